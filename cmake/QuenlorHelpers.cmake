@@ -1,0 +1,57 @@
+set(QUENLOR_WARNINGS -Wall -Wextra -Wshadow -Woverloaded-virtual -Wsuggest-override
+    -Werror=return-type -Werror=vla -Werror=format-security)
+if(QUENLOR_WERROR)
+    list(APPEND QUENLOR_WARNINGS -Werror)
+endif()
+
+# Warnings and the source root as include root ("platform/core/Paths.h").
+function(quenlor_target target)
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${QUENLOR_WARNINGS}>)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+        target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
+    else()
+        target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+    endif()
+endfunction()
+
+# wx GUI for ui/ and platform/wx targets, with the heavy headers precompiled.
+function(quenlor_use_wx target)
+    target_include_directories(${target} SYSTEM PRIVATE ${wxWidgets_INCLUDE_DIRS})
+    target_compile_definitions(${target} PRIVATE ${wxWidgets_DEFINITIONS})
+    target_compile_options(${target} PRIVATE ${wxWidgets_CXX_FLAGS})
+    target_link_libraries(${target} PUBLIC ${wxWidgets_LIBRARIES} OpenGL::GL)
+    target_precompile_headers(${target} PRIVATE <wx/wx.h>)
+endfunction()
+
+# Public wx flags for libraries whose headers expose wx types (platform/wx).
+function(quenlor_export_wx target)
+    target_include_directories(${target} SYSTEM PUBLIC ${wxWidgets_INCLUDE_DIRS})
+    target_compile_definitions(${target} PUBLIC ${wxWidgets_DEFINITIONS})
+    target_compile_options(${target} PUBLIC ${wxWidgets_CXX_FLAGS})
+    target_link_libraries(${target} PUBLIC ${wxWidgets_LIBRARIES} OpenGL::GL)
+    target_precompile_headers(${target} PRIVATE <wx/wx.h>)
+endfunction()
+
+# GDAL's headers are heavy too.
+function(quenlor_use_gdal_pch target)
+    target_precompile_headers(${target} PRIVATE <gdal_priv.h> <ogr_spatialref.h>)
+endfunction()
+
+# One test executable per module: quenlor_add_test(name SOURCES ... LIBS ... [WINDOW])
+# WINDOW tests need a display and run under Xvfb.
+function(quenlor_add_test name)
+    cmake_parse_arguments(T "WINDOW" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    quenlor_target(${name})
+    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 900
+        ENVIRONMENT "QUENLOR_SOURCE_DIR=${PROJECT_SOURCE_DIR};QUENLOR_BUILD_DIR=${CMAKE_BINARY_DIR}")
+    if(T_WINDOW)
+        set_tests_properties(${name} PROPERTIES LABELS window)
+    else()
+        set_tests_properties(${name} PROPERTIES LABELS unit)
+    endif()
+endfunction()

@@ -1,0 +1,118 @@
+#include "platform/core/Ui.h"
+
+#include <atomic>
+
+namespace platform {
+
+namespace {
+RecordingUi& FallbackUi() {
+    static RecordingUi fallback;
+    return fallback;
+}
+std::atomic<Ui*> current{nullptr};
+} // namespace
+
+Ui& GetUi() {
+    Ui* ui = current.load();
+    return ui ? *ui : FallbackUi();
+}
+
+void SetUi(Ui* ui) {
+    current.store(ui);
+}
+
+void RecordingUi::Record(Call call) {
+    std::lock_guard lock(mutex);
+    calls.push_back(std::move(call));
+}
+
+std::vector<RecordingUi::Call> RecordingUi::Calls() const {
+    std::lock_guard lock(mutex);
+    return calls;
+}
+
+std::vector<std::string> RecordingUi::Messages() const {
+    std::lock_guard lock(mutex);
+    std::vector<std::string> texts;
+    for (const Call& c : calls)
+        if (c.kind == "Message")
+            texts.push_back(c.text);
+    return texts;
+}
+
+void RecordingUi::Clear() {
+    std::lock_guard lock(mutex);
+    calls.clear();
+}
+
+MsgResult RecordingUi::Message(const std::string& text, const std::string& caption, MsgButtons buttons,
+                               MsgIcon icon) {
+    Record({"Message", text, caption, buttons, icon, {}});
+    std::lock_guard lock(mutex);
+    if (!messageAnswers.empty()) {
+        MsgResult r = messageAnswers.front();
+        messageAnswers.pop_front();
+        return r;
+    }
+    return (buttons == MsgButtons::Ok || buttons == MsgButtons::OkCancel) ? MsgResult::Ok : MsgResult::No;
+}
+
+namespace {
+template <class T> std::optional<T> Pop(std::deque<std::optional<T>>& queue, std::mutex& mutex) {
+    std::lock_guard lock(mutex);
+    if (queue.empty())
+        return std::nullopt;
+    std::optional<T> r = queue.front();
+    queue.pop_front();
+    return r;
+}
+} // namespace
+
+std::optional<std::string> RecordingUi::OpenFile(const FileRequest& request) {
+    Record({"OpenFile", request.title, request.filter, MsgButtons::Ok, MsgIcon::None, {}});
+    return Pop(paths, mutex);
+}
+
+std::optional<std::vector<std::string>> RecordingUi::OpenFiles(const FileRequest& request) {
+    Record({"OpenFiles", request.title, request.filter, MsgButtons::Ok, MsgIcon::None, {}});
+    std::lock_guard lock(mutex);
+    if (pathLists.empty())
+        return std::nullopt;
+    std::vector<std::string> r = pathLists.front();
+    pathLists.pop_front();
+    return r;
+}
+
+std::optional<std::string> RecordingUi::SaveFile(const FileRequest& request) {
+    Record({"SaveFile", request.title, request.filter, MsgButtons::Ok, MsgIcon::None, {}});
+    return Pop(paths, mutex);
+}
+
+std::optional<std::string> RecordingUi::ChooseFolder(const std::string& title, const std::string& start) {
+    Record({"ChooseFolder", title, start, MsgButtons::Ok, MsgIcon::None, {}});
+    return Pop(paths, mutex);
+}
+
+std::optional<uint32_t> RecordingUi::ChooseColour(uint32_t initial) {
+    Record({"ChooseColour", std::to_string(initial), "", MsgButtons::Ok, MsgIcon::None, {}});
+    return Pop(colours, mutex);
+}
+
+bool RecordingUi::ShellOpen(const std::string& target) {
+    Record({"ShellOpen", target, "", MsgButtons::Ok, MsgIcon::None, {}});
+    return shellResult;
+}
+
+bool RecordingUi::StartProgram(const std::string& program, const std::vector<std::string>& args) {
+    Record({"StartProgram", program, "", MsgButtons::Ok, MsgIcon::None, args});
+    return startResult;
+}
+
+ScopedRecordingUi::ScopedRecordingUi() : previous(current.load()) {
+    SetUi(&ui);
+}
+ScopedRecordingUi::~ScopedRecordingUi() {
+    SetUi(previous);
+}
+
+} // namespace platform
