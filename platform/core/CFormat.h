@@ -1,0 +1,34 @@
+#pragma once
+// printf/scanf and number conversions in the C locale, whatever locale the UI runs in:
+// every number in a file uses '.' as the decimal point and no grouping.
+
+#include <cstdarg>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// printf-style formatting in the C locale.
+std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string FormatV(const char* fmt, va_list args) __attribute__((format(printf, 1, 0)));
+
+// sscanf in the C locale; returns the number of fields assigned (EOF when the text ended first).
+int CScan(const std::string& text, const char* fmt, ...) __attribute__((format(scanf, 2, 3)));
+int CScan(const char* text, const char* fmt, ...) __attribute__((format(scanf, 2, 3)));
+int CScanV(const char* text, const char* fmt, va_list args) __attribute__((format(scanf, 2, 0)));
+
+// Whole-text conversions: leading and trailing white space is allowed, anything else is not.
+// On failure the value is left unchanged and false is returned.
+bool ToDouble(std::string_view text, double& value);
+bool ToInt(std::string_view text, int& value);
+bool ToInt64(std::string_view text, long long& value);
+
+// atof/atoi in the C locale: the longest leading number, 0 when there is none.
+double CAtof(std::string_view text);
+int CAtoi(std::string_view text);
+
+// Reads up to maxCount white-space separated numbers from the start of text; returns how many
+// were read before the first token that is not a number.
+int ScanDoubles(std::string_view text, double* values, int maxCount);
+
+} // namespace platform

@@ -1,0 +1,213 @@
+#include "platform/core/Paths.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <pwd.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace platform {
+
+namespace {
+
+bool IsSeparator(char c) {
+    return c == '/' || c == '\\';
+}
+
+size_t LastSeparator(std::string_view path) {
+    return path.find_last_of("/\\");
+}
+
+char Lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string HomeFolder() {
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return home;
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir)
+        return pw->pw_dir;
+    return "/tmp";
+}
+
+// XDG base folders must be absolute; a relative value is ignored, as the XDG rules ask.
+std::string XdgFolder(const char* variable, const char* fallback, std::string_view appName) {
+    std::string base;
+    if (const char* value = std::getenv(variable); value && value[0] == '/')
+        base = value;
+    else
+        base = JoinPath(HomeFolder(), fallback);
+    std::string folder = JoinPath(base, appName);
+    CreateFolders(folder);
+    return folder;
+}
+
+} // namespace
+
+std::string NormalizeStoredPath(std::string_view path) {
+    std::string result(path);
+    for (char& c : result)
+        if (c == '\\')
+            c = '/';
+    return result;
+}
+
+std::string GetFileNameFromPath(std::string_view path) {
+    size_t sep = LastSeparator(path);
+    return std::string(sep == std::string_view::npos ? path : path.substr(sep + 1));
+}
+
+std::string GetFileTitle(std::string_view path) {
+    std::string name = GetFileNameFromPath(path);
+    size_t dot = name.find_last_of('.');
+    if (dot == std::string::npos || dot == 0)
+        return name;
+    return name.substr(0, dot);
+}
+
+std::string GetFolder(std::string_view path) {
+    size_t sep = LastSeparator(path);
+    if (sep == std::string_view::npos)
+        return {};
+    if (sep == 0)
+        return std::string(path.substr(0, 1));
+    return std::string(path.substr(0, sep));
+}
+
+std::string GetExtension(std::string_view path) {
+    size_t sep = LastSeparator(path);
+    size_t start = sep == std::string_view::npos ? 0 : sep + 1;
+    size_t dot = path.find_last_of('.');
+    if (dot == std::string_view::npos || dot <= start)
+        return {};
+    return std::string(path.substr(dot));
+}
+
+std::string ReplaceExtension(std::string_view path, std::string_view newExtension) {
+    std::string ext = GetExtension(path);
+    std::string result(path.substr(0, path.size() - ext.size()));
+    if (!newExtension.empty()) {
+        if (newExtension.front() != '.')
+            result += '.';
+        result += newExtension;
+    }
+    return result;
+}
+
+bool HasExtension(std::string_view path, std::string_view extension) {
+    std::string ext = GetExtension(path);
+    if (!extension.empty() && extension.front() == '.')
+        extension.remove_prefix(1);
+    if (ext.empty())
+        return extension.empty();
+    std::string_view own = std::string_view(ext).substr(1);
+    if (own.size() != extension.size())
+        return false;
+    for (size_t i = 0; i < own.size(); ++i)
+        if (Lower(own[i]) != Lower(extension[i]))
+            return false;
+    return true;
+}
+
+std::string JoinPath(std::string_view folder, std::string_view name) {
+    if (folder.empty())
+        return std::string(name);
+    std::string result(folder);
+    if (!IsSeparator(result.back()))
+        result += '/';
+    while (!name.empty() && IsSeparator(name.front()))
+        name.remove_prefix(1);
+    result += name;
+    return result;
+}
+
+bool IsSafeMemberName(std::string_view name) {
+    if (name.empty() || IsSeparator(name.front()))
+        return false;
+    if (name.find('\0') != std::string_view::npos || name.find(':') != std::string_view::npos)
+        return false; // drive letters, and stream names on the original platform
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("/\\", start);
+        if (end == std::string_view::npos)
+            end = name.size();
+        if (name.substr(start, end - start) == "..")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool IsSafeFileName(std::string_view name) {
+    return IsSafeMemberName(name) && name.find_first_of("/\\") == std::string_view::npos && name != ".";
+}
+
+std::string ProgramFolder() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        return ".";
+    return exe.parent_path().string();
+}
+
+std::string DataFolder() {
+    return (fs::path(ProgramFolder()) / ".." / "share" / "quenlor6").lexically_normal().string();
+}
+
+std::string ApplicationFolder(std::string_view appName) {
+    return XdgFolder("XDG_CONFIG_HOME", ".config", appName);
+}
+
+std::string TemporaryFolder(std::string_view appName) {
+    return XdgFolder("XDG_CACHE_HOME", ".cache", appName);
+}
+
+bool FileExists(const std::string& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+bool FolderExists(const std::string& path) {
+    std::error_code ec;
+    return fs::is_directory(path, ec);
+}
+
+bool PathExists(const std::string& path) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
+}
+
+int64_t GetFileSize(const std::string& path) {
+    std::error_code ec;
+    auto size = fs::file_size(path, ec);
+    return ec ? -1 : static_cast<int64_t>(size);
+}
+
+bool CreateFolders(const std::string& path) {
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    return FolderExists(path);
+}
+
+bool RemoveFile(const std::string& path) {
+    std::error_code ec;
+    if (fs::is_directory(fs::symlink_status(path, ec)))
+        return false;
+    fs::remove(path, ec);
+    return !PathExists(path);
+}
+
+bool RemoveFolderTree(const std::string& path) {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+    return !PathExists(path);
+}
+
+bool RenameFile(const std::string& from, const std::string& to) {
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+} // namespace platform

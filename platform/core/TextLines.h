@@ -1,0 +1,107 @@
+#pragma once
+// Text files line by line. Readers accept LF and CRLF; writers write CRLF, the line end of the
+// files exchanged with the original platform.
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class FileReplacement;
+
+// Reads a file (or a text held in memory) line by line.
+class LineReader {
+public:
+    LineReader();
+    explicit LineReader(const std::string& path);
+    ~LineReader();
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+
+    bool Open(const std::string& path);
+    void OpenText(std::string text);
+    bool IsOpen() const { return file != nullptr || fromText; }
+    void Close();
+
+    // Reads like fgets with a buffer of maxChars + 1: at most maxChars characters, the line end
+    // included, so a longer line comes back in several pieces. CRLF counts as one character, as in
+    // text mode. CR and LF at the end of the piece are removed. False at the end of the file
+    // (nothing read) or on a read error.
+    bool ReadLine(std::string& line, size_t maxChars);
+    // Reads a whole line of any length.
+    bool ReadLine(std::string& line);
+
+    // True once a read has met the end of the file.
+    bool AtEnd() const { return atEnd; }
+    bool Failed() const { return failed; }
+
+private:
+    int Get();
+    int Peek();
+    bool Refill();
+
+    std::FILE* file = nullptr;
+    bool fromText = false;
+    std::string buffer;
+    size_t pos = 0;
+    bool atEnd = false;
+    bool failed = false;
+};
+
+// All lines of a file without their line ends; nothing when it cannot be opened or read.
+// A last line without a line end counts; a final line end does not add an empty line.
+std::optional<std::vector<std::string>> ReadAllLines(const std::string& path);
+
+// Writes text with CRLF line ends. Failures of any write, the flush or the close are collected
+// and reported by Commit().
+class CrlfWriter {
+public:
+    enum class Mode {
+        Direct,          // write the target itself
+        ReplaceOnCommit, // write a temporary file beside it; Commit() renames it over the target
+    };
+
+    CrlfWriter();
+    // Without a successful Commit(), ReplaceOnCommit leaves the old file as it was.
+    ~CrlfWriter();
+    CrlfWriter(const CrlfWriter&) = delete;
+    CrlfWriter& operator=(const CrlfWriter&) = delete;
+
+    bool Open(const std::string& path, Mode mode = Mode::Direct);
+    bool IsOpen() const { return file != nullptr; }
+    const std::string& Path() const { return path; }
+
+    // Each '\n' is written as CRLF (a CRLF already in the text stays as it is).
+    void Write(std::string_view text);
+    void WriteLine(std::string_view line = {});
+    // printf in the C locale, then as Write.
+    void Printf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+    // Raw bytes, no line-end conversion.
+    void WriteBytes(const void* data, size_t size);
+
+    bool Flush();
+    // True while every write so far succeeded.
+    bool Good() const { return file != nullptr && !failed; }
+
+    // Flushes and closes; in ReplaceOnCommit mode renames the temporary file over the target only
+    // when everything succeeded. True when the whole text is in the target.
+    bool Commit();
+    bool Close() { return Commit(); }
+    // Stops writing; ReplaceOnCommit removes the temporary file.
+    void Abandon();
+
+private:
+    void Put(const char* data, size_t size);
+
+    std::FILE* file = nullptr;
+    std::string path;
+    std::unique_ptr<FileReplacement> replacement;
+    bool failed = false;
+    bool lastWasCr = false;
+};
+
+} // namespace platform

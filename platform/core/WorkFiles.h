@@ -1,0 +1,45 @@
+#pragma once
+// Work-file names reserved by exclusive create, and safe replacement of files the user has.
+// An existence test followed by a create races with other threads and programs; O_EXCL does not.
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// "folder/N.ext" with the first N from 1 whose name nothing (file, folder, link) holds yet.
+// The file is created empty, so the name stays ours; the caller overwrites or removes it.
+// extension may be given with or without its dot. Empty result when the folder is not writable.
+std::string ReserveNumberedFile(std::string_view folder, std::string_view extension);
+
+// "folder/<prefix><random>.ext", created empty by exclusive create. Empty result on failure.
+std::string ReserveUniqueFile(std::string_view folder, std::string_view prefix, std::string_view extension);
+
+// Saving over a file the user has: write everything to TempPath() (same folder, same extension,
+// so GDAL drivers that go by extension still work), then Commit() renames it over the target.
+// Without a successful Commit() the temporary file is removed and the target stays as it was.
+class FileReplacement {
+public:
+    explicit FileReplacement(std::string targetPath);
+    ~FileReplacement();
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    // False when no temporary file could be reserved beside the target.
+    bool IsReady() const { return !tempPath.empty(); }
+    const std::string& TempPath() const { return tempPath; }
+    const std::string& TargetPath() const { return targetPath; }
+
+    // Gives the temporary file the target's permissions (or the default ones for a new file),
+    // syncs it to disk and renames it over the target. The caller must have closed the file.
+    bool Commit();
+    // Removes the temporary file; the target is untouched.
+    void Abandon();
+
+private:
+    std::string targetPath;
+    std::string tempPath;
+    bool done = false;
+};
+
+} // namespace platform

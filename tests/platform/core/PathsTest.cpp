@@ -1,0 +1,137 @@
+#include "platform/core/Paths.h"
+
+#include "TempDir.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+TEST(Paths, SplittingAcceptsBothSeparators) {
+    struct Case {
+        const char* path;
+        const char* name;
+        const char* title;
+        const char* folder;
+        const char* ext;
+    };
+    const Case cases[] = {
+        {"C:\\data\\fires\\ash.lcp", "ash.lcp", "ash", "C:\\data\\fires", ".lcp"},
+        {"/home/u/runs/a.b/run1", "run1", "run1", "/home/u/runs/a.b", ""},
+        {"mixed\\dir/sub\\grid.asc", "grid.asc", "grid", "mixed\\dir/sub", ".asc"},
+        {"/top.qnl", "top.qnl", "top", "/", ".qnl"},
+        {"plain.tar.gz", "plain.tar.gz", "plain.tar", "", ".gz"},
+        {"dir/.hidden", ".hidden", ".hidden", "dir", ""},
+        {"dir/", "", "", "dir", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(GetFileNameFromPath(c.path), c.name);
+        EXPECT_EQ(GetFileTitle(c.path), c.title);
+        EXPECT_EQ(GetFolder(c.path), c.folder);
+        EXPECT_EQ(GetExtension(c.path), c.ext);
+    }
+    EXPECT_EQ(NormalizeStoredPath("C:\\a\\b/c.wxs"), "C:/a/b/c.wxs");
+}
+
+TEST(Paths, ExtensionsAndJoining) {
+    EXPECT_EQ(ReplaceExtension("/a/b.lcp", ".prj"), "/a/b.prj");
+    EXPECT_EQ(ReplaceExtension("/a/b.lcp", "tif"), "/a/b.tif");
+    EXPECT_EQ(ReplaceExtension("/a.d/b", ".prj"), "/a.d/b.prj");
+    EXPECT_EQ(ReplaceExtension("b.aux.xml", ""), "b.aux");
+    EXPECT_TRUE(HasExtension("x/LAND.LCP", ".lcp"));
+    EXPECT_TRUE(HasExtension("x/land.lcp", "LCP"));
+    EXPECT_FALSE(HasExtension("x/land.lcpx", "lcp"));
+    EXPECT_FALSE(HasExtension("x.lcp/land", "lcp"));
+    EXPECT_EQ(JoinPath("/tmp/", "a.qnb"), "/tmp/a.qnb");
+    EXPECT_EQ(JoinPath("/tmp", "/a.qnb"), "/tmp/a.qnb");
+    EXPECT_EQ(JoinPath("", "a.qnb"), "a.qnb");
+}
+
+TEST(Paths, MemberNamesStayInsideTheirFolder) {
+    const std::pair<const char*, bool> cases[] = {
+        {"grid.asc", true},
+        {"sub/dir\\grid.asc", true},
+        {"a..b.txt", true},
+        {"./x", true},
+        {"", false},
+        {"..", false},
+        {"../etc/passwd", false},
+        {"sub/../../x", false},
+        {"sub\\..\\..\\x", false},
+        {"sub/..", false},
+        {"/etc/passwd", false},
+        {"\\\\server\\share\\x", false},
+        {"C:\\Windows\\x", false},
+        {"C:x", false},
+        {"\\x", false},
+    };
+    for (const auto& [name, safe] : cases)
+        EXPECT_EQ(IsSafeMemberName(name), safe) << name;
+    EXPECT_TRUE(IsSafeFileName("Run 1.kmz"));
+    EXPECT_FALSE(IsSafeFileName("a/b"));
+    EXPECT_FALSE(IsSafeFileName("a\\b"));
+    EXPECT_FALSE(IsSafeFileName("."));
+    EXPECT_FALSE(IsSafeFileName(std::string("a\0b", 3)));
+}
+
+TEST(Paths, ProgramAndDataFolders) {
+    std::string program = ProgramFolder();
+    EXPECT_TRUE(FolderExists(program));
+    EXPECT_TRUE(FileExists(program + "/platform_core_tests"));
+    std::string parent = GetFolder(program);
+    EXPECT_EQ(DataFolder(), parent + "/share/quenlor6");
+}
+
+TEST(Paths, ApplicationAndTemporaryFoldersFollowXdgAndAreCreated) {
+    testing_core::TempDir dir;
+    const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
+    const char* oldCache = std::getenv("XDG_CACHE_HOME");
+    const char* oldHome = std::getenv("HOME");
+    std::string savedConfig = oldConfig ? oldConfig : "", savedCache = oldCache ? oldCache : "",
+                savedHome = oldHome ? oldHome : "";
+
+    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
+    EXPECT_EQ(ApplicationFolder("quenlor6"), dir / "config/quenlor6");
+    EXPECT_EQ(TemporaryFolder("quenlor6"), dir / "cache/quenlor6");
+    EXPECT_TRUE(FolderExists(dir / "config/quenlor6"));
+    EXPECT_TRUE(FolderExists(dir / "cache/quenlor6"));
+
+    // Unset or relative values fall back to the home folder.
+    unsetenv("XDG_CONFIG_HOME");
+    setenv("XDG_CACHE_HOME", "relative/cache", 1);
+    setenv("HOME", (dir / "home").c_str(), 1);
+    EXPECT_EQ(ApplicationFolder("Terrafetch"), dir / "home/.config/Terrafetch");
+    EXPECT_EQ(TemporaryFolder("quenlor6"), dir / "home/.cache/quenlor6");
+    EXPECT_TRUE(FolderExists(dir / "home/.config/Terrafetch"));
+
+    auto restore = [](const char* name, const char* old, const std::string& saved) {
+        if (old)
+            setenv(name, saved.c_str(), 1);
+        else
+            unsetenv(name);
+    };
+    restore("XDG_CONFIG_HOME", oldConfig, savedConfig);
+    restore("XDG_CACHE_HOME", oldCache, savedCache);
+    restore("HOME", oldHome, savedHome);
+}
+
+TEST(Paths, FileHelpers) {
+    testing_core::TempDir dir;
+    std::string file = dir / "a.txt";
+    testing_core::WriteBytes(file, "12345");
+    EXPECT_TRUE(FileExists(file));
+    EXPECT_FALSE(FolderExists(file));
+    EXPECT_EQ(GetFileSize(file), 5);
+    EXPECT_EQ(GetFileSize(dir / "none"), -1);
+    EXPECT_TRUE(CreateFolders(dir / "x/y/z"));
+    EXPECT_FALSE(FileExists(dir / "x/y/z"));
+    EXPECT_FALSE(RemoveFile(dir / "x/y/z")); // never a folder
+    EXPECT_TRUE(RenameFile(file, dir / "x/b.txt"));
+    EXPECT_FALSE(PathExists(file));
+    EXPECT_TRUE(RemoveFile(dir / "x/b.txt"));
+    EXPECT_TRUE(RemoveFile(dir / "x/b.txt")); // already gone counts as removed
+    EXPECT_TRUE(RemoveFolderTree(dir / "x"));
+    EXPECT_FALSE(PathExists(dir / "x"));
+}

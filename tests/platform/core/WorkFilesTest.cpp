@@ -1,0 +1,101 @@
+#include "platform/core/WorkFiles.h"
+
+#include "platform/core/Paths.h"
+
+#include "TempDir.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <set>
+#include <sys/stat.h>
+#include <thread>
+#include <vector>
+
+using namespace platform;
+using testing_core::TempDir;
+
+TEST(ReserveNumberedFile, TakesFirstFreeNumberSkippingFilesAndFolders) {
+    TempDir dir;
+    testing_core::WriteBytes(dir / "1.qnb", "x");
+    std::filesystem::create_directory(dir / "2.qnb");
+    testing_core::WriteBytes(dir / "4.qnb", "x");
+    testing_core::WriteBytes(dir / "3.jpg", "x"); // another kind does not count
+
+    std::string first = ReserveNumberedFile(dir.Path(), ".qnb");
+    EXPECT_EQ(first, dir / "3.qnb");
+    EXPECT_TRUE(FileExists(first)); // reserved, so the next call moves on
+    EXPECT_EQ(ReserveNumberedFile(dir.Path(), "qnb"), dir / "5.qnb");
+    EXPECT_EQ(ReserveNumberedFile(dir.Path(), "jpg"), dir / "1.jpg");
+    RemoveFile(first);
+    EXPECT_EQ(ReserveNumberedFile(dir.Path(), "qnb"), dir / "3.qnb");
+}
+
+TEST(ReserveNumberedFile, FailsInAFolderThatCannotBeWritten) {
+    TempDir dir;
+    EXPECT_EQ(ReserveNumberedFile(dir / "missing", "qnb"), "");
+}
+
+TEST(ReserveNumberedFile, ThreadsNeverShareAName) {
+    TempDir dir;
+    constexpr int threads = 8, each = 25;
+    std::vector<std::vector<std::string>> names(threads);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&, t] {
+            for (int i = 0; i < each; ++i)
+                names[t].push_back(ReserveNumberedFile(dir.Path(), "tif"));
+        });
+    for (auto& w : workers)
+        w.join();
+    std::set<std::string> all;
+    for (auto& list : names)
+        all.insert(list.begin(), list.end());
+    EXPECT_EQ(all.size(), size_t(threads * each));
+    EXPECT_FALSE(all.count(""));
+    EXPECT_TRUE(all.count(dir / "1.tif"));
+    EXPECT_TRUE(all.count(dir / "200.tif"));
+}
+
+TEST(ReserveUniqueFile, CreatesDistinctFilesWithPrefix) {
+    TempDir dir;
+    std::string a = ReserveUniqueFile(dir.Path(), "tmp", "csv");
+    std::string b = ReserveUniqueFile(dir.Path(), "tmp", ".csv");
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(FileExists(a));
+    EXPECT_EQ(GetFileNameFromPath(a).substr(0, 3), "tmp");
+    EXPECT_EQ(GetExtension(b), ".csv");
+}
+
+TEST(FileReplacement, CommitReplacesAndKeepsPermissions) {
+    TempDir dir;
+    std::string target = dir / "land.lcp";
+    testing_core::WriteBytes(target, "old");
+    chmod(target.c_str(), 0640);
+    {
+        FileReplacement replace(target);
+        ASSERT_TRUE(replace.IsReady());
+        EXPECT_EQ(GetFolder(replace.TempPath()), dir.Path());
+        EXPECT_EQ(GetExtension(replace.TempPath()), ".lcp");
+        testing_core::WriteBytes(replace.TempPath(), "new");
+        EXPECT_EQ(testing_core::ReadBytes(target), "old");
+        EXPECT_TRUE(replace.Commit());
+    }
+    EXPECT_EQ(testing_core::ReadBytes(target), "new");
+    struct stat st {};
+    stat(target.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(dir.Count(), 1);
+}
+
+TEST(FileReplacement, WithoutCommitTheOldFileStays) {
+    TempDir dir;
+    std::string target = dir / "project.qnl";
+    testing_core::WriteBytes(target, "old");
+    {
+        FileReplacement replace(target);
+        testing_core::WriteBytes(replace.TempPath(), "half");
+    }
+    EXPECT_EQ(testing_core::ReadBytes(target), "old");
+    EXPECT_EQ(dir.Count(), 1);
+}
