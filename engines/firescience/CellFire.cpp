@@ -1,0 +1,50 @@
+#include "engines/firescience/CellFire.h"
+
+#include "engines/firescience/Units.h"
+#include "engines/firescience/WindAdjustment.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace firescience {
+
+PreparedFuel::PreparedFuel(const FuelModel& model, const FuelMoistures& m)
+    : fuelModelNumber(model.number), fuelBedDepthFt(model.depthFt), moistures(m), surface(model, m) {
+    // The crown bed is only needed where a surface fire can burn.
+    if (surface.CanSpread())
+        crown = CrownFuelBed(m);
+}
+
+CellFire EvaluateCell(const PreparedFuel& fuel, const CellInputs& in) {
+    CellFire out;
+    double waf = in.windAdjustmentFactor;
+    if (!(waf >= 0.0)) {
+        const double standFt = in.canopy.standHeightM * kFeetPerMeter;
+        waf = WindAdjustmentFactor(in.canopy.canopyCoverFraction, standFt,
+                                   CrownRatio(in.canopy.standHeightM, in.canopy.canopyBaseHeightM),
+                                   fuel.fuelBedDepthFt);
+    }
+    out.windAdjustmentFactor = waf;
+    const double wind20 = std::isfinite(in.wind20ftMiPerH) ? std::max(in.wind20ftMiPerH, 0.0) : 0.0;
+    out.midflameWindMiPerH = wind20 * waf;
+
+    SurfaceFireInputs s;
+    s.windMidflameMiPerH = out.midflameWindMiPerH;
+    s.windFromDeg = in.windFromDeg;
+    s.slopeDeg = in.slopeDeg;
+    s.aspectDeg = in.aspectDeg;
+    s.windLimit = in.windLimit;
+    out.surface = ComputeSurfaceFire(fuel.surface, s);
+
+    CrownWindInputs w;
+    w.wind20ftMiPerH = wind20;
+    w.windFromDeg = in.windFromDeg;
+    w.slopeDeg = in.slopeDeg;
+    w.aspectDeg = in.aspectDeg;
+    w.windAdjustmentFactor = waf;
+    out.crown = ComputeCrownFire(fuel.surface, out.surface, fuel.crown, in.canopy, w, in.crownMethod,
+                                 in.computeCrownIndices);
+    return out;
+}
+
+} // namespace firescience

@@ -1,0 +1,42 @@
+#pragma once
+// Surface plus crown fire for one landscape cell, from what was prepared once per fuel model and
+// moisture set. This is the engines' inner loop: pure, thread-safe, no allocation.
+
+#include "engines/firescience/CrownFire.h"
+#include "engines/firescience/SurfaceFire.h"
+
+namespace firescience {
+
+struct PreparedFuel {
+    PreparedFuel() = default;
+    PreparedFuel(const FuelModel& model, const FuelMoistures& moistures);
+    int fuelModelNumber = -1;
+    double fuelBedDepthFt = 0.0;
+    FuelMoistures moistures;
+    SurfaceFuelBed surface;
+    CrownFuelBed crown;
+};
+
+struct CellInputs {
+    double wind20ftMiPerH = 0.0;
+    double windFromDeg = 0.0;
+    double slopeDeg = 0.0;
+    double aspectDeg = 0.0;
+    // Negative: computed from the canopy (WindAdjustmentFactor).
+    double windAdjustmentFactor = -1.0;
+    CanopyInputs canopy;
+    WindLimit windLimit = WindLimit::None;
+    CrownFireMethod crownMethod = CrownFireMethod::ScottReinhardt;
+    bool computeCrownIndices = false;
+};
+
+struct CellFire {
+    double midflameWindMiPerH = 0.0;
+    double windAdjustmentFactor = 0.0;
+    SurfaceFire surface;
+    CrownFire crown;
+};
+
+CellFire EvaluateCell(const PreparedFuel& fuel, const CellInputs& inputs);
+
+} // namespace firescience

@@ -1,0 +1,82 @@
+#pragma once
+// Crown fire: initiation after Van Wagner (1977), active spread after Rothermel (1991, INT-438),
+// and the two ways the program combines them: "ScottReinhardt" (Scott and Reinhardt 2001,
+// RMRS-RP-29) and "Finney" (Finney 1998, RMRS-RP-4, with Van Wagner 1993 crown fraction burned).
+
+#include "engines/firescience/FuelMoisture.h"
+#include "engines/firescience/SurfaceFire.h"
+
+namespace firescience {
+
+enum class CrownFireMethod { Finney, ScottReinhardt };
+// Values of the "Crown Fire Activity" output.
+enum class CrownActivity : int { Unburnable = 0, Surface = 1, Passive = 2, Active = 3 };
+
+// Van Wagner (1977): I0 = (0.010 CBH (460 + 25.9 FMC))^1.5, kW/m, CBH in m, FMC in percent.
+double CriticalSurfaceIntensityKwPerM(double canopyBaseHeightM, double foliarMoisturePercent);
+// Van Wagner (1977): an active crown fire needs R >= 3.0 / CBD (m/min, kg/m3).
+double CriticalActiveCrownRosMPerMin(double canopyBulkDensityKgPerM3);
+// Thomas (1963): L = 0.2 I^(2/3) ft, I in Btu/ft/s (0.0266 I^(2/3) m with I in kW/m).
+double ThomasFlameLengthFt(double firelineIntensityBtuPerFtPerS);
+
+// Rothermel (1991): active crown spread is 3.34 times the spread of fuel model 10 at the site's
+// dead and live woody moistures, with a midflame wind of 0.4 times the 20-ft wind.
+inline constexpr double kCrownRosMultiplier = 3.34;
+inline constexpr double kCrownWindAdjustment = 0.4;
+// Heat of combustion of canopy fuel used for crown fire intensity (Finney 1998), kJ/kg.
+inline constexpr double kCanopyHeatKjPerKg = 18000.0;
+
+class CrownFuelBed {
+public:
+    CrownFuelBed() = default;
+    explicit CrownFuelBed(const FuelMoistures& moistures);
+    const SurfaceFuelBed& Fm10() const { return fm10_; }
+    double ActiveRosFtPerMin(double wind20ftMiPerH, double windFromDeg, double slopeDeg,
+                             double aspectDeg) const;
+
+private:
+    SurfaceFuelBed fm10_;
+};
+
+struct CanopyInputs {
+    double canopyBaseHeightM = 0.0;
+    double canopyBulkDensityKgPerM3 = 0.0;
+    double standHeightM = 0.0;
+    double canopyCoverFraction = 0.0;
+    double foliarMoisturePercent = 100.0;
+};
+
+struct CrownWindInputs {
+    double wind20ftMiPerH = 0.0;
+    double windFromDeg = 0.0;
+    double slopeDeg = 0.0;
+    double aspectDeg = 0.0;
+    double windAdjustmentFactor = 0.4; // the cell's WAF, for the torching index
+};
+
+struct CrownFire {
+    CrownActivity activity = CrownActivity::Unburnable;
+    double crownFractionBurned = 0.0;
+    double rosFtPerMin = 0.0; // final spread rate, surface or crown
+    double firelineIntensityBtuPerFtPerS = 0.0;
+    double flameLengthFt = 0.0; // Byram for surface fires, Thomas for passive and active
+    double heatPerAreaBtuPerFt2 = 0.0;
+    double activeCrownRosFtPerMin = 0.0;
+    double criticalIntensityKwPerM = 0.0;
+    double criticalActiveRosFtPerMin = 0.0;
+    double torchingIndexMiPerH = 0.0; // 20-ft wind at which a surface fire torches
+    double crowningIndexMiPerH = 0.0; // 20-ft wind at which an active crown fire can run
+};
+
+CrownFire ComputeCrownFire(const SurfaceFuelBed& surfaceBed, const SurfaceFire& surface,
+                           const CrownFuelBed& crownBed, const CanopyInputs& canopy,
+                           const CrownWindInputs& wind, CrownFireMethod method, bool computeIndices = false);
+
+// The indices alone (Scott and Reinhardt 2001), 20-ft wind in mi/h; 0 when no wind is needed,
+// a negative value when no wind can reach the threshold.
+double TorchingIndexMiPerH(const SurfaceFuelBed& surfaceBed, const CanopyInputs& canopy,
+                           const CrownWindInputs& wind);
+double CrowningIndexMiPerH(const CrownFuelBed& crownBed, const CanopyInputs& canopy,
+                           const CrownWindInputs& wind);
+
+} // namespace firescience

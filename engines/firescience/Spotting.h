@@ -1,0 +1,45 @@
+#pragma once
+// Maximum spotting distance from torching trees: Albini (1979, INT-56), in the consolidated form
+// of Chase (1984, INT-310) for flat terrain.
+
+namespace firescience {
+
+// Species groups with their own flame height and duration coefficients (Albini 1979, table 1).
+enum class SpotSpecies {
+    EngelmannSpruce,
+    DouglasFir,
+    SubalpineFir,
+    WesternHemlock,
+    PonderosaPine,
+    LodgepolePine,
+    WesternWhitePine,
+    GrandFir,
+    BalsamFir,
+    SlashPine,
+    LongleafPine,
+    PondPine,
+    ShortleafPine,
+    LoblollyPine
+};
+
+struct TorchingTreeInputs {
+    SpotSpecies species = SpotSpecies::DouglasFir;
+    double dbhIn = 12.0;
+    double treeHeightFt = 0.0;
+    double numberOfTrees = 1.0;
+    double downwindCoverHeightFt = 0.0; // canopy height downwind; 0 for open ground
+    double wind20ftMiPerH = 0.0;
+};
+
+struct TorchingTreeSpot {
+    double flameHeightFt = 0.0;     // steady flame height of the torching trees
+    double flameDurationMin = 0.0;  // steady flame duration
+    double firebrandHeightFt = 0.0; // lofting height of the firebrand
+    double maxSpotDistanceMi = 0.0; // flat terrain
+};
+
+TorchingTreeSpot SpotFromTorchingTrees(const TorchingTreeInputs& inputs);
+// Firebrands land downwind.
+double SpotDirectionDeg(double windFromDeg);
+
+} // namespace firescience
