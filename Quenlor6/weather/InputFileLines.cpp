@@ -1,0 +1,113 @@
+#include "Quenlor6/weather/InputFileLines.h"
+
+#include "platform/core/CFormat.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+std::string Lower(std::string_view text) {
+    std::string result(text);
+    for (char& c : result)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return result;
+}
+
+int Items(int scanned) {
+    return std::max(scanned, 0);
+}
+
+} // namespace
+
+UnitsWord ParseUnitsWord(std::string_view word) {
+    const std::string lower = Lower(word);
+    if (lower == "metric")
+        return UnitsWord::Metric;
+    if (lower == "english")
+        return UnitsWord::English;
+    return UnitsWord::None;
+}
+
+std::string FirstWord(std::string_view line) {
+    size_t begin = 0;
+    while (begin < line.size() && std::isspace(static_cast<unsigned char>(line[begin])))
+        ++begin;
+    size_t end = begin;
+    while (end < line.size() && !std::isspace(static_cast<unsigned char>(line[end])))
+        ++end;
+    return std::string(line.substr(begin, end - begin));
+}
+
+FmsLine ScanFmsLine(const std::string& line) {
+    FmsLine result;
+    long extra = 0;
+    result.count = Items(platform::CScan(line, "%ld %ld %ld %ld %ld %ld %ld %ld", &result.model,
+                                         &result.oneHour, &result.tenHour, &result.hundredHour,
+                                         &result.liveHerb, &result.liveWoody, &result.thousandHour, &extra));
+    if (result.count == 6)
+        result.thousandHour = result.hundredHour;
+    return result;
+}
+
+int ScanFmdFirstLine(const std::string& line, FmdLayout& layout) {
+    long number = 0;
+    char code[512] = {};
+    char keyword[512] = {};
+    double loads[5] = {};
+    const int count = Items(platform::CScan(line, "%ld %511s %lf %lf %lf %lf %lf %511s", &number, code,
+                                            &loads[0], &loads[1], &loads[2], &loads[3], &loads[4], keyword));
+    const std::string lower = Lower(keyword);
+    layout =
+        count == 8 && lower.find_first_of("ds") != std::string::npos ? FmdLayout::New16 : FmdLayout::Old13;
+    return count;
+}
+
+int ScanFmdOldLine(const std::string& line, FmdModel& m) {
+    double extra = 0;
+    return Items(platform::CScan(line, "%ld %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf", &m.number,
+                                 &m.load1Hour, &m.load10Hour, &m.load100Hour, &m.loadLiveHerb,
+                                 &m.loadLiveWoody, &m.sav1Hour, &m.savLiveHerb, &m.savLiveWoody, &m.depth,
+                                 &m.extinctionMoisture, &m.heatDead, &m.heatLive, &extra));
+}
+
+int ScanFmdNewLine(const std::string& line, FmdModel& m) {
+    char code[512] = {};
+    char keyword[512] = {};
+    char name[512] = {};
+    return Items(platform::CScan(
+        line, "%ld %511s %lf %lf %lf %lf %lf %511s %lf %lf %lf %lf %lf %lf %lf %511s", &m.number, code,
+        &m.load1Hour, &m.load10Hour, &m.load100Hour, &m.loadLiveHerb, &m.loadLiveWoody, keyword, &m.sav1Hour,
+        &m.savLiveHerb, &m.savLiveWoody, &m.depth, &m.extinctionMoisture, &m.heatDead, &m.heatLive, name));
+}
+
+void ConvertFmdFromMetric(FmdModel& m, FmdLayout layout) {
+    constexpr double TonsPerHectarePerTonPerAcre = 2.2417;
+    constexpr double KjPerKgPerBtuPerLb = 2.324375;
+    // The two layouts came with slightly different centimetre factors; both are kept so that a
+    // value at a limit lands on the same side as it always did.
+    const double cmPerFoot = layout == FmdLayout::Old13 ? 30.48 : 30.48006096;
+    m.load1Hour /= TonsPerHectarePerTonPerAcre;
+    m.load10Hour /= TonsPerHectarePerTonPerAcre;
+    m.load100Hour /= TonsPerHectarePerTonPerAcre;
+    m.loadLiveHerb /= TonsPerHectarePerTonPerAcre;
+    m.loadLiveWoody /= TonsPerHectarePerTonPerAcre;
+    // A ratio per centimetre is 30.48 times larger per foot; a depth in centimetres is smaller.
+    m.sav1Hour *= cmPerFoot;
+    m.savLiveHerb *= cmPerFoot;
+    m.savLiveWoody *= cmPerFoot;
+    m.depth /= cmPerFoot;
+    m.heatDead /= KjPerKgPerBtuPerLb;
+    m.heatLive /= KjPerKgPerBtuPerLb;
+}
+
+int ScanWtrLine(const std::string& line, long (&v)[13]) {
+    return Items(platform::CScan(line, "%ld %ld %ld %ld %ld %ld %ld %ld %ld %ld %ld %ld %ld", &v[0], &v[1],
+                                 &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10], &v[11],
+                                 &v[12]));
+}
+
+int ScanWndLine(const std::string& line, double (&v)[7]) {
+    return Items(platform::CScan(line, "%lf %lf %lf %lf %lf %lf %lf", &v[0], &v[1], &v[2], &v[3], &v[4],
+                                 &v[5], &v[6]));
+}

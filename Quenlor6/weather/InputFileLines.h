@@ -1,0 +1,56 @@
+#pragma once
+// Line grammars of the small input files (.fms, .fmd, .wtr, .wnd, .adj), shared by the text-file
+// editor's validators and the run-side checkers so that every reader sees a line the same way.
+
+#include <string>
+#include <string_view>
+
+// A units word of a .fmd, .wtr or .wnd file, compared whole after lower-casing.
+enum class UnitsWord { None, English, Metric };
+UnitsWord ParseUnitsWord(std::string_view word);
+// The first white-space delimited word of a line (empty when there is none).
+std::string FirstWord(std::string_view line);
+
+// A fuel moisture line: model, 1 h, 10 h, 100 h, live herbaceous, live woody and an optional
+// 1000 h moisture. One number more is scanned so that a line that is too long shows in count.
+struct FmsLine {
+    int count = 0; // numbers read, 0..8
+    long model = 0;
+    long oneHour = 0;
+    long tenHour = 0;
+    long hundredHour = 0;
+    long liveHerb = 0;
+    long liveWoody = 0;
+    long thousandHour = 0; // the 100 h value when the line has six numbers
+
+    bool HasModel() const { return count == 6 || count == 7; }
+};
+FmsLine ScanFmsLine(const std::string& line);
+
+// One custom fuel model. Loads t/ac, ratios 1/ft, depth ft, heat BTU/lb once converted to English.
+struct FmdModel {
+    long number = 0;
+    double load1Hour = 0, load10Hour = 0, load100Hour = 0, loadLiveHerb = 0, loadLiveWoody = 0;
+    double sav1Hour = 0, savLiveHerb = 0, savLiveWoody = 0;
+    double depth = 0, extinctionMoisture = 0, heatDead = 0, heatLive = 0;
+
+    double DeadLoad() const { return load1Hour + load10Hour + load100Hour; }
+};
+
+// Thirteen numbers per line in the old layout; code, keyword and an optional name around the
+// numbers in the new one.
+enum class FmdLayout { Old13, New16 };
+
+// The first data line: number, code, five loads and a keyword. Returns the items read (at most 8);
+// with all eight the layout is the new one when the keyword holds a 'd' or an 's'.
+int ScanFmdFirstLine(const std::string& line, FmdLayout& layout);
+// Return the number of items read: at most 14 (old) or 16 (new).
+int ScanFmdOldLine(const std::string& line, FmdModel& model);
+int ScanFmdNewLine(const std::string& line, FmdModel& model);
+// Metric files give loads in t/ha, ratios in 1/cm, depth in cm and heat in kJ/kg.
+void ConvertFmdFromMetric(FmdModel& model, FmdLayout layout);
+
+// Up to 13 whole numbers of a daily weather line; returns how many (EOF from the scan reads as 0).
+int ScanWtrLine(const std::string& line, long (&values)[13]);
+// Up to 7 numbers of a wind line (month, day, hhmm, speed, direction, cloud cover).
+int ScanWndLine(const std::string& line, double (&values)[7]);

@@ -1,0 +1,351 @@
+#include "Quenlor6/weather/InputFileValidators.h"
+
+#include "Quenlor6/weather/InputFileLines.h"
+#include "platform/core/CFormat.h"
+#include "platform/core/Ui.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+using platform::Format;
+
+namespace {
+
+constexpr size_t EditorLineLimit = 508;
+
+// The editor hands a line over with its line end; only the text before it counts.
+std::string Cut(const std::string& line) {
+    const size_t end = line.find_first_of("\r\n");
+    return end == std::string::npos ? line : line.substr(0, end);
+}
+
+ValidationResult Fail(std::string message) {
+    return {false, std::move(message)};
+}
+ValidationResult Pass(const char* message) {
+    return {true, message};
+}
+
+// The frame shared by every line-per-record check: units line, skipped empty lines, a last line
+// without numbers ending a multi-line text. checkLine returns an error text or nothing.
+enum class EmptyLines { Skip, Scan };
+
+ValidationResult CheckLines(const std::vector<std::string>& lines, size_t first, EmptyLines empty,
+                            const std::function<int(const std::string&)>& scan,
+                            const std::function<std::string(int lineNumber, int count)>& checkLine,
+                            const std::string& countError, const char* validText) {
+    for (size_t n = first; n < lines.size(); ++n) {
+        const std::string line = Cut(lines[n]);
+        const int lineNumber = static_cast<int>(n) + 1;
+        if (line.empty() && empty == EmptyLines::Skip)
+            continue;
+        const int count = scan(line);
+        if (count == 0) {
+            if (n + 1 == lines.size() && lines.size() > 1)
+                break;
+            return Fail(Format(countError.c_str(), lineNumber));
+        }
+        std::string error = checkLine(lineNumber, count);
+        if (!error.empty())
+            return Fail(std::move(error));
+    }
+    return Pass(validText);
+}
+
+UnitsWord UnitsLine(const std::vector<std::string>& lines) {
+    return lines.empty() ? UnitsWord::None : ParseUnitsWord(Cut(lines[0]));
+}
+
+bool Seen(std::vector<long>& numbers, long number) {
+    return std::find(numbers.begin(), numbers.end(), number) != numbers.end();
+}
+
+bool Report(const ValidationResult& result, bool report) {
+    if (report)
+        platform::GetUi().Message(result.message);
+    return result.valid;
+}
+
+ValidationResult ValidateFmdOld(const std::vector<std::string>& lines, size_t first, bool metric) {
+    std::vector<long> numbers;
+    FmdModel m;
+    auto check = [&](int n, int count) -> std::string {
+        if (count != 13)
+            return Format("Line %d: Invalid number of fields, must be 13.", n);
+        if (metric)
+            ConvertFmdFromMetric(m, FmdLayout::Old13);
+        if (m.number < 14 || m.number > 50)
+            return Format("Line %d: Invalid fuel model number \"%ld\", must be from 14 to 50.", n, m.number);
+        if (Seen(numbers, m.number))
+            return Format("Line %d: Duplicate fuel model number: %ld", n, m.number);
+        if (m.load1Hour < 0)
+            return Format("Line %d: 1 Hour Fuel Moisture (Field 2) can not be less than zero.", n);
+        if (m.load10Hour < 0)
+            return Format("Line %d: 10 Hour Fuel Moisture (Field 3) can not be less than zero.", n);
+        if (m.load100Hour < 0)
+            return Format("Line %d: 100 Hour Fuel Moisture (Field 4) can not be less than zero.", n);
+        if (m.DeadLoad() <= 0)
+            return Format(
+                "Line %d: 1 Hour, 10 Hour, and 100 Hour Fuel Moistures must sum to greater than zero.", n);
+        if (m.loadLiveHerb < 0)
+            return Format("Line %d: Live Herbaceous Fuel Moisture (Field 5) can not be less than zero.", n);
+        if (m.loadLiveWoody < 0)
+            return Format("Line %d: Live Woody Fuel Moisture (Field 6) can not be less than zero.", n);
+        if (m.sav1Hour <= 0 || m.sav1Hour > 4000)
+            return Format(
+                "Line %d: 1 Hour Surface to Volume Ratio (Field 7) must be greater than zero and less "
+                "than or equal to 4000.",
+                n);
+        if (m.savLiveHerb <= 0 || m.savLiveHerb > 4000)
+            return Format(
+                "Line %d: Live Herbaceous Surface to Volume Ratio (Field 8) must be greater than zero "
+                "and less than or equal to 4000.",
+                n);
+        if (m.savLiveWoody <= 0 || m.savLiveWoody > 4000)
+            return Format(
+                "Line %d: Live Woody Surface to Volume Ratio (Field 9) must be greater than zero and "
+                "less than or equal to 4000.",
+                n);
+        if (m.depth <= 0)
+            return Format("Line %d: Fuel Depth (Field 10) must be greater than zero.", n);
+        if (m.extinctionMoisture <= 0)
+            return Format("Line %d: Moisture of Extinction (Field 11) must be greater than zero.", n);
+        if (m.heatDead < 4000)
+            return Format("Line %d: Dead fuel heat content (Field 12) must be greater than or equal to 4000.",
+                          n);
+        if (m.heatLive < 6000)
+            return Format("Line %d: Live fuel heat content (Field 13) must be greater than or equal to 6000.",
+                          n);
+        numbers.push_back(m.number);
+        return {};
+    };
+    auto scan = [&](const std::string& line) {
+        m = FmdModel{};
+        return ScanFmdOldLine(line, m);
+    };
+    return CheckLines(lines, first, EmptyLines::Scan, scan, check,
+                      "Line %d: Invalid number of fields, must be 13.",
+                      "File appears to be a valid Custom Fuel Model File.");
+}
+
+ValidationResult ValidateFmdNew(const std::vector<std::string>& lines, size_t first, bool metric) {
+    for (size_t n = first; n < lines.size(); ++n) {
+        const std::string line = Cut(lines[n]);
+        const long lineNumber = static_cast<long>(n) + 1;
+        if (line.empty())
+            continue;
+        FmdModel m;
+        if (ScanFmdNewLine(line, m) < 15)
+            return Fail(Format("\nModel Data Error Line => %ld\nToo few fields.", lineNumber));
+        if (metric)
+            ConvertFmdFromMetric(m, FmdLayout::New16);
+        m.sav1Hour = std::trunc(m.sav1Hour);
+        m.savLiveHerb = std::trunc(m.savLiveHerb);
+        m.savLiveWoody = std::trunc(m.savLiveWoody);
+        const char* error = nullptr;
+        if (m.number < 14 || m.number > 256)
+            error = "Fuel Model Number >256 or <14";
+        else if (m.extinctionMoisture <= 0)
+            error = "Extinction Moisture = 0";
+        else if (m.DeadLoad() <= 0)
+            error = "Fuel Model Has No Dead Fuel";
+        else if (m.depth <= 0)
+            error = "Depth = 0.0";
+        else if (m.heatLive < 6000)
+            error = "Live Heat Content Too Low";
+        else if (m.heatDead < 4000)
+            error = "Dead Heat Content Too Low";
+        else if (m.sav1Hour > 4000 || m.savLiveHerb > 4000 || m.savLiveWoody > 4000)
+            error = "SAV Ratios Out of Range";
+        if (error)
+            return Fail(Format("\nModel Data Error Line => %ld\n%s", lineNumber, error));
+    }
+    return Pass("File appears to be a valid Custom Fuel Model File.");
+}
+
+} // namespace
+
+std::vector<std::string> SplitEditorText(std::string_view text) {
+    std::vector<std::string> lines;
+    std::string current;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            lines.push_back(current.substr(0, EditorLineLimit));
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    lines.push_back(current.substr(0, EditorLineLimit));
+    return lines;
+}
+
+ValidationResult ValidateWtrLines(const std::vector<std::string>& lines) {
+    const size_t first = UnitsLine(lines) == UnitsWord::None ? 0 : 1;
+    long v[13] = {};
+    auto scan = [&](const std::string& line) { return ScanWtrLine(line, v); };
+    auto check = [&](int n, int count) -> std::string {
+        if (count != 10 && count != 12)
+            return Format("Line %d: Invalid number of fields, must be 10 or 12.", n);
+        if (v[0] < 1 || v[0] > 12)
+            return Format("Line %d: Invalid month (Field 1), must be from 1 to 12.", n);
+        if (v[1] < 1 || v[1] > 31)
+            return Format("Line %d: Invalid day (Field 2), must be from 1 to 31.", n);
+        if (v[2] < 0)
+            return Format("Line %d: Invalid Precip Amount (Field 3), must be greater than or equal to zero.",
+                          n);
+        if (v[3] < 0 || v[3] > 2400)
+            return Format("Line %d: Invalid Min Temperature Time (Field 4), must be from 0 to 2400.", n);
+        if (v[4] < 0 || v[4] > 2400)
+            return Format("Line %d: Invalid Max Temperature Time (Field 5), must be from 0 to 2400.", n);
+        if (v[6] < v[5])
+            return Format("Line %d: Min Temperature greater than Max Temperature (Fields 6 and 7).", n);
+        if (v[7] < 2 || v[7] > 100)
+            return Format("Line %d: Invalid Max Humidity (Field 8), must be from 2 to 100.", n);
+        if (v[8] < 2 || v[8] > 100)
+            return Format("Line %d: Invalid Min Humidity (Field 9), must be from 2 to 100.", n);
+        if (v[7] < v[8])
+            return Format("Line %d: Min Humidity greater than Max Humidity (Fields 8 and 9).", n);
+        if (v[9] < 0)
+            return Format("Line %d: Invalid Elevation (Field 10), must be greater than or equal to zero.", n);
+        if (count == 10)
+            return {};
+        if (v[10] < 0 || v[10] > 2400)
+            return Format("Line %d: Precip. Start Time (Field 11), must be from 0 to 2400.", n);
+        if (v[11] < 0 || v[11] > 2400)
+            return Format("Line %d: Precip. End Time (Field 12), must be from 0 to 2400.", n);
+        if (v[11] < v[10])
+            return Format("Line %d: Precip. End Time earlier than Precip Start Time (Fields 11 and  12).", n);
+        if (v[10] != v[11] && v[2] == 0)
+            return Format("Line %d: Precip. End Time and Precip Start Time (Fields 11 and  12) filled in but "
+                          "Precip Amount (Field 3) equals zero.",
+                          n);
+        return {};
+    };
+    return CheckLines(lines, first, EmptyLines::Skip, scan, check,
+                      "Line %d: Invalid number of fields, must be 10 or 12.",
+                      "File appears to be a valid Weather File.");
+}
+
+ValidationResult ValidateWndLines(const std::vector<std::string>& lines) {
+    const UnitsWord units = UnitsLine(lines);
+    const size_t first = units == UnitsWord::None ? 0 : 1;
+    const bool metric = units == UnitsWord::Metric;
+    double v[7] = {};
+    auto scan = [&](const std::string& line) { return ScanWndLine(line, v); };
+    auto check = [&](int n, int count) -> std::string {
+        if (count != 6)
+            return Format("Line %d: Invalid number of fields, must be 6.", n);
+        if (v[0] < 1 || v[0] > 12)
+            return Format("Line %d: Invalid month (Field 1), must be from 1 to 12.", n);
+        if (v[1] < 1 || v[1] > 31)
+            return Format("Line %d: Invalid day (Field 2), must be from 1 to 31.", n);
+        if (v[2] < 0 || v[2] > 2359)
+            return Format("Line %d: Invalid Time (Field 3), must be from 0 to 2359.", n);
+        if (v[3] < 0)
+            return Format("Line %d: Invalid Wind Speed (Field 4), must be greater than or equal to zero.", n);
+        if (!metric && v[3] > 100)
+            return Format("Line %d: Invalid Wind Speed (Field 4), must be less than or equal to 100 MPH.", n);
+        if (metric && v[3] > 300)
+            return Format("Line %d: Invalid Wind Speed (Field 4), must be less than or equal to 300 km/h.",
+                          n);
+        if (v[4] < 0 || v[4] > 360)
+            return Format("Line %d: Invalid Wind Direction (Field 5), must be from 0 to 360.", n);
+        if (v[5] < 0 || v[5] > 100)
+            return Format("Line %d: Invalid Cloud Cover (Field 6), must be from 0 to 100.", n);
+        return {};
+    };
+    return CheckLines(lines, first, EmptyLines::Skip, scan, check,
+                      "Line %d: Invalid number of fields, must be 6.",
+                      "File appears to be a valid Winds File.");
+}
+
+ValidationResult ValidateFmdLines(const std::vector<std::string>& lines) {
+    const UnitsWord units = UnitsLine(lines);
+    const size_t first = units == UnitsWord::None ? 0 : 1;
+    const bool metric = units == UnitsWord::Metric;
+    FmdLayout layout = FmdLayout::Old13;
+    if (first >= lines.size() || ScanFmdFirstLine(Cut(lines[first]), layout) < 8)
+        return Fail(Format("Line %d: Invalid number of fields.", static_cast<int>(first) + 1));
+    return layout == FmdLayout::New16 ? ValidateFmdNew(lines, first, metric)
+                                      : ValidateFmdOld(lines, first, metric);
+}
+
+ValidationResult ValidateFmsLines(const std::vector<std::string>& lines) {
+    std::vector<long> numbers;
+    FmsLine f;
+    auto scan = [&](const std::string& line) {
+        f = ScanFmsLine(line);
+        return f.count;
+    };
+    auto check = [&](int n, int) -> std::string {
+        if (!f.HasModel())
+            return Format("Line %d: Wrong number of entries, must be six or seven per line", n);
+        if (f.model > 256)
+            return Format("Line %d: Invalid fuel model number: %ld", n, f.model);
+        if (Seen(numbers, f.model))
+            return Format("Line %d: Duplicate fuel model number: %ld", n, f.model);
+        if (f.oneHour < 2 || f.oneHour > 30)
+            return Format("Line %d: Invalid 1 Hour Fuel Moisture: %ld", n, f.oneHour);
+        if (f.tenHour < 2 || f.tenHour > 30)
+            return Format("Line %d: Invalid 10 Hour Fuel Moisture: %ld", n, f.tenHour);
+        if (f.hundredHour < 2 || f.hundredHour > 30)
+            return Format("Line %d: Invalid 100 Hour Fuel Moisture: %ld", n, f.hundredHour);
+        if (f.thousandHour < 2 || f.thousandHour > 40)
+            return Format("Line %d: Invalid 1000 Hour Fuel Moisture: %ld", n, f.thousandHour);
+        if (f.liveHerb < 30 || f.liveHerb > 250)
+            return Format("Line %d: Invalid Live Herbaceous Fuel Moisture: %ld", n, f.liveHerb);
+        if (f.liveWoody < 60 || f.liveWoody > 200)
+            return Format("Line %d: Invalid Live Woody Fuel Moisture: %ld", n, f.liveWoody);
+        numbers.push_back(f.model);
+        return {};
+    };
+    return CheckLines(lines, 0, EmptyLines::Skip, scan, check,
+                      "Line %d: Wrong number of entries, must be six or seven per line",
+                      "File appears to be a valid FMS file.");
+}
+
+ValidationResult ValidateAdjLines(const std::vector<std::string>& lines) {
+    std::vector<long> numbers;
+    long model = 0;
+    double factor = 0;
+    auto scan = [&](const std::string& line) {
+        double extra = 0;
+        return std::max(platform::CScan(line, "%ld %lf %lf", &model, &factor, &extra), 0);
+    };
+    auto check = [&](int n, int count) -> std::string {
+        if (count != 2)
+            return Format("Line %d: Wrong number of entries, must be 2 per line", n);
+        if (model > 256)
+            return Format("Line %d: Invalid fuel model number: %ld", n, model);
+        if (Seen(numbers, model))
+            return Format("Line %d: Duplicate fuel model number: %ld", n, model);
+        if (factor < 0)
+            return Format("Line %d: Negative ROS_ADJUST value: %lf", n, factor);
+        numbers.push_back(model);
+        return {};
+    };
+    return CheckLines(lines, 0, EmptyLines::Skip, scan, check,
+                      "Line %d: Wrong number of entries, must be 2 per line",
+                      "File appears to be a valid ROS_ADJUST file.");
+}
+
+bool ValidateWtr(const std::vector<std::string>& lines, bool report) {
+    return Report(ValidateWtrLines(lines), report);
+}
+bool ValidateWnd(const std::vector<std::string>& lines, bool report) {
+    return Report(ValidateWndLines(lines), report);
+}
+bool ValidateFmd(const std::vector<std::string>& lines, bool report) {
+    return Report(ValidateFmdLines(lines), report);
+}
+bool ValidateFms(const std::vector<std::string>& lines, bool report) {
+    return Report(ValidateFmsLines(lines), report);
+}
+bool ValidateAdj(const std::vector<std::string>& lines, bool report) {
+    return Report(ValidateAdjLines(lines), report);
+}
