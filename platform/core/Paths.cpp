@@ -145,6 +145,12 @@ bool IsSafeFileName(std::string_view name) {
     return IsSafeMemberName(name) && name.find_first_of("/\\") == std::string_view::npos && name != ".";
 }
 
+std::string JoinMemberPath(std::string_view folder, std::string_view memberName) {
+    if (!IsSafeMemberName(memberName))
+        return {};
+    return JoinPath(folder, NormalizeStoredPath(memberName));
+}
+
 std::string ProgramFolder() {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);

@@ -33,6 +33,8 @@ std::string JoinPath(std::string_view folder, std::string_view name);
 bool IsSafeMemberName(std::string_view name);
 // A single file name without any separator (titles used as file names).
 bool IsSafeFileName(std::string_view name);
+// folder + the member name with '\' read as '/', or "" when the name is not safe.
+std::string JoinMemberPath(std::string_view folder, std::string_view memberName);
 
 // Folder of the running executable (/proc/self/exe).
 std::string ProgramFolder();

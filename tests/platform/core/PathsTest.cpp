@@ -73,6 +73,8 @@ TEST(Paths, MemberNamesStayInsideTheirFolder) {
     EXPECT_FALSE(IsSafeFileName("a\\b"));
     EXPECT_FALSE(IsSafeFileName("."));
     EXPECT_FALSE(IsSafeFileName(std::string("a\0b", 3)));
+    EXPECT_EQ(JoinMemberPath("/tmp/x", "runs\\log.txt"), "/tmp/x/runs/log.txt");
+    EXPECT_EQ(JoinMemberPath("/tmp/x", "..\\log.txt"), "");
 }
 
 TEST(Paths, ProgramAndDataFolders) {
