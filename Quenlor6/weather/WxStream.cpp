@@ -1,0 +1,224 @@
+#include "Quenlor6/weather/WxStream.h"
+
+#include "platform/core/CFormat.h"
+#include "platform/core/TextLines.h"
+
+#include <algorithm>
+#include <cctype>
+
+using platform::OleDateTime;
+
+namespace {
+
+// Lines are read in pieces of this size; a longer line arrives as several lines.
+constexpr size_t WxsLinePiece = 159;
+
+bool StartsWithNoCase(const std::string& text, const char* prefix) {
+    for (size_t i = 0; prefix[i] != '\0'; ++i) {
+        if (i >= text.size())
+            return false;
+        if (std::tolower(static_cast<unsigned char>(text[i])) !=
+            std::tolower(static_cast<unsigned char>(prefix[i])))
+            return false;
+    }
+    return true;
+}
+
+// "%s %d": a keyword and an integer, the keyword beginning with the given word in any case.
+bool ReadKeywordInt(const std::string& line, const char* keyword, int& value) {
+    char word[160] = {};
+    int number = 0;
+    if (platform::CScan(line, "%159s %d", word, &number) != 2)
+        return false;
+    if (!StartsWithNoCase(word, keyword))
+        return false;
+    value = number;
+    return true;
+}
+
+// "%s %s": a keyword and a value word.
+bool ReadKeywordWord(const std::string& line, const char* keyword, std::string& value) {
+    char word[160] = {};
+    char second[160] = {};
+    if (platform::CScan(line, "%159s %159s", word, second) != 2)
+        return false;
+    if (!StartsWithNoCase(word, keyword))
+        return false;
+    value = second;
+    return true;
+}
+
+// Measured from the stored day numbers whatever their status: a record with an impossible date
+// still has to sit within three hours of its neighbours.
+long WholeHoursBetween(const OleDateTime& from, const OleDateTime& to) {
+    const platform::OleDateTimeSpan span(to.GetContinuousDays() - from.GetContinuousDays());
+    return static_cast<long>(span.GetTotalHours());
+}
+
+std::string PairText(const char* format, size_t i, const WxRecord& a, const WxRecord& b) {
+    return platform::Format(format, static_cast<int>(i), static_cast<int>(i + 1), a.time.GetYear(),
+                            a.time.GetMonth(), a.time.GetDay(), a.time.GetHour(), a.time.GetMinute(),
+                            b.time.GetYear(), b.time.GetMonth(), b.time.GetDay(), b.time.GetHour(),
+                            b.time.GetMinute());
+}
+
+} // namespace
+
+int WxRecord::FromLine(const std::string& line) {
+    int year = 0, month = 0, day = 0, hhmm = 0;
+    const int count =
+        platform::CScan(line, "%d %d %d %d %d %d %lf %d %d %d", &year, &month, &day, &hhmm, &temperature,
+                        &relativeHumidity, &precipitation, &windSpeed, &windDirection, &cloudCover);
+    if (count != 10)
+        return std::max(count, 0);
+    time = OleDateTime(year, month, day, hhmm / 100, hhmm % 100, 0);
+    return count;
+}
+
+void WxStream::ReadLines(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+        int value = 0;
+        if (ReadKeywordInt(line, "RAWS_ELEVATION", value)) {
+            elevation = value;
+            elevationFound = true;
+            break;
+        }
+    }
+    for (const std::string& line : lines) {
+        std::string value;
+        if (ReadKeywordWord(line, "RAWS_UNITS", value)) {
+            if (StartsWithNoCase(value, "metric"))
+                units = WxUnitsMetric;
+            break;
+        }
+    }
+    for (const std::string& line : lines) {
+        WxRecord record;
+        if (record.FromLine(line) == 10)
+            records.push_back(record);
+    }
+}
+
+int WxStream::Read(const std::string& path) {
+    elevationFound = false;
+    loaded = false;
+    platform::LineReader reader;
+    if (!reader.Open(path))
+        return -1;
+    std::vector<std::string> lines;
+    std::string line;
+    while (reader.ReadLine(line, WxsLinePiece))
+        lines.push_back(line);
+    ReadLines(lines);
+    loaded = true;
+    return static_cast<int>(records.size());
+}
+
+int WxStream::CheckSequence(std::string& message) const {
+    for (size_t i = 1; i < records.size(); ++i) {
+        const WxRecord& previous = records[i - 1];
+        const WxRecord& current = records[i];
+        if (current.time < previous.time || current.time == previous.time) {
+            message =
+                PairText("Error, records %d and %d are non-sequential\n %d %d %d : %02d%02d - %d %d %d : "
+                         "%02d%02d",
+                         i, previous, current);
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+int WxStream::CheckGaps(std::string& message) const {
+    for (size_t i = 1; i < records.size(); ++i) {
+        if (WholeHoursBetween(records[i - 1].time, records[i].time) > 3) {
+            message =
+                PairText("Error, records %d and %d exceed 3 hours span\n %d %d %d : %02d%02d - %d %d %d : "
+                         "%02d%02d ",
+                         i, records[i - 1], records[i]);
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+int WxStream::Validate(std::string& message) const {
+    if (records.empty()) {
+        message = "No Records in WXS";
+        return 0;
+    }
+    int result = CheckSequence(message);
+    if (result >= 0)
+        return result;
+    result = CheckGaps(message);
+    if (result >= 0)
+        return result;
+
+    const bool metric = IsMetric();
+    const int minTemp = metric ? -60 : -76;
+    const int maxTemp = metric ? 60 : 140;
+    const double maxPrecip = metric ? 508.0 : 20.0;
+    const int maxSpeed = metric ? 159 : 99;
+    const int count = static_cast<int>(records.size());
+    for (int i = 0; i < count; ++i) {
+        const int t = records[i].temperature;
+        if (t < minTemp || t > maxTemp) {
+            message = platform::Format("Error, record %d, temperature %d is invalid. Valid range is %d - %d",
+                                       i + 1, t, minTemp, maxTemp);
+            return i;
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        const int rh = records[i].relativeHumidity;
+        if (rh < 1 || rh > 100) {
+            message =
+                platform::Format("Error, record %d, RH %d is invalid, valid range is 1 - 100", i + 1, rh);
+            return i;
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        const double p = records[i].precipitation;
+        if (p < 0.0 || p > maxPrecip) {
+            message =
+                platform::Format("Error, record %d, Precipiation %.3f is invalid, valid range is 0 - %.0f",
+                                 i + 1, p, maxPrecip);
+            return i;
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        const int s = records[i].windSpeed;
+        if (s < 0 || s > maxSpeed) {
+            message = platform::Format("Error, record %d, Wind Speed %d is invalid, valid range is 0 - %d",
+                                       i + 1, s, maxSpeed);
+            return i;
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        const int d = records[i].windDirection;
+        if (d < 0 || d > 360) {
+            message = platform::Format(
+                "Error, record %d, Wind Direction %d is invalid, valid range is 0 - 360", i + 1, d);
+            return i;
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        const int c = records[i].cloudCover;
+        if (c < 0 || c > 100) {
+            message = platform::Format("Error, record %d, Cloud Cover %d is invalid, valid range is 0 - 100",
+                                       i + 1, c);
+            return i;
+        }
+    }
+    return -1;
+}
+
+bool WxStream::GetPeriod(OleDateTime& first, OleDateTime& last, std::string& message) const {
+    first.SetStatus(OleDateTime::Invalid);
+    last.SetStatus(OleDateTime::Invalid);
+    if (Validate(message) >= 0)
+        return false;
+    message.clear();
+    first = records.front().time;
+    last = records.back().time;
+    return true;
+}

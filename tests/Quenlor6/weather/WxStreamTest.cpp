@@ -1,0 +1,246 @@
+#include "Quenlor6/weather/WxStream.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+using platform::OleDateTime;
+
+namespace {
+
+class WxStreamFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = std::filesystem::temp_directory_path() /
+                 ("wxs_" + std::to_string(::getpid()) + "_" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    std::string Write(const std::string& name, const std::string& text) {
+        const std::string path = (folder / name).string();
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
+    WxStream ReadText(const std::string& text) {
+        WxStream stream;
+        EXPECT_GE(stream.Read(Write("s.wxs", text)), 0);
+        return stream;
+    }
+
+    std::filesystem::path folder;
+};
+
+bool SameRecords(const WxStream& a, const WxStream& b) {
+    if (a.records.size() != b.records.size())
+        return false;
+    for (size_t i = 0; i < a.records.size(); ++i) {
+        const WxRecord& x = a.records[i];
+        const WxRecord& y = b.records[i];
+        if (!(x.time == y.time) || x.temperature != y.temperature ||
+            x.relativeHumidity != y.relativeHumidity || x.precipitation != y.precipitation ||
+            x.windSpeed != y.windSpeed || x.windDirection != y.windDirection || x.cloudCover != y.cloudCover)
+            return false;
+    }
+    return true;
+}
+
+WxStream MakeStream(int units, std::initializer_list<OleDateTime> times) {
+    WxStream stream;
+    stream.units = units;
+    for (const OleDateTime& t : times) {
+        WxRecord r;
+        r.time = t;
+        r.temperature = 60;
+        r.relativeHumidity = 30;
+        stream.records.push_back(r);
+    }
+    return stream;
+}
+
+} // namespace
+
+TEST_F(WxStreamFile, EveryWrittenLayoutReadsTheSameRecords) {
+    const std::string editor = "RAWS_UNITS: English\nRAWS_ELEVATION: 1200\nRAWS: 2\n"
+                               "Year\tMth\tDay\tTime\tTemp\tRH\tHrPrecip\tWndSpd\tWndDir\tCloudCov\n"
+                               "2024 \t7 \t1 \t0900 \t  65 \t  40   0.00 \t   5 \t 180 \t  10\n"
+                               "2024 \t7 \t1 \t1000 \t  70 \t  35   0.05 \t   7 \t 200 \t  20\n";
+    const std::string conversion = "RAWS_ELEVATION: 1200\nRAWS_UNITS: english\nRAWS: 2\n"
+                                   "2024 7 1 900 65 40 0.000 5 180 10\n2024 7 1 1000 70 35 0.050 7 200 20\n";
+    const std::string import = "RAWS_ELEVATION: 1200\nRAWS_UNITS: English\nRAWS: 2\n"
+                               "2024 7 1 0900 65 40 0.00 5 180 10 \n2024 7 1 1000 70 35 0.05 7 200 20 \n";
+    const std::string engine = "RAWS_ELEVATION: 1200\nRAWS_UNITS: English\nRAWS: 2\n"
+                               "2024 7 1 0900 65 40 0.00 5 180 10 \n2024 7 1 1000 70 35 0.05 7 200 20 \n";
+    const std::string download = "RAWS_ELEVATION: 1200\nRAWS_WINDS: Ave\nRAWS_UNITS: English\n\n"
+                                 "Year  Mth  Day  Time  Temp  RH  HrlyPcp  WndSpd  WndDir  CldCov\n"
+                                 "2024    7    1   0900      65     40       0.00       5     180    10\n"
+                                 "2024    7    1   1000      70     35       0.05       7     200    20\n";
+    const WxStream reference = ReadText(editor);
+    ASSERT_EQ(reference.records.size(), 2u);
+    EXPECT_EQ(reference.elevation, 1200);
+    EXPECT_TRUE(reference.elevationFound);
+    EXPECT_TRUE(reference.loaded);
+    EXPECT_EQ(reference.units, WxUnitsEnglish);
+    EXPECT_TRUE(reference.records[0].time == OleDateTime(2024, 7, 1, 9, 0, 0));
+    EXPECT_EQ(reference.records[1].precipitation, 0.05);
+    for (const std::string* text : {&conversion, &import, &engine, &download}) {
+        const WxStream other = ReadText(*text);
+        EXPECT_TRUE(SameRecords(reference, other)) << *text;
+        EXPECT_EQ(other.elevation, 1200);
+    }
+}
+
+TEST_F(WxStreamFile, CrlfReadsLikeLf) {
+    const std::string lf = "RAWS_ELEVATION: 50\nRAWS_UNITS: Metric\nRAWS: 2\n"
+                           "2024 7 1 0900 25 40 0.00 5 180 10\n2024 7 1 1000 27 35 1.50 7 200 20\n";
+    std::string crlf;
+    for (char c : lf)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const WxStream a = ReadText(lf);
+    const WxStream b = ReadText(crlf);
+    EXPECT_TRUE(SameRecords(a, b));
+    EXPECT_EQ(b.units, WxUnitsMetric);
+    EXPECT_EQ(b.elevation, 50);
+    EXPECT_EQ(b.records.size(), 2u);
+}
+
+TEST_F(WxStreamFile, RecordCountLineIsNotTrusted) {
+    std::string text = "RAWS_UNITS: English\nRAWS: 24\n";
+    for (int h = 0; h < 20; ++h)
+        text += "2024 7 1 " + std::to_string(h * 100) + " 65 40 0.0 5 180 10\n";
+    EXPECT_EQ(WxStream().Read(Write("c.wxs", text)), 20);
+}
+
+TEST_F(WxStreamFile, UnitsAndElevationLines) {
+    struct Case {
+        const char* header;
+        int units;
+        int elevation;
+        bool found;
+    };
+    const Case cases[] = {
+        {"raws_elevation 321\nRaws_Units: METRIC\n", WxUnitsMetric, 321, true},
+        {"RAWS_UNITS: Metricish\n", WxUnitsMetric, 0, false},
+        {"RAWS_UNITS: SI\n", WxUnitsEnglish, 0, false},
+        {"RAWS_UNITS: English\nRAWS_UNITS: Metric\n", WxUnitsEnglish, 0, false},
+        {"RAWS_UNITS:\nRAWS_UNITS: Metric\n", WxUnitsMetric, 0, false}, // the first with a value decides
+        {"RAWS_ELEVATION:321\nRAWS_ELEVATION: 50\nRAWS_ELEVATION: 60\n", WxUnitsEnglish, 50, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header);
+        const WxStream s = ReadText(std::string(c.header) + "2024 7 1 0900 25 40 0.00 5 180 10\n");
+        EXPECT_EQ(s.units, c.units);
+        EXPECT_EQ(s.elevation, c.elevation);
+        EXPECT_EQ(s.elevationFound, c.found);
+        EXPECT_EQ(s.records.size(), 1u);
+    }
+}
+
+TEST_F(WxStreamFile, MissingFileAndImpossibleDates) {
+    WxStream missing;
+    EXPECT_EQ(missing.Read((folder / "none.wxs").string()), -1);
+    EXPECT_FALSE(missing.loaded);
+
+    const WxStream s = ReadText("2023 2 30 1300 65 40 0.0 5 180 10\n2023 2 28 1360 65 40 0.0 5 180 10\n"
+                                "2023 2 28 13 65 40\nnot a record\n");
+    ASSERT_EQ(s.records.size(), 2u);
+    EXPECT_EQ(s.records[0].time.GetStatus(), OleDateTime::Invalid);
+    EXPECT_EQ(s.records[0].time.GetYear(), -1);
+    EXPECT_EQ(s.records[1].time.GetStatus(), OleDateTime::Invalid);
+
+    WxRecord r;
+    EXPECT_EQ(r.FromLine("2023 2 28 13 65 40"), 6);
+    EXPECT_EQ(r.FromLine("2023 2 28 930 65 40 0.25 5 180 10 extra"), 10);
+    EXPECT_TRUE(r.time == OleDateTime(2023, 2, 28, 9, 30, 0));
+}
+
+TEST(WxStreamValidate, TimeChecks) {
+    std::string message;
+    const OleDateTime t10(2024, 7, 1, 10, 0, 0);
+    WxStream same = MakeStream(0, {t10, t10});
+    EXPECT_EQ(same.Validate(message), 1);
+    EXPECT_EQ(message, "Error, records 1 and 2 are non-sequential\n 2024 7 1 : 1000 - 2024 7 1 : 1000");
+    WxStream back = MakeStream(0, {OleDateTime(2024, 7, 1, 13, 0, 0), OleDateTime(2024, 7, 1, 12, 0, 0)});
+    EXPECT_EQ(back.Validate(message), 1);
+    EXPECT_EQ(message, "Error, records 1 and 2 are non-sequential\n 2024 7 1 : 1300 - 2024 7 1 : 1200");
+
+    WxStream ok = MakeStream(0, {t10, OleDateTime(2024, 7, 1, 13, 59, 0)});
+    EXPECT_EQ(ok.Validate(message), -1);
+    WxStream gap = MakeStream(0, {OleDateTime(2024, 7, 1, 9, 0, 0), t10, OleDateTime(2024, 7, 1, 14, 0, 0)});
+    EXPECT_EQ(gap.Validate(message), 2);
+    EXPECT_EQ(message, "Error, records 2 and 3 exceed 3 hours span\n 2024 7 1 : 1000 - 2024 7 1 : 1400 ");
+
+    // An invalid time passes the order check and is measured by its stored value in the gap check.
+    OleDateTime nextDay(t10.GetOleDate() + 1.0);
+    nextDay.SetStatus(OleDateTime::Invalid);
+    WxStream invalid = MakeStream(0, {t10, nextDay});
+    EXPECT_EQ(invalid.CheckSequence(message), -1);
+    EXPECT_EQ(invalid.CheckGaps(message), 1);
+    EXPECT_EQ(message, "Error, records 1 and 2 exceed 3 hours span\n 2024 7 1 : 1000 - -1 -1 -1 : -1-1 ");
+}
+
+TEST(WxStreamValidate, Ranges) {
+    struct Case {
+        int units;
+        void (*change)(WxRecord&);
+        int result;
+        const char* message;
+    };
+    const Case cases[] = {
+        {1, [](WxRecord& r) { r.temperature = 61; }, 1,
+         "Error, record 2, temperature 61 is invalid. Valid range is -60 - 60"},
+        {0, [](WxRecord& r) { r.temperature = 141; }, 1,
+         "Error, record 2, temperature 141 is invalid. Valid range is -76 - 140"},
+        {0, [](WxRecord& r) { r.temperature = 140; }, -1, ""},
+        {0, [](WxRecord& r) { r.relativeHumidity = 0; }, 1,
+         "Error, record 2, RH 0 is invalid, valid range is 1 - 100"},
+        {0, [](WxRecord& r) { r.precipitation = 20.0; }, -1, ""},
+        {0, [](WxRecord& r) { r.precipitation = 20.001; }, 1,
+         "Error, record 2, Precipiation 20.001 is invalid, valid range is 0 - 20"},
+        {1, [](WxRecord& r) { r.precipitation = 508.5; }, 1,
+         "Error, record 2, Precipiation 508.500 is invalid, valid range is 0 - 508"},
+        {0, [](WxRecord& r) { r.windSpeed = 100; }, 1,
+         "Error, record 2, Wind Speed 100 is invalid, valid range is 0 - 99"},
+        {1, [](WxRecord& r) { r.windSpeed = 159; }, -1, ""},
+        {0, [](WxRecord& r) { r.windDirection = 361; }, 1,
+         "Error, record 2, Wind Direction 361 is invalid, valid range is 0 - 360"},
+        {0, [](WxRecord& r) { r.cloudCover = -1; }, 1,
+         "Error, record 2, Cloud Cover -1 is invalid, valid range is 0 - 100"},
+    };
+    for (const Case& c : cases) {
+        WxStream s =
+            MakeStream(c.units, {OleDateTime(2024, 7, 1, 10, 0, 0), OleDateTime(2024, 7, 1, 11, 0, 0)});
+        s.records[1].temperature = 20;
+        c.change(s.records[1]);
+        std::string message;
+        EXPECT_EQ(s.Validate(message), c.result) << c.message;
+        if (c.result >= 0) {
+            EXPECT_EQ(message, c.message);
+        }
+    }
+    // Every record is tried against one range before the next range is looked at.
+    WxStream order = MakeStream(0, {OleDateTime(2024, 7, 1, 10, 0, 0), OleDateTime(2024, 7, 1, 11, 0, 0)});
+    order.records[0].cloudCover = 101;
+    order.records[1].relativeHumidity = 0;
+    std::string message;
+    EXPECT_EQ(order.Validate(message), 1);
+}
+
+TEST(WxStreamValidate, GetPeriod) {
+    OleDateTime first, last;
+    std::string message = "old";
+    EXPECT_FALSE(WxStream().GetPeriod(first, last, message));
+    EXPECT_EQ(message, "No Records in WXS");
+    EXPECT_EQ(first.GetStatus(), OleDateTime::Invalid);
+    EXPECT_EQ(last.GetStatus(), OleDateTime::Invalid);
+
+    const OleDateTime a(2024, 7, 1, 10, 0, 0), b(2024, 7, 1, 12, 0, 0);
+    EXPECT_TRUE(MakeStream(0, {a, OleDateTime(2024, 7, 1, 11, 0, 0), b}).GetPeriod(first, last, message));
+    EXPECT_EQ(message, "");
+    EXPECT_TRUE(first == a);
+    EXPECT_TRUE(last == b);
+}
