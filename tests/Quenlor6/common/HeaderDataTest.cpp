@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -23,11 +24,20 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 fs::path TempDir() {
     const fs::path dir =
-        fs::temp_directory_path() /
-        ("quenlor6_header_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::temp_directory_path() / ("quenlor6_header_" + std::to_string(getpid()) + "_" +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    // Removed when the test program ends.
+    static struct Cleanup {
+        std::vector<fs::path> dirs;
+        ~Cleanup() {
+            std::error_code ec;
+            for (const fs::path& d : dirs)
+                fs::remove_all(d, ec);
+        }
+    } cleanup;
     fs::remove_all(dir);
     fs::create_directories(dir);
+    cleanup.dirs.push_back(dir);
     return dir;
 }
 

@@ -1,0 +1,72 @@
+#pragma once
+// A synthetic but plausible landscape, weather stream and fuel-moisture file for demos and tests.
+// Everything is drawn from one seed, so the same seed always gives the same files.
+
+#include "Quenlor6/common/HeaderData.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace sample {
+
+enum Band {
+    Elevation,
+    Slope,
+    Aspect,
+    FuelModel,
+    CanopyCover,
+    StandHeight,
+    CanopyBaseHeight,
+    BulkDensity,
+    Duff,
+    CoarseWoody
+};
+inline constexpr int BandCount = 10;
+
+struct Landscape {
+    int columns = 400;
+    int rows = 300;
+    double cellSize = 30.0; // metres
+    double west = 600000.0; // UTM zone 11N (EPSG:32611)
+    double north = 4890000.0;
+    int latitude = 44;
+    // Row-major, northern row first, in the landscape file's standard units.
+    std::array<std::vector<int16_t>, BandCount> bands;
+
+    int16_t At(int band, int row, int column) const {
+        return bands[band][static_cast<size_t>(row) * columns + column];
+    }
+};
+
+Landscape BuildLandscape(int32_t seed);
+CHeaderData MakeHeader(const Landscape& landscape);
+
+// Writes the .lcp and the ESRI .prj beside it. Returns false with a reason on failure.
+bool WriteLandscape(const Landscape& landscape, const std::filesystem::path& lcpPath, std::string& error);
+
+struct WeatherRecord {
+    int year, month, day, hour;
+    int temperature;      // F
+    int humidity;         // percent
+    double precipitation; // inches in the hour
+    int windSpeed;        // mph
+    int windDirection;    // degrees
+    int cloudCover;       // percent
+};
+
+inline constexpr int WeatherElevationFeet = 5250;
+
+// Three days of hourly observations, English units.
+std::vector<WeatherRecord> BuildWeather(int32_t seed);
+bool WriteWeatherStream(const std::vector<WeatherRecord>& records, const std::filesystem::path& path,
+                        std::string& error);
+// A default line (model 0) and one line per fuel model of the landscape that burns.
+bool WriteFuelMoistures(const Landscape& landscape, const std::filesystem::path& path, std::string& error);
+
+// sample.lcp, sample.prj, sample.wxs and sample.fms in the folder.
+bool WriteSamples(const std::filesystem::path& folder, int32_t seed, std::string& error);
+
+} // namespace sample
