@@ -1,0 +1,594 @@
+#include "engines/quenlor/Engine.h"
+
+#include "engines/firescience/CellFire.h"
+#include "engines/firescience/FmdFile.h"
+#include "engines/firescience/Solar.h"
+#include "engines/firescience/Spotting.h"
+#include "engines/firescience/Units.h"
+#include "engines/firescience/WindAdjustment.h"
+#include "engines/quenlor/Conditioning.h"
+#include "engines/quenlor/Errors.h"
+#include "engines/quenlor/Quenlor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <unordered_map>
+
+#include <omp.h>
+
+namespace quenlor {
+
+namespace fs = firescience;
+
+namespace {
+
+constexpr float NoData = -9999.0f;
+constexpr double MetresPerMile = 1609.344;
+
+// Site bins of the conditioning: cells in one bin share their dead-fuel moistures.
+constexpr double ElevationBinM = 50.0;
+constexpr double SlopeBinDeg = 5.0;
+constexpr double AspectBinDeg = 15.0;
+constexpr double CoverBinPct = 10.0;
+
+bool IsSurfaceFuelNumber(int fuel) {
+    return fuel >= 1 && fuel <= fs::kMaxFuelModelNumber;
+}
+
+struct ConditioningSite {
+    int fuel;
+    int elevationBin, slopeBin, aspectBin, coverBin;
+};
+
+uint64_t SiteKey(const ConditioningSite& s) {
+    return (static_cast<uint64_t>(s.fuel) << 48) | (static_cast<uint64_t>(s.elevationBin & 0xFFFF) << 32) |
+           (static_cast<uint64_t>(s.slopeBin & 0xFF) << 24) |
+           (static_cast<uint64_t>(s.aspectBin & 0xFF) << 16) | static_cast<uint64_t>(s.coverBin & 0xFFFF);
+}
+
+ConditioningSite SiteOf(const SiteCell& cell) {
+    ConditioningSite s;
+    s.fuel = cell.fuel;
+    s.elevationBin = static_cast<int>(std::lround(cell.elevationM / ElevationBinM));
+    s.slopeBin = static_cast<int>(std::lround(cell.slopeDeg / SlopeBinDeg));
+    // Flat sites face nowhere in particular.
+    s.aspectBin = s.slopeBin == 0 ? 0
+                                  : static_cast<int>(std::lround(cell.aspectDeg / AspectBinDeg)) %
+                                        static_cast<int>(360 / AspectBinDeg);
+    s.coverBin = static_cast<int>(std::lround(cell.coverPct / CoverBinPct));
+    return s;
+}
+
+} // namespace
+
+int Engine::Fail(int code, const std::string& detail) {
+    std::lock_guard lock(textMutex);
+    details[code] = detail;
+    return code;
+}
+
+const char* Engine::ErrorMessage(int code) {
+    std::lock_guard lock(textMutex);
+    messageText = ErrorText(code);
+    auto it = details.find(code);
+    if (code != Success && it != details.end() && !it->second.empty())
+        messageText += "\n" + it->second;
+    return messageText.c_str();
+}
+
+int Engine::SetLandscapeFile(const std::string& path) {
+    if (running.load())
+        return Fail(ErrBusy, "");
+    for (auto& o : outputs)
+        std::vector<float>().swap(o);
+    std::string error = landscape.Open(path);
+    if (!error.empty())
+        return Fail(path.empty() ? ErrNoLandscape : ErrLandscapeRead, error);
+    return Success;
+}
+
+int Engine::SetAnalysisArea(double east, double west, double north, double south) {
+    if (!(east > west) || !(north > south) || !std::isfinite(east) || !std::isfinite(west) ||
+        !std::isfinite(north) || !std::isfinite(south))
+        return Fail(ErrAnalysisArea,
+                    "The area's east must lie east of its west and its north north of its south.");
+    areaSet = true;
+    areaEast = east;
+    areaWest = west;
+    areaNorth = north;
+    areaSouth = south;
+    if (landscape.Loaded() && Window().rows == 0)
+        return Fail(ErrAnalysisArea, "");
+    return Success;
+}
+
+GridWindow Engine::Window() const {
+    GridWindow w;
+    if (!landscape.Loaded())
+        return w;
+    if (!areaSet) {
+        w.rows = landscape.rows;
+        w.cols = landscape.cols;
+        return w;
+    }
+    const double cw = landscape.cellWidth, ch = landscape.cellHeight;
+    constexpr double eps = 1e-6;
+    int c0 = static_cast<int>(std::floor((areaWest - landscape.west) / cw + eps));
+    int c1 = static_cast<int>(std::ceil((areaEast - landscape.west) / cw - eps));
+    int r0 = static_cast<int>(std::floor((landscape.north - areaNorth) / ch + eps));
+    int r1 = static_cast<int>(std::ceil((landscape.north - areaSouth) / ch - eps));
+    c0 = std::clamp(c0, 0, landscape.cols);
+    c1 = std::clamp(c1, 0, landscape.cols);
+    r0 = std::clamp(r0, 0, landscape.rows);
+    r1 = std::clamp(r1, 0, landscape.rows);
+    if (c1 <= c0 || r1 <= r0)
+        return w;
+    w.row0 = r0;
+    w.col0 = c0;
+    w.rows = r1 - r0;
+    w.cols = c1 - c0;
+    return w;
+}
+
+double Engine::West() const {
+    return landscape.west + Window().col0 * landscape.cellWidth;
+}
+double Engine::East() const {
+    GridWindow w = Window();
+    return landscape.west + (w.col0 + w.cols) * landscape.cellWidth;
+}
+double Engine::North() const {
+    return landscape.north - Window().row0 * landscape.cellHeight;
+}
+double Engine::South() const {
+    GridWindow w = Window();
+    return landscape.north - (w.row0 + w.rows) * landscape.cellHeight;
+}
+
+double Engine::WindWest() const {
+    return speedGrid.west + windWindow.col0 * speedGrid.cellSize;
+}
+double Engine::WindSouth() const {
+    return speedGrid.north - (windWindow.row0 + windWindow.rows) * speedGrid.cellSize;
+}
+
+int Engine::ResampleLandscape(double resolution) {
+    if (running.load())
+        return Fail(ErrBusy, "");
+    std::string error = landscape.Resample(resolution);
+    if (!error.empty())
+        return Fail(landscape.Loaded() ? ErrResample : ErrNoLandscape, error);
+    for (auto& o : outputs)
+        std::vector<float>().swap(o);
+    return Success;
+}
+
+void Engine::ResetBurn() {
+    if (running.load())
+        return;
+    for (auto& o : outputs)
+        std::vector<float>().swap(o);
+    progress.store(0.0);
+    state.store(0);
+    cancelRequested.store(false);
+}
+
+int Engine::SelectOutput(int slot, bool select) {
+    if (slot < 0 || slot >= OutputSlotCount)
+        return Fail(ErrBadSlot, std::to_string(slot));
+    selected[slot] = select;
+    return Success;
+}
+
+float* Engine::Output(int slot) {
+    if (slot < 0 || slot >= OutputSlotCount || outputs[slot].empty())
+        return nullptr;
+    return outputs[slot].data();
+}
+
+int Engine::CommandFileLoad(const std::string& path) {
+    if (running.load())
+        return Fail(ErrBusy, "");
+    state.store(QuenlorLoadingInputs);
+    inputsLoaded = false;
+    std::string detail;
+    int rc = ReadInputsFile(path, inputs, detail);
+    if (rc == Success && inputs.hasArea)
+        rc = SetAnalysisArea(inputs.areaEast, inputs.areaWest, inputs.areaNorth, inputs.areaSouth);
+    else if (rc != Success)
+        Fail(rc, detail);
+    if (rc == Success && inputs.GriddedWinds())
+        rc = LoadWindGrids();
+    if (rc == Success && landscape.Loaded()) {
+        fs::FuelModelSet models;
+        rc = CheckFuels(Window(), models);
+    }
+    state.store(0);
+    if (rc != Success)
+        return rc;
+    for (int slot = 0; slot < OutputSlotCount; ++slot)
+        if (inputs.outputs[slot])
+            selected[slot] = true;
+    inputsLoaded = true;
+    return Success;
+}
+
+int Engine::LoadWindGrids() {
+    std::string error = ReadWindGrid(ResolveInputPath(inputs.folder, inputs.windSpeedGridFile), speedGrid);
+    if (!error.empty())
+        return Fail(ErrWindSpeedGrid, error);
+    error = ReadWindGrid(ResolveInputPath(inputs.folder, inputs.windDirectionGridFile), directionGrid);
+    if (!error.empty())
+        return Fail(ErrWindDirectionGrid, error);
+    if (speedGrid.rows != directionGrid.rows || speedGrid.cols != directionGrid.cols ||
+        std::fabs(speedGrid.cellSize - directionGrid.cellSize) > 1e-6 * speedGrid.cellSize ||
+        std::fabs(speedGrid.west - directionGrid.west) > 1e-3 * speedGrid.cellSize ||
+        std::fabs(speedGrid.north - directionGrid.north) > 1e-3 * speedGrid.cellSize)
+        return Fail(ErrWindGridsMismatch, "");
+    return Success;
+}
+
+int Engine::CheckFuels(const GridWindow& window, fs::FuelModelSet& models) {
+    models = fs::FuelModelSet();
+    if (!inputs.customFuelsFile.empty()) {
+        std::string file = ResolveInputPath(inputs.folder, inputs.customFuelsFile);
+        fs::FmdParseResult fmd = fs::ReadFmdFile(file);
+        if (!fmd.ok)
+            return Fail(ErrCustomFuelsFile, file + (fmd.error.empty() ? "" : ": " + fmd.error));
+        for (const fs::FuelModel& m : fmd.models)
+            if (!models.Set(m))
+                return Fail(ErrCustomFuelsFile, file + ": model " + std::to_string(m.number));
+    }
+    if (!landscape.HasLayer(LayerFuel))
+        return Success;
+    std::array<bool, 32768> present{};
+    for (int r = window.row0; r < window.row0 + window.rows; ++r)
+        for (int c = window.col0; c < window.col0 + window.cols; ++c) {
+            int f = landscape.Raw(LayerFuel, r, c);
+            if (f > 0)
+                present[f] = true;
+        }
+    for (int f = 1; f < static_cast<int>(present.size()); ++f) {
+        if (!present[f] || fs::IsNonBurnableNumber(f))
+            continue;
+        const fs::FuelModel* model = IsSurfaceFuelNumber(f) ? models.Find(f) : nullptr;
+        if (!model)
+            return Fail(ErrUndefinedFuel, "Fuel model " + std::to_string(f));
+        if (!model->IsBurnable())
+            continue;
+        if (!inputs.MoistureFor(f))
+            return Fail(ErrMissingMoisture, "Fuel model " + std::to_string(f));
+    }
+    return Success;
+}
+
+double Engine::WindTo20ftMiPerH(double speed) const {
+    switch (inputs.windSpeedUnits) {
+    case 1:
+        return fs::Wind20ftFrom10m(speed / fs::kKmPerHPerMiPerH);
+    case 2:
+        return fs::Wind20ftFrom10m(speed / fs::kMPerSPerMiPerH);
+    case 3:
+        return speed / fs::kFtPerMinPerMiPerH;
+    default:
+        return speed;
+    }
+}
+
+int Engine::Launch() {
+    if (running.exchange(true))
+        return Fail(ErrBusy, "");
+    progress.store(0.0);
+    int rc;
+    try {
+        rc = RunLaunch();
+    } catch (const std::bad_alloc&) {
+        rc = Fail(ErrOutOfMemory, "");
+    } catch (const std::exception& e) {
+        rc = Fail(ErrInternal, e.what());
+    } catch (...) {
+        rc = Fail(ErrInternal, "");
+    }
+    if (rc == Success) {
+        progress.store(1.0);
+    } else {
+        for (auto& o : outputs)
+            std::vector<float>().swap(o);
+    }
+    cancelRequested.store(false);
+    state.store(0);
+    running.store(false);
+    return rc;
+}
+
+int Engine::RunLaunch() {
+    state.store(QuenlorLoadingInputs);
+    for (auto& o : outputs)
+        std::vector<float>().swap(o);
+    windWindow = GridWindow();
+    if (!landscape.Loaded())
+        return Fail(ErrNoLandscape, "");
+    if (!inputsLoaded)
+        return Fail(ErrNoInputs, "");
+    const GridWindow win = Window();
+    if (win.rows == 0)
+        return Fail(ErrAnalysisArea, "");
+    fs::FuelModelSet models;
+    if (int rc = CheckFuels(win, models); rc != Success)
+        return rc;
+    if (cancelRequested.load())
+        return Fail(ErrCancelled, "");
+    const int threads = std::max(1, inputs.processors);
+    const size_t cellCount = static_cast<size_t>(win.rows) * win.cols;
+
+    std::array<bool, OutputSlotCount> want = selected;
+    const bool gridded = inputs.GriddedWinds();
+    if (gridded)
+        want[QUENLOR_WINDDIRGRID] = want[QUENLOR_WINDSPEEDGRID] = true;
+    for (int slot = 0; slot < OutputSlotCount; ++slot)
+        if (want[slot] && slot != QUENLOR_WINDDIRGRID && slot != QUENLOR_WINDSPEEDGRID)
+            outputs[slot].assign(cellCount, NoData);
+    progress.store(0.02);
+
+    // Gridded winds: the wind cells over the analysis area, speeds as 20-ft mi/h.
+    if (gridded) {
+        state.store(QuenlorGriddedWinds);
+        const double cs = speedGrid.cellSize;
+        int c0 = static_cast<int>(std::floor((West() - speedGrid.west) / cs + 1e-6));
+        int c1 = static_cast<int>(std::ceil((East() - speedGrid.west) / cs - 1e-6));
+        int r0 = static_cast<int>(std::floor((speedGrid.north - North()) / cs + 1e-6));
+        int r1 = static_cast<int>(std::ceil((speedGrid.north - South()) / cs - 1e-6));
+        c0 = std::clamp(c0, 0, speedGrid.cols);
+        c1 = std::clamp(c1, 0, speedGrid.cols);
+        r0 = std::clamp(r0, 0, speedGrid.rows);
+        r1 = std::clamp(r1, 0, speedGrid.rows);
+        if (c1 <= c0 || r1 <= r0)
+            return Fail(ErrWindGridsMismatch, "The wind grids do not overlap the analysis area.");
+        windWindow = {r0, c0, r1 - r0, c1 - c0};
+        const size_t windCells = static_cast<size_t>(windWindow.rows) * windWindow.cols;
+        outputs[QUENLOR_WINDDIRGRID].assign(windCells, NoData);
+        outputs[QUENLOR_WINDSPEEDGRID].assign(windCells, NoData);
+        for (int r = 0; r < windWindow.rows; ++r)
+            for (int c = 0; c < windWindow.cols; ++c) {
+                size_t src = static_cast<size_t>(r + r0) * speedGrid.cols + (c + c0);
+                size_t dst = static_cast<size_t>(r) * windWindow.cols + c;
+                float s = speedGrid.values[src], d = directionGrid.values[src];
+                if (s != NoData && d != NoData && s >= 0) {
+                    outputs[QUENLOR_WINDSPEEDGRID][dst] = static_cast<float>(WindTo20ftMiPerH(s));
+                    outputs[QUENLOR_WINDDIRGRID][dst] = std::fmod(std::fmod(d, 360.0f) + 360.0f, 360.0f);
+                }
+            }
+    }
+    progress.store(0.05);
+
+    // Fuel prepared once per model, or once per model and conditioning site.
+    std::vector<fs::PreparedFuel> prepared;
+    std::vector<int> preparedOfFuel(fs::kMaxFuelModelNumber + 1, -1);
+    std::vector<int32_t> preparedOfCell; // conditioning only
+    const bool conditioning = inputs.hasConditioning;
+    ConditioningWeather weather;
+    double fireStart = 0.05;
+
+    auto fileMoistures = [&](int fuel) {
+        const MoistureLine* m = inputs.MoistureFor(fuel);
+        return fs::FuelMoistures::FromPercent(m->m1, m->m10, m->m100, m->herb, m->woody, m->m1000);
+    };
+
+    if (!conditioning) {
+        for (int f = 1; f <= fs::kMaxFuelModelNumber; ++f) {
+            const fs::FuelModel* model = models.Find(f);
+            if (!model || !model->IsBurnable() || !inputs.MoistureFor(f))
+                continue;
+            preparedOfFuel[f] = static_cast<int>(prepared.size());
+            prepared.emplace_back(*model, fileMoistures(f));
+        }
+    } else {
+        state.store(QuenlorFuelConditioning);
+        std::string detail;
+        if (int rc = BuildConditioningWeather(inputs, weather, detail); rc != Success)
+            return Fail(rc, detail);
+        // Distinct sites in the area, found in one pass.
+        std::unordered_map<uint64_t, int32_t> siteIndex;
+        std::vector<ConditioningSite> sites;
+        preparedOfCell.assign(cellCount, -1);
+        for (int r = 0; r < win.rows; ++r) {
+            if (cancelRequested.load())
+                return Fail(ErrCancelled, "");
+            for (int c = 0; c < win.cols; ++c) {
+                int fuel = landscape.Raw(LayerFuel, win.row0 + r, win.col0 + c);
+                if (!IsSurfaceFuelNumber(fuel))
+                    continue;
+                const fs::FuelModel* model = models.Find(fuel);
+                if (!model || !model->IsBurnable())
+                    continue;
+                ConditioningSite site = SiteOf(landscape.Cell(win.row0 + r, win.col0 + c));
+                auto [it, added] = siteIndex.try_emplace(SiteKey(site), static_cast<int32_t>(sites.size()));
+                if (added)
+                    sites.push_back(site);
+                preparedOfCell[static_cast<size_t>(r) * win.cols + c] = it->second;
+            }
+        }
+        progress.store(0.1);
+        prepared.resize(sites.size());
+        std::atomic<size_t> done{0};
+        const double latitude = landscape.latitude;
+        const double stationFt = weather.stationElevationFt;
+        const auto count = static_cast<long>(sites.size());
+#pragma omp parallel for schedule(dynamic, 16) num_threads(threads)
+        for (long i = 0; i < count; ++i) {
+            if (cancelRequested.load(std::memory_order_relaxed))
+                continue;
+            const ConditioningSite& s = sites[i];
+            fs::MoistureSite site;
+            site.elevationFt = s.elevationBin * ElevationBinM * fs::kFeetPerMeter;
+            site.stationElevationFt = stationFt;
+            site.slopeDeg = s.slopeBin * SlopeBinDeg;
+            site.aspectDeg = s.aspectBin * AspectBinDeg;
+            site.canopyCoverFraction = std::min(1.0, s.coverBin * CoverBinPct / 100.0);
+            site.latitudeDeg = latitude;
+            fs::FuelMoistures m = fileMoistures(s.fuel);
+            fs::DeadFuelMoistureState moisture(site, m.dead1hFraction, m.dead10hFraction, m.dead100hFraction,
+                                               m.dead1000hFraction);
+            for (const ConditioningStep& step : weather.steps)
+                moisture.Step(step.weather, step.hours);
+            m.dead1hFraction = moisture.Moisture1hFraction();
+            m.dead10hFraction = moisture.Moisture10hFraction();
+            m.dead100hFraction = moisture.Moisture100hFraction();
+            m.dead1000hFraction = moisture.Moisture1000hFraction();
+            prepared[i] = fs::PreparedFuel(*models.Find(s.fuel), m);
+            size_t n = done.fetch_add(1, std::memory_order_relaxed) + 1;
+            if ((n & 255) == 0)
+                progress.store(0.1 + 0.4 * static_cast<double>(n) / static_cast<double>(count));
+        }
+        if (cancelRequested.load())
+            return Fail(ErrCancelled, "");
+        fireStart = 0.5;
+        progress.store(fireStart);
+    }
+
+    // Fire behaviour, row by row.
+    state.store(QuenlorFireBehavior);
+    float* out[OutputSlotCount];
+    for (int slot = 0; slot < OutputSlotCount; ++slot)
+        out[slot] = (want[slot] && slot != QUENLOR_WINDDIRGRID && slot != QUENLOR_WINDSPEEDGRID)
+                        ? outputs[slot].data()
+                        : nullptr;
+    const bool needIndices = want[QUENLOR_TORCHINGINDEX] || want[QUENLOR_CROWNINGINDEX];
+    const bool needSpot = want[QUENLOR_MAXSPOT] || want[QUENLOR_MAXSPOT_DIR] || want[QUENLOR_MAXSPOT_DX];
+    const bool needSolar = want[QUENLOR_SOLARRADIATION] && conditioning;
+    const double fixedWind = WindTo20ftMiPerH(inputs.windSpeed);
+    const int solarDay = fs::DayOfYear(weather.endYear, weather.endMonth, weather.endDay);
+    std::atomic<int> rowsDone{0};
+
+#pragma omp parallel for schedule(dynamic, 2) num_threads(threads)
+    for (int r = 0; r < win.rows; ++r) {
+        if (cancelRequested.load(std::memory_order_relaxed))
+            continue;
+        const int landRow = win.row0 + r;
+        const double y = landscape.north - (landRow + 0.5) * landscape.cellHeight;
+        for (int c = 0; c < win.cols; ++c) {
+            const size_t i = static_cast<size_t>(r) * win.cols + c;
+            const int landCol = win.col0 + c;
+            const int fuel = landscape.Raw(LayerFuel, landRow, landCol);
+            if (!IsSurfaceFuelNumber(fuel))
+                continue;
+            const int p = conditioning ? preparedOfCell[i] : preparedOfFuel[fuel];
+            if (p < 0)
+                continue;
+            // A burnable model too wet to spread still gets its moistures and zero spread.
+            const fs::PreparedFuel& fuelBed = prepared[p];
+            const SiteCell site = landscape.Cell(landRow, landCol);
+
+            fs::CellInputs ci;
+            ci.slopeDeg = site.slopeDeg;
+            ci.aspectDeg = site.aspectDeg;
+            ci.crownMethod = inputs.crownMethod == CrownFinney ? fs::CrownFireMethod::Finney
+                                                               : fs::CrownFireMethod::ScottReinhardt;
+            ci.computeCrownIndices = needIndices;
+            ci.canopy.canopyBaseHeightM = site.baseHeightM;
+            ci.canopy.canopyBulkDensityKgPerM3 = site.bulkDensityKgM3;
+            ci.canopy.standHeightM = site.heightM;
+            ci.canopy.canopyCoverFraction = site.coverPct / 100.0;
+            ci.canopy.foliarMoisturePercent = inputs.foliarMoisture;
+            if (gridded) {
+                const double x = landscape.west + (landCol + 0.5) * landscape.cellWidth;
+                float s = speedGrid.At(x, y), d = directionGrid.At(x, y);
+                ci.wind20ftMiPerH = s == NoData ? 0.0 : WindTo20ftMiPerH(std::max(0.0f, s));
+                ci.windFromDeg = d == NoData ? 0.0 : d;
+            } else {
+                ci.wind20ftMiPerH = fixedWind;
+                if (inputs.windDirection >= 0)
+                    ci.windFromDeg = inputs.windDirection;
+                else if (site.slopeDeg <= 0.0)
+                    ci.windFromDeg = inputs.defaultUpDownDirection;
+                else
+                    ci.windFromDeg = inputs.windDirection == -1 ? fs::UphillWindFromDeg(site.aspectDeg)
+                                                                : fs::DownhillWindFromDeg(site.aspectDeg);
+            }
+            const fs::CellFire fire = fs::EvaluateCell(fuelBed, ci);
+            const fs::SurfaceFire& sf = fire.surface;
+            const fs::CrownFire& cf = fire.crown;
+
+            double rosFt = cf.rosFtPerMin;
+            double intensity = cf.firelineIntensityBtuPerFtPerS;
+            double flameFt = cf.flameLengthFt;
+            double spreadDir = sf.maxSpreadDirDeg;
+            if (inputs.fixedSpreadDirection) {
+                // Behaviour toward the fixed azimuth, scaled from the head fire by the ellipse.
+                spreadDir = inputs.spreadDirectionFromNorth;
+                const double k =
+                    sf.rosFtPerMin > 0 ? fs::RosInDirectionFtPerMin(sf, spreadDir) / sf.rosFtPerMin : 0.0;
+                rosFt *= k;
+                intensity *= k;
+                flameFt = cf.activity == fs::CrownActivity::Surface ? fs::ByramFlameLengthFt(intensity)
+                                                                    : fs::ThomasFlameLengthFt(intensity);
+            }
+            const double crownScale = sf.rosFtPerMin > 0 ? cf.rosFtPerMin / sf.rosFtPerMin : 1.0;
+            auto set = [&](int slot, double v) {
+                if (out[slot])
+                    out[slot][i] = static_cast<float>(v);
+            };
+            set(QUENLOR_FLAMELENGTH, flameFt * fs::kMetersPerFoot);
+            set(QUENLOR_SPREADRATE, rosFt * fs::kMetersPerFoot);
+            set(QUENLOR_INTENSITY, intensity * fs::kKwPerMPerBtuPerFtPerS);
+            set(QUENLOR_HEATAREA, cf.heatPerAreaBtuPerFt2 * fs::kKjPerM2PerBtuPerFt2);
+            set(QUENLOR_CROWNSTATE, static_cast<int>(cf.activity));
+            set(QUENLOR_FUELMOISTURE1, fuelBed.moistures.dead1hFraction);
+            set(QUENLOR_FUELMOISTURE10, fuelBed.moistures.dead10hFraction);
+            set(QUENLOR_FUELMOISTURE100, fuelBed.moistures.dead100hFraction);
+            set(QUENLOR_FUELMOISTURE1000, fuelBed.moistures.dead1000hFraction);
+            set(QUENLOR_MIDFLAME, fire.midflameWindMiPerH);
+            set(QUENLOR_HORIZRATE,
+                fs::HorizontalRosFtPerMin(rosFt, spreadDir, site.slopeDeg, site.aspectDeg) *
+                    fs::kMetersPerFoot);
+            set(QUENLOR_MAXSPREADDIR, sf.maxSpreadDirDeg * fs::kDegToRad);
+            set(QUENLOR_ELLIPSEDIM_A, sf.ellipseAFtPerMin * crownScale * fs::kMetersPerFoot);
+            set(QUENLOR_ELLIPSEDIM_B, sf.ellipseBFtPerMin * crownScale * fs::kMetersPerFoot);
+            set(QUENLOR_ELLIPSEDIM_C, sf.ellipseCFtPerMin * crownScale * fs::kMetersPerFoot);
+            set(QUENLOR_CROWNFRACTIONBURNED, cf.crownFractionBurned);
+            if (needIndices) {
+                set(QUENLOR_TORCHINGINDEX, cf.torchingIndexMiPerH >= 0 ? cf.torchingIndexMiPerH : NoData);
+                set(QUENLOR_CROWNINGINDEX, cf.crowningIndexMiPerH >= 0 ? cf.crowningIndexMiPerH : NoData);
+            }
+            if (needSpot) {
+                double distanceM = 0.0;
+                if (cf.activity == fs::CrownActivity::Passive || cf.activity == fs::CrownActivity::Active) {
+                    fs::TorchingTreeInputs tree;
+                    const double heightFt = site.heightM * fs::kFeetPerMeter;
+                    tree.treeHeightFt = heightFt;
+                    // Diameter from height for conifers of the western stands the species stands for.
+                    tree.dbhIn = std::clamp(heightFt / 5.0, 5.0, 40.0);
+                    tree.numberOfTrees = cf.activity == fs::CrownActivity::Active ? 10.0 : 1.0;
+                    tree.downwindCoverHeightFt = heightFt * site.coverPct / 100.0;
+                    tree.wind20ftMiPerH = ci.wind20ftMiPerH;
+                    distanceM = fs::SpotFromTorchingTrees(tree).maxSpotDistanceMi * MetresPerMile;
+                }
+                double dirDeg = std::fmod(fs::SpotDirectionDeg(ci.windFromDeg) + 360.0, 360.0);
+                double dirRad = dirDeg * fs::kDegToRad;
+                set(QUENLOR_MAXSPOT, std::floor(distanceM) + dirRad / 10.0);
+                set(QUENLOR_MAXSPOT_DIR, dirDeg);
+                set(QUENLOR_MAXSPOT_DX, distanceM);
+            }
+            if (needSolar) {
+                fs::SolarInputs sun;
+                sun.dayOfYear = solarDay;
+                sun.solarHour = weather.endHour;
+                sun.latitudeDeg = landscape.latitude;
+                sun.slopeDeg = site.slopeDeg;
+                sun.aspectDeg = site.aspectDeg;
+                sun.elevationM = site.elevationM;
+                sun.cloudCoverFraction = weather.endCloudPercent / 100.0;
+                sun.canopyCoverFraction = site.coverPct / 100.0;
+                set(QUENLOR_SOLARRADIATION, fs::SolarRadiationWPerM2(sun));
+            }
+        }
+        int n = rowsDone.fetch_add(1, std::memory_order_relaxed) + 1;
+        progress.store(fireStart + (0.99 - fireStart) * n / win.rows, std::memory_order_relaxed);
+    }
+    if (cancelRequested.load())
+        return Fail(ErrCancelled, "");
+    return Success;
+}
+
+} // namespace quenlor

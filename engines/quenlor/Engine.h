@@ -1,0 +1,89 @@
+// The engine behind CQuenlor.
+#pragma once
+
+#include "engines/firescience/FuelModel.h"
+#include "engines/quenlor/Inputs.h"
+#include "engines/quenlor/Landscape.h"
+#include "engines/quenlor/WindGrid.h"
+
+#include <array>
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace quenlor {
+
+// Cells of the landscape that a launch covers.
+struct GridWindow {
+    int row0 = 0, col0 = 0, rows = 0, cols = 0;
+};
+
+class Engine {
+public:
+    int SetLandscapeFile(const std::string& path);
+    int SetAnalysisArea(double east, double west, double north, double south);
+    int ResampleLandscape(double resolution);
+    void ResetBurn();
+    int CommandFileLoad(const std::string& path);
+    const char* ErrorMessage(int code);
+    int Launch();
+
+    void ResetProgress() {
+        progress.store(0.0);
+        cancelRequested.store(false);
+    }
+    double Progress() const { return progress.load(); }
+    int State() const { return state.load(); }
+    void Cancel() { cancelRequested.store(true); }
+
+    int SelectOutput(int slot, bool select);
+    float* Output(int slot);
+
+    GridWindow Window() const; // the analysis area, or the whole landscape
+    double West() const;
+    double East() const;
+    double North() const;
+    double South() const;
+    double CellSize() const { return landscape.cellWidth; }
+
+    const GridWindow& WindWindow() const { return windWindow; }
+    double WindCellSize() const { return speedGrid.cellSize; }
+    double WindWest() const;
+    double WindSouth() const;
+
+    const Landscape& Land() const { return landscape; }
+
+private:
+    int Fail(int code, const std::string& detail);
+    int RunLaunch();
+    // Fuel models and moistures of the cells in the window; Success or an error code.
+    int CheckFuels(const GridWindow& window, firescience::FuelModelSet& models);
+    int LoadWindGrids();
+    double WindTo20ftMiPerH(double speed) const;
+
+    Landscape landscape;
+    Inputs inputs;
+    bool inputsLoaded = false;
+    bool areaSet = false;
+    double areaEast = 0, areaWest = 0, areaNorth = 0, areaSouth = 0;
+
+    std::array<bool, OutputSlotCount> selected{};
+    std::array<std::vector<float>, OutputSlotCount> outputs;
+
+    WindGrid speedGrid;
+    WindGrid directionGrid;
+    GridWindow windWindow;
+
+    std::atomic<double> progress{0.0};
+    std::atomic<int> state{0};
+    std::atomic<bool> cancelRequested{false};
+    std::atomic<bool> running{false};
+
+    std::mutex textMutex;
+    std::map<int, std::string> details; // last detail text per error code
+    std::string messageText;
+};
+
+} // namespace quenlor

@@ -1,0 +1,498 @@
+#include "engines/quenlor/Inputs.h"
+
+#include "engines/quenlor/Errors.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace quenlor {
+
+namespace {
+
+std::string Trim(const std::string& text) {
+    size_t b = 0, e = text.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(text[b])))
+        ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(text[e - 1])))
+        --e;
+    return text.substr(b, e - b);
+}
+
+std::string Upper(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// Splits into lines, accepting LF, CRLF and lone CR.
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string current;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '\r' || c == '\n') {
+            lines.push_back(current);
+            current.clear();
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else {
+            current += c;
+        }
+    }
+    if (!current.empty())
+        lines.push_back(current);
+    return lines;
+}
+
+std::vector<std::string> Tokens(const std::string& line) {
+    std::vector<std::string> out;
+    std::istringstream in(line);
+    std::string token;
+    while (in >> token)
+        out.push_back(token);
+    return out;
+}
+
+// Whole-token numbers in the C locale.
+bool ParseDouble(const std::string& token, double& value) {
+    const char* b = token.data();
+    const char* e = b + token.size();
+    if (b != e && *b == '+')
+        ++b;
+    auto [ptr, ec] = std::from_chars(b, e, value);
+    return ec == std::errc() && ptr == e && std::isfinite(value);
+}
+
+bool ParseInt(const std::string& token, int& value) {
+    const char* b = token.data();
+    const char* e = b + token.size();
+    if (b != e && *b == '+')
+        ++b;
+    auto [ptr, ec] = std::from_chars(b, e, value);
+    return ec == std::errc() && ptr == e;
+}
+
+// Leading integers of a line, like repeated "%ld" scans.
+std::vector<int> LeadingInts(const std::string& line, size_t maxCount) {
+    std::vector<int> values;
+    for (const std::string& token : Tokens(line)) {
+        if (values.size() >= maxCount)
+            break;
+        int v;
+        if (!ParseInt(token, v))
+            break;
+        values.push_back(v);
+    }
+    return values;
+}
+
+bool ReadFile(const std::string& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    text = buffer.str();
+    return true;
+}
+
+struct Parser {
+    std::vector<std::string> lines;
+    size_t next = 0;
+    Inputs& in;
+    std::string& detail;
+
+    // The next non-empty line of a data block.
+    bool NextDataLine(std::string& line) {
+        while (next < lines.size()) {
+            line = Trim(lines[next++]);
+            if (!line.empty())
+                return true;
+        }
+        return false;
+    }
+
+    int Fail(int code, const std::string& why) {
+        detail = why;
+        return code;
+    }
+
+    int MoistureBlock(int count) {
+        in.hasMoistures = true;
+        in.moistures.clear();
+        for (int i = 0; i < count; ++i) {
+            std::string line;
+            if (!NextDataLine(line))
+                return Fail(ErrMoistureBlock, "The block ends after " + std::to_string(i) + " of " +
+                                                  std::to_string(count) + " lines.");
+            std::vector<int> v = LeadingInts(line, 7);
+            if (v.size() != 6 && v.size() != 7)
+                return Fail(ErrMoistureBlock, "Line \"" + line +
+                                                  "\" does not hold a fuel model and 5 or 6 "
+                                                  "moistures.");
+            if (v.size() == 6)
+                v.push_back(v[3]);
+            MoistureLine m{v[0], v[1], v[2], v[3], v[4], v[5], v[6]};
+            if (m.model == 0) {
+                in.defaultMoisture = m;
+                continue;
+            }
+            if (m.model < 1 || m.model > 256)
+                return Fail(ErrMoistureBlock,
+                            "Fuel model " + std::to_string(m.model) + " is outside 0 to 256.");
+            if (m.m1 <= 0 || m.m10 <= 0 || m.m100 <= 0 || m.m1000 <= 0 || m.herb < 0 || m.woody < 0 ||
+                m.m1 > 300 || m.m10 > 300 || m.m100 > 300 || m.m1000 > 300 || m.herb > 1000 || m.woody > 1000)
+                return Fail(ErrMoistureValue, "Fuel model " + std::to_string(m.model) + ": \"" + line + "\"");
+            in.moistures.erase(std::remove_if(in.moistures.begin(), in.moistures.end(),
+                                              [&](const MoistureLine& o) { return o.model == m.model; }),
+                               in.moistures.end());
+            in.moistures.push_back(m);
+        }
+        return Success;
+    }
+
+    int RawsBlock(int count) {
+        in.hasStream = true;
+        in.raws.clear();
+        for (int i = 0; i < count; ++i) {
+            std::string line;
+            if (!NextDataLine(line))
+                return Fail(ErrRawsBlock, "The block ends after " + std::to_string(i) + " of " +
+                                              std::to_string(count) + " records.");
+            std::vector<std::string> t = Tokens(line);
+            WeatherRecord r;
+            double v[6];
+            bool ok = t.size() >= 10 && ParseInt(t[0], r.year) && ParseInt(t[1], r.month) &&
+                      ParseInt(t[2], r.day) && ParseInt(t[3], r.hhmm);
+            for (int k = 0; ok && k < 6; ++k)
+                ok = ParseDouble(t[4 + k], v[k]);
+            if (!ok)
+                return Fail(ErrRawsBlock, "Record \"" + line + "\" cannot be read.");
+            r.temperature = v[0];
+            r.humidity = v[1];
+            r.precipitation = v[2];
+            r.windSpeed = v[3];
+            r.windDirection = v[4];
+            r.cloudCover = v[5];
+            in.raws.push_back(r);
+        }
+        return Success;
+    }
+
+    int WeatherBlock(int count) {
+        in.hasDaily = true;
+        in.dailyWeather.clear();
+        for (int i = 0; i < count; ++i) {
+            std::string line;
+            if (!NextDataLine(line))
+                return Fail(ErrWeatherBlock, "The block ends after " + std::to_string(i) + " lines.");
+            std::vector<int> v = LeadingInts(line, 12);
+            if (v.size() != 10 && v.size() != 12)
+                return Fail(ErrWeatherBlock, "Line \"" + line + "\" does not hold 10 or 12 numbers.");
+            DailyWeather d;
+            d.month = v[0];
+            d.day = v[1];
+            d.precipitation = v[2];
+            d.minTimeHhmm = v[3];
+            d.maxTimeHhmm = v[4];
+            d.minTemperature = v[5];
+            d.maxTemperature = v[6];
+            d.maxHumidity = v[7];
+            d.minHumidity = v[8];
+            d.elevation = v[9];
+            if (v.size() == 12) {
+                d.rainStart = v[10];
+                d.rainEnd = v[11];
+            }
+            if (d.month < 1 || d.month > 12 || d.day < 1 || d.day > 31)
+                return Fail(ErrWeatherBlock, "Line \"" + line + "\" has an invalid date.");
+            in.dailyWeather.push_back(d);
+        }
+        return Success;
+    }
+
+    int WindBlock(int count) {
+        in.dailyWinds.clear();
+        for (int i = 0; i < count; ++i) {
+            std::string line;
+            if (!NextDataLine(line))
+                return Fail(ErrWindBlock, "The block ends after " + std::to_string(i) + " lines.");
+            std::vector<int> v = LeadingInts(line, 7);
+            if (v.size() != 6)
+                return Fail(ErrWindBlock, "Line \"" + line + "\" does not hold 6 numbers.");
+            DailyWind w{v[0],
+                        v[1],
+                        v[2],
+                        static_cast<double>(v[3]),
+                        static_cast<double>(v[4]),
+                        static_cast<double>(v[5])};
+            if (w.month < 1 || w.month > 12 || w.day < 1 || w.day > 31 || w.hhmm < 0 || w.hhmm > 2400)
+                return Fail(ErrWindBlock, "Line \"" + line + "\" has an invalid date or time.");
+            in.dailyWinds.push_back(w);
+        }
+        return Success;
+    }
+
+    // "%02d %02d %02d%02d": month, day and hhmm; -1 marks an invalid date.
+    static bool ParseDate(const std::string& value, int& month, int& day, int& hhmm) {
+        std::vector<std::string> t = Tokens(value);
+        return t.size() >= 3 && ParseInt(t[0], month) && ParseInt(t[1], day) && ParseInt(t[2], hhmm);
+    }
+
+    int Keyword(const std::string& key, const std::string& value) {
+        auto wantInt = [&](int& target, int code) -> int {
+            std::vector<std::string> t = Tokens(value);
+            if (t.empty() || !ParseInt(t[0], target))
+                return Fail(code, key + ": \"" + value + "\"");
+            return Success;
+        };
+        auto wantDouble = [&](double& target, int code) -> int {
+            std::vector<std::string> t = Tokens(value);
+            if (t.empty() || !ParseDouble(t[0], target))
+                return Fail(code, key + ": \"" + value + "\"");
+            return Success;
+        };
+        auto wantCount = [&](int& count, int code) -> int {
+            if (wantInt(count, code) != Success || count < 0)
+                return Fail(code, key + ": \"" + value + "\"");
+            return Success;
+        };
+
+        int count = 0;
+        if (key == "FUEL_MOISTURES_DATA") {
+            if (int rc = wantCount(count, ErrMoistureBlock); rc != Success)
+                return rc;
+            return MoistureBlock(count);
+        }
+        if (key == "CUSTOM_FUELS_FILE") {
+            in.customFuelsFile = value;
+            return Success;
+        }
+        if (key == "CONDITIONING_PERIOD_START") {
+            in.hasConditioning = true;
+            if (!ParseDate(value, in.startMonth, in.startDay, in.startHhmm))
+                return Fail(ErrConditioningDates, key + ": \"" + value + "\"");
+            return Success;
+        }
+        if (key == "CONDITIONING_PERIOD_END") {
+            in.hasConditioning = true;
+            if (!ParseDate(value, in.endMonth, in.endDay, in.endHhmm))
+                return Fail(ErrConditioningDates, key + ": \"" + value + "\"");
+            return Success;
+        }
+        if (key == "RAWS_ELEVATION")
+            return wantInt(in.rawsElevation, ErrRawsBlock);
+        if (key == "RAWS_UNITS") {
+            in.rawsMetric = Lower(value).rfind("metric", 0) == 0;
+            return Success;
+        }
+        if (key == "RAWS") {
+            if (int rc = wantCount(count, ErrRawsBlock); rc != Success)
+                return rc;
+            return RawsBlock(count);
+        }
+        if (key == "WEATHER_DATA") {
+            if (int rc = wantCount(count, ErrWeatherBlock); rc != Success)
+                return rc;
+            return WeatherBlock(count);
+        }
+        if (key == "WEATHER_DATA_UNITS") {
+            in.weatherMetric = Lower(value).rfind("metric", 0) == 0;
+            return Success;
+        }
+        if (key == "WIND_DATA") {
+            if (int rc = wantCount(count, ErrWindBlock); rc != Success)
+                return rc;
+            return WindBlock(count);
+        }
+        if (key == "WIND_DATA_UNITS") {
+            in.windMetric = Lower(value).rfind("metric", 0) == 0;
+            return Success;
+        }
+        if (key == "WIND_SPEED") {
+            if (wantDouble(in.windSpeed, ErrWindSpeed) != Success || in.windSpeed < 0)
+                return Fail(ErrWindSpeed, key + ": \"" + value + "\"");
+            return Success;
+        }
+        if (key == "WIND_DIRECTION") {
+            if (wantInt(in.windDirection, ErrWindDirection) != Success || in.windDirection < -2 ||
+                in.windDirection > 360)
+                return Fail(ErrWindDirection, key + ": \"" + value + "\"");
+            return Success;
+        }
+        if (key == "DEFAULT_UPHILL_DOWNHILL_DIRECTION") {
+            if (wantInt(in.defaultUpDownDirection, ErrWindDirection) != Success ||
+                in.defaultUpDownDirection < 0 || in.defaultUpDownDirection > 360)
+                return Fail(ErrWindDirection, key + ": \"" + value + "\"");
+            return Success;
+        }
+        if (key == "WIND_SPEED_UNITS") {
+            if (wantInt(in.windSpeedUnits, ErrWindSpeedUnits) != Success || in.windSpeedUnits < 0 ||
+                in.windSpeedUnits > 3)
+                return Fail(ErrWindSpeedUnits, key + ": \"" + value + "\"");
+            return Success;
+        }
+        if (key == "GRIDDED_WIND_SPEED_FILE") {
+            in.windSpeedGridFile = value;
+            return Success;
+        }
+        if (key == "GRIDDED_WINDS_DIRECTION_FILE" || key == "GRIDDED_WIND_DIRECTION_FILE") {
+            in.windDirectionGridFile = value;
+            return Success;
+        }
+        if (key == "GRIDDED_WINDS_GENERATE") {
+            std::string v = Lower(value);
+            if (v == "no" || v.empty())
+                return Success;
+            return Fail(ErrGeneratedWinds, key + ": \"" + value + "\"");
+        }
+        if (key == "FOLIAR_MOISTURE_CONTENT") {
+            if (wantDouble(in.foliarMoisture, ErrFoliarMoisture) != Success || in.foliarMoisture <= 0 ||
+                in.foliarMoisture > 400)
+                return Fail(ErrFoliarMoisture, key + ": \"" + value + "\"");
+            return Success;
+        }
+        if (key == "CROWN_FIRE_METHOD") {
+            std::string v = Lower(value);
+            if (v == "finney")
+                in.crownMethod = CrownFinney;
+            else if (v == "scottreinhardt")
+                in.crownMethod = CrownScottReinhardt;
+            else
+                return Fail(ErrCrownMethod, key + ": \"" + value + "\"");
+            return Success;
+        }
+        if (key == "SPREAD_DIRECTION_FROM_NORTH") {
+            if (wantDouble(in.spreadDirectionFromNorth, ErrSpreadDirection) != Success ||
+                in.spreadDirectionFromNorth < 0 || in.spreadDirectionFromNorth > 360)
+                return Fail(ErrSpreadDirection, key + ": \"" + value + "\"");
+            in.fixedSpreadDirection = true;
+            return Success;
+        }
+        if (key == "NUMBER_PROCESSORS") {
+            if (wantInt(in.processors, ErrProcessors) != Success || in.processors < 1 || in.processors > 1024)
+                return Fail(ErrProcessors, key + ": \"" + value + "\"");
+            return Success;
+        }
+        if (key == "ANALYSIS_AREA_EAST" || key == "ANALYSIS_AREA_WEST" || key == "ANALYSIS_AREA_NORTH" ||
+            key == "ANALYSIS_AREA_SOUTH") {
+            double v;
+            if (wantDouble(v, ErrAnalysisArea) != Success)
+                return ErrAnalysisArea;
+            in.hasArea = true;
+            (key == "ANALYSIS_AREA_EAST"    ? in.areaEast
+             : key == "ANALYSIS_AREA_WEST"  ? in.areaWest
+             : key == "ANALYSIS_AREA_NORTH" ? in.areaNorth
+                                            : in.areaSouth) = v;
+            return Success;
+        }
+        static const std::pair<const char*, int> outputKeys[] = {
+            {"FLAMELENGTH", 0},      {"SPREADRATE", 1},        {"INTENSITY", 2},
+            {"HEATAREA", 3},         {"CROWNSTATE", 4},        {"SOLARRADIATION", 5},
+            {"FUELMOISTURE1", 6},    {"FUELMOISTURE10", 7},    {"MIDFLAME", 8},
+            {"HORIZRATE", 9},        {"MAXSPREADDIR", 10},     {"ELLIPSEDIM_A", 11},
+            {"ELLIPSEDIM_B", 12},    {"ELLIPSEDIM_C", 13},     {"MAXSPOT", 14},
+            {"FUELMOISTURE100", 15}, {"FUELMOISTURE1000", 16}, {"CROWNFRACTIONBURNED", 17},
+            {"TORCHINGINDEX", 18},   {"CROWNINGINDEX", 19},    {"MAXSPOT_DIR", 20},
+            {"MAXSPOT_DX", 21},      {"WINDDIRGRID", 22},      {"WINDSPEEDGRID", 23}};
+        for (const auto& [name, slot] : outputKeys)
+            if (key == name) {
+                in.outputs[slot] = true;
+                return Success;
+            }
+        // Other keywords (USE_MEMORY_OUTPUTS, TEMP_STORAGE_PATH, the generated-wind settings and
+        // keywords of newer writers) do not change a basic run here.
+        return Success;
+    }
+
+    int Run() {
+        size_t first = 0;
+        while (first < lines.size() && Trim(lines[first]).empty())
+            ++first;
+        if (first >= lines.size() || Trim(lines[first]) != "Quenlor-Inputs-File-Version-1")
+            return Fail(ErrInputsVersion, "");
+        next = first + 1;
+        while (next < lines.size()) {
+            std::string line = Trim(lines[next++]);
+            if (line.empty())
+                continue;
+            if (line[0] == '#') {
+                std::string key = Upper(line);
+                if (key == "#SPREAD_VECTORS")
+                    in.spreadVectors = true;
+                else if (key == "#MAX_SPOT_VECTORS")
+                    in.maxSpotVectors = in.outputs[14] = true;
+                continue; // block markers and comments
+            }
+            size_t colon = line.find(':');
+            if (colon == std::string::npos)
+                return Fail(ErrKeywordValue, "Unexpected line \"" + line + "\"");
+            std::string key = Upper(Trim(line.substr(0, colon)));
+            std::string value = Trim(line.substr(colon + 1));
+            if (int rc = Keyword(key, value); rc != Success)
+                return rc;
+        }
+        if (in.hasConditioning) {
+            bool datesOk = in.startMonth >= 1 && in.startMonth <= 12 && in.startDay >= 1 &&
+                           in.startDay <= 31 && in.startHhmm >= 0 && in.startHhmm <= 2400 &&
+                           in.endMonth >= 1 && in.endMonth <= 12 && in.endDay >= 1 && in.endDay <= 31 &&
+                           in.endHhmm >= 0 && in.endHhmm <= 2400;
+            if (!datesOk)
+                return Fail(ErrConditioningDates, "");
+            if (!in.hasStream && !in.hasDaily)
+                return Fail(ErrRawsBlock,
+                            "A conditioning period needs a weather stream or daily weather data.");
+            if (in.hasDaily && !in.hasStream && in.dailyWinds.empty())
+                return Fail(ErrWindBlock, "A conditioning period with daily weather needs wind data.");
+        }
+        if (in.GriddedWinds() && (in.windSpeedGridFile.empty() || in.windDirectionGridFile.empty()))
+            return Fail(in.windSpeedGridFile.empty() ? ErrWindSpeedGrid : ErrWindDirectionGrid,
+                        "Gridded winds need both a speed and a direction file.");
+        return Success;
+    }
+};
+
+} // namespace
+
+const MoistureLine* Inputs::MoistureFor(int model) const {
+    for (const MoistureLine& m : moistures)
+        if (m.model == model)
+            return &m;
+    return defaultMoisture.Usable() ? &defaultMoisture : nullptr;
+}
+
+std::string ResolveInputPath(const std::string& folder, const std::string& name) {
+    std::string p = name;
+    std::replace(p.begin(), p.end(), '\\', '/');
+    std::filesystem::path path(p);
+    std::error_code ec;
+    if (path.is_relative() && !folder.empty() && !std::filesystem::exists(path, ec))
+        return (std::filesystem::path(folder) / path).string();
+    return p;
+}
+
+int ReadInputsFile(const std::string& path, Inputs& inputs, std::string& detail) {
+    detail.clear();
+    inputs = Inputs();
+    std::string text;
+    if (path.empty() || !ReadFile(path, text)) {
+        detail = path;
+        return ErrInputsOpen;
+    }
+    inputs.folder = std::filesystem::path(path).parent_path().string();
+    Parser parser{SplitLines(text), 0, inputs, detail};
+    return parser.Run();
+}
+
+} // namespace quenlor

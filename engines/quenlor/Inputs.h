@@ -1,0 +1,97 @@
+// The basic-run inputs file as the engine reads it.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace quenlor {
+
+constexpr int OutputSlotCount = 24;
+
+// Moistures in percent; -1 where the line gives none.
+struct MoistureLine {
+    int model = 0;
+    int m1 = -1, m10 = -1, m100 = -1, herb = -1, woody = -1, m1000 = -1;
+    bool Usable() const { return m1 > 0 && m10 > 0 && m100 > 0 && herb >= 0 && woody >= 0 && m1000 > 0; }
+};
+
+// One weather observation, in the units of its stream (English: F, in, mi/h; Metric: C, mm, km/h).
+struct WeatherRecord {
+    int year = 0, month = 0, day = 0, hhmm = 0;
+    double temperature = 0, humidity = 0, precipitation = 0, windSpeed = 0, windDirection = 0, cloudCover = 0;
+};
+
+// Line of the older daily weather file.
+struct DailyWeather {
+    int month = 0, day = 0;
+    double precipitation = 0; // hundredths of an inch (or of a centimetre-equivalent in metric files)
+    int minTimeHhmm = 0, maxTimeHhmm = 0;
+    double minTemperature = 0, maxTemperature = 0;
+    double maxHumidity = 0, minHumidity = 0;
+    int elevation = 0;
+    int rainStart = 0, rainEnd = 0;
+};
+
+// Record of the older wind file.
+struct DailyWind {
+    int month = 0, day = 0, hhmm = 0;
+    double speed = 0, direction = 0, cloudCover = 0;
+};
+
+enum CrownMethod { CrownFinney = 0, CrownScottReinhardt = 1 };
+
+struct Inputs {
+    std::string folder; // of the inputs file, for relative paths
+
+    bool hasMoistures = false;
+    MoistureLine defaultMoisture;
+    std::vector<MoistureLine> moistures; // models 1..256
+
+    std::string customFuelsFile;
+
+    bool hasConditioning = false;
+    int startMonth = -1, startDay = -1, startHhmm = -1;
+    int endMonth = -1, endDay = -1, endHhmm = -1;
+    bool hasStream = false;
+    int rawsElevation = 0;
+    bool rawsMetric = false;
+    std::vector<WeatherRecord> raws;
+    bool hasDaily = false;
+    bool weatherMetric = false;
+    bool windMetric = false;
+    std::vector<DailyWeather> dailyWeather;
+    std::vector<DailyWind> dailyWinds;
+
+    double windSpeed = 0;  // in windSpeedUnits
+    int windDirection = 0; // degrees from; -1 uphill, -2 downhill
+    int defaultUpDownDirection = 0;
+    int windSpeedUnits = 0; // 0 mi/h at 20 ft, 1 km/h at 10 m, 2 m/s at 10 m, 3 ft/min at 20 ft
+    std::string windSpeedGridFile;
+    std::string windDirectionGridFile;
+
+    double foliarMoisture = 100; // percent
+    CrownMethod crownMethod = CrownScottReinhardt;
+    bool fixedSpreadDirection = false;
+    double spreadDirectionFromNorth = 0;
+    int processors = 1;
+
+    bool hasArea = false;
+    double areaEast = 0, areaWest = 0, areaNorth = 0, areaSouth = 0;
+
+    std::array<bool, OutputSlotCount> outputs{};
+    bool spreadVectors = false;
+    bool maxSpotVectors = false;
+
+    bool GriddedWinds() const { return !windSpeedGridFile.empty() || !windDirectionGridFile.empty(); }
+    // The moisture line for a fuel model: its own, else the default; null when neither is usable.
+    const MoistureLine* MoistureFor(int model) const;
+};
+
+// Reads an inputs file; returns Success or an error code with a detail text.
+int ReadInputsFile(const std::string& path, Inputs& inputs, std::string& detail);
+
+// A path from the inputs file: backslashes accepted, relative names taken from the inputs folder.
+std::string ResolveInputPath(const std::string& folder, const std::string& name);
+
+} // namespace quenlor

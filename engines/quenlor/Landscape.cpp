@@ -1,0 +1,392 @@
+#include "engines/quenlor/Landscape.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+
+#include <cpl_string.h>
+#include <gdal_priv.h>
+#include <ogr_spatialref.h>
+#include <proj.h>
+
+namespace quenlor {
+
+namespace {
+
+constexpr size_t LcpHeaderSize = 7316;
+constexpr double FeetToMetres = 0.3048;
+constexpr double LbFt3ToKgM3 = 16.01846;
+constexpr double Pi = 3.14159265358979323846;
+
+template <typename T> T ReadLe(const unsigned char* p) {
+    T value;
+    std::memcpy(&value, p, sizeof(T)); // the hosts we build for are little-endian, as the file
+    return value;
+}
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+struct DatasetCloser {
+    void operator()(GDALDataset* ds) const { GDALClose(ds); }
+};
+using DatasetPtr = std::unique_ptr<GDALDataset, DatasetCloser>;
+
+// Latitude of the raster centre through the coordinate system, 35 when it cannot be made.
+int CentreLatitude(const std::string& wkt, double x, double y) {
+    if (wkt.empty())
+        return 35;
+    OGRSpatialReference srs;
+    if (srs.importFromWkt(wkt.c_str()) != OGRERR_NONE)
+        return 35;
+    srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    std::unique_ptr<OGRSpatialReference> geo(srs.CloneGeogCS());
+    if (!geo)
+        return 35;
+    geo->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    std::unique_ptr<OGRCoordinateTransformation> ct(OGRCreateCoordinateTransformation(&srs, geo.get()));
+    if (!ct || !ct->Transform(1, &x, &y))
+        return 35;
+    return static_cast<int>(y);
+}
+
+} // namespace
+
+std::string Landscape::Open(const std::string& file) {
+    *this = Landscape();
+    std::error_code ec;
+    if (file.empty() || !std::filesystem::is_regular_file(file, ec))
+        return "The landscape file cannot be found: " + file;
+    std::string ext = Lower(std::filesystem::path(file).extension().string());
+    std::string error = ext == ".lcp" ? OpenLcp(file) : OpenGdal(file);
+    if (!error.empty()) {
+        *this = Landscape();
+        return error;
+    }
+    path = file;
+    return {};
+}
+
+std::string Landscape::OpenLcp(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return "The landscape file cannot be opened: " + file;
+    in.seekg(0, std::ios::end);
+    const auto fileSize = static_cast<uint64_t>(in.tellg());
+    in.seekg(0);
+    std::vector<unsigned char> header(LcpHeaderSize);
+    if (fileSize < LcpHeaderSize || !in.read(reinterpret_cast<char*>(header.data()), LcpHeaderSize))
+        return "The landscape file is too short to hold a landscape header: " + file;
+
+    const unsigned char* h = header.data();
+    crownFlag = ReadLe<int32_t>(h + 0);
+    groundFlag = ReadLe<int32_t>(h + 4);
+    latitude = ReadLe<int32_t>(h + 8);
+    for (int layer = 0; layer < LandscapeLayerCount; ++layer) {
+        const unsigned char* s = h + 44 + 412 * layer;
+        LayerSummary& summary = summaries[layer];
+        summary.low = ReadLe<int32_t>(s);
+        summary.high = ReadLe<int32_t>(s + 4);
+        summary.valueCount = ReadLe<int32_t>(s + 8);
+        for (int i = 0; i < 100; ++i)
+            summary.values[i] = ReadLe<int32_t>(s + 12 + 4 * i);
+        if (summary.valueCount > 99 || summary.valueCount < -1)
+            summary.valueCount = -1;
+    }
+    cols = ReadLe<int32_t>(h + 4164);
+    rows = ReadLe<int32_t>(h + 4168);
+    east = ReadLe<double>(h + 4172);
+    west = ReadLe<double>(h + 4180);
+    north = ReadLe<double>(h + 4188);
+    south = ReadLe<double>(h + 4196);
+    linearUnit = ReadLe<int32_t>(h + 4204);
+    cellWidth = ReadLe<double>(h + 4208);
+    cellHeight = ReadLe<double>(h + 4216);
+    for (int layer = 0; layer < LandscapeLayerCount; ++layer)
+        unitCodes[layer] = ReadLe<int16_t>(h + 4224 + 2 * layer);
+
+    if (rows <= 0 || cols <= 0 || rows > 100000 || cols > 100000)
+        return "The landscape header has an invalid number of rows or columns.";
+    if (!(cellWidth > 0) || !(cellHeight > 0) || !std::isfinite(west) || !std::isfinite(north))
+        return "The landscape header has an invalid cell size or extent.";
+    // The extent the cells give wins over the edges, which some writers round.
+    east = west + cols * cellWidth;
+    south = north - rows * cellHeight;
+
+    std::vector<int> layers = {0, 1, 2, 3, 4};
+    if (crownFlag > 20)
+        layers.insert(layers.end(), {5, 6, 7});
+    if (groundFlag > 20)
+        layers.insert(layers.end(), {8, 9});
+    const size_t bandCount = layers.size();
+    const uint64_t cellCount = static_cast<uint64_t>(rows) * static_cast<uint64_t>(cols);
+    if (fileSize - LcpHeaderSize < cellCount * bandCount * 2)
+        return "The landscape file is shorter than its header says (truncated file?): " + file;
+
+    std::vector<int16_t> block(cellCount * bandCount);
+    if (!in.read(reinterpret_cast<char*>(block.data()), static_cast<std::streamsize>(block.size() * 2)))
+        return "The landscape cells cannot be read: " + file;
+    for (size_t b = 0; b < bandCount; ++b) {
+        std::vector<int16_t>& band = bands[layers[b]];
+        band.resize(cellCount);
+        for (uint64_t i = 0; i < cellCount; ++i)
+            band[i] = block[i * bandCount + b];
+    }
+    for (int layer : layers)
+        if (summaries[layer].valueCount < 0 || (summaries[layer].valueCount == 0 && layer == LayerFuel))
+            SummariseFromCells(layer);
+
+    // The coordinate system comes only from a .prj beside the file.
+    std::filesystem::path prj = std::filesystem::path(file).replace_extension(".prj");
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(prj, ec)) {
+        char** lines = CSLLoad(prj.string().c_str());
+        OGRSpatialReference srs;
+        if (lines && srs.importFromESRI(lines) == OGRERR_NONE) {
+            char* wkt = nullptr;
+            if (srs.exportToWkt(&wkt) == OGRERR_NONE && wkt)
+                projectionWkt = wkt;
+            CPLFree(wkt);
+        }
+        CSLDestroy(lines);
+    }
+    return {};
+}
+
+std::string Landscape::OpenGdal(const std::string& file) {
+    GDALAllRegister();
+    DatasetPtr ds(static_cast<GDALDataset*>(GDALOpen(file.c_str(), GA_ReadOnly)));
+    if (!ds)
+        return "The landscape file cannot be opened as a raster: " + file;
+    double gt[6];
+    if (ds->GetGeoTransform(gt) != CE_None)
+        return "The landscape raster has no georeferencing: " + file;
+    if (gt[2] != 0 || gt[4] != 0)
+        return "The landscape raster is rotated; only north-up landscapes are supported.";
+    if (ds->GetRasterCount() < 8)
+        return "The landscape raster needs at least 8 bands: " + file;
+    cols = ds->GetRasterXSize();
+    rows = ds->GetRasterYSize();
+    cellWidth = std::fabs(gt[1]);
+    cellHeight = std::fabs(gt[5]);
+    if (rows <= 0 || cols <= 0 || !(cellWidth > 0) || !(cellHeight > 0))
+        return "The landscape raster has an invalid size.";
+    west = gt[0];
+    north = gt[3];
+    east = west + cols * cellWidth;
+    south = north - rows * cellHeight;
+    unitCodes = {0, 0, 2, 0, 1, 3, 3, 3, 1, 0};
+    linearUnit = 0;
+    if (const char* wkt = ds->GetProjectionRef())
+        projectionWkt = wkt;
+
+    const int bandTotal = std::min(ds->GetRasterCount(), LandscapeLayerCount);
+    const size_t cellCount = static_cast<size_t>(rows) * cols;
+    std::vector<int32_t> line(cols);
+    bool crownPresent = true;
+    for (int layer = 0; layer < bandTotal; ++layer) {
+        GDALRasterBand* band = ds->GetRasterBand(layer + 1);
+        int hasNoData = 0;
+        const double noData = band->GetNoDataValue(&hasNoData);
+        std::vector<int16_t>& cells = bands[layer];
+        cells.resize(cellCount);
+        bool anyPositive = false;
+        for (int r = 0; r < rows; ++r) {
+            if (band->RasterIO(GF_Read, 0, r, cols, 1, line.data(), cols, 1, GDT_Int32, 0, 0) != CE_None)
+                return "The landscape raster cannot be read: " + file;
+            for (int c = 0; c < cols; ++c) {
+                int32_t v = line[c];
+                bool missing =
+                    (hasNoData && v == static_cast<int32_t>(noData)) || (layer != LayerElevation && v < 0);
+                int16_t out = missing ? NoData16 : static_cast<int16_t>(std::clamp(v, -32768, 32767));
+                if (out > 0)
+                    anyPositive = true;
+                cells[static_cast<size_t>(r) * cols + c] = out;
+            }
+        }
+        if (layer >= LayerHeight && layer <= LayerBulkDensity && !anyPositive)
+            crownPresent = false;
+    }
+    crownFlag = crownPresent ? 21 : 20;
+    groundFlag = bandTotal >= 10 ? 21 : 20;
+    if (!crownPresent)
+        for (int layer = LayerHeight; layer <= LayerBulkDensity; ++layer)
+            bands[layer].clear();
+    if (groundFlag == 20) {
+        bands[LayerDuff].clear();
+        bands[LayerWoody].clear();
+    }
+    for (int layer = 0; layer < LandscapeLayerCount; ++layer)
+        if (HasLayer(layer))
+            SummariseFromCells(layer);
+
+    latitude = CentreLatitude(projectionWkt, gt[0] + cols * gt[1] / 2 + rows * gt[2] / 2,
+                              gt[3] + cols * gt[4] / 2 + rows * gt[5] / 2);
+    return {};
+}
+
+void Landscape::SummariseFromCells(int layer) {
+    LayerSummary& summary = summaries[layer];
+    summary = LayerSummary();
+    summary.values[0] = NoData16;
+    std::set<int> distinct;
+    bool first = true;
+    for (int16_t v : bands[layer]) {
+        if (v == NoData16)
+            continue;
+        if (first) {
+            summary.low = summary.high = v;
+            first = false;
+        }
+        summary.low = std::min<int32_t>(summary.low, v);
+        summary.high = std::max<int32_t>(summary.high, v);
+        if (distinct.size() < 100)
+            distinct.insert(v);
+    }
+    if (distinct.size() > 99) {
+        summary.valueCount = -1;
+        return;
+    }
+    summary.valueCount = static_cast<int32_t>(distinct.size());
+    int i = 1;
+    for (int v : distinct)
+        summary.values[i++] = v;
+}
+
+SiteCell Landscape::Cell(int row, int col) const {
+    SiteCell cell;
+    auto raw = [&](int layer) -> int {
+        return HasLayer(layer) ? Raw(layer, row, col) : static_cast<int>(NoData16);
+    };
+    int v = raw(LayerFuel);
+    cell.fuel = v;
+
+    v = raw(LayerElevation);
+    if (v != NoData16)
+        cell.elevationM = unitCodes[LayerElevation] == 1 ? v * FeetToMetres : v;
+
+    v = raw(LayerSlope);
+    if (v >= 0)
+        cell.slopeDeg = unitCodes[LayerSlope] == 1 ? std::atan(v / 100.0) * 180.0 / Pi : v;
+
+    v = raw(LayerAspect);
+    if (v >= 0) {
+        double az = v;
+        if (unitCodes[LayerAspect] == 1) // degrees counter-clockwise from east
+            az = std::fmod(450.0 - v, 360.0);
+        else if (unitCodes[LayerAspect] == 0) // 15-degree classes from east, 25 flat
+            az = (v >= 1 && v <= 24) ? std::fmod(450.0 - (v - 1) * 15.0, 360.0) : 0.0;
+        cell.aspectDeg = az;
+    }
+
+    v = raw(LayerCover);
+    if (v >= 0) {
+        if (unitCodes[LayerCover] == 0) {
+            static const double classes[] = {0, 10, 30, 60, 75};
+            cell.coverPct = v <= 4 ? classes[v] : (v == 99 ? 0.0 : v);
+        } else {
+            cell.coverPct = std::min(v, 100);
+        }
+    }
+
+    auto height = [&](int layer) -> double {
+        int h = raw(layer);
+        if (h <= 0)
+            return 0.0;
+        switch (unitCodes[layer]) {
+        case 2:
+            return h * FeetToMetres;
+        case 3:
+            return h / 10.0;
+        case 4:
+            return h * FeetToMetres / 10.0;
+        default:
+            return h;
+        }
+    };
+    cell.heightM = height(LayerHeight);
+    cell.baseHeightM = height(LayerBaseHeight);
+
+    v = raw(LayerBulkDensity);
+    if (v > 0) {
+        switch (unitCodes[LayerBulkDensity]) {
+        case 2:
+            cell.bulkDensityKgM3 = v * LbFt3ToKgM3;
+            break;
+        case 3:
+            cell.bulkDensityKgM3 = v / 100.0;
+            break;
+        case 4:
+            cell.bulkDensityKgM3 = v / 1000.0 * LbFt3ToKgM3;
+            break;
+        default:
+            cell.bulkDensityKgM3 = v;
+        }
+    }
+    return cell;
+}
+
+std::string Landscape::Resample(double resolution) {
+    if (!Loaded())
+        return "No landscape is loaded.";
+    if (!(resolution > 0) || !std::isfinite(resolution))
+        return "The resampling resolution must be above 0.";
+    const int newCols = std::max(1, static_cast<int>(std::ceil((east - west) / resolution - 1e-9)));
+    const int newRows = std::max(1, static_cast<int>(std::ceil((north - south) / resolution - 1e-9)));
+    for (auto& band : bands) {
+        if (band.empty())
+            continue;
+        std::vector<int16_t> out(static_cast<size_t>(newRows) * newCols);
+        for (int r = 0; r < newRows; ++r) {
+            int srcRow = std::min(rows - 1, static_cast<int>(((r + 0.5) * resolution) / cellHeight));
+            for (int c = 0; c < newCols; ++c) {
+                int srcCol = std::min(cols - 1, static_cast<int>(((c + 0.5) * resolution) / cellWidth));
+                out[static_cast<size_t>(r) * newCols + c] = band[static_cast<size_t>(srcRow) * cols + srcCol];
+            }
+        }
+        band.swap(out);
+    }
+    rows = newRows;
+    cols = newCols;
+    cellWidth = cellHeight = resolution;
+    east = west + cols * cellWidth;
+    south = north - rows * cellHeight;
+    return {};
+}
+
+double Landscape::ConvergenceAngle() const {
+    if (projectionWkt.empty() || !Loaded())
+        return 0.0;
+    PJ_CONTEXT* ctx = proj_context_create();
+    double angle = 0.0;
+    PJ* raw = proj_create_crs_to_crs(ctx, projectionWkt.c_str(), "EPSG:4326", nullptr);
+    PJ* pj = raw ? proj_normalize_for_visualization(ctx, raw) : nullptr;
+    if (pj) {
+        const double x = (west + east) / 2, y = (south + north) / 2;
+        const double dy = std::max(cellHeight, (north - south) / 100.0);
+        PJ_COORD a = proj_trans(pj, PJ_FWD, proj_coord(x, y, 0, 0));
+        PJ_COORD b = proj_trans(pj, PJ_FWD, proj_coord(x, y + dy, 0, 0));
+        if (std::isfinite(a.lp.lam) && std::isfinite(b.lp.lam) && std::isfinite(a.lp.phi) &&
+            std::isfinite(b.lp.phi)) {
+            // Azimuth of grid north measured from true north, clockwise positive.
+            const double dLon = (b.lp.lam - a.lp.lam) * std::cos(a.lp.phi * Pi / 180.0);
+            const double dLat = b.lp.phi - a.lp.phi;
+            angle = std::atan2(dLon, dLat) * 180.0 / Pi;
+        }
+    }
+    if (pj)
+        proj_destroy(pj);
+    if (raw)
+        proj_destroy(raw);
+    proj_context_destroy(ctx);
+    return angle;
+}
+
+} // namespace quenlor

@@ -1,0 +1,86 @@
+// The engine's own copy of a landscape (.lcp or GeoTIFF), held in memory by layer.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quenlor {
+
+constexpr int LandscapeLayerCount = 10;
+constexpr int16_t NoData16 = -9999;
+
+enum LandscapeLayer {
+    LayerElevation = 0,
+    LayerSlope = 1,
+    LayerAspect = 2,
+    LayerFuel = 3,
+    LayerCover = 4,
+    LayerHeight = 5,
+    LayerBaseHeight = 6,
+    LayerBulkDensity = 7,
+    LayerDuff = 8,
+    LayerWoody = 9
+};
+
+struct LayerSummary {
+    int32_t low = 0;
+    int32_t high = 0;
+    int32_t valueCount = 0; // -1: more than 99 distinct values
+    std::array<int32_t, 100> values{};
+};
+
+// A cell in the units the science works in.
+struct SiteCell {
+    double elevationM = 0;
+    double slopeDeg = 0;
+    double aspectDeg = 0; // azimuth of the downslope direction
+    int fuel = -9999;
+    double coverPct = 0;
+    double heightM = 0;
+    double baseHeightM = 0;
+    double bulkDensityKgM3 = 0;
+};
+
+class Landscape {
+public:
+    // Empty text on success, otherwise why it failed.
+    std::string Open(const std::string& path);
+    bool Loaded() const { return rows > 0; }
+
+    bool HasLayer(int layer) const {
+        return layer >= 0 && layer < LandscapeLayerCount && !bands[layer].empty();
+    }
+    int16_t Raw(int layer, int row, int col) const {
+        return bands[layer][static_cast<size_t>(row) * cols + col];
+    }
+    SiteCell Cell(int row, int col) const;
+
+    // Nearest-cell resampling to a new square cell size over the same extent.
+    std::string Resample(double resolution);
+
+    double ConvergenceAngle() const;
+
+    std::string path;
+    int rows = 0;
+    int cols = 0;
+    double west = 0, east = 0, south = 0, north = 0;
+    double cellWidth = 0, cellHeight = 0;
+    int latitude = 35;
+    int crownFlag = 20;
+    int groundFlag = 20;
+    int linearUnit = 0;
+    std::array<int16_t, LandscapeLayerCount> unitCodes{};
+    std::array<LayerSummary, LandscapeLayerCount> summaries{};
+    std::string projectionWkt;
+
+private:
+    std::string OpenLcp(const std::string& file);
+    std::string OpenGdal(const std::string& file);
+    void SummariseFromCells(int layer);
+
+    std::array<std::vector<int16_t>, LandscapeLayerCount> bands;
+};
+
+} // namespace quenlor

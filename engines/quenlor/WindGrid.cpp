@@ -1,0 +1,52 @@
+#include "engines/quenlor/WindGrid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include <gdal_priv.h>
+
+namespace quenlor {
+
+float WindGrid::At(double x, double y) const {
+    int col = static_cast<int>(std::floor((x - west) / cellSize));
+    int row = static_cast<int>(std::floor((north - y) / cellSize));
+    col = std::clamp(col, 0, cols - 1);
+    row = std::clamp(row, 0, rows - 1);
+    return values[static_cast<size_t>(row) * cols + col];
+}
+
+std::string ReadWindGrid(const std::string& path, WindGrid& grid) {
+    grid = WindGrid();
+    GDALAllRegister();
+    std::unique_ptr<GDALDataset, void (*)(GDALDataset*)> ds(
+        static_cast<GDALDataset*>(GDALOpen(path.c_str(), GA_ReadOnly)), [](GDALDataset* d) { GDALClose(d); });
+    if (!ds)
+        return "Cannot open " + path;
+    double gt[6];
+    if (ds->GetRasterCount() < 1 || ds->GetGeoTransform(gt) != CE_None)
+        return "No georeferenced raster in " + path;
+    if (gt[2] != 0 || gt[4] != 0 || !(std::fabs(gt[1]) > 0) ||
+        std::fabs(std::fabs(gt[1]) - std::fabs(gt[5])) > 1e-6 * std::fabs(gt[1]))
+        return "The wind grid needs square, north-up cells: " + path;
+    grid.cols = ds->GetRasterXSize();
+    grid.rows = ds->GetRasterYSize();
+    grid.cellSize = std::fabs(gt[1]);
+    grid.west = gt[0];
+    grid.north = gt[3];
+    GDALRasterBand* band = ds->GetRasterBand(1);
+    int hasNoData = 0;
+    const double noData = band->GetNoDataValue(&hasNoData);
+    grid.values.resize(static_cast<size_t>(grid.rows) * grid.cols);
+    if (band->RasterIO(GF_Read, 0, 0, grid.cols, grid.rows, grid.values.data(), grid.cols, grid.rows,
+                       GDT_Float32, 0, 0) != CE_None) {
+        grid = WindGrid();
+        return "Cannot read the cells of " + path;
+    }
+    for (float& v : grid.values)
+        if ((hasNoData && v == static_cast<float>(noData)) || !std::isfinite(v) || v < -9000)
+            v = -9999.0f;
+    return {};
+}
+
+} // namespace quenlor

@@ -1,0 +1,605 @@
+#include "engines/quenlor/Quenlor.h"
+
+#include "engines/firescience/CellFire.h"
+#include "engines/firescience/Units.h"
+#include "engines/firescience/WindAdjustment.h"
+#include "tests/engines/quenlor/TestLandscape.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include <gdal_priv.h>
+#include <ogr_spatialref.h>
+
+namespace fsci = firescience;
+using quenlortest::TestLandscape;
+using quenlortest::WriteText;
+
+namespace {
+
+class QuenlorEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        workDir = std::filesystem::temp_directory_path() /
+                  ("quenlor_engine_" + std::to_string(::getpid()) + "_" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(workDir);
+    }
+    void TearDown() override { std::filesystem::remove_all(workDir); }
+    std::string P(const std::string& name) const { return (workDir / name).string(); }
+
+    std::filesystem::path workDir;
+};
+
+// An inputs file as the program writes it, with CRLF line ends.
+std::string Inputs(const std::string& moistures, const std::string& body, const std::string& outputs) {
+    std::string text =
+        "Quenlor-Inputs-File-Version-1\n" + moistures + "\n" + body +
+        "FOLIAR_MOISTURE_CONTENT: 100.000000\nNUMBER_PROCESSORS: 2\n#SELECTED QUENLOR OUTPUTS\n" + outputs +
+        "#END SELECTED QUENLOR OUTPUTS\n";
+    std::string crlf;
+    for (char c : text) {
+        if (c == '\n')
+            crlf += '\r';
+        crlf += c;
+    }
+    return crlf;
+}
+
+const char* AllOutputs =
+    "FLAMELENGTH:\nINTENSITY:\nSPREADRATE:\nHEATAREA:\nCROWNSTATE:\nCROWNFRACTIONBURNED:\n"
+    "SOLARRADIATION:\nFUELMOISTURE1:\nFUELMOISTURE10:\nFUELMOISTURE100:\nFUELMOISTURE1000:\n"
+    "MIDFLAME:\nHORIZRATE:\nMAXSPREADDIR:\nMAXSPOT:\nMAXSPOT_DIR:\nMAXSPOT_DX:\n"
+    "ELLIPSEDIM_A:\nELLIPSEDIM_B:\nELLIPSEDIM_C:\n";
+
+std::string Wind(double speed, int direction) {
+    std::ostringstream s;
+    s << "WIND_SPEED: " << speed << "\nWIND_DIRECTION: " << direction
+      << "\nWIND_SPEED_UNITS: 0 (mph @ 20')\n";
+    return s.str();
+}
+
+std::string Moistures(const std::vector<std::string>& lines) {
+    std::string text = "FUEL_MOISTURES_DATA: " + std::to_string(lines.size()) + "\n";
+    for (const std::string& l : lines)
+        text += l + "\n";
+    return text;
+}
+
+void ExpectNear(double expected, double actual, const char* what) {
+    EXPECT_NEAR(expected, actual, 1e-4 * std::max(1.0, std::fabs(expected))) << what;
+}
+
+// Expected cell values straight from the science library.
+fsci::CellFire Reference(int fuel, double moisturePct, double herb, double woody,
+                         const fsci::CellInputs& in) {
+    fsci::FuelModelSet models;
+    fsci::PreparedFuel prepared(
+        *models.Find(fuel),
+        fsci::FuelMoistures::FromPercent(moisturePct, moisturePct, moisturePct, herb, woody, moisturePct));
+    return fsci::EvaluateCell(prepared, in);
+}
+
+int Launch(CQuenlor& q, const std::string& lcp, const std::string& inputs) {
+    q.SetUseDiskForLCP(0);
+    int rc = q.SetLandscapeFile(lcp.c_str());
+    if (rc != QUENLOR_OK)
+        return rc;
+    q.ResetQuenlorProgress();
+    rc = q.CommandFileLoad(inputs.c_str());
+    if (rc != QUENLOR_OK)
+        return rc;
+    return q.LaunchQuenlor(0);
+}
+
+} // namespace
+
+TEST_F(QuenlorEngineTest, ReadsLcpLayersUnitsAndHeaderValues) {
+    TestLandscape land(3, 2);
+    land.units = {1, 1, 2, 0, 0, 1, 4, 2, 1, 0}; // feet, percent slope, cover classes, ...
+    land.Fill(0, 3280);
+    land.Fill(1, 100); // 100 % = 45 degrees
+    land.Fill(2, 270);
+    land.Set(3, 0, 0, 1);
+    land.Set(3, 1, 1, 102);
+    land.Set(3, 2, 1, 91);
+    land.Fill(4, 3);
+    land.Fill(5, 66);
+    land.Fill(6, 33);
+    land.Fill(7, 1);
+    land.Set(0, 2, 0, 3000);
+    ASSERT_TRUE(land.WriteLcp(P("land.lcp")));
+    ASSERT_TRUE(WriteText(P("land.prj"),
+                          "PROJCS[\"WGS_1984_UTM_Zone_11N\",GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\","
+                          "SPHEROID[\"WGS_1984\",6378137.0,298.257223563]],PRIMEM[\"Greenwich\",0.0],"
+                          "UNIT[\"Degree\",0.0174532925199433]],PROJECTION[\"Transverse_Mercator\"],"
+                          "PARAMETER[\"False_Easting\",500000.0],PARAMETER[\"False_Northing\",0.0],"
+                          "PARAMETER[\"Central_Meridian\",-117.0],PARAMETER[\"Scale_Factor\",0.9996],"
+                          "PARAMETER[\"Latitude_Of_Origin\",0.0],UNIT[\"Meter\",1.0]]"));
+
+    CQuenlor q;
+    ASSERT_EQ(QUENLOR_OK, q.SetLandscapeFile(P("land.lcp").c_str()));
+    EXPECT_EQ(3, q.GetNumRows());
+    EXPECT_EQ(2, q.GetNumCols());
+    EXPECT_DOUBLE_EQ(500000, q.GetWest());
+    EXPECT_DOUBLE_EQ(500060, q.GetEast());
+    EXPECT_DOUBLE_EQ(3999910, q.GetSouth());
+    EXPECT_DOUBLE_EQ(30, q.GetCellSize());
+    EXPECT_EQ(1, q.GetUnits(0));
+    EXPECT_EQ(0, q.GetUnits(4));
+    EXPECT_EQ(45, q.GetLatitude());
+    EXPECT_EQ(3000, q.GetLayerValueByCell(0, 2, 0));
+    EXPECT_EQ(102, q.GetLayerValue(3, 500045, 3999955)); // row 1, column 1
+    EXPECT_EQ(-9999, q.GetLayerValue(3, 499999, 3999955));
+    EXPECT_EQ(-9999, q.GetLayerValueByCell(8, 0, 0)); // no ground fuels
+
+    ASSERT_EQ(3, q.GetLayerHeaderValCount(3));
+    std::set<int> fuels;
+    for (int i = 1; i <= q.GetLayerHeaderValCount(3); ++i)
+        fuels.insert(q.GetLayerHeaderVal(3, i));
+    EXPECT_EQ((std::set<int>{1, 91, 102}), fuels);
+
+    EXPECT_NE(std::string(q.GetProjectionString()).find("Transverse_Mercator"), std::string::npos);
+    // East of the central meridian in the north: grid north lies east of true north.
+    EXPECT_NEAR(0.0, q.CalcConvergenceAngle(), 0.01); // at the central meridian itself
+}
+
+TEST_F(QuenlorEngineTest, ReadsGeoTiffLandscapeAndRejectsBadFiles) {
+    GDALAllRegister();
+    const int rows = 4, cols = 5;
+    {
+        GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
+        GDALDataset* ds = driver->Create(P("land.tif").c_str(), cols, rows, 8, GDT_Int16, nullptr);
+        ASSERT_NE(ds, nullptr);
+        double gt[6] = {560000, 30, 0, 4500000, 0, -30}; // about 2.2 degrees east of zone 11's meridian
+        ds->SetGeoTransform(gt);
+        OGRSpatialReference srs;
+        srs.importFromEPSG(32611);
+        ds->SetSpatialRef(&srs);
+        const int values[8] = {1200, 10, 90, 2, 50, 150, 20, 15};
+        for (int b = 0; b < 8; ++b) {
+            std::vector<int16_t> cells(rows * cols, static_cast<int16_t>(values[b]));
+            cells[0] = b == 3 ? 102 : cells[0];
+            ASSERT_EQ(CE_None, ds->GetRasterBand(b + 1)->RasterIO(GF_Write, 0, 0, cols, rows, cells.data(),
+                                                                  cols, rows, GDT_Int16, 0, 0));
+        }
+        GDALClose(ds);
+    }
+    CQuenlor q;
+    ASSERT_EQ(QUENLOR_OK, q.SetLandscapeFile(P("land.tif").c_str()));
+    EXPECT_EQ(rows, q.GetNumRows());
+    EXPECT_EQ(40, q.GetLatitude());
+    EXPECT_EQ(3, q.GetUnits(5));
+    EXPECT_EQ(102, q.GetLayerValueByCell(3, 0, 0));
+    EXPECT_EQ(2, q.GetLayerHeaderValCount(3));
+    EXPECT_GT(q.CalcConvergenceAngle(), 0.1);
+    EXPECT_FALSE(std::string(q.GetProjectionString()).empty());
+
+    // Truncated .lcp, a 7-band GeoTIFF and a missing file each fail with a text.
+    TestLandscape land(10, 10);
+    ASSERT_TRUE(land.WriteLcp(P("cut.lcp")));
+    std::filesystem::resize_file(P("cut.lcp"), 7316 + 100);
+    {
+        GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
+        GDALDataset* ds = driver->Create(P("seven.tif").c_str(), 2, 2, 7, GDT_Int16, nullptr);
+        double gt[6] = {0, 30, 0, 0, 0, -30};
+        ds->SetGeoTransform(gt);
+        GDALClose(ds);
+    }
+    for (const std::string& bad : {P("cut.lcp"), P("seven.tif"), P("missing.lcp")}) {
+        CQuenlor other;
+        int rc = other.SetLandscapeFile(bad.c_str());
+        EXPECT_NE(QUENLOR_OK, rc) << bad;
+        EXPECT_STRNE("", other.CommandFileError(rc));
+        EXPECT_EQ(0, other.GetNumRows());
+    }
+}
+
+TEST_F(QuenlorEngineTest, FlatFuelModel1MatchesScienceAndUnselectedSlotsHaveNoGrid) {
+    TestLandscape land(2, 2);
+    land.crown = false;
+    land.Set(3, 1, 1, 99); // non-burnable
+    ASSERT_TRUE(land.WriteLcp(P("flat.lcp")));
+    const double waf = fsci::UnshelteredWaf(1.0); // fuel model 1 is 1 ft deep
+    const double wind20 = 5.0 / waf;
+    ASSERT_TRUE(WriteText(P("in.txt"), Inputs(Moistures({"0 -1 -1 -1 -1 -1 -1", "1 8 8 8 100 100 8"}),
+                                              Wind(wind20, 0) + "CROWN_FIRE_METHOD: ScottReinhardt\n",
+                                              "FLAMELENGTH:\nSPREADRATE:\nINTENSITY:\nHEATAREA:\nMIDFLAME:\n"
+                                              "CROWNSTATE:\nFUELMOISTURE1:\nMAXSPREADDIR:\nELLIPSEDIM_B:\n"
+                                              "ELLIPSEDIM_C:\n")));
+    CQuenlor q;
+    ASSERT_EQ(QUENLOR_OK, Launch(q, P("flat.lcp"), P("in.txt"))) << q.CommandFileError(2);
+    EXPECT_EQ(1.0, q.QueryQuenlorProgress());
+
+    fsci::CellInputs in;
+    in.wind20ftMiPerH = wind20;
+    const fsci::CellFire ref = Reference(1, 8, 100, 100, in);
+    EXPECT_NEAR(5.0, ref.midflameWindMiPerH, 1e-9);
+    ExpectNear(5.0, q.GetOutputLayer(QUENLOR_MIDFLAME)[0], "midflame");
+    ExpectNear(ref.crown.rosFtPerMin * 0.3048, q.GetOutputLayer(QUENLOR_SPREADRATE)[0], "spread rate");
+    ExpectNear(ref.crown.firelineIntensityBtuPerFtPerS * 3.46141, q.GetOutputLayer(QUENLOR_INTENSITY)[0],
+               "intensity");
+    ExpectNear(ref.crown.flameLengthFt * 0.3048, q.GetOutputLayer(QUENLOR_FLAMELENGTH)[0], "flame length");
+    ExpectNear(ref.surface.heatPerAreaBtuPerFt2 * 11.3565, q.GetOutputLayer(QUENLOR_HEATAREA)[0], "heat");
+    ExpectNear((ref.surface.ellipseBFtPerMin + ref.surface.ellipseCFtPerMin) * 0.3048,
+               q.GetOutputLayer(QUENLOR_ELLIPSEDIM_B)[0] + q.GetOutputLayer(QUENLOR_ELLIPSEDIM_C)[0],
+               "b + c");
+    EXPECT_EQ(1.0f, q.GetOutputLayer(QUENLOR_CROWNSTATE)[0]);
+    EXPECT_FLOAT_EQ(0.08f, q.GetOutputLayer(QUENLOR_FUELMOISTURE1)[0]);
+    // Wind from the north drives the head fire south.
+    EXPECT_NEAR(fsci::kPi, q.GetOutputLayer(QUENLOR_MAXSPREADDIR)[0], 1e-4);
+    // Sanity against the published magnitude for this case (tens of metres a minute).
+    EXPECT_GT(q.GetOutputLayer(QUENLOR_SPREADRATE)[0], 10.0f);
+    EXPECT_LT(q.GetOutputLayer(QUENLOR_SPREADRATE)[0], 60.0f);
+
+    EXPECT_EQ(-9999.0f, q.GetOutputLayer(QUENLOR_SPREADRATE)[3]); // fuel model 99
+    EXPECT_EQ(-9999.0f, q.GetOutputLayer(QUENLOR_FUELMOISTURE1)[3]);
+    for (int slot : {QUENLOR_SOLARRADIATION, QUENLOR_HORIZRATE, QUENLOR_MAXSPOT, QUENLOR_FUELMOISTURE100,
+                     QUENLOR_TORCHINGINDEX, QUENLOR_WINDDIRGRID, QUENLOR_WINDSPEEDGRID})
+        EXPECT_EQ(nullptr, q.GetOutputLayer(slot)) << slot;
+    EXPECT_EQ(nullptr, q.GetOutputLayer(24));
+    EXPECT_EQ(nullptr, q.GetOutputLayer(-1));
+}
+
+TEST_F(QuenlorEngineTest, SlopeWithCrossWindAndFixedDirection) {
+    TestLandscape land(1, 2);
+    land.crown = false;
+    land.Fill(1, 30);  // degrees
+    land.Fill(2, 180); // faces south: upslope is north
+    land.Fill(3, 2);
+    ASSERT_TRUE(WriteText(P("in.txt"), Inputs(Moistures({"0 6 7 8 60 90 10"}),
+                                              Wind(10, 90) + "CROWN_FIRE_METHOD: Finney\n",
+                                              "SPREADRATE:\nMAXSPREADDIR:\nHORIZRATE:\nELLIPSEDIM_A:\n")));
+    ASSERT_TRUE(land.WriteLcp(P("slope.lcp")));
+    CQuenlor q;
+    ASSERT_EQ(QUENLOR_OK, Launch(q, P("slope.lcp"), P("in.txt")));
+
+    fsci::CellInputs in;
+    in.wind20ftMiPerH = 10;
+    in.windFromDeg = 90; // wind from the east, across the slope
+    in.slopeDeg = 30;
+    in.aspectDeg = 180;
+    in.crownMethod = fsci::CrownFireMethod::Finney;
+    fsci::FuelModelSet models;
+    fsci::PreparedFuel prepared(*models.Find(2), fsci::FuelMoistures::FromPercent(6, 7, 8, 60, 90, 10));
+    const fsci::CellFire fire = fsci::EvaluateCell(prepared, in);
+    ExpectNear(fire.crown.rosFtPerMin * 0.3048, q.GetOutputLayer(QUENLOR_SPREADRATE)[0], "spread rate");
+    ExpectNear(fire.surface.maxSpreadDirDeg * fsci::kDegToRad, q.GetOutputLayer(QUENLOR_MAXSPREADDIR)[0],
+               "direction");
+    // Between west (downwind) and north (upslope).
+    EXPECT_GT(fire.surface.maxSpreadDirDeg, 270.0);
+    EXPECT_LT(fire.surface.maxSpreadDirDeg, 360.0);
+    ExpectNear(fire.surface.ellipseAFtPerMin * 0.3048, q.GetOutputLayer(QUENLOR_ELLIPSEDIM_A)[0], "a");
+    ExpectNear(fsci::HorizontalRosFtPerMin(fire.crown.rosFtPerMin, fire.surface.maxSpreadDirDeg, 30, 180) *
+                   0.3048,
+               q.GetOutputLayer(QUENLOR_HORIZRATE)[0], "horizontal");
+    EXPECT_LT(q.GetOutputLayer(QUENLOR_HORIZRATE)[0], q.GetOutputLayer(QUENLOR_SPREADRATE)[0]);
+
+    // A fixed spread direction gives the rate toward it: backing is slower than the head.
+    ASSERT_TRUE(WriteText(P("fixed.txt"), Inputs(Moistures({"0 6 7 8 60 90 10"}),
+                                                 Wind(10, 90) + "SPREAD_DIRECTION_FROM_NORTH: " +
+                                                     std::to_string(static_cast<int>(std::lround(std::fmod(
+                                                         fire.surface.maxSpreadDirDeg + 180, 360)))) +
+                                                     "\n",
+                                                 "SPREADRATE:\n")));
+    CQuenlor fixed;
+    ASSERT_EQ(QUENLOR_OK, Launch(fixed, P("slope.lcp"), P("fixed.txt")));
+    EXPECT_NEAR(fire.surface.backingRosFtPerMin * 0.3048, fixed.GetOutputLayer(QUENLOR_SPREADRATE)[0],
+                0.02 * fire.surface.backingRosFtPerMin);
+}
+
+TEST_F(QuenlorEngineTest, CrownFireCellForEachMethod) {
+    TestLandscape land(1, 1);
+    land.Fill(3, 10);
+    land.Fill(4, 60);  // percent
+    land.Fill(5, 200); // 20 m
+    land.Fill(6, 10);  // 1 m
+    land.Fill(7, 30);  // 0.30 kg/m3
+    ASSERT_TRUE(land.WriteLcp(P("crown.lcp")));
+    for (const auto& [name, method] : {std::pair{"Finney", fsci::CrownFireMethod::Finney},
+                                       std::pair{"ScottReinhardt", fsci::CrownFireMethod::ScottReinhardt}}) {
+        ASSERT_TRUE(WriteText(
+            P("in.txt"),
+            Inputs(Moistures({"10 4 5 6 70 80 8"}), Wind(25, 270) + "CROWN_FIRE_METHOD: " + name + "\n",
+                   "CROWNSTATE:\nCROWNFRACTIONBURNED:\nSPREADRATE:\nFLAMELENGTH:\nMAXSPOT:\n"
+                   "MAXSPOT_DIR:\nMAXSPOT_DX:\n")));
+        CQuenlor q;
+        ASSERT_EQ(QUENLOR_OK, Launch(q, P("crown.lcp"), P("in.txt"))) << name;
+        fsci::CellInputs in;
+        in.wind20ftMiPerH = 25;
+        in.windFromDeg = 270;
+        in.crownMethod = method;
+        in.canopy = {1.0, 0.30, 20.0, 0.6, 100.0};
+        fsci::FuelModelSet models;
+        fsci::PreparedFuel prepared(*models.Find(10), fsci::FuelMoistures::FromPercent(4, 5, 6, 70, 80, 8));
+        const fsci::CellFire fire = fsci::EvaluateCell(prepared, in);
+        ASSERT_NE(fsci::CrownActivity::Surface, fire.crown.activity) << name;
+        EXPECT_EQ(static_cast<float>(fire.crown.activity), q.GetOutputLayer(QUENLOR_CROWNSTATE)[0]) << name;
+        ExpectNear(fire.crown.crownFractionBurned, q.GetOutputLayer(QUENLOR_CROWNFRACTIONBURNED)[0], name);
+        ExpectNear(fire.crown.rosFtPerMin * 0.3048, q.GetOutputLayer(QUENLOR_SPREADRATE)[0], name);
+        ExpectNear(fire.crown.flameLengthFt * 0.3048, q.GetOutputLayer(QUENLOR_FLAMELENGTH)[0], name);
+
+        // Spotting from the torching trees, downwind (east); the combined value packs both.
+        const float dx = q.GetOutputLayer(QUENLOR_MAXSPOT_DX)[0];
+        const float dir = q.GetOutputLayer(QUENLOR_MAXSPOT_DIR)[0];
+        const float combined = q.GetOutputLayer(QUENLOR_MAXSPOT)[0];
+        EXPECT_GT(dx, 10.0f) << name;
+        EXPECT_NEAR(90.0f, dir, 1e-3) << name;
+        EXPECT_EQ(std::floor(dx), std::floor(combined)) << name;
+        EXPECT_EQ(90, static_cast<int>((combined - std::floor(combined)) * 10.0 * 57.29577951308232 + 1e-3));
+    }
+}
+
+TEST_F(QuenlorEngineTest, ErrorsEachHaveTheirOwnText) {
+    TestLandscape land(2, 2);
+    land.crown = false;
+    land.Set(3, 0, 1, 2);
+    ASSERT_TRUE(land.WriteLcp(P("two.lcp")));
+    ASSERT_TRUE(WriteText(P("junk.asc"), "this is not a grid\n"));
+    const std::string good = Moistures({"0 -1 -1 -1 -1 -1 -1", "1 6 7 8 60 90", "2 6 7 8 60 90"});
+    struct Case {
+        const char* name;
+        std::string inputs;
+    };
+    const std::vector<Case> cases = {
+        {"crown method", Inputs(good, Wind(5, 0) + "CROWN_FIRE_METHOD: Sideways\n", "")},
+        {"wind speed", Inputs(good, "WIND_SPEED: fast\nWIND_DIRECTION: 0\n", "")},
+        {"missing moisture", Inputs(Moistures({"0 -1 -1 -1 -1 -1 -1", "1 6 7 8 60 90"}), Wind(5, 0), "")},
+        {"wind grid", Inputs(good,
+                             "GRIDDED_WIND_SPEED_FILE: " + P("junk.asc") +
+                                 "\nGRIDDED_WINDS_DIRECTION_FILE: " + P("junk.asc") + "\n" + Wind(5, 0),
+                             "")},
+        {"generated winds",
+         Inputs(good, Wind(5, 0) + "GRIDDED_WINDS_GENERATE: Yes\nGRIDDED_WINDS_RESOLUTION: 100\n", "")},
+        {"version", "Quenlor-Inputs-File-Version-9\r\n"},
+        {"moisture block", Inputs("FUEL_MOISTURES_DATA: 3\n1 6 7 8 60 90\n", Wind(5, 0), "")},
+    };
+    std::set<std::string> texts;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(WriteText(P("in.txt"), c.inputs));
+        CQuenlor q;
+        ASSERT_EQ(QUENLOR_OK, q.SetLandscapeFile(P("two.lcp").c_str()));
+        int rc = q.CommandFileLoad(P("in.txt").c_str());
+        EXPECT_NE(QUENLOR_OK, rc) << c.name;
+        std::string text = q.CommandFileError(rc);
+        EXPECT_FALSE(text.empty()) << c.name;
+        texts.insert(std::string(text.substr(0, text.find('\n'))));
+        EXPECT_NE(QUENLOR_OK, q.LaunchQuenlor(0)) << c.name; // nothing loaded
+    }
+    EXPECT_EQ(cases.size(), texts.size());
+
+    // The missing moisture names the model.
+    {
+        ASSERT_TRUE(WriteText(P("in.txt"), cases[2].inputs));
+        CQuenlor q;
+        q.SetLandscapeFile(P("two.lcp").c_str());
+        int rc = q.CommandFileLoad(P("in.txt").c_str());
+        EXPECT_NE(std::string(q.CommandFileError(rc)).find("Fuel model 2"), std::string::npos);
+    }
+    // No landscape: the inputs load, the launch refuses.
+    {
+        ASSERT_TRUE(WriteText(P("in.txt"), Inputs(good, Wind(5, 0), "FLAMELENGTH:\n")));
+        CQuenlor q;
+        EXPECT_NE(QUENLOR_OK, q.SetLandscapeFile(P("nowhere.lcp").c_str()));
+        ASSERT_EQ(QUENLOR_OK, q.CommandFileLoad(P("in.txt").c_str()));
+        int rc = q.LaunchQuenlor(0);
+        EXPECT_NE(QUENLOR_OK, rc);
+        EXPECT_EQ(0, texts.count(q.CommandFileError(rc)));
+        EXPECT_NE(std::string(q.CommandFileError(rc)).find("landscape"), std::string::npos);
+        EXPECT_LT(q.QueryQuenlorProgress(), 1.0);
+        EXPECT_EQ(nullptr, q.GetOutputLayer(0));
+    }
+    // A missing inputs file.
+    {
+        CQuenlor q;
+        int rc = q.CommandFileLoad(P("none.txt").c_str());
+        EXPECT_NE(QUENLOR_OK, rc);
+        EXPECT_EQ(0, texts.count(q.CommandFileError(rc)));
+    }
+}
+
+TEST_F(QuenlorEngineTest, AnalysisAreaLimitsTheGridAndSelectOutputLayerAddsSlots) {
+    TestLandscape land(10, 10);
+    land.crown = false;
+    for (int r = 0; r < 10; ++r)
+        for (int c = 0; c < 10; ++c)
+            land.Set(3, r, c, c < 5 ? 1 : 2);
+    ASSERT_TRUE(land.WriteLcp(P("ten.lcp")));
+    ASSERT_TRUE(
+        WriteText(P("in.txt"), Inputs(Moistures({"0 6 7 8 60 90 10"}),
+                                      Wind(5, 0) + "ANALYSIS_AREA_EAST: 500210\nANALYSIS_AREA_WEST: 500120\n"
+                                                   "ANALYSIS_AREA_NORTH: 3999970\nANALYSIS_AREA_SOUTH: "
+                                                   "3999910\n",
+                                      "")));
+    CQuenlor q;
+    ASSERT_EQ(QUENLOR_OK, q.SetLandscapeFile(P("ten.lcp").c_str()));
+    ASSERT_EQ(QUENLOR_OK, q.SelectOutputLayer(QUENLOR_SPREADRATE, 1));
+    EXPECT_NE(QUENLOR_OK, q.SelectOutputLayer(24, 1));
+    ASSERT_EQ(QUENLOR_OK, q.CommandFileLoad(P("in.txt").c_str()));
+    ASSERT_EQ(QUENLOR_OK, q.LaunchQuenlor(0));
+    EXPECT_EQ(2, q.GetNumRows());
+    EXPECT_EQ(3, q.GetNumCols());
+    EXPECT_DOUBLE_EQ(500120, q.GetWest());
+    EXPECT_DOUBLE_EQ(3999910, q.GetSouth());
+    const float* ros = q.GetOutputLayer(QUENLOR_SPREADRATE);
+    ASSERT_NE(nullptr, ros);
+    EXPECT_NE(ros[0], ros[2]); // fuel model 1 at column 4, model 2 at column 6
+    EXPECT_EQ(ros[0], ros[3]);
+
+    EXPECT_NE(QUENLOR_OK, q.SetAnalysisArea(100, 200, 300, 400));
+    EXPECT_NE(QUENLOR_OK, q.SetAnalysisArea(10, 0, 10, 0)); // outside the landscape
+}
+
+TEST_F(QuenlorEngineTest, GriddedWindsGiveWindSlotsOnTheWindGrid) {
+    TestLandscape land(4, 4);
+    land.crown = false;
+    ASSERT_TRUE(land.WriteLcp(P("four.lcp")));
+    // 60 m wind cells over the 30 m landscape: speeds in km/h at 10 m, direction from the west.
+    const std::string header = "ncols 2\nnrows 2\nxllcorner 500000\nyllcorner 3999880\ncellsize 60\n"
+                               "NODATA_value -9999\n";
+    ASSERT_TRUE(WriteText(P("speed.asc"), header + "10 20\n30 40\n"));
+    ASSERT_TRUE(WriteText(P("dir.asc"), header + "270 270\n270 0\n"));
+    ASSERT_TRUE(
+        WriteText(P("in.txt"), Inputs(Moistures({"0 6 7 8 60 90 10"}),
+                                      "GRIDDED_WIND_SPEED_FILE: speed.asc\nGRIDDED_WINDS_DIRECTION_FILE: "
+                                      "dir.asc\nWIND_SPEED: 0\nWIND_DIRECTION: 0\nWIND_SPEED_UNITS: 1 "
+                                      "(km/h @ 10m)\n",
+                                      "MIDFLAME:\nMAXSPREADDIR:\n")));
+    CQuenlor q;
+    ASSERT_EQ(QUENLOR_OK, Launch(q, P("four.lcp"), P("in.txt")));
+    EXPECT_EQ(2, q.GetNumWindRows());
+    EXPECT_EQ(2, q.GetNumWindCols());
+    EXPECT_EQ(60, q.GetWindsResolution());
+    double west = 0, south = 0;
+    q.GetWindCorners(&west, &south);
+    EXPECT_DOUBLE_EQ(500000, west);
+    EXPECT_DOUBLE_EQ(3999880, south);
+    const float* speed = q.GetOutputLayer(QUENLOR_WINDSPEEDGRID);
+    const float* dir = q.GetOutputLayer(QUENLOR_WINDDIRGRID);
+    ASSERT_NE(nullptr, speed);
+    ASSERT_NE(nullptr, dir);
+    EXPECT_NEAR(40 / 1.609344 / 1.15, speed[3], 1e-3); // mi/h at 20 ft
+    EXPECT_EQ(0.0f, dir[3]);
+    // Landscape cell (0,0) lies in wind cell (0,0): wind from the west drives it east.
+    EXPECT_NEAR(fsci::kPi / 2, q.GetOutputLayer(QUENLOR_MAXSPREADDIR)[0], 1e-4);
+    EXPECT_NEAR(fsci::kPi, q.GetOutputLayer(QUENLOR_MAXSPREADDIR)[15], 1e-4); // from the north: south
+}
+
+namespace {
+
+// Hourly stream records, hot and dry or wet, from 2024-07-01 00:00 for the given hours.
+std::string Stream(int hours, int temperatureF, int humidity, double rainIn) {
+    std::ostringstream s;
+    s << "RAWS_ELEVATION: 0\nRAWS_UNITS: English\nRAWS: " << hours + 1 << "\n";
+    for (int h = 0; h <= hours; ++h) {
+        int day = 1 + h / 24, hour = h % 24;
+        s << "2024 7 " << day << " " << (hour < 10 ? "0" : "") << hour << "00 " << temperatureF << " "
+          << humidity << " " << rainIn << " 5 0 0 \n";
+    }
+    return s.str();
+}
+
+} // namespace
+
+TEST_F(QuenlorEngineTest, ConditioningDriesOrWetsFuelsAndSharesSites) {
+    TestLandscape land(2, 2);
+    land.crown = false;
+    land.Set(1, 1, 1, 30); // one sloped cell
+    land.Set(2, 1, 1, 180);
+    ASSERT_TRUE(land.WriteLcp(P("cond.lcp")));
+    const std::string period = "CONDITIONING_PERIOD_START: 07 01 0000\nCONDITIONING_PERIOD_END: 07 04 1300\n";
+    const std::string outputs = "FUELMOISTURE1:\nFUELMOISTURE10:\nFUELMOISTURE100:\nFUELMOISTURE1000:\n"
+                                "SOLARRADIATION:\nSPREADRATE:\n";
+    ASSERT_TRUE(WriteText(P("dry.txt"), Inputs(Moistures({"0 15 15 15 100 100 15"}),
+                                               period + Stream(90, 95, 10, 0) + Wind(5, 0), outputs)));
+    ASSERT_TRUE(WriteText(P("wet.txt"), Inputs(Moistures({"0 5 5 5 100 100 5"}),
+                                               period + Stream(90, 50, 95, 0.1) + Wind(5, 0), outputs)));
+    CQuenlor dry, wet;
+    ASSERT_EQ(QUENLOR_OK, Launch(dry, P("cond.lcp"), P("dry.txt"))) << dry.CommandFileError(13);
+    ASSERT_EQ(QUENLOR_OK, Launch(wet, P("cond.lcp"), P("wet.txt")));
+    EXPECT_EQ(1.0, dry.QueryQuenlorProgress());
+    for (int slot : {QUENLOR_FUELMOISTURE1, QUENLOR_FUELMOISTURE10, QUENLOR_FUELMOISTURE100}) {
+        const float* d = dry.GetOutputLayer(slot);
+        const float* w = wet.GetOutputLayer(slot);
+        ASSERT_NE(nullptr, d);
+        EXPECT_LT(d[0], 0.15f) << slot;
+        EXPECT_GT(w[0], 0.05f) << slot;
+        EXPECT_EQ(d[0], d[1]) << slot; // same site, same moisture
+        EXPECT_EQ(d[0], d[2]) << slot;
+    }
+    EXPECT_LT(dry.GetOutputLayer(QUENLOR_FUELMOISTURE1)[0], 0.08f);
+    // Early afternoon in July: sunshine on open flat ground.
+    EXPECT_GT(dry.GetOutputLayer(QUENLOR_SOLARRADIATION)[0], 300.0f);
+    EXPECT_NE(dry.GetOutputLayer(QUENLOR_SOLARRADIATION)[0], dry.GetOutputLayer(QUENLOR_SOLARRADIATION)[3]);
+    EXPECT_GT(dry.GetOutputLayer(QUENLOR_SPREADRATE)[0], wet.GetOutputLayer(QUENLOR_SPREADRATE)[0]);
+
+    // The older daily weather and wind blocks condition the same way.
+    const std::string daily =
+        "\nWEATHER_DATA: 4\n6 30 0 600 1500 80 98 20 8 0\n7 1 0 600 1500 80 98 20 8 0\n"
+        "7 2 0 600 1500 80 98 20 8 0\n7 3 0 600 1500 80 98 20 8 0\n\nWEATHER_DATA_UNITS: "
+        "English\n\nWIND_DATA: 2\n6 30 0 5 0 0\n7 3 0 5 0 0\n\nWIND_DATA_UNITS: English\n";
+    ASSERT_TRUE(
+        WriteText(P("daily.txt"),
+                  Inputs(Moistures({"0 15 15 15 100 100 15"}),
+                         "CONDITIONING_PERIOD_START: 07 01 1300\nCONDITIONING_PERIOD_END: 07 02 1300\n" +
+                             daily + Wind(5, 0),
+                         outputs)));
+    CQuenlor old;
+    ASSERT_EQ(QUENLOR_OK, Launch(old, P("cond.lcp"), P("daily.txt")));
+    EXPECT_LT(old.GetOutputLayer(QUENLOR_FUELMOISTURE1)[0], 0.1f);
+
+    // A period the stream does not cover is refused with its own text.
+    ASSERT_TRUE(
+        WriteText(P("short.txt"),
+                  Inputs(Moistures({"0 15 15 15 100 100 15"}),
+                         "CONDITIONING_PERIOD_START: 07 01 0000\nCONDITIONING_PERIOD_END: 07 09 1300\n" +
+                             Stream(30, 95, 10, 0) + Wind(5, 0),
+                         outputs)));
+    CQuenlor shortRun;
+    int rc = Launch(shortRun, P("cond.lcp"), P("short.txt"));
+    EXPECT_NE(QUENLOR_OK, rc);
+    EXPECT_NE(std::string(shortRun.CommandFileError(rc)).find("cover"), std::string::npos);
+    EXPECT_EQ(nullptr, shortRun.GetOutputLayer(QUENLOR_FUELMOISTURE1));
+}
+
+TEST_F(QuenlorEngineTest, CancelFromAnotherThreadStopsTheLaunchWithinASecond) {
+    TestLandscape land(1500, 1500);
+    land.crown = false;
+    for (int r = 0; r < land.rows; ++r)
+        for (int c = 0; c < land.cols; ++c) {
+            land.Set(1, r, c, (r * 7 + c) % 40);
+            land.Set(2, r, c, (r * 13 + c * 3) % 360);
+        }
+    ASSERT_TRUE(land.WriteLcp(P("big.lcp")));
+    std::string text = Inputs(Moistures({"0 6 7 8 60 90 10"}),
+                              Wind(10, -1) + "DEFAULT_UPHILL_DOWNHILL_DIRECTION: 45\n", AllOutputs);
+    text.replace(text.find("NUMBER_PROCESSORS: 2"), 20, "NUMBER_PROCESSORS: 1");
+    ASSERT_TRUE(WriteText(P("in.txt"), text));
+
+    CQuenlor q;
+    ASSERT_EQ(QUENLOR_OK, q.SetLandscapeFile(P("big.lcp").c_str()));
+    q.ResetQuenlorProgress();
+    ASSERT_EQ(QUENLOR_OK, q.CommandFileLoad(P("in.txt").c_str()));
+    EXPECT_EQ(QuenlorIdle, q.GetRunState());
+    std::atomic<int> result{0};
+    std::atomic<bool> finished{false};
+    std::chrono::steady_clock::time_point endTime;
+    std::thread worker([&] {
+        result = q.LaunchQuenlor(0);
+        endTime = std::chrono::steady_clock::now();
+        finished = true;
+    });
+    while (!finished && (q.GetRunState() != QuenlorFireBehavior || q.QueryQuenlorProgress() < 0.1))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const double progressAtCancel = q.QueryQuenlorProgress();
+    const auto cancelTime = std::chrono::steady_clock::now();
+    q.CancelQuenlor();
+    worker.join();
+    ASSERT_LT(progressAtCancel, 1.0) << "the launch ended before it could be cancelled";
+    EXPECT_NE(QUENLOR_OK, result.load());
+    EXPECT_NE(std::string(q.CommandFileError(result)).find("cancel"), std::string::npos);
+    EXPECT_LT(std::chrono::duration<double>(endTime - cancelTime).count(), 1.0);
+    EXPECT_LT(q.QueryQuenlorProgress(), 1.0);
+    EXPECT_EQ(QuenlorIdle, q.GetRunState());
+
+    // The same object runs to the end after a reset, and progress ends at exactly 1.
+    q.ResetQuenlorProgress();
+    EXPECT_EQ(0.0, q.QueryQuenlorProgress());
+    ASSERT_TRUE(
+        WriteText(P("small.txt"), Inputs(Moistures({"0 6 7 8 60 90 10"}),
+                                         Wind(10, -2) + "ANALYSIS_AREA_EAST: 500300\nANALYSIS_AREA_WEST: "
+                                                        "500000\nANALYSIS_AREA_NORTH: 4000000\n"
+                                                        "ANALYSIS_AREA_SOUTH: 3999700\n",
+                                         AllOutputs)));
+    ASSERT_EQ(QUENLOR_OK, q.CommandFileLoad(P("small.txt").c_str()));
+    ASSERT_EQ(QUENLOR_OK, q.LaunchQuenlor(0));
+    EXPECT_EQ(1.0, q.QueryQuenlorProgress());
+    EXPECT_EQ(10, q.GetNumRows());
+}
