@@ -23,7 +23,7 @@ struct FileCloser {
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 // Largest grid we accept from a file: the cell index must fit the 32-bit row and column types.
-constexpr int64_t MaxCells = int64_t{1} << 31;
+constexpr int64_t MaxCells = std::numeric_limits<int32_t>::max();
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
@@ -189,8 +189,11 @@ int CTheme::ReadAsciiGrid(const std::string& path) {
         else if (KeyIs(key, "nodata_val", 10) && ParseFloat(value, fv))
             noData = fv;
     }
-    if (columns <= 0 || rows <= 0 || columns * rows > MaxCells)
+    if (columns <= 0 || rows <= 0 || columns > MaxCells || rows > MaxCells || columns * rows > MaxCells) {
+        std::fclose(textFile);
+        textFile = nullptr;
         return 0;
+    }
     // A centre names the middle of the lower-left cell.
     if (westIsCentre)
         west -= cellSize / 2.0;
@@ -207,9 +210,16 @@ int CTheme::ReadAsciiGrid(const std::string& path) {
     East = West + Columns * CellWidth;
     North = South + Rows * CellHeight;
 
+    // A grid that does not read whole leaves the theme as it was made, apart from its names.
     auto fail = [this]() {
         DeleteTempFile();
+        if (textFile) {
+            std::fclose(textFile);
+            textFile = nullptr;
+        }
         Rows = Columns = 0;
+        North = East = South = West = CellWidth = CellHeight = 0.0;
+        NoDataValue = -9999.0f;
         return 0;
     };
     if (!CreateTempFile())
