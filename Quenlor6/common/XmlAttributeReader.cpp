@@ -70,6 +70,8 @@ bool ReadXmlAttributes(XmlAttributeSpec* table, const TiXmlElement* element, con
 
         XmlAttributeSpec& spec = table[index];
         bool readOk = true;
+        if (!spec.Target)
+            continue; // nowhere to store it: counts as seen, nothing else
         switch (spec.TypeCode) {
         case 2: {
             const char first = valueText[0];
