@@ -20,7 +20,10 @@ void CThemeStats::Compute(const CTheme& theme, const CellRect& rect) {
     std::vector<double> values;
     double sum = 0.0;
     if (Rows > 0 && Columns > 0) {
-        values.reserve(static_cast<size_t>(Rows) * static_cast<size_t>(Columns));
+        // Only cells inside the grid can hold values.
+        values.reserve(std::min(static_cast<size_t>(Rows) * static_cast<size_t>(Columns),
+                                static_cast<size_t>(std::max(theme.Rows, 0)) *
+                                    static_cast<size_t>(std::max(theme.Columns, 0))));
         std::vector<float> row(static_cast<size_t>(Columns));
         for (int32_t r = rect.firstRow; r <= rect.lastRow; ++r) {
             theme.ReadRow(r, rect.firstColumn, Columns, row.data());

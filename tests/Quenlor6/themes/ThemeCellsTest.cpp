@@ -97,6 +97,17 @@ TEST(ThemeCells, DoubleGridIsRoundedToFloat) {
     EXPECT_EQ(theme.NoDataValue, -1.0f);
 }
 
+TEST(ThemeCells, NoGridFileFolderFailsTheMaker) {
+    ScopedThemeFolder folder;
+    folder.Write("file", "not a folder");
+    SetThemeTempFolder(folder.File("file/sub"));
+    const float values[] = {1.0f};
+    CTheme theme;
+    EXPECT_EQ(theme.CreateFromFloatGrid("g", 0, 0, 1, 1, 1, 1, -9999.0f, values, 0, 10), 0);
+    EXPECT_FALSE(theme.HasTempFile());
+    EXPECT_EQ(theme.GetCellValue(0, 0), -9999.0f);
+}
+
 TEST(ThemeCells, EdgesFallInLastColumnAndRowAndOutsideIsNoData) {
     ScopedThemeFolder folder;
     auto theme = MakeGrid(3, 4, Ramp12());
