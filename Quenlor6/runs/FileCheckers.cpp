@@ -1,0 +1,344 @@
+#include "Quenlor6/runs/FileCheckers.h"
+
+#include "Quenlor6/weather/InputFileLines.h"
+#include "platform/core/CFormat.h"
+#include "platform/core/TextLines.h"
+#include "platform/core/Ui.h"
+
+#include <cmath>
+#include <ctime>
+
+using platform::Format;
+using platform::OleDateTime;
+
+namespace {
+
+constexpr size_t CheckLinePiece = 254;
+
+int CurrentYear() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local.tm_year + 1900;
+}
+
+// Opens the file and sets the message a passing check leaves behind.
+bool OpenForCheck(const std::string& path, const char* kind, platform::LineReader& reader,
+                  FileCheckResult& result) {
+    if (!reader.Open(path)) {
+        result.message = Format("Can't open %s\n", path.c_str());
+        return false;
+    }
+    result.message = Format("Checking %s file: %s", kind, path.c_str());
+    return true;
+}
+
+FileCheckResult Failed(std::string message) {
+    return {false, std::move(message)};
+}
+
+// "\n<text> <line>", the checkers' error form.
+std::string LineError(const char* text, long line) {
+    return Format("\n%s %ld", text, line);
+}
+
+OleDateTime MakeDate(int year, int month, int day, int hour, int minute) {
+    return OleDateTime(year, month, day, hour, minute, 0);
+}
+
+// The units word opens the first line when it is there; the rest of that line holds no data.
+UnitsWord TakeUnitsLine(std::string& firstLine) {
+    const std::string word = FirstWord(firstLine);
+    const UnitsWord units = ParseUnitsWord(word);
+    if (units != UnitsWord::None)
+        firstLine.erase(0, firstLine.find(word) + word.size());
+    return units;
+}
+
+} // namespace
+
+FileCheckResult CheckFmdFile(const std::string& path) {
+    if (path.empty())
+        return {};
+    FileCheckResult result;
+    platform::LineReader reader;
+    if (!OpenForCheck(path, "FMD", reader, result))
+        return result;
+
+    std::string line;
+    bool haveLine = reader.ReadLine(line, CheckLinePiece);
+    const UnitsWord units = haveLine ? ParseUnitsWord(FirstWord(line)) : UnitsWord::None;
+    const bool metric = units == UnitsWord::Metric;
+    long lineNumber = 0;
+    if (units != UnitsWord::None) {
+        lineNumber = 1;
+        haveLine = reader.ReadLine(line, CheckLinePiece);
+    }
+    FmdLayout layout = FmdLayout::Old13;
+    if (!haveLine || ScanFmdFirstLine(line, layout) < 8)
+        return Failed("\nError in first line, less than 8 fields!\n");
+
+    bool passed = layout == FmdLayout::New16;
+    for (; haveLine; haveLine = reader.ReadLine(line, CheckLinePiece)) {
+        if (line.empty())
+            continue;
+        ++lineNumber;
+        FmdModel m;
+        if (layout == FmdLayout::New16) {
+            // Notes after the models end the list.
+            if (ScanFmdNewLine(line, m) < 15)
+                break;
+            if (metric)
+                ConvertFmdFromMetric(m, layout);
+            m.sav1Hour = std::trunc(m.sav1Hour);
+            m.savLiveHerb = std::trunc(m.savLiveHerb);
+            m.savLiveWoody = std::trunc(m.savLiveWoody);
+            if (m.number >= 90 && m.number <= 99)
+                continue; // non-burnable: nothing to check
+            const char* error = nullptr;
+            if (m.number < 14 || m.number > 256)
+                error = "Fuel Model Number >256 or <14";
+            else if (m.extinctionMoisture <= 0)
+                error = "Extinction Moisture = 0";
+            else if (m.DeadLoad() <= 0)
+                error = "Fuel Model Has No Dead Fuel";
+            else if (m.depth <= 0)
+                error = "Depth = 0.0";
+            else if (m.heatLive < 6000)
+                error = "Live Heat Content Too Low";
+            else if (m.heatDead < 4000)
+                error = "Dead Heat Content Too Low";
+            else if (m.sav1Hour > 4000 || m.savLiveHerb > 4000 || m.savLiveWoody > 4000)
+                error = "SAV Ratios Out of Range";
+            if (error)
+                return Failed(Format("\nModel Data Error Line => %ld %s", lineNumber, error));
+        } else {
+            // A line without its thirteen numbers ends the list the same way.
+            if (ScanFmdOldLine(line, m) < 13)
+                break;
+            if (metric)
+                ConvertFmdFromMetric(m, layout);
+            const char* error = nullptr;
+            if (m.number < 14 || m.number > 256)
+                error = "\nError: Fuel Model Number >256 or <14";
+            else if (m.extinctionMoisture <= 0)
+                error = "\nError: Extinction Moisture = 0";
+            else if (m.DeadLoad() <= 0)
+                error = "\nError: A Fuel Model Has No Dead Fuel";
+            else if (m.depth <= 0)
+                error = "\nError: Depth = 0.0";
+            else if (m.heatLive < 6000)
+                error = "\nError: Live Heat Content Too Low";
+            else if (m.heatDead < 4000)
+                error = "\nError: Dead Heat Content Too Low";
+            else if (m.sav1Hour > 4000 || m.savLiveWoody > 4000)
+                error = "\nError: SAV Ratios Out of Range";
+            if (error)
+                return Failed(error);
+            passed = true;
+        }
+    }
+    result.passed = passed;
+    return result;
+}
+
+FileCheckResult CheckFmsFile(const std::string& path) {
+    if (path.empty())
+        return {};
+    FileCheckResult result;
+    platform::LineReader reader;
+    if (!OpenForCheck(path, "FMS", reader, result))
+        return result;
+
+    int lineNumber = 0;
+    std::string line;
+    while (reader.ReadLine(line, CheckLinePiece)) {
+        const FmsLine f = ScanFmsLine(line);
+        if (f.count == 0)
+            continue; // blank or a note
+        ++lineNumber;
+        if (!f.HasModel())
+            return Failed(
+                Format("\nWrong number of entries, must be six or seven per line, Line -> %d", lineNumber));
+        if (f.model > 256)
+            return Failed(Format("\nModel Number greater than 256, Line -> %d", lineNumber));
+        if (f.oneHour <= 0 || f.tenHour <= 0 || f.hundredHour <= 0 || f.liveHerb <= 0 || f.liveWoody <= 0)
+            return Failed(Format("\nFuel moisture must be greater than zero, Line -> %d", lineNumber));
+    }
+    result.passed = lineNumber > 0;
+    return result;
+}
+
+FileCheckResult CheckWtrFile(const std::string& path, OleDateTime& start, OleDateTime& end) {
+    return CheckWtrFile(path, start, end, CurrentYear());
+}
+
+FileCheckResult CheckWtrFile(const std::string& path, OleDateTime& start, OleDateTime& end, int firstYear) {
+    if (path.empty())
+        return {};
+    FileCheckResult result;
+    platform::LineReader reader;
+    if (!OpenForCheck(path, "WTR", reader, result))
+        return result;
+
+    start = OleDateTime::MakeInvalid();
+    end = start;
+    int runningYear = firstYear;
+    int previousMonth = 0;
+    int passedLines = 0;
+    int startMonth = -1, startDay = -1, endMonth = -1, endDay = -1;
+    bool leapDayInFirstYear = false;
+    bool leapDayLater = false;
+    bool failed = false;
+
+    std::string line;
+    long lineNumber = 0;
+    while (!failed && reader.ReadLine(line, CheckLinePiece)) {
+        ++lineNumber;
+        if (lineNumber == 1)
+            TakeUnitsLine(line); // the units change none of these tests
+        long v[13] = {};
+        const int count = ScanWtrLine(line, v);
+        if (count == 0)
+            continue;
+        const char* error = nullptr;
+        if (count != 10 && count != 12) {
+            result.message =
+                Format("Line %d: Invalid number of fields, must be 10 or 12.", static_cast<int>(lineNumber));
+            failed = true;
+            break;
+        }
+        if (v[0] < 1 || v[0] > 12)
+            error = "Month Data Out of Range, Line -> ";
+        else if (v[1] < 1 || v[1] > 31)
+            error = "Day Data Out of Range, Line -> ";
+        else if (v[3] < 0 || v[4] > 2400)
+            error = "Hour Data Out of Range, Line -> ";
+        else if (v[7] > 100 || v[8] < 2)
+            error = "Humid Data Out of Range, Line -> ";
+        else if (v[9] < 0)
+            error = "Elevation Too Low, Line -> ";
+        if (error) {
+            result.message = LineError(error, lineNumber);
+            failed = true;
+            break;
+        }
+        const int month = static_cast<int>(v[0]);
+        const int day = static_cast<int>(v[1]);
+        if (passedLines == 0) {
+            start = MakeDate(firstYear, month, day, 13, 0);
+            startMonth = month;
+            startDay = day;
+        } else if (month == 1 && previousMonth == 12)
+            ++runningYear;
+        if (month == 2 && day == 29) {
+            if (runningYear == firstYear)
+                leapDayInFirstYear = true;
+            else
+                leapDayLater = true;
+        }
+        end = MakeDate(runningYear, month, day, 13, 0);
+        endMonth = month;
+        endDay = day;
+        previousMonth = month;
+        ++passedLines;
+    }
+
+    // Fixed years keep a 29 February valid whatever year the clock shows, so the month and day are
+    // taken from the lines: read back from a date that did not exist in the clock's year they
+    // would be lost.
+    const bool advanced = runningYear != firstYear;
+    int startYear = 2011;
+    int endYear = advanced ? 2012 : 2011;
+    if (leapDayInFirstYear) {
+        startYear = 2012;
+        endYear = advanced ? 2013 : 2012;
+    } else if (leapDayLater) {
+        endYear = 2012;
+    }
+    start = MakeDate(startYear, startMonth, startDay, 13, 0);
+    end = MakeDate(endYear, endMonth, endDay, 13, 0);
+    result.passed = !failed && passedLines > 0;
+    return result;
+}
+
+FileCheckResult CheckWndFile(const std::string& path, OleDateTime& start, OleDateTime& end) {
+    return CheckWndFile(path, start, end, CurrentYear());
+}
+
+FileCheckResult CheckWndFile(const std::string& path, OleDateTime& start, OleDateTime& end, int firstYear) {
+    if (path.empty())
+        return {};
+    FileCheckResult result;
+    platform::LineReader reader;
+    if (!OpenForCheck(path, "WND", reader, result))
+        return result;
+
+    std::string line;
+    bool haveLine = reader.ReadLine(line, CheckLinePiece);
+    bool metric = false;
+    long counter = 0;
+    if (haveLine) {
+        const UnitsWord units = TakeUnitsLine(line);
+        metric = units == UnitsWord::Metric;
+        counter = units == UnitsWord::None ? 0 : 1;
+    }
+    int runningYear = firstYear;
+    int previousMonth = 0;
+    int records = 0;
+    for (; haveLine; haveLine = reader.ReadLine(line, CheckLinePiece)) {
+        double v[7] = {};
+        const int count = ScanWndLine(line, v);
+        if (count == 0) {
+            if (FirstWord(line).empty())
+                continue; // blank lines separate nothing
+            break;        // the records end at the first text that is not a number
+        }
+        ++counter;
+        // Every record is read on its own line so that a short one cannot borrow the next.
+        if (count != 6)
+            return Failed(LineError("Wrong Number of Fields, Line ->", counter));
+        const char* error = nullptr;
+        if (v[0] < 1 || v[0] > 12)
+            error = "Month Out of Range, Line ->";
+        else if (v[1] > 31 || v[1] < 1)
+            error = "Day Out of Range, Line ->";
+        else if (v[2] < 0 || v[2] > 2359)
+            error = "Hour Out of Range, Line ->";
+        else if (!metric && v[3] > 100)
+            error = "Wind Speed greater than 100 MPH, Line ->";
+        else if (metric && v[3] > 300)
+            error = "Wind Speed greater than 300 km/h, Line ->";
+        else if (v[5] > 100 || v[5] < 0)
+            error = "Cloud Cover Out of Range, Line ->";
+        if (error)
+            return Failed(LineError(error, counter));
+
+        const int month = static_cast<int>(v[0]);
+        const int day = static_cast<int>(v[1]);
+        const int time = static_cast<int>(v[2]);
+        if (records > 0 && month == 1 && previousMonth == 12)
+            ++runningYear;
+        const OleDateTime when = MakeDate(runningYear, month, day, time / 100, time % 100);
+        if (records == 0)
+            start = when;
+        end = when;
+        previousMonth = month;
+        ++records;
+    }
+    result.passed = records > 0;
+    return result;
+}
+
+bool CheckFileReadable(const std::string& path) {
+    platform::LineReader reader;
+    bool readable = reader.Open(path);
+    std::string line;
+    while (readable && reader.ReadLine(line, CheckLinePiece)) {
+    }
+    // A folder opens like a file on Linux and fails only when read.
+    readable = readable && !reader.Failed();
+    if (!readable)
+        platform::GetUi().Message(Format("Error opening %s", path.c_str()));
+    return readable;
+}

@@ -1,0 +1,188 @@
+#pragma once
+// One analysis run of the project's landscape inside one analysis area: its settings of every run
+// kind, the engine it owns while a launch is under way, the themes, legends, overlays and logs it
+// produced, and the bookkeeping that tells whether those outputs are still current.
+
+#include "Quenlor6/runs/FuelModels.h"
+#include "Quenlor6/runs/Owned.h"
+#include "Quenlor6/runs/RunRecords.h"
+#include "Quenlor6/runs/SpatialZelomInputs.h"
+#include "Quenlor6/weather/WxStream.h"
+#include "platform/core/MemFile.h"
+#include "platform/core/OleDateTime.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CQNL4Doc;
+class CQuenlor2WorkArea;
+class CTheme;
+class CThemeLegendData;
+class CVectorTheme;
+class CContourTheme;
+class CWindVectorTheme;
+class CQuenlor;
+class CMinTravelTime;
+class CVantrel;
+class CSpatialZelom;
+class CRunSheet;
+class CVantrelRunSheet;
+class CZELOMRunSheet;
+struct UPDialogThreadData;
+
+// The gridded-wind series of a fire-growth run: one direction and one speed grid per period.
+struct VantrelWindGridSeries {
+    struct Grid {
+        double endTime = 0;              // minutes from the start of the run
+        std::vector<int16_t> directions; // rows x columns, row 0 at the north
+        std::vector<float> speeds;
+    };
+    int columns = 0;
+    int rows = 0;
+    double xllCorner = 0;
+    double yllCorner = 0;
+    double cellSize = 0;
+    std::vector<Grid> grids;
+
+    void Clear() { *this = VantrelWindGridSeries(); }
+};
+
+class CRun {
+public:
+    CRun();
+    virtual ~CRun();
+    CRun(const CRun&) = delete;
+    CRun& operator=(const CRun&) = delete;
+
+    // A new run named "Copy of <name>" with every setting and file name of the source, its
+    // output-state bytes cleared and no outputs, legends or logs. The input overlays and themes
+    // are built again from the copied files by whoever shows the copy.
+    static std::unique_ptr<CRun> MakeCopy(const CRun& source);
+
+    uint8_t reservedFlags[2] = {};
+    // Output references into themes (not owned on their own).
+    CTheme* maxSpreadDirTheme = nullptr;      // layer type 21
+    CTheme* ellipseATheme = nullptr;          // 22
+    CTheme* ellipseBTheme = nullptr;          // 23
+    CTheme* ellipseCTheme = nullptr;          // 24
+    CTheme* storedGridThemes[4] = {};         // owned; also in the area
+    CTheme* idealLandscapeThemes[5] = {};     // owned; also in the area
+    CTheme* maxSpotTheme = nullptr;           // 25
+    CTheme* windDirectionGridTheme = nullptr; // 33
+    CTheme* windSpeedGridTheme = nullptr;     // 34
+    Owned<CWindVectorTheme> windVectorTheme;
+    Owned<CWindVectorTheme> spreadVectorTheme;
+    Owned<CWindVectorTheme> maxSpotVectorTheme;
+    Owned<CWindVectorTheme> vantrelWindVectorTheme;
+    Owned<CWindVectorTheme> vantrelSpreadVectorTheme;
+    Owned<CVectorTheme> mttFlowPaths;
+    Owned<CVectorTheme> mttMajorPaths;
+    Owned<CVectorTheme> mttIgnitionsTheme;
+    Owned<CVectorTheme> mttBarriersTheme;
+    Owned<CVectorTheme> treatIgnitionsTheme;
+    Owned<CVectorTheme> mttPerimeters;
+    Owned<CVectorTheme> vantrelIgnitionsTheme;
+    Owned<CVectorTheme> vantrelBarriersTheme;
+    Owned<CVectorTheme> spotLocations;
+    Owned<CVectorTheme> vantrelPerimeters;
+    Owned<CContourTheme> arrivalContour;
+    std::atomic<double> randomIgnitionProgress{0.0}; // written by the fire loop, read by its monitor
+    int64_t reservedValue = 0;
+    UPDialogThreadData* progressData = nullptr; // only while a launch's threads run
+    CRunSheet* runSheet = nullptr;
+    CVantrelRunSheet* vantrelSheet = nullptr;
+    CZELOMRunSheet* zelomSheet = nullptr;
+    uint8_t reservedByte = 0;
+    std::vector<CThemeLegendData*> legends;               // owned, one per output theme
+    std::vector<CThemeLegendData*> idealLandscapeLegends; // owned
+    std::vector<CTheme*> themes;                          // owned output grids, in output order
+    std::vector<std::unique_ptr<platform::MemFile>> runLogs;
+    double windDirectionValue = -1.0; // -1 unless the wind has a fixed direction
+    double windSpeedValue = 0;
+    void* treeItem = nullptr;
+    void* idealLandscapeTreeItem = nullptr;
+    std::string name = "New Run";
+    std::string extraText;
+    CQNL4Doc* document = nullptr;              // not owned
+    CQuenlor2WorkArea* analysisArea = nullptr; // not owned; set by the creator
+    CRunInputs inputs;
+    CRunOutputs outputs;
+    MttInputs mtt;
+    TreatInputs treat;
+    VantrelInputs vantrel;
+    Owned<CVantrel> vantrelEngine;
+    Owned<CMinTravelTime> mttEngine;
+    Owned<CQuenlor> quenlorEngine; // from Launch until the progress dialog is gone
+    Owned<CSpatialZelom> zelomEngine;
+    int reservedCount = 1;
+    uint8_t reservedSwitch = 1;
+    int skipConditioning = 1;
+    int conditioningStartMonth = 0;
+    int conditioningStartDay = 0;
+    int conditioningStartTime = 0; // hour x 100
+    int conditioningStartSpare = 0;
+    int conditioningStartDayOfYear = 0;
+    int conditioningEndMonth = 0;
+    int conditioningEndDay = 0;
+    int conditioningEndTime = 0;
+    int conditioningEndSpare = 0;
+    int conditioningEndDayOfYear = 0;
+    bool reservedBool = false;
+    int reservedInt1 = 0;
+    int reservedInt2 = 0;
+    double reservedDouble = 0;
+    int reservedInt3 = 0;
+    bool basicOutputsCurrent = false;
+    bool mttOutputsCurrent = false;
+    bool tomOpportunitiesCurrent = false;
+    bool tomOutputsCurrent = false;
+    FuelModelTable fuelModels;
+    WxStream weatherStream;
+    bool isVantrelRun = false;
+    VantrelWindGridSeries vantrelWindGrids;
+    int runStartClock = 0; // milliseconds
+    int runEndClock = 0;
+    bool isSpatialZelomRun = false;
+    SpatialZelomInputs zelom;
+
+    // A value >= 0 sets skipConditioning to 0/1; returns the current value.
+    int SetSkipConditioning(int value);
+    int SetReservedBool(int value);
+    static int DaysBeforeMonth(int month) { return ::DaysBeforeMonth(month); }
+    // 63 fire growth, 64 fire effects, 62 basic.
+    int GetTreeImage() const;
+    void InitStandardFuelModels();
+
+    void DeleteQuenlor() { quenlorEngine.reset(); }
+    CQuenlor* GetQuenlor() const { return quenlorEngine.get(); }
+
+    // The first output theme of the layer type, else null.
+    CTheme* FindTheme(int layerType) const;
+    // The legend of a theme of the layer type: output legends first, then ideal-landscape ones.
+    CThemeLegendData* FindLegendData(int layerType) const;
+    bool IsVantrelReady() const { return vantrel.IsComplete(); }
+    // Decides which output-state bytes still hold before a launch and asks the basic engine for
+    // the spread rate and intensity an MTT or TOM run needs when the run does not hold them.
+    void UpdateOutputState();
+
+    // Launch checks, in the order the run sheets call them.
+    int CheckFuelMoistureValues() const; // 0 or -1 after a message; never stops a launch
+    void UpdateConditioningPeriod();
+    bool CheckFuelMoistureCoverage() const;
+    bool CheckCustomFuelCoverage() const;
+    // False after a message when both are valid and the start is later.
+    bool CheckStartBeforeEnd(const platform::OleDateTime& start, const platform::OleDateTime& end) const;
+    // True for a number with no standard model (numbers above the table count as such).
+    bool IsUndefinedFuelModel(int number) const;
+
+    void RemoveWindOutputThemes();
+    void DeleteRunLogs() { runLogs.clear(); }
+
+private:
+    bool HoldsBasicPair() const;
+    std::vector<int> AreaFuelModels() const;
+    void DropAreaTheme(CTheme*& theme);
+};

@@ -1,0 +1,360 @@
+#include "Quenlor6/runs/FileCheckers.h"
+#include "Quenlor6/runs/Run.h"
+#include "Quenlor6/runs/RunDocumentLink.h"
+
+#include "platform/core/Ui.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+using platform::OleDateTime;
+
+namespace {
+
+class TempFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = std::filesystem::temp_directory_path() /
+                 ("runs_" + std::to_string(::getpid()) + "_" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    std::string Write(const std::string& text, const std::string& name = "f.txt") {
+        const std::string path = (folder / name).string();
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
+    std::filesystem::path folder;
+};
+
+// Hands the run the area's fuel models; nothing else is asked in these checks.
+class AreaLink : public RunDocumentLink {
+public:
+    std::vector<int> models;
+    explicit AreaLink(std::vector<int> m) : models(std::move(m)) { SetRunDocumentLink(this); }
+    ~AreaLink() override { SetRunDocumentLink(nullptr); }
+    void DeleteWindVectorTheme(CQNL4Doc&, CWindVectorTheme*) override {}
+    void RemoveWindVectorThemeFromDisplay(CQNL4Doc&, CWindVectorTheme*) override {}
+    void DeleteVectorTheme(CQNL4Doc&, CVectorTheme*) override {}
+    void DeleteContourTheme(CQNL4Doc&, CContourTheme*) override {}
+    void RemoveThemeRect(CQuenlor2WorkArea&, const CTheme*) override {}
+    std::vector<int> GetAreaFuelModels(const CQuenlor2WorkArea&) override { return models; }
+    CTheme* GetVisibleTheme(CQNL4Doc&) override { return nullptr; }
+    CTheme* GetThemeByType(CQNL4Doc&, int) override { return nullptr; }
+    void SetVisibleTheme(CQNL4Doc&, CTheme*) override {}
+    void RedrawMap(CQNL4Doc&) override {}
+    void DeleteThemeChildItems(CQNL4Doc&, void*, const std::vector<const CTheme*>&) override {}
+};
+
+CQuenlor2WorkArea* FakeArea() {
+    return reinterpret_cast<CQuenlor2WorkArea*>(0x2000);
+}
+
+std::string Wrap(const std::string& prefix, const std::string& path) {
+    return prefix + path;
+}
+
+} // namespace
+
+using LaunchChecks = TempFiles;
+using FileCheckers = TempFiles;
+
+TEST_F(LaunchChecks, FuelMoistureValues) {
+    struct Case {
+        const char* text;
+        int result;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"1 6 7 8 60 90\n1 6 7 8 60\n", 0, nullptr}, // five numbers: skipped
+        {"1 6 7 8 60 90 12\r\n", 0, nullptr},        // the program's own seven-number form
+        {"300 6 7 8 60 90\n", -1, "Correct Fuel Moisture File Before Proceeding\nError: Model Number>256"},
+        {"1 1 7 8 60 90\n", -1, "Correct Before Proceeding\nError: Fuel Moisture < 2"},
+        {"1 6 7 1 60 90\n", -1, "Correct Before Proceeding\nError: Fuel Moisture < 2"},
+        {"1 6 7 8 60 90 1\n", -1, "Correct Before Proceeding\nError: Fuel Moisture < 2"},
+        {"-4 6 7 8 60 90\n0 6 7 8 60 90\n", 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        platform::ScopedRecordingUi ui;
+        CRun run;
+        run.inputs.fuelMoistureFile = Write(c.text);
+        EXPECT_EQ(run.CheckFuelMoistureValues(), c.result);
+        EXPECT_EQ(ui->Messages(),
+                  c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
+    }
+    platform::ScopedRecordingUi ui;
+    CRun run;
+    EXPECT_EQ(run.CheckFuelMoistureValues(), -1);
+    run.inputs.fuelMoistureFile = (folder / "missing.fms").string();
+    EXPECT_EQ(run.CheckFuelMoistureValues(), -1);
+    EXPECT_TRUE(ui->Messages().empty());
+}
+
+TEST_F(LaunchChecks, FuelMoistureCoverage) {
+    const std::string lacking =
+        "Error! The following fuel models from the landscape do not have \nfuel moistures "
+        "defined in the selected Fuel Moisture file.\nPlease edit this file or select an "
+        "appropriate file.\nFuel Models lacking moistures: ";
+    struct Case {
+        std::vector<int> area;
+        const char* text;
+        bool result;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{1, 14, 102}, "1 6 7 8 60 90\n102 6 7 8 60 90\n", false, lacking + "14"},
+        {{1, 2, 14, 102}, "102 6 7 8 60 90\n", false, lacking + "1,2,14"},
+        {{1, 14, 102}, "0 6 7 8 60 90\n", true, ""},
+        {{1, 14, 102}, "1 6 7 8 60 90\n\n", true, ""}, // a blank line reads as the default line
+        {{91, 93, 98, 99}, "1 6 7 8 60 90\n", true, ""},
+        {{}, "", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        platform::ScopedRecordingUi ui;
+        AreaLink link(c.area);
+        CRun run;
+        run.analysisArea = FakeArea();
+        run.inputs.fuelMoistureFile = Write(c.text);
+        EXPECT_EQ(run.CheckFuelMoistureCoverage(), c.result);
+        EXPECT_EQ(ui->Messages(),
+                  c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+    }
+    platform::ScopedRecordingUi ui;
+    CRun run;
+    EXPECT_FALSE(run.CheckFuelMoistureCoverage());
+    EXPECT_TRUE(ui->Messages().empty());
+}
+
+TEST_F(LaunchChecks, CustomFuelCoverage) {
+    platform::ScopedRecordingUi ui;
+    AreaLink link({1, 14, 15, 95, 102});
+    CRun run;
+    run.analysisArea = FakeArea();
+    EXPECT_FALSE(run.CheckCustomFuelCoverage());
+    run.inputs.customFuelsFile = (folder / "missing.fmd").string();
+    EXPECT_FALSE(run.CheckCustomFuelCoverage());
+    run.inputs.customFuelsFile =
+        Write("METRIC\n14 C14 1 1 1 0 0 static 2000 1800 1500 1 0.3 8000 8000\n", "a.fmd");
+    EXPECT_FALSE(run.CheckCustomFuelCoverage());
+    run.inputs.customFuelsFile = Write("14 C14 1\r\nnote\n15 C15 1\n", "b.fmd");
+    EXPECT_TRUE(run.CheckCustomFuelCoverage());
+    EXPECT_EQ(
+        ui->Messages(),
+        (std::vector<std::string>{
+            "Error! Custom fuels found in landscape, need custom fuels definition file.\nCustom fuels found: "
+            "14, 15",
+            Wrap("Error opening ", (folder / "missing.fmd").string()),
+            "Error, custom fuels found in landscape missing from custom fuels file.\nMissing fuels: 15"}));
+
+    AreaLink standardOnly({1, 91, 99, 102});
+    ui->Clear();
+    EXPECT_TRUE(run.CheckCustomFuelCoverage());
+    EXPECT_TRUE(ui->Messages().empty());
+}
+
+TEST(LaunchChecksPeriod, ConditioningPeriodAndOrder) {
+    CRun run;
+    run.inputs.conditioningStart = OleDateTime(2020, 6, 1, 13, 45, 0);
+    run.inputs.conditioningEnd = OleDateTime(2020, 6, 3, 0, 0, 0);
+    run.inputs.conditioningEnd.SetStatus(OleDateTime::Invalid);
+    run.UpdateConditioningPeriod();
+    EXPECT_EQ(run.conditioningStartMonth, 6);
+    EXPECT_EQ(run.conditioningStartDay, 1);
+    EXPECT_EQ(run.conditioningStartTime, 1300);
+    EXPECT_EQ(run.conditioningStartDayOfYear, 153);
+    EXPECT_EQ(run.conditioningEndMonth, -1);
+    EXPECT_EQ(run.conditioningEndDay, -1);
+    EXPECT_EQ(run.conditioningEndTime, -100);
+    EXPECT_EQ(run.conditioningEndDayOfYear, 155); // from the stored value
+
+    platform::ScopedRecordingUi ui;
+    const OleDateTime end(2020, 6, 1, 12, 0, 0);
+    EXPECT_FALSE(run.CheckStartBeforeEnd(OleDateTime(2020, 6, 1, 12, 0, 1), end));
+    EXPECT_TRUE(run.CheckStartBeforeEnd(end, end));
+    EXPECT_TRUE(run.CheckStartBeforeEnd(OleDateTime::MakeInvalid(), end));
+    EXPECT_EQ(ui->Messages(), (std::vector<std::string>{"Error: Start day/time later than end day/time."}));
+}
+
+TEST_F(FileCheckers, Fms) {
+    struct Case {
+        const char* text;
+        bool passed;
+        const char* message; // nullptr: the checking text
+    };
+    const Case cases[] = {
+        {"0 6 7 8 60 90\n1 6 7 8 60 90 12\n", true, nullptr},
+        {"0 6 7 8 60 90 0\n", true, nullptr}, // the 1000 h value is not tested here
+        {"1 6 7 8 60 90 12\r\n300 6 7 8 60 90 12\r\n", false, "\nModel Number greater than 256, Line -> 2"},
+        {"1 6 7 8 60 90\n\n2 6 0 8 60 90\n", false, "\nFuel moisture must be greater than zero, Line -> 2"},
+        {"1 6 7 8 60\n", false, "\nWrong number of entries, must be six or seven per line, Line -> 1"},
+        {"1 6 7 8 60 90 12 4\n", false,
+         "\nWrong number of entries, must be six or seven per line, Line -> 1"},
+        {"", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string path = Write(c.text, "m.fms");
+        const FileCheckResult r = CheckFmsFile(path);
+        EXPECT_EQ(r.passed, c.passed);
+        EXPECT_EQ(r.message, c.message ? std::string(c.message) : "Checking FMS file: " + path);
+    }
+    EXPECT_FALSE(CheckFmsFile(""));
+    EXPECT_EQ(CheckFmsFile("").message, "");
+    const std::string missing = (folder / "none.fms").string();
+    EXPECT_EQ(CheckFmsFile(missing).message, "Can't open " + missing + "\n");
+}
+
+TEST_F(FileCheckers, Fmd) {
+    const std::string good16 = "14 C14 1 1 1 0 0 static 2000 1800 1500 1 0.3 8000 8000 Mine\n";
+    const std::string good13 = "14 1 1 1 0 0 2000 1800 1500 1 0.3 8000 8000\n";
+    struct Case {
+        std::string text;
+        bool passed;
+        const char* message;
+    };
+    const Case cases[] = {
+        {good16 + "\n" + good16, true, nullptr},
+        {"METRIC\n14 C 2 2 2 0 0 static 65 65 65 30 0.3 9300 14000\n", true, nullptr},
+        {"metrics\n" + good16, false, "\nError in first line, less than 8 fields!\n"},
+        {"", false, "\nError in first line, less than 8 fields!\n"},
+        {"95 NB 0 0 0 0 0 static 0 0 0 0 0 0 0\n", true, nullptr},
+        // Non-burnable numbers get no pass in the old layout.
+        {"95 0 0 0 0 0 0 0 0 0 0 0 0\n", false, "\nError: Extinction Moisture = 0"},
+        {"14 C 1 1 1 0 0 static 4000.7 1800 1500 1 0.3 8000 8000\n", true, nullptr},
+        {"14 1 1 1 0 0 4000.7 1800 1500 1 0.3 8000 8000\n", false, "\nError: SAV Ratios Out of Range"},
+        {"14 1 1 1 0 0 2000 5000 1500 1 0.3 8000 8000\n", true, nullptr}, // herbaceous ratio untested
+        {good16 + "a note about the models\n257 C 1 1 1 0 0 static 2000 1800 1500 1 0.3 8000 8000\n", true,
+         nullptr},
+        {"english\n\n" + good16, false, "\nError in first line, less than 8 fields!\n"},
+        {"english\n" + good16 + "\n300 C 1 1 1 0 0 static 2000 1800 1500 1 0.3 8000 8000\n", false,
+         "\nModel Data Error Line => 3 Fuel Model Number >256 or <14"},
+        {"14 C 1 1 1 0 0 static 2000 1800 1500 1 0 8000 8000\n", false,
+         "\nModel Data Error Line => 1 Extinction Moisture = 0"},
+        {"14 C 0 0 0 0 0 static 2000 1800 1500 1 0.3 8000 8000\n", false,
+         "\nModel Data Error Line => 1 Fuel Model Has No Dead Fuel"},
+        {"14 C 1 1 1 0 0 static 2000 1800 1500 0 0.3 8000 8000\n", false,
+         "\nModel Data Error Line => 1 Depth = 0.0"},
+        {"14 C 1 1 1 0 0 static 2000 1800 1500 1 0.3 3000 5000\n", false,
+         "\nModel Data Error Line => 1 Live Heat Content Too Low"},
+        {"14 C 1 1 1 0 0 static 2000 1800 1500 1 0.3 3000 8000\n", false,
+         "\nModel Data Error Line => 1 Dead Heat Content Too Low"},
+        {"14 C 1 1 1 0 0 static 2000 4001 1500 1 0.3 8000 8000\n", false,
+         "\nModel Data Error Line => 1 SAV Ratios Out of Range"},
+        {good13 + good13, true, nullptr},
+        {good13 + "13 1 1 1 0 0 2000 1800 1500 1 0.3 8000 8000\n", false,
+         "\nError: Fuel Model Number >256 or <14"},
+        {"14 1 1 1 0 0 2000 1800 1500 1 0 8000 8000\n", false, "\nError: Extinction Moisture = 0"},
+        {"14 0 0 0 0 0 2000 1800 1500 1 0.3 8000 8000\n", false, "\nError: A Fuel Model Has No Dead Fuel"},
+        {"14 1 1 1 0 0 2000 1800 1500 0 0.3 8000 8000\n", false, "\nError: Depth = 0.0"},
+        {"14 1 1 1 0 0 2000 1800 1500 1 0.3 8000 5000\n", false, "\nError: Live Heat Content Too Low"},
+        {"14 1 1 1 0 0 2000 1800 1500 1 0.3 3000 8000\n", false, "\nError: Dead Heat Content Too Low"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string path = Write(c.text, "c.fmd");
+        const FileCheckResult r = CheckFmdFile(path);
+        EXPECT_EQ(r.passed, c.passed);
+        EXPECT_EQ(r.message, c.message ? std::string(c.message) : "Checking FMD file: " + path);
+    }
+}
+
+TEST_F(FileCheckers, Wtr) {
+    struct Case {
+        const char* text;
+        bool passed;
+        const char* message;
+        OleDateTime start, end;
+    };
+    const Case cases[] = {
+        {"english\n12 15 0 600 1500 40 60 80 20 1000\n12 31 0 600 1500 40 60 80 20 1000\n"
+         "1 10 0 600 1500 40 60 80 20 1000\n",
+         true, nullptr, OleDateTime(2011, 12, 15, 13, 0, 0), OleDateTime(2012, 1, 10, 13, 0, 0)},
+        {"2 28 0 600 1500 40 60 80 20 1000\n2 29 0 600 1500 40 60 80 20 1000\n", true, nullptr,
+         OleDateTime(2012, 2, 28, 13, 0, 0), OleDateTime(2012, 2, 29, 13, 0, 0)},
+        {"12 31 0 600 1500 40 60 80 20 1000\n1 1 0 600 1500 40 60 80 20 1000\n2 29 0 600 1500 40 60 80 20 "
+         "1000\n",
+         true, nullptr, OleDateTime(2011, 12, 31, 13, 0, 0), OleDateTime(2012, 2, 29, 13, 0, 0)},
+        {"7 1 0 600 1500 40 60 80 20 1000 1 1\nno numbers here\n7 2 0 600 1500 40 60 80 20 1000 1\n", false,
+         "Line 3: Invalid number of fields, must be 10 or 12.", OleDateTime(2011, 7, 1, 13, 0, 0),
+         OleDateTime(2011, 7, 1, 13, 0, 0)},
+        {"13 1 0 600 1500 40 60 80 20 1000\n", false, "\nMonth Data Out of Range, Line ->  1",
+         OleDateTime::MakeInvalid(), OleDateTime::MakeInvalid()},
+        {"metric\n7 0 0 600 1500 40 60 80 20 1000\n", false, "\nDay Data Out of Range, Line ->  2",
+         OleDateTime::MakeInvalid(), OleDateTime::MakeInvalid()},
+        {"7 1 0 -1 1500 40 60 80 20 1000\n", false, "\nHour Data Out of Range, Line ->  1",
+         OleDateTime::MakeInvalid(), OleDateTime::MakeInvalid()},
+        {"7 1 0 600 1500 40 60 101 20 1000\n", false, "\nHumid Data Out of Range, Line ->  1",
+         OleDateTime::MakeInvalid(), OleDateTime::MakeInvalid()},
+        {"7 1 0 600 1500 40 60 80 20 -1\n", false, "\nElevation Too Low, Line ->  1",
+         OleDateTime::MakeInvalid(), OleDateTime::MakeInvalid()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string path = Write(c.text, "w.wtr");
+        OleDateTime start(1.0), end(1.0);
+        const FileCheckResult r = CheckWtrFile(path, start, end, 2023);
+        EXPECT_EQ(r.passed, c.passed);
+        EXPECT_EQ(r.message, c.message ? std::string(c.message) : "Checking WTR file: " + path);
+        EXPECT_EQ(start.GetStatus(), c.start.GetStatus());
+        EXPECT_EQ(end.GetStatus(), c.end.GetStatus());
+        if (c.start.IsValid()) {
+            EXPECT_TRUE(start == c.start) << start.Format();
+        }
+        if (c.end.IsValid()) {
+            EXPECT_TRUE(end == c.end) << end.Format();
+        }
+    }
+}
+
+TEST_F(FileCheckers, Wnd) {
+    struct Case {
+        const char* text;
+        bool passed;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"metric\n7 1 1300 150 225 0\n", true, nullptr},
+        {"7 1 1300 150 225 0\n", false, "\nWind Speed greater than 100 MPH, Line -> 1"},
+        {"English\n7 1 1300 150 225 0\n", false, "\nWind Speed greater than 100 MPH, Line -> 2"},
+        {"metric\n7 1 1300 301 225 0\n", false, "\nWind Speed greater than 300 km/h, Line -> 2"},
+        {"7 1 1300 10 500 0\n", true, nullptr}, // direction is not tested
+        {"7 1 1300 10 225 0\n0 1 1300 10 225 0\n", false, "\nMonth Out of Range, Line -> 2"},
+        {"7 32 1300 10 225 0\n", false, "\nDay Out of Range, Line -> 1"},
+        {"7 1 2400 10 225 0\n", false, "\nHour Out of Range, Line -> 1"},
+        {"7 1 1300 10 225 101\n", false, "\nCloud Cover Out of Range, Line -> 1"},
+        {"7 1 1300 10 225\n7 1 1400 10 225 0\n", false, "\nWrong Number of Fields, Line -> 1"},
+        {"7 1 1300 10 225 0\nend\n7 1 1400 10 225 200\n", true, nullptr},
+        {"", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string path = Write(c.text, "w.wnd");
+        OleDateTime start, end;
+        const FileCheckResult r = CheckWndFile(path, start, end, 2023);
+        EXPECT_EQ(r.passed, c.passed);
+        EXPECT_EQ(r.message, c.message ? std::string(c.message) : "Checking WND file: " + path);
+    }
+    OleDateTime start, end;
+    const std::string path = Write("12 31 2330 10 225 0\n\n1 1 0030 10 225 0\n", "y.wnd");
+    EXPECT_TRUE(CheckWndFile(path, start, end, 2023));
+    EXPECT_TRUE(start == OleDateTime(2023, 12, 31, 23, 30, 0));
+    EXPECT_TRUE(end == OleDateTime(2024, 1, 1, 0, 30, 0));
+}
+
+TEST_F(FileCheckers, Readable) {
+    platform::ScopedRecordingUi ui;
+    EXPECT_TRUE(CheckFileReadable(Write("anything\n")));
+    const std::string missing = (folder / "none").string();
+    EXPECT_FALSE(CheckFileReadable(missing));
+    EXPECT_FALSE(CheckFileReadable(folder.string()));
+    EXPECT_EQ(ui->Messages(),
+              (std::vector<std::string>{"Error opening " + missing, "Error opening " + folder.string()}));
+}
