@@ -9,7 +9,8 @@
 namespace firescience {
 
 PreparedFuel::PreparedFuel(const FuelModel& model, const FuelMoistures& m)
-    : fuelModelNumber(model.number), fuelBedDepthFt(model.depthFt), moistures(m), surface(model, m) {
+    : fuelModelNumber(model.number), fuelBedDepthFt(model.depthFt),
+      unshelteredWaf(UnshelteredWaf(model.depthFt)), moistures(m), surface(model, m) {
     // The crown bed is only needed where a surface fire can burn.
     if (surface.CanSpread())
         crown = CrownFuelBed(m);
@@ -19,10 +20,16 @@ CellFire EvaluateCell(const PreparedFuel& fuel, const CellInputs& in) {
     CellFire out;
     double waf = in.windAdjustmentFactor;
     if (!(waf >= 0.0)) {
+        // Same rule as WindAdjustmentFactor, with the unsheltered factor prepared per fuel.
+        waf = std::min(fuel.unshelteredWaf, 1.0);
         const double standFt = in.canopy.standHeightM * kFeetPerMeter;
-        waf = WindAdjustmentFactor(in.canopy.canopyCoverFraction, standFt,
-                                   CrownRatio(in.canopy.standHeightM, in.canopy.canopyBaseHeightM),
-                                   fuel.fuelBedDepthFt);
+        if (in.canopy.canopyCoverFraction > 0.05 && standFt > 0.0) {
+            const double sheltered =
+                ShelteredWaf(in.canopy.canopyCoverFraction, standFt,
+                             CrownRatio(in.canopy.standHeightM, in.canopy.canopyBaseHeightM));
+            if (sheltered > 0.0)
+                waf = std::min(sheltered, 1.0);
+        }
     }
     out.windAdjustmentFactor = waf;
     const double wind20 = std::isfinite(in.wind20ftMiPerH) ? std::max(in.wind20ftMiPerH, 0.0) : 0.0;

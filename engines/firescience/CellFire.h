@@ -12,6 +12,7 @@ struct PreparedFuel {
     PreparedFuel(const FuelModel& model, const FuelMoistures& moistures);
     int fuelModelNumber = -1;
     double fuelBedDepthFt = 0.0;
+    double unshelteredWaf = 0.0;
     FuelMoistures moistures;
     SurfaceFuelBed surface;
     CrownFuelBed crown;

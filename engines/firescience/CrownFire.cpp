@@ -4,13 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace firescience {
 
 double CriticalSurfaceIntensityKwPerM(double canopyBaseHeightM, double foliarMoisturePercent) {
     if (!(canopyBaseHeightM > 0.0))
         return 0.0;
-    return std::pow(0.010 * canopyBaseHeightM * (460.0 + 25.9 * foliarMoisturePercent), 1.5);
+    const double x = 0.010 * canopyBaseHeightM * (460.0 + 25.9 * foliarMoisturePercent);
+    return x > 0.0 ? x * std::sqrt(x) : 0.0;
 }
 
 double CriticalActiveCrownRosMPerMin(double canopyBulkDensityKgPerM3) {
@@ -27,26 +29,175 @@ double ThomasFlameLengthFt(double firelineIntensityBtuPerFtPerS) {
 
 CrownFuelBed::CrownFuelBed(const FuelMoistures& moistures) : fm10_(*StandardFuelModel(10), moistures) {}
 
-double CrownFuelBed::ActiveRosFtPerMin(double, double, double, double) const {
-    return 0.0;
+namespace {
+
+// Head-fire factor 1 + phiE of a bed for a midflame wind and slope, added as vectors
+// (Rothermel 1983).
+double SpreadFactor(const SurfaceFuelBed& bed, double midflameFtPerMin, double windFromDeg, double slopeDeg,
+                    double aspectDeg) {
+    const double phiW = bed.WindFactor(midflameFtPerMin);
+    const double s = std::isfinite(slopeDeg) ? std::clamp(slopeDeg, 0.0, 89.0) : 0.0;
+    const double phiS = bed.SlopeFactor(std::tan(s * kDegToRad));
+    if (phiW <= 0.0 || phiS <= 0.0)
+        return 1.0 + phiW + phiS;
+    // Angle between the wind's heading (from + 180) and upslope (aspect + 180).
+    const double between = (windFromDeg - aspectDeg) * kDegToRad;
+    return 1.0 + std::sqrt(phiW * phiW + phiS * phiS + 2.0 * phiW * phiS * std::cos(between));
 }
 
-CrownFire ComputeCrownFire(const SurfaceFuelBed&, const SurfaceFire& surface, const CrownFuelBed&,
-                           const CanopyInputs&, const CrownWindInputs&, CrownFireMethod, bool) {
+double SlopeFactorOf(const SurfaceFuelBed& bed, double slopeDeg) {
+    const double s = std::isfinite(slopeDeg) ? std::clamp(slopeDeg, 0.0, 89.0) : 0.0;
+    return bed.SlopeFactor(std::tan(s * kDegToRad));
+}
+
+// Midflame wind (mi/h) at which a bed reaches the target spread rate, wind and slope added as
+// scalars as in Scott and Reinhardt (2001); 0 when no wind is needed, negative when unreachable.
+double MidflameWindForRosMiPerH(const SurfaceFuelBed& bed, double targetRosFtPerMin, double slopeDeg) {
+    const double r0 = bed.NoWindNoSlopeRosFtPerMin();
+    if (!(r0 > 0.0) || !std::isfinite(targetRosFtPerMin))
+        return -1.0;
+    const double phiW = targetRosFtPerMin / r0 - 1.0 - SlopeFactorOf(bed, slopeDeg);
+    if (phiW <= 0.0)
+        return 0.0;
+    const double u = bed.WindForFactorFtPerMin(phiW) / kFtPerMinPerMiPerH;
+    return std::isfinite(u) && u > 0.0 ? u : -1.0;
+}
+
+double CriticalActiveRosFtPerMin(const CanopyInputs& canopy) {
+    return CriticalActiveCrownRosMPerMin(canopy.canopyBulkDensityKgPerM3) * kFeetPerMeter;
+}
+
+// Scott and Reinhardt (2001) eq. 11: surface spread rate at which the critical intensity is reached.
+double CriticalInitiationRosFtPerMin(const SurfaceFuelBed& bed, const CanopyInputs& canopy) {
+    const double i0BtuPerFtPerS =
+        CriticalSurfaceIntensityKwPerM(canopy.canopyBaseHeightM, canopy.foliarMoisturePercent) /
+        kKwPerMPerBtuPerFtPerS;
+    const double hpa = bed.HeatPerAreaBtuPerFt2();
+    return hpa > 0.0 ? 60.0 * i0BtuPerFtPerS / hpa : 0.0;
+}
+
+} // namespace
+
+double CrownFuelBed::ActiveRosFtPerMin(double wind20ftMiPerH, double windFromDeg, double slopeDeg,
+                                       double aspectDeg) const {
+    if (!fm10_.CanSpread())
+        return 0.0;
+    const double wind = std::isfinite(wind20ftMiPerH) ? std::max(wind20ftMiPerH, 0.0) : 0.0;
+    const double midflameFtPerMin = kCrownWindAdjustment * wind * kFtPerMinPerMiPerH;
+    // Rothermel (1991): R_active = 3.34 R_FM10.
+    return kCrownRosMultiplier * fm10_.NoWindNoSlopeRosFtPerMin() *
+           SpreadFactor(fm10_, midflameFtPerMin, windFromDeg, slopeDeg, aspectDeg);
+}
+
+double TorchingIndexMiPerH(const SurfaceFuelBed& surfaceBed, const CanopyInputs& canopy,
+                           const CrownWindInputs& wind) {
+    if (!surfaceBed.CanSpread() || !(canopy.canopyBulkDensityKgPerM3 > 0.0) ||
+        !(wind.windAdjustmentFactor > 0.0))
+        return -1.0;
+    // Scott and Reinhardt (2001) eq. 18: the 20-ft wind at which the surface fire reaches I0.
+    const double u = MidflameWindForRosMiPerH(surfaceBed, CriticalInitiationRosFtPerMin(surfaceBed, canopy),
+                                              wind.slopeDeg);
+    return u < 0.0 ? u : u / wind.windAdjustmentFactor;
+}
+
+double CrowningIndexMiPerH(const CrownFuelBed& crownBed, const CanopyInputs& canopy,
+                           const CrownWindInputs& wind) {
+    if (!crownBed.Fm10().CanSpread() || !(canopy.canopyBulkDensityKgPerM3 > 0.0))
+        return -1.0;
+    // Scott and Reinhardt (2001) eq. 20: the 20-ft wind at which R_active = 3.0 / CBD.
+    const double u = MidflameWindForRosMiPerH(
+        crownBed.Fm10(), CriticalActiveRosFtPerMin(canopy) / kCrownRosMultiplier, wind.slopeDeg);
+    return u < 0.0 ? u : u / kCrownWindAdjustment;
+}
+
+CrownFire ComputeCrownFire(const SurfaceFuelBed& surfaceBed, const SurfaceFire& surface,
+                           const CrownFuelBed& crownBed, const CanopyInputs& canopy,
+                           const CrownWindInputs& wind, CrownFireMethod method, bool computeIndices) {
     CrownFire out;
-    out.activity = surface.rosFtPerMin > 0.0 ? CrownActivity::Surface : CrownActivity::Unburnable;
     out.rosFtPerMin = surface.rosFtPerMin;
     out.firelineIntensityBtuPerFtPerS = surface.firelineIntensityBtuPerFtPerS;
     out.flameLengthFt = surface.flameLengthFt;
     out.heatPerAreaBtuPerFt2 = surface.heatPerAreaBtuPerFt2;
-    return out;
-}
+    if (!surfaceBed.CanSpread() || !(surface.rosFtPerMin > 0.0))
+        return out; // unburnable
+    out.activity = CrownActivity::Surface;
+    const bool hasCanopy =
+        canopy.canopyBulkDensityKgPerM3 > 0.0 && std::isfinite(canopy.canopyBulkDensityKgPerM3) &&
+        std::isfinite(canopy.canopyBaseHeightM) && std::isfinite(canopy.foliarMoisturePercent);
+    if (!hasCanopy)
+        return out;
 
-double TorchingIndexMiPerH(const SurfaceFuelBed&, const CanopyInputs&, const CrownWindInputs&) {
-    return -1.0;
-}
-double CrowningIndexMiPerH(const CrownFuelBed&, const CanopyInputs&, const CrownWindInputs&) {
-    return -1.0;
+    out.criticalIntensityKwPerM =
+        CriticalSurfaceIntensityKwPerM(canopy.canopyBaseHeightM, canopy.foliarMoisturePercent);
+    out.criticalActiveRosFtPerMin = CriticalActiveRosFtPerMin(canopy);
+    if (computeIndices) {
+        out.torchingIndexMiPerH = TorchingIndexMiPerH(surfaceBed, canopy, wind);
+        out.crowningIndexMiPerH = CrowningIndexMiPerH(crownBed, canopy, wind);
+    }
+
+    const double rs = surface.rosFtPerMin;
+    const double hpa = surfaceBed.HeatPerAreaBtuPerFt2();
+    const double rInit = hpa > 0.0 ? 60.0 * out.criticalIntensityKwPerM / kKwPerMPerBtuPerFtPerS / hpa : 0.0;
+    const double rActiveCritical = out.criticalActiveRosFtPerMin;
+    // Van Wagner (1977): the crown ignites once the surface intensity reaches I0. The active rate
+    // is only needed from here on, so a surface fire does not pay for it.
+    if (rs < rInit) {
+        if (computeIndices)
+            out.activeCrownRosFtPerMin = crownBed.ActiveRosFtPerMin(wind.wind20ftMiPerH, wind.windFromDeg,
+                                                                    wind.slopeDeg, wind.aspectDeg);
+        return out;
+    }
+    out.activeCrownRosFtPerMin =
+        crownBed.ActiveRosFtPerMin(wind.wind20ftMiPerH, wind.windFromDeg, wind.slopeDeg, wind.aspectDeg);
+    const double rActive = out.activeCrownRosFtPerMin;
+
+    double cfb = 1.0;
+    double ros = rs;
+    bool active = false;
+    if (method == CrownFireMethod::ScottReinhardt) {
+        // Scott and Reinhardt (2001) eqs. 21-22: the surface rate at the crowning-index wind
+        // (R'SA) scales the crown fraction burned between initiation and full crowning.
+        double rSa = rs;
+        const double ciMidflame =
+            MidflameWindForRosMiPerH(crownBed.Fm10(), rActiveCritical / kCrownRosMultiplier, wind.slopeDeg);
+        if (ciMidflame >= 0.0 && wind.windAdjustmentFactor > 0.0) {
+            const double surfaceMidflameFtPerMin =
+                ciMidflame / kCrownWindAdjustment * wind.windAdjustmentFactor * kFtPerMinPerMiPerH;
+            rSa = surfaceBed.NoWindNoSlopeRosFtPerMin() *
+                  (1.0 + surfaceBed.WindFactor(surfaceMidflameFtPerMin) +
+                   SlopeFactorOf(surfaceBed, wind.slopeDeg));
+        } else if (ciMidflame < 0.0) {
+            rSa = std::numeric_limits<double>::infinity();
+        }
+        cfb = rSa > rInit ? std::clamp((rs - rInit) / (rSa - rInit), 0.0, 1.0) : 1.0;
+        active = rActive >= rActiveCritical;
+        // Scott and Reinhardt (2001) eq. 23: R_final = R_s + CFB (R_active - R_s).
+        ros = std::max(rs, rs + cfb * (rActive - rs));
+    } else {
+        // Van Wagner (1993) as used by Finney (1998): CFB = 1 - exp(-a (R - R0)), with a such
+        // that CFB is 0.9 at the critical active rate.
+        if (rActiveCritical > rInit) {
+            const double a = -std::log(0.1) / (0.9 * (rActiveCritical - rInit));
+            cfb = std::clamp(1.0 - std::exp(-a * (rs - rInit)), 0.0, 1.0);
+        }
+        // Finney (1998): the combined rate decides; a passive fire spreads at the surface rate.
+        const double combined = rs + cfb * (rActive - rs);
+        active = combined >= rActiveCritical;
+        ros = active ? std::max(combined, rs) : rs;
+    }
+
+    // Canopy fuel load above the base height, heat of combustion 18000 kJ/kg (Finney 1998).
+    const double canopyLoadKgPerM2 =
+        canopy.canopyBulkDensityKgPerM3 *
+        std::max(canopy.standHeightM - std::max(canopy.canopyBaseHeightM, 0.0), 0.0);
+    const double canopyHeatBtuPerFt2 = canopyLoadKgPerM2 * kCanopyHeatKjPerKg / kKjPerM2PerBtuPerFt2;
+    out.activity = active ? CrownActivity::Active : CrownActivity::Passive;
+    out.crownFractionBurned = cfb;
+    out.rosFtPerMin = ros;
+    out.heatPerAreaBtuPerFt2 = surface.heatPerAreaBtuPerFt2 + cfb * canopyHeatBtuPerFt2;
+    out.firelineIntensityBtuPerFtPerS = out.heatPerAreaBtuPerFt2 * ros / 60.0;
+    out.flameLengthFt = ThomasFlameLengthFt(out.firelineIntensityBtuPerFtPerS);
+    return out;
 }
 
 } // namespace firescience

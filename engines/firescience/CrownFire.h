@@ -61,7 +61,7 @@ struct CrownFire {
     double firelineIntensityBtuPerFtPerS = 0.0;
     double flameLengthFt = 0.0; // Byram for surface fires, Thomas for passive and active
     double heatPerAreaBtuPerFt2 = 0.0;
-    double activeCrownRosFtPerMin = 0.0;
+    double activeCrownRosFtPerMin = 0.0; // set once the crown ignites, or with the indices
     double criticalIntensityKwPerM = 0.0;
     double criticalActiveRosFtPerMin = 0.0;
     double torchingIndexMiPerH = 0.0; // 20-ft wind at which a surface fire torches

@@ -265,13 +265,26 @@ SurfaceFire ComputeSurfaceFire(const SurfaceFuelBed& bed, const SurfaceFireInput
 
     // Rothermel (1983): wind and slope factors added as vectors; the resultant gives the direction
     // of maximum spread and, through the inverse wind factor, the effective wind.
-    const double wr = windToDeg * kDegToRad, sr = upslopeDeg * kDegToRad;
-    const double x = phiW * std::sin(wr) + phiS * std::sin(sr);
-    const double y = phiW * std::cos(wr) + phiS * std::cos(sr);
-    double phiE = std::hypot(x, y);
-    if (phiE > 0.0)
-        out.maxSpreadDirDeg = NormalizeDeg(std::atan2(x, y) * kRadToDeg);
-    double effectiveFtPerMin = bed.WindForFactorFtPerMin(phiE);
+    double phiE = 0.0;
+    double effectiveFtPerMin = 0.0;
+    if (phiS <= 0.0) {
+        // Wind alone: the effective wind is the wind itself (no inverse needed).
+        phiE = phiW;
+        effectiveFtPerMin = phiW > 0.0 ? windFtPerMin : 0.0;
+    } else if (phiW <= 0.0) {
+        phiE = phiS;
+        out.maxSpreadDirDeg = NormalizeDeg(upslopeDeg);
+        effectiveFtPerMin = bed.WindForFactorFtPerMin(phiE);
+    } else {
+        // Angle from the wind's heading to upslope; resultant by the law of cosines.
+        const double delta = (upslopeDeg - windToDeg) * kDegToRad;
+        const double along = phiW + phiS * std::cos(delta);
+        const double across = phiS * std::sin(delta);
+        phiE = std::hypot(along, across);
+        if (phiE > 0.0)
+            out.maxSpreadDirDeg = NormalizeDeg(windToDeg + std::atan2(across, along) * kRadToDeg);
+        effectiveFtPerMin = bed.WindForFactorFtPerMin(phiE);
+    }
 
     const double limitFtPerMin = WindLimitFtPerMin(in.windLimit, bed.ReactionIntensityBtuPerFt2PerMin());
     if (effectiveFtPerMin > limitFtPerMin) {

@@ -26,8 +26,7 @@ double WindAdjustmentFactor(double canopyCoverFraction, double standHeightFt, do
                             double fuelBedDepthFt) {
     // Andrews (2012): the canopy shelters the fuel once it covers more than 5 %.
     if (canopyCoverFraction > 0.05 && standHeightFt > 0.0) {
-        const double waf =
-            ShelteredWaf(canopyCoverFraction, standHeightFt, crownRatio > 0.0 ? crownRatio : 1.0);
+        const double waf = ShelteredWaf(canopyCoverFraction, standHeightFt, crownRatio);
         if (waf > 0.0)
             return std::min(waf, 1.0);
     }

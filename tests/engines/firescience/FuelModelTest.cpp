@@ -1,0 +1,153 @@
+#include "engines/firescience/FuelModel.h"
+#include "engines/firescience/FmdFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+
+using namespace firescience;
+
+TEST(FuelModel, StandardTableHoldsThePublishedModels) {
+    EXPECT_EQ(StandardFuelModelNumbers().size(), 58u);
+    for (int missing : {0, 14, 90, 94, 97, 100, 110, 205, 256, -1, 257})
+        EXPECT_EQ(StandardFuelModel(missing), nullptr) << missing;
+
+    const FuelModel* fm4 = StandardFuelModel(4);
+    ASSERT_NE(fm4, nullptr);
+    EXPECT_EQ(fm4->code, "FM4");
+    EXPECT_EQ(fm4->name, "Chaparral");
+    EXPECT_DOUBLE_EQ(fm4->loadLiveWoodyTonsPerAcre, 5.01);
+    EXPECT_DOUBLE_EQ(fm4->depthFt, 6.0);
+
+    const FuelModel* nb1 = StandardFuelModel(91);
+    ASSERT_NE(nb1, nullptr);
+    EXPECT_EQ(nb1->code, "NB1");
+    EXPECT_FALSE(nb1->IsBurnable());
+
+    const FuelModel* gr6 = StandardFuelModel(106);
+    ASSERT_NE(gr6, nullptr);
+    EXPECT_DOUBLE_EQ(gr6->heatDeadBtuPerLb, 9000.0);
+    EXPECT_TRUE(gr6->dynamic);
+    EXPECT_FALSE(StandardFuelModel(142)->dynamic);
+    EXPECT_EQ(StandardFuelModel(183)->name, "Moderate load confier litter");
+    for (int n : StandardFuelModelNumbers())
+        EXPECT_EQ(StandardFuelModel(n)->IsBurnable(), !IsNonBurnableNumber(n)) << n;
+}
+
+TEST(FuelModel, SetLaysCustomModelsOverTheStandardOnes) {
+    FuelModelSet set;
+    EXPECT_EQ(set.Find(50), nullptr);
+    FuelModel custom = *StandardFuelModel(1);
+    custom.number = 50;
+    custom.code = "C50";
+    EXPECT_TRUE(set.Set(custom));
+    ASSERT_NE(set.Find(50), nullptr);
+    EXPECT_EQ(set.Find(50)->code, "C50");
+    EXPECT_TRUE(set.IsCustom(50));
+    EXPECT_FALSE(set.IsCustom(1));
+    custom.number = 300;
+    EXPECT_FALSE(set.Set(custom));
+    EXPECT_EQ(set.Find(300), nullptr);
+}
+
+// Characteristic SAV (1/ft), bulk density (lb/ft3) and relative packing ratio as printed by
+// Scott and Burgan (2005) for the original 13 and for their 40 models.
+struct PrintedCharacteristics {
+    int number;
+    double sav;
+    double bulkDensity;
+    double relativePacking;
+};
+
+class PublishedCharacteristics : public testing::TestWithParam<PrintedCharacteristics> {};
+
+TEST_P(PublishedCharacteristics, MatchToPrintedPrecision) {
+    const PrintedCharacteristics p = GetParam();
+    const FuelBedCharacteristics c = ComputeCharacteristics(*StandardFuelModel(p.number));
+    EXPECT_NEAR(c.characteristicSavPerFt, p.sav, 0.5 + 1e-6);
+    EXPECT_NEAR(c.bulkDensityLbPerFt3, p.bulkDensity, 0.005 + 1e-6);
+    EXPECT_NEAR(c.relativePackingRatio, p.relativePacking, 0.005 + 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FuelModel, PublishedCharacteristics,
+    testing::Values(
+        PrintedCharacteristics{1, 3500, 0.03, 0.25}, PrintedCharacteristics{4, 1739, 0.12, 0.52},
+        PrintedCharacteristics{5, 1683, 0.08, 0.33}, PrintedCharacteristics{7, 1397, 0.09, 0.31},
+        PrintedCharacteristics{8, 1889, 1.15, 5.16}, PrintedCharacteristics{10, 1765, 0.55, 2.35},
+        PrintedCharacteristics{11, 1181, 0.53, 1.62}, PrintedCharacteristics{13, 1159, 0.89, 2.68},
+        PrintedCharacteristics{101, 2054, 0.05, 0.22}, PrintedCharacteristics{102, 1820, 0.05, 0.22},
+        PrintedCharacteristics{104, 1826, 0.05, 0.22}, PrintedCharacteristics{122, 1827, 0.08, 0.35},
+        PrintedCharacteristics{142, 1672, 0.38, 1.56}, PrintedCharacteristics{161, 1606, 0.28, 1.12},
+        PrintedCharacteristics{181, 1716, 1.56, 6.49}, PrintedCharacteristics{183, 1532, 0.84, 3.19},
+        PrintedCharacteristics{201, 1653, 0.71, 2.87}));
+
+TEST(FmdFile, ReadsBothLayoutsInEnglishAndMetric) {
+    const FmdParseResult sixteen =
+        ParseFmdText("english\r\n"
+                     "14 MYGR 0.1 0 0 1.0 0 dynamic 2000 1800 1500 1.0 15 8000 8000 Grass\r\n"
+                     "\r\n"
+                     "95 NBX 0 0 0 0 0 static 0 0 0 0 0 0 0\r\n");
+    ASSERT_TRUE(sixteen.ok) << sixteen.error;
+    ASSERT_EQ(sixteen.models.size(), 2u);
+    const FuelModel& m = sixteen.models[0];
+    EXPECT_EQ(m.number, 14);
+    EXPECT_EQ(m.code, "MYGR");
+    EXPECT_EQ(m.name, "Grass");
+    EXPECT_TRUE(m.dynamic);
+    EXPECT_DOUBLE_EQ(m.loadLiveHerbTonsPerAcre, 1.0);
+    EXPECT_DOUBLE_EQ(m.extinctionMoistureFraction, 0.15);
+    EXPECT_FALSE(sixteen.models[1].IsBurnable()); // 90-99 pass unchecked and never burn
+
+    // 13 fields, metric: t/ha, 1/cm, cm, kJ/kg.
+    const FmdParseResult thirteen =
+        ParseFmdText("METRIC\n20 2.2417 0 0 0 0 100 60 50 30.48 20 18595 18595\n");
+    ASSERT_TRUE(thirteen.ok) << thirteen.error;
+    const FuelModel& t = thirteen.models[0];
+    EXPECT_EQ(t.number, 20);
+    EXPECT_FALSE(t.dynamic);
+    EXPECT_NEAR(t.load1hTonsPerAcre, 1.0, 1e-9);
+    EXPECT_NEAR(t.sav1hPerFt, 3048.0, 1e-6);
+    EXPECT_NEAR(t.depthFt, 1.0, 1e-9);
+    EXPECT_NEAR(t.heatDeadBtuPerLb, 8000.0, 0.5);
+    EXPECT_DOUBLE_EQ(t.extinctionMoistureFraction, 0.20);
+}
+
+TEST(FmdFile, ReportsTheFirstBadModelAndStopsAtAComment) {
+    struct Case {
+        const char* text;
+        const char* error; // empty: passes
+        size_t models;
+    };
+    const Case cases[] = {
+        {"13 X 1 0 0 0 0 static 2000 1800 1500 1 15 8000 8000\n", "Fuel Model Number", 0},
+        {"20 X 1 0 0 0 0 static 2000 1800 1500 0 15 8000 8000\n", "Depth = 0.0", 0},
+        {"20 X 0 0 0 1 0 static 2000 1800 1500 1 15 8000 8000\n", "No Dead Fuel", 0},
+        {"20 X 1 0 0 0 0 static 2000 1800 1500 1 0 8000 8000\n", "Extinction Moisture = 0", 0},
+        {"20 X 1 0 0 0 0 static 4000.7 1800 1500 1 15 8000 8000\n", "", 1}, // truncated to 4000
+        {"20 1 0 0 0 0 4000.7 1800 1500 1 15 8000 8000\n", "SAV Ratios Out of Range", 0},
+        {"95 1 0 0 0 0 0 0 0 0 0 0 0\n", "Extinction Moisture = 0", 0}, // 90-99 get no pass here
+        {"20 X 1 0 0 0 0 static 2000 1800 1500 1 15 8000 8000\n# comment\n21 X 1 0 0 0 0 static 2000 1800 "
+         "1500 1 "
+         "15 8000 8000\n",
+         "", 1},
+        {"20 X 1 0\n", "less than 8 fields", 0},
+        {"", "no fuel model", 0},
+    };
+    for (const Case& c : cases) {
+        const FmdParseResult r = ParseFmdText(c.text);
+        EXPECT_EQ(r.ok, std::string(c.error).empty()) << c.text;
+        EXPECT_NE(r.error.find(c.error), std::string::npos) << c.text << " -> " << r.error;
+        EXPECT_EQ(r.models.size(), c.models) << c.text;
+    }
+    EXPECT_NE(ParseFmdText("20 X 1 0 0 0 0 static 2000 1800 1500 0 15 8000 8000\n").error.find("line 1"),
+              std::string::npos);
+}
+
+TEST(FmdFile, MissingFileIsAnError) {
+    const FmdParseResult r = ReadFmdFile("/nonexistent/dir/file.fmd");
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("Can't open"), std::string::npos);
+}
