@@ -9,6 +9,8 @@ template <class T> class Owned {
 public:
     Owned() = default;
     template <class U> explicit Owned(U* object) : ptr(object), destroy(&Destroy<U>) {}
+    // With a deleter of the caller's own.
+    Owned(T* object, void (*deleter)(T*)) : ptr(object), destroy(deleter) {}
     ~Owned() { reset(); }
     Owned(Owned&& other) noexcept : ptr(std::exchange(other.ptr, nullptr)), destroy(other.destroy) {}
     Owned& operator=(Owned&& other) noexcept {

@@ -109,6 +109,8 @@ int WxStream::Read(const std::string& path) {
     std::string line;
     while (reader.ReadLine(line, WxsLinePiece))
         lines.push_back(line);
+    if (reader.Failed())
+        return -1; // a folder opens like a file and fails only when read
     ReadLines(lines);
     loaded = true;
     return static_cast<int>(records.size());

@@ -9,34 +9,26 @@
 #include <cstring>
 #include <thread>
 
-// Stand-ins for the overlay classes of the themes module: only their deletion is observed here.
+namespace {
+
+// The overlay and engine classes belong to other modules; a probe stands in for each object so
+// that only its take-out and deletion are observed.
 std::vector<std::string>* deletionLog = nullptr;
-class CWindVectorTheme {
-public:
-    explicit CWindVectorTheme(std::string n) : name(std::move(n)) {}
-    ~CWindVectorTheme() { deletionLog->push_back("delete " + name); }
+struct Probe {
     std::string name;
 };
-class CVectorTheme {
-public:
-    explicit CVectorTheme(std::string n) : name(std::move(n)) {}
-    ~CVectorTheme() { deletionLog->push_back("delete " + name); }
-    std::string name;
-};
-class CContourTheme {
-public:
-    explicit CContourTheme(std::string n) : name(std::move(n)) {}
-    ~CContourTheme() { deletionLog->push_back("delete " + name); }
-    std::string name;
-};
-class CMinTravelTime {
-public:
-    ~CMinTravelTime() { deletionLog->push_back("delete mtt engine"); }
-};
-class CVantrel {
-public:
-    ~CVantrel() { deletionLog->push_back("delete vantrel engine"); }
-};
+template <class T> Owned<T> MakeProbe(const std::string& name) {
+    return Owned<T>(reinterpret_cast<T*>(new Probe{name}), [](T* object) {
+        Probe* probe = reinterpret_cast<Probe*>(object);
+        deletionLog->push_back("delete " + probe->name);
+        delete probe;
+    });
+}
+template <class T> std::string ProbeName(T* object) {
+    return reinterpret_cast<Probe*>(object)->name;
+}
+
+} // namespace
 
 namespace {
 
@@ -67,16 +59,16 @@ public:
     ~RecordingLink() override { SetRunDocumentLink(nullptr); }
 
     void DeleteWindVectorTheme(CQNL4Doc&, CWindVectorTheme* t) override {
-        log.push_back("DeleteWindVectorTheme " + t->name);
+        log.push_back("DeleteWindVectorTheme " + ProbeName(t));
     }
     void RemoveWindVectorThemeFromDisplay(CQNL4Doc&, CWindVectorTheme* t) override {
-        log.push_back("RemoveWindVectorThemeFromDisplay " + t->name);
+        log.push_back("RemoveWindVectorThemeFromDisplay " + ProbeName(t));
     }
     void DeleteVectorTheme(CQNL4Doc&, CVectorTheme* t) override {
-        log.push_back("DeleteVectorTheme " + t->name);
+        log.push_back("DeleteVectorTheme " + ProbeName(t));
     }
     void DeleteContourTheme(CQNL4Doc&, CContourTheme* t) override {
-        log.push_back("DeleteContourTheme " + t->name);
+        log.push_back("DeleteContourTheme " + ProbeName(t));
     }
     void RemoveThemeRect(CQuenlor2WorkArea&, const CTheme* t) override {
         log.push_back("RemoveThemeRect " + Label(t));
@@ -381,13 +373,13 @@ TEST(RunLifetime, DestructorOrderAgainstTheDocument) {
         auto run = std::make_unique<CRun>();
         run->document = FakeDocument();
         run->analysisArea = FakeArea();
-        run->mttEngine.reset(new CMinTravelTime);
-        run->vantrelEngine.reset(new CVantrel);
+        run->mttEngine = MakeProbe<CMinTravelTime>("mtt engine");
+        run->vantrelEngine = MakeProbe<CVantrel>("vantrel engine");
         run->themes.push_back(new LoggedTheme("output", 12));
-        run->windVectorTheme.reset(new CWindVectorTheme("wind"));
-        run->spreadVectorTheme.reset(new CWindVectorTheme("spread"));
-        run->mttFlowPaths.reset(new CVectorTheme("flow"));
-        run->arrivalContour.reset(new CContourTheme("contour"));
+        run->windVectorTheme = MakeProbe<CWindVectorTheme>("wind");
+        run->spreadVectorTheme = MakeProbe<CWindVectorTheme>("spread");
+        run->mttFlowPaths = MakeProbe<CVectorTheme>("flow");
+        run->arrivalContour = MakeProbe<CContourTheme>("contour");
         run->idealLandscapeThemes[0] = new LoggedTheme("ideal fuel", 3);
         run->storedGridThemes[2] = new LoggedTheme("stored", 40);
         run->zelom.duffTheme = new LoggedTheme("duff", 10);

@@ -144,6 +144,8 @@ TEST_F(WxStreamFile, MissingFileAndImpossibleDates) {
     WxStream missing;
     EXPECT_EQ(missing.Read((folder / "none.wxs").string()), -1);
     EXPECT_FALSE(missing.loaded);
+    EXPECT_EQ(missing.Read(folder.string()), -1);
+    EXPECT_FALSE(missing.loaded);
 
     const WxStream s = ReadText("2023 2 30 1300 65 40 0.0 5 180 10\n2023 2 28 1360 65 40 0.0 5 180 10\n"
                                 "2023 2 28 13 65 40\nnot a record\n");
