@@ -1,0 +1,346 @@
+#include "Quenlor6/app/AppServices.h"
+
+#include "Quenlor6/app/AppSettings.h"
+#include "Quenlor6/common/LayerTypes.h"
+#include "platform/core/Paths.h"
+#include "platform/core/TextLines.h"
+#include "platform/core/Ui.h"
+#include "platform/core/WorkFiles.h"
+
+#include <cpl_conv.h>
+#include <cpl_error.h>
+#include <gdal.h>
+#include <ogr_spatialref.h>
+
+#include <array>
+#include <cstring>
+
+namespace {
+
+// Help pages of topics 1 to 64.
+constexpr std::array<const char*, 64> HelpPages = {
+    "DisplayCMDs/RH_Options_Menu.htm#EditPreferences",                               // 1
+    "DisplayCMDs/RH_View_Menu.htm#3D",                                               // 2
+    "DisplayCMDs/RH_View_Menu.htm#3Doptions",                                        // 3
+    "VANTREL/VANTREL_Wx_Inputs.htm",                                                 // 4
+    "VANTREL/VANTREL_Weather_Stream_and_Burn_Periods.htm",                           // 5
+    "DisplayCMDs/RH_Options_Menu.htm#ManageColorRamps",                              // 6
+    "FileTypes/PU_Grid_Files.htm#ContourAuxGrid",                                    // 7
+    "AUX_VectorContour.htm#Properties",                                              // 8
+    "AUX_VectorContour.htm#ArrangingThemes",                                         // 9
+    "FileTypes/PU_Initial_Fuel_Moistures.htm",                                       // 10
+    "FileTypes/PU_Custom_Fuel_Model_File.htm",                                       // 11
+    "FileTypes/PU_Weather_File.htm",                                                 // 12
+    "FileTypes/PU_Wind_File.htm",                                                    // 13
+    "FileTypes/PU_Adjustment_Factors.htm",                                           // 14
+    "VANTREL/VANTREL_Wx_Inputs.htm",                                                 // 15
+    "VANTREL/VANTREL_Outputs_Tab.htm",                                               // 16
+    "VANTREL/VANTREL_Model_Settings_Tab.htm",                                        // 17
+    "FileTypes/Wind_Vectors.htm#VANTREL_Zephyrion_Options",                          // 18
+    "Tutorial/TU_Load_LCP_and_Themes.htm",                                           // 19
+    "AnalysisCMDs/AUX_Grid_Themes.htm",                                              // 20
+    "Runs/Text_Outputs.htm",                                                         // 21
+    "Runs/Output_Grids.htm",                                                         // 22
+    "AnalysisCMDs/QN_Project.htm",                                                   // 23
+    "Runs/Runs.htm#IndividualRun",                                                   // 24
+    "Runs/Runs.htm",                                                                 // 25
+    "FileTypes/PU_Grid_Files.htm#Grid_Theme_Commands",                               // 26
+    "Runs/Using_Output_Vectors.htm",                                                 // 27
+    "AUX_VectorContour.htm",                                                         // 28
+    "AnalysisCMDs/AA_Landscape.htm",                                                 // 29
+    "AnalysisCMDs/AA_Analysis_Areas.htm#NewAnalysisArea",                            // 30
+    "AnalysisCMDs/AA_Analysis_Areas.htm",                                            // 31
+    "AnalysisCMDs/LU_Generate_Landscape.htm#Revising_an_Existing_LCP_File",          // 32
+    "AnalysisCMDs/QN_Open_Landscape.htm",                                            // 33
+    "AnalysisCMDs/AUX_Grid_Themes.htm#NewGridTheme",                                 // 34
+    "AUX_VectorContour.htm#NewVectorTheme",                                          // 35
+    "AUX_VectorContour.htm#Contours",                                                // 36
+    "FileTypes/Wind_Vectors.htm",                                                    // 37
+    "AnalysisCMDs/Wind_Vectors.htm",                                                 // 38
+    "Runs/Using_Output_Vectors.htm",                                                 // 39
+    "AnalysisCMDs/LU_Generate_Landscape.htm",                                        // 40
+    "AnalysisCMDs/Editing_a_Landscape.htm",                                          // 41
+    "AnalysisCMDs/Create_Edit_Rules.htm",                                            // 42
+    "FileTypes/PU_Grid_Files.htm#Properties",                                        // 43
+    "Runs/Minimum_Travel_Time_Tab.htm",                                              // 44
+    "DisplayCMDs/VectorDisplay.htm#Points",                                          // 45
+    "DisplayCMDs/VectorDisplay.htm#Lines_Contours_Polygons",                         // 46
+    "DisplayCMDs/RH_Options_Menu.htm#ManagePredefinedLegends",                       // 47
+    "DisplayCMDs/VectorDisplay.htm#Spread_Wind_Max_Spot_Vectors",                    // 48
+    "FileTypes/PU_Grid_Files.htm#Statistics",                                        // 49
+    "Runs/Inputs_Tab.htm",                                                           // 50
+    "Runs/Fire_Behavior_Options_Tab.htm",                                            // 51
+    "Runs/Treatment_Optimization_Model_Tab.htm",                                     // 52
+    "DisplayCMDs/VectorDisplay.htm#Points",                                          // 53
+    "FileTypes/Wind_Vectors.htm#Quenlor_Zephyrion_Options",                          // 54
+    "FileTypes/Weather_Stream_File.htm#Using_the_Custom_Weather_Stream_File_Editor", // 55
+    "AnalysisCMDs/WND_&_WTR_Files_to_WXS.htm",                                       // 56
+    "AnalysisCMDs/Convert_LCP_file_to_GeoTIFF.htm",                                  // 57
+    "ZELOM/SpatialZelom_Inputs.htm",                                                 // 58
+    "ZELOM/ZELOM_Moisture_Options.htm",                                              // 59
+    "ZELOM/Emissions_and_Carbon_Outputs.htm",                                        // 60
+    "ZELOM/Fuel_Consumption_Outputs.htm",                                            // 61
+    "Runs/Quenlor.htm",                                                              // 62
+    "VANTREL/Vantrel.htm",                                                           // 63
+    "ZELOM/SpatialZelom_Intro.htm",                                                  // 64
+};
+constexpr const char* DownloadToolHelpPage = "AnalysisCMDs/Terra_Fetch.htm"; // topics above 64
+
+constexpr std::array<const char*, LineStyleCount> LineStyleNames = {
+    "Solid",   "Dash",   "Dot",        "DashDot",       "DashDotDot",      "DashDotDotDot",
+    "DashGap", "DotGap", "DashDotGap", "DashDotDotGap", "DashDotDotDotGap"};
+
+std::string XmlEscape(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '\r':
+        case '\n':
+            out += ' ';
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+// Item keys become element names; anything else would break the file.
+bool IsXmlName(const std::string& name) {
+    if (name.empty())
+        return false;
+    auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+    if (!letter(name[0]))
+        return false;
+    for (char c : name)
+        if (!letter(c) && !(c >= '0' && c <= '9') && c != '-' && c != '.')
+            return false;
+    return true;
+}
+
+} // namespace
+
+class PamFile {
+public:
+    platform::CrlfWriter writer;
+};
+
+void PamFileDeleter::operator()(PamFile* file) const {
+    delete file;
+}
+
+int MenuBitmapResource(MenuBitmap bitmap) {
+    switch (bitmap) {
+    case MenuBitmap::Open:
+        return 328;
+    case MenuBitmap::Copy:
+        return 346;
+    case MenuBitmap::Clear:
+        return 345;
+    case MenuBitmap::Edit:
+        return 347;
+    case MenuBitmap::New:
+        return 348;
+    case MenuBitmap::Blank:
+        return 351;
+    }
+    return 0;
+}
+
+const std::vector<MenuBitmapSet>& MenuBitmapSets() {
+    using B = MenuBitmap;
+    static const std::vector<MenuBitmapSet> sets = {
+        {"SetWxsMenuBitmaps", 329, {{33008, B::Open}, {33032, B::New}, {33009, B::Edit}}},
+        {"SetFmsMenuBitmaps", 330, {{33010, B::Open}, {33012, B::New}, {33011, B::Edit}}},
+        {"SetFmdMenuBitmaps", 333, {{33013, B::Open}, {33014, B::Edit}}},
+        {"SetAtmMenuBitmaps", 334, {{33015, B::Open}, {33017, B::New}, {33016, B::Edit}}},
+        {"SetIgnitionsMenuBitmaps", 335, {{33018, B::Open}, {33020, B::Clear}, {33019, B::Copy}}},
+        {"SetBarriersMenuBitmaps", 336, {{33021, B::Open}, {33022, B::Clear}}},
+        {"SetRosAdjustMenuBitmaps", 337, {{33023, B::Open}, {33024, B::Edit}, {33025, B::Clear}}},
+        {"SetWindDirectionMenuBitmaps", 338, {{33026, B::Open}}},
+        {"SetWindSpeedMenuBitmaps", 339, {{33027, B::Open}}},
+        {"SetFireListMenuBitmaps", 341, {{33028, B::Open}, {33029, B::Clear}}},
+        {"SetIdealLandscapeMenuBitmaps", 344, {{33030, B::Open}, {33031, B::Clear}}},
+        {"SetAddRecordsMenuBitmaps",
+         326,
+         {{33004, B::Copy},
+          {33005, B::Blank},
+          {33003, B::Blank},
+          {33006, B::Copy},
+          {33033, B::Clear},
+          {33007, B::Blank}}},
+        {"SetFuelBedIdentifierMenuBitmaps", 365, {{33044, B::Open}}},
+        {"SetFuelBedDefinitionMenuBitmaps", 366, {{33046, B::Open}, {33048, B::Clear}}},
+        {"SetLimitingShapefileMenuBitmaps", 367, {{33052, B::Open}, {33051, B::Clear}}},
+        {"SetTenHourMoistureMenuBitmaps", 368, {{33053, B::Open}, {33054, B::Clear}}},
+        {"SetThousandHourMoistureMenuBitmaps", 369, {{33055, B::Open}, {33056, B::Clear}}},
+        {"SetDuffMoistureMenuBitmaps", 370, {{33057, B::Open}, {33058, B::Clear}}},
+    };
+    return sets;
+}
+
+const MenuBitmapSet* FindMenuBitmapSet(int menuResource) {
+    for (const MenuBitmapSet& set : MenuBitmapSets())
+        if (set.MenuResource == menuResource)
+            return &set;
+    return nullptr;
+}
+
+AppServices::AppServices(const AppSettings& s) : settings(s) {}
+
+std::string AppServices::GetNextTempJpgName() const {
+    return platform::ReserveNumberedFile(settings.TempFolder, ".jpg");
+}
+
+std::string AppServices::GetNextTempPngName() const {
+    return platform::ReserveNumberedFile(settings.TempFolder, ".png");
+}
+
+std::string AppServices::GetNextTempTifName() const {
+    return platform::ReserveNumberedFile(settings.TempFolder, ".tif");
+}
+
+std::string AppServices::GetNextTempThemeFileName() const {
+    return platform::ReserveNumberedFile(settings.TempFolder, ".qnb");
+}
+
+std::string AppServices::HelpTopicPage(int topic) {
+    if (topic <= 0)
+        return {};
+    if (topic > static_cast<int>(HelpPages.size()))
+        return DownloadToolHelpPage;
+    return HelpPages[static_cast<size_t>(topic - 1)];
+}
+
+std::string AppServices::MakeHelpAddress(const std::string& base, int topic) {
+    if (topic <= 0)
+        return base;
+    std::string page = HelpTopicPage(topic);
+    if (base.empty())
+        return page;
+    std::string prefix = base;
+    while (!prefix.empty() && prefix.back() == '/')
+        prefix.pop_back();
+    return prefix + "/" + page;
+}
+
+std::string AppServices::HelpAddress(int topic) const {
+    return MakeHelpAddress(settings.HelpBaseUrl, topic);
+}
+
+void AppServices::ShowHelpTopic(int topic) const {
+    platform::GetUi().ShellOpen(HelpAddress(topic));
+}
+
+bool AppServices::WritePrjFile(const std::string& dataPath, const std::string& projection) {
+    std::string text = projection;
+    {
+        CPLErrorHandlerPusher quiet(CPLQuietErrorHandler);
+        OGRSpatialReference srs;
+        if (srs.importFromWkt(projection.c_str()) == OGRERR_NONE) {
+            const char* const options[] = {"FORMAT=WKT1_ESRI", nullptr};
+            char* wkt = nullptr;
+            if (srs.exportToWkt(&wkt, options) == OGRERR_NONE && wkt)
+                text = wkt;
+            CPLFree(wkt);
+        }
+    }
+    platform::CrlfWriter writer;
+    if (!writer.Open(platform::ReplaceExtension(dataPath, ".prj"),
+                     platform::CrlfWriter::Mode::ReplaceOnCommit))
+        return false;
+    writer.WriteBytes(text.data(), text.size());
+    return writer.Commit();
+}
+
+PamFileHandle AppServices::BeginPamFile(const std::string& rasterPath) {
+    PamFileHandle file(new PamFile);
+    if (!file->writer.Open(rasterPath + ".aux.xml", platform::CrlfWriter::Mode::ReplaceOnCommit))
+        return nullptr;
+    // No XML declaration: GDAL's PAM reader ignores a file that starts with one.
+    file->writer.WriteLine("<PAMDataset>");
+    file->writer.WriteLine("<Metadata>");
+    file->writer.WriteLine("<MDI key=\"Creator\">Quenlor6 Desktop Application</MDI>");
+    file->writer.WriteLine("</Metadata>");
+    if (!file->writer.Good()) {
+        file->writer.Abandon();
+        return nullptr;
+    }
+    return file;
+}
+
+bool AppServices::WritePamBand(PamFile* file, int band, const std::string& description,
+                               const std::string& unitType, const std::string& itemKey,
+                               const std::string& itemValue) {
+    if (!file || !file->writer.Good())
+        return false;
+    bool withItem = !itemKey.empty() && !itemValue.empty();
+    if (withItem && !IsXmlName(itemKey))
+        return false;
+    platform::CrlfWriter& w = file->writer;
+    w.Printf("  <PAMRasterBand band=\"%d\">\n", band);
+    w.WriteLine("    <Description>" + XmlEscape(description) + "</Description>");
+    w.WriteLine("    <UnitType>" + XmlEscape(unitType) + "</UnitType>");
+    if (withItem)
+        w.WriteLine("    <" + itemKey + ">" + XmlEscape(itemValue) + "</" + itemKey + ">");
+    w.WriteLine("  </PAMRasterBand>");
+    return w.Good();
+}
+
+bool AppServices::EndPamFile(PamFileHandle file) {
+    if (!file)
+        return false;
+    file->writer.WriteLine("</PAMDataset>");
+    return file->writer.Commit();
+}
+
+int AppServices::GetRasterCount(const std::string& path) {
+    if (GDALGetDriverCount() == 0)
+        GDALAllRegister();
+    CPLErrorHandlerPusher quiet(CPLQuietErrorHandler);
+    GDALDatasetH dataset =
+        GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
+    if (!dataset)
+        return 0;
+    int count = GDALGetRasterCount(dataset);
+    GDALClose(dataset);
+    return count;
+}
+
+std::string AppServices::GetThemeTypeName(int layerType) {
+    return GetLayerTypeName(layerType);
+}
+
+int LineStyleFromName(const std::string& name) {
+    for (int i = 0; i < LineStyleCount; ++i)
+        if (name == LineStyleNames[static_cast<size_t>(i)])
+            return i;
+    return 0;
+}
+
+std::string LineStyleName(int code) {
+    if (code < 0 || code >= LineStyleCount)
+        return LineStyleNames[0];
+    return LineStyleNames[static_cast<size_t>(code)];
+}
+
+char* StripLineEnd(char* text) {
+    if (text)
+        text[std::strcspn(text, "\r\n")] = '\0';
+    return text;
+}
+
+std::string StripLineEnd(std::string text) {
+    text.resize(std::min(text.size(), text.find_first_of("\r\n")));
+    return text;
+}

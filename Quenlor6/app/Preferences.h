@@ -1,0 +1,152 @@
+#pragma once
+// The user's display preferences: default styles of new vector themes, defaults of new wind,
+// spread and max-spot vector themes, one default legend per grid layer type, named legends and
+// the weather-graph settings. Colours are COLORREF values 0x00BBGGRR.
+
+#include "Quenlor6/themes/ColorRamp.h"
+#include "Quenlor6/themes/ThemeLegendData.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Default styles of new vector themes.
+struct CVectorPreferences {
+    int PointShape = 0; // 0 circle, 1 triangle, 2 square
+    uint32_t PointColor = 0;
+    int PointWidth = 3;
+    int LineStyle = 0; // line-style code (LineStyleName)
+    uint32_t LineColor = 0;
+    int LineWidth = 1;
+    int PolygonStyle = 0;
+    uint32_t PolygonColor = 0;
+    int PolygonWidth = 1;
+
+    bool operator==(const CVectorPreferences&) const = default;
+};
+
+// Vector kinds of the wind-vector preferences and predefined vector legends.
+enum WindVectorKind { WindVectorKindWind = 0, WindVectorKindSpread = 1, WindVectorKindMaxSpot = 2 };
+inline constexpr int WindVectorKindCount = 3;
+
+// Defaults of new wind (0), spread (1) and max-spot (2) vector themes.
+struct CWindVectorPreferences {
+    CColorRamp Ramp;
+    int Kind = 0;
+    int LineWidth = 1;
+    std::string PredefinedLegendName;
+    int UsePredefinedLegend = 0;
+    int Decimals = 0;
+    int ClassCount = 5;
+    int ShowSpeedLabels = 0;
+    int LabelFontSize = 8;
+    int SkipCells = 1;
+    int AutoDensity = 0; // 1: arrow spacing from TargetSize, 0: from SkipCells
+    int TargetSize = 32;
+    int UnitsIndex = 0;
+
+    bool operator==(const CWindVectorPreferences&) const = default;
+};
+
+// Default legend of new grid themes of one layer type.
+struct CThemePreference {
+    CColorRamp Ramp;
+    int LayerType = 10;
+    uint32_t NoDataColor = 16777215;
+    int UnitsIndex = 0;
+    int Decimals = 0;
+    int ClassCount = 10;
+    uint32_t ContourColor = 0;
+    int ContourLineStyle = 0;
+    int ContourLineWidth = 1;
+    int UsePredefinedLegend = 0;
+    std::string PredefinedLegendName;
+
+    bool operator==(const CThemePreference&) const = default;
+};
+
+// A named grid legend for one layer type.
+class CPredefinedThemeLegend : public CThemeLegendData {
+public:
+    // Decimals 0, the no-data class (white) and one class at 1 (black).
+    CPredefinedThemeLegend();
+    ~CPredefinedThemeLegend() override = default;
+    CPredefinedThemeLegend(const CPredefinedThemeLegend&) = default;
+    CPredefinedThemeLegend& operator=(const CPredefinedThemeLegend&) = default;
+
+    std::string Name;
+    int LayerType = 10;
+};
+
+// One class of a vector legend: lower bound, arrow colour and relative arrow length.
+struct WVLegendClass {
+    float Value = 0.0f;
+    uint32_t Color = 0;
+    int RelativeLength = 1; // never below 0
+
+    bool operator==(const WVLegendClass&) const = default;
+};
+
+// A named vector legend for one vector kind. It carries the settings of a wind-vector legend
+// that a new legend copies; the classes stay in ascending order, -9999 classes first.
+class CPredefinedWVThemeLegend {
+public:
+    // One class (value 1, black, relative length 1).
+    CPredefinedWVThemeLegend();
+
+    // Inserts a copy after the classes of equal value (a negative length is stored as 0).
+    void InsertClass(const WVLegendClass& entry);
+    void ClearClasses() { Classes.clear(); }
+    int GetClassCount() const { return static_cast<int>(Classes.size()); }
+    double GetMin() const { return Minimum; }
+    void SetMin(double v) { Minimum = v; }
+    double GetMax() const { return Maximum; }
+    void SetMax(double v) { Maximum = v; }
+
+    int ShowLabels = 0;
+    int FontSize = 8;
+    int Decimals = 0;
+    int Skip = 0;
+    int LineWidth = 1;
+    int AutoDensity = 0;
+    int TargetSize = 32;
+    std::vector<WVLegendClass> Classes;
+    int Units = 0; // position in the kind's unit list
+    double Minimum = 0.0;
+    double Maximum = 0.0;
+    std::string Name;
+    int Kind = 0;
+};
+
+// Colours, widths and styles of the weather-stream editor and its graphs. The five per-variable
+// entries are temperature, RH, wind, cloud cover, precipitation; the three record colours are
+// not used, conditioning, burning. The Default* colours are never stored.
+struct CWxGraphSettings {
+    uint32_t DefaultRecordColor[3] = {0xA4A0A0, 0xA0FFD2, 0x5780FF};
+    uint32_t DefaultVarColor[5] = {0x0A0AFF, 0x0ADC0A, 0xDC0ADC, 0xDC0A0A, 0x780A0A};
+    uint32_t RecordColor[3] = {0xA4A0A0, 0xA0FFD2, 0x5780FF};
+    uint32_t VarColor[5] = {0x0A0AFF, 0x0ADC0A, 0xDC0ADC, 0xDC0A0A, 0x780A0A};
+    int VarWidth[4] = {2, 2, 2, 2};
+    int VarStyle[4] = {0, 0, 0, 0};
+    int PrecipHatch = -1; // -1 solid
+    uint32_t HLineColor[5] = {0x969696, 0x969696, 0x969696, 0x969696, 0x969696};
+    uint32_t DefaultHLineColor[5] = {0x969696, 0x969696, 0x969696, 0x969696, 0x969696};
+    int HLineStyle[5] = {0, 0, 0, 0, 0};
+    int VLineOption = 1; // 0 none, 1 each record, 2 daily
+    uint32_t VLineColor = 0xE1E1E1;
+    uint32_t DefaultVLineColor = 0xE1E1E1;
+    int VLineWidth = 1;
+
+    bool operator==(const CWxGraphSettings&) const = default;
+};
+
+// The main window's placement: show command and normal rectangle.
+struct WindowPlacement {
+    int ShowCmd = 0;
+    int Left = 0;
+    int Top = 0;
+    int Right = 0;
+    int Bottom = 0;
+
+    bool operator==(const WindowPlacement&) const = default;
+};
