@@ -154,6 +154,8 @@ public:
     static int DaysBeforeMonth(int month) { return ::DaysBeforeMonth(month); }
     // 63 fire growth, 64 fire effects, 62 basic.
     int GetTreeImage() const;
+    // The help page of the run's kind shares the tree image's number.
+    int GetHelpTopic() const { return GetTreeImage(); }
     void InitStandardFuelModels();
 
     void DeleteQuenlor() { quenlorEngine.reset(); }
