@@ -59,6 +59,10 @@ DeadFuelMoistureState::DeadFuelMoistureState(const MoistureSite& site, double m1
     : site_(site), moisture_{m1, m10, m100, m1000} {}
 
 void DeadFuelMoistureState::Step(const WeatherHour& w, double hours) {
+    Step(w, ComputeSunPosition(DayOfYear(w.year, w.month, w.day), w.hour, site_.latitudeDeg), hours);
+}
+
+void DeadFuelMoistureState::Step(const WeatherHour& w, const SunPosition& sunPosition, double hours) {
     if (!(hours > 0.0))
         return;
     double tempF = 0.0, rh = 0.0;
@@ -75,7 +79,7 @@ void DeadFuelMoistureState::Step(const WeatherHour& w, double hours) {
     sun.elevationM = site_.elevationFt * kMetersPerFoot;
     sun.cloudCoverFraction = w.cloudCoverPercent / 100.0;
     sun.canopyCoverFraction = site_.canopyCoverFraction;
-    const double sunShare = std::clamp(SolarRadiationWPerM2(sun) / kFullSunWPerM2, 0.0, 1.0);
+    const double sunShare = std::clamp(SolarRadiationWPerM2(sun, sunPosition) / kFullSunWPerM2, 0.0, 1.0);
     const double fuelTempF = tempF + kFullSunHeatingF * sunShare;
     const double fuelRh = rh * (1.0 - (1.0 - kFullSunHumidityFactor) * sunShare);
 

@@ -46,6 +46,8 @@ public:
 
     // Advances the state by the given number of hours under this weather.
     void Step(const WeatherHour& weather, double hours = 1.0);
+    // The same with the sun's position for this hour computed once for many cells.
+    void Step(const WeatherHour& weather, const SunPosition& sun, double hours = 1.0);
 
     double Moisture1hFraction() const { return moisture_[0]; }
     double Moisture10hFraction() const { return moisture_[1]; }

@@ -72,7 +72,10 @@ SunPosition ComputeSunPosition(int dayOfYear, double solarHour, double latitudeD
 }
 
 double SolarRadiationWPerM2(const SolarInputs& in) {
-    const SunPosition sun = ComputeSunPosition(in.dayOfYear, in.solarHour, in.latitudeDeg);
+    return SolarRadiationWPerM2(in, ComputeSunPosition(in.dayOfYear, in.solarHour, in.latitudeDeg));
+}
+
+double SolarRadiationWPerM2(const SolarInputs& in, const SunPosition& sun) {
     if (!(sun.elevationDeg > 0.0))
         return 0.0;
     const double elev = sun.elevationDeg * kDegToRad;

@@ -28,5 +28,7 @@ struct SolarInputs {
 // Direct beam on the slope plus sky diffuse; cloud after Kasten and Czeplak (1980); the canopy
 // passes the share of light it does not cover.
 double SolarRadiationWPerM2(const SolarInputs& inputs);
+// The same with the sun's position already known (one per hour for a whole landscape).
+double SolarRadiationWPerM2(const SolarInputs& inputs, const SunPosition& sun);
 
 } // namespace firescience

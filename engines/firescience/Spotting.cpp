@@ -56,9 +56,10 @@ TorchingTreeSpot SpotFromTorchingTrees(const TorchingTreeInputs& in) {
     out.flameHeightFt = k.a * std::pow(dbh, k.b) * std::pow(trees, 0.4);
     out.flameDurationMin = k.c * std::pow(dbh, k.d) * std::pow(trees, -0.2);
 
-    // Albini (1979): lofting height z / zF = a (tF / tO)^0.5 + b with tO the time the flame gas
-    // (velocity 2.3 zF^0.5 ft/s) needs to rise twice the flame height, and (a, b) by the ratio of
-    // tree height to flame height.
+    // Albini (1979): a firebrand leaving the flame tip needs t / tO = 1.2 + (a/3)(((b + z/zF)/a)^3 - 1)
+    // to reach height z, with tO = 2 zF / wF the flame gas transit time (wF = 2.3 zF^0.5 ft/s) and
+    // (a, b) by the ratio of tree height to flame height. The firebrand height is the z reached
+    // when the steady flame burns out.
     const double ratio = treeHt / out.flameHeightFt;
     double a = 2.78, b = 0.418;
     if (ratio >= 1.0) {
@@ -69,8 +70,10 @@ TorchingTreeSpot SpotFromTorchingTrees(const TorchingTreeInputs& in) {
         b = 0.391;
     }
     const double flameGasFtPerS = 2.3 * std::sqrt(out.flameHeightFt);
-    const double riseTimeS = 2.0 * out.flameHeightFt / flameGasFtPerS;
-    out.firebrandHeightFt = out.flameHeightFt * (a * std::sqrt(out.flameDurationMin * 60.0 / riseTimeS) + b);
+    const double transitS = 2.0 * out.flameHeightFt / flameGasFtPerS;
+    const double durationRatio = out.flameDurationMin * 60.0 / transitS;
+    const double inner = std::max((3.0 / a) * (durationRatio - 1.2) + 1.0, 0.0);
+    out.firebrandHeightFt = out.flameHeightFt * std::max(a * std::cbrt(inner) - b, 1.0);
 
     // Chase (1984): flat-terrain distance (mi) from the wind at the cover height
     // u_H = u_20 / ln((20 + 0.36 H) / (0.13 H)) (Albini and Baughman 1979).

@@ -111,6 +111,15 @@ TEST(DeadFuelMoisture, SunAndElevationAdjustTheFuelLevelAir) {
         b.Step(noon);
     }
     EXPECT_LT(a.Moisture1hFraction(), b.Moisture1hFraction());
+
+    // The sun's position may be computed once per hour for all cells.
+    DeadFuelMoistureState c(sunny, 0.1, 0.1, 0.1, 0.1);
+    const SunPosition sun =
+        ComputeSunPosition(DayOfYear(noon.year, noon.month, noon.day), noon.hour, sunny.latitudeDeg);
+    for (int h = 0; h < 6; ++h)
+        c.Step(noon, sun);
+    EXPECT_DOUBLE_EQ(c.Moisture1hFraction(), a.Moisture1hFraction());
+    EXPECT_DOUBLE_EQ(c.Moisture100hFraction(), a.Moisture100hFraction());
 }
 
 TEST(Spotting, TorchingTreeSpotDistance) {
