@@ -1,6 +1,6 @@
 // Drawing the visible theme of the active area into the map picture, with relief shading and the
 // overlays on top.
-#include "Quenlor6/app/Canvas.h"
+#include "platform/core/Canvas.h"
 #include "Quenlor6/app/DocOverlays.h"
 #include "Quenlor6/app/DocRuns.h"
 #include "Quenlor6/app/QNL4Doc.h"

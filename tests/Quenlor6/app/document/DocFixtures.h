@@ -2,7 +2,7 @@
 // Landscapes the document tests write themselves (our header writer, GDAL GTiff), a scratch
 // folder, and a fake document host.
 
-#include "Quenlor6/app/Canvas.h"
+#include "platform/core/Canvas.h"
 #include "Quenlor6/app/DocumentHost.h"
 #include "Quenlor6/common/HeaderData.h"
 

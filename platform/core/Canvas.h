@@ -1,5 +1,5 @@
 #pragma once
-// The small drawing surface overlays and charts draw on, in pixels of the target picture.
+// The small drawing surface (map overlays, legends, charts) overlays and charts draw on, in pixels of the target picture.
 // The wx side draws with a wxDC over the map picture; RecordingCanvas keeps each call for tests.
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "Quenlor6/app/Canvas.h"
+#include "platform/core/Canvas.h"
 
 void RecordingCanvas::Record(const char* kind, std::vector<CanvasPoint> points) {
     Op op;
