@@ -213,6 +213,27 @@ TEST(PreferencesFile, Version2ShiftsBlocksFrom28AndKeepsTypesItLacks) {
     EXPECT_EQ(s.WindVectorPrefs[0].TargetSize, 77);
 }
 
+TEST(PreferencesFile, Version3ShiftsBlocksAndHasTheVectorPart) {
+    TestFolder folder;
+    std::vector<std::string> lines = {"Quenlor 5.0 Config file Version 3", "0 1 0 0 100 100",
+                                      "0 0 1 0 0 3 0 0 1"};
+    for (int k = 0; k < 40; ++k)
+        AddFillerBlock(lines, k);
+    lines.insert(lines.end(),
+                 {"1", "Old Torching", "0 1 0.000000 9.000000 0 0 29", "0 0 2 0 8 1 0 32 12 0 ", "0"});
+    WriteFileBytes(folder.File("v3.cfg"), Join(lines));
+
+    AppSettings s;
+    ASSERT_EQ(s.ReadConfigFile(folder.File("v3.cfg")), 1);
+    EXPECT_EQ(s.ThemePrefs[42].LayerType, 42); // block 39
+    EXPECT_EQ(s.ThemePrefs[29].ClassCount, 10);
+    ASSERT_EQ(s.PredefinedLegends.size(), 1u);
+    EXPECT_EQ(s.PredefinedLegends[0]->LayerType, 32);
+    EXPECT_EQ(s.WindVectorPrefs[0].LineWidth, 2);
+    EXPECT_EQ(s.WindVectorPrefs[0].ClassCount, 12);
+    EXPECT_EQ(s.WindVectorPrefs[1].ClassCount, 5); // the file ended before it
+}
+
 TEST(PreferencesFile, Version5ReadsTenNumberVectorLinesAndLeavesLaterTypesAtConstructorValues) {
     TestFolder folder;
     std::vector<std::string> lines = {"Quenlor 6.0 Config file Version 5", "0 1 0 0 100 100",
@@ -368,6 +389,9 @@ TEST(PreferencesFile, MissingFilesFallBackToFactoryThenBuiltInDefaults) {
     none.TempFolder = "/program";
     none.LoadConfigFile(0);
     EXPECT_EQ(none.TempFolder, folder.Path());
+    none.DefaultTempFolder = "/var/cache/q6";
+    none.ApplyBuiltInDefaults();
+    EXPECT_EQ(none.TempFolder, "/var/cache/q6");
     const std::vector<std::pair<int, int>> decimals = {{0, 0},  {6, 0},  {7, 9},  {10, 2}, {16, 2}, {19, 9},
                                                        {28, 2}, {31, 9}, {42, 0}, {43, 9}, {44, 0}, {45, 2}};
     for (auto [type, expected] : decimals)
