@@ -1,18 +1,76 @@
-// The run object arrives with the run module; until then no run can be made, so the areas' run
-// lists stay empty. The fuel-model question is answered from the standard table already.
+// Runs as the document sees them, and the link through which runs reach their document.
 #include "Quenlor6/app/DocRuns.h"
 
+#include "Quenlor6/app/QNL4Doc.h"
+#include "Quenlor6/app/WorkArea.h"
 #include "Quenlor6/runs/FuelModels.h"
+#include "Quenlor6/runs/Run.h"
+#include "Quenlor6/runs/RunDocumentLink.h"
+#include "Quenlor6/themes/ThemeLegendData.h"
 
+#include <algorithm>
 #include <cstddef>
 
-void DeleteRunObject(CRun*) {}
+namespace {
 
-std::vector<CTheme*> GetRunOutputThemes(const CRun*) {
-    return {};
+class DocumentRunLink : public RunDocumentLink {
+public:
+    void DeleteWindVectorTheme(CQNL4Doc& document, CWindVectorTheme* theme) override {
+        document.ReleaseRunOverlay(theme);
+    }
+    void RemoveWindVectorThemeFromDisplay(CQNL4Doc& document, CWindVectorTheme* theme) override {
+        document.ReleaseRunOverlay(theme);
+    }
+    void DeleteVectorTheme(CQNL4Doc& document, CVectorTheme* theme) override {
+        document.ReleaseRunOverlay(theme);
+    }
+    void DeleteContourTheme(CQNL4Doc& document, CContourTheme* theme) override {
+        document.ReleaseRunOverlay(theme);
+    }
+    void RemoveThemeRect(CQuenlor2WorkArea& area, const CTheme* theme) override {
+        area.RemoveThemeRect(theme);
+    }
+    std::vector<int> GetAreaFuelModels(const CQuenlor2WorkArea& area) override {
+        return std::vector<int>(area.FuelModels, area.FuelModels + std::clamp(area.FuelModelCount, 0, 256));
+    }
+    CTheme* GetVisibleTheme(CQNL4Doc& document) override { return document.GetVisibleTheme(); }
+    CTheme* GetThemeByType(CQNL4Doc& document, int layerType) override {
+        return document.GetThemeByType(layerType);
+    }
+    void SetVisibleTheme(CQNL4Doc& document, CTheme* theme) override { document.SetVisibleTheme(theme); }
+    void RedrawMap(CQNL4Doc& document) override { document.RedrawMap(); }
+    void DeleteThemeChildItems(CQNL4Doc& document, void* runItem,
+                               const std::vector<const CTheme*>& themes) override {
+        if (TreeViewHost* tree = document.GetTreeView())
+            tree->DeleteThemeChildItems(runItem, themes);
+    }
+};
+
+} // namespace
+
+void InstallRunDocumentLink() {
+    static DocumentRunLink link;
+    if (GetRunDocumentLink() != &link)
+        SetRunDocumentLink(&link);
 }
 
-CThemeLegendData* FindRunLegend(const CRun*, const CTheme*) {
+void DeleteRunObject(CRun* run) {
+    delete run;
+}
+
+std::vector<CTheme*> GetRunOutputThemes(const CRun* run) {
+    return run ? run->themes : std::vector<CTheme*>();
+}
+
+CThemeLegendData* FindRunLegend(const CRun* run, const CTheme* theme) {
+    if (!run)
+        return nullptr;
+    for (CThemeLegendData* legend : run->legends)
+        if (legend->GetTheme() == theme)
+            return legend;
+    for (CThemeLegendData* legend : run->idealLandscapeLegends)
+        if (legend->GetTheme() == theme)
+            return legend;
     return nullptr;
 }
 

@@ -14,5 +14,8 @@ void DeleteRunObject(CRun* run);
 std::vector<CTheme*> GetRunOutputThemes(const CRun* run);
 // The run's legend of the theme: its output legends first, then its second legend list.
 CThemeLegendData* FindRunLegend(const CRun* run, const CTheme* theme);
+// Lets runs reach their document and area (overlays, rectangles, map); done once, by the
+// first document.
+void InstallRunDocumentLink();
 // True when the number is 0 or more and the standard fuel-model table has no model under it.
 bool IsUndefinedFuelModel(int number);

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class Canvas;
+class CTheme;
 class RgbImage;
 
 // A project-tree item, as the tree control knows it (wxTreeItemId::GetID on the wx side).
@@ -30,6 +32,8 @@ public:
     virtual ~TreeViewHost() = default;
     virtual void SetItemText(TreeItemHandle item, const std::string& text) = 0;
     virtual void DeleteItem(TreeItemHandle item) = 0;
+    // Deletes the child items of a run's item that show one of the themes.
+    virtual void DeleteThemeChildItems(TreeItemHandle runItem, const std::vector<const CTheme*>& themes) = 0;
 };
 
 // A modeless window the document keeps a pointer to (legend, point attributes, measure, 3-D).

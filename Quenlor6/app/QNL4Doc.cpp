@@ -13,6 +13,7 @@
 
 CQNL4Doc::CQNL4Doc(DocumentHost* documentHost) : host(documentHost) {
     ViewHistoryCurrent = ViewHistory.end();
+    InstallRunDocumentLink();
 }
 
 CQNL4Doc::~CQNL4Doc() {
@@ -213,6 +214,24 @@ void CQNL4Doc::RemoveDrawOrderItems(const void* overlay) {
         }
         return false;
     });
+}
+
+void CQNL4Doc::ReleaseRunOverlay(const void* overlay) {
+    RemoveDrawOrderItems(overlay);
+    std::erase_if(WindVectorLegends, [overlay](CWVLegendData* legend) {
+        if (GetWindVectorLegendOwner(legend) != overlay)
+            return false;
+        DeleteWindVectorLegendData(legend);
+        return true;
+    });
+    for (LcpRule* rule : EditRules) {
+        const size_t before = rule->Clauses.size();
+        std::erase_if(rule->Clauses, [overlay](const std::unique_ptr<LcpRuleClause>& clause) {
+            return !clause->Raster && clause->VectorRef.Theme == overlay;
+        });
+        if (rule->Clauses.size() != before)
+            rule->BuildDescription();
+    }
 }
 
 void CQNL4Doc::DeleteVectorTheme(CVectorTheme* theme) {

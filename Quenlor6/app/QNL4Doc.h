@@ -169,9 +169,12 @@ public:
     static std::vector<LcpRule*> CopyLandscapeEditRules(const std::vector<LcpRule*>& rules);
     static void FreeLandscapeEditRules(std::vector<LcpRule*>& rules);
 
-private:
+    // A run's overlay leaves the document before the run deletes it: its draw-order items, its
+    // wind-vector legend and the edit-rule clauses that name it.
+    void ReleaseRunOverlay(const void* overlay);
     void RemoveDrawOrderItems(const void* overlay);
 
+private:
     DocumentHost* host;
     bool modifiedFlag = false;
     std::string title;

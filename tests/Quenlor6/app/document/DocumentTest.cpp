@@ -5,6 +5,7 @@
 #include "Quenlor6/app/QNL4Doc.h"
 #include "Quenlor6/app/WorkArea.h"
 #include "Quenlor6/landscape/LcpRule.h"
+#include "Quenlor6/runs/Run.h"
 #include "Quenlor6/themes/Theme.h"
 #include "Quenlor6/themes/ThemeLegendData.h"
 #include "platform/core/Ui.h"
@@ -387,4 +388,53 @@ TEST_F(LoadedDocument, ClippedGeoTiffAndAsciiGridKeepTheAreasWindow) {
     EXPECT_DOUBLE_EQ(g[3], 9000);
     EXPECT_EQ(ds->GetRasterXSize(), 5);
     GDALClose(ds);
+}
+
+namespace {
+
+// A run with one output grid of layer type 11 over the landscape, and its legend.
+CRun* AddRunWithOutput(CQNL4Doc& doc, CQuenlor2WorkArea* area, CTheme*& output) {
+    auto* run = new CRun;
+    run->document = &doc;
+    run->analysisArea = area;
+    output = new CTheme;
+    std::vector<float> cells(80, 2.5f);
+    output->CreateFromFloatGrid("Flame Length", 8760, 1000, 30, 30, 8, 10, -9999, cells.data(), 0, 11);
+    run->themes.push_back(output);
+    auto* legend = new CThemeLegendData;
+    legend->SetTheme(output);
+    run->legends.push_back(legend);
+    area->Runs.push_back(run);
+    return run;
+}
+
+} // namespace
+
+TEST_F(LoadedDocument, RunOutputsHaveTheirLegendAndLeaveTheMapWithTheirRun) {
+    CQuenlor2WorkArea* first = doc.AnalysisAreas[0];
+    CTheme* output = nullptr;
+    CRun* run = AddRunWithOutput(doc, first, output);
+    doc.SetVisibleTheme(output);
+    EXPECT_EQ(doc.GetVisibleThemeLegend(), run->legends[0]);
+
+    // Deleting the run while another area is active still takes its output off the map.
+    doc.CreateAnalysisArea(8940, 1150, 8820, 1030, "Inner");
+    ASSERT_NE(doc.ActiveArea, first);
+    host.hints.clear();
+    first->DeleteRun(run);
+    EXPECT_TRUE(first->Runs.empty());
+    EXPECT_EQ(doc.VisibleTheme, doc.LandscapeThemes[3]);
+    EXPECT_EQ(host.hints, std::vector<int>{0});
+}
+
+TEST_F(LoadedDocument, DeletingAnAreaTakesItsVisibleRunOutputOffTheMap) {
+    doc.CreateAnalysisArea(8940, 1150, 8820, 1030, "Inner");
+    CQuenlor2WorkArea* inner = doc.ActiveArea;
+    CTheme* output = nullptr;
+    AddRunWithOutput(doc, inner, output);
+    doc.SetVisibleTheme(output);
+    doc.ActiveArea = doc.AnalysisAreas[0]; // another area active
+    doc.DeleteAnalysisArea(inner);
+    EXPECT_EQ(doc.VisibleTheme, doc.LandscapeThemes[3]);
+    EXPECT_EQ(doc.AnalysisAreas.size(), 1u);
 }

@@ -224,3 +224,26 @@ TEST(LandscapeLoad, SampleLandscapeLoadsTenThemesWithItsExtentAndLatitude) {
     EXPECT_EQ(doc.LandscapeThemes[0]->GetCellValue(7, 5), landscape.At(sample::Elevation, 5, 7));
     EXPECT_EQ(doc.LandscapeThemes[3]->GetCellValue(17, 11), landscape.At(sample::FuelModel, 11, 17));
 }
+
+TEST(LandscapeLoad, BrowseAndReloadOfEditableTiffBands) {
+    platform::ScopedRecordingUi ui;
+    ScratchFolder folder;
+    const std::string path = folder.File("land.tif");
+    WriteTiffLandscape(path, 8, 3, 3, 10, 0, 30, Distinct);
+    CQNL4Doc cancelled;
+    EXPECT_EQ(cancelled.BrowseAndLoadLandscape(), -1); // no answer: cancel
+    EXPECT_FALSE(cancelled.LandscapeLoaded);
+
+    ui->paths.push_back(path);
+    CQNL4Doc doc;
+    ASSERT_EQ(doc.BrowseAndLoadLandscape(), 0);
+    ASSERT_EQ(ui->Calls().size(), 2u);
+    EXPECT_EQ(ui->Calls()[1].kind, "OpenFile");
+    doc.LandscapeThemes[3]->SetCellValue(0, 0, 7);
+    doc.LandscapeThemes[7]->SetCellValue(0, 0, 7);
+    doc.LandscapeThemes[0]->SetCellValue(0, 0, 7);
+    doc.ReloadGeoTiffLandscapeBands();
+    EXPECT_EQ(doc.LandscapeThemes[3]->GetCellValue(0, 0), 40.0f); // fuel model back from band 4
+    EXPECT_EQ(doc.LandscapeThemes[7]->GetCellValue(0, 0), 80.0f); // crown band 8 too
+    EXPECT_EQ(doc.LandscapeThemes[0]->GetCellValue(0, 0), 7.0f);  // elevation is not reloaded
+}
