@@ -24,7 +24,8 @@ double CriticalActiveCrownRosMPerMin(double canopyBulkDensityKgPerM3) {
 double ThomasFlameLengthFt(double firelineIntensityBtuPerFtPerS) {
     if (!(firelineIntensityBtuPerFtPerS > 0.0))
         return 0.0;
-    return 0.2 * std::pow(firelineIntensityBtuPerFtPerS, 2.0 / 3.0);
+    const double c = std::cbrt(firelineIntensityBtuPerFtPerS);
+    return 0.2 * c * c;
 }
 
 CrownFuelBed::CrownFuelBed(const FuelMoistures& moistures) : fm10_(*StandardFuelModel(10), moistures) {}
@@ -33,11 +34,10 @@ namespace {
 
 // Head-fire factor 1 + phiE of a bed for a midflame wind and slope, added as vectors
 // (Rothermel 1983).
-double SpreadFactor(const SurfaceFuelBed& bed, double midflameFtPerMin, double windFromDeg, double slopeDeg,
+double SpreadFactor(const SurfaceFuelBed& bed, double midflameFtPerMin, double windFromDeg, double tanSlope,
                     double aspectDeg) {
     const double phiW = bed.WindFactor(midflameFtPerMin);
-    const double s = std::isfinite(slopeDeg) ? std::clamp(slopeDeg, 0.0, 89.0) : 0.0;
-    const double phiS = bed.SlopeFactor(std::tan(s * kDegToRad));
+    const double phiS = bed.SlopeFactor(tanSlope);
     if (phiW <= 0.0 || phiS <= 0.0)
         return 1.0 + phiW + phiS;
     // Angle between the wind's heading (from + 180) and upslope (aspect + 180).
@@ -45,18 +45,30 @@ double SpreadFactor(const SurfaceFuelBed& bed, double midflameFtPerMin, double w
     return 1.0 + std::sqrt(phiW * phiW + phiS * phiS + 2.0 * phiW * phiS * std::cos(between));
 }
 
-double SlopeFactorOf(const SurfaceFuelBed& bed, double slopeDeg) {
+double TanSlope(double slopeDeg) {
     const double s = std::isfinite(slopeDeg) ? std::clamp(slopeDeg, 0.0, 89.0) : 0.0;
-    return bed.SlopeFactor(std::tan(s * kDegToRad));
+    return s > 0.0 ? std::tan(s * kDegToRad) : 0.0;
+}
+
+// Rothermel (1991) active crown rate with the slope's tangent already known.
+double ActiveRos(const SurfaceFuelBed& fm10, double wind20ftMiPerH, double windFromDeg, double tanSlope,
+                 double aspectDeg) {
+    if (!fm10.CanSpread())
+        return 0.0;
+    const double wind = std::isfinite(wind20ftMiPerH) ? std::max(wind20ftMiPerH, 0.0) : 0.0;
+    const double midflameFtPerMin = kCrownWindAdjustment * wind * kFtPerMinPerMiPerH;
+    // Rothermel (1991): R_active = 3.34 R_FM10.
+    return kCrownRosMultiplier * fm10.NoWindNoSlopeRosFtPerMin() *
+           SpreadFactor(fm10, midflameFtPerMin, windFromDeg, tanSlope, aspectDeg);
 }
 
 // Midflame wind (mi/h) at which a bed reaches the target spread rate, wind and slope added as
 // scalars as in Scott and Reinhardt (2001); 0 when no wind is needed, negative when unreachable.
-double MidflameWindForRosMiPerH(const SurfaceFuelBed& bed, double targetRosFtPerMin, double slopeDeg) {
+double MidflameWindForRosMiPerH(const SurfaceFuelBed& bed, double targetRosFtPerMin, double tanSlope) {
     const double r0 = bed.NoWindNoSlopeRosFtPerMin();
     if (!(r0 > 0.0) || !std::isfinite(targetRosFtPerMin))
         return -1.0;
-    const double phiW = targetRosFtPerMin / r0 - 1.0 - SlopeFactorOf(bed, slopeDeg);
+    const double phiW = targetRosFtPerMin / r0 - 1.0 - bed.SlopeFactor(tanSlope);
     if (phiW <= 0.0)
         return 0.0;
     const double u = bed.WindForFactorFtPerMin(phiW) / kFtPerMinPerMiPerH;
@@ -80,13 +92,7 @@ double CriticalInitiationRosFtPerMin(const SurfaceFuelBed& bed, const CanopyInpu
 
 double CrownFuelBed::ActiveRosFtPerMin(double wind20ftMiPerH, double windFromDeg, double slopeDeg,
                                        double aspectDeg) const {
-    if (!fm10_.CanSpread())
-        return 0.0;
-    const double wind = std::isfinite(wind20ftMiPerH) ? std::max(wind20ftMiPerH, 0.0) : 0.0;
-    const double midflameFtPerMin = kCrownWindAdjustment * wind * kFtPerMinPerMiPerH;
-    // Rothermel (1991): R_active = 3.34 R_FM10.
-    return kCrownRosMultiplier * fm10_.NoWindNoSlopeRosFtPerMin() *
-           SpreadFactor(fm10_, midflameFtPerMin, windFromDeg, slopeDeg, aspectDeg);
+    return ActiveRos(fm10_, wind20ftMiPerH, windFromDeg, TanSlope(slopeDeg), aspectDeg);
 }
 
 double TorchingIndexMiPerH(const SurfaceFuelBed& surfaceBed, const CanopyInputs& canopy,
@@ -96,7 +102,7 @@ double TorchingIndexMiPerH(const SurfaceFuelBed& surfaceBed, const CanopyInputs&
         return -1.0;
     // Scott and Reinhardt (2001) eq. 18: the 20-ft wind at which the surface fire reaches I0.
     const double u = MidflameWindForRosMiPerH(surfaceBed, CriticalInitiationRosFtPerMin(surfaceBed, canopy),
-                                              wind.slopeDeg);
+                                              TanSlope(wind.slopeDeg));
     return u < 0.0 ? u : u / wind.windAdjustmentFactor;
 }
 
@@ -106,7 +112,7 @@ double CrowningIndexMiPerH(const CrownFuelBed& crownBed, const CanopyInputs& can
         return -1.0;
     // Scott and Reinhardt (2001) eq. 20: the 20-ft wind at which R_active = 3.0 / CBD.
     const double u = MidflameWindForRosMiPerH(
-        crownBed.Fm10(), CriticalActiveRosFtPerMin(canopy) / kCrownRosMultiplier, wind.slopeDeg);
+        crownBed.Fm10(), CriticalActiveRosFtPerMin(canopy) / kCrownRosMultiplier, TanSlope(wind.slopeDeg));
     return u < 0.0 ? u : u / kCrownWindAdjustment;
 }
 
@@ -135,6 +141,7 @@ CrownFire ComputeCrownFire(const SurfaceFuelBed& surfaceBed, const SurfaceFire& 
         out.crowningIndexMiPerH = CrowningIndexMiPerH(crownBed, canopy, wind);
     }
 
+    const double tanSlope = TanSlope(wind.slopeDeg);
     const double rs = surface.rosFtPerMin;
     const double hpa = surfaceBed.HeatPerAreaBtuPerFt2();
     const double rInit = hpa > 0.0 ? 60.0 * out.criticalIntensityKwPerM / kKwPerMPerBtuPerFtPerS / hpa : 0.0;
@@ -143,12 +150,12 @@ CrownFire ComputeCrownFire(const SurfaceFuelBed& surfaceBed, const SurfaceFire& 
     // is only needed from here on, so a surface fire does not pay for it.
     if (rs < rInit) {
         if (computeIndices)
-            out.activeCrownRosFtPerMin = crownBed.ActiveRosFtPerMin(wind.wind20ftMiPerH, wind.windFromDeg,
-                                                                    wind.slopeDeg, wind.aspectDeg);
+            out.activeCrownRosFtPerMin =
+                ActiveRos(crownBed.Fm10(), wind.wind20ftMiPerH, wind.windFromDeg, tanSlope, wind.aspectDeg);
         return out;
     }
     out.activeCrownRosFtPerMin =
-        crownBed.ActiveRosFtPerMin(wind.wind20ftMiPerH, wind.windFromDeg, wind.slopeDeg, wind.aspectDeg);
+        ActiveRos(crownBed.Fm10(), wind.wind20ftMiPerH, wind.windFromDeg, tanSlope, wind.aspectDeg);
     const double rActive = out.activeCrownRosFtPerMin;
 
     double cfb = 1.0;
@@ -159,13 +166,12 @@ CrownFire ComputeCrownFire(const SurfaceFuelBed& surfaceBed, const SurfaceFire& 
         // (R'SA) scales the crown fraction burned between initiation and full crowning.
         double rSa = rs;
         const double ciMidflame =
-            MidflameWindForRosMiPerH(crownBed.Fm10(), rActiveCritical / kCrownRosMultiplier, wind.slopeDeg);
+            MidflameWindForRosMiPerH(crownBed.Fm10(), rActiveCritical / kCrownRosMultiplier, tanSlope);
         if (ciMidflame >= 0.0 && wind.windAdjustmentFactor > 0.0) {
             const double surfaceMidflameFtPerMin =
                 ciMidflame / kCrownWindAdjustment * wind.windAdjustmentFactor * kFtPerMinPerMiPerH;
             rSa = surfaceBed.NoWindNoSlopeRosFtPerMin() *
-                  (1.0 + surfaceBed.WindFactor(surfaceMidflameFtPerMin) +
-                   SlopeFactorOf(surfaceBed, wind.slopeDeg));
+                  (1.0 + surfaceBed.WindFactor(surfaceMidflameFtPerMin) + surfaceBed.SlopeFactor(tanSlope));
         } else if (ciMidflame < 0.0) {
             rSa = std::numeric_limits<double>::infinity();
         }

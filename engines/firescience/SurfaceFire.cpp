@@ -241,10 +241,19 @@ double DownhillWindFromDeg(double aspectDeg) {
 
 namespace {
 double NormalizeDeg(double deg) {
+    // Inputs are azimuths plus or minus a half turn or so: a loop is cheaper than fmod.
+    if (!std::isfinite(deg))
+        return 0.0;
+    if (deg >= 360.0 && deg < 720.0)
+        deg -= 360.0;
+    else if (deg < 0.0 && deg >= -360.0)
+        deg += 360.0;
+    if (deg >= 0.0 && deg < 360.0)
+        return deg;
     double d = std::fmod(deg, 360.0);
     if (d < 0.0)
         d += 360.0;
-    return d;
+    return d >= 360.0 ? 0.0 : d;
 }
 } // namespace
 
@@ -280,7 +289,7 @@ SurfaceFire ComputeSurfaceFire(const SurfaceFuelBed& bed, const SurfaceFireInput
         const double delta = (upslopeDeg - windToDeg) * kDegToRad;
         const double along = phiW + phiS * std::cos(delta);
         const double across = phiS * std::sin(delta);
-        phiE = std::hypot(along, across);
+        phiE = std::sqrt(along * along + across * across);
         if (phiE > 0.0)
             out.maxSpreadDirDeg = NormalizeDeg(windToDeg + std::atan2(across, along) * kRadToDeg);
         effectiveFtPerMin = bed.WindForFactorFtPerMin(phiE);
