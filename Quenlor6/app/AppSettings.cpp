@@ -24,6 +24,7 @@ constexpr int FirstShiftedBlock = 28;
 constexpr int LayerTypeShift = 3;
 // Sanity bound for a ramp line's announced key count; the ramp editor makes at most 20.
 constexpr int MaxRampKeys = 1024;
+constexpr size_t MaxLineChars = 1 << 20;
 
 constexpr const char* ConfigFileFilter = "Quenlor Archives (*.cfg)|*.cfg||";
 constexpr const char* ConfigFileTitle = "Quenlor2 Config File";
@@ -104,17 +105,17 @@ public:
 
     void Read() {
         std::string line;
-        bool haveLine = reader.ReadLine(line);
+        bool haveLine = Next(line);
         for (int v = 0; v < ConfigFileVersion && haveLine; ++v) {
             if (line.compare(0, HeaderLength, ConfigFileHeaders[v]) == 0) {
                 version = v + 1;
-                haveLine = reader.ReadLine(line);
+                haveLine = Next(line);
                 break;
             }
         }
         ReadGeneralLine(haveLine ? line : std::string());
         ReadColorRamps();
-        if (reader.ReadLine(line))
+        if (Next(line))
             ReadVectorLine(line);
         ReadThemeBlocks();
         ReadPredefinedLegends();
@@ -128,6 +129,9 @@ public:
     }
 
 private:
+    // Lines far longer than any name or path come back in pieces rather than filling memory.
+    bool Next(std::string& line) { return reader.ReadLine(line, MaxLineChars); }
+
     void ReadGeneralLine(const std::string& line) {
         long long count = 0;
         int show = 0;
@@ -146,7 +150,7 @@ private:
     void ReadColorRamps() {
         std::string line;
         for (long long i = 0; i < rampCount; ++i) {
-            if (!reader.ReadLine(line))
+            if (!Next(line))
                 return;
             settings.ColorRamps.push_back(std::make_unique<CColorRamp>(ParseRampLine(line)));
         }
@@ -172,7 +176,7 @@ private:
         for (int k = 0; k < ThemeBlocksOfVersion[version]; ++k) {
             int type = shifted && k >= FirstShiftedBlock ? k + LayerTypeShift : k;
             CThemePreference& pref = settings.ThemePrefs[type];
-            if (!reader.ReadLine(line))
+            if (!Next(line))
                 break;
             long contourColor = 0, noDataColor = 0;
             int pos = -1;
@@ -192,7 +196,7 @@ private:
                 pref.UsePredefinedLegend = 0;
                 pref.PredefinedLegendName.clear();
             }
-            if (!reader.ReadLine(line))
+            if (!Next(line))
                 break;
             pref.Ramp = ParseRampLine(line);
         }
@@ -214,18 +218,18 @@ private:
 
     void ReadPredefinedLegends() {
         std::string line;
-        if (!reader.ReadLine(line))
+        if (!Next(line))
             return;
         int count = platform::CAtoi(line);
         for (int i = 0; i < count; ++i) {
-            if (!reader.ReadLine(line))
+            if (!Next(line))
                 return;
             auto legend = std::make_unique<CPredefinedThemeLegend>();
             legend->ClearClasses();
             legend->Name = CutAtLineEnd(line);
             int unique = 0, units = 0, classCount = 0, decimals = 0, layerType = legend->LayerType;
             double minimum = 0.0, maximum = 0.0;
-            bool haveValues = reader.ReadLine(line);
+            bool haveValues = Next(line);
             if (haveValues)
                 platform::CScan(line, "%d %d %lf %lf %d %d %d", &unique, &units, &minimum, &maximum,
                                 &classCount, &decimals, &layerType);
@@ -240,7 +244,7 @@ private:
             legend->SetMax(maximum);
             legend->SetDecimals(decimals);
             for (int c = 0; haveValues && c < classCount; ++c) {
-                if (!reader.ReadLine(line)) {
+                if (!Next(line)) {
                     haveValues = false;
                     break;
                 }
@@ -260,7 +264,7 @@ private:
         const int numberCount = withUnits ? 11 : 10;
         std::string line;
         for (CWindVectorPreferences& pref : settings.WindVectorPrefs) {
-            if (!reader.ReadLine(line))
+            if (!Next(line))
                 continue; // the file has ended: this one and its ramp line are skipped
             int pos = -1;
             int n = 0;
@@ -281,24 +285,24 @@ private:
                 pref.UsePredefinedLegend = 0;
                 pref.PredefinedLegendName.clear();
             }
-            if (reader.ReadLine(line))
+            if (Next(line))
                 pref.Ramp = ParseRampLine(line);
         }
     }
 
     void ReadPredefinedWVLegends() {
         std::string line;
-        if (!reader.ReadLine(line))
+        if (!Next(line))
             return;
         int count = platform::CAtoi(line);
         for (int i = 0; i < count; ++i) {
-            if (!reader.ReadLine(line))
+            if (!Next(line))
                 return;
             auto legend = std::make_unique<CPredefinedWVThemeLegend>();
             legend->ClearClasses();
             legend->Name = CutAtLineEnd(line);
             int classCount = 0;
-            bool haveValues = reader.ReadLine(line);
+            bool haveValues = Next(line);
             if (haveValues) {
                 CPredefinedWVThemeLegend& l = *legend;
                 platform::CScan(line, "%lf %lf %d %d %d %d %d %d %d %d %d %d", &l.Minimum, &l.Maximum,
@@ -306,7 +310,7 @@ private:
                                 &l.TargetSize, &l.Decimals, &l.Kind, &classCount, &l.Units);
             }
             for (int c = 0; haveValues && c < classCount; ++c) {
-                if (!reader.ReadLine(line)) {
+                if (!Next(line)) {
                     haveValues = false;
                     break;
                 }
@@ -325,27 +329,27 @@ private:
 
     void ReadTail() {
         std::string line;
-        if (!reader.ReadLine(line))
+        if (!Next(line))
             return;
         std::string folder = platform::NormalizeStoredPath(CutAtLineEnd(line));
         if (!folder.empty() && platform::FolderExists(folder))
             settings.TempFolder = folder;
 
-        if (!reader.ReadLine(line))
+        if (!Next(line))
             return;
         settings.KeepLandscapeInMemory = 1; // landscapes are always held in memory
 
-        if (!reader.ReadLine(line))
+        if (!Next(line))
             return;
         long color = 0;
         platform::CScan(line, "%ld", &color);
         settings.BackgroundColor = ToColor(color);
 
-        if (!reader.ReadLine(line))
+        if (!Next(line))
             return;
         settings.UseBackgroundImage = platform::CAtoi(line) != 0 ? 1 : 0;
 
-        if (!reader.ReadLine(line))
+        if (!Next(line))
             return;
         settings.BackgroundImagePath = platform::NormalizeStoredPath(CutAtLineEnd(line));
         if (!settings.BackgroundImagePath.empty() && settings.LoadBackgroundImage)
@@ -356,39 +360,39 @@ private:
         CWxGraphSettings& g = settings.WxGraphSettings;
         std::string line;
         long c[5] = {};
-        if (!reader.ReadLine(line))
+        if (!Next(line))
             return;
         int n = platform::CScan(line, "%ld %ld %ld", &c[0], &c[1], &c[2]);
         for (int i = 0; i < n && i < 3; ++i)
             g.RecordColor[i] = ToColor(c[i]);
 
-        if (!reader.ReadLine(line))
+        if (!Next(line))
             return;
         n = platform::CScan(line, "%ld %ld %ld %ld %ld", &c[0], &c[1], &c[2], &c[3], &c[4]);
         for (int i = 0; i < n && i < 5; ++i)
             g.VarColor[i] = ToColor(c[i]);
 
-        if (!reader.ReadLine(line))
+        if (!Next(line))
             return;
         platform::CScan(line, "%d %d %d %d", &g.VarWidth[0], &g.VarWidth[1], &g.VarWidth[2], &g.VarWidth[3]);
 
-        if (!reader.ReadLine(line))
+        if (!Next(line))
             return;
         platform::CScan(line, "%d %d %d %d %d", &g.VarStyle[0], &g.VarStyle[1], &g.VarStyle[2],
                         &g.VarStyle[3], &g.PrecipHatch);
 
-        if (!reader.ReadLine(line))
+        if (!Next(line))
             return;
         n = platform::CScan(line, "%ld %ld %ld %ld %ld", &c[0], &c[1], &c[2], &c[3], &c[4]);
         for (int i = 0; i < n && i < 5; ++i)
             g.HLineColor[i] = ToColor(c[i]);
 
-        if (!reader.ReadLine(line))
+        if (!Next(line))
             return;
         platform::CScan(line, "%d %d %d %d %d", &g.HLineStyle[0], &g.HLineStyle[1], &g.HLineStyle[2],
                         &g.HLineStyle[3], &g.HLineStyle[4]);
 
-        if (!reader.ReadLine(line))
+        if (!Next(line))
             return;
         long vColor = 0;
         n = platform::CScan(line, "%d %ld %d", &g.VLineOption, &vColor, &g.VLineWidth);
