@@ -81,7 +81,7 @@ int Engine::SetLandscapeFile(const std::string& path) {
     if (running.load())
         return Fail(ErrBusy, "");
     for (auto& o : outputs)
-        std::vector<float>().swap(o);
+        o.Clear();
     std::string error = landscape.Open(path);
     if (!error.empty())
         return Fail(path.empty() ? ErrNoLandscape : ErrLandscapeRead, error);
@@ -160,7 +160,7 @@ int Engine::ResampleLandscape(double resolution) {
     if (!error.empty())
         return Fail(landscape.Loaded() ? ErrResample : ErrNoLandscape, error);
     for (auto& o : outputs)
-        std::vector<float>().swap(o);
+        o.Clear();
     return Success;
 }
 
@@ -168,7 +168,7 @@ void Engine::ResetBurn() {
     if (running.load())
         return;
     for (auto& o : outputs)
-        std::vector<float>().swap(o);
+        o.Clear();
     progress.store(0.0);
     state.store(0);
     cancelRequested.store(false);
@@ -182,9 +182,9 @@ int Engine::SelectOutput(int slot, bool select) {
 }
 
 float* Engine::Output(int slot) {
-    if (slot < 0 || slot >= OutputSlotCount || outputs[slot].empty())
+    if (slot < 0 || slot >= OutputSlotCount || outputs[slot].Empty())
         return nullptr;
-    return outputs[slot].data();
+    return outputs[slot].Data();
 }
 
 int Engine::CommandFileLoad(const std::string& path) {
@@ -294,7 +294,7 @@ int Engine::Launch() {
         progress.store(1.0);
     } else {
         for (auto& o : outputs)
-            std::vector<float>().swap(o);
+            o.Clear();
     }
     cancelRequested.store(false);
     state.store(0);
@@ -305,7 +305,7 @@ int Engine::Launch() {
 int Engine::RunLaunch() {
     state.store(QuenlorLoadingInputs);
     for (auto& o : outputs)
-        std::vector<float>().swap(o);
+        o.Clear();
     windWindow = GridWindow();
     if (!landscape.Loaded())
         return Fail(ErrNoLandscape, "");
@@ -328,7 +328,7 @@ int Engine::RunLaunch() {
         want[QUENLOR_WINDDIRGRID] = want[QUENLOR_WINDSPEEDGRID] = true;
     for (int slot = 0; slot < OutputSlotCount; ++slot)
         if (want[slot] && slot != QUENLOR_WINDDIRGRID && slot != QUENLOR_WINDSPEEDGRID)
-            outputs[slot].assign(cellCount, NoData);
+            outputs[slot].Allocate(cellCount);
     progress.store(0.02);
 
     // Gridded winds: the wind cells over the analysis area, speeds as 20-ft mi/h.
@@ -347,8 +347,8 @@ int Engine::RunLaunch() {
             return Fail(ErrWindGridsMismatch, "The wind grids do not overlap the analysis area.");
         windWindow = {r0, c0, r1 - r0, c1 - c0};
         const size_t windCells = static_cast<size_t>(windWindow.rows) * windWindow.cols;
-        outputs[QUENLOR_WINDDIRGRID].assign(windCells, NoData);
-        outputs[QUENLOR_WINDSPEEDGRID].assign(windCells, NoData);
+        outputs[QUENLOR_WINDDIRGRID].Fill(windCells, NoData);
+        outputs[QUENLOR_WINDSPEEDGRID].Fill(windCells, NoData);
         for (int r = 0; r < windWindow.rows; ++r)
             for (int c = 0; c < windWindow.cols; ++c) {
                 size_t src = static_cast<size_t>(r + r0) * speedGrid.cols + (c + c0);
@@ -452,7 +452,7 @@ int Engine::RunLaunch() {
     float* out[OutputSlotCount];
     for (int slot = 0; slot < OutputSlotCount; ++slot)
         out[slot] = (want[slot] && slot != QUENLOR_WINDDIRGRID && slot != QUENLOR_WINDSPEEDGRID)
-                        ? outputs[slot].data()
+                        ? outputs[slot].Data()
                         : nullptr;
     const bool needIndices = want[QUENLOR_TORCHINGINDEX] || want[QUENLOR_CROWNINGINDEX];
     const bool needSpot = want[QUENLOR_MAXSPOT] || want[QUENLOR_MAXSPOT_DIR] || want[QUENLOR_MAXSPOT_DX];
@@ -465,6 +465,10 @@ int Engine::RunLaunch() {
     for (int r = 0; r < win.rows; ++r) {
         if (cancelRequested.load(std::memory_order_relaxed))
             continue;
+        for (float* grid : out)
+            if (grid)
+                std::fill(grid + static_cast<size_t>(r) * win.cols,
+                          grid + static_cast<size_t>(r + 1) * win.cols, NoData);
         const int landRow = win.row0 + r;
         const double y = landscape.north - (landRow + 0.5) * landscape.cellHeight;
         for (int c = 0; c < win.cols; ++c) {

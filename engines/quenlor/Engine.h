@@ -6,14 +6,33 @@
 #include "engines/quenlor/Landscape.h"
 #include "engines/quenlor/WindGrid.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 namespace quenlor {
+
+// An output grid; cells are written by the threads that compute them, so it starts uninitialised.
+class OutputGrid {
+public:
+    void Allocate(size_t count) { cells.reset(new float[count]); }
+    void Fill(size_t count, float value) {
+        Allocate(count);
+        std::fill(cells.get(), cells.get() + count, value);
+    }
+    void Clear() { cells.reset(); }
+    bool Empty() const { return !cells; }
+    float* Data() { return cells.get(); }
+    float& operator[](size_t i) { return cells[i]; }
+
+private:
+    std::unique_ptr<float[]> cells;
+};
 
 // Cells of the landscape that a launch covers.
 struct GridWindow {
@@ -70,7 +89,7 @@ private:
     double areaEast = 0, areaWest = 0, areaNorth = 0, areaSouth = 0;
 
     std::array<bool, OutputSlotCount> selected{};
-    std::array<std::vector<float>, OutputSlotCount> outputs;
+    std::array<OutputGrid, OutputSlotCount> outputs;
 
     WindGrid speedGrid;
     WindGrid directionGrid;

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <set>
 
 #include <cpl_string.h>
 #include <gdal_priv.h>
@@ -236,28 +235,21 @@ void Landscape::SummariseFromCells(int layer) {
     LayerSummary& summary = summaries[layer];
     summary = LayerSummary();
     summary.values[0] = NoData16;
-    std::set<int> distinct;
-    bool first = true;
-    for (int16_t v : bands[layer]) {
-        if (v == NoData16)
+    std::vector<bool> seen(65536, false);
+    for (int16_t v : bands[layer])
+        if (v != NoData16)
+            seen[static_cast<size_t>(v + 32768)] = true;
+    int count = 0;
+    for (int v = -32768; v <= 32767; ++v) {
+        if (!seen[static_cast<size_t>(v + 32768)])
             continue;
-        if (first) {
-            summary.low = summary.high = v;
-            first = false;
-        }
-        summary.low = std::min<int32_t>(summary.low, v);
-        summary.high = std::max<int32_t>(summary.high, v);
-        if (distinct.size() < 100)
-            distinct.insert(v);
+        if (count == 0)
+            summary.low = v;
+        summary.high = v;
+        if (++count <= 99)
+            summary.values[count] = v;
     }
-    if (distinct.size() > 99) {
-        summary.valueCount = -1;
-        return;
-    }
-    summary.valueCount = static_cast<int32_t>(distinct.size());
-    int i = 1;
-    for (int v : distinct)
-        summary.values[i++] = v;
+    summary.valueCount = count > 99 ? -1 : count;
 }
 
 SiteCell Landscape::Cell(int row, int col) const {

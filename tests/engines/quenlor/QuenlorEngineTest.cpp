@@ -603,3 +603,40 @@ TEST_F(QuenlorEngineTest, CancelFromAnotherThreadStopsTheLaunchWithinASecond) {
     EXPECT_EQ(1.0, q.QueryQuenlorProgress());
     EXPECT_EQ(10, q.GetNumRows());
 }
+
+TEST_F(QuenlorEngineTest, RunnerWritesTheProducedOutputsAsGeoTiffs) {
+    const char* build = std::getenv("QUENLOR_BUILD_DIR");
+    const std::filesystem::path runner = build ? std::filesystem::path(build) / "bin" / "quenlor-run" : "";
+    if (!build || !std::filesystem::exists(runner))
+        GTEST_SKIP() << "quenlor-run is not built";
+    TestLandscape land(3, 4);
+    land.crown = false;
+    ASSERT_TRUE(land.WriteLcp(P("run.lcp")));
+    ASSERT_TRUE(WriteText(P("in.txt"),
+                          Inputs(Moistures({"0 6 7 8 60 90 10"}), Wind(10, 0), "FLAMELENGTH:\nMAXSPOT:\n")));
+    const std::string command = "'" + runner.string() + "' '" + P("run.lcp") + "' '" + P("in.txt") + "' '" +
+                                P("out") + "' > '" + P("log.txt") + "' 2>&1";
+    ASSERT_EQ(0, std::system(command.c_str()));
+    EXPECT_TRUE(std::filesystem::exists(P("out/MAXSPOT.tif")));
+    EXPECT_FALSE(std::filesystem::exists(P("out/SPREADRATE.tif")));
+    GDALAllRegister();
+    GDALDataset* ds = static_cast<GDALDataset*>(GDALOpen(P("out/FLAMELENGTH.tif").c_str(), GA_ReadOnly));
+    ASSERT_NE(nullptr, ds);
+    EXPECT_EQ(4, ds->GetRasterXSize());
+    EXPECT_EQ(3, ds->GetRasterYSize());
+    double gt[6];
+    ASSERT_EQ(CE_None, ds->GetGeoTransform(gt));
+    EXPECT_DOUBLE_EQ(500000, gt[0]);
+    EXPECT_DOUBLE_EQ(4000000, gt[3]);
+    float value = 0;
+    EXPECT_EQ(CE_None, ds->GetRasterBand(1)->RasterIO(GF_Read, 1, 1, 1, 1, &value, 1, 1, GDT_Float32, 0, 0));
+    EXPECT_GT(value, 0.1f);
+    GDALClose(ds);
+
+    // A failing launch exits non-zero with the engine's text.
+    ASSERT_TRUE(
+        WriteText(P("bad.txt"), Inputs(Moistures({"0 6 7 8 60 90 10"}), "CROWN_FIRE_METHOD: None\n", "")));
+    const std::string bad = "'" + runner.string() + "' '" + P("run.lcp") + "' '" + P("bad.txt") + "' '" +
+                            P("out2") + "' > '" + P("log2.txt") + "' 2>&1";
+    EXPECT_NE(0, std::system(bad.c_str()));
+}
