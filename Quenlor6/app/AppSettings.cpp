@@ -106,6 +106,11 @@ public:
     void Read() {
         std::string line;
         bool haveLine = Next(line);
+        if (!haveLine) {
+            // An empty file still counts as read; only the placement falls back.
+            ReadGeneralLine(std::string());
+            return;
+        }
         for (int v = 0; v < ConfigFileVersion && haveLine; ++v) {
             if (line.compare(0, HeaderLength, ConfigFileHeaders[v]) == 0) {
                 version = v + 1;

@@ -367,6 +367,7 @@ TEST(PreferencesFile, EmptyFileCountsAsRead) {
     EXPECT_EQ(s.MainWindowPlacement, (WindowPlacement{1, -1, -1, -1, -1}));
     EXPECT_EQ(s.TempFolder, "/program");
     EXPECT_EQ(s.ThemePrefs[40].ClassCount, 10); // not the built-in 20
+    EXPECT_EQ(s.ThemePrefs[29].Decimals, 0);    // nor the values of types old files lack
     EXPECT_TRUE(s.ColorRamps.empty());
     EXPECT_EQ(s.VectorPrefs, CVectorPreferences());
 }
