@@ -28,6 +28,10 @@ double ThomasFlameLengthFt(double firelineIntensityBtuPerFtPerS) {
     return 0.2 * c * c;
 }
 
+double CrownLengthToBreadth(double wind20ftMiPerH) {
+    return wind20ftMiPerH > 0.0 ? 1.0 + 0.125 * wind20ftMiPerH : 1.0;
+}
+
 CrownFuelBed::CrownFuelBed(const FuelMoistures& moistures) : fm10_(*StandardFuelModel(10), moistures) {}
 
 namespace {

@@ -19,6 +19,9 @@ double CriticalActiveCrownRosMPerMin(double canopyBulkDensityKgPerM3);
 // Thomas (1963): L = 0.2 I^(2/3) ft, I in Btu/ft/s (0.0266 I^(2/3) m with I in kW/m).
 double ThomasFlameLengthFt(double firelineIntensityBtuPerFtPerS);
 
+// Rothermel (1991): length-to-breadth ratio of a crown fire, 1 + 0.125 U20 (mi/h).
+double CrownLengthToBreadth(double wind20ftMiPerH);
+
 // Rothermel (1991): active crown spread is 3.34 times the spread of fuel model 10 at the site's
 // dead and live woody moistures, with a midflame wind of 0.4 times the 20-ft wind.
 inline constexpr double kCrownRosMultiplier = 3.34;

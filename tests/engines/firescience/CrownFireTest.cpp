@@ -54,6 +54,8 @@ TEST(CrownFire, VanWagnerInitiationAndActiveCriterion) {
     EXPECT_EQ(CriticalSurfaceIntensityKwPerM(0.0, 100.0), 0.0);
     EXPECT_DOUBLE_EQ(CriticalActiveCrownRosMPerMin(0.15), 20.0);
     EXPECT_EQ(CriticalActiveCrownRosMPerMin(0.0), 0.0);
+    EXPECT_DOUBLE_EQ(CrownLengthToBreadth(20.0), 3.5);
+    EXPECT_DOUBLE_EQ(CrownLengthToBreadth(-1.0), 1.0);
     // Thomas (1963): 0.2 I^(2/3) ft equals 0.0266 I^(2/3) m with I in kW/m.
     const double iKw = 5000.0;
     const double metric = 0.0266 * std::pow(iKw, 2.0 / 3.0);
