@@ -1,17 +1,18 @@
 // Drawing the visible theme of the active area into the map picture, with relief shading and the
 // overlays on top.
-#include "platform/core/Canvas.h"
 #include "Quenlor6/app/DocOverlays.h"
 #include "Quenlor6/app/DocRuns.h"
 #include "Quenlor6/app/QNL4Doc.h"
 #include "Quenlor6/app/WorkArea.h"
 #include "Quenlor6/themes/Theme.h"
 #include "Quenlor6/themes/ThemeLegendData.h"
+#include "platform/core/Canvas.h"
 #include "platform/core/Ui.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -94,6 +95,8 @@ uint32_t CQNL4Doc::ComputeReliefShade(uint32_t colour, int aspect) const {
 
 void CQNL4Doc::RenderMap(RgbImage& image, double west, double north, double east, double south,
                          const ClientRect& clientRect) {
+    // Run outputs are handed over under the lock; never draw from lists being changed.
+    std::lock_guard<std::recursive_mutex> guard(lock);
     if (!ActiveArea || !VisibleTheme)
         return;
     const CThemeLegendData* legend = GetVisibleThemeLegend();

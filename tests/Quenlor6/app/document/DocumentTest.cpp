@@ -438,3 +438,27 @@ TEST_F(LoadedDocument, DeletingAnAreaTakesItsVisibleRunOutputOffTheMap) {
     EXPECT_EQ(doc.VisibleTheme, doc.LandscapeThemes[3]);
     EXPECT_EQ(doc.AnalysisAreas.size(), 1u);
 }
+
+TEST(Document, DrawIndexLooksAtTheTopItemOnly) {
+    CQNL4Doc doc;
+    int a = 0, b = 0; // stand-ins: only the addresses are compared
+    auto* top = reinterpret_cast<CVectorTheme*>(&a);
+    auto* other = reinterpret_cast<CContourTheme*>(&b);
+    EXPECT_EQ(doc.GetDrawIndex(top), -1);
+    doc.DrawOrder.push_back(new CVectorThemeItem{top, nullptr, nullptr});
+    doc.DrawOrder.push_back(new CVectorThemeItem{nullptr, other, nullptr});
+    EXPECT_EQ(doc.GetDrawIndex(top), 0);
+    EXPECT_EQ(doc.GetDrawIndex(other), 1);
+    doc.RemoveDrawOrderItems(top);
+    ASSERT_EQ(doc.DrawOrder.size(), 1u);
+    EXPECT_EQ(doc.GetDrawIndex(other), 0);
+    doc.DrawOrder.front()->ContourTheme = nullptr;
+    EXPECT_EQ(doc.GetDrawIndex(other), -1);
+}
+
+TEST_F(LoadedDocument, AreaMadeWhileLoadingAProjectGetsNoLegends) {
+    doc.LoadingProject = true;
+    doc.CreateAnalysisArea(8940, 1150, 8820, 1030, "Stored");
+    EXPECT_TRUE(doc.ActiveArea->ThemeLegends.empty());
+    EXPECT_EQ(doc.ActiveArea->ThemeRects.size(), 5u);
+}
