@@ -14,7 +14,8 @@ namespace {
 // Metric files: loads in t/ha, SAV in 1/cm, depth in cm, heat in kJ/kg.
 constexpr double kTonsPerHaPerTonPerAcre = 2.2417;
 constexpr double kCmPerFt = 30.48;
-constexpr double kKjPerKgPerBtuPerLb = 2.324375;
+// The program's file check divides by this factor; kept so both read a file alike.
+constexpr double kFmdKjPerKgPerBtuPerLb = 2.324375;
 
 std::vector<std::string> Words(const std::string& line) {
     std::vector<std::string> words;
@@ -170,8 +171,8 @@ FmdParseResult ParseFmdText(const std::string& text) {
             m.savLiveHerbPerFt *= kCmPerFt;
             m.savLiveWoodyPerFt *= kCmPerFt;
             m.depthFt /= kCmPerFt;
-            m.heatDeadBtuPerLb /= kKjPerKgPerBtuPerLb;
-            m.heatLiveBtuPerLb /= kKjPerKgPerBtuPerLb;
+            m.heatDeadBtuPerLb /= kFmdKjPerKgPerBtuPerLb;
+            m.heatLiveBtuPerLb /= kFmdKjPerKgPerBtuPerLb;
         }
         if (layout == 16) {
             m.sav1hPerFt = std::trunc(m.sav1hPerFt);
