@@ -167,3 +167,37 @@ TEST_F(RuleDocument, CopiesAreDeepAndFreeingEmptiesTheList) {
     EXPECT_TRUE(copy.empty());
     doc.EditRules = rules; // the document frees them
 }
+
+TEST(LcpRuleClause, VectorTestUsesTheLastContainingRing) {
+    LcpRuleClause clause;
+    clause.Raster = false;
+    clause.VectorRef.Title = "Units";
+    EXPECT_FALSE(clause.TestVector(5, 5)); // no cache
+    // Outer ring clockwise (negative area), a counter-clockwise hole after it.
+    LcpRulePolygon outer{{0, 0, 10, 10}, {0, 10, 10, 0}};
+    LcpRulePolygon hole{{4, 6, 6, 4}, {4, 4, 6, 6}};
+    clause.SetPolygonCache({outer, hole});
+    EXPECT_TRUE(clause.TestVector(2, 2));
+    EXPECT_FALSE(clause.TestVector(5, 5));
+    EXPECT_FALSE(clause.TestVector(12, 5));
+    EXPECT_TRUE(clause.TestRaster(5, 5)); // a vector clause passes the raster test
+    EXPECT_EQ(clause.GetDescription(), "Landscape intersects Units");
+    LcpRuleClause copy(clause);
+    EXPECT_FALSE(copy.HasPolygonCache());
+    EXPECT_EQ(copy.VectorRef.Title, "Units");
+}
+
+TEST(LcpRuleClause, RasterDescriptions) {
+    LcpRuleClause clause;
+    clause.RasterRef.Title = " Slope ";
+    EXPECT_EQ(clause.GetDescription(), "");
+    clause.Minimum = "10";
+    EXPECT_EQ(clause.GetDescription(), "Slope >= 10");
+    clause.Maximum = "5";
+    EXPECT_EQ(clause.GetDescription(), ""); // minimum above maximum
+    clause.Minimum = "";
+    EXPECT_EQ(clause.GetDescription(), "Slope <= 5");
+    EXPECT_DOUBLE_EQ(ParseRuleNumber("  -2.5e1x"), -25.0);
+    EXPECT_DOUBLE_EQ(ParseRuleNumber("+3"), 3.0);
+    EXPECT_DOUBLE_EQ(ParseRuleNumber("abc"), 0.0);
+}
