@@ -319,7 +319,7 @@ int Engine::RunLaunch() {
         return rc;
     if (cancelRequested.load())
         return Fail(ErrCancelled, "");
-    const int threads = std::max(1, inputs.processors);
+    const int threads = std::clamp(inputs.processors, 1, 256);
     const size_t cellCount = static_cast<size_t>(win.rows) * win.cols;
 
     std::array<bool, OutputSlotCount> want = selected;

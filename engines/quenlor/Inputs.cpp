@@ -190,13 +190,24 @@ struct Parser {
         return Success;
     }
 
-    int WeatherBlock(int count) {
+    // The daily blocks' counts can be off by one or name lines that were never copied, so their
+    // lines are read up to the next keyword whatever the count says.
+    bool NextNumericLine(std::string& line) {
+        size_t mark = next;
+        if (!NextDataLine(line))
+            return false;
+        const char c = line[0];
+        if (std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '+')
+            return true;
+        next = mark;
+        return false;
+    }
+
+    int WeatherBlock() {
         in.hasDaily = true;
         in.dailyWeather.clear();
-        for (int i = 0; i < count; ++i) {
-            std::string line;
-            if (!NextDataLine(line))
-                return Fail(ErrWeatherBlock, "The block ends after " + std::to_string(i) + " lines.");
+        std::string line;
+        while (NextNumericLine(line)) {
             std::vector<int> v = LeadingInts(line, 12);
             if (v.size() != 10 && v.size() != 12)
                 return Fail(ErrWeatherBlock, "Line \"" + line + "\" does not hold 10 or 12 numbers.");
@@ -222,12 +233,10 @@ struct Parser {
         return Success;
     }
 
-    int WindBlock(int count) {
+    int WindBlock() {
         in.dailyWinds.clear();
-        for (int i = 0; i < count; ++i) {
-            std::string line;
-            if (!NextDataLine(line))
-                return Fail(ErrWindBlock, "The block ends after " + std::to_string(i) + " lines.");
+        std::string line;
+        while (NextNumericLine(line)) {
             std::vector<int> v = LeadingInts(line, 7);
             if (v.size() != 6)
                 return Fail(ErrWindBlock, "Line \"" + line + "\" does not hold 6 numbers.");
@@ -303,18 +312,18 @@ struct Parser {
             return RawsBlock(count);
         }
         if (key == "WEATHER_DATA") {
-            if (int rc = wantCount(count, ErrWeatherBlock); rc != Success)
-                return rc;
-            return WeatherBlock(count);
+            if (wantInt(count, ErrWeatherBlock) != Success)
+                return ErrWeatherBlock;
+            return WeatherBlock();
         }
         if (key == "WEATHER_DATA_UNITS") {
             in.weatherMetric = Lower(value).rfind("metric", 0) == 0;
             return Success;
         }
         if (key == "WIND_DATA") {
-            if (int rc = wantCount(count, ErrWindBlock); rc != Success)
-                return rc;
-            return WindBlock(count);
+            if (wantInt(count, ErrWindBlock) != Success)
+                return ErrWindBlock;
+            return WindBlock();
         }
         if (key == "WIND_DATA_UNITS") {
             in.windMetric = Lower(value).rfind("metric", 0) == 0;

@@ -435,6 +435,20 @@ TEST_F(QuenlorEngineTest, AnalysisAreaLimitsTheGridAndSelectOutputLayerAddsSlots
 
     EXPECT_NE(QUENLOR_OK, q.SetAnalysisArea(100, 200, 300, 400));
     EXPECT_NE(QUENLOR_OK, q.SetAnalysisArea(10, 0, 10, 0)); // outside the landscape
+
+    // Random-ignition preparation: a coarser landscape over the same extent, outputs dropped.
+    q.ResetBurn();
+    EXPECT_EQ(nullptr, q.GetOutputLayer(QUENLOR_SPREADRATE));
+    EXPECT_EQ(0.0, q.QueryQuenlorProgress());
+    CQuenlor coarse;
+    ASSERT_EQ(QUENLOR_OK, coarse.SetLandscapeFile(P("ten.lcp").c_str()));
+    ASSERT_EQ(QUENLOR_OK, coarse.ResampleLandscape(60));
+    EXPECT_EQ(5, coarse.GetNumRows());
+    EXPECT_EQ(5, coarse.GetNumCols());
+    EXPECT_DOUBLE_EQ(60, coarse.GetCellSize());
+    EXPECT_EQ(1, coarse.GetLayerValueByCell(3, 0, 1)); // centre 90 m: column 3
+    EXPECT_EQ(2, coarse.GetLayerValueByCell(3, 0, 2)); // centre 150 m: column 5
+    EXPECT_NE(QUENLOR_OK, coarse.ResampleLandscape(0));
 }
 
 TEST_F(QuenlorEngineTest, GriddedWindsGiveWindSlotsOnTheWindGrid) {
@@ -521,8 +535,9 @@ TEST_F(QuenlorEngineTest, ConditioningDriesOrWetsFuelsAndSharesSites) {
     EXPECT_GT(dry.GetOutputLayer(QUENLOR_SPREADRATE)[0], wet.GetOutputLayer(QUENLOR_SPREADRATE)[0]);
 
     // The older daily weather and wind blocks condition the same way.
+    // The count names one line more than was copied, as for a period starting on the file's first day.
     const std::string daily =
-        "\nWEATHER_DATA: 4\n6 30 0 600 1500 80 98 20 8 0\n7 1 0 600 1500 80 98 20 8 0\n"
+        "\nWEATHER_DATA: 5\n6 30 0 600 1500 80 98 20 8 0\n7 1 0 600 1500 80 98 20 8 0\n"
         "7 2 0 600 1500 80 98 20 8 0\n7 3 0 600 1500 80 98 20 8 0\n\nWEATHER_DATA_UNITS: "
         "English\n\nWIND_DATA: 2\n6 30 0 5 0 0\n7 3 0 5 0 0\n\nWIND_DATA_UNITS: English\n";
     ASSERT_TRUE(
