@@ -282,6 +282,24 @@ TEST_F(QuenlorEngineTest, SlopeWithCrossWindAndFixedDirection) {
                q.GetOutputLayer(QUENLOR_HORIZRATE)[0], "horizontal");
     EXPECT_LT(q.GetOutputLayer(QUENLOR_HORIZRATE)[0], q.GetOutputLayer(QUENLOR_SPREADRATE)[0]);
 
+    // Uphill and downhill winds follow each cell's aspect; a flat cell takes the default direction.
+    TestLandscape hill(1, 2);
+    hill.crown = false;
+    hill.Set(1, 0, 0, 5); // gentle, so a downhill wind beats the slope
+    hill.Set(2, 0, 0, 180);
+    ASSERT_TRUE(hill.WriteLcp(P("hill.lcp")));
+    for (const auto& [mode, expected] : {std::pair{-1, 0.0}, std::pair{-2, fsci::kPi}}) {
+        ASSERT_TRUE(
+            WriteText(P("updown.txt"),
+                      Inputs(Moistures({"0 6 7 8 60 90 10"}),
+                             Wind(10, mode) + "DEFAULT_UPHILL_DOWNHILL_DIRECTION: 45\n", "MAXSPREADDIR:\n")));
+        CQuenlor updown;
+        ASSERT_EQ(QUENLOR_OK, Launch(updown, P("hill.lcp"), P("updown.txt")));
+        const double d = updown.GetOutputLayer(QUENLOR_MAXSPREADDIR)[0];
+        EXPECT_NEAR(expected, std::fmod(d + 0.5, 2 * fsci::kPi) - 0.5, 1e-3) << mode;
+        EXPECT_NEAR(225 * fsci::kDegToRad, updown.GetOutputLayer(QUENLOR_MAXSPREADDIR)[1], 1e-3) << mode;
+    }
+
     // A fixed spread direction gives the rate toward it: backing is slower than the head.
     ASSERT_TRUE(WriteText(P("fixed.txt"), Inputs(Moistures({"0 6 7 8 60 90 10"}),
                                                  Wind(10, 90) + "SPREAD_DIRECTION_FROM_NORTH: " +
