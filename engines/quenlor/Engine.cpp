@@ -15,7 +15,7 @@
 #include <new>
 #include <unordered_map>
 
-#include <omp.h>
+#include <sys/mman.h>
 
 namespace quenlor {
 
@@ -61,6 +61,23 @@ ConditioningSite SiteOf(const SiteCell& cell) {
 }
 
 } // namespace
+
+void OutputGrid::Allocate(size_t count) {
+    constexpr size_t HugePage = 2u << 20;
+    const size_t bytes = std::max<size_t>(count, 1) * sizeof(float);
+    void* p = nullptr;
+    if (bytes >= HugePage) {
+        const size_t rounded = (bytes + HugePage - 1) / HugePage * HugePage;
+        p = std::aligned_alloc(HugePage, rounded);
+        if (p)
+            madvise(p, rounded, MADV_HUGEPAGE); // only a hint; ordinary pages work too
+    } else {
+        p = std::malloc(bytes);
+    }
+    if (!p)
+        throw std::bad_alloc();
+    cells.reset(static_cast<float*>(p));
+}
 
 int Engine::Fail(int code, const std::string& detail) {
     std::lock_guard lock(textMutex);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -18,9 +19,10 @@
 namespace quenlor {
 
 // An output grid; cells are written by the threads that compute them, so it starts uninitialised.
+// Large grids ask for huge pages: first-touch page faults otherwise dominate a launch.
 class OutputGrid {
 public:
-    void Allocate(size_t count) { cells.reset(new float[count]); }
+    void Allocate(size_t count);
     void Fill(size_t count, float value) {
         Allocate(count);
         std::fill(cells.get(), cells.get() + count, value);
@@ -28,10 +30,13 @@ public:
     void Clear() { cells.reset(); }
     bool Empty() const { return !cells; }
     float* Data() { return cells.get(); }
-    float& operator[](size_t i) { return cells[i]; }
+    float& operator[](size_t i) { return cells.get()[i]; }
 
 private:
-    std::unique_ptr<float[]> cells;
+    struct Free {
+        void operator()(float* p) const { std::free(p); }
+    };
+    std::unique_ptr<float, Free> cells;
 };
 
 // Cells of the landscape that a launch covers.
