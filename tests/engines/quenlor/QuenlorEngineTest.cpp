@@ -673,3 +673,31 @@ TEST_F(QuenlorEngineTest, RunnerWritesTheProducedOutputsAsGeoTiffs) {
                             P("out2") + "' > '" + P("log2.txt") + "' 2>&1";
     EXPECT_NE(0, std::system(bad.c_str()));
 }
+
+TEST_F(QuenlorEngineTest, CustomFuelsFromTheFmdFile) {
+    TestLandscape land(1, 2);
+    land.crown = false;
+    land.Set(3, 0, 0, 1);
+    land.Set(3, 0, 1, 50);
+    ASSERT_TRUE(land.WriteLcp(P("custom.lcp")));
+    // Model 50 is fuel model 1 under another number.
+    ASSERT_TRUE(WriteText(P("fuels.fmd"), "ENGLISH\n50 0.74 0 0 0 0 3500 1800 1500 1 12 8000 8000\n"));
+    const std::string body = Wind(8, 0) + "CUSTOM_FUELS_FILE: fuels.fmd\n";
+    ASSERT_TRUE(WriteText(P("in.txt"), Inputs(Moistures({"0 6 7 8 60 90 10"}), body, "SPREADRATE:\n")));
+    CQuenlor q;
+    ASSERT_EQ(QUENLOR_OK, Launch(q, P("custom.lcp"), P("in.txt"))) << q.CommandFileError(9);
+    EXPECT_FLOAT_EQ(q.GetOutputLayer(QUENLOR_SPREADRATE)[0], q.GetOutputLayer(QUENLOR_SPREADRATE)[1]);
+    EXPECT_GT(q.GetOutputLayer(QUENLOR_SPREADRATE)[1], 1.0f);
+
+    // Without the file, or with a file that lacks the model, the launch names the model.
+    for (const std::string& fuels : {std::string(), std::string("CUSTOM_FUELS_FILE: none.fmd\n")}) {
+        ASSERT_TRUE(WriteText(P("in2.txt"), Inputs(Moistures({"0 6 7 8 60 90 10"}), Wind(8, 0) + fuels, "")));
+        CQuenlor other;
+        ASSERT_EQ(QUENLOR_OK, other.SetLandscapeFile(P("custom.lcp").c_str()));
+        int rc = other.CommandFileLoad(P("in2.txt").c_str());
+        EXPECT_NE(QUENLOR_OK, rc) << fuels;
+        EXPECT_NE(std::string(other.CommandFileError(rc)).find(fuels.empty() ? "Fuel model 50" : "none.fmd"),
+                  std::string::npos)
+            << other.CommandFileError(rc);
+    }
+}
