@@ -1,0 +1,95 @@
+#pragma once
+// Little-endian reading and writing of the overlays' binary project files. The reader works on
+// the whole file in memory and checks every read against what is left, so a file cut short is
+// refused instead of read past its end.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+class OverlayFileWriter {
+public:
+    explicit OverlayFileWriter(const std::string& path) : file(std::fopen(path.c_str(), "wb")) {}
+    ~OverlayFileWriter() {
+        if (file)
+            std::fclose(file);
+    }
+    OverlayFileWriter(const OverlayFileWriter&) = delete;
+    OverlayFileWriter& operator=(const OverlayFileWriter&) = delete;
+
+    bool IsOpen() const { return file != nullptr; }
+    template <class T> void Put(T value) { Bytes(&value, sizeof value); }
+    void Bytes(const void* data, size_t size) {
+        if (file && size > 0 && std::fwrite(data, 1, size, file) != size)
+            failed = true;
+    }
+    // The name's characters (at most 255, not splitting a UTF-8 character) and a zero byte.
+    void Name(const std::string& name) {
+        size_t n = std::min<size_t>(name.size(), 255);
+        while (n > 0 && n < name.size() && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80)
+            --n;
+        Bytes(name.data(), n);
+        Put<uint8_t>(0);
+    }
+    // Flushes and closes; false when any write failed.
+    bool Close() {
+        if (!file)
+            return false;
+        const bool closed = std::fclose(file) == 0;
+        file = nullptr;
+        return closed && !failed;
+    }
+
+private:
+    std::FILE* file;
+    bool failed = false;
+};
+
+class OverlayFileReader {
+public:
+    // False when the file does not open or cannot be read.
+    bool Open(const std::string& path) {
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        if (!file)
+            return false;
+        bool ok = true;
+        char chunk[65536];
+        size_t got = 0;
+        while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+            data.insert(data.end(), chunk, chunk + got);
+        if (std::ferror(file))
+            ok = false;
+        std::fclose(file);
+        return ok;
+    }
+    size_t Left() const { return data.size() - pos; }
+    bool AtEnd() const { return pos >= data.size(); }
+    template <class T> bool Get(T& value) {
+        if (Left() < sizeof value)
+            return false;
+        std::memcpy(&value, data.data() + pos, sizeof value);
+        pos += sizeof value;
+        return true;
+    }
+    // Room for count items of itemSize bytes each.
+    bool Has(uint64_t count, uint64_t itemSize) const { return itemSize == 0 || count <= Left() / itemSize; }
+    // Bytes up to a zero byte (read past) or the end of the file; at most 255 are kept.
+    std::string Name() {
+        std::string name;
+        while (pos < data.size()) {
+            const char c = static_cast<char>(data[pos++]);
+            if (c == 0)
+                break;
+            if (name.size() < 255)
+                name.push_back(c);
+        }
+        return name;
+    }
+
+private:
+    std::vector<unsigned char> data;
+    size_t pos = 0;
+};

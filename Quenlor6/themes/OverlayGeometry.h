@@ -1,0 +1,28 @@
+#pragma once
+// The pixel rectangle overlays draw into and the mapping of world points onto it.
+
+#include <cmath>
+
+// Inclusive pixel rectangle of the map picture.
+struct OverlayRect {
+    int left = 0;
+    int top = 0;
+    int right = -1;
+    int bottom = -1;
+    int Width() const { return right - left + 1; }
+    int Height() const { return bottom - top + 1; }
+};
+
+// A world window (west, north, east, south) over a pixel rectangle. Positions are relative to the
+// rectangle's size only; its left and top are not added.
+struct OverlayMapping {
+    double west = 0, north = 0, east = 0, south = 0;
+    OverlayRect rect;
+
+    bool IsUsable() const { return east != west && north != south && rect.Width() > 0 && rect.Height() > 0; }
+    double X(double x) const { return (x - west) / (east - west) * rect.Width(); }
+    double Y(double y) const { return (north - y) / (north - south) * rect.Height(); }
+    // Truncated toward zero, as every pixel handed to drawing is.
+    int PixelX(double x) const { return static_cast<int>(std::trunc(X(x))); }
+    int PixelY(double y) const { return static_cast<int>(std::trunc(Y(y))); }
+};
