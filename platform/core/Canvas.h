@@ -1,6 +1,7 @@
 #pragma once
-// The small drawing surface (map overlays, legends, charts) overlays and charts draw on, in pixels of the target picture.
-// The wx side draws with a wxDC over the map picture; RecordingCanvas keeps each call for tests.
+// The small drawing surface (map overlays, legends, charts) overlays and charts draw on, in pixels of the
+// target picture. The wx side draws with a wxDC over the map picture; RecordingCanvas keeps each call for
+// tests.
 
 #include <cstdint>
 #include <string>

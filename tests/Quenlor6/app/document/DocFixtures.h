@@ -2,9 +2,9 @@
 // Landscapes the document tests write themselves (our header writer, GDAL GTiff), a scratch
 // folder, and a fake document host.
 
-#include "platform/core/Canvas.h"
 #include "Quenlor6/app/DocumentHost.h"
 #include "Quenlor6/common/HeaderData.h"
+#include "platform/core/Canvas.h"
 
 #include <functional>
 #include <string>
