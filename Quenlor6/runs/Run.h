@@ -24,7 +24,7 @@ class CThemeLegendData;
 class CVectorTheme;
 class CContourTheme;
 class CWindVectorTheme;
-class CQuenlor;
+class QuenlorEngine;
 class CMinTravelTime;
 class CVantrel;
 class CSpatialZelom;
@@ -115,7 +115,7 @@ public:
     VantrelInputs vantrel;
     Owned<CVantrel> vantrelEngine;
     Owned<CMinTravelTime> mttEngine;
-    Owned<CQuenlor> quenlorEngine; // from Launch until the progress dialog is gone
+    Owned<QuenlorEngine> quenlorEngine; // from Launch until the progress dialog is gone
     Owned<CSpatialZelom> zelomEngine;
     int reservedCount = 1;
     uint8_t reservedSwitch = 1;
@@ -158,8 +158,47 @@ public:
     int GetHelpTopic() const { return GetTreeImage(); }
     void InitStandardFuelModels();
 
+    // A new basic engine on the document's landscape (any engine still held is deleted first).
+    void NewQuenlor();
     void DeleteQuenlor() { quenlorEngine.reset(); }
-    CQuenlor* GetQuenlor() const { return quenlorEngine.get(); }
+    QuenlorEngine* GetQuenlor() const { return quenlorEngine.get(); }
+
+    // The basic engine's inputs file. The text, or false with the reason when the conditioning
+    // weather cannot be taken from its files.
+    bool BuildQuenlorInputsText(std::string& text, std::string& error) const;
+    // Writes the inputs file under a name of its own in the temporary folder; path is set once
+    // the name is reserved (a failed write leaves the file behind).
+    bool WriteQuenlorInputsFile(std::string& path);
+    bool WriteQuenlorInputsFile(std::string& path, std::string& error);
+    // The application's temporary folder, without a trailing separator.
+    static std::string GetTemporaryFolder();
+
+    // Body of the basic worker thread: inputs file, engine load and launch, outputs; reports
+    // completion on every path. Needs progressData and the engine.
+    int LaunchQuenlor();
+    // On the worker, after a launch that ended with 1: themes, legends, overlays and the run log.
+    // Each is built on the worker and handed to the run and the document on the UI thread.
+    int CollectQuenlorOutputs();
+    // On the UI thread before a launch: takes the previous outputs out of the run, the document,
+    // the area and the project tree.
+    void ClearOutputs();
+    // Takes an output theme out of the map, the tree, the area, the legends and the theme list,
+    // then deletes it.
+    void RemoveOutputTheme(CTheme* theme);
+
+    // Input themes: the ideal landscape of a treatment run and the grids of a fire-effects run.
+    void CreateLandscapeThemes();
+    void DeleteIdealLandscapeThemes();
+    void DeleteStoredGridThemes();
+    void CreateFuelbedTheme();
+    void CreateTenHourFmTheme();
+    void CreateThousandHourFmTheme();
+    void CreateDuffFmTheme();
+    void DeleteFuelbedTheme();
+    void DeleteTenHourFmTheme();
+    void DeleteThousandHourFmTheme();
+    void DeleteDuffFmTheme();
+    void DeleteLimitingShapeTheme();
 
     // The first output theme of the layer type, else null.
     CTheme* FindTheme(int layerType) const;
@@ -185,6 +224,13 @@ public:
 
 private:
     bool HoldsBasicPair() const;
+    // Fails a launch: the message, "Unable to run Quenlor", completion with 0.
+    int FailLaunch(const std::string& message);
+    void AddOutputTheme(CTheme* theme, int slot, const float* values);
+    // Removes the input theme of a slot (map, area) and deletes it.
+    void RemoveInputTheme(CTheme*& slot);
+    void CreateEffectsGridTheme(CTheme*& slot, const std::string& file, int band, const char* name,
+                                int layerType);
     std::vector<int> AreaFuelModels() const;
     void DropAreaTheme(CTheme*& theme);
 };

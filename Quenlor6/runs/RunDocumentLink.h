@@ -4,9 +4,11 @@
 // depends on the document's headers. Without a link a run stands alone (tests, temporary runs
 // made only for the fuel-model table): it then has no overlays in any draw order to remove.
 
+#include <string>
 #include <vector>
 
 class CQNL4Doc;
+class CThemeLegendData;
 class CQuenlor2WorkArea;
 class CTheme;
 class CVectorTheme;
@@ -36,6 +38,42 @@ public:
     // Deletes the child items of the run's tree item that show one of the themes.
     virtual void DeleteThemeChildItems(CQNL4Doc& document, void* runItem,
                                        const std::vector<const CTheme*>& themes) = 0;
+
+    // Launching and collecting a run. The defaults answer as a document without a landscape
+    // would; the document overrides them. Every call below is made on the UI thread.
+
+    // The landscape file path and the cell size of its header.
+    virtual std::string GetLandscapeFile(CQNL4Doc& /*document*/) { return {}; }
+    virtual double GetLandscapeResolution(CQNL4Doc& /*document*/) { return 0.0; }
+    // Cell sizes of the first theme that is not of layer type 10; 1 and 1 without a landscape.
+    virtual void FindLandscapeCellSize(CQNL4Doc& /*document*/, double& x, double& y) { x = y = 1.0; }
+    // True for the document's first area (the whole landscape).
+    virtual bool IsDefaultAnalysisArea(CQNL4Doc& /*document*/, const CQuenlor2WorkArea& /*area*/) {
+        return true;
+    }
+    // The area's edges; false when they are not known.
+    virtual bool GetAnalysisAreaBounds(const CQuenlor2WorkArea& /*area*/, double& /*east*/, double& /*west*/,
+                                       double& /*north*/, double& /*south*/) {
+        return false;
+    }
+    // Enters the theme's cell rectangle in the area.
+    virtual void AddThemeRect(CQuenlor2WorkArea& /*area*/, CTheme* /*theme*/) {}
+    // A new legend of the theme over the area (the theme is in the area already); values, when
+    // given, are the theme's whole grid. Null leaves the run to make a plain one.
+    virtual CThemeLegendData* CreateThemeLegendData(CQuenlor2WorkArea& /*area*/, CTheme* /*theme*/,
+                                                    const float* /*values*/) {
+        return nullptr;
+    }
+    // A run's wind-vector overlay joins the draw order with its own legend; the run keeps it.
+    virtual void AddWindVectorThemeToDisplay(CQNL4Doc& /*document*/, CWindVectorTheme* /*theme*/) {}
+    // A run's vector overlay joins the draw order; the run keeps it.
+    virtual void AddVectorThemeToDisplay(CQNL4Doc& /*document*/, CVectorTheme* /*theme*/) {}
+    // Project tree: the output child items of a run's item, and the item of one overlay.
+    virtual void DeleteRunOutputChildItems(CQNL4Doc& /*document*/, void* /*runItem*/) {}
+    virtual void DeleteOverlayChildItem(CQNL4Doc& /*document*/, void* /*runItem*/, const void* /*overlay*/) {}
+    virtual void UpdateAllViews(CQNL4Doc& /*document*/, int /*hint*/) {}
+    // Hides the overlays of every other run before a launch.
+    virtual void ClearOtherRunsDisplayFlags(CQNL4Doc& /*document*/, const void* /*run*/) {}
 };
 
 // The process-wide link; null until the document module installs one.

@@ -1,0 +1,165 @@
+// Grids a run reads as inputs, shown beside its outputs: the ideal landscape of a treatment run
+// and the fuelbed and moisture grids of a fire-effects run.
+#include "Quenlor6/runs/RasterBandGrid.h"
+#include "Quenlor6/runs/Run.h"
+#include "Quenlor6/runs/RunDocumentLink.h"
+#include "Quenlor6/themes/Theme.h"
+#include "Quenlor6/themes/ThemeLegendData.h"
+#include "engines/quenlor/Quenlor.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+struct IdealLayer {
+    int layer;
+    const char* name;
+};
+constexpr IdealLayer IdealLayers[5] = {{3, "Fuel Model"},
+                                       {4, "Canopy Cover"},
+                                       {5, "Stand Height"},
+                                       {6, "Canopy Base Height"},
+                                       {7, "Canopy Bulk Density"}};
+
+void DropLegendOf(std::vector<CThemeLegendData*>& legends, const CTheme* theme) {
+    auto found = std::find_if(legends.begin(), legends.end(),
+                              [theme](CThemeLegendData* l) { return l && l->GetTheme() == theme; });
+    if (found != legends.end()) {
+        delete *found;
+        legends.erase(found);
+    }
+}
+
+CThemeLegendData* NewLegend(CRun& run, CTheme* theme) {
+    CThemeLegendData* legend = nullptr;
+    if (RunDocumentLink* link = GetRunDocumentLink(); link && run.analysisArea)
+        legend = link->CreateThemeLegendData(*run.analysisArea, theme, nullptr);
+    if (!legend) {
+        legend = new CThemeLegendData;
+        legend->SetTheme(theme);
+    }
+    return legend;
+}
+
+} // namespace
+
+void CRun::RemoveInputTheme(CTheme*& slot) {
+    CTheme* theme = slot;
+    if (!theme)
+        return;
+    RunDocumentLink* link = GetRunDocumentLink();
+    if (link && document && link->GetVisibleTheme(*document) == theme)
+        link->SetVisibleTheme(*document, link->GetThemeByType(*document, 3));
+    if (link && analysisArea)
+        link->RemoveThemeRect(*analysisArea, theme);
+    // Its legend goes with it, so no legend outlives the theme it colours.
+    DropLegendOf(legends, theme);
+    DropLegendOf(idealLandscapeLegends, theme);
+    delete theme;
+    slot = nullptr;
+}
+
+void CRun::CreateLandscapeThemes() {
+    CQuenlor engine;
+    engine.SetUseDiskForLCP(0);
+    if (engine.SetLandscapeFile(treat.idealLandscapeFile.c_str()) != QUENLOR_OK)
+        return;
+    const int columns = engine.GetNumCols();
+    const int rows = engine.GetNumRows();
+    const double south = engine.GetSouth();
+    const double west = engine.GetWest();
+    const double cellSize = engine.GetCellSize();
+    if (rows <= 0 || columns <= 0)
+        return;
+    RunDocumentLink* link = GetRunDocumentLink();
+    std::vector<float> values(static_cast<size_t>(rows) * static_cast<size_t>(columns));
+    for (int i = 0; i < 5; ++i) {
+        const IdealLayer& layer = IdealLayers[i];
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c)
+                values[static_cast<size_t>(r) * columns + c] =
+                    static_cast<float>(engine.GetLayerValueByCell(layer.layer, r, c));
+        auto theme = std::make_unique<CTheme>();
+        theme->CreateFromFloatGrid(layer.name, south, west, cellSize, cellSize, rows, columns, -9999.0f,
+                                   values.data(), static_cast<int16_t>(engine.GetUnits(layer.layer)),
+                                   layer.layer);
+        idealLandscapeThemes[i] = theme.release();
+        if (link && analysisArea)
+            link->AddThemeRect(*analysisArea, idealLandscapeThemes[i]);
+    }
+    for (CTheme* theme : idealLandscapeThemes)
+        idealLandscapeLegends.push_back(NewLegend(*this, theme));
+}
+
+void CRun::DeleteIdealLandscapeThemes() {
+    for (CTheme*& theme : idealLandscapeThemes)
+        RemoveInputTheme(theme);
+}
+
+void CRun::DeleteStoredGridThemes() {
+    for (CTheme*& theme : storedGridThemes)
+        RemoveInputTheme(theme);
+}
+
+void CRun::CreateEffectsGridTheme(CTheme*& slot, const std::string& file, int band, const char* themeName,
+                                  int layerType) {
+    RemoveInputTheme(slot);
+    if (file.empty() || band < 0)
+        return;
+    // A grid that does not open gives a theme of no-data cells, or of no cells at all.
+    RasterBandGrid grid;
+    grid.Open(file, band + 1, true);
+    const int64_t rows = grid.GetNumRows();
+    const int64_t columns = grid.GetNumCols();
+    std::vector<float> values(static_cast<size_t>(rows * columns));
+    for (int64_t i = 0; i < rows * columns; ++i)
+        values[static_cast<size_t>(i)] = grid.GetCellValueByIndex(i);
+    auto theme = std::make_unique<CTheme>();
+    theme->CreateFromFloatGrid(themeName, grid.GetSouth(), grid.GetWest(), grid.GetCellSize(),
+                               grid.GetCellSize(), static_cast<int32_t>(rows), static_cast<int32_t>(columns),
+                               -9999.0f, values.data(), 0, layerType);
+    slot = theme.release();
+    RunDocumentLink* link = GetRunDocumentLink();
+    if (link && analysisArea)
+        link->AddThemeRect(*analysisArea, slot);
+    legends.push_back(NewLegend(*this, slot));
+    if (link && document)
+        link->UpdateAllViews(*document, 0);
+}
+
+void CRun::CreateFuelbedTheme() {
+    CreateEffectsGridTheme(zelom.fuelbedTheme, zelom.fuelbedFile, zelom.fuelbedBand, "Fuelbed", 44);
+}
+void CRun::CreateTenHourFmTheme() {
+    CreateEffectsGridTheme(zelom.tenHourTheme, zelom.tenHourFile, zelom.tenHourBand, "10 Hour FM", 18);
+}
+void CRun::CreateThousandHourFmTheme() {
+    CreateEffectsGridTheme(zelom.thousandHourTheme, zelom.thousandHourFile, zelom.thousandHourBand,
+                           "1000 Hour FM", 27);
+}
+void CRun::CreateDuffFmTheme() {
+    CreateEffectsGridTheme(zelom.duffTheme, zelom.duffFile, zelom.duffBand, "Duff FM", 27);
+}
+void CRun::DeleteFuelbedTheme() {
+    RemoveInputTheme(zelom.fuelbedTheme);
+}
+void CRun::DeleteTenHourFmTheme() {
+    RemoveInputTheme(zelom.tenHourTheme);
+}
+void CRun::DeleteThousandHourFmTheme() {
+    RemoveInputTheme(zelom.thousandHourTheme);
+}
+void CRun::DeleteDuffFmTheme() {
+    RemoveInputTheme(zelom.duffTheme);
+}
+
+void CRun::DeleteLimitingShapeTheme() {
+    if (!zelom.limitingShapeTheme)
+        return;
+    if (RunDocumentLink* link = GetRunDocumentLink(); link && document) {
+        link->DeleteOverlayChildItem(*document, treeItem, zelom.limitingShapeTheme.get());
+        link->DeleteVectorTheme(*document, zelom.limitingShapeTheme.get());
+    }
+    zelom.limitingShapeTheme.reset();
+}

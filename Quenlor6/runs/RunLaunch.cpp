@@ -1,0 +1,51 @@
+// The basic engine's launch on the worker thread.
+#include "Quenlor6/runs/ProgressDialog.h"
+#include "Quenlor6/runs/QuenlorEngine.h"
+#include "Quenlor6/runs/Run.h"
+#include "Quenlor6/runs/RunDocumentLink.h"
+#include "platform/core/Paths.h"
+#include "platform/core/Ui.h"
+
+void CRun::NewQuenlor() {
+    quenlorEngine.reset();
+    std::string landscape;
+    if (RunDocumentLink* link = GetRunDocumentLink(); link && document)
+        landscape = link->GetLandscapeFile(*document);
+    quenlorEngine = Owned<QuenlorEngine>(MakeQuenlorEngine(landscape).release());
+}
+
+int CRun::FailLaunch(const std::string& message) {
+    platform::GetUi().Message(message);
+    progressData->SendStatus("Unable to run Quenlor");
+    progressData->ReportCompletion(0);
+    return 0;
+}
+
+int CRun::LaunchQuenlor() {
+    UPDialogThreadData* data = progressData;
+    QuenlorEngine* engine = GetQuenlor();
+    runStartClock = static_cast<int>(ProcessClockMs());
+    std::string path;
+    std::string error;
+    if (!WriteQuenlorInputsFile(path, error)) {
+        if (!path.empty())
+            platform::RemoveFile(path);
+        return FailLaunch(error.empty() ? "Error building Quenlor inputs file."
+                                        : "Error building Quenlor inputs file.\n" + error);
+    }
+    data->Pause();
+    int result = engine->CommandFileLoad(path.c_str());
+    if (result != 1) {
+        platform::RemoveFile(path);
+        return FailLaunch(engine->CommandFileError(result));
+    }
+    result = engine->LaunchQuenlor(0);
+    runEndClock = static_cast<int>(ProcessClockMs());
+    // Every launch has a file of its own, so it goes once the engine is done with it.
+    platform::RemoveFile(path);
+    if (result != 1)
+        return FailLaunch(engine->CommandFileError(result));
+    CollectQuenlorOutputs();
+    data->ReportCompletion(1);
+    return 1;
+}

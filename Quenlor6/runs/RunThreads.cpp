@@ -1,0 +1,118 @@
+#include "Quenlor6/runs/RunThreads.h"
+
+#include "Quenlor6/runs/ProgressDialog.h"
+#include "Quenlor6/runs/QuenlorEngine.h"
+#include "Quenlor6/runs/Run.h"
+#include "Quenlor6/runs/RunDocumentLink.h"
+#include "platform/core/Ui.h"
+
+#include <system_error>
+#include <thread>
+
+namespace {
+
+const char* StateText(int state) {
+    switch (state) {
+    case 1:
+        return "Loading inputs...";
+    case 2:
+        return "Running Zephyrion...";
+    case 3:
+        return "Fuel Conditioning...";
+    case 4:
+        return "Fire Behavior...";
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+int QuenlorRunProc(UPDialogThreadData* data) {
+    auto* run = static_cast<CRun*>(data->userData);
+    data->SendStatus("Initializing..");
+    data->SendPosition(0);
+    run->progressData = data;
+    std::thread monitor;
+    try {
+        monitor = std::thread(QuenlorMonitorThread, run);
+    } catch (const std::system_error&) {
+        // The run goes on without progress reports.
+    }
+    std::thread worker;
+    try {
+        worker = std::thread(QuenlorWorkerThread, run);
+    } catch (const std::system_error&) {
+        platform::GetUi().Message("The run could not be started.");
+        data->SendStatus("Unable to run Quenlor");
+        data->ReportCompletion(0);
+    }
+    if (worker.joinable())
+        worker.join();
+    if (monitor.joinable())
+        monitor.join();
+    run->progressData = nullptr;
+    return 1;
+}
+
+int QuenlorMonitorThread(CRun* run) {
+    UPDialogThreadData* data = run->progressData;
+    QuenlorEngine* engine = run->GetQuenlor();
+    data->Pause();
+    engine->GetRunState();
+    int shown = -1;
+    while (!data->cancelRequested.load()) {
+        const double progress = engine->QueryQuenlorProgress();
+        if (progress >= 1.0)
+            break;
+        const int state = engine->GetRunState();
+        if (const char* text = StateText(state); text && state != shown) {
+            data->SendStatus(text);
+            shown = state;
+        }
+        if (state == 0 || state == 1)
+            data->SendPosition(0);
+        else if (state >= 2 && state <= 4)
+            data->SendPosition(static_cast<int>(progress * 100.0));
+        data->Pause();
+    }
+    if (engine->QueryQuenlorProgress() < 1.0)
+        engine->CancelQuenlor();
+    data->SendPosition(100);
+    return 1;
+}
+
+int QuenlorWorkerThread(CRun* run) {
+    double east = 0, west = 0, north = 0, south = 0;
+    bool known = false;
+    // The area's edges are read on the UI thread, where areas change.
+    run->progressData->OnUiThread([&] {
+        RunDocumentLink* link = GetRunDocumentLink();
+        known = link && run->analysisArea &&
+                link->GetAnalysisAreaBounds(*run->analysisArea, east, west, north, south);
+    });
+    if (known)
+        run->GetQuenlor()->SetAnalysisArea(east, west, north, south);
+    run->LaunchQuenlor();
+    return 1;
+}
+
+int LaunchBasicRun(CRun& run, const std::function<int(UPDialogThreadData&)>& showDialog) {
+    RunDocumentLink* link = GetRunDocumentLink();
+    if (!run.GetQuenlor())
+        run.NewQuenlor();
+    run.UpdateOutputState();
+    run.ClearOutputs();
+    if (link && run.document)
+        link->ClearOtherRunsDisplayFlags(*run.document, &run);
+    run.GetQuenlor()->ResetQuenlorProgress();
+    UPDialogThreadData data;
+    data.userData = &run;
+    data.function = QuenlorRunProc;
+    const int result = showDialog(data);
+    run.progressData = nullptr;
+    run.DeleteQuenlor();
+    if (link && run.document)
+        link->UpdateAllViews(*run.document, 0);
+    return result;
+}

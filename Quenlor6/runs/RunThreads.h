@@ -1,0 +1,20 @@
+#pragma once
+// The threads of a basic fire-behaviour launch. The progress dialog's thread calls the run
+// procedure, which starts a monitor (progress, state texts, cancel) and a worker (the whole run),
+// and returns once both have ended, so the engine can be deleted after the dialog is gone.
+
+#include <functional>
+
+class CRun;
+struct UPDialogThreadData;
+
+// Run procedure of the progress dialog; the thread block's userData is the run.
+int QuenlorRunProc(UPDialogThreadData* data);
+int QuenlorMonitorThread(CRun* run);
+int QuenlorWorkerThread(CRun* run);
+
+// The basic launch after the sheet's checks: creates the engine, updates the output state, clears
+// the previous outputs, resets the engine's progress, shows the progress dialog through
+// showDialog (which must return only after every thread of the run has ended), then deletes the
+// engine and refreshes the views. Returns what showDialog returned.
+int LaunchBasicRun(CRun& run, const std::function<int(UPDialogThreadData&)>& showDialog);
