@@ -137,3 +137,35 @@ void StrokeDashedPath(uint32_t colour, Canvas& canvas, int width, const DashPath
         if (piece.size() >= 2)
             canvas.DrawPolyline(piece);
 }
+
+void PaintLineStyleSample(Canvas& canvas, int kind, uint32_t colour, int style, int width, int w, int h) {
+    const bool point = kind == 1 || kind == 8 || kind == 11 || kind == 18 || kind == 21 || kind == 28;
+    const int left = 0, top = 0, right = w - 1, bottom = h - 1;
+    if (point) {
+        CanvasPen pen;
+        pen.colour = colour;
+        CanvasBrush brush;
+        brush.colour = colour;
+        brush.hollow = false;
+        canvas.SetPen(pen);
+        canvas.SetBrush(brush);
+        const int cx = (left + right) / 2;
+        const int h2 = h / 2;
+        if (style == 1)
+            canvas.DrawPolygon({{{double(cx), double(top)},
+                                 {double(cx - h2), double(bottom)},
+                                 {double(cx + h2), double(bottom)}}});
+        else if (style == 2)
+            canvas.DrawRectangle({double(cx - h2), double(top)}, h, h);
+        else
+            canvas.DrawEllipse({double(cx), double(top + h2)}, h2, h2);
+        return;
+    }
+    int32_t pattern[8];
+    const uint32_t count = BuildDashPattern(pattern, width, style);
+    DashPath path;
+    CDashedLine line(path, pattern, count);
+    line.MoveTo(left, (top + bottom) / 2);
+    line.LineTo(right, (top + bottom) / 2);
+    StrokeDashedPath(colour, canvas, width, path);
+}

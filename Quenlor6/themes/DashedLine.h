@@ -58,3 +58,7 @@ private:
 
 // Strokes every piece of the path with a solid pen of the colour and width.
 void StrokeDashedPath(uint32_t colour, Canvas& canvas, int width, const DashPath& path);
+
+// The sample of an overlay's style in a w x h box: a point symbol for point kinds (1, 8, 11, 18,
+// 21, 28; style 1 triangle, 2 square, else circle), else a line across the middle in the style.
+void PaintLineStyleSample(Canvas& canvas, int kind, uint32_t colour, int style, int width, int w, int h);

@@ -1,0 +1,129 @@
+#include "Quenlor6/themes/ui/WxDcCanvas.h"
+
+#include <cmath>
+#include <vector>
+#include <wx/dc.h>
+
+namespace {
+
+wxColour ToColour(uint32_t colorRef) {
+    return wxColour(static_cast<unsigned char>(colorRef & 0xFF),
+                    static_cast<unsigned char>((colorRef >> 8) & 0xFF),
+                    static_cast<unsigned char>((colorRef >> 16) & 0xFF));
+}
+
+wxPoint ToPoint(CanvasPoint p) {
+    return wxPoint(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)));
+}
+
+} // namespace
+
+WxDcCanvas::WxDcCanvas(wxDC& targetDc) : dc(targetDc) {
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+}
+
+WxDcCanvas::~WxDcCanvas() {
+    dc.SetPen(wxNullPen);
+    dc.SetBrush(wxNullBrush);
+    dc.SetFont(wxNullFont);
+}
+
+int WxDcCanvas::Width() const {
+    return dc.GetSize().GetWidth();
+}
+
+int WxDcCanvas::Height() const {
+    return dc.GetSize().GetHeight();
+}
+
+void WxDcCanvas::SetPen(const CanvasPen& pen) {
+    if (pen.style == 5) {
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        return;
+    }
+    static const wxPenStyle styles[5] = {wxPENSTYLE_SOLID, wxPENSTYLE_LONG_DASH, wxPENSTYLE_DOT,
+                                         wxPENSTYLE_DOT_DASH, wxPENSTYLE_DOT_DASH};
+    wxPen wxpen(ToColour(pen.colour), std::max(pen.width, 1),
+                pen.style >= 0 && pen.style < 5 ? styles[pen.style] : wxPENSTYLE_SOLID);
+    if (pen.width > 1 && pen.style == 0) {
+        wxpen.SetCap(wxCAP_BUTT);
+        wxpen.SetJoin(wxJOIN_MITER);
+    }
+    dc.SetPen(wxpen);
+}
+
+void WxDcCanvas::SetBrush(const CanvasBrush& brush) {
+    if (brush.hollow)
+        dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    else
+        dc.SetBrush(wxBrush(ToColour(brush.colour)));
+}
+
+void WxDcCanvas::SetFont(int pointSize, bool bold) {
+    dc.SetFont(wxFont(wxFontInfo(std::max(pointSize, 1)).Family(wxFONTFAMILY_SWISS).Bold(bold)));
+}
+
+void WxDcCanvas::SetTextColour(uint32_t colour) {
+    dc.SetTextForeground(ToColour(colour));
+}
+
+void WxDcCanvas::DrawLine(CanvasPoint from, CanvasPoint to) {
+    dc.DrawLine(ToPoint(from), ToPoint(to));
+}
+
+void WxDcCanvas::DrawPolyline(const std::vector<CanvasPoint>& points) {
+    if (points.size() < 2)
+        return;
+    std::vector<wxPoint> pts;
+    pts.reserve(points.size());
+    for (const CanvasPoint& p : points)
+        pts.push_back(ToPoint(p));
+    dc.DrawLines(static_cast<int>(pts.size()), pts.data());
+}
+
+void WxDcCanvas::DrawPolygon(const std::vector<std::vector<CanvasPoint>>& rings) {
+    std::vector<int> counts;
+    std::vector<wxPoint> pts;
+    for (const auto& ring : rings) {
+        if (ring.empty())
+            continue;
+        counts.push_back(static_cast<int>(ring.size()));
+        for (const CanvasPoint& p : ring)
+            pts.push_back(ToPoint(p));
+    }
+    if (counts.empty())
+        return;
+    dc.DrawPolyPolygon(static_cast<int>(counts.size()), counts.data(), pts.data(), 0, 0, wxODDEVEN_RULE);
+}
+
+void WxDcCanvas::DrawRectangle(CanvasPoint topLeft, double width, double height) {
+    dc.DrawRectangle(ToPoint(topLeft),
+                     wxSize(static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height))));
+}
+
+void WxDcCanvas::DrawEllipse(CanvasPoint centre, double radiusX, double radiusY) {
+    dc.DrawEllipse(static_cast<wxCoord>(std::lround(centre.x - radiusX)),
+                   static_cast<wxCoord>(std::lround(centre.y - radiusY)),
+                   static_cast<wxCoord>(std::lround(2 * radiusX)),
+                   static_cast<wxCoord>(std::lround(2 * radiusY)));
+}
+
+void WxDcCanvas::DrawText(const std::string& text, CanvasPoint topLeft) {
+    dc.DrawText(wxString::FromUTF8(text.c_str()), ToPoint(topLeft));
+}
+
+void WxDcCanvas::GetTextExtent(const std::string& text, int& width, int& height) const {
+    wxCoord w = 0, h = 0;
+    dc.GetTextExtent(wxString::FromUTF8(text.c_str()), &w, &h);
+    width = w;
+    height = h;
+}
+
+void WxDcCanvas::SetClip(int left, int top, int width, int height) {
+    dc.DestroyClippingRegion();
+    dc.SetClippingRegion(left, top, width, height);
+}
+
+void WxDcCanvas::ResetClip() {
+    dc.DestroyClippingRegion();
+}
