@@ -1,14 +1,16 @@
-// Names and display flags of the overlays for the project tree. The overlay classes are not part
-// of this library yet, so the tree shows them unnamed and hidden until they are wired in here.
+// Names and display flags of the overlays, as the project tree shows them.
 #include "Quenlor6/app/TreeModel.h"
+#include "Quenlor6/themes/ContourTheme.h"
+#include "Quenlor6/themes/VectorTheme.h"
+#include "Quenlor6/themes/WindVectorTheme.h"
 
 OverlayInfo OverlayInfo::FromOverlayClasses() {
     OverlayInfo info;
-    info.vectorName = [](const CVectorTheme*) { return std::string(); };
-    info.vectorShown = [](const CVectorTheme*) { return false; };
-    info.contourName = [](const CContourTheme*) { return std::string(); };
-    info.contourShown = [](const CContourTheme*) { return false; };
-    info.windVectorName = [](const CWindVectorTheme*) { return std::string(); };
-    info.windVectorShown = [](const CWindVectorTheme*) { return false; };
+    info.vectorName = [](const CVectorTheme* theme) { return theme->Name; };
+    info.vectorShown = [](const CVectorTheme* theme) { return theme->Visible != 0; };
+    info.contourName = [](const CContourTheme* theme) { return theme->Name; };
+    info.contourShown = [](const CContourTheme* theme) { return theme->Visible != 0; };
+    info.windVectorName = [](const CWindVectorTheme* theme) { return theme->Name; };
+    info.windVectorShown = [](const CWindVectorTheme* theme) { return theme->Visible; };
     return info;
 }
