@@ -1,0 +1,462 @@
+#include "Quenlor6/app/ui/MainFrame.h"
+
+#include "Quenlor6/app/QNL4Doc.h"
+#include "Quenlor6/app/ui/ChildFrame.h"
+#include "Quenlor6/app/ui/CommandIds.h"
+#include "Quenlor6/app/ui/ProjectDocument.h"
+#include "Quenlor6/app/ui/ProjectPanes.h"
+#include "Quenlor6/app/ui/QNL4App.h"
+#include "Quenlor6/app/ui/ShaderBar.h"
+#include "platform/core/Paths.h"
+#include "platform/core/Ui.h"
+
+#include <algorithm>
+
+#include <wx/dcbuffer.h>
+#include <wx/display.h>
+#include <wx/menu.h>
+#include <wx/settings.h>
+#include <wx/statusbr.h>
+#include <wx/toolbar.h>
+
+namespace {
+
+constexpr int ToolSize = 20;
+
+struct ToolInfo {
+    int id;
+    const char* picture;
+    const char* tip;
+};
+
+const ToolInfo Tools[] = {
+    {WxId(cmd::FileNew), "new", "New"},
+    {WxId(cmd::FileOpen), "open", "Open"},
+    {WxId(cmd::FileSave), "save", "Save"},
+    {WxId(cmd::FilePrint), "print", "Print"},
+    {WxId(cmd::ZoomIn), "zoom-in", "Zoom In"},
+    {WxId(cmd::ZoomOut), "zoom-out", "Zoom Out"},
+    {WxId(cmd::PointerZoomIn), "pointer-zoom-in", "Zoom In Tool"},
+    {WxId(cmd::PointerZoomOut), "pointer-zoom-out", "Zoom Out Tool"},
+    {WxId(cmd::Pan), "pan", "Pan"},
+    {WxId(cmd::Back), "back", "Back"},
+    {WxId(cmd::Forward), "forward", "Forward"},
+    {WxId(cmd::Identify), "identify", "Identify"},
+    {WxId(cmd::CreatePoints), "create-points", "Create Points"},
+    {WxId(cmd::CreateLines), "create-lines", "Create Lines"},
+    {WxId(cmd::CreatePolygons), "create-polygons", "Create Polygons"},
+    {WxId(cmd::Measure), "measure", "Measure"},
+    {WxId(cmd::CritiqueHtml), "critique-html", "Landscape Critique (HTML)"},
+    {WxId(cmd::CritiquePdf), "critique-pdf", "Landscape Critique (PDF)"},
+    {WxId(cmd::Help), "help", "Help"},
+};
+
+const ToolInfo* FindTool(int id) {
+    for (const ToolInfo& tool : Tools)
+        if (tool.id == id)
+            return &tool;
+    return nullptr;
+}
+
+wxBitmap ToolPicture(const char* name) {
+    wxImage image;
+    const std::string path = wxGetApp().PicturePath(std::string("toolbar/") + name + ".png");
+    if (platform::FileExists(path))
+        image.LoadFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG);
+    if (!image.IsOk()) {
+        image.Create(ToolSize, ToolSize);
+        image.SetRGB(wxRect(0, 0, ToolSize, ToolSize), 192, 192, 192);
+    }
+    return wxBitmap(image);
+}
+
+// Commands of other windows and dialogs that are not part of the program yet.
+const int NotYetAvailable[] = {WxId(cmd::ExtractArchive),      WxId(cmd::CreateLandscapeFile),
+                               WxId(cmd::ConvertLcpToGeoTiff), WxId(cmd::ColorRamps),
+                               WxId(cmd::PredefinedLegends),   WxId(cmd::EditPreferences),
+                               WxId(cmd::ConvertWtrWnd),       WxId(cmd::AppAbout)};
+
+// The document's commands on the toolbar; they need an open project.
+const int ProjectCommands[] = {
+    WxId(cmd::FileSave),       WxId(cmd::FilePrint),      WxId(cmd::ZoomIn),       WxId(cmd::ZoomOut),
+    WxId(cmd::PointerZoomIn),  WxId(cmd::PointerZoomOut), WxId(cmd::Pan),          WxId(cmd::Back),
+    WxId(cmd::Forward),        WxId(cmd::Identify),       WxId(cmd::CreatePoints), WxId(cmd::CreateLines),
+    WxId(cmd::CreatePolygons), WxId(cmd::Measure),        WxId(cmd::CritiqueHtml), WxId(cmd::CritiquePdf)};
+
+} // namespace
+
+// Background -------------------------------------------------------------------------------
+
+CMDIClientWnd::CMDIClientWnd(wxWindow* parent) : wxPanel(parent, wxID_ANY) {
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    Bind(wxEVT_PAINT, &CMDIClientWnd::OnPaint, this);
+    // A stretched picture must be drawn again at the new size.
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        Refresh();
+        event.Skip();
+    });
+}
+
+void CMDIClientWnd::OnPaint(wxPaintEvent&) {
+    wxAutoBufferedPaintDC dc(this);
+    const CQNL4App& app = wxGetApp();
+    const uint32_t colour = app.BackgroundColor;
+    dc.SetBackground(wxBrush(wxColour(RedOf(colour), GreenOf(colour), BlueOf(colour))));
+    dc.Clear();
+    const wxSize size = GetClientSize();
+    if (app.BackgroundImage.IsOk() && size.GetWidth() > 0 && size.GetHeight() > 0) {
+        wxImage scaled = app.BackgroundImage.Scale(size.GetWidth(), size.GetHeight(), wxIMAGE_QUALITY_HIGH);
+        dc.DrawBitmap(wxBitmap(scaled), 0, 0);
+    }
+}
+
+// Main frame -------------------------------------------------------------------------------
+
+CMainFrame::CMainFrame(wxDocManager* manager)
+    : wxDocMDIParentFrame(manager, nullptr, wxID_ANY, "Quenlor 6", wxDefaultPosition, wxSize(1440, 900),
+                          wxDEFAULT_FRAME_STYLE | wxFRAME_NO_WINDOW_MENU) {}
+
+bool CMainFrame::OnCreate() {
+    if (!GetClientWindow())
+        return false;
+    background = new CMDIClientWnd(this);
+    if (!CreateToolBar_() || !CreateStatusBar_())
+        return false;
+    CreateMenus();
+
+    Bind(wxEVT_SIZE, &CMainFrame::OnSize, this);
+    Bind(wxEVT_IDLE, &CMainFrame::OnIdle, this);
+    Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
+    Bind(wxEVT_MENU, &CMainFrame::OnFileNew, this, WxId(cmd::FileNew));
+    Bind(wxEVT_MENU, &CMainFrame::OnFileOpen, this, WxId(cmd::FileOpen));
+    Bind(wxEVT_MENU, &CMainFrame::OnRecentFile, this, WxId(cmd::RecentFileFirst),
+         WxId(cmd::RecentFileFirst) + cmd::RecentFileCount - 1);
+    Bind(wxEVT_MENU, &CMainFrame::OnExit, this, WxId(cmd::AppExit));
+    Bind(wxEVT_MENU, &CMainFrame::OnHelp, this, WxId(cmd::Help));
+    Bind(wxEVT_MENU, &CMainFrame::OnHelpSuppressed, this, WxId(cmd::HelpIndex));
+    Bind(wxEVT_MENU, &CMainFrame::OnHelpSuppressed, this, WxId(cmd::HelpFinder));
+    Bind(wxEVT_MENU, &CMainFrame::OnHelpSuppressed, this, WxId(cmd::HelpUsing));
+    Bind(wxEVT_MENU, &CMainFrame::OnLaunchTerrafetch, this, WxId(cmd::LaunchTerrafetch));
+    Bind(wxEVT_MENU, &CMainFrame::OnLaunchTerrafetch, this, WxId(cmd::LaunchTerrafetchLandscape));
+    Bind(wxEVT_MENU, &CMainFrame::OnLaunchSkyfetch, this, WxId(cmd::LaunchSkyfetch));
+    Bind(wxEVT_MENU, &CMainFrame::OnShaderBar, this, WxId(cmd::ShaderBar));
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateShaderBar, this, WxId(cmd::ShaderBar));
+    Bind(wxEVT_MENU, &CMainFrame::OnViewToolbar, this, WxId(cmd::ViewToolbar));
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateViewToolbar, this, WxId(cmd::ViewToolbar));
+    Bind(wxEVT_MENU, &CMainFrame::OnViewStatusBar, this, WxId(cmd::ViewStatusBar));
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateViewStatusBar, this, WxId(cmd::ViewStatusBar));
+    Bind(wxEVT_MENU, &CMainFrame::OnSavePreferencesAs, this, WxId(cmd::SavePreferencesAs));
+    Bind(wxEVT_MENU, &CMainFrame::OnLoadSavedPreferences, this, WxId(cmd::LoadSavedPreferences));
+    Bind(wxEVT_MENU, &CMainFrame::OnLoadDefaultPreferences, this, WxId(cmd::LoadDefaultPreferences));
+    for (int id : ProjectCommands)
+        Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateNeedsProject, this, id);
+    for (int id : NotYetAvailable)
+        Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateNotYetAvailable, this, id);
+
+    RestoreWindowPlacement();
+    LayoutClient();
+    return true;
+}
+
+bool CMainFrame::CreateToolBar_() {
+    toolBar = CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT | wxTB_NODIVIDER, WxId(cmd::ViewToolbar));
+    if (!toolBar)
+        return false;
+    toolBar->SetToolBitmapSize(wxSize(ToolSize, ToolSize));
+    for (int id : MainToolbarEntries) {
+        if (id == 0) {
+            toolBar->AddSeparator();
+            continue;
+        }
+        const ToolInfo* tool = FindTool(WxId(id));
+        toolBar->AddTool(tool->id, tool->tip, ToolPicture(tool->picture), tool->tip);
+    }
+    // The shader bar sits to the right of the toolbar's buttons.
+    toolBar->AddSeparator();
+    shaderBar = new CShaderBar(toolBar);
+    toolBar->AddControl(shaderBar);
+    return toolBar->Realize();
+}
+
+bool CMainFrame::CreateStatusBar_() {
+    wxStatusBar* bar = CreateStatusBar(StatusPaneCount, wxSTB_DEFAULT_STYLE, WxId(cmd::ViewStatusBar));
+    if (!bar)
+        return false;
+    int widths[StatusPaneCount];
+    widths[0] = -1;
+    for (int pane = 1; pane < StatusPaneCount; ++pane) {
+        const wxString text = StatusPaneInitialText(pane);
+        widths[pane] = bar->GetTextExtent(text).GetWidth() + 16;
+        bar->SetStatusText(text, pane);
+    }
+    bar->SetStatusWidths(StatusPaneCount, widths);
+    SetStatusBarPane(0);
+    bar->SetStatusText("Ready", 0);
+    return true;
+}
+
+void CMainFrame::CreateMenus() {
+    auto* file = new wxMenu;
+    file->Append(WxId(cmd::FileNew), "&New\tCtrl+N", "Create a new document");
+    file->Append(WxId(cmd::FileOpen), "&Open...\tCtrl+O", "Open an existing document");
+    file->AppendSeparator();
+    file->Append(WxId(cmd::ExtractArchive), "&Extract and Open Archive...");
+    file->Append(WxId(cmd::CreateLandscapeFile), "Create &Landscape File...");
+    file->Append(WxId(cmd::ConvertLcpToGeoTiff), "Convert LCP to &GeoTIFF");
+    file->AppendSeparator();
+    auto* recent = new wxMenu;
+    file->AppendSubMenu(recent, "Recent &Files");
+    file->AppendSeparator();
+    file->Append(WxId(cmd::AppExit), "E&xit", "Quit the application; prompts to save documents");
+
+    auto* view = new wxMenu;
+    view->AppendCheckItem(WxId(cmd::ViewToolbar), "&Toolbar", "Show or hide the toolbar");
+    view->AppendCheckItem(WxId(cmd::ViewStatusBar), "&Status Bar", "Show or hide the status bar");
+    view->AppendCheckItem(WxId(cmd::ShaderBar), "Shader &Bar");
+
+    auto* tools = new wxMenu;
+    tools->Append(WxId(cmd::LaunchTerrafetch), "&Terrafetch");
+    tools->Append(WxId(cmd::LaunchSkyfetch), "&Skyfetch");
+    tools->AppendSeparator();
+    tools->Append(WxId(cmd::ColorRamps), "&Color Ramps", "Manage Color Ramps");
+    tools->Append(WxId(cmd::PredefinedLegends), "Predefined &Legends", "Create/Modify Predefined Legends");
+    auto* preferences = new wxMenu;
+    preferences->Append(WxId(cmd::EditPreferences), "Edit &Preferences", "Set Preferences");
+    preferences->Append(WxId(cmd::SavePreferencesAs), "&Save As...", "Save Preferences As...");
+    preferences->Append(WxId(cmd::LoadSavedPreferences), "&Saved Preferences",
+                        "Load Previously Saved Preferences");
+    preferences->Append(WxId(cmd::LoadDefaultPreferences), "&Default Preferences",
+                        "Load Default Preferences");
+    tools->AppendSubMenu(preferences, "&Preferences");
+    tools->Append(WxId(cmd::ConvertWtrWnd), "&WTR and WND to WXS", "Convert Wtr and Wnd Files to Wxs Stream");
+
+    auto* help = new wxMenu;
+    help->Append(WxId(cmd::Help), "&Help");
+    help->Append(WxId(cmd::AppAbout), "&About Quenlor...", "Display program information");
+
+    auto* bar = new wxMenuBar;
+    bar->Append(file, "&File");
+    bar->Append(view, "&View");
+    bar->Append(tools, "&Tools");
+    bar->Append(help, "&Help");
+    SetMenuBar(bar);
+
+    if (wxDocManager* manager = GetDocumentManager()) {
+        manager->FileHistoryUseMenu(recent);
+        manager->FileHistoryAddFilesToMenu(recent);
+    }
+}
+
+void CMainFrame::RestoreWindowPlacement() {
+    const wxRect current = GetRect();
+    const WindowPlacement currentPlacement{1, current.GetLeft(), current.GetTop(), current.GetRight() + 1,
+                                           current.GetBottom() + 1};
+    wxRect work =
+        wxDisplay(static_cast<unsigned>(std::max(0, wxDisplay::GetFromWindow(this)))).GetClientArea();
+    if (work.IsEmpty())
+        work = wxRect(0, 0, wxSystemSettings::GetMetric(wxSYS_SCREEN_X),
+                      wxSystemSettings::GetMetric(wxSYS_SCREEN_Y));
+    const ScreenRect workArea{work.GetLeft(), work.GetTop(), work.GetRight() + 1, work.GetBottom() + 1};
+    CQNL4App& app = wxGetApp();
+    const WindowPlacement applied =
+        RestoreMainWindowPlacement(app.MainWindowPlacement, currentPlacement, workArea);
+    SetSize(applied.Left, applied.Top, applied.Right - applied.Left, applied.Bottom - applied.Top);
+}
+
+void CMainFrame::StoreWindowPlacement() {
+    const wxRect rect = GetRect();
+    WindowPlacement& placement = wxGetApp().MainWindowPlacement;
+    placement.ShowCmd = IsIconized() ? 2 : IsMaximized() ? 3 : 1;
+    // A maximised or minimised window keeps the normal rectangle it had.
+    if (placement.ShowCmd == 1 || placement.Right <= placement.Left) {
+        placement.Left = rect.GetLeft();
+        placement.Top = rect.GetTop();
+        placement.Right = rect.GetRight() + 1;
+        placement.Bottom = rect.GetBottom() + 1;
+    }
+}
+
+void CMainFrame::LayoutClient() {
+    wxWindow* client = GetClientWindow();
+    const wxSize size = GetClientSize();
+    if (client)
+        client->SetSize(0, 0, size.GetWidth(), size.GetHeight());
+    if (!background)
+        return;
+    background->SetSize(0, 0, size.GetWidth(), size.GetHeight());
+    // On GTK the project windows are notebook pages; with none the background shows instead.
+    const bool anyProject = GetActiveChild() != nullptr;
+    if (client && client->IsShown() != anyProject)
+        client->Show(anyProject);
+    if (background->IsShown() == anyProject)
+        background->Show(!anyProject);
+}
+
+void CMainFrame::OnSize(wxSizeEvent& event) {
+    LayoutClient();
+    event.Skip(false);
+}
+
+CChildFrame* CMainFrame::GetActiveChildFrame() const {
+    return dynamic_cast<CChildFrame*>(GetActiveChild());
+}
+
+CQNL4WxDoc* CMainFrame::GetActiveProject() const {
+    CChildFrame* child = GetActiveChildFrame();
+    return child ? dynamic_cast<CQNL4WxDoc*>(child->GetDocument()) : nullptr;
+}
+
+std::array<std::string, StatusPaneCount> CMainFrame::GetStatusPaneTexts() const {
+    CQNL4WxDoc* project = GetActiveProject();
+    if (!project)
+        return {};
+    return ComputeStatusPanes(&project->Doc(), project->GetMapPane());
+}
+
+void CMainFrame::UpdateFrameState() {
+    LayoutClient();
+    if (wxStatusBar* bar = GetStatusBar()) {
+        const auto panes = GetStatusPaneTexts();
+        for (int pane = 1; pane < StatusPaneCount; ++pane) {
+            if (panes[pane] != shownPanes[pane]) {
+                bar->SetStatusText(wxString::FromUTF8(panes[pane]), pane);
+                shownPanes[pane] = panes[pane];
+            }
+        }
+    }
+    if (shaderBar) {
+        CQNL4WxDoc* project = GetActiveProject();
+        if (project) {
+            shaderBar->ShaderDocument = &project->Doc();
+            shaderBar->EnableControls(project->Doc().GetThemeByType(2) != nullptr);
+        } else {
+            shaderBar->EnableControls(false);
+        }
+    }
+}
+
+void CMainFrame::OnIdle(wxIdleEvent& event) {
+    UpdateFrameState();
+    event.Skip();
+}
+
+void CMainFrame::OnClose(wxCloseEvent& event) {
+    // Kept even when closing is then cancelled.
+    StoreWindowPlacement();
+    if (wxDocManager* manager = GetDocumentManager()) {
+        if (!manager->Clear(!event.CanVeto() || CQNL4WxDoc::DiscardChangesOnClose)) {
+            event.Veto();
+            return;
+        }
+    }
+    Destroy();
+}
+
+void CMainFrame::OnFileNew(wxCommandEvent&) {
+    if (wxDocManager* manager = GetDocumentManager())
+        manager->CreateDocument(wxString(), wxDOC_NEW);
+}
+
+void CMainFrame::OnFileOpen(wxCommandEvent&) {
+    platform::FileRequest request;
+    request.title = "Open";
+    request.filter = "Quenlor Project Files (*.qnl)|*.qnl|All Files (*.*)|*.*||";
+    request.defaultExt = "qnl";
+    const auto path = platform::GetUi().OpenFile(request);
+    if (path && GetDocumentManager())
+        GetDocumentManager()->CreateDocument(wxString::FromUTF8(*path), wxDOC_SILENT);
+}
+
+void CMainFrame::OnRecentFile(wxCommandEvent& event) {
+    wxDocManager* manager = GetDocumentManager();
+    if (!manager || !manager->GetFileHistory())
+        return;
+    const size_t index = static_cast<size_t>(event.GetId() - WxId(cmd::RecentFileFirst));
+    if (index >= manager->GetFileHistory()->GetCount())
+        return;
+    const wxString path = manager->GetFileHistory()->GetHistoryFile(index);
+    wxGetApp().ProcessCommandLineFile(path.utf8_string());
+}
+
+void CMainFrame::OnExit(wxCommandEvent&) {
+    Close();
+}
+
+void CMainFrame::OnHelp(wxCommandEvent&) {
+    platform::GetUi().ShellOpen(wxGetApp().HelpBaseUrl);
+}
+
+void CMainFrame::OnHelpSuppressed(wxCommandEvent&) {}
+
+void CMainFrame::OnLaunchTerrafetch(wxCommandEvent&) {
+    // Started from the program folder with an argument array; a missing tool is not reported.
+    platform::GetUi().StartProgram(platform::JoinPath(platform::ProgramFolder(), "Terrafetch"), {});
+}
+
+void CMainFrame::OnLaunchSkyfetch(wxCommandEvent&) {
+    platform::GetUi().StartProgram(platform::JoinPath(platform::ProgramFolder(), "Skyfetch"), {});
+}
+
+bool CMainFrame::IsShaderBarShown() const {
+    return shaderBar && shaderBar->IsShown();
+}
+
+void CMainFrame::ToggleShaderBar() {
+    if (!shaderBar || !toolBar)
+        return;
+    shaderBar->Show(!shaderBar->IsShown());
+    toolBar->Realize();
+    SendSizeEvent();
+}
+
+void CMainFrame::OnShaderBar(wxCommandEvent&) {
+    ToggleShaderBar();
+}
+
+void CMainFrame::OnUpdateShaderBar(wxUpdateUIEvent& event) {
+    event.Check(IsShaderBarShown());
+}
+
+void CMainFrame::OnViewToolbar(wxCommandEvent&) {
+    if (toolBar) {
+        toolBar->Show(!toolBar->IsShown());
+        SendSizeEvent();
+    }
+}
+
+void CMainFrame::OnUpdateViewToolbar(wxUpdateUIEvent& event) {
+    event.Check(toolBar && toolBar->IsShown());
+}
+
+void CMainFrame::OnViewStatusBar(wxCommandEvent&) {
+    if (wxStatusBar* bar = GetStatusBar()) {
+        bar->Show(!bar->IsShown());
+        SendSizeEvent();
+    }
+}
+
+void CMainFrame::OnUpdateViewStatusBar(wxUpdateUIEvent& event) {
+    event.Check(GetStatusBar() && GetStatusBar()->IsShown());
+}
+
+void CMainFrame::OnSavePreferencesAs(wxCommandEvent&) {
+    wxGetApp().OnSavePreferencesAs();
+}
+
+void CMainFrame::OnLoadSavedPreferences(wxCommandEvent&) {
+    wxGetApp().OnLoadSavedPreferences();
+    Refresh();
+}
+
+void CMainFrame::OnLoadDefaultPreferences(wxCommandEvent&) {
+    wxGetApp().OnLoadDefaultPreferences();
+    Refresh();
+}
+
+void CMainFrame::OnUpdateNeedsProject(wxUpdateUIEvent& event) {
+    event.Enable(GetActiveProject() != nullptr);
+}
+
+void CMainFrame::OnUpdateNotYetAvailable(wxUpdateUIEvent& event) {
+    event.Enable(false);
+}

@@ -1,0 +1,272 @@
+#include "Quenlor6/app/ui/QNL4App.h"
+
+#include "Quenlor6/app/QNL4Doc.h"
+#include "Quenlor6/app/ui/CommandIds.h"
+#include "Quenlor6/app/ui/ProjectDocument.h"
+#include "Quenlor6/app/ui/RunQuenlor6.h"
+#include "platform/core/CFormat.h"
+#include "platform/core/Paths.h"
+#include "platform/wx/WxUi.h"
+
+#include <csignal>
+#include <cstdio>
+
+#include <wx/artprov.h>
+#include <wx/fileconf.h>
+#include <wx/glcanvas.h>
+#include <wx/log.h>
+#include <wx/settings.h>
+#include <wx/snglinst.h>
+#include <wx/splash.h>
+#include <wx/stopwatch.h>
+#include <wx/utils.h>
+
+wxIMPLEMENT_APP_NO_MAIN(CQNL4App);
+
+int RunQuenlor6(int argc, char** argv) {
+    return wxEntry(argc, argv);
+}
+
+namespace {
+
+constexpr const char* InstanceLockName = "$QUENLOR6$";
+constexpr const char* RecentFilesName = "recent-files.ini";
+constexpr int SplashDisplayMs = 4000;
+constexpr int SplashPauseMs = 2000;
+
+// Debian's wx has asserts on; a failed one must not open a dialog in a run without a user.
+void AssertToStderr(const wxString& file, int line, const wxString& func, const wxString& cond,
+                    const wxString& msg) {
+    std::fprintf(stderr, "Quenlor6: assertion \"%s\" failed in %s (%s:%d) %s\n", cond.utf8_str().data(),
+                 func.utf8_str().data(), file.utf8_str().data(), line, msg.utf8_str().data());
+}
+
+// A termination request closes the program as the user would, without questions, so the
+// preferences are still written.
+void OnTerminateSignal(int) {
+    CQNL4WxDoc::DiscardChangesOnClose = true;
+    if (CMainFrame* frame = wxGetApp().GetMainFrame())
+        frame->Close(true);
+    else
+        wxGetApp().ExitMainLoop();
+}
+
+} // namespace
+
+// Document manager -----------------------------------------------------------------------------
+
+CQNL4DocManager::CQNL4DocManager() : wxDocManager(0, false) {
+    Initialize();
+}
+
+wxFileHistory* CQNL4DocManager::OnCreateFileHistory() {
+    return new wxFileHistory(cmd::RecentFileCount, WxId(cmd::RecentFileFirst));
+}
+
+wxString CQNL4DocManager::MakeNewDocumentName() {
+    return wxString::Format("Quenlor%d", ++newDocumentCount);
+}
+
+// Application ----------------------------------------------------------------------------------
+
+CQNL4App::CQNL4App() {
+    SetAppName("Quenlor6");
+}
+
+CQNL4App::~CQNL4App() = default;
+
+bool CQNL4App::OnInit() {
+    return InitInstance();
+}
+
+int CQNL4App::OnExit() {
+    ExitInstance();
+    return wxApp::OnExit();
+}
+
+std::string CQNL4App::PicturePath(const std::string& name) const {
+    return platform::JoinPath(platform::JoinPath(AppSettings::DataFolder, "pictures"), name);
+}
+
+bool CQNL4App::Fail() {
+    if (mainFrame)
+        mainFrame->Destroy();
+    ExitInstance();
+    return false;
+}
+
+bool CQNL4App::ShowSplashPicture() {
+    wxImage picture;
+    const std::string path = PicturePath("splash62.png");
+    if (!platform::FileExists(path) || !picture.LoadFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG))
+        return false;
+    wxBitmap bitmap(picture);
+    bitmap.SetMask(new wxMask(bitmap, wxColour(255, 0, 255)));
+    // Closes itself after its display time; start-up destroys it earlier when done.
+    auto* splash =
+        new wxSplashScreen(bitmap, wxSPLASH_CENTRE_ON_SCREEN | wxSPLASH_TIMEOUT, SplashDisplayMs, nullptr,
+                           wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE | wxSTAY_ON_TOP);
+    splashWindow = splash;
+    wxStopWatch watch;
+    while (watch.Time() < SplashPauseMs) {
+        wxYield();
+        wxMilliSleep(20);
+    }
+    return true;
+}
+
+void CQNL4App::ProbeOpenGL() {
+    Enable3D = 0;
+    GLMajor = GLMinor = 0;
+    wxGLAttributes attributes;
+    attributes.PlatformDefaults().RGBA().DoubleBuffer().Depth(16).EndList();
+    if (wxGLCanvas::IsDisplaySupported(attributes)) {
+        Enable3D = 1;
+        GLMajor = 3; // the 3-D view asks for a 3.3 core context when it opens
+        GLMinor = 3;
+    }
+}
+
+void CQNL4App::LoadBackgroundPicture(const std::string& path) {
+    wxImage picture;
+    wxLogNull quiet; // an unreadable picture keeps the old one
+    if (platform::FileExists(path) && picture.LoadFile(wxString::FromUTF8(path)))
+        BackgroundImage = picture;
+}
+
+void CQNL4App::LoadPictures() {
+    ZoomInCursor = wxCursor(wxCURSOR_MAGNIFIER);
+    ZoomOutCursor = wxCursor(wxCURSOR_MAGNIFIER);
+    PanCursor = wxCursor(wxCURSOR_HAND);
+    ShapeCursor = wxCursor(wxCURSOR_CROSS);
+    MeasureCursor = wxCursor(wxCURSOR_CROSS);
+    const wxSize size(16, 16);
+    OpenBitmap = wxArtProvider::GetBitmap(wxART_FILE_OPEN, wxART_MENU, size);
+    CopyBitmap = wxArtProvider::GetBitmap(wxART_COPY, wxART_MENU, size);
+    ClearBitmap = wxArtProvider::GetBitmap(wxART_DELETE, wxART_MENU, size);
+    EditBitmap = wxArtProvider::GetBitmap(wxART_EDIT, wxART_MENU, size);
+    NewBitmap = wxArtProvider::GetBitmap(wxART_NEW, wxART_MENU, size);
+    wxImage blank(size.GetWidth(), size.GetHeight());
+    blank.InitAlpha();
+    std::fill_n(blank.GetAlpha(), size.GetWidth() * size.GetHeight(), static_cast<unsigned char>(0));
+    BlankBitmap = wxBitmap(blank);
+}
+
+bool CQNL4App::InitInstance() {
+    wxSetAssertHandler(AssertToStderr);
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    wxInitAllImageHandlers();
+    platform::SetUi(&ui);
+
+    if (!FoldersGiven)
+        Folders = DefaultStartupFolders();
+    ApplyStartupFolders(*this, Folders);
+    if (ShowSplash)
+        ShowSplashPicture();
+
+    ProbeOpenGL();
+    ConfigureGdal(Folders);
+
+    NumberPreferenceRecords();
+    BackgroundColor = [] {
+        const wxColour colour = wxSystemSettings::GetColour(wxSYS_COLOUR_APPWORKSPACE);
+        return MakeColorRef(colour.Red(), colour.Green(), colour.Blue());
+    }();
+    LoadBackgroundImage = [this](const std::string& path) { LoadBackgroundPicture(path); };
+    LoadConfigFile(0);
+    PreferencesRead = true;
+    ReadHelpBaseUrl();
+    ReadLayouts();
+
+    // Only the first instance removes old grid files: a second one would delete files the
+    // first is still using.
+    instanceChecker = std::make_unique<wxSingleInstanceChecker>();
+    if (instanceChecker->Create(InstanceLockName, wxString::FromUTF8(AppFolder)) &&
+        !instanceChecker->IsAnotherRunning()) {
+        DeleteWorkGrids(TempFolder);
+        FirstInstance = true;
+    }
+
+    LoadPictures();
+
+    docManager = std::make_unique<CQNL4DocManager>();
+    recentFiles = std::make_unique<wxFileConfig>(
+        "Quenlor6", wxEmptyString, wxString::FromUTF8(platform::JoinPath(AppFolder, RecentFilesName)),
+        wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
+    docManager->FileHistoryLoad(*recentFiles);
+    new wxDocTemplate(docManager.get(), "Quenlor Project Files (*.qnl)", "*.qnl", wxEmptyString, "qnl",
+                      "Quenlor.Document", "Quenlor Project", CLASSINFO(CQNL4WxDoc), CLASSINFO(CQNL4WxView));
+    if (docManager->GetTemplates().empty())
+        return Fail();
+
+    auto* frame = new CMainFrame(docManager.get());
+    mainFrame = frame;
+    if (!frame->OnCreate())
+        return Fail();
+    SetTopWindow(frame);
+    frame->Show(true);
+
+    SetSignalHandler(SIGTERM, OnTerminateSignal);
+    SetSignalHandler(SIGINT, OnTerminateSignal);
+
+    const std::string commandLineFile = argc > 1 ? std::string(argv[1].utf8_str()) : std::string();
+    const bool opened = commandLineFile.empty() ? docManager->CreateDocument(wxString(), wxDOC_NEW) != nullptr
+                                                : ProcessCommandLineFile(commandLineFile);
+    if (splashWindow) {
+        splashWindow->Destroy();
+        splashWindow = nullptr;
+    }
+    if (!opened)
+        return Fail();
+    frame->Raise();
+    frame->UpdateFrameState();
+    return true;
+}
+
+int CQNL4App::ExitInstance() {
+    if (exitDone)
+        return 0;
+    exitDone = true;
+    // Nothing was read before an early failure: writing then would put defaults over the
+    // user's preferences.
+    if (PreferencesRead) {
+        WriteConfigFile(PreferencesFilePath());
+        WriteLayouts();
+    }
+    if (docManager && recentFiles) {
+        docManager->FileHistorySave(*recentFiles);
+        recentFiles->Flush();
+    }
+    FreePreferenceLists();
+    instanceChecker.reset();
+    docManager.reset();
+    platform::SetUi(nullptr);
+    ShutDownGdal();
+    return 0;
+}
+
+CQNL4Doc* CQNL4App::GetActiveDocument() const {
+    CQNL4WxDoc* project = mainFrame ? mainFrame->GetActiveProject() : nullptr;
+    return project ? &project->Doc() : nullptr;
+}
+
+void CQNL4App::OpenLandscapeInNewDocument(const std::string& path) {
+    if (!docManager)
+        return;
+    auto* doc = dynamic_cast<CQNL4WxDoc*>(docManager->CreateDocument(wxString(), wxDOC_NEW));
+    if (doc)
+        doc->Doc().LoadLandscape(path);
+}
+
+bool CQNL4App::ProcessCommandLineFile(const std::string& path) {
+    switch (ClassifyCommandLineFile(path)) {
+    case CommandLineFile::None:
+        return docManager && docManager->CreateDocument(wxString(), wxDOC_NEW) != nullptr;
+    case CommandLineFile::Landscape:
+        OpenLandscapeInNewDocument(path);
+        return true;
+    case CommandLineFile::Project:
+        break;
+    }
+    return docManager && docManager->CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT) != nullptr;
+}

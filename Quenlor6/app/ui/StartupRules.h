@@ -1,0 +1,33 @@
+#pragma once
+// Start-up steps of the main program that need no toolkit: the folders, the GDAL and PROJ set-up,
+// the first instance's clean-up of old grid files and the reading of the command line.
+
+#include <string>
+
+class AppSettings;
+
+// Program folder P, installed data beside it, the application and the default storage folder.
+struct StartupFolders {
+    std::string ProgramFolder;
+    std::string DataFolder;
+    std::string AppFolder;
+    std::string TempFolder;
+};
+StartupFolders DefaultStartupFolders();
+
+// Where the settings read and write their files, and the storage folder until the preferences
+// name another.
+void ApplyStartupFolders(AppSettings& settings, const StartupFolders& folders);
+
+// "GDAL_PAM_ENABLED"; "GDAL_DATA", "PROJ_LIB" and the PROJ search path only when GDAL_DATA is
+// unset and the program carries its own data folders (else the system's stay in use);
+// "ZEPHYRION_DATA" under the application folder when it is unset. Then all drivers registered.
+void ConfigureGdal(const StartupFolders& folders);
+void ShutDownGdal();
+
+// Deletes the "*.qnb" grid files of a folder (not its subfolders); the number deleted.
+int DeleteWorkGrids(const std::string& folder);
+
+// What a path named on the command line is.
+enum class CommandLineFile { None, Project, Landscape };
+CommandLineFile ClassifyCommandLineFile(const std::string& path);

@@ -1,0 +1,126 @@
+#include "Quenlor6/common/NumSpinRules.h"
+
+#include <algorithm>
+#include <cctype>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+char CurrentDecimalPoint() {
+    const lconv* conv = std::localeconv();
+    return conv && conv->decimal_point && conv->decimal_point[0] ? conv->decimal_point[0] : '.';
+}
+
+bool ComputePositionCount(double minValue, double maxValue, double step, int& positionCount) {
+    if (step == 0.0)
+        return false;
+    const double count = std::fabs((maxValue - minValue) / step);
+    // NaN and huge counts both end at the control's limit.
+    positionCount = !(count < MaxPositionCount) ? MaxPositionCount : static_cast<int>(count);
+    return true;
+}
+
+bool IntPosOfValue(const NumSpinSettings& s, double value, int& position) {
+    if (s.MaxValue == s.MinValue)
+        return false;
+    if (value < s.MinValue)
+        position = 0;
+    else if (value > s.MaxValue)
+        position = s.PositionCount;
+    else
+        position = static_cast<int>((value - s.MinValue) / (s.MaxValue - s.MinValue) * s.PositionCount + 0.5);
+    return true;
+}
+
+namespace {
+
+std::string Print(const char* format, double value) {
+    char buffer[512];
+    std::snprintf(buffer, sizeof buffer, format, value);
+    return buffer;
+}
+
+void CutTrailingZeros(std::string& text, char decimalPoint) {
+    if (text.find(decimalPoint) == std::string::npos)
+        return;
+    while (!text.empty() && text.back() == '0')
+        text.pop_back();
+    if (!text.empty() && text.back() == decimalPoint)
+        text.pop_back();
+}
+
+} // namespace
+
+std::string FormatNumSpinValue(const NumSpinSettings& s, double value) {
+    if (s.Decimals < 0)
+        return Print("%g", value);
+    const int decimals = std::min(s.Decimals, 60);
+    const bool exponent = Print("%g", value).find('e') != std::string::npos;
+    const std::string format = std::string("%.") + std::to_string(decimals) + (exponent ? "e" : "f");
+    std::string text = Print(format.c_str(), value);
+    if (!s.TrimZeros)
+        return text;
+    if (exponent) {
+        const size_t e = text.find('e');
+        std::string mantissa = text.substr(0, e);
+        const std::string tail = e == std::string::npos ? std::string() : text.substr(e);
+        CutTrailingZeros(mantissa, s.DecimalPoint);
+        return mantissa + tail;
+    }
+    CutTrailingZeros(text, s.DecimalPoint);
+    return text;
+}
+
+bool IsSingleNumberFormat(const std::string& format) {
+    int conversions = 0;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%')
+            continue;
+        ++i;
+        if (i < format.size() && format[i] == '%')
+            continue;
+        while (i < format.size() && std::strchr("-+ #0", format[i]))
+            ++i;
+        while (i < format.size() && std::isdigit(static_cast<unsigned char>(format[i])))
+            ++i;
+        if (i < format.size() && format[i] == '.') {
+            ++i;
+            while (i < format.size() && std::isdigit(static_cast<unsigned char>(format[i])))
+                ++i;
+        }
+        if (i < format.size() && format[i] == 'l')
+            ++i;
+        if (i >= format.size() || !std::strchr("feEgG", format[i]))
+            return false;
+        ++conversions;
+    }
+    return conversions == 1 && format.size() < 256;
+}
+
+std::string BuddyTextOfValue(const NumSpinSettings& s, double value) {
+    // The format comes from code, but one with a wrong conversion would read garbage: such a
+    // format falls back to the decimals rule.
+    if (!s.FormatText.empty() && IsSingleNumberFormat(s.FormatText))
+        return Print(s.FormatText.c_str(), value);
+    return FormatNumSpinValue(s, value);
+}
+
+double ParseNumSpinText(const std::string& text) {
+    return std::strtod(text.c_str(), nullptr);
+}
+
+double NumSpinValueAfterDelta(const NumSpinSettings& s, double current, int delta, bool wrap) {
+    double value = current + delta * s.Step;
+    if (delta < 0) {
+        const double tolerance = std::max(1e-9, std::fabs(std::max(value, s.MinValue)) * 1e-9);
+        if (s.MinValue - value > tolerance)
+            value = wrap ? s.MaxValue : s.MinValue;
+    } else {
+        const double tolerance = std::max(1e-9, std::fabs(std::max(value, s.MaxValue)) * 1e-9);
+        if (value - s.MaxValue > tolerance)
+            value = wrap ? s.MinValue : s.MaxValue;
+    }
+    return value;
+}
