@@ -65,8 +65,8 @@ wxCursor CMapView::CursorFor(MapCursor cursor) {
 
 void CMapView::SetToolCursor() {
     if (TrackerActive) {
-        const TrackerHit hit = trackerHit != TrackerHit::None ? trackerHit
-                                                              : HitTestTracker(AreaTracker, ToIntPoint(MousePoint));
+        const TrackerHit hit =
+            trackerHit != TrackerHit::None ? trackerHit : HitTestTracker(AreaTracker, ToIntPoint(MousePoint));
         if (hit != TrackerHit::None) {
             SetCursor(TrackerCursor(hit));
             return;
@@ -98,7 +98,8 @@ void CMapView::OnMouseMove(wxMouseEvent& event) {
         band.bottom = point.y;
         Refresh(false);
     } else if (trackerHit != TrackerHit::None) {
-        AreaTracker = DragTracker(trackerOrigin, trackerHit, point.x - trackerStart.x, point.y - trackerStart.y);
+        AreaTracker =
+            DragTracker(trackerOrigin, trackerHit, point.x - trackerStart.x, point.y - trackerStart.y);
         Refresh(false);
     }
     SetToolCursor();

@@ -168,12 +168,14 @@ void CMapView::RenderMap() {
     DestroyMapImage();
     doc.RenderMap(MapImage, window.West, window.North, window.East, window.South, ClientRect{0, 0, cw, ch});
     SavedTotalSize = wxSize(geometry.TotalWidth, geometry.TotalHeight);
-    if (total.GetWidth() > 0 && total.GetHeight() > 0 && geometry.TotalWidth <= 1 && geometry.TotalHeight <= 1)
+    if (total.GetWidth() > 0 && total.GetHeight() > 0 && geometry.TotalWidth <= 1 &&
+        geometry.TotalHeight <= 1)
         SavedTotalSize = total;
     UpdateScaleDenominator();
     if (!MapImage.IsNull()) {
         wxImage image(MapImage.Width(), MapImage.Height(), false);
-        std::memcpy(image.GetData(), MapImage.Bits(), static_cast<size_t>(MapImage.Pitch()) * MapImage.Height());
+        std::memcpy(image.GetData(), MapImage.Bits(),
+                    static_cast<size_t>(MapImage.Pitch()) * MapImage.Height());
         picture = wxBitmap(image);
     }
     renderPosition = wxPoint(geometry.PosX, geometry.PosY);
@@ -271,8 +273,8 @@ void CMapView::OnPaint(wxPaintEvent&) {
 
 void CMapView::DrawOverlays(wxDC& dc) {
     const bool shapes = doc.ShapeCount > 0 || !doc.CurrentShape.empty();
-    const bool measure =
-        !doc.MeasurePoints.empty() && (ToolMode == toolmode::MeasureLine || ToolMode == toolmode::MeasurePolygon);
+    const bool measure = !doc.MeasurePoints.empty() &&
+                         (ToolMode == toolmode::MeasureLine || ToolMode == toolmode::MeasurePolygon);
     if (!shapes && !measure)
         return;
     MapGeometry g = geometry;
@@ -314,10 +316,10 @@ void CMapView::DrawTracker(wxDC& dc, const PixelRect& rect, bool handles) const 
         dc.SetPen(*wxBLACK_PEN);
         dc.SetBrush(*wxBLACK_BRUSH);
         const int midX = (r.left + r.right) / 2, midY = (r.top + r.bottom) / 2;
-        for (const wxPoint& p : {wxPoint(r.left - s, r.top - s), wxPoint(r.right, r.top - s),
-                                 wxPoint(r.right, r.bottom), wxPoint(r.left - s, r.bottom),
-                                 wxPoint(midX - s / 2, r.top - s), wxPoint(r.right, midY - s / 2),
-                                 wxPoint(midX - s / 2, r.bottom), wxPoint(r.left - s, midY - s / 2)})
+        for (const wxPoint& p :
+             {wxPoint(r.left - s, r.top - s), wxPoint(r.right, r.top - s), wxPoint(r.right, r.bottom),
+              wxPoint(r.left - s, r.bottom), wxPoint(midX - s / 2, r.top - s), wxPoint(r.right, midY - s / 2),
+              wxPoint(midX - s / 2, r.bottom), wxPoint(r.left - s, midY - s / 2)})
             dc.DrawRectangle(p.x, p.y, s, s);
     }
 }
@@ -408,7 +410,9 @@ public:
     void SetTextColour(uint32_t colour) override { canvas->SetTextColour(colour); }
     void DrawLine(CanvasPoint from, CanvasPoint to) override { canvas->DrawLine(from, to); }
     void DrawPolyline(const std::vector<CanvasPoint>& points) override { canvas->DrawPolyline(points); }
-    void DrawPolygon(const std::vector<std::vector<CanvasPoint>>& rings) override { canvas->DrawPolygon(rings); }
+    void DrawPolygon(const std::vector<std::vector<CanvasPoint>>& rings) override {
+        canvas->DrawPolygon(rings);
+    }
     void DrawRectangle(CanvasPoint topLeft, double width, double height) override {
         canvas->DrawRectangle(topLeft, width, height);
     }
@@ -419,7 +423,9 @@ public:
     void GetTextExtent(const std::string& text, int& width, int& height) const override {
         canvas->GetTextExtent(text, width, height);
     }
-    void SetClip(int left, int top, int width, int height) override { canvas->SetClip(left, top, width, height); }
+    void SetClip(int left, int top, int width, int height) override {
+        canvas->SetClip(left, top, width, height);
+    }
     void ResetClip() override { canvas->ResetClip(); }
 
 private:

@@ -93,7 +93,8 @@ public:
     const MapGeometry& Geometry() const { return geometry; }
 
     // Where the pop-up menus go; tests answer them here instead of the toolkit's menu loop.
-    static std::function<void(CMapView& view, int menuId, wxMenu& menu, const wxPoint& clientPoint)> PopupHook;
+    static std::function<void(CMapView& view, int menuId, wxMenu& menu, const wxPoint& clientPoint)>
+        PopupHook;
     // Where commands of the menus that the view does not handle go (the document's commands);
     // by default they travel up the window chain to the child frame and its document.
     std::function<void(int commandId)> CommandSink;
