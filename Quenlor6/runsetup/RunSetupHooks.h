@@ -1,0 +1,65 @@
+#pragma once
+// What the run set-up pages reach outside their own module: the text-file and weather-stream
+// editors, the record-date dialog, help topics and the opener of a run's sheet. Each is installed
+// by the module that provides it; an entry left empty greys the commands that need it.
+
+#include "Quenlor6/weather/WxStream.h"
+#include "platform/core/OleDateTime.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+class CRun;
+
+// File kinds of the text-file editor.
+inline constexpr int EditorFileKindFms = 1;
+inline constexpr int EditorFileKindFmd = 2;
+
+struct TextEditorRequest {
+    int fileKind = EditorFileKindFms;
+    std::string filePath;
+    std::string contents;         // shown instead of the file when not empty
+    bool contentsChanged = false; // the contents count as unsaved
+};
+struct TextEditorResult {
+    std::string filePath; // the path last saved or opened; empty when none
+    bool contentsValid = false;
+};
+
+struct StreamEditorRequest {
+    std::string filePath;
+    CRun* run = nullptr;
+    bool burnMode = false;
+    platform::OleDateTime conditioningStart;
+    platform::OleDateTime conditioningEnd;
+    std::optional<WxStream> stream; // a new stream the editor starts from, instead of the file
+};
+struct StreamEditorResult {
+    bool ok = false; // the editor closed with OK
+    std::string filePath;
+    bool valid = false;
+    platform::OleDateTime conditioningStart;
+    platform::OleDateTime conditioningEnd;
+};
+
+struct RecordDates {
+    platform::OleDateTime start;
+    int count = 1; // 1 to 24
+};
+
+struct RunSetupHooks {
+    std::function<TextEditorResult(const TextEditorRequest&)> editTextFile;
+    std::function<StreamEditorResult(StreamEditorRequest&)> editWeatherStream;
+    std::function<std::optional<RecordDates>()> askRecordDates;
+    std::function<void(int topic)> showHelpTopic;
+    // Opens the run's modal sheet; returns the sheet's end code (0 when none was shown).
+    std::function<int(CRun& run)> showRunSheet;
+};
+
+RunSetupHooks& GetRunSetupHooks();
+
+// Opens the run's sheet through the installed opener.
+int OpenRunSheet(CRun& run);
+// The help topic through the installed handler; nothing without one.
+void ShowRunSetupHelp(int topic);

@@ -1,0 +1,275 @@
+#include "Quenlor6/runsetup/ZephyrionRules.h"
+
+#include "Quenlor6/app/QNL4Doc.h"
+#include "Quenlor6/app/WorkArea.h"
+#include "Quenlor6/runs/Run.h"
+#include "Quenlor6/runsetup/FuelMoisturesRules.h"
+#include "Quenlor6/weather/WxStream.h"
+#include "platform/core/CFormat.h"
+#include "platform/core/TextLines.h"
+#include "platform/core/Ui.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <numbers>
+#include <sstream>
+#include <vector>
+
+using platform::OleDateTime;
+
+namespace {
+
+int CelsiusToFahrenheit(int celsius) {
+    return celsius * 9 / 5 + 32;
+}
+
+// The whole numbers of a line; false when any token is not one.
+bool ReadWholeNumbers(const std::string& line, std::vector<int>& numbers) {
+    numbers.clear();
+    std::istringstream tokens(line);
+    std::string token;
+    while (tokens >> token) {
+        int value = 0;
+        if (!ParseTypedInteger(token, value))
+            return false;
+        numbers.push_back(value);
+    }
+    return true;
+}
+
+int64_t CeilDivide(double length, int resolution) {
+    const double cells = length / resolution;
+    const double whole = std::floor(cells);
+    return static_cast<int64_t>(whole) + (cells > whole ? 1 : 0);
+}
+
+// hhmm as hundredths of an hour.
+double DecimalHours(int hhmm) {
+    return (hhmm / 100) * 100 + (hhmm % 100) * 10.0 / 6.0;
+}
+
+struct DayWeather {
+    bool found = false;
+    int minTime = 0, maxTime = 0, minTemp = 0, maxTemp = 0;
+};
+
+} // namespace
+
+int ZephyrionRules::MinimumResolution() const {
+    if (!run)
+        return 90;
+    if (!run->document)
+        return 90;
+    return std::max(1, run->document->GetDefaultWindGridResolution());
+}
+
+void ZephyrionRules::Init() {
+    if (run) {
+        const CRunInputs& in = run->inputs;
+        diurnal = in.diurnal ? 1 : 0;
+        resolution = in.griddedWindResolution;
+        airTemperature = static_cast<int>(in.diurnalAirTemperature);
+        cloudCover = static_cast<int>(in.diurnalCloudCover);
+        day = in.diurnalDateTime;
+        time = in.diurnalDateTime;
+    }
+    ComputeGridSize();
+    ExchangeOut();
+    UpdateDiurnalControls();
+}
+
+void ZephyrionRules::ComputeGridSize() {
+    if (!run || !run->analysisArea || resolution <= 0)
+        return;
+    const CQuenlor2WorkArea& area = *run->analysisArea;
+    rows = static_cast<int>(CeilDivide(area.North - area.South, resolution));
+    columns = static_cast<int>(CeilDivide(area.East - area.West, resolution));
+    cells = static_cast<int64_t>(rows) * columns;
+}
+
+void ZephyrionRules::UpdateDiurnalControls() {
+    const bool projected = run && run->document && run->document->HasProjection();
+    diurnalCheckEnabled = projected;
+    if (!projected)
+        diurnal = 0;
+    diurnalControlsEnabled = diurnal != 0;
+    useEndEnabled = diurnal != 0 && run && !run->inputs.noConditioning;
+}
+
+void ZephyrionRules::ApplyToRun() {
+    if (!run)
+        return;
+    CRunInputs& in = run->inputs;
+    in.diurnal = diurnal != 0;
+    in.griddedWindResolution = resolution;
+    in.diurnalAirTemperature = airTemperature;
+    in.diurnalCloudCover = cloudCover;
+    in.diurnalDateTime = OleDateTime(day.GetYear(), day.GetMonth(), day.GetDay(), time.GetHour(),
+                                     time.GetMinute(), time.GetSecond());
+}
+
+bool ZephyrionRules::TakeResolution(const std::string& text) {
+    int value = 0;
+    if (!ParseTypedInteger(text, value)) {
+        platform::GetUi().Message(EnterIntegerText);
+        return false;
+    }
+    const int minimum = MinimumResolution();
+    if (value < minimum || value > ZephyrionMaximumResolution) {
+        platform::GetUi().Message(platform::Format(IntegerRangeFormat, minimum, ZephyrionMaximumResolution));
+        return false;
+    }
+    resolution = value;
+    return true;
+}
+
+void ZephyrionRules::UseConditioningPeriodEnd() {
+    if (!run)
+        return;
+    ExchangeIn();
+    const CRunInputs& in = run->inputs;
+    const bool endUsable = in.conditioningEnd.GetStatus() != OleDateTime::Invalid;
+    const bool dailyFiles = !in.weatherFile.empty() && !in.windFile.empty();
+    if (!((dailyFiles && endUsable) || (!in.weatherStreamFile.empty() && endUsable))) {
+        platform::GetUi().Message("Set Conditioning period first!");
+        return;
+    }
+    day = in.conditioningEnd;
+    time = in.conditioningEnd;
+    if (in.useWeatherStream && !in.weatherStreamFile.empty()) {
+        WxStream stream;
+        stream.Read(in.weatherStreamFile);
+        for (const WxRecord& record : stream.records) {
+            if (record.time > in.conditioningEnd)
+                break;
+            airTemperature = stream.IsMetric() ? CelsiusToFahrenheit(record.temperature) : record.temperature;
+            cloudCover = record.cloudCover;
+        }
+        ExchangeOut();
+        return;
+    }
+    if (!in.noConditioning && !in.useWeatherStream && dailyFiles) {
+        airTemperature = TemperatureAt(in.weatherFile, in.conditioningEnd);
+        cloudCover = CloudCoverAt(in.windFile, in.conditioningEnd);
+    }
+    ExchangeOut();
+}
+
+void ZephyrionRules::ExchangeIn() {
+    if (window)
+        window->ExchangeIn();
+}
+
+void ZephyrionRules::ExchangeOut() {
+    if (window)
+        window->ExchangeOut();
+}
+
+int TemperatureAt(const std::string& weatherFile, const OleDateTime& when) {
+    platform::LineReader reader;
+    if (!reader.Open(weatherFile))
+        return 0;
+    const int year = when.GetYear();
+    const OleDateTime whenDay(year, when.GetMonth(), when.GetDay(), 0, 0, 0);
+    const OleDateTime yesterday = whenDay - platform::OleDateTimeSpan(1.0);
+    const OleDateTime tomorrow = whenDay + platform::OleDateTimeSpan(1.0);
+    DayWeather days[3]; // yesterday, today, tomorrow
+    bool metric = false;
+    bool firstToken = true;
+    std::string line;
+    std::vector<int> numbers;
+    while (reader.ReadLine(line)) {
+        if (firstToken) {
+            std::istringstream tokens(line);
+            std::string word;
+            if (tokens >> word) {
+                std::transform(word.begin(), word.end(), word.begin(),
+                               [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+                metric = word == "metric";
+                firstToken = false;
+            }
+        }
+        if (!ReadWholeNumbers(line, numbers) || (numbers.size() != 10 && numbers.size() != 12))
+            continue;
+        const int month = numbers[0];
+        const int dayOfMonth = numbers[1];
+        int slot = -1;
+        if (month == whenDay.GetMonth() && dayOfMonth == whenDay.GetDay())
+            slot = 1;
+        else if (month == yesterday.GetMonth() && dayOfMonth == yesterday.GetDay())
+            slot = 0;
+        else if (month == tomorrow.GetMonth() && dayOfMonth == tomorrow.GetDay())
+            slot = 2;
+        if (slot < 0)
+            continue;
+        days[slot] = {true, numbers[3], numbers[4], numbers[5], numbers[6]};
+    }
+    const DayWeather& today = days[1];
+    if (!today.found)
+        return 60;
+    const int hour = when.GetHour();
+    int result = 0;
+    if (!days[0].found || !days[2].found) {
+        if (hour == today.minTime / 100)
+            result = today.minTemp;
+        else if (hour == today.maxTime / 100)
+            result = today.maxTemp;
+        else
+            result = (today.minTemp + today.maxTemp) / 2;
+    } else {
+        const int n = hour * 100;
+        double a = 0, b = 0, low = 0, high = 0;
+        if (n > today.maxTime) {
+            a = DecimalHours(days[2].minTime);
+            low = days[2].minTemp;
+            b = DecimalHours(today.maxTime);
+            high = today.maxTemp;
+        } else if (n >= today.minTime) {
+            a = DecimalHours(today.minTime);
+            low = today.minTemp;
+            b = DecimalHours(today.maxTime);
+            high = today.maxTemp;
+        } else {
+            a = DecimalHours(today.minTime);
+            low = today.minTemp;
+            b = DecimalHours(days[0].maxTime);
+            high = days[0].maxTemp;
+        }
+        double sign = 1, elapsed = 0, span = 0;
+        if (a <= n && n <= b) {
+            elapsed = n - a;
+            span = b - a;
+        } else {
+            sign = -1;
+            elapsed = n > b ? n - b : n + 2400 - b;
+            span = 2400 - b + a;
+        }
+        if (span == 0)
+            result = static_cast<int>(high);
+        else
+            result =
+                static_cast<int>((low + high) / 2 + sign * (high - low) / 2 *
+                                                        std::sin(std::numbers::pi * (elapsed / span - 0.5)));
+    }
+    return metric ? CelsiusToFahrenheit(result) : result;
+}
+
+int CloudCoverAt(const std::string& windFile, const OleDateTime& when) {
+    platform::LineReader reader;
+    if (!reader.Open(windFile))
+        return 1;
+    const int year = when.GetYear();
+    int cloud = 0;
+    std::string line;
+    std::vector<int> numbers;
+    while (reader.ReadLine(line)) {
+        if (!ReadWholeNumbers(line, numbers) || numbers.size() != 6)
+            continue;
+        const OleDateTime time(year, numbers[0], numbers[1], numbers[2] / 100, numbers[2] % 100, 0);
+        if (!time.IsValid() || time > when)
+            break;
+        cloud = numbers[5];
+    }
+    return cloud;
+}

@@ -1,0 +1,182 @@
+// The default fuel moistures dialog, the gridded-wind options and the wind-grid extent check.
+
+#include "Quenlor6/runsetup/FuelMoisturesRules.h"
+#include "Quenlor6/runsetup/GridExtentCheck.h"
+#include "Quenlor6/runsetup/ZephyrionRules.h"
+#include "RunSetupTestSupport.h"
+
+#include "Quenlor6/app/QNL4Doc.h"
+#include "Quenlor6/app/WorkArea.h"
+
+#include <gdal_priv.h>
+#include <gtest/gtest.h>
+
+using platform::OleDateTime;
+
+namespace {
+
+class DialogRulesTest : public RunSetupTest {
+protected:
+    DialogRulesTest() {
+        area.North = 2000;
+        area.South = 0;
+        area.West = 0;
+        area.East = 3000;
+        area.Document = &document;
+        run.analysisArea = &area;
+        run.document = &document;
+    }
+    ~DialogRulesTest() override {
+        run.analysisArea = nullptr;
+        run.document = nullptr;
+    }
+
+    // A GeoTIFF grid; without a transform when cellSize is 0.
+    std::string WriteGrid(const std::string& name, double west, double north, int columns, int rows,
+                          double cellSize) {
+        GDALAllRegister();
+        const std::string path = PathOf(name);
+        GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
+        GDALDataset* dataset = driver->Create(path.c_str(), columns, rows, 1, GDT_Float32, nullptr);
+        if (cellSize > 0) {
+            double transform[6] = {west, cellSize, 0, north, 0, -cellSize};
+            dataset->SetGeoTransform(transform);
+        }
+        GDALClose(dataset);
+        return path;
+    }
+
+    CQNL4Doc document;
+    CQuenlor2WorkArea area;
+};
+
+} // namespace
+
+TEST_F(DialogRulesTest, DefaultMoistures) {
+    FuelMoisturesRules dialog;
+    EXPECT_EQ(dialog.Columns(), (FuelMoistureColumns{6, 7, 8, 60, 90, 16}));
+    // Below the spin range is accepted; a letter is refused with one message.
+    EXPECT_TRUE(dialog.TakeTexts({"1", "7", "8", "16", "60", "90"}));
+    EXPECT_EQ(dialog.Columns()[0], 1);
+    EXPECT_FALSE(dialog.TakeTexts({"6", "x", "8", "y", "60", "90"}));
+    EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Please enter an integer."});
+    EXPECT_EQ(dialog.Columns()[0], 1);
+}
+
+TEST_F(DialogRulesTest, WindGridSize) {
+    ZephyrionRules dialog(&run);
+    dialog.resolution = 90;
+    dialog.ComputeGridSize();
+    EXPECT_EQ(dialog.rows, 23);
+    EXPECT_EQ(dialog.columns, 34);
+    EXPECT_EQ(dialog.cells, 782);
+    dialog.resolution = 100;
+    dialog.ComputeGridSize();
+    EXPECT_EQ(dialog.rows, 20);
+    EXPECT_EQ(dialog.columns, 30);
+    EXPECT_EQ(dialog.cells, 600);
+}
+
+TEST_F(DialogRulesTest, DiurnalControls) {
+    run.inputs.diurnal = true;
+    ZephyrionRules dialog(&run);
+    dialog.Init();
+    // No projection: the box is cleared and disabled, and OK writes diurnal 0.
+    EXPECT_EQ(dialog.diurnal, 0);
+    EXPECT_FALSE(dialog.diurnalCheckEnabled);
+    EXPECT_FALSE(dialog.diurnalControlsEnabled);
+    dialog.ApplyToRun();
+    EXPECT_FALSE(run.inputs.diurnal);
+
+    document.Projection = "PROJCS[\"UTM\"]";
+    run.inputs.diurnal = true;
+    dialog.Init();
+    EXPECT_TRUE(dialog.diurnalCheckEnabled);
+    EXPECT_TRUE(dialog.diurnalControlsEnabled);
+    EXPECT_FALSE(dialog.useEndEnabled); // fixed moistures
+    run.inputs.noConditioning = false;
+    dialog.UpdateDiurnalControls();
+    EXPECT_TRUE(dialog.useEndEnabled);
+}
+
+TEST_F(DialogRulesTest, ResolutionRange) {
+    ZephyrionRules dialog(&run);
+    EXPECT_EQ(dialog.MinimumResolution(), 1); // no elevation theme in this document
+    EXPECT_FALSE(dialog.TakeResolution("0"));
+    EXPECT_FALSE(dialog.TakeResolution("10001"));
+    EXPECT_FALSE(dialog.TakeResolution("ten"));
+    EXPECT_EQ(ui->Messages(), (std::vector<std::string>{"Please enter an integer between 1 and 10000.",
+                                                        "Please enter an integer between 1 and 10000.",
+                                                        "Please enter an integer."}));
+    EXPECT_TRUE(dialog.TakeResolution("150"));
+    EXPECT_EQ(dialog.resolution, 150);
+    EXPECT_EQ(ZephyrionRules().MinimumResolution(), 90);
+}
+
+TEST_F(DialogRulesTest, TemperatureFromDailyWeather) {
+    // Yesterday, today and tomorrow: min 40 at 0600, max 80 at 1500.
+    const std::string full = Write("full.wtr", "English\n"
+                                               "6 4 0 600 1500 40 80 80 20 1000\n"
+                                               "6 5 0 600 1500 40 80 80 20 1000\n"
+                                               "6 6 0 600 1500 40 80 80 20 1000\n");
+    EXPECT_EQ(TemperatureAt(full, OleDateTime(2024, 6, 5, 15, 0, 0)), 80);
+    EXPECT_EQ(TemperatureAt(full, OleDateTime(2024, 6, 5, 6, 0, 0)), 40);
+    EXPECT_EQ(TemperatureAt(full, OleDateTime(2024, 6, 5, 10, 30, 0)), 56);
+
+    const std::string noTomorrow = Write("part.wtr", "English\n"
+                                                     "6 4 0 600 1500 40 80 80 20 1000\n"
+                                                     "6 5 0 600 1500 40 80 80 20 1000\n");
+    EXPECT_EQ(TemperatureAt(noTomorrow, OleDateTime(2024, 6, 5, 6, 59, 0)), 40);
+    EXPECT_EQ(TemperatureAt(noTomorrow, OleDateTime(2024, 6, 5, 15, 30, 0)), 80);
+    EXPECT_EQ(TemperatureAt(noTomorrow, OleDateTime(2024, 6, 5, 11, 0, 0)), 60);
+    EXPECT_EQ(TemperatureAt(noTomorrow, OleDateTime(2024, 6, 7, 11, 0, 0)), 60); // no line for the day
+    EXPECT_EQ(TemperatureAt(PathOf("missing.wtr"), OleDateTime(2024, 6, 5, 11, 0, 0)), 0);
+
+    const std::string metric = Write("metric.wtr", "METRIC\n6 5 0 600 1500 20 20 80 20 1000\n");
+    EXPECT_EQ(TemperatureAt(metric, OleDateTime(2024, 6, 5, 6, 0, 0)), 68);
+}
+
+TEST_F(DialogRulesTest, CloudCoverFromDailyWinds) {
+    const std::string wind =
+        Write("w.wnd", "English\n6 5 900 5 180 10\n6 5 1200 5 180 30\n6 5 1500 5 180 70\n");
+    EXPECT_EQ(CloudCoverAt(wind, OleDateTime(2024, 6, 5, 12, 0, 0)), 30);
+    EXPECT_EQ(CloudCoverAt(wind, OleDateTime(2024, 6, 5, 8, 0, 0)), 0);
+    EXPECT_EQ(CloudCoverAt(wind, OleDateTime(2024, 6, 6, 8, 0, 0)), 70);
+    EXPECT_EQ(CloudCoverAt(PathOf("none.wnd"), OleDateTime(2024, 6, 6, 8, 0, 0)), 1);
+}
+
+TEST_F(DialogRulesTest, ConditioningPeriodEnd) {
+    ZephyrionRules dialog(&run);
+    dialog.UseConditioningPeriodEnd();
+    EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Set Conditioning period first!"});
+
+    run.inputs.noConditioning = false;
+    run.inputs.useWeatherStream = true;
+    run.inputs.weatherStreamFile =
+        Write("m.wxs",
+              StreamText({{2024, 6, 5, 1300}, {2024, 6, 5, 1400}, {2024, 6, 5, 1500}}, true, "Metric", 20));
+    run.inputs.conditioningEnd = OleDateTime(2024, 6, 5, 14, 0, 0);
+    dialog.UseConditioningPeriodEnd();
+    EXPECT_EQ(dialog.airTemperature, 68);
+    EXPECT_EQ(dialog.cloudCover, 10);
+    EXPECT_EQ(dialog.day, run.inputs.conditioningEnd);
+}
+
+TEST_F(DialogRulesTest, GridExtent) {
+    document.GridThemes.push_back(MakeTheme(3, 30.0));
+    // Edges less than half a cell inside the area pass; one edge further inside is refused.
+    EXPECT_TRUE(CheckGridExtent(WriteGrid("fits.tif", -10, 2010, 302, 202, 10), run));
+    EXPECT_TRUE(CheckGridExtent(WriteGrid("near.tif", 14, 1986, 298, 198, 10), run));
+    EXPECT_TRUE(CheckGridExtent(WriteGrid("plain.tif", 0, 0, 5, 5, 0), run)); // no transform
+    EXPECT_TRUE(ui->Messages().empty());
+    EXPECT_FALSE(CheckGridExtent(WriteGrid("short.tif", 0, 2000, 290, 200, 10), run));
+    ASSERT_EQ(ui->Messages().size(), 1u);
+    EXPECT_EQ(ui->Messages()[0], "Error: Grid extent less than analysis area extent\n"
+                                 "Analysis North: 2000.00, Grid North 2000.000000\n"
+                                 "Analysis South 0.00, Grid South 0.000000\n"
+                                 "Analysis East 3000.00, Grid East 2900.000000\n"
+                                 "Analysis West 0.00 Grid West 0.000000\n");
+    ui->Clear();
+    EXPECT_FALSE(CheckGridExtent(PathOf("missing.asc"), run));
+    EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Error opening " + PathOf("missing.asc")});
+}

@@ -1,0 +1,77 @@
+#pragma once
+// A folder of its own, a recording Ui and a standalone run for each test.
+
+#include "Quenlor6/runs/Run.h"
+#include "Quenlor6/themes/Theme.h"
+#include "platform/core/CFormat.h"
+#include "platform/core/Ui.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+struct StreamTime {
+    int year, month, day, hhmm;
+};
+
+class RunSetupTest : public ::testing::Test {
+protected:
+    RunSetupTest() {
+        folder = std::filesystem::temp_directory_path() /
+                 ("runsetup-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder);
+    }
+    ~RunSetupTest() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+
+    std::string Write(const std::string& name, const std::string& text) {
+        const std::string path = (folder / name).string();
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    static std::string ReadBytes(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string PathOf(const std::string& name) const { return (folder / name).string(); }
+
+    // An English stream with an elevation line and one record per time.
+    static std::string StreamText(const std::vector<StreamTime>& times, bool elevation = true,
+                                  const char* units = "English", int temperature = 70) {
+        std::string text = std::string("RAWS_UNITS: ") + units + "\n";
+        if (elevation)
+            text += "RAWS_ELEVATION: 1200\n";
+        text += "RAWS: " + std::to_string(times.size()) + "\n";
+        for (const StreamTime& t : times)
+            text += platform::Format("%d %d %d %04d %d 40 0.00 5 180 10\n", t.year, t.month, t.day, t.hhmm,
+                                     temperature);
+        return text;
+    }
+
+    // Hourly record times from a first one.
+    static std::vector<StreamTime> Hourly(int year, int month, int day, int hour, int minute, int count) {
+        std::vector<StreamTime> times;
+        platform::OleDateTime t(year, month, day, hour, minute, 0);
+        for (int i = 0; i < count; ++i, t += platform::OleDateTimeSpan(1.0 / 24.0))
+            times.push_back({t.GetYear(), t.GetMonth(), t.GetDay(), t.GetHour() * 100 + t.GetMinute()});
+        return times;
+    }
+
+    static CTheme* MakeTheme(int layerType, double cellSize = 30.0) {
+        auto* theme = new CTheme;
+        theme->LayerType = layerType;
+        theme->CellWidth = theme->CellHeight = cellSize;
+        return theme;
+    }
+
+    std::filesystem::path folder;
+    platform::ScopedRecordingUi ui;
+    CRun run;
+};
