@@ -3,5 +3,6 @@ target_sources(quenlor6_app PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/DocCommands.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MeasureRules.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Polygon.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TreeActions.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UserShapes.cpp)
 target_link_libraries(quenlor6_app PRIVATE PkgConfig::SHAPELIB)
