@@ -23,7 +23,36 @@ void UPDialogThreadData::RequestCancel() {
 
 bool UPDialogThreadData::Pause(std::chrono::milliseconds duration) {
     std::unique_lock lock(waitMutex);
-    return !waitSignal.wait_for(lock, duration, [this] { return cancelRequested.load(); });
+    waitSignal.wait_for(lock, duration, [this] { return cancelRequested.load() || poked; });
+    poked = false;
+    return !cancelRequested.load();
+}
+
+void UPDialogThreadData::Poke() {
+    {
+        std::lock_guard lock(waitMutex);
+        poked = true;
+    }
+    waitSignal.notify_all();
+}
+
+void UPDialogThreadData::MonitorEnded() {
+    {
+        std::lock_guard lock(waitMutex);
+        monitorEnded = true;
+    }
+    waitSignal.notify_all();
+}
+
+void UPDialogThreadData::WaitForMonitor(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(waitMutex);
+    waitSignal.wait_for(lock, timeout, [this] { return monitorEnded; });
+}
+
+void UPDialogThreadData::ResetMonitor() {
+    std::lock_guard lock(waitMutex);
+    monitorEnded = false;
+    poked = false;
 }
 
 void UPDialogThreadData::SendStatus(const std::string& text) {

@@ -66,9 +66,16 @@ struct UPDialogThreadData {
 
     // Sets cancelRequested and wakes threads that wait in Pause.
     void RequestCancel();
-    // Waits, returning early (false) once a cancel was requested.
+    // Waits; returns early when poked or cancelled, false once a cancel was requested.
     bool Pause(std::chrono::milliseconds duration);
     bool Pause() { return Pause(pollInterval); }
+    // Wakes a monitor in Pause for an early poll (the engine has returned).
+    void Poke();
+    // The monitor's last act; the worker may wait for it so that the final position comes
+    // before the completion.
+    void MonitorEnded();
+    void WaitForMonitor(std::chrono::milliseconds timeout);
+    void ResetMonitor();
 
     // To send: only while the dialog shows and no cancel was requested.
     void SendStatus(const std::string& text);
@@ -82,6 +89,8 @@ struct UPDialogThreadData {
 
 private:
     std::atomic<int> range{100};
+    bool poked = false;
+    bool monitorEnded = false;
     std::mutex waitMutex;
     std::condition_variable waitSignal;
 };

@@ -45,6 +45,9 @@ int CRun::LaunchQuenlor() {
     platform::RemoveFile(path);
     if (result != 1)
         return FailLaunch(engine->CommandFileError(result));
+    // The monitor polls at once and ends, so its final position comes before the completion.
+    data->Poke();
+    data->WaitForMonitor(2 * data->pollInterval);
     CollectQuenlorOutputs();
     data->ReportCompletion(1);
     return 1;

@@ -33,11 +33,13 @@ int QuenlorRunProc(UPDialogThreadData* data) {
     data->SendStatus("Initializing..");
     data->SendPosition(0);
     run->progressData = data;
+    data->ResetMonitor();
     std::thread monitor;
     try {
         monitor = std::thread(QuenlorMonitorThread, run);
     } catch (const std::system_error&) {
         // The run goes on without progress reports.
+        data->MonitorEnded();
     }
     std::thread worker;
     try {
@@ -79,6 +81,7 @@ int QuenlorMonitorThread(CRun* run) {
     if (engine->QueryQuenlorProgress() < 1.0)
         engine->CancelQuenlor();
     data->SendPosition(100);
+    data->MonitorEnded();
     return 1;
 }
 

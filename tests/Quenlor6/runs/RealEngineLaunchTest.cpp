@@ -1,0 +1,175 @@
+// A basic launch of the real engine on the sample landscape, without a window.
+#include "Quenlor6/runs/ProgressDialog.h"
+#include "Quenlor6/runs/Run.h"
+#include "Quenlor6/runs/RunThreads.h"
+#include "Quenlor6/themes/ThemeSettings.h"
+#include "platform/core/Ui.h"
+#include "tests/Quenlor6/runs/LaunchTestSupport.h"
+#include "tools/make-sample-landscape/SampleLandscape.h"
+
+#include <gtest/gtest.h>
+
+#include <gdal_priv.h>
+
+#include <regex>
+
+using namespace launchtest;
+
+namespace {
+
+class RealEngineLaunchTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        GDALAllRegister();
+        samples = std::make_unique<ScratchFolder>("samples");
+        std::string error;
+        ASSERT_TRUE(sample::WriteSamples(samples->path, 7, error)) << error;
+    }
+    static void TearDownTestSuite() { samples.reset(); }
+
+    void SetUp() override {
+        previousTemp = GetThemeTempFolder();
+        SetThemeTempFolder(folder.File("temp"));
+        link.landscapeFile = samples->File("sample.lcp");
+        link.resolution = 30.0;
+        run.document = FakeDocument();
+        run.analysisArea = FakeArea();
+        run.inputs.fuelMoistureFile = samples->File("sample.fms");
+        run.inputs.windSpeed = 10;
+        run.inputs.windDirection = 270;
+        run.outputs.processors = 2;
+        run.outputs.crownFireMethod = 0;
+    }
+    void TearDown() override { SetThemeTempFolder(previousTemp); }
+
+    int Launch() {
+        return LaunchBasicRun(run, [](UPDialogThreadData& data) {
+            data.pollInterval = std::chrono::milliseconds(50);
+            return RunWithoutDialog(data);
+        });
+    }
+
+    static std::unique_ptr<ScratchFolder> samples;
+    ScratchFolder folder{::testing::UnitTest::GetInstance()->current_test_info()->name()};
+    std::string previousTemp;
+    platform::ScopedRecordingUi ui;
+    TestLink link;
+    CRun run;
+};
+std::unique_ptr<ScratchFolder> RealEngineLaunchTest::samples;
+
+TEST_F(RealEngineLaunchTest, SelectedThemesWithTheirGeometryAndTheRunLog) {
+    run.outputs.flameLength = run.outputs.spreadRate = run.outputs.intensity = true;
+    run.outputs.crownState = run.outputs.maxSpreadDir = true;
+    ASSERT_EQ(1, Launch()) << (ui->Messages().empty() ? "" : ui->Messages()[0]);
+    EXPECT_TRUE(ui->Messages().empty());
+
+    const std::vector<std::pair<std::string, int>> expected = {{"Flame Length", 11},
+                                                               {"Rate of Spread", 12},
+                                                               {"Fireline Intensity", 13},
+                                                               {"Crown Fire Activity", 15},
+                                                               {"Max Spread Direction", 21}};
+    ASSERT_EQ(expected.size(), run.themes.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const CTheme* t = run.themes[i];
+        SCOPED_TRACE(expected[i].first);
+        EXPECT_EQ(expected[i].first, t->Name);
+        EXPECT_EQ(expected[i].second, t->LayerType);
+        EXPECT_EQ(300, t->Rows);
+        EXPECT_EQ(400, t->Columns);
+        EXPECT_DOUBLE_EQ(30.0, t->CellWidth);
+        EXPECT_DOUBLE_EQ(30.0, t->CellHeight);
+        EXPECT_DOUBLE_EQ(600000.0, t->West);
+        EXPECT_DOUBLE_EQ(4881000.0, t->South);
+        EXPECT_DOUBLE_EQ(4890000.0, t->North);
+        EXPECT_EQ(0, t->UnitsIndex);
+        EXPECT_EQ(-9999.0f, t->NoDataValue);
+    }
+    EXPECT_EQ(run.themes[4], run.maxSpreadDirTheme);
+    // Burning cells have flames; crown fire activity is 1 to 3 wherever there is fire.
+    float minimum = 0, maximum = 0;
+    run.themes[0]->GetMinMax(minimum, maximum);
+    EXPECT_GT(maximum, 0.0f);
+    run.themes[3]->GetMinMax(minimum, maximum);
+    EXPECT_GE(minimum, 1.0f);
+    EXPECT_LE(maximum, 3.0f);
+
+    ASSERT_EQ(1u, run.runLogs.size());
+    const std::string log(run.runLogs[0]->GetText());
+    std::string inputs, error;
+    ASSERT_TRUE(run.BuildQuenlorInputsText(inputs, error));
+    const std::regex header("#Run Log for Quenlor run: New Run\r\n"
+                            "#Run Completed: \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\r\n"
+                            "#Run Time \\(Seconds\\): \\d+\\.\\d\\d\r\n"
+                            "#Landscape File: [^\r\n]*sample\\.lcp\r\n"
+                            "#Landscape Resolution: 30\\.0\r\n"
+                            "#FUEL_MOISTURE_FILE: [^\r\n]*sample\\.fms\r\n");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(log, match, header, std::regex_constants::match_continuous))
+        << log.substr(0, 400);
+    EXPECT_EQ(inputs, log.substr(static_cast<size_t>(match.length())));
+    EXPECT_EQ(0u, inputs.rfind("Quenlor-Inputs-File-Version-1\r\nFUEL_MOISTURES_DATA: ", 0));
+}
+
+TEST_F(RealEngineLaunchTest, GriddedWindFilesInAnAreaOfItsOwn) {
+    link.defaultArea = false;
+    link.boundsKnown = true;
+    link.bounds[0] = 606000; // east, west, north, south
+    link.bounds[1] = 603000;
+    link.bounds[2] = 4888200; // on cell edges
+    link.bounds[3] = 4885200;
+    // 120 m wind cells over the whole landscape.
+    std::string header = "ncols 100\nnrows 75\nxllcorner 600000\nyllcorner 4881000\ncellsize 120\n"
+                         "NODATA_value -9999\n";
+    std::string speeds = header, directions = header;
+    for (int r = 0; r < 75; ++r) {
+        for (int c = 0; c < 100; ++c) {
+            speeds += std::to_string(5 + (r + c) % 10) + " ";
+            directions += "270 ";
+        }
+        speeds += "\n";
+        directions += "\n";
+    }
+    run.inputs.windMode = 2;
+    run.inputs.windSpeedGridFile = folder.Write("speed.asc", speeds);
+    run.inputs.windDirectionGridFile = folder.Write("direction.asc", directions);
+    run.outputs.spreadRate = true;
+    ASSERT_EQ(1, Launch()) << (ui->Messages().empty() ? "" : ui->Messages()[0]);
+    ASSERT_EQ(3u, run.themes.size());
+    const CTheme* spread = run.themes[0];
+    EXPECT_EQ("Rate of Spread", spread->Name);
+    EXPECT_EQ(100, spread->Rows);
+    EXPECT_EQ(100, spread->Columns);
+    EXPECT_DOUBLE_EQ(603000.0, spread->West);
+    EXPECT_DOUBLE_EQ(4885200.0, spread->South);
+    for (const CTheme* wind : {run.windDirectionGridTheme, run.windSpeedGridTheme}) {
+        ASSERT_NE(nullptr, wind);
+        SCOPED_TRACE(wind->Name);
+        EXPECT_DOUBLE_EQ(120.0, wind->CellWidth);
+        EXPECT_DOUBLE_EQ(120.0, wind->CellHeight);
+        EXPECT_GT(wind->Rows, 0);
+        EXPECT_GT(wind->Columns, 0);
+        // The wind grid covers the area.
+        EXPECT_LE(wind->West, 603000.0);
+        EXPECT_LE(wind->South, 4885200.0);
+        EXPECT_GE(wind->West + wind->Columns * 120.0, 606000.0);
+        EXPECT_GE(wind->South + wind->Rows * 120.0, 4888200.0);
+    }
+    EXPECT_EQ("Wind Direction", run.windDirectionGridTheme->Name);
+    EXPECT_EQ(33, run.windDirectionGridTheme->LayerType);
+    EXPECT_EQ(34, run.windSpeedGridTheme->LayerType);
+    ASSERT_EQ(1u, run.runLogs.size());
+    EXPECT_NE(std::string::npos, run.runLogs[0]->GetText().find("ANALYSIS_AREA_EAST: 606000.000000\r\n"));
+}
+
+TEST_F(RealEngineLaunchTest, EngineErrorTextThenUnableToRun) {
+    link.landscapeFile = folder.File("missing.lcp");
+    run.outputs.flameLength = true;
+    EXPECT_EQ(0, Launch());
+    ASSERT_EQ(1u, ui->Messages().size());
+    EXPECT_FALSE(ui->Messages()[0].empty());
+    EXPECT_TRUE(run.themes.empty());
+    EXPECT_TRUE(run.runLogs.empty());
+}
+
+} // namespace
