@@ -5,3 +5,7 @@ target_sources(quenlor6_app PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/RunInputThemes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ThemeCommands.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WeatherToolLaunch.cpp)
+target_sources(quenlor6_app PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/FileSelectRules.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PreferencesAppPage.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ProjectPropertyRules.cpp)
