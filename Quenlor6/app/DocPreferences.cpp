@@ -12,6 +12,10 @@ void SetDocumentSettings(const AppSettings* settings) {
     currentSettings = settings;
 }
 
+const AppSettings* GetDocumentSettings() {
+    return currentSettings.load();
+}
+
 CThemePreference GetDocThemePreference(int layerType) {
     const AppSettings* settings = currentSettings.load();
     if (settings && layerType >= 0 && layerType < static_cast<int>(std::size(settings->ThemePrefs)))

@@ -11,6 +11,8 @@ class AppSettings;
 
 // Not owned; null restores the built-in defaults.
 void SetDocumentSettings(const AppSettings* settings);
+// The installed settings, or null.
+const AppSettings* GetDocumentSettings();
 
 // The preference of a layer type (a default record of that type when none is installed).
 CThemePreference GetDocThemePreference(int layerType);

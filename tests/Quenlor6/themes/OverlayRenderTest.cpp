@@ -1,0 +1,83 @@
+#include "OverlayMapFixture.h"
+
+#include "platform/core/Canvas.h"
+
+namespace {
+
+// Hands the renderer a canvas that records into the test's own recording.
+class ForwardingCanvas : public Canvas {
+public:
+    explicit ForwardingCanvas(RecordingCanvas& target) : to(target) {}
+    int Width() const override { return to.Width(); }
+    int Height() const override { return to.Height(); }
+    void SetPen(const CanvasPen& pen) override { to.SetPen(pen); }
+    void SetBrush(const CanvasBrush& brush) override { to.SetBrush(brush); }
+    void SetFont(int size, bool bold) override { to.SetFont(size, bold); }
+    void SetTextColour(uint32_t colour) override { to.SetTextColour(colour); }
+    void DrawLine(CanvasPoint a, CanvasPoint b) override { to.DrawLine(a, b); }
+    void DrawPolyline(const std::vector<CanvasPoint>& p) override { to.DrawPolyline(p); }
+    void DrawPolygon(const std::vector<std::vector<CanvasPoint>>& r) override { to.DrawPolygon(r); }
+    void DrawRectangle(CanvasPoint p, double w, double h) override { to.DrawRectangle(p, w, h); }
+    void DrawEllipse(CanvasPoint c, double rx, double ry) override { to.DrawEllipse(c, rx, ry); }
+    void DrawText(const std::string& t, CanvasPoint p) override { to.DrawText(t, p); }
+    void GetTextExtent(const std::string& t, int& w, int& h) const override { to.GetTextExtent(t, w, h); }
+    void SetClip(int l, int t, int w, int h) override { to.SetClip(l, t, w, h); }
+    void ResetClip() override { to.ResetClip(); }
+
+private:
+    RecordingCanvas& to;
+};
+
+} // namespace
+
+TEST_F(OverlayMap, RendererDrawsTheDrawOrderLastEntryFirst) {
+    RecordingCanvas recording(800, 600);
+    host.makeCanvas = [&](RgbImage&) { return std::make_unique<ForwardingCanvas>(recording); };
+    RgbImage image;
+    Render(image);
+
+    // Wind vectors first (last entry), then the contours, then the vector theme on top.
+    auto lastOf = [&](uint32_t colour) {
+        int last = -1;
+        for (size_t i = 0; i < recording.ops.size(); ++i)
+            if (recording.ops[i].pen.colour == colour)
+                last = static_cast<int>(i);
+        return last;
+    };
+    auto firstOf = [&](uint32_t colour) {
+        for (size_t i = 0; i < recording.ops.size(); ++i)
+            if (recording.ops[i].pen.colour == colour)
+                return static_cast<int>(i);
+        return -1;
+    };
+    const int windFirst = firstOf(0x006400), windLast = lastOf(0x006400);
+    const int contourFirst = firstOf(ContourColour), contourLast = lastOf(ContourColour);
+    const int polygonFirst = firstOf(PolygonColour), polygonLast = lastOf(PolygonColour);
+    ASSERT_GE(windFirst, 0);
+    ASSERT_GE(contourFirst, 0);
+    ASSERT_GE(polygonFirst, 0);
+    EXPECT_LT(windLast, contourFirst);
+    EXPECT_LT(contourLast, polygonFirst);
+    EXPECT_EQ(polygonLast, static_cast<int>(recording.ops.size()) - 1);
+
+    // The reprojected triangle lands where its UTM corners map: (603000, 4883000) -> (200, 466).
+    const auto& ring = recording.ops[static_cast<size_t>(polygonFirst)].points;
+    EXPECT_NEAR(ring.front().x, 200, 1);
+    EXPECT_NEAR(ring.front().y, 466, 1);
+
+    // A hidden overlay is left out.
+    recording.ops.clear();
+    contourTheme->Visible = 0;
+    Render(image);
+    EXPECT_EQ(firstOf(ContourColour), -1);
+    EXPECT_GE(firstOf(PolygonColour), 0);
+}
+
+TEST_F(OverlayMap, WindVectorLegendFollowsThePreferences) {
+    CWVLegendData* legend = doc.GetWindVectorLegend(windTheme);
+    ASSERT_NE(legend, nullptr);
+    EXPECT_EQ(legend->Theme, windTheme);
+    EXPECT_EQ(legend->GetClassCount(), 5); // the factory class count
+    EXPECT_EQ(legend->GetMax(), windTheme->Maximum);
+    EXPECT_EQ(legend->GetClass(4).GetRelativeLength(), 5);
+}
