@@ -1,0 +1,94 @@
+// The spin control on real wx windows: buddy text, integer position and arrow clicks.
+
+#include "Quenlor6/common/ui/NumSpinCtrl.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/init.h>
+
+namespace {
+
+void FailOnAssert(const wxString& file, int line, const wxString&, const wxString& cond,
+                  const wxString& msg) {
+    ADD_FAILURE() << "wx assertion " << cond.utf8_string() << " at " << file.utf8_string() << ":" << line
+                  << " " << msg.utf8_string();
+}
+
+class NumSpinCtrlTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "numspin";
+        static char* argv[] = {name, nullptr};
+        wxApp::SetInstance(new wxApp);
+        ASSERT_TRUE(wxEntryStart(argc, argv));
+        wxSetAssertHandler(FailOnAssert);
+    }
+
+    void SetUp() override {
+        frame = new wxFrame(nullptr, wxID_ANY, "spin");
+        buddy = new wxTextCtrl(frame, wxID_ANY);
+        button = new wxSpinButton(frame, 1032, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL);
+        frame->Bind(wxEVT_SPIN_UP, [this](wxSpinEvent&) { ++parentNotified; });
+    }
+    void TearDown() override { frame->Destroy(); }
+
+    void Click(int delta) {
+        wxSpinEvent event(delta > 0 ? wxEVT_SPIN_UP : wxEVT_SPIN_DOWN, button->GetId());
+        event.SetEventObject(button);
+        button->ProcessWindowEvent(event);
+    }
+
+    wxFrame* frame = nullptr;
+    wxTextCtrl* buddy = nullptr;
+    wxSpinButton* button = nullptr;
+    int parentNotified = 0;
+};
+
+TEST_F(NumSpinCtrlTest, WritesTheBuddyAndMovesThePosition) {
+    CNumSpinCtrl spin;
+    ASSERT_TRUE(spin.Attach(button));
+    spin.SetDecimals(2);
+    spin.SetTrimTrailingZeros(false);
+    spin.SetValueRange(0, 1, 0.01);
+    EXPECT_DOUBLE_EQ(spin.GetValue(), 0); // no buddy yet
+    spin.SetBuddy(buddy);
+    spin.SetValue(0.5);
+    EXPECT_EQ(buddy->GetValue(), "0.50");
+    EXPECT_EQ(button->GetMax(), 100);
+    EXPECT_EQ(button->GetValue(), 50);
+    EXPECT_DOUBLE_EQ(spin.GetValue(), 0.5);
+}
+
+TEST_F(NumSpinCtrlTest, ArrowClicksStepTheValueAndStillReachTheParent) {
+    CNumSpinCtrl spin;
+    ASSERT_TRUE(spin.Attach(button));
+    spin.SetDecimals(0);
+    spin.SetValueRange(0, 359, 1);
+    spin.SetBuddy(buddy);
+    spin.SetValue(358);
+    Click(1);
+    EXPECT_EQ(buddy->GetValue(), "359");
+    Click(1);
+    EXPECT_EQ(buddy->GetValue(), "359"); // stops at the end
+    EXPECT_EQ(parentNotified, 2);
+    Click(-1);
+    EXPECT_EQ(buddy->GetValue(), "358");
+
+    buddy->ChangeValue("not a number");
+    Click(1);
+    EXPECT_EQ(buddy->GetValue(), "1");
+}
+
+TEST_F(NumSpinCtrlTest, AZeroStepKeepsTheIntegerRange) {
+    CNumSpinCtrl spin;
+    spin.SetBuddy(buddy);
+    ASSERT_TRUE(spin.Attach(button)); // 0..100 by the defaults
+    EXPECT_EQ(button->GetMax(), 100);
+    spin.SetValueRange(0, 5, 0);
+    EXPECT_EQ(button->GetMax(), 100);
+}
+
+} // namespace
