@@ -116,14 +116,11 @@ void FillClausePolygonCache(LcpRuleClause& clause) {
                               shape->X.begin() + static_cast<long>(end));
                 ring.y.assign(shape->Y.begin() + static_cast<long>(begin),
                               shape->Y.begin() + static_cast<long>(end));
-                ring.minX = *std::min_element(ring.x.begin(), ring.x.end());
-                ring.maxX = *std::max_element(ring.x.begin(), ring.x.end());
-                ring.minY = *std::min_element(ring.y.begin(), ring.y.end());
-                ring.maxY = *std::max_element(ring.y.begin(), ring.y.end());
                 rings.push_back(std::move(ring));
             }
         }
     }
+    // The clause works out each ring's box itself.
     clause.SetPolygonCache(std::move(rings));
 }
 

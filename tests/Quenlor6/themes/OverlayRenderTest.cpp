@@ -1,5 +1,9 @@
 #include "OverlayMapFixture.h"
 
+#include "Quenlor6/app/DocOverlays.h"
+#include "Quenlor6/landscape/LcpRule.h"
+#include "Quenlor6/runs/RunOverlays.h"
+
 #include "platform/core/Canvas.h"
 
 namespace {
@@ -80,4 +84,45 @@ TEST_F(OverlayMap, WindVectorLegendFollowsThePreferences) {
     EXPECT_EQ(legend->GetClassCount(), 5); // the factory class count
     EXPECT_EQ(legend->GetMax(), windTheme->Maximum);
     EXPECT_EQ(legend->GetClass(4).GetRelativeLength(), 5);
+}
+
+TEST(DocumentOverlays, BasicRunsGetTheirVectorOverlays) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "qoverlays-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    std::vector<float> radians(6, 0.0f), b(6, 2.0f), c(6, 3.0f);
+    CTheme direction, ellipseB, ellipseC;
+    direction.CreateFromFloatGrid("Max Spread Direction", 0, 0, 10, 10, 2, 3, -9999, radians.data(), 0, 21);
+    ellipseB.CreateFromFloatGrid("Elliptical Dimension b", 0, 0, 10, 10, 2, 3, -9999, b.data(), 0, 23);
+    ellipseC.CreateFromFloatGrid("Elliptical Dimension c", 0, 0, 10, 10, 2, 3, -9999, c.data(), 0, 24);
+
+    RunOverlayBuilder* builder = GetRunOverlayBuilder();
+    ASSERT_NE(builder, nullptr); // installed with the document's overlay services
+    Owned<CWindVectorTheme> spread = builder->CreateSpreadVectors(&direction, &ellipseB, &ellipseC);
+    ASSERT_TRUE(spread);
+    builder->SetName(spread.get(), "Spread Vectors");
+    EXPECT_EQ(spread->Name, "Spread Vectors");
+    EXPECT_EQ(spread->Kind, 1);
+    EXPECT_EQ(spread->Grid[0][0].direction, 180);
+    EXPECT_EQ(spread->Grid[0][0].value, 5);
+    EXPECT_FALSE(builder->CreateSpreadVectors(&direction, &ellipseB, nullptr)); // no c: no vectors
+    std::filesystem::remove_all(pattern);
+}
+
+TEST(DocumentOverlays, VectorClausesTestThePolygonsOfTheirTheme) {
+    CVectorTheme theme;
+    theme.ShapeType = 5;
+    auto shape = std::make_unique<VectorShape>();
+    shape->Type = 5;
+    shape->PartStarts = {0, 5}; // outer ring clockwise, hole counter-clockwise
+    shape->X = {0, 0, 100, 100, 0, 40, 60, 60, 40, 40};
+    shape->Y = {0, 100, 100, 0, 0, 40, 40, 60, 60, 40};
+    theme.Shapes.push_back(std::move(shape));
+    LcpRuleClause clause;
+    clause.Raster = false;
+    clause.VectorRef.Theme = &theme;
+    FillClausePolygonCache(clause);
+    ASSERT_TRUE(clause.HasPolygonCache());
+    EXPECT_TRUE(clause.TestVector(10, 10));
+    EXPECT_FALSE(clause.TestVector(50, 50)); // in the hole
+    EXPECT_FALSE(clause.TestVector(150, 50));
 }
