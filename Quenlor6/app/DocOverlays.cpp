@@ -48,6 +48,32 @@ void DrawOverlayItem(const CVectorThemeItem& item, Canvas& canvas, CQNL4Doc& doc
     }
 }
 
+VectorThemeStyle GetDocVectorThemeStyle() {
+    CVectorPreferences prefs;
+    if (const AppSettings* settings = GetDocumentSettings())
+        prefs = settings->VectorPrefs;
+    VectorThemeStyle style;
+    style.PointShape = prefs.PointShape;
+    style.PointColor = prefs.PointColor;
+    style.PointWidth = prefs.PointWidth;
+    style.LineStyle = prefs.LineStyle;
+    style.LineColor = prefs.LineColor;
+    style.LineWidth = prefs.LineWidth;
+    style.PolygonStyle = prefs.PolygonStyle;
+    style.PolygonColor = prefs.PolygonColor;
+    style.PolygonWidth = prefs.PolygonWidth;
+    return style;
+}
+
+ContourStyle GetDocContourStyle(int layerType) {
+    const CThemePreference pref = GetDocThemePreference(layerType);
+    ContourStyle style;
+    style.Color = pref.ContourColor;
+    style.LineStyle = pref.ContourLineStyle;
+    style.LineWidth = pref.ContourLineWidth;
+    return style;
+}
+
 CWVLegendData* BuildWindVectorLegend(CWindVectorTheme* theme) {
     if (!theme)
         return nullptr;

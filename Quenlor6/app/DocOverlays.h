@@ -4,6 +4,8 @@
 // classes can be wired in without touching the document's logic.
 
 #include "Quenlor6/app/RgbImage.h"
+#include "Quenlor6/themes/ContourTheme.h"
+#include "Quenlor6/themes/VectorTheme.h"
 
 class Canvas;
 class CQNL4Doc;
@@ -25,6 +27,11 @@ const CWindVectorTheme* GetWindVectorLegendOwner(const CWVLegendData* legend);
 void DrawOverlayItem(const CVectorThemeItem& item, Canvas& canvas, CQNL4Doc& document,
                      CQuenlor2WorkArea& area, double west, double north, double east, double south,
                      const ClientRect& clientRect);
+
+// Styles of new overlays from the application's preferences: vector themes, and the contours of a
+// grid layer type.
+VectorThemeStyle GetDocVectorThemeStyle();
+ContourStyle GetDocContourStyle(int layerType);
 
 // The wind-vector legend of a theme from the application's preferences; null when it cannot be made.
 CWVLegendData* BuildWindVectorLegend(CWindVectorTheme* theme);

@@ -1,6 +1,8 @@
 #include "OverlayMapFixture.h"
 
+#include "Quenlor6/app/AppSettings.h"
 #include "Quenlor6/app/DocOverlays.h"
+#include "Quenlor6/app/DocPreferences.h"
 #include "Quenlor6/landscape/LcpRule.h"
 #include "Quenlor6/runs/RunOverlays.h"
 
@@ -125,4 +127,21 @@ TEST(DocumentOverlays, VectorClausesTestThePolygonsOfTheirTheme) {
     EXPECT_TRUE(clause.TestVector(10, 10));
     EXPECT_FALSE(clause.TestVector(50, 50)); // in the hole
     EXPECT_FALSE(clause.TestVector(150, 50));
+}
+
+TEST(DocumentOverlays, NewOverlayStylesComeFromThePreferences) {
+    AppSettings settings;
+    settings.VectorPrefs.LineColor = 0x123456;
+    settings.VectorPrefs.PointWidth = 6;
+    settings.ThemePrefs[0].ContourColor = 0x00AA00;
+    settings.ThemePrefs[0].ContourLineWidth = 2;
+    SetDocumentSettings(&settings);
+    const VectorThemeStyle style = GetDocVectorThemeStyle();
+    const ContourStyle contour = GetDocContourStyle(0);
+    SetDocumentSettings(nullptr);
+    EXPECT_EQ(style.LineColor, 0x123456u);
+    EXPECT_EQ(style.PointWidth, 6);
+    EXPECT_EQ(contour.Color, 0x00AA00u);
+    EXPECT_EQ(contour.LineWidth, 2);
+    EXPECT_EQ(GetDocVectorThemeStyle().PointWidth, 3); // factory value without settings
 }
