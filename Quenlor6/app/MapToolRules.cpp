@@ -163,3 +163,82 @@ void DrawMeasureLine(Canvas& canvas, const CQNL4Doc& document, int toolMode, con
     if (closed)
         canvas.DrawLine(at(points.back()), at(points.front()));
 }
+
+TrackerHit HitTestTracker(const PixelRect& rect, IntPoint point) {
+    const PixelRect r = rect.Normalized();
+    const int h = TrackerHandleSize;
+    const auto in = [&point](int left, int top, int right, int bottom) {
+        return point.x >= left && point.x < right && point.y >= top && point.y < bottom;
+    };
+    const int midX = (r.left + r.right) / 2, midY = (r.top + r.bottom) / 2;
+    struct Handle {
+        TrackerHit hit;
+        int x, y; // the handle's top-left corner
+    };
+    const Handle handles[] = {
+        {TrackerHit::TopLeft, r.left - h, r.top - h}, {TrackerHit::TopRight, r.right, r.top - h},
+        {TrackerHit::BottomRight, r.right, r.bottom}, {TrackerHit::BottomLeft, r.left - h, r.bottom},
+        {TrackerHit::Top, midX - h / 2, r.top - h},   {TrackerHit::Right, r.right, midY - h / 2},
+        {TrackerHit::Bottom, midX - h / 2, r.bottom}, {TrackerHit::Left, r.left - h, midY - h / 2}};
+    for (const Handle& handle : handles)
+        if (in(handle.x, handle.y, handle.x + h, handle.y + h))
+            return handle.hit;
+    if (in(r.left, r.top, r.right, r.bottom))
+        return TrackerHit::Inside;
+    return TrackerHit::None;
+}
+
+PixelRect DragTracker(const PixelRect& origin, TrackerHit hit, int dx, int dy, int minimumSize) {
+    PixelRect r = origin.Normalized();
+    switch (hit) {
+    case TrackerHit::None:
+        return origin;
+    case TrackerHit::Inside:
+        return PixelRect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+    case TrackerHit::TopLeft:
+        r.left += dx;
+        r.top += dy;
+        break;
+    case TrackerHit::Top:
+        r.top += dy;
+        break;
+    case TrackerHit::TopRight:
+        r.right += dx;
+        r.top += dy;
+        break;
+    case TrackerHit::Right:
+        r.right += dx;
+        break;
+    case TrackerHit::BottomRight:
+        r.right += dx;
+        r.bottom += dy;
+        break;
+    case TrackerHit::Bottom:
+        r.bottom += dy;
+        break;
+    case TrackerHit::BottomLeft:
+        r.left += dx;
+        r.bottom += dy;
+        break;
+    case TrackerHit::Left:
+        r.left += dx;
+        break;
+    }
+    // Keep the side that did not move and hold the minimum length away from it.
+    const bool movedLeft =
+        hit == TrackerHit::TopLeft || hit == TrackerHit::Left || hit == TrackerHit::BottomLeft;
+    const bool movedTop = hit == TrackerHit::TopLeft || hit == TrackerHit::Top || hit == TrackerHit::TopRight;
+    if (std::abs(r.right - r.left) < minimumSize) {
+        if (movedLeft)
+            r.left = r.right + (r.left > r.right ? minimumSize : -minimumSize);
+        else
+            r.right = r.left + (r.right < r.left ? -minimumSize : minimumSize);
+    }
+    if (std::abs(r.bottom - r.top) < minimumSize) {
+        if (movedTop)
+            r.top = r.bottom + (r.top > r.bottom ? minimumSize : -minimumSize);
+        else
+            r.bottom = r.top + (r.bottom < r.top ? -minimumSize : minimumSize);
+    }
+    return r.Normalized();
+}

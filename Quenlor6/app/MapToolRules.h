@@ -56,3 +56,13 @@ void DrawUserShapes(Canvas& canvas, const CQNL4Doc& document, const MapWindow& w
 // The measure points in modes 7 and 8 (closed in mode 8).
 void DrawMeasureLine(Canvas& canvas, const CQNL4Doc& document, int toolMode, const MapWindow& window,
                      const MapGeometry& geometry, int clientWidth, int clientHeight);
+
+// The area rectangle's tracker: handles stand outside the rectangle.
+enum class TrackerHit { None, Inside, TopLeft, Top, TopRight, Right, BottomRight, Bottom, BottomLeft, Left };
+inline constexpr int TrackerHandleSize = 7;
+inline constexpr int TrackerMinimumSize = 10;
+TrackerHit HitTestTracker(const PixelRect& rect, IntPoint point);
+// The rectangle moved (Inside) or resized by the mouse offset; sides may cross (the rectangle
+// turns over) but each stays at least minimumSize long.
+PixelRect DragTracker(const PixelRect& origin, TrackerHit hit, int dx, int dy,
+                      int minimumSize = TrackerMinimumSize);

@@ -2,6 +2,7 @@
 
 #include "Quenlor6/app/ui/ChildFrame.h"
 #include "Quenlor6/app/ui/MainFrame.h"
+#include "Quenlor6/app/ui/MapView.h"
 #include "Quenlor6/app/ui/ProjectPanes.h"
 #include "Quenlor6/app/ui/QNL4App.h"
 #include "platform/core/Canvas.h"
@@ -64,9 +65,8 @@ uint32_t WxDocumentHost::GetWindowColour() const {
     return MakeColorRef(colour.Red(), colour.Green(), colour.Blue());
 }
 
-std::unique_ptr<Canvas> WxDocumentHost::CreateImageCanvas(RgbImage&) {
-    // Overlays are drawn by the map view's canvas, which comes with the map view.
-    return nullptr;
+std::unique_ptr<Canvas> WxDocumentHost::CreateImageCanvas(RgbImage& image) {
+    return CreateMapImageCanvas(image);
 }
 
 // Document -----------------------------------------------------------------------------------

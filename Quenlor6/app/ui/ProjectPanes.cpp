@@ -6,7 +6,9 @@
 
 #include "Quenlor6/app/QNL4Doc.h"
 #include "Quenlor6/app/WorkArea.h"
+#include "Quenlor6/app/ui/MapView.h"
 #include "Quenlor6/app/ui/ProjectDocument.h"
+#include "Quenlor6/app/ui/QNL4View.h"
 #include "Quenlor6/themes/Theme.h"
 #include "Quenlor6/themes/ThemeLegendData.h"
 
@@ -149,9 +151,9 @@ private:
 } // namespace
 
 TreePane* CreateTreePane(wxWindow* parent, CQNL4WxDoc* doc) {
-    return new ProjectTreeStandIn(parent, doc);
+    return new CQNL4View(parent, doc->Doc());
 }
 
 MapPane* CreateMapPane(wxWindow* parent, CQNL4WxDoc* doc) {
-    return new MapStandIn(parent, doc);
+    return new CMapView(parent, doc->Doc());
 }

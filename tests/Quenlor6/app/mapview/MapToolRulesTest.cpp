@@ -128,3 +128,27 @@ TEST(MapToolRules, ShapesAndMeasureLineDrawing) {
         kinds.push_back(op.kind + std::to_string(op.pen.width));
     EXPECT_EQ(kinds, (std::vector<std::string>{"Ellipse3", "Line3", "Ellipse3", "Line3", "Line1", "Line1"}));
 }
+
+TEST(MapToolRules, AreaRectangleTracker) {
+    const PixelRect rect{3, 3, 30, 30};
+    EXPECT_EQ(HitTestTracker(rect, {15, 15}), TrackerHit::Inside);
+    EXPECT_EQ(HitTestTracker(rect, {0, 0}), TrackerHit::TopLeft);
+    EXPECT_EQ(HitTestTracker(rect, {32, 32}), TrackerHit::BottomRight);
+    EXPECT_EQ(HitTestTracker(rect, {16, 33}), TrackerHit::Bottom);
+    EXPECT_EQ(HitTestTracker(rect, {60, 60}), TrackerHit::None);
+
+    const PixelRect moved = DragTracker(rect, TrackerHit::Inside, 10, -2);
+    EXPECT_EQ(moved.left, 13);
+    EXPECT_EQ(moved.top, 1);
+    EXPECT_EQ(moved.right, 40);
+    const PixelRect grown = DragTracker(rect, TrackerHit::BottomRight, 100, 50);
+    EXPECT_EQ(grown.right, 130);
+    EXPECT_EQ(grown.bottom, 80);
+    // Shrinking stops at 10 pixels; dragging past the other side turns the rectangle over.
+    const PixelRect small = DragTracker(rect, TrackerHit::Right, -25, 0);
+    EXPECT_EQ(small.Width(), 10);
+    EXPECT_EQ(small.left, 3);
+    const PixelRect over = DragTracker(rect, TrackerHit::Right, -60, 0);
+    EXPECT_EQ(over.left, -30);
+    EXPECT_EQ(over.right, 3);
+}
