@@ -104,7 +104,8 @@ void CMDIClientWnd::OnPaint(wxPaintEvent&) {
     dc.SetBackground(wxBrush(wxColour(RedOf(colour), GreenOf(colour), BlueOf(colour))));
     dc.Clear();
     const wxSize size = GetClientSize();
-    if (app.BackgroundImage.IsOk() && size.GetWidth() > 0 && size.GetHeight() > 0) {
+    // A picture named in the preferences is loaded even when switched off; it shows only when on.
+    if (app.UseBackgroundImage && app.BackgroundImage.IsOk() && size.GetWidth() > 0 && size.GetHeight() > 0) {
         wxImage scaled = app.BackgroundImage.Scale(size.GetWidth(), size.GetHeight(), wxIMAGE_QUALITY_HIGH);
         dc.DrawBitmap(wxBitmap(scaled), 0, 0);
     }

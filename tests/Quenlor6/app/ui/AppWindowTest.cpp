@@ -169,6 +169,14 @@ TEST_F(AppWindowTest, ShaderBarEditsTheActiveProject) {
     EXPECT_EQ(doc->ReliefAzimuth, 45);
 }
 
+TEST_F(AppWindowTest, ShaderBarCommandHidesAndShowsTheBar) {
+    ASSERT_TRUE(Frame()->IsShaderBarShown());
+    SendCommand(Frame(), WxId(cmd::ShaderBar));
+    EXPECT_FALSE(Frame()->IsShaderBarShown());
+    SendCommand(Frame(), WxId(cmd::ShaderBar));
+    EXPECT_TRUE(Frame()->IsShaderBarShown());
+}
+
 TEST_F(AppWindowTest, DownloadToolsAndHelpGoThroughTheUi) {
     ui.Clear();
     SendCommand(Frame(), WxId(cmd::LaunchTerrafetch));
