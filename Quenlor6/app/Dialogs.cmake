@@ -8,4 +8,6 @@ target_sources(quenlor6_app PRIVATE
 target_sources(quenlor6_app PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/FileSelectRules.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PreferencesAppPage.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PreferencesSheetPages.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ProjectPropertyRules.cpp)
+include(${CMAKE_CURRENT_LIST_DIR}/ui/Dialogs.cmake OPTIONAL)

@@ -1,8 +1,10 @@
 #include "DocFixtures.h"
 
+#include "Quenlor6/app/AppServices.h"
 #include "Quenlor6/app/AppSettings.h"
 #include "Quenlor6/app/FileSelectRules.h"
 #include "Quenlor6/app/PreferencesAppPage.h"
+#include "Quenlor6/app/PreferencesSheetPages.h"
 #include "Quenlor6/app/ProjectPropertyRules.h"
 #include "Quenlor6/app/QNL4Doc.h"
 #include "Quenlor6/app/WorkArea.h"
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -226,4 +229,26 @@ TEST(ProjectProperties, LandscapeAndAreaValues) {
     EXPECT_EQ(area.UtmSouth, "8820.000000");
     EXPECT_EQ(area.NumCellsEast, "6");
     EXPECT_EQ(area.NumCellsNorth, "4");
+}
+
+TEST(PreferencesSheet, FiftyFourPagesWithoutLayerTypes29And30) {
+    const auto& pages = PreferencesSheetPages();
+    ASSERT_EQ(pages.size(), 54u);
+    EXPECT_EQ(pages[0].Title, "Application");
+    EXPECT_EQ(pages[1].Title, "Generic Grid");
+    EXPECT_EQ(pages[1].Record, 10);
+    EXPECT_EQ(pages[2].Title, "Vector Themes");
+    EXPECT_EQ(pages[3].Title, "Wind Vectors");
+    EXPECT_EQ(pages[4].Title, "Spread Vectors");
+    EXPECT_EQ(pages[5].Title, "Max Spot Vectors");
+    EXPECT_EQ(pages[5].Record, 2);
+    std::vector<int> types;
+    for (size_t i = 6; i < pages.size(); ++i) {
+        EXPECT_EQ(pages[i].Kind, PreferencesPageKind::Theme);
+        EXPECT_EQ(pages[i].Title, AppServices::GetThemeTypeName(pages[i].Record));
+        types.push_back(pages[i].Record);
+    }
+    EXPECT_TRUE(std::is_sorted(types.begin(), types.end()));
+    for (int missing : {10, 29, 30})
+        EXPECT_EQ(std::count(types.begin(), types.end(), missing), 0);
 }
