@@ -1,0 +1,19 @@
+#pragma once
+// The document's command map on wx: menu and toolbar commands of a project reach the document,
+// which runs them through the command table's routing and enables and ticks them by its rules;
+// the project window gets the document menu, and the project tree its clicks, editing, Delete key,
+// pop-ups and help.
+
+class wxMenuBar;
+class CQNL4WxView;
+class CQNL4Doc;
+
+// Everything above for a new project window; called once the view's panes exist.
+void InstallDocumentCommands(CQNL4WxView* view);
+
+// The project window's menu: File, View, Landscape, Theme, Analysis Area, Options, Utilities,
+// Help, with the document's commands by their table texts.
+wxMenuBar* CreateDocumentMenuBar();
+
+// The system's id of a menu event's id, and back (ids from 32767 move by 30000 for wx).
+int SystemCommandId(int wxId);

@@ -1,0 +1,12 @@
+// A build without the map view and the project tree: project windows get no document commands.
+#include "Quenlor6/app/ui/DocCommandHandler.h"
+
+void InstallDocumentCommands(CQNL4WxView*) {}
+
+wxMenuBar* CreateDocumentMenuBar() {
+    return nullptr;
+}
+
+int SystemCommandId(int wxId) {
+    return wxId >= 2767 && wxId < 30000 ? wxId + 30000 : wxId;
+}
