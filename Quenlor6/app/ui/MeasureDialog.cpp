@@ -51,6 +51,8 @@ CMeasureDialog::CMeasureDialog(wxWindow* parent, CQNL4Doc& document)
     using namespace measureid;
     auto* results = new wxFlexGridSizer(3, 5, 5);
     LengthLabel = new wxStaticText(this, measureid::LengthLabel, ::LengthLabel);
+    // Room for "Perimeter:", which replaces "Length:" in polygon mode.
+    LengthLabel->SetMinSize(wxSize(LengthLabel->GetTextExtent(PerimeterLabel).GetWidth() + 4, -1));
     LengthEdit = new wxTextCtrl(this, measureid::LengthEdit, "0.0", wxDefaultPosition, wxSize(120, -1),
                                 wxTE_READONLY | wxTE_RIGHT);
     wxString lengthUnits[4], areaUnits[6];
