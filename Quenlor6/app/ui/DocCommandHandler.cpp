@@ -6,6 +6,7 @@
 #include "Quenlor6/app/DocDialogHooks.h"
 #include "Quenlor6/app/MapToolRules.h"
 #include "Quenlor6/app/QNL4Doc.h"
+#include "Quenlor6/app/ThemeCommands.h"
 #include "Quenlor6/app/TreeActions.h"
 #include "Quenlor6/app/UserShapes.h"
 #include "Quenlor6/app/ui/ChildFrame.h"
@@ -16,6 +17,7 @@
 #include "Quenlor6/app/ui/ProjectDocument.h"
 #include "Quenlor6/app/ui/QNL4App.h"
 #include "Quenlor6/app/ui/QNL4View.h"
+#include "Quenlor6/themes/ui/ContourDialogs.h"
 
 #include <map>
 #include <memory>
@@ -65,6 +67,20 @@ void RegisterMapViewCommands() {
             map->StartAreaTracker();
     });
     RegisterDocCommand(Measure, [](DocCommandContext& c) { ShowMeasureWindow(c.Doc); });
+    // The point the map view's pop-up was opened on.
+    RegisterDocCommand(PointAttributes, [](DocCommandContext& c) {
+        if (CMapView* map = MapViewOf(c.Doc)) {
+            const dPoint point = map->ClientToWorld(map->IdentifyPoint.x, map->IdentifyPoint.y);
+            OnPointAttributes(c.Doc, point.x, point.y);
+        }
+    });
+    RegisterDocCommand(ContourProperties, [](DocCommandContext& c) {
+        CContourPropertiesDialog dialog(wxTheApp ? wxTheApp->GetTopWindow() : nullptr,
+                                        *c.Caret->ContourTheme);
+        dialog.ShowHelp = [](int topic) { wxGetApp().ShowHelpTopic(topic); };
+        if (dialog.ShowModal() == wxID_OK)
+            RunAfterSteps(c.Doc, FindDocCommand(ContourProperties)->Steps);
+    });
 }
 
 void RegisterAllOnce() {
