@@ -1,0 +1,123 @@
+// The progress dialog on real wx windows: posts from a run thread, work handed to the UI thread,
+// "Ok" after completion and Cancel during a run.
+
+#include "Quenlor6/runs/ui/UPDialog.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/gauge.h>
+#include <wx/init.h>
+#include <wx/log.h>
+#include <wx/stattext.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+void FailOnAssert(const wxString& file, int line, const wxString&, const wxString& cond,
+                  const wxString& msg) {
+    ADD_FAILURE() << "wx assertion " << cond.utf8_string() << " at " << file.utf8_string() << ":" << line
+                  << " " << msg.utf8_string();
+}
+
+// Polls the dialog on the UI thread and acts when asked.
+class Driver : public wxEvtHandler {
+public:
+    explicit Driver(std::function<bool()> action) : step(std::move(action)), timer(this) {
+        Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            if (this->step())
+                timer.Stop();
+        });
+        timer.Start(20);
+    }
+    std::function<bool()> step;
+    wxTimer timer;
+};
+
+void Click(wxButton* button) {
+    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+    event.SetEventObject(button);
+    button->ProcessWindowEvent(event);
+}
+
+std::thread::id uiThread;
+std::atomic<bool> handedOverOnUi{false};
+
+int CompletingRun(UPDialogThreadData* data) {
+    data->SendStatus("Fire Behavior...");
+    data->SendPosition(40);
+    data->OnUiThread([] { handedOverOnUi.store(std::this_thread::get_id() == uiThread); });
+    data->ReportCompletion(1);
+    return 1;
+}
+
+int EndlessRun(UPDialogThreadData* data) {
+    data->SendStatus("Working");
+    while (data->Pause(std::chrono::milliseconds(10000))) {
+    }
+    data->ReportCompletion(0);
+    return 1;
+}
+
+class UPDialogWindowTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "updialog";
+        static char* argv[] = {name, nullptr};
+        wxApp::SetInstance(new wxApp);
+        ASSERT_TRUE(wxEntryStart(argc, argv));
+        wxSetAssertHandler(FailOnAssert);
+        wxLog::SetActiveTarget(new wxLogStderr);
+        uiThread = std::this_thread::get_id();
+        // A modal dialog must never hang the test run.
+        std::thread([] {
+            std::this_thread::sleep_for(std::chrono::seconds(60));
+            std::fprintf(stderr, "progress dialog window test timed out\n");
+            std::_Exit(3);
+        }).detach();
+    }
+};
+
+TEST_F(UPDialogWindowTest, CompletionTurnsCancelIntoOkWithTheRunTime) {
+    CUPDialog dialog(nullptr, CompletingRun, nullptr, "Quenlor Progress...", true);
+    std::string statusAtOk;
+    int gaugeAtOk = -1;
+    Driver driver([&] {
+        if (dialog.GetCancelButton()->GetLabel() != "Ok")
+            return false;
+        statusAtOk = dialog.GetStatusText()->GetLabel().utf8_string();
+        gaugeAtOk = dialog.GetGauge()->GetValue();
+        Click(dialog.GetCancelButton());
+        return true;
+    });
+    EXPECT_EQ(UPDialogEndOk, dialog.DoModal());
+    EXPECT_EQ("Quenlor Progress...", dialog.GetTitle().utf8_string());
+    EXPECT_EQ(0u, statusAtOk.rfind("Execution complete. Run time: ", 0)) << statusAtOk;
+    EXPECT_EQ(40, gaugeAtOk);
+    EXPECT_TRUE(handedOverOnUi.load());
+    EXPECT_TRUE(dialog.GetThreadData().finished.load());
+}
+
+TEST_F(UPDialogWindowTest, CancelWaitsForTheRunAndEndsTerminated) {
+    CUPDialog dialog(nullptr, EndlessRun, nullptr, "Quenlor Progress...", true);
+    bool pressed = false;
+    Driver driver([&] {
+        if (dialog.GetStatusText()->GetLabel() != "Working")
+            return false;
+        Click(dialog.GetCancelButton());
+        pressed = true;
+        return true;
+    });
+    EXPECT_EQ(UPDialogEndTerminated, dialog.DoModal());
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ("Termination Initiated... Please wait", dialog.GetStatusText()->GetLabel().utf8_string());
+    EXPECT_FALSE(dialog.GetCancelButton()->IsEnabled());
+}
+
+} // namespace
