@@ -114,6 +114,12 @@ TEST_F(AppWindowTest, StartOpensTheLandscapeInAProjectWindow) {
     ASSERT_NE(doc, nullptr);
     EXPECT_TRUE(doc->IsLandscapeLoaded());
     EXPECT_EQ(doc->AnalysisAreas.size(), 1u);
+
+    // Ten recent files, in an id range of their own.
+    const wxFileHistory* history = app->GetDocManager()->GetFileHistory();
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(history->GetMaxFiles(), 10u);
+    EXPECT_EQ(history->GetBaseId(), WxId(cmd::RecentFileFirst));
 }
 
 TEST_F(AppWindowTest, ToolbarAndStatusBar) {
