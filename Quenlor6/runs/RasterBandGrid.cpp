@@ -72,7 +72,9 @@ int RasterBandGrid::Open(const std::string& path, int band, bool load) {
     dataType = static_cast<int>(type);
     int hasNoData = 0;
     const double bandNoData = bandHandle->GetNoDataValue(&hasNoData);
-    noData = static_cast<float>(bandNoData);
+    // A band without a no-data value keeps -9999 rather than GDAL's stand-in 0, a real value.
+    if (hasNoData)
+        noData = static_cast<float>(bandNoData);
     if (!load)
         return 1;
     try {
