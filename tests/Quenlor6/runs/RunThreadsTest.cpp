@@ -450,3 +450,23 @@ TEST(UPDialogRulesTest, CompletionAndCancelWithoutARun) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RunThreadsTest, CollectionAfterACancelKeepsOutputsButNoLog) {
+    UPDialogThreadData data;
+    run.progressData = &data;
+    // Nothing selected: no theme, and the log is still kept.
+    EXPECT_EQ(1, run.CollectQuenlorOutputs());
+    EXPECT_TRUE(run.themes.empty());
+    EXPECT_EQ(1u, run.runLogs.size());
+    // A cancel requested while collecting: every output is made, the log is dropped.
+    run.outputs.flameLength = run.outputs.crownState = true;
+    data.RequestCancel();
+    EXPECT_EQ(1, run.CollectQuenlorOutputs());
+    EXPECT_EQ((std::vector<std::string>{"Flame Length", "Crown Fire Activity"}), ThemeNames());
+    EXPECT_EQ(1u, run.runLogs.size());
+    run.progressData = nullptr;
+}
+
+} // namespace
