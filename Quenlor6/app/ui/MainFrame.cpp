@@ -327,6 +327,16 @@ void CMainFrame::UpdateFrameState() {
     }
     if (shaderBar) {
         CQNL4WxDoc* project = GetActiveProject();
+        // GTK tells a notebook page little about activation: a newly active project is bound
+        // here as the child frame's activation would, loading its relief settings.
+        CChildFrame* child = GetActiveChildFrame();
+        if (child != activatedChild) {
+            activatedChild = child;
+            if (project) {
+                shaderBar->ShaderDocument = &project->Doc();
+                shaderBar->DoDataExchange(false);
+            }
+        }
         if (project) {
             shaderBar->ShaderDocument = &project->Doc();
             shaderBar->EnableControls(project->Doc().GetThemeByType(2) != nullptr);

@@ -2,6 +2,7 @@
 // The main window: toolbar with the shader bar beside it, the seven status panes, the tabbed
 // project windows over a background, and the commands that work without a project.
 
+#include "Quenlor6/app/ui/ChildFrame.h"
 #include "Quenlor6/app/ui/FrameRules.h"
 
 #include <array>
@@ -10,9 +11,9 @@
 #include <wx/docmdi.h>
 #include <wx/image.h>
 #include <wx/panel.h>
+#include <wx/weakref.h>
 
 class CShaderBar;
-class CChildFrame;
 class CQNL4Doc;
 class CQNL4WxDoc;
 class MapPane;
@@ -83,4 +84,5 @@ private:
     wxToolBar* toolBar = nullptr;
     CMDIClientWnd* background = nullptr;
     std::array<std::string, StatusPaneCount> shownPanes;
+    wxWeakRef<CChildFrame> activatedChild;
 };

@@ -210,6 +210,21 @@ TEST_F(AppWindowTest, NewProjectsOpenAndCloseAndTheBackgroundShowsWhenNoneIsLeft
     EXPECT_FALSE(Frame()->GetShaderBar()->ReliefCheck->IsEnabled()); // no aspect layer
     EXPECT_EQ(Frame()->GetStatusBar()->GetStatusText(3), "");
 
+    // Switching projects shows the relief settings of the one just activated.
+    auto documents = app->GetDocManager()->GetDocumentsVector();
+    auto* first = dynamic_cast<CQNL4WxDoc*>(documents[0]);
+    ASSERT_NE(first, nullptr);
+    first->Doc().ReliefAzimuth = 200;
+    auto* firstChild = dynamic_cast<CChildFrame*>(first->GetFirstView()->GetFrame());
+    ASSERT_NE(firstChild, nullptr);
+    firstChild->Activate();
+    Pump();
+    EXPECT_EQ(Frame()->GetShaderBar()->ShaderDocument, &first->Doc());
+    EXPECT_EQ(Frame()->GetShaderBar()->AzimuthEdit->GetValue(), "200");
+    child->Activate();
+    Pump();
+    EXPECT_EQ(Frame()->GetShaderBar()->AzimuthEdit->GetValue(), "315");
+
     child->Close();
     Pump();
     EXPECT_EQ(app->GetDocManager()->GetDocumentsVector().size(), 1u);
