@@ -17,6 +17,7 @@ class CRun;
 class CTheme;
 class CThemeLegendData;
 class CVectorTheme;
+class RgbImage;
 
 // The choice of the "Create Raster Theme" dialog: a field of the attribute table and a theme name.
 struct RasterThemeChoice {
@@ -55,6 +56,8 @@ struct DocDialogHooks {
     // naming an ideal landscape, and the input themes of a fire-effects run.
     std::function<void(CRun& copy)> BuildIdealLandscapeThemes;
     std::function<void(CRun& copy)> BuildFireEffectsInputThemes;
+    // The map view's rendered picture (saved by "Save As" under a picture extension); null for none.
+    std::function<const RgbImage*(CQNL4Doc& document)> MapPicture;
     // Removes a grid theme's items under every area's Themes group in the project tree.
     std::function<void(CQNL4Doc& document, const CTheme* theme)> DeleteAreaThemeItems;
     // "Project Properties" of the landscape (area null) or of an area.

@@ -247,6 +247,8 @@ bool OnSaveThemeAs(CQNL4Doc& document, const RgbImage* mapImage) {
     const auto path = GetUi().SaveFile(request);
     if (!path)
         return false;
+    if (!mapImage && GetDocDialogHooks().MapPicture)
+        mapImage = GetDocDialogHooks().MapPicture(document);
     return SaveThemeOrPicture(document, mapImage, *path);
 }
 

@@ -34,7 +34,8 @@ bool SaveMapPicture(const RgbImage& image, const std::string& path);
 // Saving by extension (lowered): "asc" and "tif" write the visible theme cut to the active area,
 // anything else the map picture ("Save image failed." when it cannot be written).
 bool SaveThemeOrPicture(CQNL4Doc& document, const RgbImage* mapImage, const std::string& path);
-// Commands 32835 and 32833: the save dialog, then SaveThemeOrPicture.
+// Commands 32835 and 32833: the save dialog, then SaveThemeOrPicture. Without a picture given,
+// the map view's (DocDialogHooks::MapPicture).
 bool OnSaveThemeAs(CQNL4Doc& document, const RgbImage* mapImage);
 
 // Deleting, after a Yes. Tree items are removed by handle.

@@ -1,8 +1,10 @@
 #include "Quenlor6/app/ui/AppDialogs.h"
 
+#include "Quenlor6/app/DocDialogHooks.h"
 #include "Quenlor6/app/FileSelectRules.h"
 #include "Quenlor6/app/ProjectPropertyRules.h"
 
+#include <wx/app.h>
 #include <wx/artprov.h>
 #include <wx/dcclient.h>
 #include <wx/listbox.h>
@@ -156,4 +158,10 @@ void ShowProjectProperties(wxWindow* parent, CQNL4Doc& document, CQuenlor2WorkAr
     dialog.Document = &document;
     dialog.Area = area;
     dialog.ShowModal();
+}
+
+void InstallAppDialogHooks() {
+    GetDocDialogHooks().ShowProjectProperties = [](CQNL4Doc& document, CQuenlor2WorkArea* area) {
+        ShowProjectProperties(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, document, area);
+    };
 }

@@ -61,3 +61,7 @@ public:
     wxTextCtrl* GetEdit(int id) const;
 };
 void ShowProjectProperties(wxWindow* parent, CQNL4Doc& document, CQuenlor2WorkArea* area);
+
+// Lets the document's property commands open CProjectPropertyDialog over the application's top
+// window (done once at start-up).
+void InstallAppDialogHooks();

@@ -1,4 +1,5 @@
 #include "DocFixtures.h"
+#include "OverlayTestSupport.h"
 
 #include "Quenlor6/app/DocDialogHooks.h"
 #include "Quenlor6/app/QNL4Doc.h"
@@ -287,4 +288,51 @@ TEST_F(RunCommands, LaunchingHidesTheOverlaysOfEveryOtherRun) {
     EXPECT_FALSE(other->spreadVectorTheme->Visible);
     // Nothing is redrawn here.
     EXPECT_TRUE(host.hints.empty());
+}
+
+TEST_F(RunCommands, CopyRebuildsTheInputOverlaysFromTheCopiedFiles) {
+    Load(30);
+    const std::string ignitions = folder.File("ign.shp");
+    const std::string barriers = folder.File("bar.shp");
+    WriteShapes(ignitions, SHPT_POINT, {{{1100, 8900}}, {{1150, 8850}}});
+    WriteShapes(barriers, SHPT_ARC, {{{1010, 8990}, {1200, 8800}}});
+    for (const std::string& shp : {ignitions, barriers}) {
+        DBFHandle table = DBFCreate(platform::ReplaceExtension(shp, ".dbf").c_str());
+        DBFAddField(table, "ID", FTInteger, 8, 0);
+        const int count = shp == ignitions ? 2 : 1;
+        for (int i = 0; i < count; ++i)
+            DBFWriteIntegerAttribute(table, i, 0, i);
+        DBFClose(table);
+    }
+
+    CRun* source = OnNewRun(doc, NewRunKind::Basic);
+    source->mtt.ignitionFile = ignitions;
+    source->vantrel.barrierFile = barriers;
+    source->mttIgnitionsTheme.reset(new CVectorTheme);
+    ASSERT_EQ(source->mttIgnitionsTheme->LoadShapefile(ignitions, doc.Projection, true), 1);
+    source->mttIgnitionsTheme->Visible = 0;
+    source->mttIgnitionsTheme->PointColor = 0x0000FF;
+    source->mttIgnitionsTheme->PointWidth = 7;
+    source->vantrelBarriersTheme.reset(new CVectorTheme);
+    ASSERT_EQ(source->vantrelBarriersTheme->LoadShapefile(barriers, doc.Projection, true), 1);
+    source->vantrelBarriersTheme->LineWidth = 4;
+    const size_t drawItems = doc.DrawOrder.size();
+
+    CRun* copy = OnCopyRun(doc, *source);
+    ASSERT_TRUE(copy->mttIgnitionsTheme);
+    ASSERT_TRUE(copy->vantrelBarriersTheme);
+    EXPECT_FALSE(copy->mttBarriersTheme);
+    EXPECT_FALSE(copy->vantrelIgnitionsTheme);
+    EXPECT_NE(copy->mttIgnitionsTheme.get(), source->mttIgnitionsTheme.get());
+    EXPECT_EQ(copy->mttIgnitionsTheme->Name, "Minimum Travel Time Ignitions");
+    EXPECT_EQ(copy->mttIgnitionsTheme->GetShapeCount(), 2);
+    EXPECT_EQ(copy->mttIgnitionsTheme->Visible, 0);
+    EXPECT_EQ(copy->mttIgnitionsTheme->PointColor, 0x0000FFu);
+    EXPECT_EQ(copy->mttIgnitionsTheme->PointWidth, 7);
+    EXPECT_EQ(copy->vantrelBarriersTheme->Name, "Vantrel Barriers");
+    EXPECT_EQ(copy->vantrelBarriersTheme->LineWidth, 4);
+    // Appended at the tail of the draw order, in role order.
+    ASSERT_EQ(doc.DrawOrder.size(), drawItems + 2);
+    EXPECT_EQ(doc.DrawOrder[drawItems]->VectorTheme, copy->mttIgnitionsTheme.get());
+    EXPECT_EQ(doc.DrawOrder[drawItems + 1]->VectorTheme, copy->vantrelBarriersTheme.get());
 }

@@ -166,6 +166,12 @@ TEST_F(ThemeCommands, SaveAsFollowsTheLoweredExtension) {
     ui->paths = {folder.File("noextension")};
     EXPECT_FALSE(OnSaveThemeAs(doc, nullptr));
     EXPECT_EQ(ui->Messages(), (std::vector<std::string>{"Save image failed.", "Save image failed."}));
+
+    // Without a picture given, the map view's.
+    GetDocDialogHooks().MapPicture = [&](CQNL4Doc&) { return &picture; };
+    ui->paths = {folder.File("view.png")};
+    EXPECT_TRUE(OnSaveThemeAs(doc, nullptr));
+    EXPECT_TRUE(platform::FileExists(folder.File("view.png")));
 }
 
 TEST_F(ThemeCommands, SaveAsNeedsAVisibleTheme) {
