@@ -1,0 +1,387 @@
+#include "Quenlor6/runsetup/ui/RunInputsPage.h"
+
+#include "Quenlor6/runs/Run.h"
+#include "Quenlor6/runs/RunRecords.h"
+#include "Quenlor6/runsetup/RunSetupHooks.h"
+#include "Quenlor6/runsetup/ui/FuelMoisturesDialog.h"
+#include "Quenlor6/runsetup/ui/RunSheet.h"
+#include "Quenlor6/runsetup/ui/ZephyrionDialog.h"
+#include "platform/core/CFormat.h"
+
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/datectrl.h>
+#include <wx/dateevt.h>
+#include <wx/radiobut.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/timectrl.h>
+
+namespace {
+
+// Wind radios by wind mode, with their ids and texts.
+struct WindRadio {
+    int id;
+    const char* text;
+};
+const WindRadio windRadioInfo[5] = {
+    {1058, "Wind Direction"},        {1057, "Wind Blowing Uphill"},   {1029, "Gridded Wind Files"},
+    {1333, "Wind Blowing Downhill"}, {1334, "Generate Gridded Wind"},
+};
+
+wxTextCtrl* PathEdit(wxWindow* parent, int id) {
+    return new wxTextCtrl(parent, id, "", wxDefaultPosition, wxSize(320, -1), wxTE_READONLY);
+}
+
+wxStaticText* Label(wxWindow* parent, const char* text, int id = wxID_ANY) {
+    return new wxStaticText(parent, id, wxString::FromUTF8(text));
+}
+
+} // namespace
+
+CRunInputsPage::CRunInputsPage(wxWindow* parent, CRunSheet* runSheet, RunInputsPageRules& pageRules)
+    : wxPanel(parent, wxID_ANY), rules(pageRules), sheet(runSheet) {}
+
+void CRunInputsPage::EnsureCreated() {
+    if (created)
+        return;
+    created = true;
+    filling = true;
+    Build();
+    BindEvents();
+    rules.readPickers = [this](platform::OleDateTime& start, platform::OleDateTime& end) {
+        start = ReadDateAndTime(startDate, startTime);
+        end = ReadDateAndTime(endDate, endTime);
+    };
+    rules.writePickers = [this] {
+        WriteDateAndTime(rules.start, startDate, startTime);
+        WriteDateAndTime(rules.end, endDate, endTime);
+    };
+    rules.AttachWindow(this, this);
+    // Spin ranges before the values are shown.
+    azimuth->SetRange(0, 359);
+    windSpeed->SetRange(0, 180);
+    foliarMoisture->SetRange(20, 200);
+    rules.InitPage();
+    SyncStates();
+    filling = false;
+    Layout();
+}
+
+void CRunInputsPage::Build() {
+    auto* top = new wxBoxSizer(wxVERTICAL);
+
+    auto* nameRow = new wxBoxSizer(wxHORIZONTAL);
+    nameRow->Add(Label(this, "Run Name:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+    nameEdit = new wxTextCtrl(this, 1055, "", wxDefaultPosition, wxSize(300, -1));
+    nameRow->Add(nameEdit, 1);
+    top->Add(nameRow, 0, wxEXPAND | wxALL, 6);
+
+    auto* files = new wxFlexGridSizer(2, 4, 6);
+    files->AddGrowableCol(1);
+    fmsButton = new MenuButton(this, 1477, "Fuel Moisture File",
+                               {{ID_OPEN_FMS, "&Open FMS File"},
+                                {ID_CREATE_FMS, "&Create FMS File"},
+                                {ID_EDIT_FMS, "&Edit FMS File"}});
+    fmsPath = PathEdit(this, 1056);
+    files->Add(fmsButton, 0, wxEXPAND);
+    files->Add(fmsPath, 1, wxEXPAND);
+    customFuelsCheck = new wxCheckBox(this, 1045, "Use Custom Fuels (*.fmd)");
+    files->Add(customFuelsCheck, 0, wxALIGN_CENTER_VERTICAL);
+    files->AddSpacer(0);
+    fmdButton = new MenuButton(this, 1478, "Fuel Model File",
+                               {{ID_OPEN_FMD, "&Open FMD File..."}, {ID_EDIT_FMD, "&Edit FMD File"}});
+    fmdPath = PathEdit(this, 1027);
+    files->Add(fmdButton, 0, wxEXPAND);
+    files->Add(fmdPath, 1, wxEXPAND);
+    top->Add(files, 0, wxEXPAND | wxLEFT | wxRIGHT, 6);
+
+    auto* winds = new wxStaticBoxSizer(wxVERTICAL, this, "Winds");
+    wxWindow* windBox = winds->GetStaticBox();
+    auto* windRow = new wxBoxSizer(wxHORIZONTAL);
+    auto* radios = new wxBoxSizer(wxVERTICAL);
+    for (int mode : {0, 1, 3, 4, 2}) {
+        windRadios[mode] = new wxRadioButton(windBox, windRadioInfo[mode].id, windRadioInfo[mode].text,
+                                             wxDefaultPosition, wxDefaultSize, mode == 0 ? wxRB_GROUP : 0);
+        radios->Add(windRadios[mode], 0, wxBOTTOM, 2);
+    }
+    windRow->Add(radios, 0, wxRIGHT, 12);
+    auto* windGrid = new wxFlexGridSizer(2, 4, 6);
+    windSpeed = std::make_unique<SpinEdit>(windBox, 1031, 1059);
+    windGrid->Add(Label(windBox, "Wind Speed:"), 0, wxALIGN_CENTER_VERTICAL);
+    windGrid->Add(windSpeed->sizer);
+    azimuthLabel = Label(windBox, "Azimuth (Degrees):", 1358);
+    azimuth = std::make_unique<SpinEdit>(windBox, 1033, 1034);
+    windGrid->Add(azimuthLabel, 0, wxALIGN_CENTER_VERTICAL);
+    windGrid->Add(azimuth->sizer);
+    speedUnits = new wxChoice(windBox, 1505);
+    // All four units of a run can be chosen, so none is lost when the page is applied.
+    for (int code = 0; code < 4; ++code)
+        speedUnits->Append(GetWindSpeedUnitsText(code));
+    windGrid->Add(Label(windBox, "Wind Speed Units:"), 0, wxALIGN_CENTER_VERTICAL);
+    windGrid->Add(speedUnits);
+    zephyrionButton = new wxButton(windBox, 1341, "Zephyrion Options");
+    windGrid->AddSpacer(0);
+    windGrid->Add(zephyrionButton);
+    windRow->Add(windGrid);
+    winds->Add(windRow, 0, wxALL, 4);
+    auto* gridFiles = new wxFlexGridSizer(2, 4, 6);
+    gridFiles->AddGrowableCol(1);
+    directionButton = new MenuButton(windBox, 1483, "Direction File",
+                                     {{ID_OPEN_WIND_DIRECTION, "&Open Wind Direction File..."}});
+    directionPath = PathEdit(windBox, 1060);
+    speedButton =
+        new MenuButton(windBox, 1484, "Speed File", {{ID_OPEN_WIND_SPEED, "&Open Wind Speed File..."}});
+    speedPath = PathEdit(windBox, 1047);
+    gridFiles->Add(directionButton, 0, wxEXPAND);
+    gridFiles->Add(directionPath, 1, wxEXPAND);
+    gridFiles->Add(speedButton, 0, wxEXPAND);
+    gridFiles->Add(speedPath, 1, wxEXPAND);
+    winds->Add(gridFiles, 0, wxEXPAND | wxALL, 4);
+    // Kept for its id; it has no action.
+    auto* createDisplay = new wxButton(windBox, 1219, "Create\n+\nDisplay");
+    createDisplay->Hide();
+    createDisplay->Disable();
+    top->Add(winds, 0, wxEXPAND | wxALL, 6);
+
+    auto* canopy = new wxStaticBoxSizer(wxHORIZONTAL, this, "Canopy Characteristics");
+    wxWindow* canopyBox = canopy->GetStaticBox();
+    foliarMoisture = std::make_unique<SpinEdit>(canopyBox, 1071, 1074);
+    canopy->Add(Label(canopyBox, "Foliar Moisture Content (%):"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
+    canopy->Add(foliarMoisture->sizer, 0, wxALL, 4);
+    crownFireMethod = new wxChoice(canopyBox, 1380);
+    crownFireMethod->Append("Finney(2004)");
+    crownFireMethod->Append("Scott/Reinhardt(2001)");
+    canopy->Add(Label(canopyBox, "Crown Fire Calculation Method:"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
+    canopy->Add(crownFireMethod, 0, wxALL, 4);
+    top->Add(canopy, 0, wxEXPAND | wxLEFT | wxRIGHT, 6);
+
+    auto* moisture = new wxStaticBoxSizer(wxVERTICAL, this, "Fuel Moisture Settings");
+    wxWindow* moistureBox = moisture->GetStaticBox();
+    fixedRadio = new wxRadioButton(moistureBox, 1035, "Use Fixed Fuel Moistures from Fuel Moisture File",
+                                   wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+    streamRadio = new wxRadioButton(moistureBox, 1048, "Use Weather Stream");
+    moisture->Add(fixedRadio, 0, wxALL, 2);
+    moisture->Add(streamRadio, 0, wxALL, 2);
+    auto* streamRow = new wxBoxSizer(wxHORIZONTAL);
+    wxsButton = new MenuButton(moistureBox, 1476, "WXS File",
+                               {{ID_OPEN_WXS, "&Open WXS File..."},
+                                {ID_CREATE_WXS, "&Create WXS File..."},
+                                {ID_EDIT_WXS, "&Edit WXS File"}});
+    wxsPath = PathEdit(moistureBox, 1049);
+    streamRow->Add(wxsButton, 0, wxRIGHT, 4);
+    streamRow->Add(wxsPath, 1, wxEXPAND);
+    moisture->Add(streamRow, 0, wxEXPAND | wxALL, 2);
+
+    auto* period = new wxStaticBoxSizer(wxVERTICAL, moistureBox, "Fuel Moisture Conditioning Period");
+    wxWindow* periodBox = period->GetStaticBox();
+    auto* periodGrid = new wxFlexGridSizer(3, 4, 8);
+    periodGrid->AddSpacer(0);
+    periodGrid->Add(Label(periodBox, "Day"));
+    periodGrid->Add(Label(periodBox, "Time"));
+    startDate = new wxDatePickerCtrl(periodBox, 1038, wxDefaultDateTime, wxDefaultPosition, wxDefaultSize,
+                                     wxDP_DROPDOWN | wxDP_SHOWCENTURY);
+    startTime = new wxTimePickerCtrl(periodBox, 1039);
+    endDate = new wxDatePickerCtrl(periodBox, 1040, wxDefaultDateTime, wxDefaultPosition, wxDefaultSize,
+                                   wxDP_DROPDOWN | wxDP_SHOWCENTURY);
+    endTime = new wxTimePickerCtrl(periodBox, 1041);
+    periodGrid->Add(Label(periodBox, "Start"), 0, wxALIGN_CENTER_VERTICAL);
+    periodGrid->Add(startDate);
+    periodGrid->Add(startTime);
+    periodGrid->Add(Label(periodBox, "End"), 0, wxALIGN_CENTER_VERTICAL);
+    periodGrid->Add(endDate);
+    periodGrid->Add(endTime);
+    period->Add(periodGrid, 0, wxALL, 4);
+    moisture->Add(period, 0, wxEXPAND | wxALL, 2);
+    top->Add(moisture, 0, wxEXPAND | wxALL, 6);
+
+    for (MenuButton* button : {fmsButton, fmdButton, directionButton, speedButton, wxsButton})
+        button->isEnabled = [this](int id) { return IsMenuItemEnabled(id); };
+    SetSizer(top);
+}
+
+bool CRunInputsPage::IsMenuItemEnabled(int id) const {
+    const InputsPageControls& c = rules.controls;
+    switch (id) {
+    case ID_EDIT_FMS:
+        return c.editFmsEnabled;
+    case ID_EDIT_FMD:
+        return c.editFmdEnabled;
+    case ID_EDIT_WXS:
+        return c.editWxsEnabled;
+    case ID_CREATE_FMS:
+        return c.createFmsEnabled;
+    case ID_CREATE_WXS:
+        return c.createWxsEnabled;
+    default:
+        return true;
+    }
+}
+
+void CRunInputsPage::BindEvents() {
+    auto edited = [this](wxCommandEvent&) {
+        if (filling)
+            return;
+        rules.MarkChanged();
+        AfterEdit();
+    };
+    nameEdit->Bind(wxEVT_TEXT, edited);
+    windSpeed->edit->Bind(wxEVT_TEXT, edited);
+    foliarMoisture->edit->Bind(wxEVT_TEXT, edited);
+    azimuth->edit->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
+        if (filling)
+            return;
+        int position = azimuth->spin->GetValue();
+        platform::ToInt(azimuth->GetText(), position);
+        rules.OnAzimuthChanged(position);
+        AfterEdit();
+    });
+    speedUnits->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
+        rules.windSpeedUnitsSelection = speedUnits->GetSelection();
+        rules.MarkChanged();
+        AfterEdit();
+    });
+    crownFireMethod->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
+        rules.crownFireMethodSelection = crownFireMethod->GetSelection();
+        rules.MarkChanged();
+        AfterEdit();
+    });
+    for (int mode = 0; mode < 5; ++mode)
+        windRadios[mode]->Bind(wxEVT_RADIOBUTTON, [this, mode](wxCommandEvent&) {
+            rules.OnWindModeClicked(mode);
+            AfterEdit();
+        });
+    fixedRadio->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) {
+        rules.OnFixedMoisturesClicked();
+        AfterEdit();
+    });
+    streamRadio->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) {
+        rules.OnWeatherStreamClicked();
+        ExchangeOut();
+        AfterEdit();
+    });
+    customFuelsCheck->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
+        rules.OnCustomFuelsClicked();
+        AfterEdit();
+    });
+    zephyrionButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        rules.ZephyrionOptions();
+        AfterEdit();
+    });
+    auto pickerChanged = [this](wxDateEvent&) {
+        if (filling)
+            return;
+        rules.MarkChanged();
+        AfterEdit();
+    };
+    for (wxDatePickerCtrl* picker : {startDate, endDate})
+        picker->Bind(wxEVT_DATE_CHANGED, pickerChanged);
+    for (wxTimePickerCtrl* picker : {startTime, endTime})
+        picker->Bind(wxEVT_TIME_CHANGED, pickerChanged);
+    wxPanel::Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
+        rules.OnCommand(event.GetId());
+        AfterEdit();
+    });
+}
+
+void CRunInputsPage::AfterEdit() {
+    SyncStates();
+    if (sheet)
+        sheet->SyncFromRules();
+}
+
+void CRunInputsPage::ShowPath(wxTextCtrl* edit, const std::string& path) {
+    edit->ChangeValue(wxString::FromUTF8(path));
+    // The end of a long path is the part that tells files apart.
+    edit->SetInsertionPointEnd();
+    edit->SetToolTip(wxString::FromUTF8(path));
+}
+
+bool CRunInputsPage::ExchangeIn() {
+    if (!created)
+        return true;
+    rules.name = nameEdit->GetValue().ToStdString();
+    rules.useCustomFuels = customFuelsCheck->GetValue() ? 1 : 0;
+    rules.windSpeedUnitsSelection = speedUnits->GetSelection();
+    rules.crownFireMethodSelection = crownFireMethod->GetSelection();
+    return ExchangeInt(windSpeed->edit, rules.windSpeed, 0, 180) &&
+           ExchangeInt(azimuth->edit, rules.azimuth, 0, 359) &&
+           ExchangeDouble(foliarMoisture->edit, rules.foliarMoisture);
+}
+
+void CRunInputsPage::ExchangeOut() {
+    if (!created)
+        return;
+    const bool wasFilling = filling;
+    filling = true;
+    nameEdit->ChangeValue(wxString::FromUTF8(rules.name));
+    ShowPath(fmsPath, rules.fuelMoistureFile);
+    ShowPath(fmdPath, rules.customFuelsFile);
+    ShowPath(directionPath, rules.windDirectionGridFile);
+    ShowPath(speedPath, rules.windSpeedGridFile);
+    ShowPath(wxsPath, rules.weatherStreamFile);
+    customFuelsCheck->SetValue(rules.useCustomFuels != 0);
+    windSpeed->SetText(platform::Format("%d", rules.windSpeed));
+    windSpeed->SetPosition(rules.windSpeed);
+    azimuth->SetText(platform::Format("%d", rules.azimuth));
+    azimuth->SetPosition(rules.azimuth);
+    foliarMoisture->SetText(platform::Format("%g", rules.foliarMoisture));
+    foliarMoisture->SetPosition(static_cast<int>(rules.foliarMoisture));
+    speedUnits->SetSelection(rules.windSpeedUnitsSelection);
+    crownFireMethod->SetSelection(rules.crownFireMethodSelection);
+    filling = wasFilling;
+    SyncStates();
+}
+
+void CRunInputsPage::SyncStates() {
+    if (!created)
+        return;
+    const bool wasFilling = filling;
+    filling = true;
+    const InputsPageControls& c = rules.controls;
+    for (int mode = 0; mode < 5; ++mode)
+        windRadios[mode]->SetValue(mode == rules.windMode);
+    azimuth->Enable(c.azimuthEnabled);
+    windSpeed->Enable(c.windSpeedEnabled);
+    directionButton->Enable(c.directionFileEnabled);
+    speedButton->Enable(c.speedFileEnabled);
+    zephyrionButton->Enable(c.zephyrionEnabled);
+    azimuthLabel->SetLabel(wxString::FromUTF8(c.azimuthLabel));
+    fmdButton->Enable(c.fuelModelFileEnabled);
+    if (c.fixedChecked)
+        fixedRadio->SetValue(true);
+    else if (c.streamChecked)
+        streamRadio->SetValue(true);
+    streamRadio->Enable(c.streamRadioEnabled);
+    wxsButton->Enable(c.wxsButtonEnabled);
+    for (wxWindow* picker : std::initializer_list<wxWindow*>{startDate, startTime, endDate, endTime})
+        picker->Enable(c.pickersEnabled);
+    if (c.pickerRangeSet) {
+        const wxDateTime first = ToWxDateTime(c.rangeFirst).GetDateOnly();
+        const wxDateTime last = ToWxDateTime(c.rangeLast).GetDateOnly();
+        for (wxDatePickerCtrl* picker : {startDate, endDate}) {
+            const wxDateTime shown = picker->GetValue();
+            if (first.IsValid() && last.IsValid() && shown.IsValid() && !shown.IsEarlierThan(first) &&
+                !shown.GetDateOnly().IsLaterThan(last))
+                picker->SetRange(first, last);
+        }
+    }
+    if (c.endPickerDate) {
+        SetPickerDate(endDate, ToWxDateTime(*c.endPickerDate));
+        rules.controls.endPickerDate.reset();
+    }
+    filling = wasFilling;
+}
+
+std::optional<FuelMoistureColumns> CRunInputsPage::AskDefaultMoistures() {
+    CFuelMoisturesDialog dialog(this);
+    if (dialog.ShowModal() != wxID_OK)
+        return std::nullopt;
+    return dialog.rules.Columns();
+}
+
+bool CRunInputsPage::ShowZephyrionOptions(CRun& run) {
+    CZephyrionDialog dialog(wxGetTopLevelParent(this), &run);
+    return dialog.ShowModal() == wxID_OK;
+}

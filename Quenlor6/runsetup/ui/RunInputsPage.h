@@ -1,0 +1,76 @@
+#pragma once
+// The run sheet's "Inputs" page: binds its controls to RunInputsPageRules. The controls are built
+// the first time the page is shown.
+
+#include "Quenlor6/runsetup/RunInputsPageRules.h"
+#include "Quenlor6/runsetup/ui/RunSetupWidgets.h"
+
+#include <memory>
+
+#include <wx/panel.h>
+
+class CRunSheet;
+class wxCheckBox;
+class wxChoice;
+class wxDatePickerCtrl;
+class wxRadioButton;
+class wxStaticText;
+class wxTimePickerCtrl;
+
+class CRunInputsPage : public wxPanel, public PageWindow, public InputsPageDialogs {
+public:
+    CRunInputsPage(wxWindow* parent, CRunSheet* sheet, RunInputsPageRules& rules);
+
+    bool IsCreated() const { return created; }
+    // Builds the controls and fills them from the run (once).
+    void EnsureCreated();
+
+    bool ExchangeIn() override;
+    void ExchangeOut() override;
+    std::optional<FuelMoistureColumns> AskDefaultMoistures() override;
+    bool ShowZephyrionOptions(CRun& run) override;
+
+    // Enabling, checks and labels from the rules, leaving typed values alone.
+    void SyncStates();
+
+    RunInputsPageRules& rules;
+
+    wxTextCtrl* nameEdit = nullptr;           // 1055
+    MenuButton* fmsButton = nullptr;          // 1477
+    wxTextCtrl* fmsPath = nullptr;            // 1056
+    wxCheckBox* customFuelsCheck = nullptr;   // 1045
+    MenuButton* fmdButton = nullptr;          // 1478
+    wxTextCtrl* fmdPath = nullptr;            // 1027
+    wxRadioButton* windRadios[5] = {};        // by wind mode
+    std::unique_ptr<SpinEdit> windSpeed;      // 1031, 1059
+    std::unique_ptr<SpinEdit> azimuth;        // 1033, 1034
+    wxStaticText* azimuthLabel = nullptr;     // 1358
+    wxChoice* speedUnits = nullptr;           // 1505
+    wxButton* zephyrionButton = nullptr;      // 1341
+    MenuButton* directionButton = nullptr;    // 1483
+    wxTextCtrl* directionPath = nullptr;      // 1060
+    MenuButton* speedButton = nullptr;        // 1484
+    wxTextCtrl* speedPath = nullptr;          // 1047
+    std::unique_ptr<SpinEdit> foliarMoisture; // 1071, 1074
+    wxChoice* crownFireMethod = nullptr;      // 1380
+    wxRadioButton* fixedRadio = nullptr;      // 1035
+    wxRadioButton* streamRadio = nullptr;     // 1048
+    MenuButton* wxsButton = nullptr;          // 1476
+    wxTextCtrl* wxsPath = nullptr;            // 1049
+    wxDatePickerCtrl* startDate = nullptr;    // 1038
+    wxTimePickerCtrl* startTime = nullptr;    // 1039
+    wxDatePickerCtrl* endDate = nullptr;      // 1040
+    wxTimePickerCtrl* endTime = nullptr;      // 1041
+
+private:
+    void Build();
+    void BindEvents();
+    void AfterEdit();
+    bool IsMenuItemEnabled(int id) const;
+    void ShowPath(wxTextCtrl* edit, const std::string& path);
+
+    CRunSheet* sheet;
+    bool created = false;
+    // Set while the page writes its own controls, so their change events are not edits.
+    bool filling = false;
+};

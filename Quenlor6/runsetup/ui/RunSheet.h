@@ -1,0 +1,72 @@
+#pragma once
+// The modal sheet of a basic run: the pages (built on first show), the Launch button beside the
+// sheet's buttons and a three-part status bar. The rules live in RunSheetRules.
+
+#include "Quenlor6/runsetup/RunSheetRules.h"
+
+#include <string>
+
+#include <wx/dialog.h>
+
+class CRun;
+class CRunInputsPage;
+class CRunOutputsPage;
+class wxNotebook;
+class wxBookCtrlEvent;
+class wxStatusBar;
+class wxButton;
+
+class CRunSheet : public wxDialog, private BasicLaunchSteps {
+public:
+    CRunSheet(const std::string& caption, wxWindow* parent, int firstPage = 0);
+    ~CRunSheet() override;
+
+    // The run edited; set before the sheet is shown.
+    void SetRun(CRun* run);
+    CRun* GetRun() const { return rules.GetRun(); }
+    RunSheetRules& Rules() { return rules; }
+
+    // Launch button, status bar and Apply from the rules.
+    void SyncFromRules();
+
+    void OnApply();
+    void OnOK();
+    void OnCancel();
+    void OnLaunch();
+    // Switches pages as the user would (the leaving page may refuse).
+    bool SelectPage(RunSheetPage page);
+
+    wxNotebook* notebook = nullptr;
+    CRunInputsPage* inputsPage = nullptr;
+    CRunOutputsPage* outputsPage = nullptr;
+    wxButton* launchButton = nullptr; // 1066
+    wxButton* applyButton = nullptr;
+    wxStatusBar* statusBar = nullptr; // 102
+
+    // How the launch shows the progress dialog: the real one unless a test installs another.
+    // Returns once the run's threads have ended; true when the run completed.
+    std::function<bool(CRun& run, wxWindow* owner)> runProgress;
+
+private:
+    void InitSheetWindow();
+    void ActivatePage(RunSheetPage page);
+    void OnPageChanging(wxBookCtrlEvent& event);
+    void OnPageChanged(wxBookCtrlEvent& event);
+    void OnHelp();
+
+    void NewEngine(CRun& run) override;
+    void BeginLaunch(CRun& run) override;
+    void ClearOutputs(CRun& run) override;
+    bool RunProgressDialog(CRun& run) override;
+    void DeleteEngine(CRun& run) override;
+    void EndLaunch(CRun& run) override;
+
+    RunSheetRules rules;
+    int firstPage;
+    bool initialised = false;
+};
+
+// Opens the sheet of a basic run, parented to the main window; 0 for other run kinds.
+int ShowRunSheetModal(CRun& run);
+// Makes the document's commands open run sheets through ShowRunSheetModal.
+void InstallRunSheetOpener();

@@ -1,0 +1,162 @@
+#include "Quenlor6/runsetup/ui/ZephyrionDialog.h"
+
+#include "Quenlor6/runsetup/RunSetupHooks.h"
+#include "platform/core/CFormat.h"
+
+#include <wx/checkbox.h>
+#include <wx/datectrl.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/timectrl.h>
+
+CZephyrionDialog::CZephyrionDialog(wxWindow* owner, CRun* run)
+    : wxDialog(owner, 271, "Zephyrion Options"), rules(run) {
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    auto* resolutionRow = new wxBoxSizer(wxHORIZONTAL);
+    resolution = std::make_unique<SpinEdit>(this, 1048, 1049);
+    resolutionRow->Add(new wxStaticText(this, wxID_ANY, "Resolution:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
+                       6);
+    resolutionRow->Add(resolution->sizer);
+    top->Add(resolutionRow, 0, wxALL, 8);
+
+    auto* size = new wxFlexGridSizer(2, 4, 6);
+    auto readOnly = [this](int id) {
+        return new wxTextCtrl(this, id, "", wxDefaultPosition, wxSize(90, -1), wxTE_READONLY);
+    };
+    rowsEdit = readOnly(1347);
+    columnsEdit = readOnly(1348);
+    cellsEdit = readOnly(1349);
+    size->Add(new wxStaticText(this, wxID_ANY, "Rows:"), 0, wxALIGN_CENTER_VERTICAL);
+    size->Add(rowsEdit);
+    size->Add(new wxStaticText(this, wxID_ANY, "Columns:"), 0, wxALIGN_CENTER_VERTICAL);
+    size->Add(columnsEdit);
+    size->Add(new wxStaticText(this, wxID_ANY, "Number of Zephyrion cells:"), 0, wxALIGN_CENTER_VERTICAL);
+    size->Add(cellsEdit);
+    top->Add(size, 0, wxLEFT | wxRIGHT, 8);
+    auto* warning = new wxTextCtrl(this, 1354, wxString::FromUTF8(ZephyrionWarningText), wxDefaultPosition,
+                                   wxSize(360, 44), wxTE_READONLY | wxTE_MULTILINE);
+    top->Add(warning, 0, wxEXPAND | wxALL, 8);
+
+    auto* diurnal = new wxStaticBoxSizer(wxVERTICAL, this, "Diurnal Settings");
+    wxWindow* diurnalBox = diurnal->GetStaticBox();
+    diurnalCheck = new wxCheckBox(diurnalBox, 1338, "Use Diurnal Simulation");
+    diurnal->Add(diurnalCheck, 0, wxALL, 4);
+    auto* weather = new wxFlexGridSizer(2, 4, 6);
+    temperature = std::make_unique<SpinEdit>(diurnalBox, 1339, 1340);
+    cloudCover = std::make_unique<SpinEdit>(diurnalBox, 1341, 1342);
+    weather->Add(new wxStaticText(diurnalBox, wxID_ANY, "Air Temp (F):"), 0, wxALIGN_CENTER_VERTICAL);
+    weather->Add(temperature->sizer);
+    weather->Add(new wxStaticText(diurnalBox, wxID_ANY, "Cloud Cover (% 0 - 100):"), 0,
+                 wxALIGN_CENTER_VERTICAL);
+    weather->Add(cloudCover->sizer);
+    diurnal->Add(weather, 0, wxALL, 4);
+    auto* when = new wxStaticBoxSizer(wxHORIZONTAL, diurnalBox, "Calculation Date/Time");
+    wxWindow* whenBox = when->GetStaticBox();
+    dayPicker = new wxDatePickerCtrl(whenBox, 1038, wxDefaultDateTime, wxDefaultPosition, wxDefaultSize,
+                                     wxDP_DROPDOWN | wxDP_SHOWCENTURY);
+    timePicker = new wxTimePickerCtrl(whenBox, 1039);
+    when->Add(new wxStaticText(whenBox, wxID_ANY, "Day:"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
+    when->Add(dayPicker, 0, wxALL, 4);
+    when->Add(new wxStaticText(whenBox, wxID_ANY, "Time:"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
+    when->Add(timePicker, 0, wxALL, 4);
+    diurnal->Add(when, 0, wxALL, 4);
+    useEndButton = new wxButton(diurnalBox, 1346, "Use Conditoning Period End");
+    diurnal->Add(useEndButton, 0, wxALL, 4);
+    top->Add(diurnal, 0, wxEXPAND | wxALL, 8);
+
+    auto* buttons = CreateButtonSizer(wxOK | wxCANCEL);
+    auto* help = new wxButton(this, 1363, "Help");
+    buttons->Add(help, 0, wxLEFT, 8);
+    top->Add(buttons, 0, wxEXPAND | wxALL, 8);
+    SetSizerAndFit(top);
+
+    rules.AttachWindow(this);
+    const int minimum = rules.MinimumResolution();
+    resolution->SetRange(minimum, ZephyrionMaximumResolution);
+    temperature->SetRange(-100, 200);
+    cloudCover->SetRange(0, 100);
+    rules.Init();
+    SyncStates();
+
+    Bind(wxEVT_BUTTON, &CZephyrionDialog::OnOK, this, wxID_OK);
+    help->Bind(wxEVT_BUTTON, [](wxCommandEvent&) { ShowRunSetupHelp(54); });
+    diurnalCheck->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
+        rules.diurnal = diurnalCheck->GetValue() ? 1 : 0;
+        rules.UpdateDiurnalControls();
+        SyncStates();
+    });
+    useEndButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        rules.UseConditioningPeriodEnd();
+        SyncStates();
+    });
+    // The counts follow the resolution; a refused value leaves the last counts shown.
+    resolution->edit->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) {
+        event.Skip();
+        if (IsBeingDeleted())
+            return;
+        int value = 0;
+        if (ExchangeInt(resolution->edit, value, rules.MinimumResolution(), ZephyrionMaximumResolution)) {
+            rules.resolution = value;
+            rules.ComputeGridSize();
+            ShowGridSize();
+        }
+    });
+    resolution->spin->Bind(wxEVT_SPIN, [this](wxSpinEvent& event) {
+        rules.resolution = event.GetPosition();
+        rules.ComputeGridSize();
+        ShowGridSize();
+        event.Skip();
+    });
+}
+
+void CZephyrionDialog::ShowGridSize() {
+    rowsEdit->ChangeValue(wxString::Format("%d", rules.rows));
+    columnsEdit->ChangeValue(wxString::Format("%d", rules.columns));
+    cellsEdit->ChangeValue(wxString::Format("%lld", static_cast<long long>(rules.cells)));
+}
+
+bool CZephyrionDialog::ExchangeIn() {
+    rules.diurnal = diurnalCheck->GetValue() ? 1 : 0;
+    const wxDateTime day = dayPicker->GetValue();
+    const wxDateTime clock = timePicker->GetValue();
+    rules.day = FromWxDateTime(day);
+    rules.time = FromWxDateTime(clock);
+    int value = 0;
+    if (!ExchangeInt(resolution->edit, value, rules.MinimumResolution(), ZephyrionMaximumResolution))
+        return false;
+    rules.resolution = value;
+    return ExchangeInt(temperature->edit, rules.airTemperature) &&
+           ExchangeInt(cloudCover->edit, rules.cloudCover);
+}
+
+void CZephyrionDialog::ExchangeOut() {
+    diurnalCheck->SetValue(rules.diurnal != 0);
+    resolution->SetText(platform::Format("%d", rules.resolution));
+    resolution->SetPosition(rules.resolution);
+    temperature->SetText(platform::Format("%d", rules.airTemperature));
+    temperature->SetPosition(rules.airTemperature);
+    cloudCover->SetText(platform::Format("%d", rules.cloudCover));
+    cloudCover->SetPosition(rules.cloudCover);
+    SetPickerDate(dayPicker, ToWxDateTime(rules.day));
+    if (const wxDateTime clock = ToWxDateTime(rules.time); clock.IsValid())
+        timePicker->SetValue(clock);
+    ShowGridSize();
+}
+
+void CZephyrionDialog::SyncStates() {
+    diurnalCheck->SetValue(rules.diurnal != 0);
+    diurnalCheck->Enable(rules.diurnalCheckEnabled);
+    temperature->Enable(rules.diurnalControlsEnabled);
+    cloudCover->Enable(rules.diurnalControlsEnabled);
+    dayPicker->Enable(rules.diurnalControlsEnabled);
+    timePicker->Enable(rules.diurnalControlsEnabled);
+    useEndButton->Enable(rules.useEndEnabled);
+}
+
+void CZephyrionDialog::OnOK(wxCommandEvent&) {
+    if (!ExchangeIn())
+        return;
+    rules.ApplyToRun();
+    EndModal(wxID_OK);
+}

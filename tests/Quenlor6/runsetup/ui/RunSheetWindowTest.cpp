@@ -1,0 +1,221 @@
+// The run sheet, its pages and dialogs on real wx windows.
+
+#include "Quenlor6/runsetup/ui/FuelMoisturesDialog.h"
+#include "Quenlor6/runsetup/ui/RunInputsPage.h"
+#include "Quenlor6/runsetup/ui/RunOutputsPage.h"
+#include "Quenlor6/runsetup/ui/RunSheet.h"
+#include "Quenlor6/runsetup/ui/ZephyrionDialog.h"
+
+#include "Quenlor6/app/WorkArea.h"
+#include "Quenlor6/runs/Run.h"
+#include "Quenlor6/themes/Theme.h"
+#include "platform/core/Ui.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <wx/app.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/init.h>
+#include <wx/log.h>
+#include <wx/notebook.h>
+#include <wx/statusbr.h>
+
+namespace {
+
+void FailOnAssert(const wxString& file, int line, const wxString&, const wxString& cond,
+                  const wxString& msg) {
+    ADD_FAILURE() << "wx assertion " << cond.utf8_string() << " at " << file.utf8_string() << ":" << line
+                  << " " << msg.utf8_string();
+}
+
+class RunSheetWindowTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "runsheet";
+        static char* argv[] = {name, nullptr};
+        wxApp::SetInstance(new wxApp);
+        ASSERT_TRUE(wxEntryStart(argc, argv));
+        wxLog::SetActiveTarget(new wxLogStderr);
+        wxSetAssertHandler(FailOnAssert);
+    }
+
+    RunSheetWindowTest() {
+        folder = std::filesystem::temp_directory_path() / ("runsheet-window-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        fms = (folder / "m.fms").string();
+        std::ofstream(fms) << "0 6 7 8 60 90 16\n";
+        run.inputs.fuelMoistureFile = fms;
+        run.outputs.crownFireMethod = 0;
+        run.outputs.flameLength = true;
+    }
+    ~RunSheetWindowTest() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+
+    std::filesystem::path folder;
+    std::string fms;
+    platform::ScopedRecordingUi ui;
+    CRun run;
+};
+
+} // namespace
+
+TEST_F(RunSheetWindowTest, PagesAreBuiltWhenFirstShown) {
+    CRunSheet sheet("Run : New Run", nullptr);
+    sheet.SetRun(&run);
+    EXPECT_EQ(sheet.GetTitle(), "Run : New Run");
+    EXPECT_TRUE(sheet.inputsPage->IsCreated());
+    EXPECT_FALSE(sheet.outputsPage->IsCreated());
+    EXPECT_FALSE(sheet.launchButton->IsShown());
+    EXPECT_FALSE(sheet.launchButton->IsEnabled());
+    EXPECT_EQ(sheet.statusBar->GetId(), 102);
+    EXPECT_EQ(sheet.statusBar->GetFieldsCount(), 3);
+    EXPECT_EQ(sheet.statusBar->GetStatusText(0), "Inputs OK");
+    EXPECT_EQ(sheet.statusBar->GetStatusText(1), "1 outputs selected");
+    EXPECT_EQ(sheet.statusBar->GetStatusText(2), "No existing outputs");
+    // The never-shown outputs page answers from the run.
+    EXPECT_TRUE(sheet.Rules().ValidatePage(RunSheetPage::Outputs));
+
+    ASSERT_TRUE(sheet.SelectPage(RunSheetPage::Outputs));
+    EXPECT_TRUE(sheet.outputsPage->IsCreated());
+    EXPECT_TRUE(sheet.outputsPage->boxes[OutFlameLength]->GetValue());
+    EXPECT_TRUE(sheet.launchButton->IsShown());
+    EXPECT_TRUE(sheet.launchButton->IsEnabled());
+    EXPECT_EQ(sheet.launchButton->GetLabel(), "Launch Basic FB");
+    EXPECT_EQ(sheet.launchButton->GetId(), 1066);
+
+    ASSERT_TRUE(sheet.SelectPage(RunSheetPage::Inputs));
+    EXPECT_FALSE(sheet.launchButton->IsShown());
+    EXPECT_EQ(sheet.launchButton->GetLabel(), "Launch");
+}
+
+TEST_F(RunSheetWindowTest, ARefusedValueKeepsThePage) {
+    CRunSheet sheet("Run : New Run", nullptr);
+    sheet.SetRun(&run);
+    sheet.inputsPage->nameEdit->SetValue("Ridge");
+    sheet.inputsPage->windSpeed->edit->SetValue("181");
+    EXPECT_FALSE(sheet.SelectPage(RunSheetPage::Outputs));
+    EXPECT_EQ(sheet.notebook->GetSelection(), 0);
+    EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Please enter an integer between 0 and 180."});
+    // What the page held before the exchange is already in the run.
+    EXPECT_EQ(run.inputs.windSpeed, 0);
+    EXPECT_EQ(run.name, "New Run");
+
+    sheet.inputsPage->windSpeed->edit->SetValue("12");
+    EXPECT_TRUE(sheet.SelectPage(RunSheetPage::Outputs));
+    sheet.OnApply();
+    EXPECT_EQ(run.inputs.windSpeed, 12);
+    EXPECT_EQ(run.name, "Ridge");
+}
+
+TEST_F(RunSheetWindowTest, ApplyFollowsEdits) {
+    CRunSheet sheet("Run : New Run", nullptr);
+    sheet.SetRun(&run);
+    EXPECT_FALSE(sheet.applyButton->IsEnabled());
+    run.basicOutputsCurrent = true;
+    sheet.inputsPage->nameEdit->SetValue("Ridge");
+    EXPECT_TRUE(sheet.applyButton->IsEnabled());
+    sheet.OnApply();
+    EXPECT_FALSE(sheet.applyButton->IsEnabled());
+    EXPECT_EQ(run.name, "Ridge");
+    EXPECT_FALSE(run.basicOutputsCurrent);
+    // Apply on the inputs page leaves Launch disabled.
+    EXPECT_FALSE(sheet.launchButton->IsEnabled());
+}
+
+TEST_F(RunSheetWindowTest, AllFourSpeedUnitsAreOffered) {
+    run.inputs.windSpeedUnits = 3;
+    CRunSheet sheet("Run : New Run", nullptr);
+    sheet.SetRun(&run);
+    ASSERT_EQ(sheet.inputsPage->speedUnits->GetCount(), 4u);
+    EXPECT_EQ(sheet.inputsPage->speedUnits->GetString(2), "m/sec @ 10m");
+    EXPECT_EQ(sheet.inputsPage->speedUnits->GetSelection(), 3);
+    sheet.inputsPage->nameEdit->SetValue("Ridge");
+    sheet.OnApply();
+    EXPECT_EQ(run.inputs.windSpeedUnits, 3);
+}
+
+TEST_F(RunSheetWindowTest, LaunchAndUnchangedRelaunch) {
+    CRunSheet sheet("Run : New Run", nullptr);
+    sheet.SetRun(&run);
+    int launches = 0;
+    sheet.runProgress = [&](CRun& launched, wxWindow* owner) {
+        EXPECT_EQ(owner, &sheet);
+        EXPECT_FALSE(sheet.IsEnabled());
+        EXPECT_EQ(launched.runSheet, &sheet);
+        EXPECT_NE(launched.GetQuenlor(), nullptr);
+        auto* theme = new CTheme;
+        theme->LayerType = 14;
+        launched.themes.push_back(theme);
+        ++launches;
+        return true;
+    };
+    ASSERT_TRUE(sheet.SelectPage(RunSheetPage::Outputs));
+    sheet.OnLaunch();
+    EXPECT_EQ(launches, 1);
+    EXPECT_TRUE(sheet.IsEnabled());
+    EXPECT_EQ(run.GetQuenlor(), nullptr);
+    EXPECT_EQ(sheet.statusBar->GetStatusText(2), "Existing outputs up to date");
+
+    sheet.OnLaunch();
+    EXPECT_EQ(launches, 1);
+    EXPECT_EQ(ui->Messages(), std::vector<std::string>{"All outputs up to date."});
+
+    sheet.outputsPage->boxes[OutIntensity]->SetValue(true);
+    wxCommandEvent click(wxEVT_CHECKBOX, sheet.outputsPage->boxes[OutIntensity]->GetId());
+    click.SetEventObject(sheet.outputsPage->boxes[OutIntensity]);
+    click.SetInt(1);
+    sheet.outputsPage->boxes[OutIntensity]->ProcessWindowEvent(click);
+    sheet.OnLaunch();
+    EXPECT_EQ(launches, 2);
+    EXPECT_TRUE(run.outputs.intensity);
+}
+
+TEST_F(RunSheetWindowTest, FuelMoistureDialogRefusesALetterOnce) {
+    CFuelMoisturesDialog dialog(nullptr);
+    EXPECT_EQ(dialog.GetTitle(), "Set Default Fuel Moistures");
+    EXPECT_EQ(dialog.fields[0]->GetText(), "6");
+    EXPECT_EQ(dialog.fields[5]->GetText(), "90");
+    dialog.CallAfter([&] {
+        dialog.fields[1]->edit->SetValue("x");
+        wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+        dialog.ProcessWindowEvent(ok);
+        EXPECT_TRUE(dialog.IsModal());
+        dialog.fields[1]->edit->SetValue("1");
+        dialog.ProcessWindowEvent(ok);
+    });
+    EXPECT_EQ(dialog.ShowModal(), wxID_OK);
+    EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Please enter an integer."});
+    EXPECT_EQ(dialog.rules.Columns(), (FuelMoistureColumns{6, 1, 8, 60, 90, 16}));
+}
+
+TEST_F(RunSheetWindowTest, ZephyrionDialogShowsTheGridSize) {
+    CQuenlor2WorkArea area;
+    area.North = 2000;
+    area.East = 3000;
+    run.analysisArea = &area;
+    run.inputs.diurnal = true;
+    CZephyrionDialog dialog(nullptr, &run);
+    EXPECT_EQ(dialog.GetTitle(), "Zephyrion Options");
+    EXPECT_EQ(dialog.rowsEdit->GetValue(), "23");
+    EXPECT_EQ(dialog.columnsEdit->GetValue(), "34");
+    EXPECT_EQ(dialog.cellsEdit->GetValue(), "782");
+    // Without a projection the diurnal simulation is off and cannot be chosen.
+    EXPECT_FALSE(dialog.diurnalCheck->IsEnabled());
+    EXPECT_FALSE(dialog.diurnalCheck->GetValue());
+    dialog.CallAfter([&] {
+        dialog.resolution->edit->SetValue("100");
+        wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+        dialog.ProcessWindowEvent(ok);
+    });
+    EXPECT_EQ(dialog.ShowModal(), wxID_OK);
+    EXPECT_EQ(run.inputs.griddedWindResolution, 100);
+    EXPECT_FALSE(run.inputs.diurnal);
+    run.analysisArea = nullptr;
+}
