@@ -12,6 +12,7 @@
 
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/graphics.h>
 #include <wx/image.h>
 #include <wx/settings.h>
 #include <wx/utils.h>
@@ -132,6 +133,7 @@ void CMapView::OnForward() {
 void CMapView::DestroyMapImage() {
     MapImage.Destroy();
     picture = wxBitmap();
+    graphicsPicture = wxGraphicsBitmap();
 }
 
 // Update and rendering -----------------------------------------------------------------------
@@ -165,21 +167,17 @@ void CMapView::RenderMap() {
     if (!HasAreaAndTheme())
         return;
     SyncGeometryFromWindow();
-    const wxSize total = GetVirtualSize();
     const int cw = ClientWidth(), ch = ClientHeight();
     const MapWindow window = ComputeMapWindow(ActiveExtent(), geometry, cw, ch);
     DestroyMapImage();
     doc.RenderMap(MapImage, window.West, window.North, window.East, window.South, ClientRect{0, 0, cw, ch});
     SavedTotalSize = wxSize(geometry.TotalWidth, geometry.TotalHeight);
-    if (total.GetWidth() > 0 && total.GetHeight() > 0 && geometry.TotalWidth <= 1 &&
-        geometry.TotalHeight <= 1)
-        SavedTotalSize = total;
     UpdateScaleDenominator();
     if (!MapImage.IsNull()) {
-        wxImage image(MapImage.Width(), MapImage.Height(), false);
-        std::memcpy(image.GetData(), MapImage.Bits(),
-                    static_cast<size_t>(MapImage.Pitch()) * MapImage.Height());
-        picture = wxBitmap(image);
+        // Straight into a surface the painter copies from; the image only wraps our bytes.
+        wxImage wrapped(MapImage.Width(), MapImage.Height(), MapImage.Bits(), true);
+        if (wxGraphicsRenderer* renderer = wxGraphicsRenderer::GetDefaultRenderer())
+            graphicsPicture = renderer->CreateBitmapFromImage(wrapped);
     }
     renderPosition = wxPoint(geometry.PosX, geometry.PosY);
     Refresh(false);
@@ -253,7 +251,7 @@ void CMapView::OnPaint(wxPaintEvent&) {
     const int cw = ClientWidth(), ch = ClientHeight();
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(wxBrush(window));
-    if (!doc.VisibleTheme || !picture.IsOk()) {
+    if (!doc.VisibleTheme || MapImage.IsNull()) {
         dc.DrawRectangle(0, 0, cw, ch);
     } else {
         int x = 0, y = 0;
@@ -261,15 +259,25 @@ void CMapView::OnPaint(wxPaintEvent&) {
         // During a pan the picture moves with the mouse; the strip it leaves stays blank until
         // the pan ends and the map is rendered again.
         const int left = renderPosition.x - x, top = renderPosition.y - y;
-        dc.DrawBitmap(picture, left, top, false);
+        const int w = MapImage.Width(), h = MapImage.Height();
+        wxGraphicsContext* gc = dc.GetGraphicsContext();
+        if (gc && !graphicsPicture.IsNull()) {
+            gc->DrawBitmap(graphicsPicture, left, top, w, h);
+        } else {
+            if (!picture.IsOk()) {
+                wxImage wrapped(w, h, MapImage.Bits(), true);
+                picture = wxBitmap(wrapped);
+            }
+            dc.DrawBitmap(picture, left, top, false);
+        }
         if (left > 0)
             dc.DrawRectangle(0, 0, left, ch);
         if (top > 0)
             dc.DrawRectangle(0, 0, cw, top);
-        if (left + picture.GetWidth() < cw)
-            dc.DrawRectangle(left + picture.GetWidth(), 0, cw - left - picture.GetWidth(), ch);
-        if (top + picture.GetHeight() < ch)
-            dc.DrawRectangle(0, top + picture.GetHeight(), cw, ch - top - picture.GetHeight());
+        if (left + w < cw)
+            dc.DrawRectangle(left + w, 0, cw - left - w, ch);
+        if (top + h < ch)
+            dc.DrawRectangle(0, top + h, cw, ch - top - h);
         DrawOverlays(dc);
     }
     if (TrackerActive)

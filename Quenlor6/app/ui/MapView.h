@@ -13,6 +13,7 @@
 #include <memory>
 
 #include <wx/bitmap.h>
+#include <wx/graphics.h>
 #include <wx/menu.h>
 #include <wx/scrolwin.h>
 
@@ -143,8 +144,9 @@ private:
 
     CQNL4Doc& doc;
     MapGeometry geometry;
-    wxBitmap picture;
-    wxPoint renderPosition{0, 0}; // scroll position the picture was rendered at
+    wxBitmap picture;                 // without a graphics context only
+    wxGraphicsBitmap graphicsPicture; // the picture as the painter copies it
+    wxPoint renderPosition{0, 0};     // scroll position the picture was rendered at
     // Rubber band of the zoom-in and identify tools.
     bool bandActive = false;
     wxPoint bandStart{0, 0};
