@@ -44,6 +44,29 @@ public:
         if (TreeViewHost* tree = document.GetTreeView())
             tree->DeleteThemeChildItems(runItem, themes);
     }
+    // Launching and collecting a run.
+    std::string GetLandscapeFile(CQNL4Doc& document) override { return document.LandscapeFile; }
+    double GetLandscapeResolution(CQNL4Doc& document) override { return document.Header.CellWidth; }
+    void FindLandscapeCellSize(CQNL4Doc& document, double& x, double& y) override {
+        document.FindLandscapeCellSize(x, y);
+    }
+    bool IsDefaultAnalysisArea(CQNL4Doc& document, const CQuenlor2WorkArea& area) override {
+        return !document.AnalysisAreas.empty() && document.AnalysisAreas.front() == &area;
+    }
+    bool GetAnalysisAreaBounds(const CQuenlor2WorkArea& area, double& east, double& west, double& north,
+                               double& south) override {
+        east = area.East;
+        west = area.West;
+        north = area.North;
+        south = area.South;
+        return true;
+    }
+    void AddThemeRect(CQuenlor2WorkArea& area, CTheme* theme) override { area.AddThemeRect(theme); }
+    CThemeLegendData* CreateThemeLegendData(CQuenlor2WorkArea& area, CTheme* theme,
+                                            const float* values) override {
+        return area.CreateThemeLegendData(theme, values);
+    }
+    void UpdateAllViews(CQNL4Doc& document, int hint) override { document.UpdateAllViews(hint); }
 };
 
 } // namespace
