@@ -6,6 +6,7 @@
 #include "Quenlor6/app/ViewHistory.h"
 #include "Quenlor6/app/WorkArea.h"
 #include "Quenlor6/app/ui/ChildFrame.h"
+#include "Quenlor6/app/ui/CommandIds.h"
 #include "Quenlor6/app/ui/MainFrame.h"
 #include "Quenlor6/app/ui/MapView.h"
 #include "Quenlor6/app/ui/ProjectDocument.h"
@@ -266,4 +267,78 @@ TEST_F(MapViewWindowTest, ScreenshotShowsTheFuelModelMapInItsLegendColours) {
     const double dx = 1.0 / map->GetScale();
     const float value = theme->GetDisplayValue(theme->GetValueAt(p.x + dx / 2, p.y - dx / 2), *legend);
     EXPECT_EQ(map->MapImage.GetPixel(cx, cy), legend->GetColor(value));
+}
+
+TEST_F(MapViewWindowTest, APanThatLeavesTheWindowEndsThereWithOneHistoryEntry) {
+    map->FullView();
+    map->ZoomIn();
+    map->ZoomIn();
+    map->ZoomIn();
+    const size_t before = doc->ViewHistory.size();
+    const int x0 = map->Geometry().PosX, y0 = map->Geometry().PosY;
+    map->ToolMode = toolmode::Pan;
+    Mouse(map, wxEVT_MOTION, 200, 200);
+    Mouse(map, wxEVT_LEFT_DOWN, 200, 200);
+    EXPECT_EQ(map->Panning, 1);
+    Mouse(map, wxEVT_MOTION, 150, 170);
+    Mouse(map, wxEVT_LEAVE_WINDOW, 150, 170);
+    EXPECT_EQ(map->Panning, 0);
+    EXPECT_EQ(doc->ViewHistory.size(), before + 1);
+    EXPECT_EQ(doc->ViewHistory.back().ScrollX, x0 + 50);
+    EXPECT_EQ(doc->ViewHistory.back().ScrollY, y0 + 30);
+    // The release after leaving adds nothing more.
+    Mouse(map, wxEVT_LEFT_UP, 150, 170);
+    EXPECT_EQ(doc->ViewHistory.size(), before + 1);
+    map->ToolMode = toolmode::Identify;
+}
+
+TEST_F(MapViewWindowTest, ShapesFromClicks) {
+    map->FullView();
+    map->ToolMode = toolmode::CreateLines;
+    Mouse(map, wxEVT_LEFT_DOWN, 100, 100);
+    Mouse(map, wxEVT_LEFT_UP, 100, 100);
+    Mouse(map, wxEVT_LEFT_DOWN, 200, 150);
+    Mouse(map, wxEVT_LEFT_UP, 200, 150);
+    Mouse(map, wxEVT_RIGHT_DOWN, 200, 150);
+    ASSERT_EQ(doc->ShapeCount, 1);
+    ASSERT_EQ(doc->Shapes[0].size(), 2u);
+    const dPoint first = map->ClientToWorld(100, 100);
+    EXPECT_DOUBLE_EQ(doc->Shapes[0][0].x, first.x);
+    EXPECT_DOUBLE_EQ(doc->Shapes[0][0].y, first.y);
+    map->Refresh();
+    map->Update(); // paints the line over the map without complaint
+    doc->Shapes.clear();
+    doc->ShapeCount = 0;
+    map->ToolMode = toolmode::Identify;
+}
+
+TEST_F(MapViewWindowTest, AnAreaFromTheRectangleBecomesActiveAndFitted) {
+    map->FullView();
+    map->StartAreaTracker();
+    EXPECT_EQ(map->TrackerActive, 1);
+    EXPECT_EQ(map->AreaTracker.left, 3);
+    // Drag the bottom-right handle out to (203, 153).
+    Drag(map, {33, 33}, {203, 153});
+    EXPECT_EQ(map->AreaTracker.right, 200);
+    EXPECT_EQ(map->AreaTracker.bottom, 150);
+    CQuenlor2WorkArea* before = doc->ActiveArea;
+    const dPoint northWest = map->ClientToWorld(3, 3);
+    wxCommandEvent create(wxEVT_MENU, WxId(mapcmd::CreateNewAnalysisArea));
+    map->GetEventHandler()->ProcessEvent(create);
+    EXPECT_EQ(map->TrackerActive, 0);
+    ASSERT_EQ(doc->AnalysisAreas.size(), 2u);
+    ASSERT_NE(doc->ActiveArea, before);
+    EXPECT_EQ(doc->ActiveArea->Name, "New Analysis Area");
+    // Snapped outwards to cell edges at most one cell away.
+    EXPECT_NEAR(doc->ActiveArea->West, northWest.x, 30.0);
+    EXPECT_NEAR(doc->ActiveArea->North, northWest.y, 30.0);
+    EXPECT_EQ(doc->VisibleTheme, doc->GetThemeByType(3));
+    EXPECT_EQ(doc->ViewHistory.back().Area, doc->ActiveArea);
+    // Back to the view of the first area makes it active again.
+    map->OnBack();
+    EXPECT_EQ(doc->ActiveArea, before);
+    Pump();
+    const auto areas = tree->Tree().Control().GetChildren(tree->Tree().AnalysisAreasItem);
+    ASSERT_EQ(areas.size(), 2u);
+    EXPECT_EQ(tree->GetItemState(wxTreeItemId(areas[0])), treestate::ActiveArea);
 }
