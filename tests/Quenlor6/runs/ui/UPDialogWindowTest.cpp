@@ -3,6 +3,11 @@
 
 #include "Quenlor6/runs/ui/UPDialog.h"
 
+#include "Quenlor6/runs/Run.h"
+#include "Quenlor6/themes/ThemeSettings.h"
+#include "platform/core/Ui.h"
+#include "tests/Quenlor6/runs/LaunchTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
@@ -118,6 +123,41 @@ TEST_F(UPDialogWindowTest, CancelWaitsForTheRunAndEndsTerminated) {
     EXPECT_TRUE(pressed);
     EXPECT_EQ("Termination Initiated... Please wait", dialog.GetStatusText()->GetLabel().utf8_string());
     EXPECT_FALSE(dialog.GetCancelButton()->IsEnabled());
+}
+
+// The sheet's launch under the real dialog: outputs arrive on the UI thread, the engine goes after
+// every thread has ended.
+TEST_F(UPDialogWindowTest, BasicLaunchUnderTheDialog) {
+    launchtest::ScratchFolder folder("dialog_launch");
+    const std::string previousTemp = GetThemeTempFolder();
+    SetThemeTempFolder(folder.File("temp"));
+    platform::ScopedRecordingUi ui;
+    launchtest::TestLink link;
+    launchtest::EngineProbe probe;
+    CRun run;
+    run.document = launchtest::FakeDocument();
+    run.analysisArea = launchtest::FakeArea();
+    run.outputs.flameLength = run.outputs.spreadRate = true;
+    run.quenlorEngine = Owned<QuenlorEngine>(new launchtest::FakeEngine(probe));
+    Driver driver([] {
+        // Presses "Ok" on whatever progress dialog is showing once its run has completed.
+        for (wxWindow* window : wxTopLevelWindows) {
+            auto* dialog = dynamic_cast<CUPDialog*>(window);
+            if (dialog && dialog->GetCancelButton()->GetLabel() == "Ok") {
+                Click(dialog->GetCancelButton());
+                return true;
+            }
+        }
+        return false;
+    });
+    EXPECT_EQ(UPDialogEndOk, LaunchBasicRunWithDialog(nullptr, run));
+    EXPECT_EQ(2u, run.themes.size());
+    EXPECT_EQ(1u, run.runLogs.size());
+    EXPECT_EQ(0, link.offUiCalls);
+    EXPECT_TRUE(probe.deleted.load());
+    EXPECT_EQ(0, probe.callsAfterDelete.load());
+    EXPECT_TRUE(ui->Messages().empty());
+    SetThemeTempFolder(previousTemp);
 }
 
 } // namespace
