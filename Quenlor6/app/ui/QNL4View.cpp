@@ -110,7 +110,7 @@ private:
 
 CQNL4View::CQNL4View(wxWindow* parent, CQNL4Doc& document)
     : wxTreeCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                 wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_SINGLE | wxBORDER_SUNKEN),
+                 wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_EDIT_LABELS | wxTR_SINGLE | wxBORDER_SUNKEN),
       adapter(std::make_unique<Adapter>(*this)), doc(document) {
     tree = std::make_unique<ProjectTree>(*adapter, doc);
     AssignImageList(MakeItemImages().release());
