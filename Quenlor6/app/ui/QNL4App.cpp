@@ -4,6 +4,7 @@
 #include "Quenlor6/app/ui/CommandIds.h"
 #include "Quenlor6/app/ui/ProjectDocument.h"
 #include "Quenlor6/app/ui/RunQuenlor6.h"
+#include "Quenlor6/runsetup/ui/RunSheet.h"
 #include "platform/core/CFormat.h"
 #include "platform/core/Paths.h"
 #include "platform/wx/WxUi.h"
@@ -157,6 +158,7 @@ bool CQNL4App::InitInstance() {
     delete wxLog::SetActiveTarget(new wxLogStderr);
     wxInitAllImageHandlers();
     platform::SetUi(&ui);
+    InstallRunSheetOpener([this](int topic) { ShowHelpTopic(topic); });
 
     if (!FoldersGiven)
         Folders = DefaultStartupFolders();

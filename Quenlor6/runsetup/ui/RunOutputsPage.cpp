@@ -62,6 +62,7 @@ void CRunOutputsPage::Build() {
     auto* moisture = new wxStaticBoxSizer(wxVERTICAL, outputsBox, "Non-Fixed Fuel Moisture Outputs");
     for (int box = OutSolarRadiation; box <= OutFuelMoisture1000; ++box)
         moisture->Add(makeBox(moisture->GetStaticBox(), box), 0, wxALL, 2);
+    moisture->SetMinSize(wxSize(260, -1));
     outputs->Add(moisture, 0, wxALL, 4);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     selectAllButton = new wxButton(outputsBox, 1060, "Select All");

@@ -209,6 +209,19 @@ void CRunSheet::EndLaunch(CRun&) {
     Raise();
 }
 
+namespace {
+
+std::function<void(CRunSheet&)>& ShownHandler() {
+    static std::function<void(CRunSheet&)> handler;
+    return handler;
+}
+
+} // namespace
+
+void SetRunSheetShownHandler(std::function<void(CRunSheet& sheet)> handler) {
+    ShownHandler() = std::move(handler);
+}
+
 int ShowRunSheetModal(CRun& run) {
     // The fire-growth and fire-effects sheets belong to their own set-up.
     if (run.isVantrelRun || run.isSpatialZelomRun)
@@ -216,10 +229,14 @@ int ShowRunSheetModal(CRun& run) {
     wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
     CRunSheet sheet("Run : " + run.name, parent, 0);
     sheet.SetRun(&run);
+    if (ShownHandler())
+        ShownHandler()(sheet);
     return sheet.ShowModal() == wxID_OK ? 1 : 2;
 }
 
-void InstallRunSheetOpener() {
+void InstallRunSheetOpener(std::function<void(int topic)> showHelp) {
+    if (showHelp)
+        GetRunSetupHooks().showHelpTopic = std::move(showHelp);
     GetRunSetupHooks().showRunSheet = [](CRun& run) { return ShowRunSheetModal(run); };
     GetDocDialogHooks().ShowRunSheet = [](CRun& run) { ShowRunSheetModal(run); };
 }

@@ -4,6 +4,7 @@
 
 #include "Quenlor6/runsetup/RunSheetRules.h"
 
+#include <functional>
 #include <string>
 
 #include <wx/dialog.h>
@@ -68,5 +69,8 @@ private:
 
 // Opens the sheet of a basic run, parented to the main window; 0 for other run kinds.
 int ShowRunSheetModal(CRun& run);
-// Makes the document's commands open run sheets through ShowRunSheetModal.
-void InstallRunSheetOpener();
+// Makes the document's commands open run sheets through ShowRunSheetModal; help topics of the
+// sheets and their dialogs go to showHelp.
+void InstallRunSheetOpener(std::function<void(int topic)> showHelp = {});
+// Called with each sheet ShowRunSheetModal is about to show (tests script the sheet through it).
+void SetRunSheetShownHandler(std::function<void(CRunSheet& sheet)> handler);

@@ -219,3 +219,4 @@ TEST_F(RunSheetWindowTest, ZephyrionDialogShowsTheGridSize) {
     EXPECT_FALSE(run.inputs.diurnal);
     run.analysisArea = nullptr;
 }
+
