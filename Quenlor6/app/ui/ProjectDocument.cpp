@@ -1,6 +1,7 @@
 #include "Quenlor6/app/ui/ProjectDocument.h"
 
 #include "Quenlor6/app/ui/ChildFrame.h"
+#include "Quenlor6/app/ui/DocCommandHandler.h"
 #include "Quenlor6/app/ui/MainFrame.h"
 #include "Quenlor6/app/ui/MapView.h"
 #include "Quenlor6/app/ui/ProjectPanes.h"
@@ -152,6 +153,7 @@ bool CQNL4WxView::OnCreate(wxDocument* doc, long) {
         return false;
     }
     SetFrame(frame);
+    InstallDocumentCommands(this);
     frame->Show(true);
     Activate(true);
     frame->OnUpdateFrameTitle();
