@@ -9,5 +9,7 @@ target_sources(quenlor6_app PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/FileSelectRules.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PreferencesAppPage.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PreferencesSheetPages.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/ProjectPropertyRules.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/ProjectPropertyRules.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RasterFromVector.cpp)
+target_link_libraries(quenlor6_app PRIVATE PkgConfig::SHAPELIB)
 include(${CMAKE_CURRENT_LIST_DIR}/ui/Dialogs.cmake OPTIONAL)

@@ -1,12 +1,15 @@
 #include "DocFixtures.h"
+#include "OverlayTestSupport.h"
 
 #include "Quenlor6/app/DocDialogHooks.h"
 #include "Quenlor6/app/QNL4Doc.h"
+#include "Quenlor6/app/RasterFromVector.h"
 #include "Quenlor6/app/RgbImage.h"
 #include "Quenlor6/app/ThemeCommands.h"
 #include "Quenlor6/app/WorkArea.h"
 #include "Quenlor6/themes/Theme.h"
 #include "Quenlor6/themes/ThemeLegendData.h"
+#include "Quenlor6/themes/VectorTheme.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Ui.h"
 
@@ -254,4 +257,59 @@ TEST_F(ThemeCommands, LegendEditorAndStatisticsGetTheVisibleTheme) {
     EXPECT_EQ(caption, doc.VisibleTheme->Name + " Statistics");
     EXPECT_EQ(shown.lastColumn, 9);
     EXPECT_EQ(shown.lastRow, 7);
+}
+
+TEST_F(ThemeCommands, CreateRasterThemeBurnsThePolygonFieldIntoANewGridTheme) {
+    // Landscape 1000..1300 east, 8760..9000 north, 30 m cells.
+    const std::string shp = folder.File("stands.shp");
+    WriteShapes(shp, SHPT_POLYGON,
+                {{{1030, 8970}, {1120, 8970}, {1120, 8910}, {1030, 8910}, {1030, 8970}},
+                 {{1200, 8800}, {1290, 8800}, {1290, 8770}, {1200, 8770}, {1200, 8800}}});
+    DBFHandle table = DBFCreate(folder.File("stands.dbf").c_str());
+    DBFAddField(table, "AGE", FTDouble, 10, 2);
+    DBFWriteDoubleAttribute(table, 0, 0, 7.5);
+    DBFWriteDoubleAttribute(table, 1, 0, 40);
+    DBFClose(table);
+    CVectorTheme stands;
+    ASSERT_EQ(stands.LoadShapefile(shp, doc.Projection, true), 1);
+
+    // A line theme and run perimeters are refused before any dialog.
+    CVectorTheme lines;
+    lines.ShapeType = 3;
+    EXPECT_FALSE(OnCreateRasterTheme(doc, lines, false));
+    EXPECT_FALSE(OnCreateRasterTheme(doc, stands, true));
+    EXPECT_EQ(ui->Messages().size(), 2u);
+    EXPECT_EQ(ui->Messages()[0],
+              "Can not create raster theme.\nVector theme must be a polygon theme and can not "
+              "be Quenlor/Vantrel burn perimeters");
+
+    GetDocDialogHooks().ChooseRasterField = [](CQNL4Doc&, CVectorTheme&) {
+        return std::optional<RasterThemeChoice>(RasterThemeChoice{"AGE", "Stand Age"});
+    };
+    const std::string asc = folder.File("age.asc");
+    ui->Clear();
+    ui->paths = {asc};
+    ASSERT_TRUE(OnCreateRasterTheme(doc, stands, false));
+    ASSERT_EQ(doc.GridThemes.size(), baseThemes + 1);
+    const CTheme* age = doc.GridThemes.back();
+    EXPECT_EQ(age->LayerType, 10);
+    EXPECT_EQ(age->Columns, 10);
+    EXPECT_EQ(age->Rows, 8);
+    // Cell centres decide: the first stand covers columns 1-3 of rows 1-2.
+    EXPECT_FLOAT_EQ(age->GetCellValue(1, 1), 7.5f);
+    EXPECT_FLOAT_EQ(age->GetCellValue(3, 2), 7.5f);
+    EXPECT_FLOAT_EQ(age->GetCellValue(1, 0), -9999.0f);
+    EXPECT_FLOAT_EQ(age->GetCellValue(4, 1), -9999.0f);
+    EXPECT_FLOAT_EQ(age->GetCellValue(8, 7), 40.0f);
+    EXPECT_FLOAT_EQ(age->GetCellValue(0, 7), -9999.0f);
+    EXPECT_EQ(host.hints, std::vector<int>{HintListsChanged});
+    EXPECT_TRUE(ui->Messages().empty());
+
+    // A field the table does not have.
+    GetDocDialogHooks().ChooseRasterField = [](CQNL4Doc&, CVectorTheme&) {
+        return std::optional<RasterThemeChoice>(RasterThemeChoice{"NONE", "x"});
+    };
+    EXPECT_FALSE(OnCreateRasterTheme(doc, stands, false));
+    EXPECT_EQ(ui->Messages().size(), 1u);
+    EXPECT_EQ(doc.GridThemes.size(), baseThemes + 1);
 }
