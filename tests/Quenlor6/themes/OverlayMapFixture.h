@@ -8,6 +8,7 @@
 #include "Quenlor6/app/QNL4Doc.h"
 #include "Quenlor6/themes/ContourTheme.h"
 #include "Quenlor6/themes/Theme.h"
+#include "Quenlor6/themes/ThemeSettings.h"
 #include "Quenlor6/themes/VectorTheme.h"
 #include "Quenlor6/themes/WVLegendData.h"
 #include "Quenlor6/themes/WindVectorTheme.h"
@@ -45,6 +46,8 @@ protected:
         std::string pattern = (std::filesystem::temp_directory_path() / "qoverlays-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder = pattern;
+        previousTempFolder = GetThemeTempFolder();
+        SetThemeTempFolder(folder.string());
         std::string error;
         ASSERT_TRUE(sample::WriteSamples(folder, 1, error)) << error;
         ASSERT_EQ(doc.LoadLandscape((folder / "sample.lcp").string()), 0);
@@ -102,6 +105,7 @@ protected:
             legend->GetClass(i).SetColor(0x006400); // dark green
     }
     void TearDown() override {
+        SetThemeTempFolder(previousTempFolder);
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
     }
@@ -111,6 +115,7 @@ protected:
     }
 
     std::filesystem::path folder;
+    std::string previousTempFolder;
     OverlayMapHost host;
     CQNL4Doc doc{&host};
     CVectorTheme* vectorTheme = nullptr;

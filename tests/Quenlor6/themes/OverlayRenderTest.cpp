@@ -1,4 +1,5 @@
 #include "OverlayMapFixture.h"
+#include "ThemeTestSupport.h"
 
 #include "Quenlor6/app/AppSettings.h"
 #include "Quenlor6/app/DocOverlays.h"
@@ -89,8 +90,7 @@ TEST_F(OverlayMap, WindVectorLegendFollowsThePreferences) {
 }
 
 TEST(DocumentOverlays, BasicRunsGetTheirVectorOverlays) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qoverlays-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    ScopedThemeFolder folder; // the themes' grid files
     std::vector<float> radians(6, 0.0f), b(6, 2.0f), c(6, 3.0f);
     CTheme direction, ellipseB, ellipseC;
     direction.CreateFromFloatGrid("Max Spread Direction", 0, 0, 10, 10, 2, 3, -9999, radians.data(), 0, 21);
@@ -107,7 +107,6 @@ TEST(DocumentOverlays, BasicRunsGetTheirVectorOverlays) {
     EXPECT_EQ(spread->Grid[0][0].direction, 180);
     EXPECT_EQ(spread->Grid[0][0].value, 5);
     EXPECT_FALSE(builder->CreateSpreadVectors(&direction, &ellipseB, nullptr)); // no c: no vectors
-    std::filesystem::remove_all(pattern);
 }
 
 TEST(DocumentOverlays, VectorClausesTestThePolygonsOfTheirTheme) {
