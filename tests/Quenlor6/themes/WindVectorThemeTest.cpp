@@ -385,3 +385,33 @@ TEST(WindVectorFiles, ImportRefusesTablesWithoutWindFields) {
     EXPECT_EQ(theme.ImportShapefile(folder.File("none.shp"), 0, 100, 100, 0, ""), 0);
     EXPECT_EQ(ui->Messages().size(), 1u); // a missing shapefile says nothing
 }
+
+TEST(WindVectorFiles, ImportReprojectsPointsIntoTheLandscape) {
+    ScopedThemeFolder folder;
+    platform::ScopedRecordingUi ui;
+    const std::string shp = folder.File("wind.shp");
+    WriteShapes(shp, SHPT_POINT, {{{-117.5, 34.0}}});
+    DBFHandle table = DBFCreate(folder.File("wind.dbf").c_str());
+    DBFAddField(table, "speed", FTInteger, 4, 0);
+    DBFAddField(table, "dir", FTInteger, 4, 0);
+    DBFWriteIntegerAttribute(table, 0, 0, 12);
+    DBFWriteIntegerAttribute(table, 0, 1, 225);
+    DBFClose(table);
+    const std::string utm = WktOf(32611);
+
+    WritePrj(folder.File("wind.prj"), WktOf(4326));
+    CWindVectorTheme reprojected;
+    ASSERT_EQ(reprojected.ImportShapefile(shp, 0, 1e7, 1e8, 0, utm), 1);
+    EXPECT_GT(reprojected.Points[0].x, 300000); // metres of zone 11
+    EXPECT_EQ(reprojected.Points[0].value, 12);
+    EXPECT_EQ(reprojected.Points[0].direction, 225);
+
+    // The landscape's own text, or a .prj OGR cannot read: the points stay as stored.
+    for (const std::string& prj : {utm, std::string("not a projection")}) {
+        WritePrj(folder.File("wind.prj"), prj);
+        CWindVectorTheme asStored;
+        ASSERT_EQ(asStored.ImportShapefile(shp, -180, 180, 90, -90, utm), 1);
+        EXPECT_EQ(asStored.Points[0].x, -117.5f);
+    }
+    EXPECT_TRUE(ui->Messages().empty());
+}
