@@ -180,6 +180,7 @@ void CRunSheet::NewEngine(CRun& run) {
 void CRunSheet::BeginLaunch(CRun& run) {
     wxBeginBusyCursor();
     run.runSheet = this;
+    SyncFromRules();
     Disable();
 }
 

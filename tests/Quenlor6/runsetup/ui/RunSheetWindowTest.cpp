@@ -219,4 +219,3 @@ TEST_F(RunSheetWindowTest, ZephyrionDialogShowsTheGridSize) {
     EXPECT_FALSE(run.inputs.diurnal);
     run.analysisArea = nullptr;
 }
-

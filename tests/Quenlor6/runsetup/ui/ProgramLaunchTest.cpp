@@ -1,0 +1,200 @@
+// The whole way from the program: the sample landscape opens, a new run's sheet is filled as a
+// user would (moisture file, crown fire method, weather stream, flame length), Launch runs the real
+// engine under the progress dialog, "Ok" closes it, and the map shows the flame-length theme.
+
+#include "Quenlor6/app/DocCommands.h"
+#include "Quenlor6/app/DocDialogHooks.h"
+#include "Quenlor6/app/QNL4Doc.h"
+#include "Quenlor6/app/WorkArea.h"
+#include "Quenlor6/app/ui/ChildFrame.h"
+#include "Quenlor6/app/ui/CommandIds.h"
+#include "Quenlor6/app/ui/MainFrame.h"
+#include "Quenlor6/app/ui/QNL4App.h"
+#include "Quenlor6/runs/Run.h"
+#include "Quenlor6/runs/ui/UPDialog.h"
+#include "Quenlor6/runsetup/ui/RunInputsPage.h"
+#include "Quenlor6/runsetup/ui/RunOutputsPage.h"
+#include "Quenlor6/runsetup/ui/RunSheet.h"
+#include "Quenlor6/themes/Theme.h"
+#include "platform/core/Paths.h"
+#include "platform/core/Ui.h"
+#include "tools/make-sample-landscape/SampleLandscape.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/init.h>
+#include <wx/radiobut.h>
+#include <wx/stattext.h>
+#include <wx/timer.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int FlameLengthLayerType = 11;
+
+void FailOnAssert(const wxString& file, int line, const wxString&, const wxString& cond,
+                  const wxString& msg) {
+    ADD_FAILURE() << "wx assertion " << cond.utf8_string() << " at " << file.utf8_string() << ":" << line
+                  << " " << msg.utf8_string();
+}
+
+void Pump(int rounds = 20) {
+    for (int i = 0; i < rounds; ++i) {
+        wxYield();
+        wxTheApp->ProcessIdle();
+        wxMilliSleep(5);
+    }
+}
+
+void Send(wxWindow* window, wxEventType type, int id, int value = 0) {
+    wxCommandEvent event(type, id);
+    event.SetEventObject(window);
+    event.SetInt(value);
+    window->GetEventHandler()->ProcessEvent(event);
+}
+
+// Presses "Ok" on the progress dialog once the run has completed; Cancel after the time limit.
+class ProgressWatcher : public wxTimer {
+public:
+    std::string lastStatus;
+    bool sawOk = false;
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+
+    void Notify() override {
+        for (wxWindow* window : wxTopLevelWindows) {
+            auto* dialog = dynamic_cast<CUPDialog*>(window);
+            if (!dialog || !dialog->IsShown())
+                continue;
+            lastStatus = dialog->GetStatusText()->GetLabel().utf8_string();
+            wxButton* button = dialog->GetCancelButton();
+            const bool done = button->GetLabel() == "Ok";
+            const bool late = std::chrono::steady_clock::now() - started > std::chrono::minutes(8);
+            if ((done || late) && button->IsEnabled()) {
+                sawOk = done;
+                const char* shots = std::getenv("QUENLOR_BUILD_DIR");
+                if (done && shots)
+                    std::system(
+                        ("import -window root " + std::string(shots) + "/tests/run-progress.png").c_str());
+                Send(button, wxEVT_BUTTON, button->GetId());
+            }
+        }
+    }
+};
+
+class ProgramLaunchTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        char pattern[] = "/tmp/quenlor6-launch-XXXXXX";
+        root = mkdtemp(pattern);
+        for (const char* folder : {"app", "temp", "samples"})
+            fs::create_directories(root + "/" + folder);
+        std::string error;
+        ASSERT_TRUE(sample::WriteSamples(root + "/samples", 3, error)) << error;
+
+        static int argc = 2;
+        static std::string arg0 = "Quenlor6";
+        static std::string arg1 = root + "/samples/sample.lcp";
+        static char* argv[] = {arg0.data(), arg1.data(), nullptr};
+        ASSERT_TRUE(wxEntryStart(argc, argv));
+        app = &wxGetApp();
+        app->Folders.ProgramFolder = platform::ProgramFolder();
+        const char* build = std::getenv("QUENLOR_BUILD_DIR");
+        app->Folders.DataFolder = build ? std::string(build) + "/share/quenlor6" : std::string();
+        app->Folders.AppFolder = root + "/app";
+        app->Folders.TempFolder = root + "/temp";
+        app->FoldersGiven = true;
+        app->ShowSplash = false;
+        ASSERT_TRUE(wxTheApp->CallOnInit());
+        wxSetAssertHandler(FailOnAssert);
+        platform::SetUi(&ui);
+        Pump();
+    }
+
+    static void TearDownTestSuite() {
+        SetRunSheetShownHandler(nullptr);
+        platform::SetUi(nullptr);
+        wxEntryCleanup();
+        fs::remove_all(root);
+    }
+
+    static std::string root;
+    static CQNL4App* app;
+    static platform::RecordingUi ui;
+};
+
+std::string ProgramLaunchTest::root;
+CQNL4App* ProgramLaunchTest::app = nullptr;
+platform::RecordingUi ProgramLaunchTest::ui;
+
+} // namespace
+
+TEST_F(ProgramLaunchTest, NewRunLaunchesTheEngineAndShowsFlameLength) {
+    CQNL4Doc* doc = app->GetActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(doc->IsLandscapeLoaded());
+    CChildFrame* child = app->GetMainFrame()->GetActiveChildFrame();
+    ASSERT_NE(child, nullptr);
+
+    ProgressWatcher watcher;
+    std::string statusAfter;
+    bool launchShown = false;
+    SetRunSheetShownHandler([&](CRunSheet& sheet) {
+        sheet.CallAfter([&] {
+            CRunInputsPage* page = sheet.inputsPage;
+            ui.paths.push_back(root + "/samples/sample.fms");
+            Send(page, wxEVT_MENU, ID_OPEN_FMS);
+            page->crownFireMethod->SetSelection(0);
+            Send(page->crownFireMethod, wxEVT_CHOICE, page->crownFireMethod->GetId());
+            page->streamRadio->SetValue(true);
+            Send(page->streamRadio, wxEVT_RADIOBUTTON, page->streamRadio->GetId());
+            ui.paths.push_back(root + "/samples/sample.wxs");
+            Send(page, wxEVT_MENU, ID_OPEN_WXS);
+            EXPECT_EQ(page->rules.fuelMoistureFile, root + "/samples/sample.fms");
+            EXPECT_EQ(page->rules.weatherStreamFile, root + "/samples/sample.wxs");
+
+            ASSERT_TRUE(sheet.SelectPage(RunSheetPage::Outputs));
+            wxCheckBox* flame = sheet.outputsPage->boxes[OutFlameLength];
+            flame->SetValue(true);
+            Send(flame, wxEVT_CHECKBOX, flame->GetId(), 1);
+            launchShown = sheet.launchButton->IsShown() && sheet.launchButton->IsEnabled();
+
+            watcher.Start(200);
+            Send(&sheet, wxEVT_BUTTON, RunSheetLaunchId);
+            watcher.Stop();
+            statusAfter = sheet.Rules().GetStatus()[0] + "|" + sheet.Rules().GetStatus()[1] + "|" +
+                          sheet.Rules().GetStatus()[2];
+            Send(&sheet, wxEVT_BUTTON, wxID_OK);
+        });
+    });
+
+    const size_t runsBefore = doc->ActiveArea->Runs.size();
+    Send(child, wxEVT_MENU, WxId(doccmd::NewQuenlorRun));
+    Pump();
+    ASSERT_EQ(doc->ActiveArea->Runs.size(), runsBefore + 1) << "the New Run command made no run";
+    CRun* run = doc->ActiveArea->Runs.back();
+
+    EXPECT_TRUE(launchShown);
+    EXPECT_TRUE(watcher.sawOk) << "last progress text: " << watcher.lastStatus;
+    EXPECT_EQ(statusAfter, "Inputs OK|1 outputs selected|Existing outputs up to date");
+    CTheme* flame = run->FindTheme(FlameLengthLayerType);
+    ASSERT_NE(flame, nullptr);
+    EXPECT_EQ(run->GetQuenlor(), nullptr);
+
+    // The user shows the new theme and its legend.
+    doc->SetVisibleTheme(flame);
+    if (const auto& toggle = GetDocDialogHooks().ToggleLegendWindow)
+        toggle(*doc);
+    doc->UpdateAllViews(HintListsChanged);
+    Pump(60);
+    EXPECT_EQ(doc->GetVisibleTheme(), flame);
+    EXPECT_NE(doc->GetVisibleThemeLegend(), nullptr);
+    if (const char* build = std::getenv("QUENLOR_BUILD_DIR"))
+        std::system(("import -window root " + std::string(build) + "/tests/run-flame-length.png").c_str());
+}
