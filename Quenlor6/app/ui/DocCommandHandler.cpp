@@ -28,6 +28,8 @@
 #include <wx/menu.h>
 #include <wx/treectrl.h>
 
+std::function<void(wxMenu& menu)> TreePopupHook;
+
 int SystemCommandId(int wxId) {
     return wxId >= WxId(32767) && wxId < 30000 ? wxId + 30000 : wxId;
 }
@@ -193,7 +195,10 @@ public:
             menu.Enable(WxId(item.Command), served && !greyed.count(item.Command));
         }
         view.SelectItem(id);
-        view.PopupMenu(&menu, view.ScreenToClient(screen));
+        if (TreePopupHook)
+            TreePopupHook(menu);
+        else
+            view.PopupMenu(&menu, view.ScreenToClient(screen));
     }
 
     ProjectTreeActions& Actions() { return actions; }

@@ -4,6 +4,9 @@
 // the project window gets the document menu, and the project tree its clicks, editing, Delete key,
 // pop-ups and help.
 
+#include <functional>
+
+class wxMenu;
 class wxMenuBar;
 class CQNL4WxView;
 class CQNL4Doc;
@@ -14,6 +17,9 @@ void InstallDocumentCommands(CQNL4WxView* view);
 // The project window's menu: File, View, Landscape, Theme, Analysis Area, Options, Utilities,
 // Help, with the document's commands by their table texts.
 wxMenuBar* CreateDocumentMenuBar();
+
+// Where the tree's pop-ups go; tests answer them here instead of the toolkit's menu loop.
+extern std::function<void(wxMenu& menu)> TreePopupHook;
 
 // The system's id of a menu event's id, and back (ids from 32767 move by 30000 for wx).
 int SystemCommandId(int wxId);

@@ -1,6 +1,8 @@
 // A build without the map view and the project tree: project windows get no document commands.
 #include "Quenlor6/app/ui/DocCommandHandler.h"
 
+std::function<void(wxMenu& menu)> TreePopupHook;
+
 void InstallDocumentCommands(CQNL4WxView*) {}
 
 wxMenuBar* CreateDocumentMenuBar() {

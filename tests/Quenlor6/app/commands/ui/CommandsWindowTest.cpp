@@ -9,6 +9,7 @@
 #include "Quenlor6/app/WorkArea.h"
 #include "Quenlor6/app/ui/ChildFrame.h"
 #include "Quenlor6/app/ui/CommandIds.h"
+#include "Quenlor6/app/ui/DocCommandHandler.h"
 #include "Quenlor6/app/ui/MainFrame.h"
 #include "Quenlor6/app/ui/MapView.h"
 #include "Quenlor6/app/ui/MeasureDialog.h"
@@ -30,6 +31,7 @@
 #include <wx/menu.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
+#include <wx/treectrl.h>
 
 namespace fs = std::filesystem;
 
@@ -261,4 +263,41 @@ TEST_F(CommandsWindowTest, TheTreeRefusesToRenameTheDefaultArea) {
     wxTreeEvent project(wxEVT_TREE_BEGIN_LABEL_EDIT, tree, wxTreeItemId(projectTree.ProjectItem));
     tree->GetEventHandler()->ProcessEvent(project);
     EXPECT_TRUE(project.IsAllowed());
+}
+
+TEST_F(CommandsWindowTest, TreePopupsGreyByTheirRulesAndHelpOpensTheTopic) {
+    std::vector<std::pair<std::string, bool>> items;
+    TreePopupHook = [&items](wxMenu& menu) {
+        items.clear();
+        for (wxMenuItem* item : menu.GetMenuItems())
+            if (!item->IsSeparator())
+                items.emplace_back(item->GetItemLabel().utf8_string(), item->IsEnabled());
+    };
+    const ProjectTree& projectTree = tree->Tree();
+    wxRect label;
+    ASSERT_TRUE(tree->GetBoundingRect(wxTreeItemId(projectTree.LandscapeItem), label, true));
+    wxContextMenuEvent request(wxEVT_CONTEXT_MENU, tree->GetId(),
+                               tree->ClientToScreen(label.GetPosition() + wxPoint(4, 4)));
+    request.SetEventObject(tree);
+    tree->GetEventHandler()->ProcessEvent(request);
+    TreePopupHook = nullptr;
+    // A landscape is open and unedited: "&Open" and "&Reload Landscape" are greyed.
+    const std::vector<std::pair<std::string, bool>> expected = {{"&Properties", true},
+                                                                {"&Open", false},
+                                                                {"&Edit Landscape", true},
+                                                                {"&Reload Landscape", false},
+                                                                {"&Help", true}};
+    EXPECT_EQ(items, expected);
+    EXPECT_EQ(wxTreeItemId(projectTree.LandscapeItem), tree->GetFocusedItem());
+
+    // "&Help" of the landscape with a landscape loaded: topic 32.
+    wxCommandEvent help(wxEVT_MENU, WxId(doccmd::HelpLandscape));
+    help.SetEventObject(tree);
+    tree->GetEventHandler()->ProcessEvent(help);
+    bool opened = false;
+    for (const auto& call : ui.Calls())
+        opened |=
+            call.kind == "ShellOpen" &&
+            call.text.find("LU_Generate_Landscape.htm#Revising_an_Existing_LCP_File") != std::string::npos;
+    EXPECT_TRUE(opened);
 }
