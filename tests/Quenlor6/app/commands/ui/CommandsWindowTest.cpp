@@ -301,3 +301,19 @@ TEST_F(CommandsWindowTest, TreePopupsGreyByTheirRulesAndHelpOpensTheTopic) {
             call.text.find("LU_Generate_Landscape.htm#Revising_an_Existing_LCP_File") != std::string::npos;
     EXPECT_TRUE(opened);
 }
+
+TEST_F(CommandsWindowTest, PopupCommandsTravelFromThePanesToTheDocument) {
+    // A pop-up's command arrives at the window that showed it and goes up to the document.
+    doc->Shapes = {{{1, 1}}};
+    doc->ShapeCount = 1;
+    for (wxWindow* pane : {static_cast<wxWindow*>(tree), static_cast<wxWindow*>(map)}) {
+        doc->CurrentShape = {{2, 2}};
+        wxCommandEvent command(wxEVT_MENU, WxId(doccmd::DeleteCurrentShape));
+        command.SetEventObject(pane);
+        pane->GetEventHandler()->ProcessEvent(command);
+        EXPECT_TRUE(doc->CurrentShape.empty());
+    }
+    EXPECT_EQ(doc->ShapeCount, 1);
+    Command(doccmd::ClearShapes);
+    EXPECT_EQ(doc->ShapeCount, 0);
+}
