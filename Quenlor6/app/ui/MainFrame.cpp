@@ -1,8 +1,10 @@
 #include "Quenlor6/app/ui/MainFrame.h"
 
 #include "Quenlor6/app/QNL4Doc.h"
+#include "Quenlor6/app/ui/AppDialogs.h"
 #include "Quenlor6/app/ui/ChildFrame.h"
 #include "Quenlor6/app/ui/CommandIds.h"
+#include "Quenlor6/app/ui/PreferencesSheet.h"
 #include "Quenlor6/app/ui/ProjectDocument.h"
 #include "Quenlor6/app/ui/ProjectPanes.h"
 #include "Quenlor6/app/ui/QNL4App.h"
@@ -73,8 +75,15 @@ wxBitmap ToolPicture(const char* name) {
 // Commands of other windows and dialogs that are not part of the program yet.
 const int NotYetAvailable[] = {WxId(cmd::ExtractArchive),      WxId(cmd::CreateLandscapeFile),
                                WxId(cmd::ConvertLcpToGeoTiff), WxId(cmd::ColorRamps),
-                               WxId(cmd::PredefinedLegends),   WxId(cmd::EditPreferences),
-                               WxId(cmd::ConvertWtrWnd),       WxId(cmd::AppAbout)};
+                               WxId(cmd::PredefinedLegends),   WxId(cmd::ConvertWtrWnd)};
+
+// The "Preferences" sheet over the application's records and background picture.
+void ShowApplicationPreferences(wxWindow* frame) {
+    CQNL4App& app = wxGetApp();
+    ShowPreferencesSheet(frame, app,
+                         MakeBackgroundPictureHooks(app.BackgroundImage, [frame] { frame->Refresh(); }),
+                         &app.Services, app.GLMajor, app.GLMinor);
+}
 
 // The document's commands on the toolbar; they need an open project.
 const int ProjectCommands[] = {
@@ -149,6 +158,11 @@ bool CMainFrame::OnCreate() {
     Bind(wxEVT_MENU, &CMainFrame::OnSavePreferencesAs, this, WxId(cmd::SavePreferencesAs));
     Bind(wxEVT_MENU, &CMainFrame::OnLoadSavedPreferences, this, WxId(cmd::LoadSavedPreferences));
     Bind(wxEVT_MENU, &CMainFrame::OnLoadDefaultPreferences, this, WxId(cmd::LoadDefaultPreferences));
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { ShowApplicationPreferences(this); },
+        WxId(cmd::EditPreferences));
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { ShowAboutBox(this); }, WxId(cmd::AppAbout));
     for (int id : ProjectCommands)
         Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateNeedsProject, this, id);
     for (int id : NotYetAvailable)
@@ -455,12 +469,14 @@ void CMainFrame::OnSavePreferencesAs(wxCommandEvent&) {
 }
 
 void CMainFrame::OnLoadSavedPreferences(wxCommandEvent&) {
-    wxGetApp().OnLoadSavedPreferences();
+    if (wxGetApp().OnLoadSavedPreferences())
+        ShowApplicationPreferences(this);
     Refresh();
 }
 
 void CMainFrame::OnLoadDefaultPreferences(wxCommandEvent&) {
-    wxGetApp().OnLoadDefaultPreferences();
+    if (wxGetApp().OnLoadDefaultPreferences())
+        ShowApplicationPreferences(this);
     Refresh();
 }
 

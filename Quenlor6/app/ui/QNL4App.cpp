@@ -1,6 +1,8 @@
 #include "Quenlor6/app/ui/QNL4App.h"
 
 #include "Quenlor6/app/QNL4Doc.h"
+#include "Quenlor6/app/RunCommands.h"
+#include "Quenlor6/app/ui/AppDialogs.h"
 #include "Quenlor6/app/ui/CommandIds.h"
 #include "Quenlor6/app/ui/ProjectDocument.h"
 #include "Quenlor6/app/ui/RunQuenlor6.h"
@@ -177,6 +179,7 @@ bool CQNL4App::InitInstance() {
     LoadBackgroundImage = [this](const std::string& path) { LoadBackgroundPicture(path); };
     LoadConfigFile(0);
     PreferencesRead = true;
+    InstallAppDialogHooks();
     ReadHelpBaseUrl();
     ReadLayouts();
 
@@ -229,6 +232,8 @@ int CQNL4App::ExitInstance() {
     if (exitDone)
         return 0;
     exitDone = true;
+    // Run texts handed to the desktop's viewer are ours to remove, once nobody reads them.
+    RemoveRunTextFiles();
     // Nothing was read before an early failure: writing then would put defaults over the
     // user's preferences.
     if (PreferencesRead) {
