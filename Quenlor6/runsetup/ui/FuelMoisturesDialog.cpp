@@ -31,3 +31,8 @@ void CFuelMoisturesDialog::OnOK(wxCommandEvent&) {
     if (rules.TakeTexts(texts))
         EndModal(wxID_OK);
 }
+
+CFuelMoisturesDialog::~CFuelMoisturesDialog() {
+    // The controls' handlers use members that go before the base class destroys the controls.
+    DestroyChildren();
+}

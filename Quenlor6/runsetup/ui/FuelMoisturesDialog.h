@@ -13,6 +13,7 @@
 class CFuelMoisturesDialog : public wxDialog {
 public:
     explicit CFuelMoisturesDialog(wxWindow* owner);
+    ~CFuelMoisturesDialog() override;
 
     FuelMoisturesRules rules;
     std::array<std::unique_ptr<SpinEdit>, 6> fields;

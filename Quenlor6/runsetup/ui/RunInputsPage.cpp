@@ -385,3 +385,8 @@ bool CRunInputsPage::ShowZephyrionOptions(CRun& run) {
     CZephyrionDialog dialog(wxGetTopLevelParent(this), &run);
     return dialog.ShowModal() == wxID_OK;
 }
+
+CRunInputsPage::~CRunInputsPage() {
+    // The controls' handlers use members that go before the base class destroys the controls.
+    DestroyChildren();
+}

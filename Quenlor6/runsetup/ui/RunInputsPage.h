@@ -20,6 +20,7 @@ class wxTimePickerCtrl;
 class CRunInputsPage : public wxPanel, public PageWindow, public InputsPageDialogs {
 public:
     CRunInputsPage(wxWindow* parent, CRunSheet* sheet, RunInputsPageRules& rules);
+    ~CRunInputsPage() override;
 
     bool IsCreated() const { return created; }
     // Builds the controls and fills them from the run (once).

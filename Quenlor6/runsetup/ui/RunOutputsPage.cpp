@@ -189,3 +189,8 @@ void CRunOutputsPage::ExchangeOut() {
         relativeRadio->SetValue(true);
     filling = wasFilling;
 }
+
+CRunOutputsPage::~CRunOutputsPage() {
+    // The controls' handlers use members that go before the base class destroys the controls.
+    DestroyChildren();
+}

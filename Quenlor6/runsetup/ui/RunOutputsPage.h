@@ -16,6 +16,7 @@ class wxRadioButton;
 class CRunOutputsPage : public wxPanel, public PageWindow {
 public:
     CRunOutputsPage(wxWindow* parent, CRunSheet* sheet, RunOutputsPageRules& rules);
+    ~CRunOutputsPage() override;
 
     bool IsCreated() const { return created; }
     void EnsureCreated();

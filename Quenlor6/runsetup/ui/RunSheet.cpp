@@ -64,7 +64,8 @@ CRunSheet::CRunSheet(const std::string& caption, wxWindow* parent, int first)
 }
 
 CRunSheet::~CRunSheet() {
-    // The rules outlive the page windows only until here; nothing may call back into them.
+    // The pages call into the rules, which go before the base class would destroy the pages.
+    DestroyChildren();
     rules.inputsPage.AttachWindow(nullptr, nullptr);
     rules.inputsPage.readPickers = nullptr;
     rules.inputsPage.writePickers = nullptr;

@@ -160,3 +160,8 @@ void CZephyrionDialog::OnOK(wxCommandEvent&) {
     rules.ApplyToRun();
     EndModal(wxID_OK);
 }
+
+CZephyrionDialog::~CZephyrionDialog() {
+    // The controls' handlers use members that go before the base class destroys the controls.
+    DestroyChildren();
+}

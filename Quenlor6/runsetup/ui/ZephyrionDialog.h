@@ -16,6 +16,7 @@ class wxTimePickerCtrl;
 class CZephyrionDialog : public wxDialog, public PageWindow {
 public:
     CZephyrionDialog(wxWindow* owner, CRun* run);
+    ~CZephyrionDialog() override;
 
     bool ExchangeIn() override;
     void ExchangeOut() override;
