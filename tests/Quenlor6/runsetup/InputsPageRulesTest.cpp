@@ -371,3 +371,83 @@ TEST_F(InputsPageTest, ZephyrionOptionsMarkTheChangeOnOk) {
     page().ZephyrionOptions();
     EXPECT_TRUE(page().IsChanged());
 }
+
+TEST_F(InputsPageTest, EditorsHandBackTheirFiles) {
+    Show();
+    RunSetupHooks saved = GetRunSetupHooks();
+    std::vector<TextEditorRequest> requests;
+    TextEditorResult answer;
+    GetRunSetupHooks().editTextFile = [&](const TextEditorRequest& request) {
+        requests.push_back(request);
+        return answer;
+    };
+    const std::string fms = Write("edited.fms", "0 6 7 8 60 90 16\n");
+
+    // The moisture file is taken only when the editor says its contents are valid.
+    answer = {fms, false};
+    page().EditFms();
+    EXPECT_TRUE(page().fuelMoistureFile.empty());
+    answer = {fms, true};
+    page().EditFms();
+    EXPECT_EQ(page().fuelMoistureFile, fms);
+    EXPECT_TRUE(page().IsChanged());
+
+    // The custom fuels file needs only a path.
+    answer = {PathOf("fuels.fmd"), false};
+    page().EditFmd();
+    EXPECT_EQ(page().customFuelsFile, PathOf("fuels.fmd"));
+    EXPECT_EQ(requests.back().fileKind, EditorFileKindFmd);
+
+    // A new moisture file opens unsaved in the editor.
+    page().fuelModelValues = [](const std::string&) { return std::vector<int>{5}; };
+    CQNL4Doc document;
+    run.document = &document;
+    page().CreateFms();
+    run.document = nullptr;
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back().fileKind, EditorFileKindFms);
+    EXPECT_TRUE(requests.back().filePath.empty());
+    EXPECT_TRUE(requests.back().contentsChanged);
+    EXPECT_EQ(requests.back().contents, "0 6 7 8 60 90 16\n5 6 7 8 60 90 16\n");
+    EXPECT_TRUE(ui->Calls().empty()); // no save dialog when the editor is there
+
+    // The stream editor: its period and conditioning times are taken when the file is valid.
+    const std::string stream = Write("e.wxs", StreamText(Hourly(2024, 8, 1, 0, 0, 30)));
+    GetRunSetupHooks().editWeatherStream = [&](StreamEditorRequest& request) {
+        EXPECT_EQ(request.run, &run);
+        EXPECT_FALSE(request.burnMode);
+        StreamEditorResult result;
+        result.ok = true;
+        result.filePath = stream;
+        result.valid = true;
+        result.conditioningStart = OleDateTime(2024, 8, 1, 2, 0, 0);
+        result.conditioningEnd = OleDateTime(2024, 8, 1, 20, 0, 0);
+        return result;
+    };
+    page().OnWeatherStreamClicked();
+    page().EditWxs();
+    EXPECT_EQ(page().weatherStreamFile, stream);
+    EXPECT_EQ(page().start, OleDateTime(2024, 8, 1, 2, 0, 0));
+    EXPECT_EQ(page().end, OleDateTime(2024, 8, 1, 20, 0, 0));
+    EXPECT_TRUE(page().controls.pickersEnabled);
+    GetRunSetupHooks() = saved;
+}
+
+TEST_F(InputsPageTest, WindGridsAreCheckedBeforeTheyAreTaken) {
+    Show();
+    page().OnWindModeClicked(2);
+    page().ApplyToRun();
+    // A file that cannot be opened is refused with its message.
+    ui->paths.push_back(PathOf("none.asc"));
+    page().OnCommand(ID_OPEN_WIND_DIRECTION);
+    EXPECT_TRUE(page().windDirectionGridFile.empty());
+    EXPECT_FALSE(page().IsChanged());
+    EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Error opening " + PathOf("none.asc")});
+
+    const std::string grid = Write("speed.asc", "ncols 2\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 10\n"
+                                                "1 2\n3 4\n");
+    ui->paths.push_back(grid);
+    page().OnCommand(ID_OPEN_WIND_SPEED);
+    EXPECT_EQ(page().windSpeedGridFile, grid); // no analysis area to cover
+    EXPECT_TRUE(page().IsChanged());
+}
