@@ -1,9 +1,11 @@
 #include "Quenlor6/app/ui/QNL4App.h"
 
+#include "Quenlor6/app/DocDialogHooks.h"
 #include "Quenlor6/app/QNL4Doc.h"
 #include "Quenlor6/app/RunCommands.h"
 #include "Quenlor6/app/ui/AppDialogs.h"
 #include "Quenlor6/app/ui/CommandIds.h"
+#include "Quenlor6/app/ui/MapView.h"
 #include "Quenlor6/app/ui/ProjectDocument.h"
 #include "Quenlor6/app/ui/RunQuenlor6.h"
 #include "Quenlor6/runsetup/ui/RunSheet.h"
@@ -180,6 +182,11 @@ bool CQNL4App::InitInstance() {
     LoadConfigFile(0);
     PreferencesRead = true;
     InstallAppDialogHooks();
+    // "Save As" under a picture extension saves what the map view shows.
+    GetDocDialogHooks().MapPicture = [](CQNL4Doc& document) -> const RgbImage* {
+        const auto* view = dynamic_cast<CMapView*>(document.GetMapView());
+        return view && !view->MapImage.IsNull() ? &view->MapImage : nullptr;
+    };
     ReadHelpBaseUrl();
     ReadLayouts();
 
