@@ -156,6 +156,10 @@ void CRunSheet::OnApply() {
 }
 
 void CRunSheet::OnOK() {
+    // A typed value out of its range keeps the sheet open, as on every other dialog.
+    if (rules.GetActivePage() == RunSheetPage::Inputs && inputsPage->IsCreated() &&
+        !rules.inputsPage.TakeData())
+        return;
     rules.OnOK();
     EndModal(wxID_OK);
 }

@@ -219,3 +219,20 @@ TEST_F(RunSheetWindowTest, ZephyrionDialogShowsTheGridSize) {
     EXPECT_FALSE(run.inputs.diurnal);
     run.analysisArea = nullptr;
 }
+
+TEST_F(RunSheetWindowTest, OkKeepsTheSheetOnARefusedValue) {
+    CRunSheet sheet("Run : New Run", nullptr);
+    sheet.SetRun(&run);
+    sheet.CallAfter([&] {
+        sheet.inputsPage->azimuth->edit->SetValue("360");
+        wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+        sheet.ProcessWindowEvent(ok);
+        EXPECT_TRUE(sheet.IsModal());
+        sheet.inputsPage->azimuth->edit->SetValue("270");
+        sheet.ProcessWindowEvent(ok);
+    });
+    EXPECT_EQ(sheet.ShowModal(), wxID_OK);
+    EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Please enter an integer between 0 and 359."});
+    EXPECT_EQ(run.inputs.windDirection, 270);
+    EXPECT_EQ(run.mtt.windDirectionCopy, 270.0); // the azimuth reaches the copies in fixed-direction mode
+}
