@@ -7,6 +7,7 @@
 #include "Quenlor6/app/ui/CommandIds.h"
 #include "Quenlor6/app/ui/MapView.h"
 #include "Quenlor6/app/ui/ProjectDocument.h"
+#include "Quenlor6/app/ui/QNL4View.h"
 #include "Quenlor6/app/ui/RunQuenlor6.h"
 #include "Quenlor6/runsetup/ui/RunSheet.h"
 #include "platform/core/CFormat.h"
@@ -186,6 +187,11 @@ bool CQNL4App::InitInstance() {
     GetDocDialogHooks().MapPicture = [](CQNL4Doc& document) -> const RgbImage* {
         const auto* view = dynamic_cast<CMapView*>(document.GetMapView());
         return view && !view->MapImage.IsNull() ? &view->MapImage : nullptr;
+    };
+    // A deleted grid theme leaves no item under any area's Themes group.
+    GetDocDialogHooks().DeleteAreaThemeItems = [](CQNL4Doc& document, const CTheme* theme) {
+        if (auto* view = dynamic_cast<CQNL4View*>(document.GetTreeView()))
+            view->Tree().DeleteAreaThemeItems(theme);
     };
     ReadHelpBaseUrl();
     ReadLayouts();
