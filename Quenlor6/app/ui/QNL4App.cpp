@@ -193,6 +193,14 @@ bool CQNL4App::InitInstance() {
         if (auto* view = dynamic_cast<CQNL4View*>(document.GetTreeView()))
             view->Tree().DeleteAreaThemeItems(theme);
     };
+    // New and copied runs: their item is scrolled into view (a copy's also selected).
+    GetDocDialogHooks().ShowTreeItem = [](CQNL4Doc& document, TreeItemHandle item, bool select) {
+        if (auto* view = dynamic_cast<CQNL4View*>(document.GetTreeView())) {
+            view->EnsureVisible(wxTreeItemId(item));
+            if (select)
+                view->SelectItem(wxTreeItemId(item));
+        }
+    };
     ReadHelpBaseUrl();
     ReadLayouts();
 
