@@ -90,26 +90,9 @@ FileCheckResult CheckFmdFile(const std::string& path) {
                 break;
             if (metric)
                 ConvertFmdFromMetric(m, layout);
-            m.sav1Hour = std::trunc(m.sav1Hour);
-            m.savLiveHerb = std::trunc(m.savLiveHerb);
-            m.savLiveWoody = std::trunc(m.savLiveWoody);
             if (m.number >= 90 && m.number <= 99)
                 continue; // non-burnable: nothing to check
-            const char* error = nullptr;
-            if (m.number < 14 || m.number > 256)
-                error = "Fuel Model Number >256 or <14";
-            else if (m.extinctionMoisture <= 0)
-                error = "Extinction Moisture = 0";
-            else if (m.DeadLoad() <= 0)
-                error = "Fuel Model Has No Dead Fuel";
-            else if (m.depth <= 0)
-                error = "Depth = 0.0";
-            else if (m.heatLive < 6000)
-                error = "Live Heat Content Too Low";
-            else if (m.heatDead < 4000)
-                error = "Dead Heat Content Too Low";
-            else if (m.sav1Hour > 4000 || m.savLiveHerb > 4000 || m.savLiveWoody > 4000)
-                error = "SAV Ratios Out of Range";
+            const char* error = CheckFmdNewModel(m);
             if (error)
                 return Failed(Format("\nModel Data Error Line => %ld %s", lineNumber, error));
         } else {

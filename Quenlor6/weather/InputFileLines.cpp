@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 namespace {
 
@@ -99,6 +100,27 @@ void ConvertFmdFromMetric(FmdModel& m, FmdLayout layout) {
     m.depth /= cmPerFoot;
     m.heatDead /= KjPerKgPerBtuPerLb;
     m.heatLive /= KjPerKgPerBtuPerLb;
+}
+
+const char* CheckFmdNewModel(FmdModel& m) {
+    m.sav1Hour = std::trunc(m.sav1Hour);
+    m.savLiveHerb = std::trunc(m.savLiveHerb);
+    m.savLiveWoody = std::trunc(m.savLiveWoody);
+    if (m.number < 14 || m.number > 256)
+        return "Fuel Model Number >256 or <14";
+    if (m.extinctionMoisture <= 0)
+        return "Extinction Moisture = 0";
+    if (m.DeadLoad() <= 0)
+        return "Fuel Model Has No Dead Fuel";
+    if (m.depth <= 0)
+        return "Depth = 0.0";
+    if (m.heatLive < 6000)
+        return "Live Heat Content Too Low";
+    if (m.heatDead < 4000)
+        return "Dead Heat Content Too Low";
+    if (m.sav1Hour > 4000 || m.savLiveHerb > 4000 || m.savLiveWoody > 4000)
+        return "SAV Ratios Out of Range";
+    return nullptr;
 }
 
 int ScanWtrLine(const std::string& line, long (&v)[13]) {

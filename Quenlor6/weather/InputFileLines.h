@@ -49,6 +49,9 @@ int ScanFmdOldLine(const std::string& line, FmdModel& model);
 int ScanFmdNewLine(const std::string& line, FmdModel& model);
 // Metric files give loads in t/ha, ratios in 1/cm, depth in cm and heat in kJ/kg.
 void ConvertFmdFromMetric(FmdModel& model, FmdLayout layout);
+// Checks a new-layout model once in English units, its ratios first cut to whole numbers;
+// returns what is wrong ("Depth = 0.0", ...) or nullptr.
+const char* CheckFmdNewModel(FmdModel& model);
 
 // Up to 13 whole numbers of a daily weather line; returns how many (EOF from the scan reads as 0).
 int ScanWtrLine(const std::string& line, long (&values)[13]);

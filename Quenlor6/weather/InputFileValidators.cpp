@@ -140,24 +140,7 @@ ValidationResult ValidateFmdNew(const std::vector<std::string>& lines, size_t fi
             return Fail(Format("\nModel Data Error Line => %ld\nToo few fields.", lineNumber));
         if (metric)
             ConvertFmdFromMetric(m, FmdLayout::New16);
-        m.sav1Hour = std::trunc(m.sav1Hour);
-        m.savLiveHerb = std::trunc(m.savLiveHerb);
-        m.savLiveWoody = std::trunc(m.savLiveWoody);
-        const char* error = nullptr;
-        if (m.number < 14 || m.number > 256)
-            error = "Fuel Model Number >256 or <14";
-        else if (m.extinctionMoisture <= 0)
-            error = "Extinction Moisture = 0";
-        else if (m.DeadLoad() <= 0)
-            error = "Fuel Model Has No Dead Fuel";
-        else if (m.depth <= 0)
-            error = "Depth = 0.0";
-        else if (m.heatLive < 6000)
-            error = "Live Heat Content Too Low";
-        else if (m.heatDead < 4000)
-            error = "Dead Heat Content Too Low";
-        else if (m.sav1Hour > 4000 || m.savLiveHerb > 4000 || m.savLiveWoody > 4000)
-            error = "SAV Ratios Out of Range";
+        const char* error = CheckFmdNewModel(m);
         if (error)
             return Fail(Format("\nModel Data Error Line => %ld\n%s", lineNumber, error));
     }
