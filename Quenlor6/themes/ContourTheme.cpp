@@ -7,6 +7,7 @@
 #include "Quenlor6/themes/GdalSupport.h"
 #include "Quenlor6/themes/OverlayBinary.h"
 #include "Quenlor6/themes/ShapeSupport.h"
+#include "Quenlor6/themes/ShapefileWriting.h"
 #include "Quenlor6/themes/Theme.h"
 #include "Quenlor6/themes/ThemeLegendData.h"
 
@@ -238,22 +239,14 @@ void CContourTheme::Draw(Canvas& canvas, double west, double north, double east,
 int CContourTheme::SaveShapefile(const std::string& path, const std::string& projection) const {
     const std::string tablePath = AttributeTablePath(path);
     const int type = PolygonFlag ? SHPT_POLYGON : SHPT_ARC;
-    SHPHandle file = SHPCreate(path.c_str(), type);
+    ShpPtr file(SHPCreate(path.c_str(), type));
     if (!file) {
-        platform::GetUi().Message(platform::Format("Error creating %s", path.c_str()));
+        ReportCreateFailure(path);
         return 0;
     }
-    DBFHandle created = DBFCreate(tablePath.c_str());
-    bool fields = created && DBFAddField(created, "ENTITY", FTDouble, 20, 0) >= 0 &&
-                  DBFAddField(created, "VALUE", FTDouble, 20, 4) >= 0;
-    if (created)
-        DBFClose(created);
-    DBFHandle table = fields ? DBFOpen(tablePath.c_str(), "rb+") : nullptr;
-    if (!table) {
-        SHPClose(file);
-        platform::GetUi().Message(platform::Format("Error creating %s", tablePath.c_str()));
+    DbfPtr table = CreateShapeTable(tablePath, {{"ENTITY", FTDouble, 20, 0}, {"VALUE", FTDouble, 20, 4}});
+    if (!table)
         return 0;
-    }
     bool ok = true;
     for (const ContourLine& line : Lines) {
         const size_t n = line.Points.size();
@@ -262,28 +255,18 @@ int CContourTheme::SaveShapefile(const std::string& path, const std::string& pro
             x[i] = line.Points[i].x;
             y[i] = line.Points[i].y;
         }
-        SHPObject* object = SHPCreateSimpleObject(type, static_cast<int>(n), x.data(), y.data(), z.data());
-        const int record = object ? SHPWriteObject(file, -1, object) : -1;
-        if (object)
-            SHPDestroyObject(object);
+        ShpObjectPtr object(SHPCreateSimpleObject(type, static_cast<int>(n), x.data(), y.data(), z.data()));
+        const int record = object ? SHPWriteObject(file.get(), -1, object.get()) : -1;
         if (record < 0) {
             ok = false;
             continue;
         }
-        ok = DBFWriteDoubleAttribute(table, record, 0, record) && ok;
-        ok = DBFWriteDoubleAttribute(table, record, 1, line.Level) && ok;
+        ok = DBFWriteDoubleAttribute(table.get(), record, 0, record) && ok;
+        ok = DBFWriteDoubleAttribute(table.get(), record, 1, line.Level) && ok;
     }
-    SHPClose(file);
-    DBFClose(table);
-    if (!ok) {
-        platform::GetUi().Message(platform::Format("Error writing %s", path.c_str()));
-        return 0;
-    }
-    if (!WriteOverlayPrj(path, projection)) {
-        platform::GetUi().Message(platform::Format("Error creating %s", (path + " (.prj)").c_str()));
-        return 0;
-    }
-    return 1;
+    file.reset();
+    table.reset();
+    return FinishShapefile(path, projection, ok) ? 1 : 0;
 }
 
 int CContourTheme::SaveBinary(const std::string& path) const {

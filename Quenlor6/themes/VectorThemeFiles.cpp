@@ -3,13 +3,13 @@
 
 #include "Quenlor6/themes/OverlayBinary.h"
 #include "Quenlor6/themes/ShapeSupport.h"
+#include "Quenlor6/themes/ShapefileWriting.h"
 #include "Quenlor6/themes/VectorTheme.h"
 
 #include "platform/core/CFormat.h"
 #include "platform/core/Ui.h"
 
 #include <cmath>
-#include <shapefil.h>
 #include <strings.h>
 #include <sys/file.h>
 
@@ -36,26 +36,9 @@ std::unique_ptr<VectorShape> FromShpObject(const SHPObject& object) {
     return shape;
 }
 
-struct ShpCloser {
-    void operator()(SHPInfo* h) const { SHPClose(h); }
-};
-struct DbfCloser {
-    void operator()(DBFInfo* h) const { DBFClose(h); }
-};
-struct ObjectDeleter {
-    void operator()(SHPObject* o) const { SHPDestroyObject(o); }
-};
-using ShpPtr = std::unique_ptr<SHPInfo, ShpCloser>;
-using DbfPtr = std::unique_ptr<DBFInfo, DbfCloser>;
-using ObjectPtr = std::unique_ptr<SHPObject, ObjectDeleter>;
-
-void ReportCreateFailure(const std::string& path) {
-    platform::GetUi().Message(platform::Format("Error creating %s", path.c_str()));
-}
-
 // Writes one shape (or a null shape for a missing one) as the file's type; the record number.
 int WriteShape(SHPHandle file, int32_t fileType, const VectorShape* shape) {
-    ObjectPtr object;
+    ShpObjectPtr object;
     if (!shape || shape->X.empty()) {
         object.reset(SHPCreateSimpleObject(SHPT_NULL, 0, nullptr, nullptr, nullptr));
     } else {
@@ -98,7 +81,7 @@ int CVectorTheme::ReadShapefile(const std::string& path, const std::string& land
     North = maxBounds[1];
     Shapes.clear();
     for (int i = 0; i < count; ++i) {
-        ObjectPtr object(SHPReadObject(file.get(), i));
+        ShpObjectPtr object(SHPReadObject(file.get(), i));
         if (!object) {
             Shapes.push_back(nullptr);
             continue;
@@ -221,42 +204,22 @@ int CVectorTheme::SaveShapefile(const std::string& path, const std::string& proj
     }
     const bool spots = EmberLandingFlag || SpotFireFlag;
     const bool fireNumbers = !FireRecords.empty();
-    {
-        DbfPtr created(DBFCreate(tablePath.c_str()));
-        if (!created) {
-            ReportCreateFailure(tablePath);
-            return 0;
-        }
-        DBFHandle t = created.get();
-        bool ok = true;
-        if (PerimeterFlag) {
-            ok = DBFAddField(t, "ENTITY", FTInteger, 20, 0) >= 0 &&
-                 DBFAddField(t, "Fire_Type", FTString, 64, 0) >= 0 &&
-                 DBFAddField(t, "Month", FTInteger, 2, 0) >= 0 &&
-                 DBFAddField(t, "Day", FTInteger, 2, 0) >= 0 &&
-                 DBFAddField(t, "Hour", FTInteger, 4, 0) >= 0 &&
-                 DBFAddField(t, "SimTime", FTDouble, 20, 4) >= 0 &&
-                 DBFAddField(t, "Acres", FTDouble, 20, 4) >= 0 &&
-                 DBFAddField(t, "Hectares", FTDouble, 20, 4) >= 0;
-        } else if (spots) {
-            ok = DBFAddField(t, "ENTITY", FTInteger, 20, 0) >= 0;
-            for (const char* name :
-                 {"LaunchX", "LaunchY", "LandX", "LandY", "LaunchTime", "LandTime", "Meters", "Feet"})
-                ok = ok && DBFAddField(t, name, FTDouble, 20, 4) >= 0;
-        } else {
-            ok = DBFAddField(t, fireNumbers ? "FIRE_NUM" : "ENTITY", FTDouble, 20, 0) >= 0 &&
-                 DBFAddField(t, "VALUE", FTDouble, 20, 4) >= 0;
-        }
-        if (!ok) {
-            ReportCreateFailure(tablePath);
-            return 0;
-        }
+    std::vector<DbfFieldSpec> fields;
+    if (PerimeterFlag) {
+        fields = {{"ENTITY", FTInteger, 20, 0}, {"Fire_Type", FTString, 64, 0}, {"Month", FTInteger, 2, 0},
+                  {"Day", FTInteger, 2, 0},     {"Hour", FTInteger, 4, 0},      {"SimTime", FTDouble, 20, 4},
+                  {"Acres", FTDouble, 20, 4},   {"Hectares", FTDouble, 20, 4}};
+    } else if (spots) {
+        fields = {{"ENTITY", FTInteger, 20, 0}};
+        for (const char* name :
+             {"LaunchX", "LaunchY", "LandX", "LandY", "LaunchTime", "LandTime", "Meters", "Feet"})
+            fields.push_back({name, FTDouble, 20, 4});
+    } else {
+        fields = {{fireNumbers ? "FIRE_NUM" : "ENTITY", FTDouble, 20, 0}, {"VALUE", FTDouble, 20, 4}};
     }
-    DbfPtr table(DBFOpen(tablePath.c_str(), "rb+"));
-    if (!table) {
-        ReportCreateFailure(tablePath);
+    DbfPtr table = CreateShapeTable(tablePath, fields);
+    if (!table)
         return 0;
-    }
     DBFHandle t = table.get();
     bool ok = true;
     if (PerimeterFlag) {
@@ -318,15 +281,7 @@ int CVectorTheme::SaveShapefile(const std::string& path, const std::string& proj
     }
     file.reset();
     table.reset();
-    if (!ok) {
-        platform::GetUi().Message(platform::Format("Error writing %s", path.c_str()));
-        return 0;
-    }
-    if (!WriteOverlayPrj(path, projection)) {
-        ReportCreateFailure(path + " (.prj)");
-        return 0;
-    }
-    return 1;
+    return FinishShapefile(path, projection, ok) ? 1 : 0;
 }
 
 int CVectorTheme::SaveBinary(const std::string& path) const {

@@ -5,6 +5,7 @@
 
 #include "Quenlor6/common/LayerTypes.h"
 #include "Quenlor6/themes/ShapeSupport.h"
+#include "Quenlor6/themes/ShapefileWriting.h"
 #include "Quenlor6/themes/Theme.h"
 #include "Quenlor6/themes/WVLegendData.h"
 
@@ -540,33 +541,24 @@ int CWindVectorTheme::SaveShapefile(const std::string& path, const std::string& 
     const int list = SpreadFlag ? 1 : (SpotFlag ? 2 : 0);
     const int16_t code = UnitCodeAt(VectorUnitCodes[list], units);
     const std::string speedName = GetUnitName(code < 0 ? VectorUnitCodes[list][0] : code);
-    SHPHandle file = SHPCreate(path.c_str(), SHPT_POINT);
+    ShpPtr file(SHPCreate(path.c_str(), SHPT_POINT));
     if (!file) {
-        platform::GetUi().Message(platform::Format("Error creating %s", path.c_str()));
+        ReportCreateFailure(path);
         return 0;
     }
-    DBFHandle created = DBFCreate(tablePath.c_str());
-    const bool fields = created && DBFAddField(created, "ENTITY", FTDouble, 20, 0) >= 0 &&
-                        DBFAddField(created, "SOURCE_AZI", FTDouble, 20, 4) >= 0 &&
-                        DBFAddField(created, "AMAP_AZI", FTDouble, 20, 4) >= 0 &&
-                        DBFAddField(created, speedName.c_str(), FTDouble, 20, 4) >= 0;
-    if (created)
-        DBFClose(created);
-    DBFHandle table = fields ? DBFOpen(tablePath.c_str(), "rb+") : nullptr;
-    if (!table) {
-        SHPClose(file);
-        platform::GetUi().Message(platform::Format("Error creating %s", tablePath.c_str()));
+    DbfPtr table = CreateShapeTable(tablePath, {{"ENTITY", FTDouble, 20, 0},
+                                                {"SOURCE_AZI", FTDouble, 20, 4},
+                                                {"AMAP_AZI", FTDouble, 20, 4},
+                                                {speedName.c_str(), FTDouble, 20, 4}});
+    if (!table)
         return 0;
-    }
     bool ok = true;
     auto write = [&](const WindVectorPoint& p) {
         if (p.direction == -9999 || p.value == -9999.0f)
             return;
         double x = p.x, y = p.y, z = 0;
-        SHPObject* object = SHPCreateSimpleObject(SHPT_POINT, 1, &x, &y, &z);
-        const int record = object ? SHPWriteObject(file, -1, object) : -1;
-        if (object)
-            SHPDestroyObject(object);
+        ShpObjectPtr object(SHPCreateSimpleObject(SHPT_POINT, 1, &x, &y, &z));
+        const int record = object ? SHPWriteObject(file.get(), -1, object.get()) : -1;
         if (record < 0) {
             ok = false;
             return;
@@ -577,10 +569,10 @@ int CWindVectorTheme::SaveShapefile(const std::string& path, const std::string& 
         map -= 90;
         if (map < 0)
             map += 360;
-        ok = DBFWriteDoubleAttribute(table, record, 0, record) && ok;
-        ok = DBFWriteDoubleAttribute(table, record, 1, p.direction) && ok;
-        ok = DBFWriteDoubleAttribute(table, record, 2, map) && ok;
-        ok = DBFWriteDoubleAttribute(table, record, 3, ConvertUnits(p.value, 0, units)) && ok;
+        ok = DBFWriteDoubleAttribute(table.get(), record, 0, record) && ok;
+        ok = DBFWriteDoubleAttribute(table.get(), record, 1, p.direction) && ok;
+        ok = DBFWriteDoubleAttribute(table.get(), record, 2, map) && ok;
+        ok = DBFWriteDoubleAttribute(table.get(), record, 3, ConvertUnits(p.value, 0, units)) && ok;
     };
     if (Gridded) {
         for (const auto& row : Grid)
@@ -590,15 +582,7 @@ int CWindVectorTheme::SaveShapefile(const std::string& path, const std::string& 
         for (const WindVectorPoint& p : Points)
             write(p);
     }
-    SHPClose(file);
-    DBFClose(table);
-    if (!ok) {
-        platform::GetUi().Message(platform::Format("Error writing %s", path.c_str()));
-        return 0;
-    }
-    if (!WriteOverlayPrj(path, projection)) {
-        platform::GetUi().Message(platform::Format("Error creating %s", (path + " (.prj)").c_str()));
-        return 0;
-    }
-    return 1;
+    file.reset();
+    table.reset();
+    return FinishShapefile(path, projection, ok) ? 1 : 0;
 }
