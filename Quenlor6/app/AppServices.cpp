@@ -2,6 +2,7 @@
 
 #include "Quenlor6/app/AppSettings.h"
 #include "Quenlor6/common/LayerTypes.h"
+#include "Quenlor6/themes/DashedLine.h"
 #include "platform/core/Paths.h"
 #include "platform/core/TextLines.h"
 #include "platform/core/Ui.h"
@@ -85,10 +86,6 @@ constexpr std::array<const char*, 64> HelpPages = {
     "ZELOM/SpatialZelom_Intro.htm",                                                  // 64
 };
 constexpr const char* DownloadToolHelpPage = "AnalysisCMDs/Terra_Fetch.htm"; // topics above 64
-
-constexpr std::array<const char*, LineStyleCount> LineStyleNames = {
-    "Solid",   "Dash",   "Dot",        "DashDot",       "DashDotDot",      "DashDotDotDot",
-    "DashGap", "DotGap", "DashDotGap", "DashDotDotGap", "DashDotDotDotGap"};
 
 std::string XmlEscape(const std::string& text) {
     std::string out;
@@ -321,17 +318,15 @@ std::string AppServices::GetThemeTypeName(int layerType) {
     return GetLayerTypeName(layerType);
 }
 
+// The overlays own the line-style names; the application uses the same table.
+static_assert(LineStyleCount == DashStyleCount);
+
 int LineStyleFromName(const std::string& name) {
-    for (int i = 0; i < LineStyleCount; ++i)
-        if (name == LineStyleNames[static_cast<size_t>(i)])
-            return i;
-    return 0;
+    return DashStyleFromName(name);
 }
 
 std::string LineStyleName(int code) {
-    if (code < 0 || code >= LineStyleCount)
-        return LineStyleNames[0];
-    return LineStyleNames[static_cast<size_t>(code)];
+    return DashStyleName(code);
 }
 
 char* StripLineEnd(char* text) {
