@@ -3,15 +3,14 @@
 #include "Quenlor6/app/AppSettings.h"
 #include "Quenlor6/common/LayerTypes.h"
 #include "Quenlor6/themes/DashedLine.h"
+#include "Quenlor6/themes/ShapeSupport.h"
 #include "platform/core/Paths.h"
 #include "platform/core/TextLines.h"
 #include "platform/core/Ui.h"
 #include "platform/core/WorkFiles.h"
 
-#include <cpl_conv.h>
 #include <cpl_error.h>
 #include <gdal.h>
-#include <ogr_spatialref.h>
 
 #include <array>
 #include <cstring>
@@ -240,24 +239,7 @@ void AppServices::ShowHelpTopic(int topic) const {
 }
 
 bool AppServices::WritePrjFile(const std::string& dataPath, const std::string& projection) {
-    std::string text = projection;
-    {
-        CPLErrorHandlerPusher quiet(CPLQuietErrorHandler);
-        OGRSpatialReference srs;
-        if (srs.importFromWkt(projection.c_str()) == OGRERR_NONE) {
-            const char* const options[] = {"FORMAT=WKT1_ESRI", nullptr};
-            char* wkt = nullptr;
-            if (srs.exportToWkt(&wkt, options) == OGRERR_NONE && wkt)
-                text = wkt;
-            CPLFree(wkt);
-        }
-    }
-    platform::CrlfWriter writer;
-    if (!writer.Open(platform::ReplaceExtension(dataPath, ".prj"),
-                     platform::CrlfWriter::Mode::ReplaceOnCommit))
-        return false;
-    writer.WriteBytes(text.data(), text.size());
-    return writer.Commit();
+    return WriteEsriPrj(dataPath, projection);
 }
 
 PamFileHandle AppServices::BeginPamFile(const std::string& rasterPath) {

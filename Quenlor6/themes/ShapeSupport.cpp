@@ -80,9 +80,13 @@ bool TransformPoint(OGRCoordinateTransformation* transform, double& x, double& y
 bool WriteOverlayPrj(const std::string& shapefilePath, const std::string& projection) {
     if (projection.empty() || projection == "(null)")
         return true;
+    EnsureGdalRegistered();
+    return WriteEsriPrj(shapefilePath, projection);
+}
+
+bool WriteEsriPrj(const std::string& dataPath, const std::string& projection) {
     std::string text = projection;
     {
-        EnsureGdalRegistered();
         CPLErrorHandlerPusher quiet(CPLQuietErrorHandler);
         OGRSpatialReference srs;
         if (srs.importFromWkt(projection.c_str()) == OGRERR_NONE) {
@@ -94,7 +98,7 @@ bool WriteOverlayPrj(const std::string& shapefilePath, const std::string& projec
         }
     }
     platform::CrlfWriter writer;
-    if (!writer.Open(platform::ReplaceExtension(shapefilePath, ".prj"),
+    if (!writer.Open(platform::ReplaceExtension(dataPath, ".prj"),
                      platform::CrlfWriter::Mode::ReplaceOnCommit))
         return false;
     writer.WriteBytes(text.data(), text.size());

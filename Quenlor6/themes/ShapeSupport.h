@@ -32,6 +32,8 @@ bool TransformPoint(OGRCoordinateTransformation* transform, double& x, double& y
 // Writes "<path without extension>.prj" in the ESRI form when GDAL reads the text, else as it is;
 // nothing for an empty or "(null)" projection. False when the file cannot be written.
 bool WriteOverlayPrj(const std::string& shapefilePath, const std::string& projection);
+// The same for any data file and any projection text, an empty one included.
+bool WriteEsriPrj(const std::string& dataPath, const std::string& projection);
 
 // The title of a file: the text after the last '\' or '/', cut at its last dot.
 std::string FileTitleFromPath(const std::string& path);
