@@ -11,6 +11,7 @@
 #include "Quenlor6/themes/Theme.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Ui.h"
+#include "tests/support/WxTestApp.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include <wx/init.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 
@@ -27,19 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void FailOnAssert(const wxString& file, int line, const wxString&, const wxString& cond,
-                  const wxString& msg) {
-    ADD_FAILURE() << "wx assertion " << cond.utf8_string() << " at " << file.utf8_string() << ":" << line
-                  << " " << msg.utf8_string();
-}
-
-void Pump(int rounds = 20) {
-    for (int i = 0; i < rounds; ++i) {
-        wxYield();
-        wxTheApp->ProcessIdle();
-        wxMilliSleep(5);
-    }
-}
+using wxtest::Pump;
 
 void SendCommand(wxWindow* window, int id) {
     wxCommandEvent event(wxEVT_MENU, id);
@@ -50,30 +38,14 @@ void SendCommand(wxWindow* window, int id) {
 class AppWindowTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        char pattern[] = "/tmp/quenlor6-app-XXXXXX";
-        root = mkdtemp(pattern);
-        for (const char* folder : {"app", "temp"})
-            fs::create_directories(root + "/" + folder);
+        root = wxtest::MakeTestRoot("quenlor6-app");
+        ASSERT_FALSE(root.empty());
         std::string error;
         landscape = root + "/hills.lcp";
         ASSERT_TRUE(sample::WriteLandscape(sample::BuildLandscape(3), landscape, error)) << error;
         std::ofstream(root + "/temp/1.qnb") << "old grid";
 
-        static int argc = 2;
-        static std::string arg0 = "Quenlor6";
-        static std::string arg1 = landscape;
-        static char* argv[] = {arg0.data(), arg1.data(), nullptr};
-        ASSERT_TRUE(wxEntryStart(argc, argv));
-        app = &wxGetApp();
-        app->Folders.ProgramFolder = platform::ProgramFolder();
-        const char* build = std::getenv("QUENLOR_BUILD_DIR");
-        app->Folders.DataFolder = build ? std::string(build) + "/share/quenlor6" : std::string();
-        app->Folders.AppFolder = root + "/app";
-        app->Folders.TempFolder = root + "/temp";
-        app->FoldersGiven = true;
-        app->ShowSplash = false;
-        ASSERT_TRUE(wxTheApp->CallOnInit());
-        wxSetAssertHandler(FailOnAssert);
+        ASSERT_NO_FATAL_FAILURE(wxtest::StartApp(root, landscape, app));
         // Answers instead of dialogs from here on.
         platform::SetUi(&ui);
         Pump();
