@@ -86,6 +86,21 @@ std::vector<float> SortedDistinct(std::vector<float> values) {
     return values;
 }
 
+// Reads the rows of the rect, cut to the grid, one at a time and hands each to visit.
+template <typename Visit> void ForEachRowInRect(const CTheme& theme, const CellRect& rect, Visit visit) {
+    const int32_t firstRow = std::max(rect.firstRow, 0);
+    const int32_t lastRow = std::min(rect.lastRow, theme.Rows - 1);
+    const int32_t firstCol = std::max(rect.firstColumn, 0);
+    const int32_t lastCol = std::min(rect.lastColumn, theme.Columns - 1);
+    if (firstCol > lastCol)
+        return;
+    std::vector<float> row(static_cast<size_t>(lastCol - firstCol + 1));
+    for (int32_t r = firstRow; r <= lastRow; ++r) {
+        theme.ReadRow(r, firstCol, static_cast<int32_t>(row.size()), row.data());
+        visit(row);
+    }
+}
+
 } // namespace
 
 CTheme::CTheme() = default;
@@ -276,27 +291,19 @@ void CTheme::GetMinMaxInRect(const CellRect& rect, float& minimum, float& maximu
     // Start from the first valid value, so an all-negative grid reports its true maximum.
     bool any = false;
     float lo = 0.0f, hi = 0.0f;
-    const int32_t firstRow = std::max(rect.firstRow, 0);
-    const int32_t lastRow = std::min(rect.lastRow, Rows - 1);
-    const int32_t firstCol = std::max(rect.firstColumn, 0);
-    const int32_t lastCol = std::min(rect.lastColumn, Columns - 1);
-    if (firstCol <= lastCol) {
-        std::vector<float> row(static_cast<size_t>(lastCol - firstCol + 1));
-        for (int32_t r = firstRow; r <= lastRow; ++r) {
-            ReadRow(r, firstCol, static_cast<int32_t>(row.size()), row.data());
-            for (float v : row) {
-                if (v == NoDataValue || std::isnan(v))
-                    continue;
-                if (!any) {
-                    lo = hi = v;
-                    any = true;
-                } else {
-                    lo = std::min(lo, v);
-                    hi = std::max(hi, v);
-                }
+    ForEachRowInRect(*this, rect, [&](const std::vector<float>& row) {
+        for (float v : row) {
+            if (v == NoDataValue || std::isnan(v))
+                continue;
+            if (!any) {
+                lo = hi = v;
+                any = true;
+            } else {
+                lo = std::min(lo, v);
+                hi = std::max(hi, v);
             }
         }
-    }
+    });
     minimum = any ? lo : 1e9f;
     maximum = any ? hi : 0.0f;
 }
@@ -317,19 +324,11 @@ std::vector<float> CTheme::GetUniqueValues() const {
 
 std::vector<float> CTheme::GetUniqueValuesInRect(const CellRect& rect) const {
     std::vector<float> values{NoDataValue};
-    const int32_t firstRow = std::max(rect.firstRow, 0);
-    const int32_t lastRow = std::min(rect.lastRow, Rows - 1);
-    const int32_t firstCol = std::max(rect.firstColumn, 0);
-    const int32_t lastCol = std::min(rect.lastColumn, Columns - 1);
-    if (firstCol <= lastCol) {
-        std::vector<float> row(static_cast<size_t>(lastCol - firstCol + 1));
-        for (int32_t r = firstRow; r <= lastRow; ++r) {
-            ReadRow(r, firstCol, static_cast<int32_t>(row.size()), row.data());
-            values.insert(values.end(), row.begin(), row.end());
-            if (values.size() > (1u << 20))
-                values = SortedDistinct(std::move(values));
-        }
-    }
+    ForEachRowInRect(*this, rect, [&](const std::vector<float>& row) {
+        values.insert(values.end(), row.begin(), row.end());
+        if (values.size() > (1u << 20))
+            values = SortedDistinct(std::move(values));
+    });
     return SortedDistinct(std::move(values));
 }
 
