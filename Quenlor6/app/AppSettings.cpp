@@ -221,7 +221,11 @@ private:
         }
     }
 
-    void ReadPredefinedLegends() {
+    // A count line, then per legend its name line, a line of values and one line per class;
+    // a missing class line ends the list after that legend.
+    template <typename Legend, typename ReadValues, typename ReadClass>
+    void ReadLegendList(std::vector<std::unique_ptr<Legend>>& legends, ReadValues readValues,
+                        ReadClass readClass) {
         std::string line;
         if (!Next(line))
             return;
@@ -229,39 +233,51 @@ private:
         for (int i = 0; i < count; ++i) {
             if (!Next(line))
                 return;
-            auto legend = std::make_unique<CPredefinedThemeLegend>();
+            auto legend = std::make_unique<Legend>();
             legend->ClearClasses();
             legend->Name = CutAtLineEnd(line);
-            int unique = 0, units = 0, classCount = 0, decimals = 0, layerType = legend->LayerType;
-            double minimum = 0.0, maximum = 0.0;
             bool haveValues = Next(line);
-            if (haveValues)
-                platform::CScan(line, "%d %d %lf %lf %d %d %d", &unique, &units, &minimum, &maximum,
-                                &classCount, &decimals, &layerType);
-            if (version <= 3 && layerType >= FirstShiftedBlock)
-                layerType += LayerTypeShift;
-            legend->LayerType = layerType;
-            legend->SetUniqueValues(unique);
-            legend->SetUnitsIndex(static_cast<int16_t>(units));
-            if (layerType == 4) // canopy cover has percent only
-                legend->SetUnitsIndex(0);
-            legend->SetMin(minimum);
-            legend->SetMax(maximum);
-            legend->SetDecimals(decimals);
+            const int classCount = readValues(*legend, haveValues, line);
             for (int c = 0; haveValues && c < classCount; ++c) {
                 if (!Next(line)) {
                     haveValues = false;
                     break;
                 }
-                float value = 0.0f;
-                long color = 0;
-                if (platform::CScan(line, "%f %ld", &value, &color) >= 1)
-                    legend->InsertClass(CLegendEntry(value, ToColor(color)));
+                readClass(*legend, line);
             }
-            settings.PredefinedLegends.push_back(std::move(legend));
+            legends.push_back(std::move(legend));
             if (!haveValues)
                 return;
         }
+    }
+
+    void ReadPredefinedLegends() {
+        ReadLegendList(
+            settings.PredefinedLegends,
+            [this](CPredefinedThemeLegend& legend, bool haveValues, const std::string& line) {
+                int unique = 0, units = 0, classCount = 0, decimals = 0, layerType = legend.LayerType;
+                double minimum = 0.0, maximum = 0.0;
+                if (haveValues)
+                    platform::CScan(line, "%d %d %lf %lf %d %d %d", &unique, &units, &minimum, &maximum,
+                                    &classCount, &decimals, &layerType);
+                if (version <= 3 && layerType >= FirstShiftedBlock)
+                    layerType += LayerTypeShift;
+                legend.LayerType = layerType;
+                legend.SetUniqueValues(unique);
+                legend.SetUnitsIndex(static_cast<int16_t>(units));
+                if (layerType == 4) // canopy cover has percent only
+                    legend.SetUnitsIndex(0);
+                legend.SetMin(minimum);
+                legend.SetMax(maximum);
+                legend.SetDecimals(decimals);
+                return classCount;
+            },
+            [](CPredefinedThemeLegend& legend, const std::string& line) {
+                float value = 0.0f;
+                long color = 0;
+                if (platform::CScan(line, "%f %ld", &value, &color) >= 1)
+                    legend.InsertClass(CLegendEntry(value, ToColor(color)));
+            });
     }
 
     void ReadWindVectorBlocks() {
@@ -296,40 +312,24 @@ private:
     }
 
     void ReadPredefinedWVLegends() {
-        std::string line;
-        if (!Next(line))
-            return;
-        int count = platform::CAtoi(line);
-        for (int i = 0; i < count; ++i) {
-            if (!Next(line))
-                return;
-            auto legend = std::make_unique<CPredefinedWVThemeLegend>();
-            legend->ClearClasses();
-            legend->Name = CutAtLineEnd(line);
-            int classCount = 0;
-            bool haveValues = Next(line);
-            if (haveValues) {
-                CPredefinedWVThemeLegend& l = *legend;
-                platform::CScan(line, "%lf %lf %d %d %d %d %d %d %d %d %d %d", &l.Minimum, &l.Maximum,
-                                &l.ShowLabels, &l.FontSize, &l.Skip, &l.LineWidth, &l.AutoDensity,
-                                &l.TargetSize, &l.Decimals, &l.Kind, &classCount, &l.Units);
-            }
-            for (int c = 0; haveValues && c < classCount; ++c) {
-                if (!Next(line)) {
-                    haveValues = false;
-                    break;
-                }
+        ReadLegendList(
+            settings.PredefinedWVLegends,
+            [](CPredefinedWVThemeLegend& l, bool haveValues, const std::string& line) {
+                int classCount = 0;
+                if (haveValues)
+                    platform::CScan(line, "%lf %lf %d %d %d %d %d %d %d %d %d %d", &l.Minimum, &l.Maximum,
+                                    &l.ShowLabels, &l.FontSize, &l.Skip, &l.LineWidth, &l.AutoDensity,
+                                    &l.TargetSize, &l.Decimals, &l.Kind, &classCount, &l.Units);
+                return classCount;
+            },
+            [](CPredefinedWVThemeLegend& legend, const std::string& line) {
                 WVLegendClass entry;
                 long color = 0;
                 if (platform::CScan(line, "%f %ld %d", &entry.Value, &color, &entry.RelativeLength) >= 1) {
                     entry.Color = ToColor(color);
-                    legend->InsertClass(entry);
+                    legend.InsertClass(entry);
                 }
-            }
-            settings.PredefinedWVLegends.push_back(std::move(legend));
-            if (!haveValues)
-                return;
-        }
+            });
     }
 
     void ReadTail() {
