@@ -46,7 +46,8 @@ struct DocDialogHooks {
     // "Create Raster Theme" for a polygon vector theme; nothing on Cancel.
     std::function<std::optional<RasterThemeChoice>(CQNL4Doc& document, CVectorTheme& theme)>
         ChooseRasterField;
-    // "Landscape Editor" (modal): true on OK, when the document's rules are to be replaced.
+    // "Landscape Editor" (modal), starting from copies of the document's rules; on OK it hands its
+    // rules to ReplaceLandscapeEditRules (RunCommands.h).
     std::function<void(CQNL4Doc& document)> EditLandscape;
     // "Landscape File Generation" from the document's landscape; the built file, if any.
     std::function<std::optional<std::string>(CQNL4Doc& document)> BuildLandscape;

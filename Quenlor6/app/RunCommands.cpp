@@ -316,6 +316,13 @@ void OnEditLandscape(CQNL4Doc& document) {
         edit(document);
 }
 
+void ReplaceLandscapeEditRules(CQNL4Doc& document, const std::vector<LcpRule*>& edited) {
+    // Copied first: the editor may have been given the document's own list.
+    std::vector<LcpRule*> copies = CQNL4Doc::CopyLandscapeEditRules(edited);
+    CQNL4Doc::FreeLandscapeEditRules(document.EditRules);
+    document.EditRules = std::move(copies);
+}
+
 void OnLandscapeProperties(CQNL4Doc& document) {
     if (!document.LandscapeLoaded)
         return;

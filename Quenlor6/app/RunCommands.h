@@ -12,6 +12,7 @@
 class CQNL4Doc;
 class CQuenlor2WorkArea;
 class CRun;
+class LcpRule;
 namespace platform {
 class MemFile;
 }
@@ -66,4 +67,7 @@ std::vector<std::string> GetRunTextFiles();
 // Command 32967: the landscape editor. Command 32896: the landscape builder; a built landscape
 // opens in a new project, this one does not change.
 void OnEditLandscape(CQNL4Doc& document);
+// The landscape editor's OK: the document's rules are deleted and become deep copies of the
+// editor's, in its order. The editor keeps and deletes its own.
+void ReplaceLandscapeEditRules(CQNL4Doc& document, const std::vector<LcpRule*>& edited);
 void OnLandscapeProperties(CQNL4Doc& document);

@@ -6,6 +6,7 @@
 #include "Quenlor6/app/RunCommands.h"
 #include "Quenlor6/app/RunInputThemes.h"
 #include "Quenlor6/app/WorkArea.h"
+#include "Quenlor6/landscape/LcpRule.h"
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/themes/ContourTheme.h"
 #include "Quenlor6/themes/Theme.h"
@@ -335,4 +336,21 @@ TEST_F(RunCommands, CopyRebuildsTheInputOverlaysFromTheCopiedFiles) {
     ASSERT_EQ(doc.DrawOrder.size(), drawItems + 2);
     EXPECT_EQ(doc.DrawOrder[drawItems]->VectorTheme, copy->mttIgnitionsTheme.get());
     EXPECT_EQ(doc.DrawOrder[drawItems + 1]->VectorTheme, copy->vantrelBarriersTheme.get());
+}
+
+TEST_F(RunCommands, LandscapeEditorOkReplacesTheRulesWithCopies) {
+    doc.EditRules.push_back(new LcpRule);
+    std::vector<LcpRule*> edited = {new LcpRule, new LcpRule};
+    edited[0]->ConstantValue = "91";
+    edited[1]->TargetLayer = 4;
+    ReplaceLandscapeEditRules(doc, edited);
+    ASSERT_EQ(doc.EditRules.size(), 2u);
+    EXPECT_NE(doc.EditRules[0], edited[0]);
+    EXPECT_EQ(doc.EditRules[0]->ConstantValue, "91");
+    EXPECT_EQ(doc.EditRules[1]->TargetLayer, 4);
+    CQNL4Doc::FreeLandscapeEditRules(edited);
+    // Handing the document its own list keeps the rules.
+    ReplaceLandscapeEditRules(doc, doc.EditRules);
+    ASSERT_EQ(doc.EditRules.size(), 2u);
+    EXPECT_EQ(doc.EditRules[0]->ConstantValue, "91");
 }
