@@ -369,19 +369,7 @@ void CRun::RemoveWindOutputThemes() {
         auto found = std::find(themes.begin(), themes.end(), theme);
         if (!theme || found == themes.end())
             continue;
-        if (link && link->GetVisibleTheme(*document) == theme) {
-            link->SetVisibleTheme(*document, link->GetThemeByType(*document, 3));
-            link->RedrawMap(*document);
-        }
-        themes.erase(found);
-        if (link && analysisArea)
-            link->RemoveThemeRect(*analysisArea, theme);
-        auto legend = std::find_if(legends.begin(), legends.end(),
-                                   [theme](CThemeLegendData* l) { return l && l->GetTheme() == theme; });
-        if (legend != legends.end()) {
-            delete *legend;
-            legends.erase(legend);
-        }
+        DetachOutputTheme(link, found);
         delete theme;
         *slot = nullptr;
     }

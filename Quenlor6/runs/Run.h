@@ -25,6 +25,7 @@ class CVectorTheme;
 class CContourTheme;
 class CWindVectorTheme;
 class QuenlorEngine;
+class RunDocumentLink;
 class CMinTravelTime;
 class CVantrel;
 class CSpatialZelom;
@@ -227,6 +228,9 @@ private:
     // Fails a launch: the message, "Unable to run Quenlor", completion with 0.
     int FailLaunch(const std::string& message);
     void AddOutputTheme(CTheme* theme, int slot, const float* values);
+    // Takes a listed output theme off the map, out of the list and the area, and deletes its legend;
+    // the theme itself and its tree items are left to the caller. link may be null.
+    void DetachOutputTheme(RunDocumentLink* link, std::vector<CTheme*>::iterator found);
     // Removes the input theme of a slot (map, area) and deletes it.
     void RemoveInputTheme(CTheme*& slot);
     void CreateEffectsGridTheme(CTheme*& slot, const std::string& file, int band, const char* name,

@@ -104,17 +104,11 @@ void SetRunOverlayBuilder(RunOverlayBuilder* builder) {
     overlayBuilder = builder;
 }
 
-void CRun::RemoveOutputTheme(CTheme* theme) {
-    auto found = std::find(themes.begin(), themes.end(), theme);
-    if (!theme || found == themes.end())
-        return;
-    RunDocumentLink* link = GetRunDocumentLink();
-    if (link && document) {
-        link->DeleteThemeChildItems(*document, treeItem, {theme});
-        if (link->GetVisibleTheme(*document) == theme) {
-            link->SetVisibleTheme(*document, link->GetThemeByType(*document, 3));
-            link->RedrawMap(*document);
-        }
+void CRun::DetachOutputTheme(RunDocumentLink* link, std::vector<CTheme*>::iterator found) {
+    CTheme* theme = *found;
+    if (link && document && link->GetVisibleTheme(*document) == theme) {
+        link->SetVisibleTheme(*document, link->GetThemeByType(*document, 3));
+        link->RedrawMap(*document);
     }
     themes.erase(found);
     if (link && analysisArea)
@@ -125,6 +119,16 @@ void CRun::RemoveOutputTheme(CTheme* theme) {
         delete *legend;
         legends.erase(legend);
     }
+}
+
+void CRun::RemoveOutputTheme(CTheme* theme) {
+    auto found = std::find(themes.begin(), themes.end(), theme);
+    if (!theme || found == themes.end())
+        return;
+    RunDocumentLink* link = GetRunDocumentLink();
+    if (link && document)
+        link->DeleteThemeChildItems(*document, treeItem, {theme});
+    DetachOutputTheme(link, found);
     for (CTheme** slot : {&maxSpreadDirTheme, &ellipseATheme, &ellipseBTheme, &ellipseCTheme, &maxSpotTheme,
                           &windDirectionGridTheme, &windSpeedGridTheme})
         if (*slot == theme)
