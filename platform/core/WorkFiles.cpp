@@ -41,13 +41,11 @@ std::string RandomSuffix() {
     return suffix;
 }
 
-} // namespace
-
-std::string ReserveNumberedFile(std::string_view folder, std::string_view extension) {
-    const std::string ext = DottedExtension(extension);
-    // Bounded so a broken folder cannot keep us here for ever.
-    for (long n = 1; n <= 10'000'000; ++n) {
-        std::string path = JoinPath(folder, std::to_string(n) + ext);
+// Creates the first of up to attempts candidate names (1, 2, ...) not yet taken; empty when all
+// are taken or a file cannot be made at all.
+template <typename Candidate> std::string ReserveFirstFree(long attempts, Candidate candidate) {
+    for (long n = 1; n <= attempts; ++n) {
+        std::string path = candidate(n);
         switch (CreateExclusive(path)) {
         case CreateResult::Created:
             return path;
@@ -60,20 +58,18 @@ std::string ReserveNumberedFile(std::string_view folder, std::string_view extens
     return {};
 }
 
+} // namespace
+
+std::string ReserveNumberedFile(std::string_view folder, std::string_view extension) {
+    const std::string ext = DottedExtension(extension);
+    // Bounded so a broken folder cannot keep us here for ever.
+    return ReserveFirstFree(10'000'000, [&](long n) { return JoinPath(folder, std::to_string(n) + ext); });
+}
+
 std::string ReserveUniqueFile(std::string_view folder, std::string_view prefix, std::string_view extension) {
     const std::string ext = DottedExtension(extension);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string path = JoinPath(folder, std::string(prefix) + RandomSuffix() + ext);
-        switch (CreateExclusive(path)) {
-        case CreateResult::Created:
-            return path;
-        case CreateResult::Taken:
-            continue;
-        case CreateResult::Failed:
-            return {};
-        }
-    }
-    return {};
+    return ReserveFirstFree(
+        100, [&](long) { return JoinPath(folder, std::string(prefix) + RandomSuffix() + ext); });
 }
 
 FileReplacement::FileReplacement(std::string target) : targetPath(std::move(target)) {
