@@ -1,0 +1,16 @@
+# Fails when a C++ file is not laid out as .clang-format says.
+find_program(CLANG_FORMAT clang-format REQUIRED)
+set(sources "")
+foreach(folder platform engines Quenlor6 Terrafetch Skyfetch tools tests)
+    file(GLOB_RECURSE found ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp)
+    list(APPEND sources ${found})
+endforeach()
+execute_process(COMMAND ${CLANG_FORMAT} --dry-run -Werror ${sources}
+                WORKING_DIRECTORY ${SOURCE_DIR} RESULT_VARIABLE result ERROR_VARIABLE errors)
+if(NOT result EQUAL 0)
+    string(REGEX MATCHALL "[^\n]*error:[^\n]*" lines "${errors}")
+    list(JOIN lines "\n" joined)
+    message(FATAL_ERROR "files not formatted with clang-format:\n${joined}")
+endif()
+list(LENGTH sources count)
+message(STATUS "${count} files formatted")
