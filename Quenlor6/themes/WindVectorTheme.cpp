@@ -32,6 +32,14 @@ int32_t TruncateDirection(double value) {
     return static_cast<int32_t>(value);
 }
 
+// A direction in degrees turned half round (kept within 0..360), as whole degrees.
+int32_t ReversedDirection(float degrees) {
+    degrees += 180.0f;
+    if (degrees > 360.0f)
+        degrees -= 360.0f;
+    return TruncateDirection(degrees);
+}
+
 } // namespace
 
 int CWindVectorTheme::BuildGrid(const CTheme* reference, const std::function<void(WindVectorPoint&)>& fill) {
@@ -89,14 +97,8 @@ int CWindVectorTheme::CreateSpreadVectors(const CTheme* direction, const CTheme*
     SpreadFlag = true;
     return BuildGrid(direction, [&](WindVectorPoint& p) {
         const float d = direction->GetValueAt(p.x, p.y);
-        if (d == -9999.0f) {
-            p.direction = -9999;
-        } else {
-            float degrees = static_cast<float>(d * 180.0 / std::numbers::pi) + 180.0f;
-            if (degrees > 360.0f)
-                degrees -= 360.0f;
-            p.direction = TruncateDirection(degrees);
-        }
+        p.direction =
+            d == -9999.0f ? -9999 : ReversedDirection(static_cast<float>(d * 180.0 / std::numbers::pi));
         const float vb = b->GetValueAt(p.x, p.y);
         const float vc = c->GetValueAt(p.x, p.y);
         p.value = vb != -9999.0f && vc != -9999.0f ? vb + vc : -9999.0f;
@@ -129,14 +131,7 @@ int CWindVectorTheme::CreateFromGrids(const CTheme* direction, const CTheme* val
     SpreadFlag = true;
     return BuildGrid(direction, [&](WindVectorPoint& p) {
         const float d = direction->GetValueAt(p.x, p.y);
-        if (d == -9999.0f) {
-            p.direction = -9999;
-        } else {
-            float degrees = d + 180.0f;
-            if (degrees > 360.0f)
-                degrees -= 360.0f;
-            p.direction = TruncateDirection(degrees);
-        }
+        p.direction = d == -9999.0f ? -9999 : ReversedDirection(d);
         p.value = value->GetValueAt(p.x, p.y);
     });
 }
