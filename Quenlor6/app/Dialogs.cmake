@@ -1,6 +1,7 @@
 # Document commands of themes, runs, areas and the landscape, the weather-tool launch and the
 # rules of the application's small dialogs and of the preferences sheet's application page.
 target_sources(quenlor6_app PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/OverlayCommands.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RunCommands.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RunInputThemes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ThemeCommands.cpp

@@ -2,6 +2,7 @@
 
 #include "Quenlor6/app/DocCommandRouter.h"
 #include "Quenlor6/app/DocCommands.h"
+#include "Quenlor6/app/OverlayCommands.h"
 #include "Quenlor6/app/QNL4Doc.h"
 #include "Quenlor6/app/RunCommands.h"
 #include "Quenlor6/app/ThemeCommands.h"
@@ -45,6 +46,10 @@ void RegisterStandardDocCommands() {
     RegisterDocCommand(NewSpatialZelomRun,
                        [](DocCommandContext& c) { OnNewRun(c.Doc, NewRunKind::FireEffects); });
     RegisterDocCommand(Skyfetch, [](DocCommandContext& c) { OnLaunchSkyfetch(c.Doc); });
+    RegisterDocCommand(NewVectorTheme, [](DocCommandContext& c) { OnNewVectorTheme(c.Doc); });
+    RegisterDocCommand(NewWindVectorTheme, [](DocCommandContext& c) { OnNewWindVectorTheme(c.Doc); });
+    for (int id : {Contour, ContourOutput, MapContour})
+        RegisterDocCommand(id, [](DocCommandContext& c) { OnContour(c.Doc); });
     RegisterDocCommand(ViewLegend, [](DocCommandContext& c) { OnViewLegend(c.Doc); });
     RegisterDocCommand(View3D, [](DocCommandContext& c) { On3DWindow(c.Doc); });
 
@@ -94,6 +99,13 @@ void RegisterStandardDocCommands() {
     RegisterDocCommand(doccmd::DeleteWindVectorTheme, [](DocCommandContext& c) {
         OnDeleteWindVectorTheme(c.Doc, c.Caret->WindVectorTheme, c.Caret->Run != nullptr, c.CaretText,
                                 c.CaretItem, c.CaretText);
+    });
+    RegisterDocCommand(SaveVectorThemeAs,
+                       [](DocCommandContext& c) { OnSaveVectorThemeAs(c.Doc, *c.Caret->VectorTheme); });
+    RegisterDocCommand(SaveContourAs,
+                       [](DocCommandContext& c) { OnSaveContourAs(c.Doc, *c.Caret->ContourTheme); });
+    RegisterDocCommand(SaveWindVectorsAs, [](DocCommandContext& c) {
+        OnSaveWindVectorThemeAs(c.Doc, *c.Caret->WindVectorTheme);
     });
     RegisterDocCommand(SaveTextAs, [](DocCommandContext& c) { OnSaveRunText(c.Doc, *c.Caret->TextOutput); });
     RegisterDocCommand(OpenText, [](DocCommandContext& c) { OnOpenRunText(c.Doc, *c.Caret->TextOutput); });

@@ -11,6 +11,7 @@
 #include "Quenlor6/app/UserShapes.h"
 #include "Quenlor6/app/ui/ChildFrame.h"
 #include "Quenlor6/app/ui/CommandIds.h"
+#include "Quenlor6/app/ui/ContourCommand.h"
 #include "Quenlor6/app/ui/MainFrame.h"
 #include "Quenlor6/app/ui/MapView.h"
 #include "Quenlor6/app/ui/MeasureDialog.h"
@@ -92,6 +93,7 @@ void RegisterAllOnce() {
     done = true;
     RegisterStandardDocCommands();
     RegisterMapViewCommands();
+    InstallContourCommands();
 }
 
 // Every id the document answers: the table's and the tree pop-ups' extra items.
