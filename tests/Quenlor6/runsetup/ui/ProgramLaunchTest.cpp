@@ -16,8 +16,8 @@
 #include "Quenlor6/runsetup/ui/RunOutputsPage.h"
 #include "Quenlor6/runsetup/ui/RunSheet.h"
 #include "Quenlor6/themes/Theme.h"
-#include "platform/core/Paths.h"
 #include "platform/core/Ui.h"
+#include "tests/support/WxTestApp.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
 #include <gtest/gtest.h>
@@ -39,19 +39,7 @@ namespace {
 
 constexpr int FlameLengthLayerType = 11;
 
-void FailOnAssert(const wxString& file, int line, const wxString&, const wxString& cond,
-                  const wxString& msg) {
-    ADD_FAILURE() << "wx assertion " << cond.utf8_string() << " at " << file.utf8_string() << ":" << line
-                  << " " << msg.utf8_string();
-}
-
-void Pump(int rounds = 20) {
-    for (int i = 0; i < rounds; ++i) {
-        wxYield();
-        wxTheApp->ProcessIdle();
-        wxMilliSleep(5);
-    }
-}
+using wxtest::Pump;
 
 void Send(wxWindow* window, wxEventType type, int id, int value = 0) {
     wxCommandEvent event(type, id);
@@ -91,28 +79,13 @@ public:
 class ProgramLaunchTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        char pattern[] = "/tmp/quenlor6-launch-XXXXXX";
-        root = mkdtemp(pattern);
-        for (const char* folder : {"app", "temp", "samples"})
-            fs::create_directories(root + "/" + folder);
+        root = wxtest::MakeTestRoot("quenlor6-launch");
+        ASSERT_FALSE(root.empty());
+        fs::create_directories(root + "/samples");
         std::string error;
         ASSERT_TRUE(sample::WriteSamples(root + "/samples", 3, error)) << error;
 
-        static int argc = 2;
-        static std::string arg0 = "Quenlor6";
-        static std::string arg1 = root + "/samples/sample.lcp";
-        static char* argv[] = {arg0.data(), arg1.data(), nullptr};
-        ASSERT_TRUE(wxEntryStart(argc, argv));
-        app = &wxGetApp();
-        app->Folders.ProgramFolder = platform::ProgramFolder();
-        const char* build = std::getenv("QUENLOR_BUILD_DIR");
-        app->Folders.DataFolder = build ? std::string(build) + "/share/quenlor6" : std::string();
-        app->Folders.AppFolder = root + "/app";
-        app->Folders.TempFolder = root + "/temp";
-        app->FoldersGiven = true;
-        app->ShowSplash = false;
-        ASSERT_TRUE(wxTheApp->CallOnInit());
-        wxSetAssertHandler(FailOnAssert);
+        ASSERT_NO_FATAL_FAILURE(wxtest::StartApp(root, root + "/samples/sample.lcp", app));
         platform::SetUi(&ui);
         Pump();
     }

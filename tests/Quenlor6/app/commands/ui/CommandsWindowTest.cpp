@@ -17,13 +17,12 @@
 #include "Quenlor6/app/ui/QNL4App.h"
 #include "Quenlor6/app/ui/QNL4View.h"
 #include "platform/core/CFormat.h"
-#include "platform/core/Paths.h"
 #include "platform/core/Ui.h"
+#include "tests/support/WxTestApp.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include <wx/choice.h>
@@ -37,19 +36,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void FailOnAssert(const wxString& file, int line, const wxString&, const wxString& cond,
-                  const wxString& msg) {
-    ADD_FAILURE() << "wx assertion " << cond.utf8_string() << " at " << file.utf8_string() << ":" << line
-                  << " " << msg.utf8_string();
-}
-
-void Pump(int rounds = 20) {
-    for (int i = 0; i < rounds; ++i) {
-        wxYield();
-        wxTheApp->ProcessIdle();
-        wxMilliSleep(5);
-    }
-}
+using wxtest::Pump;
 
 void Click(wxWindow* window, int x, int y) {
     for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
@@ -64,28 +51,12 @@ void Click(wxWindow* window, int x, int y) {
 class CommandsWindowTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        char pattern[] = "/tmp/quenlor6-commands-XXXXXX";
-        root = mkdtemp(pattern);
-        for (const char* folder : {"app", "temp"})
-            fs::create_directories(root + "/" + folder);
+        root = wxtest::MakeTestRoot("quenlor6-commands");
+        ASSERT_FALSE(root.empty());
         std::string error;
         landscape = root + "/sample.lcp";
         ASSERT_TRUE(sample::WriteLandscape(sample::BuildLandscape(1), landscape, error)) << error;
-        static int argc = 2;
-        static std::string arg0 = "Quenlor6";
-        static std::string arg1 = landscape;
-        static char* argv[] = {arg0.data(), arg1.data(), nullptr};
-        ASSERT_TRUE(wxEntryStart(argc, argv));
-        app = &wxGetApp();
-        app->Folders.ProgramFolder = platform::ProgramFolder();
-        const char* build = std::getenv("QUENLOR_BUILD_DIR");
-        app->Folders.DataFolder = build ? std::string(build) + "/share/quenlor6" : std::string();
-        app->Folders.AppFolder = root + "/app";
-        app->Folders.TempFolder = root + "/temp";
-        app->FoldersGiven = true;
-        app->ShowSplash = false;
-        ASSERT_TRUE(wxTheApp->CallOnInit());
-        wxSetAssertHandler(FailOnAssert);
+        ASSERT_NO_FATAL_FAILURE(wxtest::StartApp(root, landscape, app));
         platform::SetUi(&ui);
         app->GetMainFrame()->SetSize(0, 0, 1400, 1000);
         Pump(40);
