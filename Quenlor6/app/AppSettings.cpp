@@ -316,19 +316,23 @@ private:
             settings.PredefinedWVLegends,
             [](CPredefinedWVThemeLegend& l, bool haveValues, const std::string& line) {
                 int classCount = 0;
-                if (haveValues)
-                    platform::CScan(line, "%lf %lf %d %d %d %d %d %d %d %d %d %d", &l.Minimum, &l.Maximum,
-                                    &l.ShowLabels, &l.FontSize, &l.Skip, &l.LineWidth, &l.AutoDensity,
+                if (haveValues) {
+                    double minimum = l.GetMin();
+                    double maximum = l.GetMax();
+                    platform::CScan(line, "%lf %lf %d %d %d %d %d %d %d %d %d %d", &minimum, &maximum,
+                                    &l.LabelFlag, &l.FontSize, &l.Skip, &l.LineWidth, &l.AutomaticFlag,
                                     &l.TargetSize, &l.Decimals, &l.Kind, &classCount, &l.Units);
+                    l.SetMin(minimum);
+                    l.SetMax(maximum);
+                }
                 return classCount;
             },
             [](CPredefinedWVThemeLegend& legend, const std::string& line) {
-                WVLegendClass entry;
+                float value = 0.0f;
                 long color = 0;
-                if (platform::CScan(line, "%f %ld %d", &entry.Value, &color, &entry.RelativeLength) >= 1) {
-                    entry.Color = ToColor(color);
-                    legend.InsertClass(entry);
-                }
+                int relativeLength = 1;
+                if (platform::CScan(line, "%f %ld %d", &value, &color, &relativeLength) >= 1)
+                    legend.InsertClass(CWVLegendEntry(value, ToColor(color), relativeLength));
             });
     }
 
@@ -534,12 +538,15 @@ std::string AppSettings::ConfigFileText() const {
     line(Format("%lld", static_cast<long long>(PredefinedWVLegends.size())));
     for (const auto& legend : PredefinedWVLegends) {
         line(OneLine(legend->Name));
-        line(Format("%f %f %d %d %d %d %d %d %d %d %d %d", legend->Minimum, legend->Maximum,
-                    legend->ShowLabels, legend->FontSize, legend->Skip, legend->LineWidth,
-                    legend->AutoDensity, legend->TargetSize, legend->Decimals, legend->Kind,
+        line(Format("%f %f %d %d %d %d %d %d %d %d %d %d", legend->GetMin(), legend->GetMax(),
+                    legend->LabelFlag, legend->FontSize, legend->Skip, legend->LineWidth,
+                    legend->AutomaticFlag, legend->TargetSize, legend->Decimals, legend->Kind,
                     legend->GetClassCount(), legend->Units));
-        for (const WVLegendClass& entry : legend->Classes)
-            line(Format("%f %ld %d", double{entry.Value}, FromColor(entry.Color), entry.RelativeLength));
+        for (int32_t i = 0; i < legend->GetClassCount(); ++i) {
+            const CWVLegendEntry& entry = legend->GetClass(i);
+            line(Format("%f %ld %d", double{entry.GetValue()}, FromColor(entry.GetColor()),
+                        entry.GetRelativeLength()));
+        }
     }
 
     line(OneLine(TempFolder));

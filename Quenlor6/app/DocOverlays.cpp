@@ -96,16 +96,7 @@ CWVLegendData* BuildWindVectorLegend(CWindVectorTheme* theme) {
                 break;
             }
     if (named) {
-        legend->Decimals = named->Decimals;
-        legend->FontSize = named->FontSize;
-        legend->LabelFlag = named->ShowLabels;
-        legend->Skip = named->Skip;
-        legend->LineWidth = named->LineWidth;
-        legend->AutomaticFlag = named->AutoDensity;
-        legend->TargetSize = named->TargetSize;
-        legend->Units = named->Units;
-        for (const WVLegendClass& c : named->Classes)
-            legend->InsertClass(CWVLegendEntry(c.Value, c.Color, c.RelativeLength));
+        legend->CopyFrom(*named); // the theme and its range stay
         return legend;
     }
     legend->LineWidth = pref.LineWidth;

@@ -5,6 +5,7 @@
 
 #include "Quenlor6/themes/ColorRamp.h"
 #include "Quenlor6/themes/ThemeLegendData.h"
+#include "Quenlor6/themes/WVLegendData.h"
 
 #include <cstdint>
 #include <string>
@@ -78,42 +79,13 @@ public:
     int LayerType = 10;
 };
 
-// One class of a vector legend: lower bound, arrow colour and relative arrow length.
-struct WVLegendClass {
-    float Value = 0.0f;
-    uint32_t Color = 0;
-    int RelativeLength = 1; // never below 0
-
-    bool operator==(const WVLegendClass&) const = default;
-};
-
-// A named vector legend for one vector kind. It carries the settings of a wind-vector legend
-// that a new legend copies; the classes stay in ascending order, -9999 classes first.
-class CPredefinedWVThemeLegend {
+// A named vector legend for one vector kind: the settings and classes a new wind-vector legend
+// copies, under a name.
+class CPredefinedWVThemeLegend : public CWVLegendData {
 public:
-    // One class (value 1, black, relative length 1).
+    // One class (value 1, black, relative length 1); no automatic density.
     CPredefinedWVThemeLegend();
 
-    // Inserts a copy after the classes of equal value (a negative length is stored as 0).
-    void InsertClass(const WVLegendClass& entry);
-    void ClearClasses() { Classes.clear(); }
-    int GetClassCount() const { return static_cast<int>(Classes.size()); }
-    double GetMin() const { return Minimum; }
-    void SetMin(double v) { Minimum = v; }
-    double GetMax() const { return Maximum; }
-    void SetMax(double v) { Maximum = v; }
-
-    int ShowLabels = 0;
-    int FontSize = 8;
-    int Decimals = 0;
-    int Skip = 0;
-    int LineWidth = 1;
-    int AutoDensity = 0;
-    int TargetSize = 32;
-    std::vector<WVLegendClass> Classes;
-    int Units = 0; // position in the kind's unit list
-    double Minimum = 0.0;
-    double Maximum = 0.0;
     std::string Name;
     int Kind = 0;
 };

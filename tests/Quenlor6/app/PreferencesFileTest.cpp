@@ -7,9 +7,21 @@
 
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
+
+// The classes of a vector legend as (value, colour, relative length).
+using WVClass = std::tuple<float, uint32_t, int32_t>;
+
+std::vector<WVClass> ClassesOf(const CWVLegendData& legend) {
+    std::vector<WVClass> out;
+    for (int32_t i = 0; i < legend.GetClassCount(); ++i)
+        out.emplace_back(legend.GetClass(i).GetValue(), legend.GetClass(i).GetColor(),
+                         legend.GetClass(i).GetRelativeLength());
+    return out;
+}
 
 // One theme-preference block: the preference line and an empty ramp.
 void AddFillerBlock(std::vector<std::string>& lines, int layerType) {
@@ -121,7 +133,7 @@ TEST(PreferencesFile, Version8WriteReadWriteGivesIdenticalBytes) {
     EXPECT_EQ(legend.GetUnitsIndex(), 1);
     EXPECT_EQ(legend.GetClasses(), first.PredefinedLegends[0]->GetClasses());
     ASSERT_EQ(second.PredefinedWVLegends.size(), 1u);
-    EXPECT_EQ(second.PredefinedWVLegends[0]->Classes, first.PredefinedWVLegends[0]->Classes);
+    EXPECT_EQ(ClassesOf(*second.PredefinedWVLegends[0]), ClassesOf(*first.PredefinedWVLegends[0]));
     EXPECT_EQ(second.PredefinedWVLegends[0]->Units, 2);
     EXPECT_EQ(second.TempFolder, folder.Path());
     EXPECT_EQ(second.BackgroundColor, 1234567u);
@@ -269,8 +281,8 @@ TEST(PreferencesFile, Version5ReadsTenNumberVectorLinesAndLeavesLaterTypesAtCons
     EXPECT_EQ(gusts.Units, 1);
     EXPECT_DOUBLE_EQ(gusts.GetMax(), 30.0);
     ASSERT_EQ(gusts.GetClassCount(), 2);
-    EXPECT_EQ(gusts.Classes[0], (WVLegendClass{5.0f, 65280, 0})); // sorted; negative length 0
-    EXPECT_EQ(gusts.Classes[1], (WVLegendClass{10.0f, 255, 3}));
+    EXPECT_EQ(ClassesOf(gusts)[0], (WVClass{5.0f, 65280, 0})); // sorted; negative length 0
+    EXPECT_EQ(ClassesOf(gusts)[1], (WVClass{10.0f, 255, 3}));
     for (int t = 44; t <= 50; ++t) {
         EXPECT_EQ(s.ThemePrefs[t].ClassCount, 10);
         EXPECT_EQ(s.ThemePrefs[t].Decimals, 0);
