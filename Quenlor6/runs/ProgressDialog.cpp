@@ -211,8 +211,10 @@ std::string UPDialogRules::RunTimeText(double t) {
 void UPDialogRules::Cancel() {
     if (state == State::Ended || state == State::Cancelling)
         return;
+    // Read before asking: a run woken by the cancel may finish at once and set done itself.
+    const bool runGoing = data.done.load() == 0;
     data.RequestCancel();
-    if (data.done.load() == 0)
+    if (runGoing)
         status = "Termination Initiated... Please wait";
     cancelEnabled = false;
     state = State::Cancelling;
