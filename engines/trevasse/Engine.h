@@ -1,0 +1,157 @@
+// The engine behind CMinTravelTime.
+#pragma once
+
+#include "engines/trevasse/MttInputs.h"
+#include "engines/trevasse/Search.h"
+#include "engines/trevasse/Trevasse.h"
+
+#include "engines/quenlor/Quenlor.h"
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace trevasse {
+
+using Path = std::vector<std::pair<float, float>>;
+
+class Engine {
+public:
+    Engine();
+
+    // Full runs
+    int SetLandscapeFile(const std::string& path);
+    int SetAnalysisArea(double east, double west, double north, double south);
+    int LoadInputs(const std::string& path, bool treatment);
+    int Launch(bool treatment);
+    const char* ErrorMessage(int code);
+    double Progress() const { return progress.load(); }
+    void Cancel();
+    CQuenlor* Quenlor() { return shared ? shared : own.get(); }
+
+    // Quick runs
+    void Reset();
+    void SetShared(CQuenlor* q) { shared = q; }
+    void SetMaxSimTime(long minutes) { quickSimTime = minutes; }
+    void SetResolution(double r) { quickResolution = r; }
+    void SetNumLat(int d) { numLat = d; }
+    void SetNumVert(int d) { numVert = d; }
+    int SetIgnitionPoint(double x, double y);
+    void SetFillBarriers(bool fill) { fillBarriers = fill; }
+    int SetBarriers(const std::string& path);
+    void SetSpotProbability(double p) { spotProbability = p; }
+    void SetSpotDelay(int minutes) { spotDelay = minutes; }
+    void SetProcessors(int n) { processors = std::max(1, n); }
+    void SetStartProcessor(int n) { startProcessor = n; }
+    int LaunchQuick();
+    CPerimeter* Perimeter();
+
+    // Outputs
+    int Rows() { return Quenlor()->GetNumRows(); }
+    int Cols() { return Quenlor()->GetNumCols(); }
+    double Resolution() { return Quenlor()->GetCellSize(); }
+    double West() { return Quenlor()->GetWest(); }
+    double South() { return Quenlor()->GetSouth(); }
+    double* Arrival() { return HasRun() ? search.arrival.data() : nullptr; }
+    double* Ros() { return HasRun() ? ros.data() : nullptr; }
+    double* Influence() { return HasRun() ? influence.data() : nullptr; }
+    double* Treatment() { return treatment.empty() ? nullptr : treatment.data(); }
+    float* Fli() { return HasRun() ? fli.data() : nullptr; }
+    float* Ignitions() { return HasRun() ? ignitions.data() : nullptr; }
+    float* Opportunities() { return opportunities.empty() ? nullptr : opportunities.data(); }
+    float* QuenlorLayer(int slot);
+    const std::vector<Path>& MajorPaths();
+    const std::vector<Path>& FlowPaths();
+    CMTTSpots* Spots() { return &spots; }
+    int Seed() const { return static_cast<int>(seed); }
+    void FixSeed(int s) {
+        seedFixed = true;
+        seed = static_cast<uint32_t>(s);
+    }
+    int WriteEmberCsv(const std::string& path);
+
+private:
+    int Fail(int code, const std::string& detail);
+    bool HasRun() const { return ranGrid.Count() > 0 && search.arrival.size() == ranGrid.Count(); }
+    int LoadLandscapeAt(double resolution);
+    int BeginLaunch();
+    int EndLaunch(int rc);
+    int RunQuenlor(CQuenlor& q, int failCode);
+    int SearchAndCollect(const SpreadField& field, const uint8_t* barriers, const std::vector<int32_t>& seeds,
+                         double maxTime, double from, double to, bool paths);
+    void ClearOutputs();
+    void CollectGrids(const SpreadField& field);
+    void BuildPaths();
+    void CollectSpots();
+    int RunMtt();
+    int RunTreatments();
+    uint32_t LaunchSeed();
+
+    std::unique_ptr<CQuenlor> own;
+    std::unique_ptr<CQuenlor> ideal;
+    CQuenlor* shared = nullptr;
+
+    // Full-run settings
+    std::string landscapePath;
+    bool areaSet = false;
+    double areaEast = 0, areaWest = 0, areaNorth = 0, areaSouth = 0;
+    double nativeCellSize = 0;
+    double resampledTo = 0;
+    MttSettings settings;
+    std::string inputsPath;
+    bool inputsLoaded = false;
+    bool treatmentInputs = false;
+    std::vector<int32_t> fileSeeds;
+    std::vector<uint8_t> fileBarriers;
+
+    // Quick-run settings
+    long quickSimTime = 0;
+    double quickResolution = 0;
+    int numLat = 6, numVert = 4;
+    int32_t ignitionNode = -1;
+    bool fillBarriers = false;
+    bool barriersSet = false;
+    std::vector<uint8_t> barrierMask;
+    std::string barrierKey;
+    double spotProbability = 0;
+    int spotDelay = 0;
+    int processors = 1;
+    int startProcessor = 0;
+    bool seedFixed = false;
+    uint32_t seed = 0;
+
+    // Run data
+    std::shared_ptr<const SpreadField> quickField;
+    SpreadField ownField;
+    const SpreadField* ranField = nullptr;
+    GridGeometry ranGrid;
+    Neighbourhood hood;
+    SearchState search;
+    std::vector<double> ros, influence, treatment;
+    std::vector<float> fli, ignitions, opportunities;
+    std::vector<Path> majorPaths, flowPaths;
+    double pathInterval = 0;
+    bool pathsReady = false;
+    CMTTSpots spots;
+    std::vector<bool> emberIgnited;
+    CPerimeter perimeter;
+    bool perimeterReady = false;
+
+    // Launch control: a cancel either lands before the launch's end (the launch then fails) or after
+    // it (and is ignored).
+    std::atomic<double> progress{0.0};
+    std::atomic<bool> cancelRequested{false};
+    std::atomic<bool> running{false};
+    std::mutex endMutex;
+    bool ended = false;
+
+    std::mutex textMutex;
+    std::map<int, std::string> details;
+    std::string messageText;
+};
+
+} // namespace trevasse

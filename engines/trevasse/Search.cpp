@@ -1,0 +1,334 @@
+#include "engines/trevasse/Search.h"
+
+#include "engines/quenlor/Quenlor.h"
+#include "engines/trevasse/Errors.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <random>
+
+namespace trevasse {
+
+namespace {
+
+constexpr float NoData = -9999.0f;
+constexpr double MetresPerFoot = 0.3048;
+constexpr size_t PollEvery = 4096; // settled nodes between looks at the cancel flag
+
+struct HeapEntry {
+    double time;
+    int32_t node;
+};
+struct Later {
+    bool operator()(const HeapEntry& a, const HeapEntry& b) const {
+        return a.time > b.time || (a.time == b.time && a.node > b.node);
+    }
+};
+
+} // namespace
+
+bool GridGeometry::CellOf(double x, double y, int& row, int& col) const {
+    if (!(cellSize > 0) || !std::isfinite(x) || !std::isfinite(y))
+        return false;
+    const double c = std::floor((x - west) / cellSize);
+    const double r = std::floor((north - y) / cellSize);
+    if (c < 0 || r < 0 || c >= cols || r >= rows)
+        return false;
+    row = static_cast<int>(r);
+    col = static_cast<int>(c);
+    return true;
+}
+
+CellSlowness SlownessOf(double b, double c, double headAzimuthRad) {
+    CellSlowness s;
+    if (!(b > 0) || !std::isfinite(b) || !std::isfinite(c) || !std::isfinite(headAzimuthRad))
+        return s;
+    // A backing rate of zero would make every direction but the head unreachable.
+    c = std::clamp(c, 0.0, 0.9999 * b);
+    const double den = b * b - c * c;
+    s.s0 = static_cast<float>(b / den);
+    s.sx = static_cast<float>(c * std::sin(headAzimuthRad) / den);
+    s.sy = static_cast<float>(c * std::cos(headAzimuthRad) / den);
+    return s;
+}
+
+bool BuildSpreadField(CQuenlor& q, int threads, SpreadField& field) {
+    const float* dir = q.GetOutputLayer(QUENLOR_MAXSPREADDIR);
+    const float* eb = q.GetOutputLayer(QUENLOR_ELLIPSEDIM_B);
+    const float* ec = q.GetOutputLayer(QUENLOR_ELLIPSEDIM_C);
+    const float* fli = q.GetOutputLayer(QUENLOR_INTENSITY);
+    const float* spot = q.GetOutputLayer(QUENLOR_MAXSPOT);
+    if (!dir || !eb || !ec || q.GetNumRows() <= 0 || q.GetNumCols() <= 0 || !(q.GetCellSize() > 0))
+        return false;
+    GridGeometry& g = field.grid;
+    g.rows = q.GetNumRows();
+    g.cols = q.GetNumCols();
+    g.west = q.GetWest();
+    g.north = q.GetNorth();
+    g.cellSize = q.GetCellSize();
+    const size_t count = g.Count();
+    field.cells.assign(count, CellSlowness());
+    field.headRos.assign(count, 0.0f);
+    field.intensity.assign(count, 0.0f);
+    field.spotDistance.assign(count, 0.0f);
+    field.spotAzimuth.assign(count, 0.0f);
+    const double zScale = q.GetUnits(0) == 1 ? MetresPerFoot : 1.0;
+    size_t burnable = 0;
+#pragma omp parallel for schedule(static) num_threads(std::max(1, threads)) reduction(+ : burnable)
+    for (int r = 0; r < g.rows; ++r) {
+        const double y = g.Y(r);
+        for (int c = 0; c < g.cols; ++c) {
+            const size_t i = static_cast<size_t>(r) * g.cols + c;
+            CellSlowness s;
+            if (eb[i] != NoData && ec[i] != NoData && dir[i] != NoData)
+                s = SlownessOf(eb[i], ec[i], dir[i]);
+            const double z = q.GetLayerValue(0, g.X(c), y);
+            s.z = z > -9000 ? static_cast<float>(z * zScale) : 0.0f;
+            field.cells[i] = s;
+            if (!(s.s0 < Closed))
+                continue;
+            ++burnable;
+            field.headRos[i] = eb[i] + std::max(0.0f, ec[i]);
+            field.intensity[i] = fli && fli[i] != NoData ? std::max(0.0f, fli[i]) : 0.0f;
+            if (spot && spot[i] != NoData && spot[i] >= 1.0f) {
+                const double whole = std::floor(spot[i]);
+                field.spotDistance[i] = static_cast<float>(whole);
+                field.spotAzimuth[i] = static_cast<float>((spot[i] - whole) * 10.0);
+            }
+        }
+    }
+    field.burnable = burnable;
+    return true;
+}
+
+void Neighbourhood::Build(int numLat, int numVert, double cellSize) {
+    if (Matches(numLat, numVert, cellSize))
+        return;
+    builtLat = numLat;
+    builtVert = numVert;
+    builtSize = cellSize;
+    legs.clear();
+    cells.clear();
+    const int far = std::max(1, std::max(numLat, numVert));
+    const int near = std::max(1, std::min(numLat, numVert));
+    reach = far;
+    constexpr double eps = 1e-9;
+    for (int dr = -far; dr <= far; ++dr)
+        for (int dc = -far; dc <= far; ++dc) {
+            const int ar = std::abs(dr), ac = std::abs(dc);
+            if ((dr == 0 && dc == 0) || std::gcd(ar, ac) != 1 || std::max(ar, ac) > far || std::min(ar, ac) > near)
+                continue;
+            Leg leg;
+            leg.dr = dr;
+            leg.dc = dc;
+            const double len = std::hypot(dr, dc);
+            leg.length = static_cast<float>(len * cellSize);
+            leg.ux = static_cast<float>(dc / len);
+            leg.uy = static_cast<float>(-dr / len);
+            leg.first = static_cast<int>(cells.size());
+            // Parameters where the leg crosses a column or row boundary, in cell units from the start
+            // centre (0.5, 0.5).
+            std::vector<double> ts{0.0, 1.0};
+            std::vector<double> corners;
+            std::vector<double> xs, ys;
+            for (int k = 1; k <= ac; ++k)
+                xs.push_back((k - 0.5) / ac);
+            for (int k = 1; k <= ar; ++k)
+                ys.push_back((k - 0.5) / ar);
+            for (double t : xs) {
+                ts.push_back(t);
+                for (double u : ys)
+                    if (std::fabs(t - u) < eps)
+                        corners.push_back(t);
+            }
+            ts.insert(ts.end(), ys.begin(), ys.end());
+            std::sort(ts.begin(), ts.end());
+            auto cellAt = [&](double t, int& cr, int& cc) {
+                cc = static_cast<int>(std::floor(0.5 + dc * t));
+                cr = static_cast<int>(std::floor(0.5 + dr * t));
+            };
+            for (size_t k = 0; k + 1 < ts.size(); ++k) {
+                if (ts[k + 1] - ts[k] < eps)
+                    continue;
+                int cr, cc;
+                cellAt(0.5 * (ts[k] + ts[k + 1]), cr, cc);
+                cells.push_back({cr, cc, static_cast<float>((ts[k + 1] - ts[k]) * len * cellSize)});
+            }
+            // Through a corner the leg touches the two cells beside it.
+            for (double t : corners) {
+                int cr, cc;
+                cellAt(t - 1e-6, cr, cc);
+                const int sr = dr > 0 ? 1 : -1, sc = dc > 0 ? 1 : -1;
+                cells.push_back({cr + sr, cc, 0.0f});
+                cells.push_back({cr, cc + sc, 0.0f});
+            }
+            leg.count = static_cast<int>(cells.size()) - leg.first;
+            legs.push_back(leg);
+        }
+}
+
+void SearchState::Prepare(size_t count) {
+    if (arrival.size() != count) {
+        arrival.assign(count, -1.0);
+        parent.assign(count, -1);
+        state.assign(count, 0);
+        touched.clear();
+    } else {
+        for (int32_t n : touched) {
+            arrival[n] = -1.0;
+            parent[n] = -1;
+            state[n] = 0;
+        }
+    }
+    touched.clear();
+    order.clear();
+    embers.clear();
+}
+
+int RunSearch(const SpreadField& field, const uint8_t* barriers, const Neighbourhood& hood,
+              const std::vector<int32_t>& seeds, const SearchSettings& settings, SearchState& st,
+              const SearchProgress& report) {
+    const GridGeometry& g = field.grid;
+    const int rows = g.rows, cols = g.cols;
+    const CellSlowness* cell = field.cells.data();
+    double* arrival = st.arrival.data();
+    int32_t* parent = st.parent.data();
+    uint8_t* state = st.state.data();
+    const double maxTime = settings.maxTime > 0 ? settings.maxTime : std::numeric_limits<double>::infinity();
+
+    // Legs with their cell offsets for this grid's row length.
+    struct LegAt {
+        int dr, dc;
+        int64_t offset;
+        float ux, uy, length;
+        int first, count;
+    };
+    std::vector<LegAt> legs;
+    for (const Leg& l : hood.Legs())
+        legs.push_back({l.dr, l.dc, static_cast<int64_t>(l.dr) * cols + l.dc, l.ux, l.uy, l.length, l.first,
+                        l.count});
+    std::vector<int64_t> cellOffset;
+    std::vector<float> cellLength;
+    for (const LegCell& c : hood.Cells()) {
+        cellOffset.push_back(static_cast<int64_t>(c.dr) * cols + c.dc);
+        cellLength.push_back(c.length);
+    }
+
+    std::vector<HeapEntry> heap;
+    heap.reserve(4096);
+    for (int32_t n : seeds) {
+        if (n < 0 || static_cast<size_t>(n) >= g.Count() || field.IsClosed(n) || (barriers && barriers[n]))
+            continue;
+        if (state[n] == 0)
+            st.touched.push_back(n);
+        state[n] = 1;
+        arrival[n] = 0.0;
+        parent[n] = -1;
+        heap.push_back({0.0, n});
+    }
+    std::make_heap(heap.begin(), heap.end(), Later());
+
+    std::mt19937 random(settings.seed);
+    std::uniform_real_distribution<double> uniform(0.0, 1.0);
+    const bool spotting = settings.spotProbability > 0;
+    const double burnable = std::max<double>(1.0, static_cast<double>(field.burnable));
+    double shown = report.progress ? report.progress->load() : 0.0;
+
+    while (!heap.empty()) {
+        std::pop_heap(heap.begin(), heap.end(), Later());
+        const HeapEntry top = heap.back();
+        heap.pop_back();
+        const int32_t n = top.node;
+        if (state[n] == 2 || top.time > arrival[n])
+            continue;
+        if (top.time > maxTime)
+            break;
+        state[n] = 2;
+        st.order.push_back(n);
+        if ((st.order.size() % PollEvery) == 0) {
+            if (report.cancel && report.cancel->load(std::memory_order_relaxed))
+                return ErrCancelled;
+            if (report.progress) {
+                double f = static_cast<double>(st.order.size()) / burnable;
+                if (std::isfinite(maxTime))
+                    f = std::max(f, top.time / maxTime);
+                const double p = report.from + (report.to - report.from) * std::min(f, 1.0);
+                if (p > shown) {
+                    shown = p;
+                    report.progress->store(p);
+                }
+            }
+        }
+        const double tn = top.time;
+        const int r = n / cols, c = n % cols;
+
+        if (spotting && field.spotDistance[n] > 0 && uniform(random) < settings.spotProbability) {
+            const double d = uniform(random) * field.spotDistance[n];
+            const double az = field.spotAzimuth[n];
+            const double x0 = g.X(c), y0 = g.Y(r);
+            const double x = x0 + d * std::sin(az), y = y0 + d * std::cos(az);
+            int lr, lc;
+            if (g.CellOf(x, y, lr, lc)) {
+                const int32_t m = lr * cols + lc;
+                const double t = tn + settings.spotDelay;
+                const int32_t k = static_cast<int32_t>(st.embers.size());
+                st.embers.push_back({x0, y0, x, y, tn, t, m});
+                if (state[m] != 2 && !field.IsClosed(m) && !(barriers && barriers[m]) &&
+                    (state[m] == 0 || t < arrival[m])) {
+                    if (state[m] == 0)
+                        st.touched.push_back(m);
+                    state[m] = 1;
+                    arrival[m] = t;
+                    parent[m] = -2 - k;
+                    heap.push_back({t, m});
+                    std::push_heap(heap.begin(), heap.end(), Later());
+                }
+            }
+        }
+
+        const float zn = cell[n].z;
+        for (const LegAt& leg : legs) {
+            const int r2 = r + leg.dr, c2 = c + leg.dc;
+            if (r2 < 0 || r2 >= rows || c2 < 0 || c2 >= cols)
+                continue;
+            const int32_t m = static_cast<int32_t>(n + leg.offset);
+            if (state[m] == 2)
+                continue;
+            float cost = 0.0f;
+            bool blocked = false;
+            for (int k = leg.first; k < leg.first + leg.count; ++k) {
+                const int64_t i = n + cellOffset[k];
+                const CellSlowness& s = cell[i];
+                // A closed cell gives infinity, and a corner touch of one 0 x infinity: both refuse.
+                cost += cellLength[k] * (s.s0 - s.sx * leg.ux - s.sy * leg.uy);
+                if (barriers)
+                    blocked |= barriers[i] != 0;
+            }
+            if (!(cost < Closed) || blocked)
+                continue;
+            const float rise = (cell[m].z - zn) / leg.length;
+            const double t = tn + static_cast<double>(cost) * std::sqrt(1.0f + rise * rise);
+            if (state[m] == 0 || t < arrival[m]) {
+                if (state[m] == 0)
+                    st.touched.push_back(m);
+                state[m] = 1;
+                arrival[m] = t;
+                parent[m] = n;
+                heap.push_back({t, m});
+                std::push_heap(heap.begin(), heap.end(), Later());
+            }
+        }
+    }
+    // Nodes reached but never settled (beyond the time limit) did not burn.
+    for (int32_t n : st.touched)
+        if (state[n] != 2) {
+            arrival[n] = -1.0;
+            parent[n] = -1;
+        }
+    if (report.cancel && report.cancel->load())
+        return ErrCancelled;
+    return Success;
+}
+
+} // namespace trevasse

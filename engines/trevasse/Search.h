@@ -1,0 +1,123 @@
+// The minimum-travel-time search over a grid of cell spread data.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+class CQuenlor;
+
+namespace trevasse {
+
+constexpr float Closed = std::numeric_limits<float>::infinity();
+
+struct GridGeometry {
+    int rows = 0, cols = 0;
+    double west = 0, north = 0, cellSize = 0;
+
+    size_t Count() const { return static_cast<size_t>(rows) * cols; }
+    double South() const { return north - rows * cellSize; }
+    double X(int col) const { return west + (col + 0.5) * cellSize; }
+    double Y(int row) const { return north - (row + 0.5) * cellSize; }
+    // The cell holding a point; false outside the grid.
+    bool CellOf(double x, double y, int& row, int& col) const;
+    bool operator==(const GridGeometry&) const = default;
+};
+
+// Spread of a cell from its fire ellipse: slowness (min/m) toward the unit vector u (east, north) is
+// s0 - sx ux - sy uy; s0 is Closed where fire does not spread. z is the ground elevation in metres.
+struct CellSlowness {
+    float s0 = Closed, sx = 0, sy = 0, z = 0;
+};
+
+struct SpreadField {
+    GridGeometry grid;
+    std::vector<CellSlowness> cells;
+    std::vector<float> headRos;      // m/min (b + c), 0 where closed
+    std::vector<float> intensity;    // kW/m at the head, 0 where closed
+    std::vector<float> spotDistance; // m, 0 where no ember flies
+    std::vector<float> spotAzimuth;  // radians toward the landing point
+    size_t burnable = 0;
+
+    bool IsClosed(size_t i) const { return !(cells[i].s0 < Closed); }
+};
+
+// Spread data of one cell from its ellipse (b, c in m/min, head azimuth in radians).
+CellSlowness SlownessOf(double b, double c, double headAzimuthRad);
+
+// Builds the field from a launched CQuenlor (slots 2, 10, 12, 13 and, when present, 14). False when a
+// needed layer is missing.
+bool BuildSpreadField(CQuenlor& quenlor, int threads, SpreadField& field);
+
+// One lattice direction: the cells its leg crosses, with the length inside each (0 for cells the leg
+// only touches at a corner: they still close the leg).
+struct LegCell {
+    int dr = 0, dc = 0;
+    float length = 0; // map units
+};
+struct Leg {
+    int dr = 0, dc = 0;
+    float ux = 0, uy = 0; // unit vector, east and north
+    float length = 0;     // map units
+    int first = 0, count = 0;
+};
+
+class Neighbourhood {
+public:
+    // The offsets with gcd 1 whose longer component is at most the larger depth and shorter component
+    // at most the smaller depth (depths below 1 count as 1).
+    void Build(int numLat, int numVert, double cellSize);
+    const std::vector<Leg>& Legs() const { return legs; }
+    const std::vector<LegCell>& Cells() const { return cells; }
+    int Reach() const { return reach; }
+    bool Matches(int lat, int vert, double size) const {
+        return lat == builtLat && vert == builtVert && size == builtSize;
+    }
+
+private:
+    std::vector<Leg> legs;
+    std::vector<LegCell> cells;
+    int reach = 0;
+    int builtLat = -1, builtVert = -1;
+    double builtSize = 0;
+};
+
+struct EmberRecord {
+    double launchX, launchY, landX, landY, launchTime, landTime;
+    int32_t landNode;
+};
+
+struct SearchSettings {
+    double maxTime = 0; // minutes; 0 or less = unlimited
+    double spotProbability = 0;
+    double spotDelay = 0;
+    uint32_t seed = 0;
+};
+
+// Search results, kept between quick runs so that only the nodes a run touched are cleared.
+struct SearchState {
+    std::vector<double> arrival;  // minutes, -1 unburned
+    std::vector<int32_t> parent;  // node the fastest path came from; -1 ignition; -2 - k ember k
+    std::vector<uint8_t> state;   // 0 untouched, 1 open, 2 settled
+    std::vector<int32_t> order;   // settled nodes in the order they settled
+    std::vector<int32_t> touched; // every node that was opened
+    std::vector<EmberRecord> embers;
+
+    // Sizes the arrays for a grid and clears what the last search left.
+    void Prepare(size_t count);
+};
+
+struct SearchProgress {
+    const std::atomic<bool>* cancel = nullptr;
+    std::atomic<double>* progress = nullptr;
+    double from = 0, to = 1;
+};
+
+// Label-setting search from the seed nodes at time 0. Success or ErrCancelled.
+int RunSearch(const SpreadField& field, const uint8_t* barriers, const Neighbourhood& hood,
+              const std::vector<int32_t>& seeds, const SearchSettings& settings, SearchState& state,
+              const SearchProgress& report);
+
+} // namespace trevasse

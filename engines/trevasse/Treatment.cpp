@@ -1,0 +1,1 @@
+#include "engines/trevasse/Engine.h"

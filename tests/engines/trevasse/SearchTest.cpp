@@ -1,0 +1,196 @@
+// The search on spread fields built by hand: accuracy against the ellipse, refraction between two
+// fuels and barriers.
+#include "engines/trevasse/Errors.h"
+#include "engines/trevasse/Search.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numeric>
+
+using namespace trevasse;
+
+namespace {
+
+constexpr double Pi = 3.14159265358979323846;
+
+// A uniform field whose ellipse has the given head rate (m/min), length-to-breadth ratio and head
+// azimuth (degrees).
+SpreadField Uniform(int size, double cellSize, double head, double lb, double headDeg) {
+    SpreadField f;
+    f.grid.rows = f.grid.cols = size;
+    f.grid.west = 1000;
+    f.grid.north = 5000;
+    f.grid.cellSize = cellSize;
+    const double e = std::sqrt(lb * lb - 1) / lb;
+    const double b = head / (1 + e), c = b * e;
+    f.cells.assign(f.grid.Count(), SlownessOf(b, c, headDeg * Pi / 180));
+    f.headRos.assign(f.grid.Count(), static_cast<float>(head));
+    f.intensity.assign(f.grid.Count(), 100.0f);
+    f.spotDistance.assign(f.grid.Count(), 0.0f);
+    f.spotAzimuth.assign(f.grid.Count(), 0.0f);
+    f.burnable = f.grid.Count();
+    return f;
+}
+
+double RateToward(double head, double lb, double headDeg, double psi) {
+    const double e = std::sqrt(lb * lb - 1) / lb;
+    const double b = head / (1 + e), c = b * e;
+    return (b * b - c * c) / (b - c * std::cos(psi - headDeg * Pi / 180));
+}
+
+struct AzimuthErrors {
+    double all = 0;          // largest relative error over the 72 azimuths
+    double awayFromHead = 0; // the same outside 20 degrees of the head
+};
+
+AzimuthErrors ArrivalErrors(int numLat, int numVert, double lb) {
+    constexpr int Radius = 150;
+    constexpr int Size = 2 * Radius + 3;
+    constexpr double HeadDeg = 30, Head = 10, CellSize = 30;
+    SpreadField f = Uniform(Size, CellSize, Head, lb, HeadDeg);
+    Neighbourhood hood;
+    hood.Build(numLat, numVert, CellSize);
+    SearchState state;
+    state.Prepare(f.grid.Count());
+    const int centre = Size / 2;
+    const int32_t seed = centre * Size + centre;
+    EXPECT_EQ(Success, RunSearch(f, nullptr, hood, {seed}, SearchSettings(), state, SearchProgress()));
+    AzimuthErrors out;
+    for (int k = 0; k < 72; ++k) {
+        const double az = k * 5 * Pi / 180;
+        const int dc = static_cast<int>(std::lround(Radius * std::sin(az)));
+        const int dr = -static_cast<int>(std::lround(Radius * std::cos(az)));
+        const double psi = std::atan2(dc, -dr);
+        const double expected = CellSize * std::hypot(dc, dr) / RateToward(Head, lb, HeadDeg, psi);
+        const double got = state.arrival[static_cast<size_t>(centre + dr) * Size + centre + dc];
+        const double error = std::fabs(got - expected) / expected;
+        double off = std::fabs(std::remainder(psi * 180 / Pi - HeadDeg, 360.0));
+        out.all = std::max(out.all, error);
+        if (off > 20)
+            out.awayFromHead = std::max(out.awayFromHead, error);
+    }
+    return out;
+}
+
+TEST(MttSearch, NeighbourhoodsHoldThePrimitiveOffsets) {
+    Neighbourhood hood;
+    hood.Build(10, 10, 1);
+    EXPECT_EQ(256u, hood.Legs().size());
+    for (const Leg& leg : hood.Legs()) {
+        EXPECT_LE(std::max(std::abs(leg.dr), std::abs(leg.dc)), 10);
+        EXPECT_EQ(1, std::gcd(std::abs(leg.dr), std::abs(leg.dc)));
+        // The lengths inside the crossed cells add up to the leg.
+        double sum = 0;
+        for (int k = leg.first; k < leg.first + leg.count; ++k)
+            sum += hood.Cells()[k].length;
+        EXPECT_NEAR(leg.length, sum, 1e-4);
+    }
+    hood.Build(6, 4, 1);
+    EXPECT_EQ(88u, hood.Legs().size());
+    hood.Build(0, 0, 1);
+    EXPECT_EQ(8u, hood.Legs().size());
+}
+
+TEST(MttSearch, ArrivalFollowsTheEllipseInEveryDirection) {
+    const double ratios[] = {1.0, 1.5, 2.0, 2.5, 4.0, 6.0, 8.0};
+    std::printf("  L:B    depths 6,4: all / >20deg from head    depths 10,10: all / >20deg from head\n");
+    for (double lb : ratios) {
+        const AzimuthErrors d = ArrivalErrors(6, 4, lb);
+        const AzimuthErrors deep = ArrivalErrors(10, 10, lb);
+        std::printf("  %4.1f   %6.2f %% / %6.2f %%                  %6.2f %% / %6.2f %%\n", lb, 100 * d.all,
+                    100 * d.awayFromHead, 100 * deep.all, 100 * deep.awayFromHead);
+        if (lb <= 2.5) {
+            EXPECT_LT(deep.all, 0.02) << "L:B " << lb;
+        }
+        EXPECT_LT(deep.awayFromHead, 0.02) << "L:B " << lb;
+    }
+}
+
+TEST(MttSearch, ArrivalAcrossAFuelBoundaryIsFermatsMinimum) {
+    // West half 1 m/min, east half 3 m/min, no wind; the boundary is the column edge at x = 100 cells.
+    constexpr int Size = 200;
+    constexpr double Slow = 1, Fast = 3;
+    SpreadField f = Uniform(Size, 10, Slow, 1.0, 0);
+    for (int r = 0; r < Size; ++r)
+        for (int c = 100; c < Size; ++c) {
+            f.cells[static_cast<size_t>(r) * Size + c] = SlownessOf(Fast, 0, 0);
+            f.headRos[static_cast<size_t>(r) * Size + c] = Fast;
+        }
+    Neighbourhood hood;
+    hood.Build(10, 10, 10);
+    SearchState state;
+    state.Prepare(f.grid.Count());
+    const int sr = 150, sc = 60;
+    ASSERT_EQ(Success, RunSearch(f, nullptr, hood, {sr * Size + sc}, SearchSettings(), state, SearchProgress()));
+    const int targets[][2] = {{20, 180}, {150, 190}, {100, 120}, {30, 140}, {199, 199}};
+    for (const auto& t : targets) {
+        // Cell centres in cell units; the path crosses x = 100 at some y.
+        const double x0 = sc + 0.5, y0 = sr + 0.5, x1 = t[1] + 0.5, y1 = t[0] + 0.5;
+        double best = 1e300;
+        for (int k = 0; k <= 200000; ++k) {
+            const double y = -50 + 300.0 * k / 200000;
+            best = std::min(best, 10 * (std::hypot(100 - x0, y - y0) / Slow + std::hypot(x1 - 100, y1 - y) / Fast));
+        }
+        const double got = state.arrival[static_cast<size_t>(t[0]) * Size + t[1]];
+        EXPECT_NEAR(got, best, 0.02 * best) << "target row " << t[0] << " col " << t[1];
+    }
+}
+
+TEST(MttSearch, BarriersAreCrossedOnlyThroughTheirGap) {
+    constexpr int Size = 120;
+    SpreadField f = Uniform(Size, 10, 2, 1.0, 0);
+    Neighbourhood hood;
+    hood.Build(6, 4, 10);
+    // A wall along row 60 with a gap at columns 100-102, and an 8-connected diagonal wall that closes
+    // the north-west corner.
+    std::vector<uint8_t> barriers(f.grid.Count(), 0);
+    for (int c = 0; c < Size; ++c)
+        if (c < 100 || c > 102)
+            barriers[60 * Size + c] = 1;
+    for (int k = 0; k < 20; ++k)
+        barriers[static_cast<size_t>(k) * Size + (19 - k)] = 1;
+    SearchState state;
+    state.Prepare(f.grid.Count());
+    const int32_t seed = 90 * Size + 20;
+    ASSERT_EQ(Success, RunSearch(f, barriers.data(), hood, {seed}, SearchSettings(), state, SearchProgress()));
+    // Behind the wall: around through the gap, not straight across.
+    const double gapX = 101.5, gapY = 60.5;
+    const double viaGap = 10 * (std::hypot(gapX - 20.5, gapY - 90.5) + std::hypot(20.5 - gapX, 30.5 - gapY)) / 2;
+    const double got = state.arrival[30 * Size + 20];
+    EXPECT_NEAR(got, viaGap, 0.03 * viaGap);
+    EXPECT_GT(got, 1.5 * 10 * 60 / 2.0);
+    // Nothing burns in the closed corner, and no barrier cell burns.
+    for (int r = 0; r < 19; ++r)
+        for (int c = 0; c < 19 - r; ++c)
+            EXPECT_LT(state.arrival[static_cast<size_t>(r) * Size + c], 0) << r << "," << c;
+    for (size_t i = 0; i < barriers.size(); ++i)
+        if (barriers[i]) {
+            EXPECT_LT(state.arrival[i], 0);
+        }
+}
+
+TEST(MttSearch, TimeLimitAndCancel) {
+    SpreadField f = Uniform(100, 10, 1, 2.0, 90);
+    Neighbourhood hood;
+    hood.Build(6, 4, 10);
+    SearchState state;
+    state.Prepare(f.grid.Count());
+    SearchSettings limited;
+    limited.maxTime = 100;
+    ASSERT_EQ(Success, RunSearch(f, nullptr, hood, {50 * 100 + 50}, limited, state, SearchProgress()));
+    for (double a : state.arrival)
+        EXPECT_LE(a, 100.0);
+    EXPECT_GT(std::count_if(state.arrival.begin(), state.arrival.end(), [](double a) { return a >= 0; }), 10);
+    // A second search over the same state starts clean.
+    std::atomic<bool> cancel{true};
+    state.Prepare(f.grid.Count());
+    SpreadField big = Uniform(300, 10, 1, 2.0, 90);
+    state.Prepare(big.grid.Count());
+    EXPECT_EQ(ErrCancelled, RunSearch(big, nullptr, hood, {150 * 300 + 150}, SearchSettings(), state,
+                                      SearchProgress{&cancel, nullptr, 0, 1}));
+}
+
+} // namespace
