@@ -22,8 +22,9 @@ constexpr double MajorPathShare = 0.01; // of the burned nodes
 constexpr double MajorPathMinInfluence = 10;
 
 // Fire-behaviour slots every launch needs besides the run's own.
-constexpr int SpreadSlots[] = {QUENLOR_SPREADRATE,  QUENLOR_INTENSITY,    QUENLOR_MAXSPREADDIR, QUENLOR_ELLIPSEDIM_A,
-                               QUENLOR_ELLIPSEDIM_B, QUENLOR_ELLIPSEDIM_C, QUENLOR_MAXSPOT};
+constexpr int SpreadSlots[] = {QUENLOR_SPREADRATE,   QUENLOR_INTENSITY,    QUENLOR_MAXSPREADDIR,
+                               QUENLOR_ELLIPSEDIM_A, QUENLOR_ELLIPSEDIM_B, QUENLOR_ELLIPSEDIM_C,
+                               QUENLOR_MAXSPOT};
 
 GridGeometry GridOf(CQuenlor& q) {
     GridGeometry g;
@@ -167,7 +168,8 @@ int Engine::LoadInputs(const std::string& path, bool treatmentRun) {
         return Fail(rc, detail);
     if (landscapePath.empty())
         return Fail(ErrNoLandscape, "");
-    double resolution = treatmentRun && settings.treatResolution > 0 ? settings.treatResolution : settings.resolution;
+    double resolution =
+        treatmentRun && settings.treatResolution > 0 ? settings.treatResolution : settings.resolution;
     if (!(resolution > 0))
         resolution = nativeCellSize;
     if (int rc = LoadLandscapeAt(resolution); rc != Success)
@@ -310,8 +312,9 @@ int Engine::RunMtt() {
     return SearchAndCollect(ownField, barriers, fileSeeds, settings.simTime, 0.02, 0.95, true);
 }
 
-int Engine::SearchAndCollect(const SpreadField& field, const uint8_t* barriers, const std::vector<int32_t>& seeds,
-                             double maxTime, double from, double to, bool paths) {
+int Engine::SearchAndCollect(const SpreadField& field, const uint8_t* barriers,
+                             const std::vector<int32_t>& seeds, double maxTime, double from, double to,
+                             bool paths) {
     ClearOutputs();
     search.Prepare(field.grid.Count());
     ranField = nullptr;
@@ -366,7 +369,8 @@ void Engine::CollectGrids(const SpreadField& field) {
             rate = slowness > 0 ? 1.0 / slowness : field.headRos[n];
         }
         ros[n] = rate;
-        fli[n] = field.headRos[n] > 0 ? static_cast<float>(field.intensity[n] * rate / field.headRos[n]) : 0.0f;
+        fli[n] =
+            field.headRos[n] > 0 ? static_cast<float>(field.intensity[n] * rate / field.headRos[n]) : 0.0f;
         ignitions[n] = p == -1 ? 1.0f : (p <= -2 ? 2.0f : 0.0f);
         influence[n] = 0.0;
     }
@@ -383,7 +387,8 @@ void Engine::CollectSpots() {
     for (size_t k = 0; k < search.embers.size(); ++k) {
         const EmberRecord& e = search.embers[k];
         spots.SetSpot(static_cast<int>(k), e.launchX, e.launchY, e.landX, e.landY, e.launchTime, e.landTime);
-        emberIgnited[k] = search.parent[e.landNode] == -2 - static_cast<int32_t>(k) && search.arrival[e.landNode] >= 0;
+        emberIgnited[k] =
+            search.parent[e.landNode] == -2 - static_cast<int32_t>(k) && search.arrival[e.landNode] >= 0;
     }
 }
 
@@ -395,7 +400,8 @@ void Engine::BuildPaths() {
         return;
     const GridGeometry& g = ranGrid;
     const auto point = [&](int32_t n) {
-        return std::pair<float, float>(static_cast<float>(g.X(n % g.cols)), static_cast<float>(g.Y(n / g.cols)));
+        return std::pair<float, float>(static_cast<float>(g.X(n % g.cols)),
+                                       static_cast<float>(g.Y(n / g.cols)));
     };
     // Flow paths, from the ignition out to the lattice node.
     if (pathInterval > 0) {
@@ -486,9 +492,9 @@ int Engine::WriteEmberCsv(const std::string& path) {
     out << "Ember,LaunchX,LaunchY,LandX,LandY,LaunchTime,LandTime,Ignited\r\n";
     for (size_t k = 0; k < search.embers.size() && k < emberIgnited.size(); ++k) {
         const EmberRecord& e = search.embers[k];
-        out << k + 1 << ',' << Number(e.launchX, 3) << ',' << Number(e.launchY, 3) << ',' << Number(e.landX, 3)
-            << ',' << Number(e.landY, 3) << ',' << Number(e.launchTime, 3) << ',' << Number(e.landTime, 3) << ','
-            << (emberIgnited[k] ? 1 : 0) << "\r\n";
+        out << k + 1 << ',' << Number(e.launchX, 3) << ',' << Number(e.launchY, 3) << ','
+            << Number(e.landX, 3) << ',' << Number(e.landY, 3) << ',' << Number(e.launchTime, 3) << ','
+            << Number(e.landTime, 3) << ',' << (emberIgnited[k] ? 1 : 0) << "\r\n";
     }
     out.close();
     return out ? 1 : 0;
@@ -549,18 +555,20 @@ int Engine::SetBarriers(const std::string& path) {
     std::error_code ec;
     const auto stamp = std::filesystem::last_write_time(path, ec);
     const std::string key = path + '|' + (fillBarriers ? '1' : '0') + '|' + std::to_string(grid.rows) + '|' +
-                            std::to_string(grid.cols) + '|' + Number(grid.west, 6) + '|' + Number(grid.north, 6) +
-                            '|' + Number(grid.cellSize, 6) + '|' +
+                            std::to_string(grid.cols) + '|' + Number(grid.west, 6) + '|' +
+                            Number(grid.north, 6) + '|' + Number(grid.cellSize, 6) + '|' +
                             std::to_string(ec ? 0 : stamp.time_since_epoch().count());
     if (key != barrierKey) {
         barrierKey.clear();
-        if (std::string error = RasterizeShapes(path, grid, q->GetProjectionString(), fillBarriers, barrierMask);
+        if (std::string error =
+                RasterizeShapes(path, grid, q->GetProjectionString(), fillBarriers, barrierMask);
             !error.empty())
             return Fail(ErrBarrierFile, error);
         barrierKey = key;
     }
     barriersSet = true;
-    if (ignitionNode >= 0 && static_cast<size_t>(ignitionNode) < barrierMask.size() && barrierMask[ignitionNode])
+    if (ignitionNode >= 0 && static_cast<size_t>(ignitionNode) < barrierMask.size() &&
+        barrierMask[ignitionNode])
         ignitionNode = -1;
     return Success;
 }
@@ -578,15 +586,16 @@ int Engine::LaunchQuick() {
         } else if (ignitionNode < 0 || static_cast<size_t>(ignitionNode) >= quickField->grid.Count()) {
             rc = Fail(ErrNoIgnitionPoint, "");
         } else if (quickField->IsClosed(ignitionNode) ||
-                   (barriersSet && barrierMask.size() == quickField->grid.Count() && barrierMask[ignitionNode])) {
+                   (barriersSet && barrierMask.size() == quickField->grid.Count() &&
+                    barrierMask[ignitionNode])) {
             rc = Fail(ErrIgnitionNotBurnable, "");
         } else {
             hood.Build(numLat, numVert, quickField->grid.cellSize);
             LaunchSeed();
             const uint8_t* barriers =
                 barriersSet && barrierMask.size() == quickField->grid.Count() ? barrierMask.data() : nullptr;
-            rc = SearchAndCollect(*quickField, barriers, {ignitionNode}, static_cast<double>(quickSimTime), 0.0, 0.99,
-                                  false);
+            rc = SearchAndCollect(*quickField, barriers, {ignitionNode}, static_cast<double>(quickSimTime),
+                                  0.0, 0.99, false);
         }
     } catch (const std::bad_alloc&) {
         rc = Fail(ErrOutOfMemory, "");

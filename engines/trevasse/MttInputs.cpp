@@ -129,8 +129,8 @@ int ReadMttSettings(const std::string& path, MttSettings& s, std::string& detail
                 if (!LeadingInt(value, i) || i < 1 || i > 1024)
                     return bad(key, value);
                 s.processors = i;
-            } else if (key == "ANALYSIS_AREA_EAST" || key == "ANALYSIS_AREA_WEST" || key == "ANALYSIS_AREA_NORTH" ||
-                       key == "ANALYSIS_AREA_SOUTH") {
+            } else if (key == "ANALYSIS_AREA_EAST" || key == "ANALYSIS_AREA_WEST" ||
+                       key == "ANALYSIS_AREA_NORTH" || key == "ANALYSIS_AREA_SOUTH") {
                 if (!LeadingDouble(value, d))
                     return bad(key, value);
                 s.hasArea = true;

@@ -117,7 +117,8 @@ void Neighbourhood::Build(int numLat, int numVert, double cellSize) {
     for (int dr = -far; dr <= far; ++dr)
         for (int dc = -far; dc <= far; ++dc) {
             const int ar = std::abs(dr), ac = std::abs(dc);
-            if ((dr == 0 && dc == 0) || std::gcd(ar, ac) != 1 || std::max(ar, ac) > far || std::min(ar, ac) > near)
+            if ((dr == 0 && dc == 0) || std::gcd(ar, ac) != 1 || std::max(ar, ac) > far ||
+                std::min(ar, ac) > near)
                 continue;
             Leg leg;
             leg.dr = dr;
@@ -206,8 +207,8 @@ int RunSearch(const SpreadField& field, const uint8_t* barriers, const Neighbour
     };
     std::vector<LegAt> legs;
     for (const Leg& l : hood.Legs())
-        legs.push_back({l.dr, l.dc, static_cast<int64_t>(l.dr) * cols + l.dc, l.ux, l.uy, l.length, l.first,
-                        l.count});
+        legs.push_back(
+            {l.dr, l.dc, static_cast<int64_t>(l.dr) * cols + l.dc, l.ux, l.uy, l.length, l.first, l.count});
     std::vector<int64_t> cellOffset;
     std::vector<float> cellLength;
     for (const LegCell& c : hood.Cells()) {

@@ -3,8 +3,10 @@
 #include "engines/trevasse/Trevasse.h"
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 
+#include <cpl_conv.h>
 #include <gdal.h>
 #include <gdal_alg.h>
 #include <ogr_api.h>
@@ -61,12 +63,47 @@ std::string RasterizeShapes(const std::string& path, const GridGeometry& grid, c
     Dataset raster = MemRaster(grid.rows, grid.cols, grid.west, grid.north, grid.cellSize, wkt);
     if (!shapes || !raster)
         return "GDAL's memory drivers are missing.";
+    // Shapes without a coordinate system are taken to be in the grid's; a grid without one takes the
+    // shapes'. GDAL reprojects only between two known systems.
+    OGRSpatialReferenceH gridSrs = nullptr;
+    if (!wkt.empty()) {
+        gridSrs = OSRNewSpatialReference(wkt.c_str());
+        if (gridSrs)
+            OSRSetAxisMappingStrategy(gridSrs, OAMS_TRADITIONAL_GIS_ORDER);
+    }
+    std::unique_ptr<void, void (*)(void*)> gridSrsOwner(gridSrs, [](void* p) {
+        if (p)
+            OSRRelease(p);
+    });
+    std::unique_ptr<void, void (*)(void*)> localSrs(nullptr, [](void* p) {
+        if (p)
+            OSRRelease(p);
+    });
     std::vector<OGRLayerH> layers;
     const int layerCount = GDALDatasetGetLayerCount(src.get());
     for (int l = 0; l < layerCount; ++l) {
         OGRLayerH in = GDALDatasetGetLayer(src.get(), l);
-        OGRLayerH out = GDALDatasetCreateLayer(shapes.get(), ("shapes" + std::to_string(l)).c_str(),
-                                               OGR_L_GetSpatialRef(in), wkbUnknown, nullptr);
+        OGRSpatialReferenceH srs = OGR_L_GetSpatialRef(in);
+        if (!srs && gridSrs) {
+            srs = gridSrs;
+        } else if (!srs) {
+            if (!localSrs) {
+                localSrs.reset(OSRNewSpatialReference(nullptr));
+                OSRSetLocalCS(localSrs.get(), "grid");
+                char* local = nullptr;
+                OSRExportToWkt(localSrs.get(), &local);
+                GDALSetProjection(raster.get(), local);
+                CPLFree(local);
+            }
+            srs = localSrs.get();
+        } else if (!gridSrs && l == 0) {
+            char* own = nullptr;
+            OSRExportToWkt(srs, &own);
+            GDALSetProjection(raster.get(), own);
+            CPLFree(own);
+        }
+        OGRLayerH out = GDALDatasetCreateLayer(shapes.get(), ("shapes" + std::to_string(l)).c_str(), srs,
+                                               wkbUnknown, nullptr);
         if (!out)
             continue;
         OGR_L_ResetReading(in);

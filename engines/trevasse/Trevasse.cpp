@@ -20,19 +20,20 @@ template <typename F, typename R> R Guarded(F&& f, R onError) {
 }
 
 const trevasse::Path* PathAt(const std::vector<trevasse::Path>& paths, long path) {
-    return path >= 0 && static_cast<size_t>(path) < paths.size() ? &paths[static_cast<size_t>(path)] : nullptr;
+    return path >= 0 && static_cast<size_t>(path) < paths.size() ? &paths[static_cast<size_t>(path)]
+                                                                 : nullptr;
 }
 
 float PointX(const std::vector<trevasse::Path>& paths, long path, long point) {
     const trevasse::Path* p = PathAt(paths, path);
     return p && point >= 0 && static_cast<size_t>(point) < p->size() ? (*p)[static_cast<size_t>(point)].first
-                                                                       : 0.0f;
+                                                                     : 0.0f;
 }
 
 float PointY(const std::vector<trevasse::Path>& paths, long path, long point) {
     const trevasse::Path* p = PathAt(paths, path);
     return p && point >= 0 && static_cast<size_t>(point) < p->size() ? (*p)[static_cast<size_t>(point)].second
-                                                                       : 0.0f;
+                                                                     : 0.0f;
 }
 
 } // namespace
@@ -134,10 +135,12 @@ CMinTravelTime::CMinTravelTime() : engine(std::make_unique<Engine>()) {}
 CMinTravelTime::~CMinTravelTime() = default;
 
 int CMinTravelTime::SetLandscapeFile(const char* path) {
-    return Guarded([&] { return engine->SetLandscapeFile(path ? path : "") == trevasse::Success ? 1 : 0; }, 0);
+    return Guarded([&] { return engine->SetLandscapeFile(path ? path : "") == trevasse::Success ? 1 : 0; },
+                   0);
 }
 int CMinTravelTime::SetAnalysisArea(double east, double west, double north, double south) {
-    return Guarded([&] { return engine->SetAnalysisArea(east, west, north, south); }, int(trevasse::ErrInternal));
+    return Guarded([&] { return engine->SetAnalysisArea(east, west, north, south); },
+                   int(trevasse::ErrInternal));
 }
 int CMinTravelTime::LoadMTTInputs(const char* path) {
     return Guarded([&] { return engine->LoadInputs(path ? path : "", false); }, int(trevasse::ErrInternal));
@@ -189,7 +192,8 @@ void CMinTravelTime::SetFillBarriers(int fill) {
     engine->SetFillBarriers(fill != 0);
 }
 int CMinTravelTime::SetBarriers(const char* shapefile) {
-    return Guarded([&] { return engine->SetBarriers(shapefile ? shapefile : ""); }, int(trevasse::ErrInternal));
+    return Guarded([&] { return engine->SetBarriers(shapefile ? shapefile : ""); },
+                   int(trevasse::ErrInternal));
 }
 void CMinTravelTime::SetSpotProbability(double probability) {
     engine->SetSpotProbability(probability);

@@ -127,8 +127,8 @@ public:
 
     void SetNumPoints(int count);
     int GetNumPoints() const;
-    int SetPoint(int index, float x, float y);             // 1, or 0 outside the line
-    int GetPoint(int index, float* x, float* y) const;     // 1, or 0 outside the line
+    int SetPoint(int index, float x, float y);         // 1, or 0 outside the line
+    int GetPoint(int index, float* x, float* y) const; // 1, or 0 outside the line
 
 private:
     struct Data;
@@ -184,7 +184,7 @@ public:
     void SetSpotDelay(int minutes);
     void SetNumProcessors(int processors);
     void SetStartProcessor(int processor);
-    int LaunchMTTQuick();                    // 1 simulated, else a code
+    int LaunchMTTQuick();                   // 1 simulated, else a code
     CPerimeter* GetFirePerimeter(int fire); // engine-owned, null when nothing burned
 
     // Grids, engine-owned until the next run; row 0 northernmost.
@@ -215,7 +215,7 @@ public:
     // Embers
     CMTTSpots* GetFireSpots(); // engine-owned
     int GetSpottingSeed();
-    void SetSpottingSeed(int seed); // fixes the seed of the next launches (for tests) until ResetMTT
+    void SetSpottingSeed(int seed);      // fixes the seed of the next launches (for tests) until ResetMTT
     int WriteEmberCSV(const char* path); // 1 written, 0 failed
 
 private:

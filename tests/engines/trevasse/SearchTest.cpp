@@ -1,7 +1,7 @@
 // The search on spread fields built by hand: accuracy against the ellipse, refraction between two
 // fuels and barriers.
-#include "engines/trevasse/Errors.h"
 #include "engines/trevasse/Search.h"
+#include "engines/trevasse/Errors.h"
 
 #include <gtest/gtest.h>
 
@@ -124,7 +124,8 @@ TEST(MttSearch, ArrivalAcrossAFuelBoundaryIsFermatsMinimum) {
     SearchState state;
     state.Prepare(f.grid.Count());
     const int sr = 150, sc = 60;
-    ASSERT_EQ(Success, RunSearch(f, nullptr, hood, {sr * Size + sc}, SearchSettings(), state, SearchProgress()));
+    ASSERT_EQ(Success,
+              RunSearch(f, nullptr, hood, {sr * Size + sc}, SearchSettings(), state, SearchProgress()));
     const int targets[][2] = {{20, 180}, {150, 190}, {100, 120}, {30, 140}, {199, 199}};
     for (const auto& t : targets) {
         // Cell centres in cell units; the path crosses x = 100 at some y.
@@ -132,7 +133,8 @@ TEST(MttSearch, ArrivalAcrossAFuelBoundaryIsFermatsMinimum) {
         double best = 1e300;
         for (int k = 0; k <= 200000; ++k) {
             const double y = -50 + 300.0 * k / 200000;
-            best = std::min(best, 10 * (std::hypot(100 - x0, y - y0) / Slow + std::hypot(x1 - 100, y1 - y) / Fast));
+            best = std::min(best,
+                            10 * (std::hypot(100 - x0, y - y0) / Slow + std::hypot(x1 - 100, y1 - y) / Fast));
         }
         const double got = state.arrival[static_cast<size_t>(t[0]) * Size + t[1]];
         EXPECT_NEAR(got, best, 0.02 * best) << "target row " << t[0] << " col " << t[1];
@@ -155,10 +157,12 @@ TEST(MttSearch, BarriersAreCrossedOnlyThroughTheirGap) {
     SearchState state;
     state.Prepare(f.grid.Count());
     const int32_t seed = 90 * Size + 20;
-    ASSERT_EQ(Success, RunSearch(f, barriers.data(), hood, {seed}, SearchSettings(), state, SearchProgress()));
+    ASSERT_EQ(Success,
+              RunSearch(f, barriers.data(), hood, {seed}, SearchSettings(), state, SearchProgress()));
     // Behind the wall: around through the gap, not straight across.
     const double gapX = 101.5, gapY = 60.5;
-    const double viaGap = 10 * (std::hypot(gapX - 20.5, gapY - 90.5) + std::hypot(20.5 - gapX, 30.5 - gapY)) / 2;
+    const double viaGap =
+        10 * (std::hypot(gapX - 20.5, gapY - 90.5) + std::hypot(20.5 - gapX, 30.5 - gapY)) / 2;
     const double got = state.arrival[30 * Size + 20];
     EXPECT_NEAR(got, viaGap, 0.03 * viaGap);
     EXPECT_GT(got, 1.5 * 10 * 60 / 2.0);

@@ -1,0 +1,434 @@
+// CMinTravelTime end to end: inputs files, the two phases, outputs, quick runs, errors and cancel.
+#include "engines/quenlor/Quenlor.h"
+#include "engines/trevasse/Trevasse.h"
+#include "tests/engines/trevasse/Fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <thread>
+
+using namespace trevassetest;
+
+namespace {
+
+constexpr double West = 500000, North = 4000000;
+
+class TrevasseEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        workDir = std::filesystem::temp_directory_path() /
+                  ("trevasse engine " + std::to_string(::getpid()) + "_" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(workDir);
+    }
+    void TearDown() override { std::filesystem::remove_all(workDir); }
+    std::string P(const std::string& name) const { return (workDir / name).string(); }
+
+    // A flat landscape of one fuel model, 30 m cells.
+    std::string Landscape(int size, int fuel = 1, const std::string& name = "land.lcp") {
+        TestLandscape land(size, size);
+        land.Fill(3, fuel);
+        EXPECT_TRUE(land.WriteLcp(P(name)));
+        return P(name);
+    }
+    std::string PointFile(double x, double y, const std::string& name = "ignition.shp") {
+        EXPECT_TRUE(WriteShapes(P(name), wkbPoint, {{{x, y}}}));
+        return P(name);
+    }
+
+    std::filesystem::path workDir;
+};
+
+int CellOf(CMinTravelTime& mtt, double x, double y) {
+    const int col = static_cast<int>((x - mtt.GetWest()) / mtt.GetResolution());
+    const int row = mtt.GetNumRows() - 1 - static_cast<int>((y - mtt.GetSouth()) / mtt.GetResolution());
+    return row * mtt.GetNumCols() + col;
+}
+
+TEST_F(TrevasseEngineTest, FullRunOnTheResampledGridWithPathsAndInfluence) {
+    const std::string lcp = Landscape(100);
+    const std::string ignition = PointFile(West + 1515, North - 1515);
+    WriteText(P("in.txt"), BasicInputs(10, 270, 2) + MttBlock(60, 0, 300, ignition));
+    CMinTravelTime mtt;
+    ASSERT_NE(nullptr, mtt.GetQuenlor());
+    ASSERT_EQ(1, mtt.SetLandscapeFile(lcp.c_str()));
+    ASSERT_EQ(1, mtt.SetAnalysisArea(West + 3000, West, North, North - 3000));
+    ASSERT_EQ(1, mtt.LoadMTTInputs(P("in.txt").c_str()))
+        << mtt.CommandFileError(mtt.LoadMTTInputs(P("in.txt").c_str()));
+    EXPECT_EQ(0.0, mtt.GetMTTProgress());
+    ASSERT_EQ(1, mtt.LaunchMTT()) << mtt.CommandFileError(2);
+    EXPECT_EQ(1.0, mtt.GetMTTProgress());
+    EXPECT_GE(mtt.GetQuenlor()->QueryQuenlorProgress(), 1.0);
+
+    ASSERT_EQ(50, mtt.GetNumRows());
+    ASSERT_EQ(50, mtt.GetNumCols());
+    EXPECT_DOUBLE_EQ(60, mtt.GetResolution());
+    EXPECT_DOUBLE_EQ(West, mtt.GetWest());
+    EXPECT_DOUBLE_EQ(North - 3000, mtt.GetSouth());
+    ASSERT_NE(nullptr, mtt.GetQuenlorOutputLayer(10));
+    ASSERT_NE(nullptr, mtt.GetQuenlorOutputLayer(0)); // the run's own slot
+    EXPECT_EQ(nullptr, mtt.GetTreatmentGrid());
+
+    const double* arrival = mtt.GetArrivalTimeGrid();
+    const double* influence = mtt.GetInfluenceGrid();
+    const double* ros = mtt.GetROSGrid();
+    const float* ign = mtt.GetIgnitionGrid();
+    const int n = 50 * 50;
+    const int start = CellOf(mtt, West + 1515, North - 1515);
+    EXPECT_EQ(0.0, arrival[start]);
+    EXPECT_EQ(1.0f, ign[start]);
+    int burned = 0;
+    for (int i = 0; i < n; ++i)
+        if (arrival[i] >= 0) {
+            ++burned;
+            EXPECT_GT(ros[i], 0);
+        }
+    EXPECT_EQ(n, burned); // unlimited time on uniform grass
+    EXPECT_EQ(burned - 1, influence[start]);
+    // Wind from the west: the east edge burns before the west edge.
+    EXPECT_LT(arrival[25 * 50 + 49], arrival[25 * 50 + 0]);
+
+    ASSERT_GT(mtt.GetNumFlowVecs(), 10);
+    for (long p = 0; p < mtt.GetNumFlowVecs(); ++p) {
+        ASSERT_GE(mtt.GetNumFlowVecPoints(p), 2);
+        double last = -1;
+        for (long k = 0; k < mtt.GetNumFlowVecPoints(p); ++k) {
+            const double a = arrival[CellOf(mtt, mtt.GetFlowVecPointX(p, k), mtt.GetFlowVecPointY(p, k))];
+            EXPECT_GT(a, last) << "path " << p << " point " << k;
+            last = a;
+        }
+    }
+    ASSERT_GT(mtt.GetNumMajorVecs(), 0);
+    for (long p = 0; p < mtt.GetNumMajorVecs(); ++p)
+        EXPECT_GE(mtt.GetNumMajorVecPoints(p), 2);
+    EXPECT_EQ(0.0f, mtt.GetMajorVecPointX(-1, 0));
+    EXPECT_EQ(0, mtt.GetNumMajorVecPoints(mtt.GetNumMajorVecs()));
+
+    CPerimeter* outline = mtt.GetFirePerimeter(0);
+    ASSERT_NE(nullptr, outline);
+    ASSERT_EQ(1, outline->GetNumLines());
+    EXPECT_GE(outline->GetLine(0)->GetNumPoints(), 5);
+}
+
+TEST_F(TrevasseEngineTest, EachFailureHasItsOwnText) {
+    const std::string lcp = Landscape(40);
+    const std::string inside = PointFile(West + 600, North - 600);
+    const std::string outside = PointFile(West - 5000, North + 5000, "outside.shp");
+    WriteText(P("garbage.shp"), "not a shapefile");
+    const std::string garbage = P("garbage.shp");
+
+    std::set<std::string> texts;
+    auto load = [&](const std::string& landscape, const std::string& block, int expected) {
+        CMinTravelTime mtt;
+        if (!landscape.empty())
+            mtt.SetLandscapeFile(landscape.c_str());
+        WriteText(P("in.txt"), BasicInputs(5, 0, 1) + block);
+        const int rc = mtt.LoadMTTInputs(P("in.txt").c_str());
+        EXPECT_EQ(expected == 1, rc == 1) << block;
+        if (rc != 1) {
+            const std::string text = mtt.CommandFileError(rc);
+            texts.insert(text.substr(0, text.find('\n'))); // the fixed text, without the detail
+        }
+    };
+    load("", MttBlock(30, 0, 0, inside), 0);
+    load(lcp, MttBlock(30, 0, 0, garbage), 0);
+    load(lcp, MttBlock(30, 0, 0, P("missing.shp")), 0);
+    load(lcp, MttBlock(30, 0, 0, inside, garbage, 1), 0);
+    load(lcp, MttBlock(30, 0, 0, outside), 0);
+    load(lcp, MttBlock(30, 0, 0, inside), 1);
+    EXPECT_EQ(4u, texts.size()); // landscape, ignition file (twice), barrier file, outside
+
+    CMinTravelTime mtt;
+    EXPECT_EQ(0, mtt.SetLandscapeFile(P("missing.lcp").c_str()));
+    EXPECT_NE(std::string(mtt.CommandFileError(0)).find("missing.lcp"), std::string::npos);
+    EXPECT_NE(1, mtt.LaunchMTT());
+
+    // Ignitions on rock only.
+    const std::string rock = Landscape(40, 99, "rock.lcp");
+    CMinTravelTime r;
+    ASSERT_EQ(1, r.SetLandscapeFile(rock.c_str()));
+    WriteText(P("in.txt"), BasicInputs(5, 0, 1) + MttBlock(30, 0, 0, inside));
+    ASSERT_EQ(1, r.LoadMTTInputs(P("in.txt").c_str()));
+    const int rc = r.LaunchMTT();
+    EXPECT_NE(1, rc);
+    const std::string text = r.CommandFileError(rc);
+    EXPECT_FALSE(texts.count(text.substr(0, text.find('\n'))));
+    EXPECT_LT(r.GetMTTProgress(), 1.0);
+}
+
+TEST_F(TrevasseEngineTest, CancelEndsEitherPhaseWithinASecond) {
+    const std::string lcp = Landscape(1500);
+    const std::string ignition = PointFile(West + 100, North - 100);
+    WriteText(P("in.txt"), BasicInputs(10, 270, 2) + MttBlock(30, 0, 0, ignition));
+    for (int phase = 0; phase < 3; ++phase) {
+        CMinTravelTime mtt;
+        ASSERT_EQ(1, mtt.SetLandscapeFile(lcp.c_str()));
+        ASSERT_EQ(1, mtt.LoadMTTInputs(P("in.txt").c_str()));
+        if (phase == 0)
+            mtt.CancelMTT(); // before the launch: still honoured
+        std::atomic<double> cancelledAt{-1};
+        const auto start = std::chrono::steady_clock::now();
+        auto seconds = [&] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        };
+        std::thread monitor([&] {
+            if (phase == 0)
+                return;
+            while (seconds() < 30) {
+                const double q = mtt.GetQuenlor()->QueryQuenlorProgress();
+                if ((phase == 1 && q > 0 && q < 1) || (phase == 2 && mtt.GetMTTProgress() > 0.03)) {
+                    cancelledAt = seconds();
+                    mtt.CancelMTT();
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        });
+        const int rc = mtt.LaunchMTT();
+        const double end = seconds();
+        monitor.join();
+        EXPECT_EQ(TREVASSE_CANCELLED, rc) << "phase " << phase;
+        EXPECT_LT(mtt.GetMTTProgress(), 1.0);
+        if (phase > 0) {
+            ASSERT_GE(cancelledAt.load(), 0) << "phase " << phase;
+            EXPECT_LT(end - cancelledAt.load(), 1.0) << "phase " << phase;
+        }
+        EXPECT_NE(std::string(mtt.CommandFileError(rc)).find("cancelled"), std::string::npos);
+    }
+}
+
+// A mixed landscape, windy, with canopy so that some cells torch and throw embers.
+std::string MixedLandscape(const std::string& path, int size) {
+    TestLandscape land(size, size);
+    const int fuels[] = {1, 2, 4, 8, 10, 101, 122, 165, 91};
+    for (int r = 0; r < size; ++r)
+        for (int c = 0; c < size; ++c) {
+            const int patch = (r / 7 * 3 + c / 9) % 9;
+            land.Set(3, r, c, fuels[patch]);
+            land.Set(0, r, c, 1000 + r + c);
+            land.Set(1, r, c, (r + 2 * c) % 25);
+            land.Set(2, r, c, (r * 7 + c * 3) % 360);
+            if (fuels[patch] == 10 || fuels[patch] == 165) {
+                land.Set(4, r, c, 70);
+                land.Set(5, r, c, 200); // 20 m
+                land.Set(6, r, c, 10);  // 1 m
+                land.Set(7, r, c, 20);  // 0.2 kg/m3
+            }
+        }
+    land.Fill(1, 0);
+    EXPECT_TRUE(land.WriteLcp(path));
+    return path;
+}
+
+std::unique_ptr<CQuenlor> LaunchedShared(const std::string& lcp, const std::string& inputs,
+                                         double resolution) {
+    auto q = std::make_unique<CQuenlor>();
+    EXPECT_EQ(1, q->SetLandscapeFile(lcp.c_str()));
+    q->ResetBurn();
+    EXPECT_EQ(1, q->ResampleLandscape(resolution));
+    EXPECT_EQ(1, q->CommandFileLoad(inputs.c_str()));
+    for (int slot : {10, 11, 12, 13, 14, 2, 1})
+        q->SelectOutputLayer(slot, 1);
+    EXPECT_EQ(1, q->LaunchQuenlor(0));
+    return q;
+}
+
+uint64_t Checksum(CQuenlor& q) {
+    uint64_t h = 1469598103934665603ull;
+    const size_t n = static_cast<size_t>(q.GetNumRows()) * q.GetNumCols();
+    for (int slot : {1, 2, 10, 11, 12, 13, 14}) {
+        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(q.GetOutputLayer(slot));
+        for (size_t i = 0; bytes && i < n * sizeof(float); ++i)
+            h = (h ^ bytes[i]) * 1099511628211ull;
+    }
+    return h;
+}
+
+void QuickRun(CMinTravelTime& mtt, CQuenlor& shared, double x, double y, int seed,
+              const std::string& barriers, int thread) {
+    mtt.ResetMTT();
+    mtt.SetQuenlor(&shared);
+    mtt.SetMaxSimTime(240);
+    mtt.SetResolution(shared.GetCellSize());
+    mtt.SetNumLat(6);
+    mtt.SetNumVert(4);
+    mtt.SetIgnitionPoint(x, y);
+    if (!barriers.empty()) {
+        mtt.SetFillBarriers(1);
+        mtt.SetBarriers(barriers.c_str());
+    }
+    mtt.SetSpotProbability(0.05);
+    mtt.SetSpotDelay(10);
+    mtt.SetNumProcessors(1);
+    mtt.SetStartProcessor(thread);
+    mtt.SetSpottingSeed(seed);
+}
+
+TEST_F(TrevasseEngineTest, QuickRunsOnThreadsMatchRunsOneByOne) {
+    const std::string lcp = MixedLandscape(P("mixed.lcp"), 150);
+    WriteText(P("in.txt"), BasicInputs(20, 225, 4));
+    auto shared = LaunchedShared(lcp, P("in.txt"), 30);
+    ASSERT_TRUE(WriteShapes(
+        P("barrier.shp"), wkbPolygon,
+        {{{West + 3000, North - 3000}, {West + 3600, North - 3000}, {West + 3600, North - 3600}}}));
+    const uint64_t before = Checksum(*shared);
+
+    constexpr int Fires = 32;
+    std::vector<std::pair<double, double>> points;
+    for (int k = 0; k < Fires; ++k)
+        points.emplace_back(West + 200 + (k * 613) % 4000, North - 200 - (k * 389) % 4000);
+    const size_t cells = static_cast<size_t>(shared->GetNumRows()) * shared->GetNumCols();
+
+    struct Result {
+        int rc = 0;
+        std::vector<double> arrival, ros;
+        int spots = 0;
+    };
+    auto run = [&](CMinTravelTime& mtt, int k, int thread) {
+        QuickRun(mtt, *shared, points[k].first, points[k].second, 1000 + k, P("barrier.shp"), thread);
+        Result r;
+        r.rc = mtt.LaunchMTTQuick();
+        if (r.rc == 1) {
+            r.arrival.assign(mtt.GetArrivalTimeGrid(), mtt.GetArrivalTimeGrid() + cells);
+            r.ros.assign(mtt.GetROSGrid(), mtt.GetROSGrid() + cells);
+            r.spots = mtt.GetFireSpots()->GetNumSpots();
+        }
+        return r;
+    };
+    std::vector<Result> alone(Fires), together(Fires);
+    {
+        CMinTravelTime mtt;
+        for (int k = 0; k < Fires; ++k)
+            alone[k] = run(mtt, k, 0);
+    }
+    std::atomic<int> next{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            CMinTravelTime mtt;
+            for (int k = next++; k < Fires; k = next++)
+                together[k] = run(mtt, k, t);
+        });
+    for (auto& t : threads)
+        t.join();
+    int simulated = 0, withSpots = 0;
+    for (int k = 0; k < Fires; ++k) {
+        EXPECT_EQ(alone[k].rc, together[k].rc) << k;
+        EXPECT_TRUE(alone[k].arrival == together[k].arrival) << k;
+        EXPECT_TRUE(alone[k].ros == together[k].ros) << k;
+        EXPECT_EQ(alone[k].spots, together[k].spots) << k;
+        simulated += alone[k].rc == 1;
+        withSpots += alone[k].spots > 0;
+    }
+    EXPECT_GT(simulated, Fires / 2);
+    EXPECT_GT(withSpots, 0);
+    EXPECT_EQ(before, Checksum(*shared));
+}
+
+TEST_F(TrevasseEngineTest, QuickRunIgnitionChecksAndOutline) {
+    // Grass with a rock island and a filled barrier square.
+    TestLandscape land(60, 60);
+    land.Fill(3, 1);
+    for (int r = 28; r < 32; ++r)
+        for (int c = 38; c < 42; ++c)
+            land.Set(3, r, c, 99);
+    ASSERT_TRUE(land.WriteLcp(P("land.lcp")));
+    WriteText(P("in.txt"), BasicInputs(5, 270, 2));
+    auto shared = LaunchedShared(P("land.lcp"), P("in.txt"), 30);
+    ASSERT_TRUE(WriteShapes(P("box.shp"), wkbPolygon,
+                            {{{West + 150, North - 150},
+                              {West + 450, North - 150},
+                              {West + 450, North - 450},
+                              {West + 150, North - 450}}}));
+    CMinTravelTime mtt;
+    mtt.ResetMTT();
+    mtt.SetQuenlor(shared.get());
+    EXPECT_EQ(0, mtt.SetIgnitionPoint(West + 40 * 30 + 15, North - 30 * 30 - 15)); // rock
+    EXPECT_EQ(0, mtt.SetIgnitionPoint(West - 10, North - 10));                     // outside
+    mtt.SetFillBarriers(1);
+    ASSERT_EQ(1, mtt.SetBarriers(P("box.shp").c_str()));
+    EXPECT_EQ(0, mtt.SetIgnitionPoint(West + 300, North - 300)); // inside the filled barrier
+    ASSERT_EQ(1, mtt.SetIgnitionPoint(West + 30 * 30 + 15, North - 30 * 30 - 15));
+    mtt.SetMaxSimTime(0);
+    ASSERT_EQ(1, mtt.LaunchMTTQuick());
+    EXPECT_EQ(1.0, mtt.GetMTTProgress());
+    EXPECT_EQ(60, mtt.GetNumRows());
+    const double* arrival = mtt.GetArrivalTimeGrid();
+    EXPECT_LT(arrival[30 * 60 + 40], 0); // rock
+    EXPECT_LT(arrival[8 * 60 + 8], 0);   // inside the barrier
+    EXPECT_GE(arrival[59 * 60 + 59], 0); // everything else burns
+    CPerimeter* outline = mtt.GetFirePerimeter(7);
+    ASSERT_NE(nullptr, outline);
+    // The fire's outer ring, the barrier's hole and the rock island.
+    ASSERT_EQ(3, outline->GetNumLines());
+    for (int k = 0; k < 3; ++k) {
+        CPerimeterLine* line = outline->GetLine(k);
+        float x0, y0, x1, y1;
+        ASSERT_EQ(1, line->GetPoint(0, &x0, &y0));
+        ASSERT_EQ(1, line->GetPoint(line->GetNumPoints() - 1, &x1, &y1));
+        EXPECT_EQ(x0, x1);
+        EXPECT_EQ(y0, y1);
+    }
+    EXPECT_EQ(0, outline->GetLine(0)->GetPoint(-1, nullptr, nullptr));
+
+    // Without an accepted point the quick run says so.
+    mtt.ResetMTT();
+    mtt.SetQuenlor(shared.get());
+    const int rc = mtt.LaunchMTTQuick();
+    EXPECT_NE(1, rc);
+    EXPECT_LT(mtt.GetMTTProgress(), 1.0);
+    CMinTravelTime none;
+    EXPECT_NE(1, none.LaunchMTTQuick());
+    EXPECT_EQ(nullptr, none.GetFirePerimeter(0));
+}
+
+TEST_F(TrevasseEngineTest, EmbersFollowTheSeedAndGoToTheCsv) {
+    const std::string lcp = MixedLandscape(P("mixed.lcp"), 120);
+    const std::string ignition = PointFile(West + 40 * 30 + 15, North - 3 * 30 - 15); // timber litter
+    WriteText(P("in.txt"), BasicInputs(25, 225, 2) + MttBlock(30, 300, 0, ignition, "", 0, 6, 4, 0.2, 15));
+    auto runOnce = [&](int seed, std::vector<double>& lands) {
+        CMinTravelTime mtt;
+        EXPECT_EQ(1, mtt.SetLandscapeFile(lcp.c_str()));
+        EXPECT_EQ(1, mtt.LoadMTTInputs(P("in.txt").c_str()));
+        mtt.SetSpottingSeed(seed);
+        EXPECT_EQ(1, mtt.LaunchMTT());
+        EXPECT_EQ(seed, mtt.GetSpottingSeed());
+        CMTTSpots* spots = mtt.GetFireSpots();
+        for (int k = 0; k < spots->GetNumSpots(); ++k) {
+            CMTTSpot* s = spots->GetSpot(k);
+            lands.push_back(s->GetLandX());
+            EXPECT_NEAR(s->GetLandTime(), s->GetLaunchTime() + 15, 1e-9);
+        }
+        EXPECT_EQ(nullptr, spots->GetSpot(spots->GetNumSpots()));
+        EXPECT_EQ(1, mtt.WriteEmberCSV(P("embers.csv").c_str()));
+        int ignited = 0;
+        const float* ign = mtt.GetIgnitionGrid();
+        for (int i = 0; i < mtt.GetNumRows() * mtt.GetNumCols(); ++i)
+            ignited += ign[i] == 2.0f;
+        return ignited;
+    };
+    std::vector<double> a, b, c;
+    const int ignitedA = runOnce(11, a);
+    runOnce(11, b);
+    runOnce(12, c);
+    ASSERT_FALSE(a.empty());
+    EXPECT_GT(ignitedA, 0);
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, c);
+    std::ifstream csv(P("embers.csv"));
+    std::string header;
+    std::getline(csv, header);
+    EXPECT_EQ("Ember,LaunchX,LaunchY,LandX,LandY,LaunchTime,LandTime,Ignited\r", header);
+    int lines = 0;
+    for (std::string line; std::getline(csv, line);)
+        ++lines;
+    EXPECT_EQ(static_cast<int>(c.size()), lines);
+}
+
+} // namespace
