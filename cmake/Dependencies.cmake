@@ -8,6 +8,8 @@ find_package(tinyxml2 CONFIG REQUIRED)
 find_package(nlohmann_json 3.2 CONFIG REQUIRED)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 find_package(CURL REQUIRED)
+# jsmn is one header (libjsmn-dev); the landscape tool compiles its functions once.
+find_path(JSMN_INCLUDE_DIR jsmn.h REQUIRED)
 find_package(OpenMP REQUIRED)
 find_package(ZLIB REQUIRED)
 find_package(Threads REQUIRED)

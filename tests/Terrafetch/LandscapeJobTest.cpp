@@ -1,0 +1,295 @@
+#include "Terrafetch/LandscapeJob.h"
+#include "Terrafetch/JobProcedure.h"
+#include "platform/core/Zip.h"
+
+#include "LandscapeJobFixture.h"
+#include "StubService.h"
+
+#include <gtest/gtest.h>
+
+#include <gdal_priv.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace stubtest {
+std::string SharedZip() {
+    static const std::string zip = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "terrafetch_zip_XXXXXX").string();
+        return mkdtemp(pattern.data()) ? MakeServiceZip(pattern) : std::string();
+    }();
+    return zip;
+}
+} // namespace stubtest
+
+namespace {
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "terrafetch_job_XXXXXX").string();
+        path = mkdtemp(pattern.data());
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::string operator/(const std::string& name) const { return path + "/" + name; }
+    std::string path;
+};
+
+TEST(JsonValue, LastOccurrenceAnyDepthValuesAsWritten) {
+    const std::string text =
+        R"({"jobId":"a\"b","jobStatus":"esriJobExecuting","results":{"jobStatus":"esriJobSucceeded"},)"
+        R"("error":{"code":1},"n":12.5,"t":true,"list":[1,2],"last"})";
+    std::vector<jsmntok_t> tokens;
+    const int count = TokenizeJsonObject(text, tokens, SmallAnswerTokens);
+    ASSERT_GT(count, 0);
+    const struct {
+        const char* key;
+        const char* value;
+    } cases[] = {{"jobId", R"(a\"b)"},
+                 {"jobStatus", "esriJobSucceeded"},
+                 {"error", R"({"code":1})"},
+                 {"n", "12.5"},
+                 {"t", "true"},
+                 {"list", "[1,2]"},
+                 {"last", ""},
+                 {"missing", ""},
+                 {"job", ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(GetJsonValue(text, tokens.data(), c.key, count), c.value) << c.key;
+}
+
+TEST(JsonValue, TokenLimitsAndNonJson) {
+    std::vector<jsmntok_t> tokens;
+    std::string big = "{\"a\":[";
+    for (int i = 0; i < 9997; ++i)
+        big += "1,";
+    big += "1]}"; // 1 + 1 + 1 + 9998 = 10001 tokens
+    EXPECT_EQ(TokenizeJsonObject(big, tokens, StatusAnswerTokens), JSMN_ERROR_NOMEM);
+    std::string fits = "{\"a\":[";
+    for (int i = 0; i < 9996; ++i)
+        fits += "1,";
+    fits += "1]}";
+    EXPECT_EQ(TokenizeJsonObject(fits, tokens, StatusAnswerTokens), 10000);
+    for (const char* bad : {"", "<html><body>Error</body></html>", "[1,2]", "{\"a\":"})
+        EXPECT_LT(TokenizeJsonObject(bad, tokens, SmallAnswerTokens), 0) << bad;
+}
+
+TEST(ZipNames, BaseNamesAndEntryNames) {
+    const struct {
+        const char* path;
+        const char* base;
+    } bases[] = {{"/data/north ridge.zip", "north ridge"},
+                 {"C:\\data\\ north ridge .v2.zip", "north ridge"},
+                 {"/data/noextension", "landscape"},
+                 {"/data.d/", "landscape"}};
+    for (const auto& b : bases)
+        EXPECT_EQ(GetDestinationBaseName(b.path), b.base) << b.path;
+    const struct {
+        const char* entry;
+        const char* name;
+    } entries[] = {{"lf_elev.tif", "north ridge.tif"},
+                   {"lf_elev.tif.aux.xml", "north ridge.tif.aux.xml"},
+                   {"metadata/lf.xml", "north ridge.xml"},
+                   {"meta.d/readme", "north ridgereadme"},
+                   {"..\\..\\evil.tif", "north ridge.tif"}};
+    for (const auto& e : entries)
+        EXPECT_EQ(MakeZipEntryName(e.entry, "north ridge"), e.name) << e.entry;
+}
+
+TEST(LandscapeJobUrls, SubmitAndJobPaths) {
+    CLandscapeJob job;
+    job.host = "svc.example:8443";
+    job.submitUrl = "/gp/submitJob?";
+    job.statusUrl = "/gp/jobs/%s";
+    job.layerList = "Layer_List=E;S";
+    job.resampleParameter = "&Resample_Resolution=60";
+    job.west = -114.5;
+    job.south = 46;
+    job.east = -113.5;
+    job.north = 47.123456;
+    EXPECT_EQ(job.BuildSubmitUrl(), "/gp/submitJob?Layer_List=E;S&Resample_Resolution=60"
+                                    "&Area_Of_Interest=-114.5000%2046.0000%20-113.5000%2047.1235&f=json");
+    job.jobId = "j 1/../x?y";
+    EXPECT_EQ(job.BuildJobUrl(), "/gp/jobs/j%201%2F..%2Fx%3Fy");
+    EXPECT_EQ(job.FullUrl("/a"), "https://svc.example:8443/a");
+    for (const char* bad : {"/gp/jobs/", "/gp/%s/%s", "/gp/%d/%s", "/gp/%s%"}) {
+        job.statusUrl = bad;
+        EXPECT_EQ(job.BuildJobUrl(), "") << bad;
+    }
+    job.statusUrl = "/gp/my%20jobs/%s";
+    EXPECT_EQ(job.BuildJobUrl(), "/gp/my%20jobs/j%201%2F..%2Fx%3Fy");
+}
+
+// Runs one job against the stub as the progress dialog's worker does, without the waits.
+struct StubRun {
+    TempFolder folder;
+    std::string zip;
+    std::string destination;
+    std::unique_ptr<stubtest::StubService> stub;
+    CLandscapeJob job;
+    LandscapeJobThreadData data;
+
+    explicit StubRun(const std::string& scenario, const std::string& certificate = "server") {
+        zip = stubtest::SharedZip();
+        destination = folder / "north ridge.zip";
+        stub = std::make_unique<stubtest::StubService>(scenario, certificate);
+        job.destinationPath = destination;
+        job.host = stub->Host();
+        job.submitUrl = stub->Prefix() + "/gp/submitJob?";
+        job.statusUrl = stub->Prefix() + "/jobs/%s";
+        job.layerList = "Layer_List=US_ELEV;US_SLP";
+        job.caFile = stubtest::CaFile();
+        job.userAgent = "Terrafetch";
+        job.west = -114.5;
+        job.east = -113.5;
+        job.south = 46;
+        job.north = 47;
+        data.job = &job;
+        data.pollInterval = std::chrono::milliseconds(20);
+        data.downloadDelay = std::chrono::milliseconds(0);
+    }
+    int Run() {
+        RunLandscapeJob(data);
+        return job.outcome;
+    }
+};
+
+TEST(LandscapeJobStub, SuccessDownloadsAndRenamesTheZip) {
+    StubRun run("success");
+    ASSERT_TRUE(run.stub->Ready());
+    ASSERT_FALSE(run.zip.empty());
+    EXPECT_EQ(run.Run(), OutcomeDownloaded);
+    const auto requests = run.stub->Requests();
+    const std::vector<std::string> expected{"POST "
+                                            "/gp/"
+                                            "submitJob?Layer_List=US_ELEV;US_SLP&Area_Of_Interest=-114.5000%"
+                                            "2046.0000%20-113.5000%2047.0000&f=json",
+                                            "GET /jobs/j1?f=json",
+                                            "GET /jobs/j1?f=json",
+                                            "GET /jobs/j1?f=json",
+                                            "GET /jobs/j1/results/Output_File?f=json",
+                                            "GET /download/out.zip"};
+    EXPECT_EQ(requests, expected);
+    EXPECT_NE(run.job.statusResponse.find("esriJobSucceeded"), std::string::npos);
+    EXPECT_NE(run.job.outputFileResponse.find("out.zip"), std::string::npos);
+
+    platform::ZipArchive zip;
+    ASSERT_TRUE(zip.Open(run.destination, platform::ZipArchive::Mode::Read));
+    std::vector<std::string> names;
+    for (int64_t i = 0; i < zip.EntryCount(); ++i)
+        names.push_back(zip.EntryName(i));
+    EXPECT_EQ(names, (std::vector<std::string>{"north ridge.tif", "north ridge_lf_slope.tif",
+                                               "north ridge.tif.aux.xml", "north ridge.xml"}));
+    zip.Discard();
+    // Both rasters open from inside the zip, each with its own values.
+    for (const auto& [member, value] :
+         {std::pair{"north ridge.tif", 1500.0}, {"north ridge_lf_slope.tif", 12.0}}) {
+        const std::string vsi = "/vsizip/" + run.destination + "/" + member;
+        GDALDataset* dataset = GDALDataset::Open(vsi.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY);
+        ASSERT_NE(dataset, nullptr) << vsi;
+        EXPECT_EQ(dataset->GetRasterXSize(), 4);
+        double cell = 0;
+        EXPECT_EQ(
+            dataset->GetRasterBand(1)->RasterIO(GF_Read, 0, 0, 1, 1, &cell, 1, 1, GDT_Float64, 0, 0, nullptr),
+            CE_None);
+        EXPECT_EQ(cell, value);
+        GDALClose(dataset);
+    }
+}
+
+TEST(LandscapeJobStub, EveryScenarioReachesItsOutcome) {
+    const struct {
+        const char* scenario;
+        int outcome;
+    } cases[] = {{"nojobid", OutcomeNotSubmitted},     {"statusfail", OutcomeFailed},
+                 {"jobfailed", OutcomeFailed},         {"error", OutcomeFailed},
+                 {"nonjson", OutcomeFailed},           {"bigstatus", OutcomeFailed},
+                 {"longstatus", OutcomeDownloaded},    {"empty", OutcomeDownloadFailed},
+                 {"html", OutcomeDownloadFailed},      {"httpurl", OutcomeDownloadFailed},
+                 {"otherhost", OutcomeDownloadFailed}, {"results404", OutcomeDownloadFailed}};
+    for (const auto& c : cases) {
+        StubRun run(c.scenario);
+        ASSERT_TRUE(run.stub->Ready()) << c.scenario;
+        // An earlier download survives a failed job.
+        { std::ofstream(run.destination) << "earlier"; }
+        EXPECT_EQ(run.Run(), c.outcome) << c.scenario;
+        if (c.outcome != OutcomeDownloaded) {
+            EXPECT_EQ(stubtest::ReadText(run.destination), "earlier") << c.scenario;
+        }
+        const auto requests = run.stub->Requests();
+        const bool downloaded =
+            std::find(requests.begin(), requests.end(), "GET /download/out.zip") != requests.end();
+        const std::string scenario = c.scenario;
+        EXPECT_EQ(downloaded, scenario == "longstatus" || scenario == "empty" || scenario == "html")
+            << c.scenario;
+    }
+}
+
+TEST(LandscapeJobStub, UnwritableDestinationGivesOutcomeFive) {
+    StubRun run("success");
+    ASSERT_TRUE(run.stub->Ready());
+    run.job.destinationPath = run.folder / "missing-folder/out.zip";
+    EXPECT_EQ(run.Run(), OutcomeCannotCreateFile);
+}
+
+TEST(LandscapeJobStub, BadCertificatesFailTheSubmitAndWriteNothing) {
+    for (const char* certificate : {"othername", "expired", "unknownca"}) {
+        StubRun run("success", certificate);
+        ASSERT_TRUE(run.stub->Ready()) << certificate;
+        EXPECT_FALSE(RunLandscapeJob(run.data)) << certificate;
+        EXPECT_EQ(run.job.outcome, OutcomeNotSubmitted) << certificate;
+        EXPECT_TRUE(run.stub->Requests().empty()) << certificate;
+        EXPECT_FALSE(std::filesystem::exists(run.destination)) << certificate;
+    }
+}
+
+TEST(LandscapeJobStub, CancelAbortsAHeldStatusRequestAndSendsTheCancel) {
+    StubRun run("hold");
+    ASSERT_TRUE(run.stub->Ready());
+    LandscapeJobThread thread;
+    ASSERT_TRUE(thread.Start(run.data));
+    // Wait until the stub holds the status request.
+    for (int i = 0; i < 500; ++i) {
+        const auto requests = run.stub->Requests();
+        if (requests.size() >= 2)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(run.stub->Requests().size(), 2u);
+    const auto start = std::chrono::steady_clock::now();
+    run.data.RequestStop();
+    thread.Join();
+    // Far below the 30 s the stub holds the answer: the transfer was aborted.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(run.job.outcome, OutcomeCancelled);
+    EXPECT_FALSE(run.data.running);
+    const auto requests = run.stub->Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[2], "GET /jobs/j1/cancel?f=json");
+    EXPECT_NE(run.job.statusResponse.find("esriJobCancelling"), std::string::npos);
+}
+
+TEST(LandscapeJobStub, CancelBetweenPollsWakesTheWorker) {
+    StubRun run("never");
+    ASSERT_TRUE(run.stub->Ready());
+    run.data.pollInterval = std::chrono::seconds(30);
+    LandscapeJobThread thread;
+    ASSERT_TRUE(thread.Start(run.data));
+    for (int i = 0; i < 500 && run.stub->Requests().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    run.data.RequestStop();
+    thread.Join();
+    EXPECT_EQ(run.job.outcome, OutcomeCancelled);
+    const auto requests = run.stub->Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1], "GET /jobs/j1/cancel?f=json");
+    EXPECT_EQ(run.data.channel.GetEndCode(), JobEndSubmitted);
+}
+
+} // namespace

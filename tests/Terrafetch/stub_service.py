@@ -1,0 +1,126 @@
+#!/usr/bin/env python3
+"""A local stand-in for the geoprocessing job service, over HTTPS on 127.0.0.1.
+
+Usage: stub_service.py CERT KEY ZIP LOG
+Prints "PORT <n>" once it listens. Every request is appended to LOG as "METHOD PATH".
+Each path starts with "/<scenario>-<run>/": the run keeps its own poll count, and the scenario
+changes one answer of the normal run (submit, executing twice, succeeded, results, download):
+success, nojobid, statusfail, jobfailed, error, nonjson, bigstatus, longstatus, hold, never,
+empty, html, httpurl, otherhost, results404.
+"""
+import http.server
+import json
+import socketserver
+import ssl
+import sys
+import threading
+import time
+
+cert, key, zip_path, log_path = sys.argv[1:5]
+lock = threading.Lock()
+polls_by_run = {}
+
+
+def log(line):
+    with lock:
+        with open(log_path, "a") as f:
+            f.write(line + "\n")
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+    def answer(self, body, status=200, kind="application/json"):
+        data = body.encode() if isinstance(body, str) else body
+        self.send_response(status)
+        self.send_header("Content-Type", kind)
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        try:
+            self.wfile.write(data)
+        except OSError:
+            pass
+
+    def split(self):
+        """(scenario, run key, path below the run's prefix)."""
+        parts = self.path.split("/", 2)
+        run = parts[1] if len(parts) > 1 else ""
+        rest = "/" + parts[2] if len(parts) > 2 else "/"
+        return run.split("-")[0], run, rest
+
+    def do_POST(self):
+        log("POST " + self.path)
+        scenario, run, path = self.split()
+        if scenario == "nojobid":
+            self.answer('{"status": "accepted"}')
+        else:
+            self.answer('{"jobId": "j1", "jobStatus": "esriJobSubmitted"}')
+
+    def do_GET(self):
+        log("GET " + self.path)
+        scenario, run, path = self.split()
+        port = self.server.server_address[1]
+        base = "127.0.0.1:%d/%s" % (port, run)
+        if path.startswith("/jobs/") and path.endswith("/cancel?f=json"):
+            self.answer('{"jobId": "j1", "jobStatus": "esriJobCancelling"}')
+        elif path.startswith("/jobs/") and path.endswith("/results/Output_File?f=json"):
+            url = "https://%s/download/out.zip" % base
+            if scenario == "httpurl":
+                url = "http://%s/download/out.zip" % base
+            elif scenario == "otherhost":
+                url = "https://localhost:%d/%s/download/out.zip" % (port, run)
+            if scenario == "results404":
+                self.answer('{"error": "no such result"}', 404)
+            else:
+                self.answer(json.dumps({"paramName": "Output_File", "value": {"url": url}}))
+        elif path.startswith("/jobs/") and path.endswith("?f=json"):
+            with lock:
+                polls = polls_by_run.get(run, 0) + 1
+                polls_by_run[run] = polls
+            if scenario == "statusfail":
+                self.answer("{}", 500)
+            elif scenario == "jobfailed":
+                self.answer('{"jobId": "j1", "jobStatus": "esriJobFailed"}')
+            elif scenario == "error":
+                self.answer('{"error": {"code": 400, "message": "Unable to complete operation."}}')
+            elif scenario == "nonjson":
+                self.answer("<html><body>Service unavailable</body></html>", 200, "text/html")
+            elif scenario == "bigstatus":
+                self.answer(json.dumps({"messages": list(range(10000)), "jobStatus": "esriJobSucceeded"}))
+            elif scenario == "longstatus":
+                # More than one 8192-byte chunk, the status last.
+                text = json.dumps({"messages": ["x" * 8300], "jobStatus": "esriJobSucceeded"})
+                self.answer(text)
+            elif scenario == "hold":
+                time.sleep(30)
+                self.answer('{"jobStatus": "esriJobExecuting"}')
+            elif scenario == "never" or polls <= 2:
+                self.answer('{"jobId": "j1", "jobStatus": "esriJobExecuting"}')
+            else:
+                self.answer('{"jobId": "j1", "jobStatus": "esriJobSucceeded"}')
+        elif path == "/download/out.zip":
+            if scenario == "empty":
+                self.answer(b"", 200, "application/zip")
+            elif scenario == "html":
+                self.answer("<html><body>Not a zip</body></html>", 200, "text/html")
+            else:
+                with open(zip_path, "rb") as f:
+                    self.answer(f.read(), 200, "application/zip")
+        else:
+            self.answer('{"error": "not found"}', 404)
+
+
+class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    daemon_threads = True
+
+    def handle_error(self, request, client_address):
+        pass  # refused handshakes are part of the tests
+
+
+context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+context.load_cert_chain(cert, key)
+server = Server(("127.0.0.1", 0), Handler)
+server.socket = context.wrap_socket(server.socket, server_side=True)
+print("PORT %d" % server.server_address[1], flush=True)
+server.serve_forever()
