@@ -184,19 +184,20 @@ CrownFire ComputeCrownFire(const SurfaceFuelBed& surfaceBed, const SurfaceFire& 
         // Scott and Reinhardt (2001) eq. 23: R_final = R_s + CFB (R_active - R_s).
         ros = std::max(rs, rs + cfb * (rActive - rs));
     } else {
-        // Van Wagner (1993) as used by Finney (1998): CFB = 1 - exp(-a (R - R0)), with a such
-        // that CFB is 0.9 at the critical active rate.
+        // Van Wagner (1993): CFB = 1 - exp(-a (R - R0)), with a such that CFB is 0.9 at the
+        // critical active rate.
         if (rActiveCritical > rInit) {
             const double a = -std::log(0.1) / (0.9 * (rActiveCritical - rInit));
             cfb = std::clamp(1.0 - std::exp(-a * (rs - rInit)), 0.0, 1.0);
         }
-        // Finney (1998): the combined rate decides; a passive fire spreads at the surface rate.
+        // Van Wagner (1977, 1993): the combined rate decides whether the fire is active; a passive
+        // fire spreads at the surface rate.
         const double combined = rs + cfb * (rActive - rs);
         active = combined >= rActiveCritical;
         ros = active ? std::max(combined, rs) : rs;
     }
 
-    // Canopy fuel load above the base height, heat of combustion 18000 kJ/kg (Finney 1998).
+    // Canopy fuel load above the base height, heat of combustion 18000 kJ/kg (Scott and Reinhardt 2001).
     const double canopyLoadKgPerM2 =
         canopy.canopyBulkDensityKgPerM3 *
         std::max(canopy.standHeightM - std::max(canopy.canopyBaseHeightM, 0.0), 0.0);

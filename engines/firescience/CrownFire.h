@@ -1,7 +1,7 @@
 #pragma once
-// Crown fire: initiation after Van Wagner (1977), active spread after Rothermel (1991, INT-438),
-// and the two ways the program combines them: "ScottReinhardt" (Scott and Reinhardt 2001,
-// RMRS-RP-29) and "Finney" (Finney 1998, RMRS-RP-4, with Van Wagner 1993 crown fraction burned).
+// Crown fire: initiation and the active criterion after Van Wagner (1977), active spread after
+// Rothermel (1991, INT-438), and the two ways the program combines them: "ScottReinhardt" (Scott
+// and Reinhardt 2001, RMRS-RP-29) and "Finney" (the crown fraction burned of Van Wagner 1993).
 
 #include "engines/firescience/FuelMoisture.h"
 #include "engines/firescience/SurfaceFire.h"
@@ -26,7 +26,7 @@ double CrownLengthToBreadth(double wind20ftMiPerH);
 // dead and live woody moistures, with a midflame wind of 0.4 times the 20-ft wind.
 inline constexpr double kCrownRosMultiplier = 3.34;
 inline constexpr double kCrownWindAdjustment = 0.4;
-// Heat of combustion of canopy fuel used for crown fire intensity (Finney 1998), kJ/kg.
+// Heat of combustion of canopy fuel used for crown fire intensity (Scott and Reinhardt 2001), kJ/kg.
 inline constexpr double kCanopyHeatKjPerKg = 18000.0;
 
 class CrownFuelBed {
@@ -67,8 +67,10 @@ struct CrownFire {
     double activeCrownRosFtPerMin = 0.0; // set once the crown ignites, or with the indices
     double criticalIntensityKwPerM = 0.0;
     double criticalActiveRosFtPerMin = 0.0;
-    double torchingIndexMiPerH = 0.0; // 20-ft wind at which a surface fire torches
-    double crowningIndexMiPerH = 0.0; // 20-ft wind at which an active crown fire can run
+    // 20-ft winds at which a surface fire torches and an active crown fire can run; negative where
+    // they are not defined (no canopy fuel, no surface spread) or were not asked for.
+    double torchingIndexMiPerH = -1.0;
+    double crowningIndexMiPerH = -1.0;
 };
 
 CrownFire ComputeCrownFire(const SurfaceFuelBed& surfaceBed, const SurfaceFire& surface,

@@ -8,7 +8,8 @@ namespace firescience {
 
 namespace {
 
-// Published parameters: Anderson (1982) for 1-13, Scott and Burgan (2005) for 101-204.
+// Published parameters: Anderson (1982) with Albini (1976) for 1-13 (model 2's live load is
+// herbaceous), Scott and Burgan (2005) for 101-204.
 // Loads tons/acre; SAV 1/ft; depth ft; extinction fraction; heat Btu/lb.
 struct Row {
     int number;
@@ -21,12 +22,12 @@ struct Row {
 
 constexpr Row kRows[] = {
     {1, "FM1", 0.74, 0, 0, 0, 0, false, 3500, 1800, 1500, 1, 0.12, 8000, 8000, "Short Grass"},
-    {2, "FM2", 2, 1, 0.5, 0, 0.5, false, 3000, 1800, 1500, 1, 0.15, 8000, 8000, "Timber Grass/Understory"},
+    {2, "FM2", 2, 1, 0.5, 0.5, 0, false, 3000, 1500, 1500, 1, 0.15, 8000, 8000, "Timber Grass/Understory"},
     {3, "FM3", 3.01, 0, 0, 0, 0, false, 1500, 1800, 1500, 2.5, 0.25, 8000, 8000, "Tall Grass"},
     {4, "FM4", 5.01, 4.01, 2, 0, 5.01, false, 2000, 1800, 1500, 6, 0.2, 8000, 8000, "Chaparral"},
     {5, "FM5", 1, 0.5, 0, 0, 2, false, 2000, 1800, 1500, 2, 0.2, 8000, 8000, "Short Brush"},
     {6, "FM6", 1.5, 2.5, 2, 0, 0, false, 1750, 1800, 1500, 2.5, 0.25, 8000, 8000, "Dormant Brush"},
-    {7, "FM7", 1.13, 1.87, 1.5, 0, 0.37, false, 1550, 1800, 1500, 2.5, 0.4, 8000, 8000, "Southern Rough"},
+    {7, "FM7", 1.13, 1.87, 1.5, 0, 0.37, false, 1750, 1800, 1550, 2.5, 0.4, 8000, 8000, "Southern Rough"},
     {8, "FM8", 1.5, 1, 2.5, 0, 0, false, 2000, 1800, 1500, 0.2, 0.3, 8000, 8000, "Closed Timber Litter"},
     {9, "FM9", 2.92, 0.41, 0.15, 0, 0, false, 2500, 1800, 1500, 0.2, 0.25, 8000, 8000, "Hardwood Litter"},
     {10, "FM10", 3.01, 2, 5.01, 0, 2, false, 2000, 1800, 1500, 1, 0.25, 8000, 8000,

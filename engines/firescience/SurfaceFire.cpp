@@ -223,7 +223,7 @@ double WindLimitFtPerMin(WindLimit limit, double reactionIntensityBtuPerFt2PerMi
 double LengthToBreadthRatio(double effectiveWindMiPerH) {
     if (!(effectiveWindMiPerH > 0.0))
         return 1.0;
-    // Anderson (1983); capped at 8 as in Finney (1998).
+    // Anderson (1983), capped at 8: the relation was fitted to winds that give no longer shapes.
     const double lb = 0.936 * std::exp(0.2566 * effectiveWindMiPerH) +
                       0.461 * std::exp(-0.1548 * effectiveWindMiPerH) - 0.397;
     return std::clamp(lb, 1.0, 8.0);

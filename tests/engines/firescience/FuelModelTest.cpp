@@ -21,6 +21,12 @@ TEST(FuelModel, StandardTableHoldsThePublishedModels) {
     EXPECT_DOUBLE_EQ(fm4->loadLiveWoodyTonsPerAcre, 5.01);
     EXPECT_DOUBLE_EQ(fm4->depthFt, 6.0);
 
+    // Albini (1976): model 7's fine dead and live woody SAV ratios; model 2's live load is herbaceous.
+    EXPECT_DOUBLE_EQ(StandardFuelModel(7)->sav1hPerFt, 1750.0);
+    EXPECT_DOUBLE_EQ(StandardFuelModel(7)->savLiveWoodyPerFt, 1550.0);
+    EXPECT_DOUBLE_EQ(StandardFuelModel(2)->loadLiveHerbTonsPerAcre, 0.5);
+    EXPECT_DOUBLE_EQ(StandardFuelModel(2)->loadLiveWoodyTonsPerAcre, 0.0);
+
     const FuelModel* nb1 = StandardFuelModel(91);
     ASSERT_NE(nb1, nullptr);
     EXPECT_EQ(nb1->code, "NB1");
@@ -53,7 +59,8 @@ TEST(FuelModel, SetLaysCustomModelsOverTheStandardOnes) {
 }
 
 // Characteristic SAV (1/ft), bulk density (lb/ft3) and relative packing ratio as printed by
-// Scott and Burgan (2005) for the original 13 and for their 40 models.
+// Scott and Burgan (2005) for the original 13 and for their 40 models; model 7's follow from the
+// Albini (1976) ratios (1-h 1750 /ft, live woody 1550 /ft).
 struct PrintedCharacteristics {
     int number;
     double sav;
@@ -75,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
     FuelModel, PublishedCharacteristics,
     testing::Values(
         PrintedCharacteristics{1, 3500, 0.03, 0.25}, PrintedCharacteristics{4, 1739, 0.12, 0.52},
-        PrintedCharacteristics{5, 1683, 0.08, 0.33}, PrintedCharacteristics{7, 1397, 0.09, 0.31},
+        PrintedCharacteristics{5, 1683, 0.08, 0.33}, PrintedCharacteristics{7, 1562, 0.09, 0.34},
         PrintedCharacteristics{8, 1889, 1.15, 5.16}, PrintedCharacteristics{10, 1765, 0.55, 2.35},
         PrintedCharacteristics{11, 1181, 0.53, 1.62}, PrintedCharacteristics{13, 1159, 0.89, 2.68},
         PrintedCharacteristics{101, 2054, 0.05, 0.22}, PrintedCharacteristics{102, 1820, 0.05, 0.22},

@@ -25,8 +25,6 @@ const char* Outputs =
     "MAXSPOT_DX:\nELLIPSEDIM_A:\nELLIPSEDIM_B:\nELLIPSEDIM_C:\n"
     "#SPREAD_VECTORS\n#MAX_SPOT_VECTORS\n#END SELECTED QUENLOR OUTPUTS\n";
 
-const int Fuels[] = {1, 2, 4, 5, 8, 9, 10, 101, 102, 122, 145, 165, 183, 188, 91, 98};
-
 std::string Inputs(int processors, bool conditioning) {
     std::ostringstream s;
     s << "Quenlor-Inputs-File-Version-1\nFUEL_MOISTURES_DATA: 1\n0 6 7 8 60 90 10\n\n";
@@ -71,23 +69,7 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(dir);
     const std::string lcp = (dir / "bench.lcp").string();
 
-    TestLandscape land(size, size);
-    for (int r = 0; r < size; ++r)
-        for (int c = 0; c < size; ++c) {
-            const double x = c / 200.0, y = r / 200.0;
-            land.Set(0, r, c, static_cast<int>(1500 + 400 * std::sin(x) * std::cos(y)));
-            land.Set(1, r, c, static_cast<int>(20 + 18 * std::sin(x * 3 + y)));
-            land.Set(2, r, c,
-                     static_cast<int>(std::fmod(360 + 57.3 * std::atan2(std::cos(y), std::sin(x)), 360)));
-            const int fuel = Fuels[(r / 40 + c / 40) % (sizeof(Fuels) / sizeof(Fuels[0]))];
-            land.Set(3, r, c, fuel);
-            const bool timber =
-                fuel == 8 || fuel == 9 || fuel == 10 || fuel == 165 || fuel == 183 || fuel == 188;
-            land.Set(4, r, c, timber ? 30 + (r + c) % 60 : 0);
-            land.Set(5, r, c, timber ? 150 + (r * 3 + c) % 150 : 0);
-            land.Set(6, r, c, timber ? 5 + (r + c * 7) % 60 : 0);
-            land.Set(7, r, c, timber ? 5 + (r * 5 + c) % 30 : 0);
-        }
+    const TestLandscape land = quenlortest::BenchmarkLandscape(size);
     if (!land.WriteLcp(lcp)) {
         std::fprintf(stderr, "cannot write %s\n", lcp.c_str());
         return 1;

@@ -355,6 +355,30 @@ TEST_F(QuenlorEngineTest, CrownFireCellForEachMethod) {
     }
 }
 
+TEST_F(QuenlorEngineTest, CrownIndicesAreNoDataWithoutCanopyFuel) {
+    // Timber with a canopy, the same timber without canopy fuel, and grass too wet to spread.
+    TestLandscape land(1, 3);
+    land.Fill(3, 10);
+    land.Set(3, 0, 2, 1);
+    land.Fill(4, 60);
+    land.Fill(5, 200);
+    land.Fill(6, 10);
+    land.Set(7, 0, 0, 30);
+    land.Set(7, 0, 2, 30);
+    ASSERT_TRUE(land.WriteLcp(P("indices.lcp")));
+    ASSERT_TRUE(WriteText(P("in.txt"), Inputs(Moistures({"0 4 5 6 70 80 8", "1 30 30 30 70 80 30"}),
+                                              Wind(10, 270), "TORCHINGINDEX:\nCROWNINGINDEX:\n")));
+    CQuenlor q;
+    ASSERT_EQ(QUENLOR_OK, Launch(q, P("indices.lcp"), P("in.txt")));
+    for (int slot : {QUENLOR_TORCHINGINDEX, QUENLOR_CROWNINGINDEX}) {
+        const float* grid = q.GetOutputLayer(slot);
+        ASSERT_NE(nullptr, grid);
+        EXPECT_GT(grid[0], 0.0f) << slot;
+        EXPECT_EQ(-9999.0f, grid[1]) << slot;
+        EXPECT_EQ(-9999.0f, grid[2]) << slot;
+    }
+}
+
 TEST_F(QuenlorEngineTest, ErrorsEachHaveTheirOwnText) {
     TestLandscape land(2, 2);
     land.crown = false;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -73,6 +74,30 @@ struct TestLandscape {
         return static_cast<bool>(out);
     }
 };
+
+// The benchmarks' landscape: rolling terrain, 40-cell blocks of 16 fuel models (two of them
+// non-burnable) and a canopy over the timber models.
+inline TestLandscape BenchmarkLandscape(int size) {
+    static const int fuels[] = {1, 2, 4, 5, 8, 9, 10, 101, 102, 122, 145, 165, 183, 188, 91, 98};
+    TestLandscape land(size, size);
+    for (int r = 0; r < size; ++r)
+        for (int c = 0; c < size; ++c) {
+            const double x = c / 200.0, y = r / 200.0;
+            land.Set(0, r, c, static_cast<int>(1500 + 400 * std::sin(x) * std::cos(y)));
+            land.Set(1, r, c, static_cast<int>(20 + 18 * std::sin(x * 3 + y)));
+            land.Set(2, r, c,
+                     static_cast<int>(std::fmod(360 + 57.3 * std::atan2(std::cos(y), std::sin(x)), 360)));
+            const int fuel = fuels[(r / 40 + c / 40) % (sizeof(fuels) / sizeof(fuels[0]))];
+            land.Set(3, r, c, fuel);
+            const bool timber =
+                fuel == 8 || fuel == 9 || fuel == 10 || fuel == 165 || fuel == 183 || fuel == 188;
+            land.Set(4, r, c, timber ? 30 + (r + c) % 60 : 0);
+            land.Set(5, r, c, timber ? 150 + (r * 3 + c) % 150 : 0);
+            land.Set(6, r, c, timber ? 5 + (r + c * 7) % 60 : 0);
+            land.Set(7, r, c, timber ? 5 + (r * 5 + c) % 30 : 0);
+        }
+    return land;
+}
 
 inline bool WriteText(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
