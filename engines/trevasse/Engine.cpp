@@ -223,10 +223,6 @@ int Engine::LoadInputs(const std::string& path, bool treatmentRun) {
 }
 
 int Engine::BeginLaunch() {
-    {
-        std::lock_guard lock(endMutex);
-        ended = false;
-    }
     progress.store(0.0);
     return Success;
 }
@@ -236,7 +232,6 @@ int Engine::EndLaunch(int rc) {
     if (cancelRequested.load())
         rc = Fail(ErrCancelled, "");
     cancelRequested.store(false);
-    ended = true;
     if (rc == Success)
         progress.store(1.0);
     return rc;
@@ -244,8 +239,6 @@ int Engine::EndLaunch(int rc) {
 
 void Engine::Cancel() {
     std::lock_guard lock(endMutex);
-    if (ended)
-        return; // the launch already ended normally
     cancelRequested.store(true);
     own->CancelQuenlor();
     ideal->CancelQuenlor();
@@ -520,10 +513,6 @@ void Engine::Reset() {
     seedFixed = false;
     pathInterval = 0;
     cancelRequested.store(false);
-    {
-        std::lock_guard lock(endMutex);
-        ended = false;
-    }
     progress.store(0.0);
 }
 
@@ -607,10 +596,6 @@ int Engine::LaunchQuick() {
     rc = EndLaunch(rc);
     running.store(false);
     return rc;
-}
-
-int Engine::RunTreatments() {
-    return Fail(ErrInternal, "Treatment optimisation is not built yet.");
 }
 
 } // namespace trevasse

@@ -127,6 +127,8 @@ private:
     // Run data
     std::shared_ptr<const SpreadField> quickField;
     SpreadField ownField;
+    SpreadField idealField;
+    SpreadField treatedField;
     const SpreadField* ranField = nullptr;
     GridGeometry ranGrid;
     Neighbourhood hood;
@@ -141,13 +143,13 @@ private:
     CPerimeter perimeter;
     bool perimeterReady = false;
 
-    // Launch control: a cancel either lands before the launch's end (the launch then fails) or after
-    // it (and is ignored).
+    // Launch control: a cancel ends the running launch with an error code; one that comes while no
+    // launch runs ends the next launch (ResetMTT forgets it). The end of a launch takes the cancel
+    // flag under the mutex, so a launch that reports success was not cancelled.
     std::atomic<double> progress{0.0};
     std::atomic<bool> cancelRequested{false};
     std::atomic<bool> running{false};
     std::mutex endMutex;
-    bool ended = false;
 
     std::mutex textMutex;
     std::map<int, std::string> details;
