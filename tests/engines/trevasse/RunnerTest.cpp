@@ -1,0 +1,188 @@
+// trevasse-run: single runs read back by gdalinfo and ogrinfo, and the random-ignition mode.
+#include "tests/engines/trevasse/Fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <numeric>
+#include <sstream>
+
+#include <gdal_priv.h>
+
+using namespace trevassetest;
+
+namespace {
+
+constexpr double West = 500000, North = 4000000;
+
+class RunnerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* build = std::getenv("QUENLOR_BUILD_DIR");
+        runner = build ? std::filesystem::path(build) / "bin" / "trevasse-run" : std::filesystem::path();
+        if (runner.empty() || !std::filesystem::exists(runner))
+            GTEST_SKIP() << "trevasse-run is not built";
+        workDir = std::filesystem::temp_directory_path() /
+                  ("trevasse_runner_" + std::to_string(::getpid()) + "_" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(workDir);
+        // Grass with a rock block, 60 x 60 cells of 30 m.
+        TestLandscape land(60, 60);
+        land.Fill(3, 1);
+        for (int r = 10; r < 20; ++r)
+            for (int c = 40; c < 50; ++c)
+                land.Set(3, r, c, 98);
+        EXPECT_TRUE(land.WriteLcp(P("land.lcp")));
+    }
+    void TearDown() override {
+        if (!workDir.empty())
+            std::filesystem::remove_all(workDir);
+    }
+    std::string P(const std::string& name) const { return (workDir / name).string(); }
+
+    // Runs a command and returns its output; rc gets its exit status.
+    static std::string Capture(const std::string& command, int& rc) {
+        std::string output;
+        FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+        if (!pipe) {
+            rc = -1;
+            return output;
+        }
+        char buffer[4096];
+        while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+            output.append(buffer, n);
+        rc = pclose(pipe);
+        return output;
+    }
+    int Run(const std::string& args) {
+        int rc;
+        last = Capture(runner.string() + " " + args, rc);
+        return rc;
+    }
+    static std::vector<float> ReadGrid(const std::string& path, int& rows, int& cols) {
+        GDALAllRegister();
+        std::vector<float> cells;
+        GDALDataset* ds = static_cast<GDALDataset*>(GDALOpen(path.c_str(), GA_ReadOnly));
+        if (!ds)
+            return cells;
+        rows = ds->GetRasterYSize();
+        cols = ds->GetRasterXSize();
+        cells.resize(static_cast<size_t>(rows) * cols);
+        if (ds->GetRasterBand(1)->RasterIO(GF_Read, 0, 0, cols, rows, cells.data(), cols, rows, GDT_Float32,
+                                           0, 0) != CE_None)
+            cells.clear();
+        GDALClose(ds);
+        return cells;
+    }
+
+    std::filesystem::path runner, workDir;
+    std::string last;
+};
+
+TEST_F(RunnerTest, GridsAndShapefilesOpenInTheGdalTools) {
+    ASSERT_TRUE(WriteShapes(P("ignition.shp"), wkbPoint, {{{West + 900, North - 900}}}));
+    WriteText(P("in.txt"), BasicInputs(10, 270, 2) + MttBlock(60, 0, 240, P("ignition.shp")));
+    ASSERT_EQ(0, Run("--area " + std::to_string(West + 1500) + " " + std::to_string(West + 300) + " " +
+                     std::to_string(North - 300) + " " + std::to_string(North - 1500) + " " + P("land.lcp") +
+                     " " + P("in.txt") + " " + P("out")))
+        << last;
+    int rc;
+    for (const char* grid : {"arrival.tif", "ros.tif", "influence.tif", "intensity.tif", "ignitions.tif"}) {
+        const std::string info = Capture("gdalinfo " + P("out/") + grid, rc);
+        ASSERT_EQ(0, rc) << info;
+        EXPECT_NE(info.find("Size is 20, 20"), std::string::npos) << info;
+        EXPECT_NE(info.find("Pixel Size = (60.000000000000000,-60.000000000000000)"), std::string::npos)
+            << info;
+        EXPECT_NE(info.find("Origin = (500300.000000000000000,3999700.000000000000000)"), std::string::npos)
+            << info;
+    }
+    for (const char* shapes : {"flowpaths.shp", "majorpaths.shp", "perimeter.shp"}) {
+        const std::string info = Capture("ogrinfo -al -so " + P("out/") + shapes, rc);
+        ASSERT_EQ(0, rc) << info;
+        EXPECT_NE(info.find("Geometry: Line String"), std::string::npos) << info;
+        EXPECT_EQ(info.find("Feature Count: 0"), std::string::npos) << shapes << info;
+    }
+    std::ifstream csv(P("out/embers.csv"));
+    std::string header;
+    std::getline(csv, header);
+    EXPECT_EQ(0u, header.find("Ember,LaunchX"));
+}
+
+TEST_F(RunnerTest, BurnProbabilityOfRandomIgnitionsAndFireLists) {
+    WriteText(P("in.txt"), BasicInputs(10, 270, 2) + MttBlock(30, 60, 0, ""));
+    ASSERT_EQ(
+        0, Run("--random 25 --threads 4 --seed 7 " + P("land.lcp") + " " + P("in.txt") + " " + P("random")))
+        << last;
+    int rows = 0, cols = 0;
+    std::vector<float> bp = ReadGrid(P("random/burnprobability.tif"), rows, cols);
+    ASSERT_EQ(3600u, bp.size());
+    for (float p : bp) {
+        EXPECT_GE(p, 0.0f);
+        EXPECT_LE(p, 1.0f);
+    }
+    // The sum times the cell area is the mean fire size.
+    std::ifstream sizes(P("random/firesizes.csv"));
+    std::string line;
+    std::getline(sizes, line);
+    double total = 0;
+    int fires = 0;
+    while (std::getline(sizes, line)) {
+        int number;
+        double x, y, acres, ha;
+        ASSERT_EQ(5, std::sscanf(line.c_str(), "%d, %lf, %lf, %lf, %lf", &number, &x, &y, &acres, &ha))
+            << line;
+        total += acres;
+        ++fires;
+    }
+    ASSERT_EQ(25, fires);
+    const double sum = std::accumulate(bp.begin(), bp.end(), 0.0);
+    EXPECT_NEAR(sum * 900 / 4046.85642, total / fires, 1e-3 * total / fires);
+
+    // One point ten times: exactly 1 inside its fire, 0 outside.
+    std::string list = "FIRE_NUMBER X Y\n";
+    for (int k = 0; k < 10; ++k)
+        list += std::to_string(k + 100) + ", " + std::to_string(West + 615) + ", " +
+                std::to_string(North - 915) + ",\n";
+    list += "3 " + std::to_string(West - 500) + " " + std::to_string(North) + "\n"; // outside: ignored
+    WriteText(P("one.txt"), list);
+    ASSERT_EQ(0, Run("--fires " + P("one.txt") + " --threads 3 " + P("land.lcp") + " " + P("in.txt") + " " +
+                     P("one")))
+        << last;
+    bp = ReadGrid(P("one/burnprobability.tif"), rows, cols);
+    ASSERT_EQ(3600u, bp.size());
+    int inside = 0;
+    for (float p : bp) {
+        EXPECT_TRUE(p == 0.0f || p == 1.0f) << p;
+        inside += p == 1.0f;
+    }
+    EXPECT_GT(inside, 10);
+    EXPECT_EQ(1.0f, bp[30 * 60 + 20]);
+
+    // A fire list with embers gives the same result on 1 and 8 threads.
+    WriteText(P("spots.txt"), BasicInputs(25, 225, 2) + MttBlock(30, 120, 0, "", "", 0, 6, 4, 0.3, 5));
+    std::string many;
+    for (int k = 0; k < 30; ++k)
+        many += std::to_string(k) + " " + std::to_string(West + 100 + (k * 397) % 1600) + " " +
+                std::to_string(North - 100 - (k * 211) % 1600) + "\n";
+    WriteText(P("many.txt"), many);
+    ASSERT_EQ(0, Run("--fires " + P("many.txt") + " --threads 1 --seed 3 " + P("land.lcp") + " " +
+                     P("spots.txt") + " " + P("t1")))
+        << last;
+    ASSERT_EQ(0, Run("--fires " + P("many.txt") + " --threads 8 --seed 3 " + P("land.lcp") + " " +
+                     P("spots.txt") + " " + P("t8")))
+        << last;
+    const std::vector<float> one = ReadGrid(P("t1/burnprobability.tif"), rows, cols);
+    const std::vector<float> eight = ReadGrid(P("t8/burnprobability.tif"), rows, cols);
+    ASSERT_EQ(3600u, one.size());
+    EXPECT_TRUE(one == eight);
+
+    // A missing fire list is reported.
+    EXPECT_NE(0, Run("--fires " + P("none.txt") + " " + P("land.lcp") + " " + P("in.txt") + " " + P("x")));
+    EXPECT_NE(last.find("Error opening"), std::string::npos) << last;
+}
+
+} // namespace

@@ -1,0 +1,92 @@
+// Times the minimum-travel-time engine through its runner on generated mixed-fuel landscapes:
+// random ignitions of 480 minutes on a size x size landscape on P threads and on 1, and an unlimited
+// run from a line ignition over lineSize x lineSize cells.
+// Usage: trevasse_benchmark [threads=8] [fires=2000] [size=1000] [lineSize=2000] [fires on 1 thread=250]
+#include "tests/engines/trevasse/Fixtures.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+using namespace trevassetest;
+
+namespace {
+
+const int Fuels[] = {1, 2, 4, 5, 8, 9, 10, 101, 102, 122, 145, 165, 183, 188, 91, 98};
+
+bool MixedLandscape(const std::string& path, int size) {
+    TestLandscape land(size, size);
+    for (int r = 0; r < size; ++r)
+        for (int c = 0; c < size; ++c) {
+            const double x = c / 200.0, y = r / 200.0;
+            land.Set(0, r, c, static_cast<int>(1500 + 400 * std::sin(x) * std::cos(y)));
+            land.Set(1, r, c, static_cast<int>(20 + 18 * std::sin(x * 3 + y)));
+            land.Set(2, r, c,
+                     static_cast<int>(std::fmod(360 + 57.3 * std::atan2(std::cos(y), std::sin(x)), 360)));
+            const int fuel = Fuels[(r / 40 + c / 40) % (sizeof(Fuels) / sizeof(Fuels[0]))];
+            land.Set(3, r, c, fuel);
+            const bool timber =
+                fuel == 8 || fuel == 9 || fuel == 10 || fuel == 165 || fuel == 183 || fuel == 188;
+            land.Set(4, r, c, timber ? 30 + (r + c) % 60 : 0);
+            land.Set(5, r, c, timber ? 150 + (r * 3 + c) % 150 : 0);
+            land.Set(6, r, c, timber ? 5 + (r + c * 7) % 60 : 0);
+            land.Set(7, r, c, timber ? 5 + (r * 5 + c) % 30 : 0);
+        }
+    return land.WriteLcp(path);
+}
+
+double Run(const std::string& command) {
+    const auto start = std::chrono::steady_clock::now();
+    const int rc = std::system(command.c_str());
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return rc == 0 ? seconds : -1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int threads = argc > 1 ? std::max(1, std::atoi(argv[1])) : 8;
+    const int fires = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2000;
+    const int size = argc > 3 ? std::max(50, std::atoi(argv[3])) : 1000;
+    const int lineSize = argc > 4 ? std::max(50, std::atoi(argv[4])) : 2000;
+    const int singleFires = argc > 5 ? std::max(1, std::atoi(argv[5])) : 250;
+    const char* build = std::getenv("QUENLOR_BUILD_DIR");
+    const std::filesystem::path runner =
+        (build ? std::filesystem::path(build) : std::filesystem::path(argv[0]).parent_path().parent_path()) /
+        "bin" / "trevasse-run";
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "trevasse_benchmark";
+    std::filesystem::create_directories(dir);
+    const std::string mixed = (dir / "mixed.lcp").string(), line = (dir / "line.lcp").string();
+    if (!MixedLandscape(mixed, size) || !MixedLandscape(line, lineSize)) {
+        std::fprintf(stderr, "cannot write the landscapes in %s\n", dir.string().c_str());
+        return 1;
+    }
+    const std::string random = (dir / "random.txt").string();
+    WriteText(random, BasicInputs(10, 225, threads) + MttBlock(30, 480, 0, ""));
+    const std::string lineIgnition = (dir / "ignition.shp").string();
+    WriteShapes(lineIgnition, wkbLineString,
+                {{{500015, 4000000 - 15}, {500015, 4000000 - lineSize * 30 + 15}}});
+    const std::string unlimited = (dir / "line.txt").string();
+    WriteText(unlimited, BasicInputs(10, 270, threads) + MttBlock(30, 0, 0, lineIgnition));
+
+    const std::string out = (dir / "out").string();
+    const std::string r = runner.string();
+    std::printf("== %d random ignitions of 480 min on %d x %d mixed fuels, %d threads (target < 30 s)\n",
+                fires, size, size, threads);
+    const double parallel = Run(r + " --random " + std::to_string(fires) + " --threads " +
+                                std::to_string(threads) + " " + mixed + " " + random + " " + out);
+    std::printf("   wall %.2f s\n", parallel);
+    std::printf("== %d of the same ignitions on 1 thread (for the speed-up; target >= 5x)\n", singleFires);
+    const double single = Run(r + " --random " + std::to_string(singleFires) + " --threads 1 " + mixed + " " +
+                              random + " " + out);
+    std::printf("   wall %.2f s\n", single);
+    std::printf("== unlimited MTT from a line ignition over %d x %d cells, %d processors (target < 60 s)\n",
+                lineSize, lineSize, threads);
+    const double lineRun = Run(r + " " + line + " " + unlimited + " " + out);
+    std::printf("   wall %.2f s\n", lineRun);
+    std::filesystem::remove_all(dir);
+    return parallel < 0 || single < 0 || lineRun < 0;
+}

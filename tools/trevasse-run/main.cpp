@@ -1,0 +1,449 @@
+// trevasse-run: runs a minimum-travel-time or treatment inputs file, or the random-ignition analysis
+// over one, and writes the results.
+//
+//   trevasse-run [options] LANDSCAPE INPUTS OUTPUT_FOLDER
+//     --area EAST WEST NORTH SOUTH   analysis area (default: the inputs file's, else the landscape)
+//     --tom                          treatment optimisation (LoadTOMInputs / LaunchTOM)
+//     --random N                     N random ignitions over one fire-behaviour solution
+//     --fires FILE                   the fires of a fire list file ("num x y" or "num, x, y,")
+//     --threads P                    threads of the random-ignition loop (default NUMBER_PROCESSORS)
+//     --seed S                       spotting seed (random mode: fire k uses S + k) and point draws
+//     --perimeters                   random mode: also write every fire's perimeter
+//
+// A single run writes arrival.tif, ros.tif, influence.tif, intensity.tif, ignitions.tif (and for
+// --tom treatment.tif and opportunities.tif), flowpaths.shp, majorpaths.shp, perimeter.shp and
+// embers.csv. Random mode writes burnprobability.tif, firesizes.csv and, with --perimeters,
+// perimeters.shp; it prints the time and the nodes settled per second.
+#include "engines/quenlor/Quenlor.h"
+#include "engines/trevasse/MttInputs.h"
+#include "engines/trevasse/Trevasse.h"
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
+#include <omp.h>
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: trevasse-run [--area E W N S] [--tom] [--random N | --fires FILE] [--threads P]\n"
+                 "                    [--seed S] [--perimeters] LANDSCAPE INPUTS OUTPUT_FOLDER\n");
+    return 2;
+}
+
+bool ParseNumber(const char* text, double& value) {
+    char* end = nullptr;
+    value = std::strtod(text, &end);
+    return end && end != text && *end == '\0' && std::isfinite(value);
+}
+
+struct Grid {
+    int rows = 0, cols = 0;
+    double west = 0, north = 0, cellSize = 0;
+    std::string wkt;
+};
+
+template <typename T>
+bool WriteGrid(const std::string& path, const T* cells, const Grid& g, GDALDataType type) {
+    if (!cells)
+        return false;
+    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
+    if (!driver)
+        return false;
+    char** options = CSLSetNameValue(nullptr, "COMPRESS", "DEFLATE");
+    GDALDataset* ds = driver->Create(path.c_str(), g.cols, g.rows, 1, type, options);
+    CSLDestroy(options);
+    if (!ds)
+        return false;
+    double gt[6] = {g.west, g.cellSize, 0, g.north, 0, -g.cellSize};
+    ds->SetGeoTransform(gt);
+    if (!g.wkt.empty())
+        ds->SetProjection(g.wkt.c_str());
+    GDALRasterBand* band = ds->GetRasterBand(1);
+    band->SetNoDataValue(-9999);
+    const bool ok = band->RasterIO(GF_Write, 0, 0, g.cols, g.rows, const_cast<T*>(cells), g.cols, g.rows,
+                                   type, 0, 0) == CE_None;
+    GDALClose(ds);
+    return ok;
+}
+
+// Polylines with a number per line.
+struct LineSet {
+    std::vector<std::vector<std::pair<double, double>>> lines;
+    std::vector<int> numbers;
+};
+
+bool WriteLines(const std::string& path, const LineSet& set, const std::string& wkt, const char* field) {
+    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("ESRI Shapefile");
+    if (!driver)
+        return false;
+    GDALDataset* ds = driver->Create(path.c_str(), 0, 0, 0, GDT_Unknown, nullptr);
+    if (!ds)
+        return false;
+    OGRSpatialReference srs;
+    const bool hasSrs = !wkt.empty() && srs.importFromWkt(wkt.c_str()) == OGRERR_NONE;
+    OGRLayer* layer = ds->CreateLayer("lines", hasSrs ? &srs : nullptr, wkbLineString, nullptr);
+    bool ok = layer != nullptr;
+    if (ok) {
+        OGRFieldDefn number(field, OFTInteger);
+        ok = layer->CreateField(&number) == OGRERR_NONE;
+    }
+    for (size_t k = 0; ok && k < set.lines.size(); ++k) {
+        OGRFeature* f = OGRFeature::CreateFeature(layer->GetLayerDefn());
+        f->SetField(field, set.numbers[k]);
+        OGRLineString line;
+        for (const auto& [x, y] : set.lines[k])
+            line.addPoint(x, y);
+        f->SetGeometry(&line);
+        ok = layer->CreateFeature(f) == OGRERR_NONE;
+        OGRFeature::DestroyFeature(f);
+    }
+    GDALClose(ds);
+    return ok;
+}
+
+void AddPerimeter(LineSet& set, CPerimeter* perimeter, int number) {
+    for (int k = 0; perimeter && k < perimeter->GetNumLines(); ++k) {
+        CPerimeterLine* line = perimeter->GetLine(k);
+        std::vector<std::pair<double, double>> points;
+        for (int p = 0; p < line->GetNumPoints(); ++p) {
+            float x, y;
+            line->GetPoint(p, &x, &y);
+            points.emplace_back(x, y);
+        }
+        set.lines.push_back(std::move(points));
+        set.numbers.push_back(number);
+    }
+}
+
+Grid GridOf(CMinTravelTime& mtt) {
+    Grid g;
+    g.rows = mtt.GetNumRows();
+    g.cols = mtt.GetNumCols();
+    g.west = mtt.GetWest();
+    g.cellSize = mtt.GetResolution();
+    g.north = mtt.GetSouth() + g.rows * g.cellSize;
+    g.wkt = mtt.GetQuenlor()->GetProjectionString();
+    return g;
+}
+
+int SingleRun(const std::string& landscape, const std::string& inputs, const std::filesystem::path& out,
+              bool tom, const double* area, int seed, bool seeded) {
+    CMinTravelTime mtt;
+    if (mtt.SetLandscapeFile(landscape.c_str()) != 1) {
+        std::fprintf(stderr, "%s\n", mtt.CommandFileError(0));
+        return 1;
+    }
+    if (area) {
+        if (int rc = mtt.SetAnalysisArea(area[0], area[1], area[2], area[3]); rc != 1) {
+            std::fprintf(stderr, "%s\n", mtt.CommandFileError(rc));
+            return 1;
+        }
+    }
+    int rc = tom ? mtt.LoadTOMInputs(inputs.c_str()) : mtt.LoadMTTInputs(inputs.c_str());
+    if (rc != 1) {
+        std::fprintf(stderr, "%s\n", mtt.CommandFileError(rc));
+        return 1;
+    }
+    if (seeded)
+        mtt.SetSpottingSeed(seed);
+    const auto start = std::chrono::steady_clock::now();
+    rc = tom ? mtt.LaunchTOM() : mtt.LaunchMTT();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (rc != 1) {
+        std::fprintf(stderr, "%s\n", mtt.CommandFileError(rc));
+        return 1;
+    }
+    const Grid g = GridOf(mtt);
+    long burned = 0;
+    if (const double* a = mtt.GetArrivalTimeGrid())
+        for (size_t i = 0; i < static_cast<size_t>(g.rows) * g.cols; ++i)
+            burned += a[i] >= 0;
+    std::printf("%s run: %d x %d cells, %ld burned in %.2f s (%.0f nodes settled per second), seed %d\n",
+                tom ? "TOM" : "MTT", g.rows, g.cols, burned, seconds, burned / std::max(seconds, 1e-9),
+                mtt.GetSpottingSeed());
+    bool ok = true;
+    auto grid = [&](const char* name, const auto* cells, GDALDataType type) {
+        if (cells)
+            ok &= WriteGrid((out / name).string(), cells, g, type);
+    };
+    grid("arrival.tif", mtt.GetArrivalTimeGrid(), GDT_Float64);
+    grid("ros.tif", mtt.GetROSGrid(), GDT_Float64);
+    grid("influence.tif", mtt.GetInfluenceGrid(), GDT_Float64);
+    grid("intensity.tif", mtt.GetFliMapGrid(), GDT_Float32);
+    grid("ignitions.tif", mtt.GetIgnitionGrid(), GDT_Float32);
+    grid("treatment.tif", mtt.GetTreatmentGrid(), GDT_Float64);
+    grid("opportunities.tif", mtt.GetTreatOpportunitiesGrid(), GDT_Float32);
+    LineSet flow, major, outline;
+    for (long p = 0; p < mtt.GetNumFlowVecs(); ++p) {
+        flow.lines.emplace_back();
+        flow.numbers.push_back(static_cast<int>(p + 1));
+        for (long k = 0; k < mtt.GetNumFlowVecPoints(p); ++k)
+            flow.lines.back().emplace_back(mtt.GetFlowVecPointX(p, k), mtt.GetFlowVecPointY(p, k));
+    }
+    for (long p = 0; p < mtt.GetNumMajorVecs(); ++p) {
+        major.lines.emplace_back();
+        major.numbers.push_back(static_cast<int>(p + 1));
+        for (long k = 0; k < mtt.GetNumMajorVecPoints(p); ++k)
+            major.lines.back().emplace_back(mtt.GetMajorVecPointX(p, k), mtt.GetMajorVecPointY(p, k));
+    }
+    AddPerimeter(outline, mtt.GetFirePerimeter(0), 1);
+    ok &= WriteLines((out / "flowpaths.shp").string(), flow, g.wkt, "Path");
+    ok &= WriteLines((out / "majorpaths.shp").string(), major, g.wkt, "Path");
+    ok &= WriteLines((out / "perimeter.shp").string(), outline, g.wkt, "Fire");
+    ok &= mtt.WriteEmberCSV((out / "embers.csv").string().c_str()) == 1;
+    if (!ok) {
+        std::fprintf(stderr, "Cannot write the outputs to %s\n", out.string().c_str());
+        return 1;
+    }
+    return 0;
+}
+
+bool ReadFireList(const std::string& path, double west, double east, double south, double north,
+                  std::vector<std::pair<double, double>>& fires) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::string line;
+    while (std::getline(in, line)) {
+        int number;
+        double x, y;
+        if ((std::sscanf(line.c_str(), "%d %lf %lf", &number, &x, &y) == 3 ||
+             std::sscanf(line.c_str(), "%d, %lf, %lf,", &number, &x, &y) == 3) &&
+            x >= west && x <= east && y >= south && y <= north)
+            fires.emplace_back(x, y);
+    }
+    return true;
+}
+
+int RandomRun(const std::string& landscape, const std::string& inputs, const std::filesystem::path& out,
+              const double* area, long randomCount, const std::string& fireList, int threads, int seed,
+              bool perimeters) {
+    trevasse::MttSettings settings;
+    std::string detail;
+    if (trevasse::ReadMttSettings(inputs, settings, detail) != 1) {
+        std::fprintf(stderr, "Cannot read the MTT settings of %s: %s\n", inputs.c_str(), detail.c_str());
+        return 1;
+    }
+    if (threads <= 0)
+        threads = settings.processors;
+    const auto start = std::chrono::steady_clock::now();
+    CQuenlor shared;
+    int rc = shared.SetLandscapeFile(landscape.c_str());
+    if (rc == 1) {
+        shared.ResetBurn();
+        if (settings.resolution > 0)
+            rc = shared.ResampleLandscape(settings.resolution);
+    }
+    if (rc == 1 && area)
+        rc = shared.SetAnalysisArea(area[0], area[1], area[2], area[3]);
+    if (rc == 1)
+        rc = shared.CommandFileLoad(inputs.c_str());
+    if (rc == 1) {
+        for (int slot : {10, 11, 12, 13, 14, 2, 1})
+            shared.SelectOutputLayer(slot, 1);
+        rc = shared.LaunchQuenlor(0);
+    }
+    if (rc != 1) {
+        std::fprintf(stderr, "%s\n", shared.CommandFileError(rc));
+        return 1;
+    }
+    const double behaviourSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    Grid g;
+    g.rows = shared.GetNumRows();
+    g.cols = shared.GetNumCols();
+    g.west = shared.GetWest();
+    g.north = shared.GetNorth();
+    g.cellSize = shared.GetCellSize();
+    g.wkt = shared.GetProjectionString();
+    const double east = shared.GetEast(), south = shared.GetSouth();
+
+    std::vector<std::pair<double, double>> fires;
+    if (!fireList.empty()) {
+        if (!ReadFireList(fireList, g.west, east, south, g.north, fires)) {
+            std::fprintf(stderr, "Error opening %s\n", fireList.c_str());
+            return 1;
+        }
+    } else {
+        std::unique_ptr<CMinTravelTime> check;
+        if (!settings.barrierFile.empty()) {
+            check = std::make_unique<CMinTravelTime>();
+            check->SetQuenlor(&shared);
+            check->SetFillBarriers(1);
+            if (check->SetBarriers(settings.barrierFile.c_str()) != 1) {
+                std::fprintf(stderr, "%s\n", check->CommandFileError(13));
+                return 1;
+            }
+        }
+        std::mt19937_64 draw(static_cast<uint64_t>(seed));
+        std::uniform_real_distribution<double> uniform(0.0, 1.0);
+        long attempts = 0;
+        while (static_cast<long>(fires.size()) < randomCount) {
+            if (++attempts > 1000 * std::max(randomCount, 1L)) {
+                std::fprintf(stderr, "No burnable ignition point was found in the area.\n");
+                return 1;
+            }
+            const double x = g.west + uniform(draw) * (east - g.west);
+            const double y = south + uniform(draw) * (g.north - south);
+            const double fuel = shared.GetLayerValue(3, x, y);
+            if ((fuel >= 90 && fuel <= 99) || fuel <= 0 || fuel > 256)
+                continue;
+            if (check && settings.fillBarriers && check->SetIgnitionPoint(x, y) != 1)
+                continue;
+            fires.emplace_back(x, y);
+        }
+    }
+
+    const long n = static_cast<long>(fires.size());
+    const size_t cells = static_cast<size_t>(g.rows) * g.cols;
+    std::vector<std::vector<int32_t>> counts(static_cast<size_t>(threads), std::vector<int32_t>(cells, 0));
+    std::vector<double> acres(static_cast<size_t>(n), -1.0);
+    std::vector<LineSet> outlines(static_cast<size_t>(threads));
+    std::atomic<long> completed{0}, settled{0};
+    const double cellAcres = g.cellSize * g.cellSize / 4046.85642;
+    const auto loopStart = std::chrono::steady_clock::now();
+#pragma omp parallel num_threads(threads)
+    {
+        const int t = omp_get_thread_num();
+        CMinTravelTime mtt;
+        std::vector<int32_t>& count = counts[static_cast<size_t>(t)];
+#pragma omp for schedule(dynamic, 1)
+        for (long k = 0; k < n; ++k) {
+            mtt.ResetMTT();
+            mtt.SetQuenlor(&shared);
+            mtt.SetMaxSimTime(static_cast<long>(settings.simTime));
+            mtt.SetResolution(g.cellSize);
+            mtt.SetNumLat(settings.numLat);
+            mtt.SetNumVert(settings.numVert);
+            mtt.SetIgnitionPoint(fires[k].first, fires[k].second);
+            if (!settings.barrierFile.empty()) {
+                mtt.SetFillBarriers(settings.fillBarriers ? 1 : 0);
+                mtt.SetBarriers(settings.barrierFile.c_str());
+            }
+            mtt.SetSpotProbability(settings.spotProbability);
+            mtt.SetSpotDelay(settings.spotDelay);
+            mtt.SetNumProcessors(1);
+            mtt.SetStartProcessor(t);
+            mtt.SetSpottingSeed(seed + static_cast<int>(k));
+            if (mtt.LaunchMTTQuick() != 1) {
+                acres[k] = cellAcres;
+                continue;
+            }
+            const double* a = mtt.GetArrivalTimeGrid();
+            long burned = 0;
+            for (size_t i = 0; i < cells; ++i)
+                if (a[i] >= 0) {
+                    ++count[i];
+                    ++burned;
+                }
+            acres[k] = burned * cellAcres;
+            if (perimeters)
+                AddPerimeter(outlines[static_cast<size_t>(t)], mtt.GetFirePerimeter(static_cast<int>(k)),
+                             static_cast<int>(k));
+            settled += burned;
+            ++completed;
+        }
+    }
+    const double loopSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - loopStart).count();
+    std::vector<float> probability(cells, 0.0f);
+    for (size_t i = 0; i < cells; ++i) {
+        long total = 0;
+        for (const auto& c : counts)
+            total += c[i];
+        probability[i] = completed > 0 ? static_cast<float>(static_cast<double>(total) / completed) : 0.0f;
+    }
+    std::printf("Random ignitions: %ld fires, %ld completed, %d threads; fire behaviour %.2f s, fires %.2f s "
+                "(%.0f nodes settled per second)\n",
+                n, completed.load(), threads, behaviourSeconds, loopSeconds,
+                settled.load() / std::max(loopSeconds, 1e-9));
+    bool ok = WriteGrid((out / "burnprobability.tif").string(), probability.data(), g, GDT_Float32);
+    std::ofstream sizes(out / "firesizes.csv", std::ios::binary);
+    sizes << "FIRE_NUM, XStart, YStart, FireSize Acres, FireSize Ha\r\n";
+    for (long k = 0; k < n; ++k) {
+        char line[256];
+        std::snprintf(line, sizeof line, "%ld, %f, %f, %f, %f\r\n", k, fires[k].first, fires[k].second,
+                      acres[k], acres[k] * 0.404686);
+        sizes << line;
+    }
+    sizes.close();
+    ok &= static_cast<bool>(sizes);
+    if (perimeters) {
+        LineSet all;
+        for (const LineSet& s : outlines) {
+            all.lines.insert(all.lines.end(), s.lines.begin(), s.lines.end());
+            all.numbers.insert(all.numbers.end(), s.numbers.begin(), s.numbers.end());
+        }
+        ok &= WriteLines((out / "perimeters.shp").string(), all, g.wkt, "Fire");
+    }
+    if (!ok) {
+        std::fprintf(stderr, "Cannot write the outputs to %s\n", out.string().c_str());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    double area[4];
+    bool hasArea = false, tom = false, perimeters = false, seeded = false;
+    long randomCount = 0;
+    std::string fireList;
+    int threads = 0, seed = 1;
+    std::vector<std::string> positional;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--area") {
+            if (i + 4 >= argc)
+                return Usage();
+            for (int k = 0; k < 4; ++k)
+                if (!ParseNumber(argv[++i], area[k]))
+                    return Usage();
+            hasArea = true;
+        } else if (a == "--tom") {
+            tom = true;
+        } else if (a == "--random" && i + 1 < argc) {
+            randomCount = std::atol(argv[++i]);
+            if (randomCount <= 0)
+                return Usage();
+        } else if (a == "--fires" && i + 1 < argc) {
+            fireList = argv[++i];
+        } else if (a == "--threads" && i + 1 < argc) {
+            threads = std::atoi(argv[++i]);
+        } else if (a == "--seed" && i + 1 < argc) {
+            seed = std::atoi(argv[++i]);
+            seeded = true;
+        } else if (a == "--perimeters") {
+            perimeters = true;
+        } else if (!a.empty() && a[0] == '-') {
+            return Usage();
+        } else {
+            positional.push_back(a);
+        }
+    }
+    if (positional.size() != 3)
+        return Usage();
+    GDALAllRegister();
+    const std::filesystem::path out(positional[2]);
+    std::error_code ec;
+    std::filesystem::create_directories(out, ec);
+    if (randomCount > 0 || !fireList.empty())
+        return RandomRun(positional[0], positional[1], out, hasArea ? area : nullptr, randomCount, fireList,
+                         threads, seed, perimeters);
+    return SingleRun(positional[0], positional[1], out, tom, hasArea ? area : nullptr, seed, seeded);
+}
