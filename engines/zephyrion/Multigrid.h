@@ -1,0 +1,69 @@
+// The elliptic problem of the adjustment and its solver: conjugate gradients preconditioned by a
+// multigrid V-cycle.
+//
+// The operator is the 7-point cell operator A = D K D^T of a terrain-following mesh: D sums the
+// face fluxes of each cell, K is the conductance of each face. Conductances separate into a column
+// part and a layer part, so a level stores only column arrays:
+//   horizontal face of layer k: layerShare[k] * (column factor of that face)
+//   vertical face between k and k+1: columnVertical * layerVertical[k] (k = layers-1: the top)
+// Sides and top hold the multiplier at 0; the ground passes no flux.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <vector>
+
+namespace zephyrion {
+
+struct MultigridLevel {
+    int nx = 0, ny = 0;
+    std::vector<double> kEast;     // to the eastern neighbour (0 on the east side)
+    std::vector<double> kSouth;    // to the southern neighbour, row + 1 (0 on the south side)
+    std::vector<double> kBoundary; // to the sides of the domain (held at 0)
+    std::vector<double> kVertical; // column factor of the vertical faces
+    std::vector<double> x, b, r;   // coarse levels only
+};
+
+struct PcgResult {
+    int iterations = 0;
+    double residual = 0; // largest |r| * scale
+    bool converged = false;
+    bool cancelled = false;
+};
+
+class Multigrid {
+public:
+    // layerShare and layerVertical have one entry per layer; the fine level's column arrays are given.
+    void Build(MultigridLevel fine, std::vector<double> layerShare, std::vector<double> layerVertical,
+               int threads);
+
+    int Layers() const { return nz; }
+    const MultigridLevel& Fine() const { return levels.front(); }
+    size_t Cells() const { return static_cast<size_t>(levels.front().nx) * levels.front().ny * nz; }
+
+    // y = A x on the fine level.
+    void Apply(const double* x, double* y) const;
+
+    // Solves A x = b from x's start; stops when max |r_i| * scale_i <= tolerance.
+    PcgResult Solve(const double* b, double* x, const float* scale, double tolerance, int maxIterations,
+                    const std::atomic<bool>* cancel, const std::function<void(double)>& progress);
+
+private:
+    void ApplyLevel(const MultigridLevel& level, const double* x, double* y) const;
+    void Smooth(const MultigridLevel& level, const double* b, double* x, int color) const;
+    void Residual(const MultigridLevel& level, const double* b, const double* x, double* r) const;
+    void VCycle(size_t index, const double* b, double* x) const;
+    void Coarsen(const MultigridLevel& fine, MultigridLevel& coarse) const;
+    bool Cancelled() const { return cancelFlag && cancelFlag->load(std::memory_order_relaxed); }
+    // Threads worth waking for n cells: on small levels the barriers cost more than the work.
+    int ThreadsFor(size_t n) const;
+
+    int nz = 0;
+    int threads = 1;
+    std::vector<double> share, vertical;
+    mutable std::vector<MultigridLevel> levels;
+    mutable std::vector<double> fineResidual;
+    const std::atomic<bool>* cancelFlag = nullptr;
+};
+
+} // namespace zephyrion
