@@ -41,7 +41,19 @@ CellFire EvaluateCell(const PreparedFuel& fuel, const CellInputs& in) {
     s.slopeDeg = in.slopeDeg;
     s.aspectDeg = in.aspectDeg;
     s.windLimit = in.windLimit;
+    s.tanSlope = in.tanSlope;
+    s.computeFlameLength = in.computeFlameLength;
+    s.computeShape = in.computeFireShape;
     out.surface = ComputeSurfaceFire(fuel.surface, s);
+    if (!in.computeCrownFire) {
+        out.crown.rosFtPerMin = out.surface.rosFtPerMin;
+        out.crown.firelineIntensityBtuPerFtPerS = out.surface.firelineIntensityBtuPerFtPerS;
+        out.crown.flameLengthFt = out.surface.flameLengthFt;
+        out.crown.heatPerAreaBtuPerFt2 = out.surface.heatPerAreaBtuPerFt2;
+        if (fuel.surface.CanSpread() && out.surface.rosFtPerMin > 0.0)
+            out.crown.activity = CrownActivity::Surface;
+        return out;
+    }
 
     CrownWindInputs w;
     w.wind20ftMiPerH = wind20;
@@ -49,8 +61,9 @@ CellFire EvaluateCell(const PreparedFuel& fuel, const CellInputs& in) {
     w.slopeDeg = in.slopeDeg;
     w.aspectDeg = in.aspectDeg;
     w.windAdjustmentFactor = waf;
+    w.tanSlope = in.tanSlope;
     out.crown = ComputeCrownFire(fuel.surface, out.surface, fuel.crown, in.canopy, w, in.crownMethod,
-                                 in.computeCrownIndices);
+                                 in.computeCrownIndices, in.computeFlameLength);
     return out;
 }
 

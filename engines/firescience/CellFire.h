@@ -29,6 +29,15 @@ struct CellInputs {
     WindLimit windLimit = WindLimit::None;
     CrownFireMethod crownMethod = CrownFireMethod::ScottReinhardt;
     bool computeCrownIndices = false;
+    // Tangent of the clamped slope when the caller has it (TanOfSlope); negative: computed.
+    double tanSlope = -1.0;
+    // Parts an engine can skip when no selected output needs them (see SurfaceFireInputs); without
+    // the crown fire, `crown` repeats the surface fire as a surface fire.
+    bool computeFlameLength = true;
+    bool computeFireShape = true;
+    bool computeCrownFire = true;
+    // Neighbouring cells often repeat their inputs; an engine can then reuse the result.
+    bool operator==(const CellInputs&) const = default;
 };
 
 struct CellFire {

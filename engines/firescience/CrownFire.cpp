@@ -54,6 +54,10 @@ double TanSlope(double slopeDeg) {
     return s > 0.0 ? std::tan(s * kDegToRad) : 0.0;
 }
 
+double TanSlope(const CrownWindInputs& wind) {
+    return wind.tanSlope >= 0.0 ? wind.tanSlope : TanSlope(wind.slopeDeg);
+}
+
 // Rothermel (1991) active crown rate with the slope's tangent already known.
 double ActiveRos(const SurfaceFuelBed& fm10, double wind20ftMiPerH, double windFromDeg, double tanSlope,
                  double aspectDeg) {
@@ -106,7 +110,7 @@ double TorchingIndexMiPerH(const SurfaceFuelBed& surfaceBed, const CanopyInputs&
         return -1.0;
     // Scott and Reinhardt (2001) eq. 18: the 20-ft wind at which the surface fire reaches I0.
     const double u = MidflameWindForRosMiPerH(surfaceBed, CriticalInitiationRosFtPerMin(surfaceBed, canopy),
-                                              TanSlope(wind.slopeDeg));
+                                              TanSlope(wind));
     return u < 0.0 ? u : u / wind.windAdjustmentFactor;
 }
 
@@ -116,13 +120,14 @@ double CrowningIndexMiPerH(const CrownFuelBed& crownBed, const CanopyInputs& can
         return -1.0;
     // Scott and Reinhardt (2001) eq. 20: the 20-ft wind at which R_active = 3.0 / CBD.
     const double u = MidflameWindForRosMiPerH(
-        crownBed.Fm10(), CriticalActiveRosFtPerMin(canopy) / kCrownRosMultiplier, TanSlope(wind.slopeDeg));
+        crownBed.Fm10(), CriticalActiveRosFtPerMin(canopy) / kCrownRosMultiplier, TanSlope(wind));
     return u < 0.0 ? u : u / kCrownWindAdjustment;
 }
 
 CrownFire ComputeCrownFire(const SurfaceFuelBed& surfaceBed, const SurfaceFire& surface,
                            const CrownFuelBed& crownBed, const CanopyInputs& canopy,
-                           const CrownWindInputs& wind, CrownFireMethod method, bool computeIndices) {
+                           const CrownWindInputs& wind, CrownFireMethod method, bool computeIndices,
+                           bool computeFlameLength) {
     CrownFire out;
     out.rosFtPerMin = surface.rosFtPerMin;
     out.firelineIntensityBtuPerFtPerS = surface.firelineIntensityBtuPerFtPerS;
@@ -145,7 +150,7 @@ CrownFire ComputeCrownFire(const SurfaceFuelBed& surfaceBed, const SurfaceFire& 
         out.crowningIndexMiPerH = CrowningIndexMiPerH(crownBed, canopy, wind);
     }
 
-    const double tanSlope = TanSlope(wind.slopeDeg);
+    const double tanSlope = TanSlope(wind);
     const double rs = surface.rosFtPerMin;
     const double hpa = surfaceBed.HeatPerAreaBtuPerFt2();
     const double rInit = hpa > 0.0 ? 60.0 * out.criticalIntensityKwPerM / kKwPerMPerBtuPerFtPerS / hpa : 0.0;
@@ -207,7 +212,7 @@ CrownFire ComputeCrownFire(const SurfaceFuelBed& surfaceBed, const SurfaceFire& 
     out.rosFtPerMin = ros;
     out.heatPerAreaBtuPerFt2 = surface.heatPerAreaBtuPerFt2 + cfb * canopyHeatBtuPerFt2;
     out.firelineIntensityBtuPerFtPerS = out.heatPerAreaBtuPerFt2 * ros / 60.0;
-    out.flameLengthFt = ThomasFlameLengthFt(out.firelineIntensityBtuPerFtPerS);
+    out.flameLengthFt = computeFlameLength ? ThomasFlameLengthFt(out.firelineIntensityBtuPerFtPerS) : 0.0;
     return out;
 }
 

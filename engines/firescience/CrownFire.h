@@ -47,6 +47,7 @@ struct CanopyInputs {
     double standHeightM = 0.0;
     double canopyCoverFraction = 0.0;
     double foliarMoisturePercent = 100.0;
+    bool operator==(const CanopyInputs&) const = default;
 };
 
 struct CrownWindInputs {
@@ -55,6 +56,7 @@ struct CrownWindInputs {
     double slopeDeg = 0.0;
     double aspectDeg = 0.0;
     double windAdjustmentFactor = 0.4; // the cell's WAF, for the torching index
+    double tanSlope = -1.0;            // tangent of the clamped slope if known; negative: computed
 };
 
 struct CrownFire {
@@ -75,7 +77,8 @@ struct CrownFire {
 
 CrownFire ComputeCrownFire(const SurfaceFuelBed& surfaceBed, const SurfaceFire& surface,
                            const CrownFuelBed& crownBed, const CanopyInputs& canopy,
-                           const CrownWindInputs& wind, CrownFireMethod method, bool computeIndices = false);
+                           const CrownWindInputs& wind, CrownFireMethod method, bool computeIndices = false,
+                           bool computeFlameLength = true);
 
 // The indices alone (Scott and Reinhardt 2001), 20-ft wind in mi/h; 0 when no wind is needed,
 // a negative value when no wind can reach the threshold.

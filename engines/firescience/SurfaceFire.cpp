@@ -267,10 +267,11 @@ SurfaceFire ComputeSurfaceFire(const SurfaceFuelBed& bed, const SurfaceFireInput
     const double windFtPerMin = std::isfinite(in.windMidflameMiPerH)
                                     ? std::max(in.windMidflameMiPerH, 0.0) * kFtPerMinPerMiPerH
                                     : 0.0;
-    const double slopeDeg = std::isfinite(in.slopeDeg) ? std::clamp(in.slopeDeg, 0.0, 89.0) : 0.0;
     const double upslopeDeg = std::isfinite(in.aspectDeg) ? in.aspectDeg + 180.0 : 0.0;
     const double phiW = bed.WindFactor(windFtPerMin);
-    const double phiS = bed.SlopeFactor(std::tan(slopeDeg * kDegToRad));
+    const double phiS = bed.SlopeFactor(in.tanSlope >= 0.0 ? in.tanSlope : TanOfSlope(in.slopeDeg));
+    // The effective wind is only needed for the shape or to apply a limit.
+    const bool wantEffective = in.computeShape || in.windLimit != WindLimit::None;
 
     // Rothermel (1983): wind and slope factors added as vectors; the resultant gives the direction
     // of maximum spread and, through the inverse wind factor, the effective wind.
@@ -283,7 +284,8 @@ SurfaceFire ComputeSurfaceFire(const SurfaceFuelBed& bed, const SurfaceFireInput
     } else if (phiW <= 0.0) {
         phiE = phiS;
         out.maxSpreadDirDeg = NormalizeDeg(upslopeDeg);
-        effectiveFtPerMin = bed.WindForFactorFtPerMin(phiE);
+        if (wantEffective)
+            effectiveFtPerMin = bed.WindForFactorFtPerMin(phiE);
     } else {
         // Angle from the wind's heading to upslope; resultant by the law of cosines.
         const double delta = (upslopeDeg - windToDeg) * kDegToRad;
@@ -292,10 +294,14 @@ SurfaceFire ComputeSurfaceFire(const SurfaceFuelBed& bed, const SurfaceFireInput
         phiE = std::sqrt(along * along + across * across);
         if (phiE > 0.0)
             out.maxSpreadDirDeg = NormalizeDeg(windToDeg + std::atan2(across, along) * kRadToDeg);
-        effectiveFtPerMin = bed.WindForFactorFtPerMin(phiE);
+        if (wantEffective)
+            effectiveFtPerMin = bed.WindForFactorFtPerMin(phiE);
     }
 
-    const double limitFtPerMin = WindLimitFtPerMin(in.windLimit, bed.ReactionIntensityBtuPerFt2PerMin());
+    const double limitFtPerMin =
+        in.windLimit == WindLimit::None
+            ? std::numeric_limits<double>::infinity()
+            : WindLimitFtPerMin(in.windLimit, bed.ReactionIntensityBtuPerFt2PerMin());
     if (effectiveFtPerMin > limitFtPerMin) {
         effectiveFtPerMin = limitFtPerMin;
         phiE = bed.WindFactor(limitFtPerMin);
@@ -308,7 +314,10 @@ SurfaceFire ComputeSurfaceFire(const SurfaceFuelBed& bed, const SurfaceFireInput
     out.heatPerAreaBtuPerFt2 = bed.HeatPerAreaBtuPerFt2();
     // Byram (1959): I = H_A R / 60.
     out.firelineIntensityBtuPerFtPerS = out.heatPerAreaBtuPerFt2 * ros / 60.0;
-    out.flameLengthFt = ByramFlameLengthFt(out.firelineIntensityBtuPerFtPerS);
+    if (in.computeFlameLength)
+        out.flameLengthFt = ByramFlameLengthFt(out.firelineIntensityBtuPerFtPerS);
+    if (!in.computeShape)
+        return out;
     out.effectiveWindMiPerH = effectiveFtPerMin / kFtPerMinPerMiPerH;
 
     // Anderson (1983): ellipse with the ignition point at its rear focus; head-to-back ratio
@@ -342,12 +351,15 @@ DirectionalFire FireInDirection(const SurfaceFire& fire, double directionDeg) {
     return d;
 }
 
+double TanOfSlope(double slopeDeg) {
+    return std::tan((std::isfinite(slopeDeg) ? std::clamp(slopeDeg, 0.0, 89.0) : 0.0) * kDegToRad);
+}
+
 double HorizontalRosFtPerMin(double rosFtPerMin, double directionDeg, double slopeDeg, double aspectDeg) {
     if (!(rosFtPerMin > 0.0))
         return 0.0;
     // Slope of the ground along the spread direction, then the horizontal projection.
-    const double along = std::tan(std::clamp(slopeDeg, 0.0, 89.0) * kDegToRad) *
-                         std::cos((directionDeg - (aspectDeg + 180.0)) * kDegToRad);
+    const double along = TanOfSlope(slopeDeg) * std::cos((directionDeg - (aspectDeg + 180.0)) * kDegToRad);
     return rosFtPerMin / std::sqrt(1.0 + along * along);
 }
 

@@ -71,6 +71,14 @@ struct SurfaceFireInputs {
     double slopeDeg = 0.0;
     double aspectDeg = 0.0;
     WindLimit windLimit = WindLimit::None;
+    // Tangent of the slope (clamped to 0-89 degrees) when the caller has it, e.g. from a table per
+    // slope value; negative: computed here.
+    double tanSlope = -1.0;
+    // Parts a caller can do without; each costs a pow or exp per cell. Without the shape, the
+    // effective wind, length-to-breadth ratio, eccentricity, ellipse and backing and flanking
+    // rates stay at their defaults.
+    bool computeFlameLength = true;
+    bool computeShape = true;
 };
 
 struct SurfaceFire {
@@ -111,6 +119,8 @@ double RosInDirectionFtPerMin(const SurfaceFire& fire, double directionDeg);
 DirectionalFire FireInDirection(const SurfaceFire& fire, double directionDeg);
 // Horizontal component of a spread rate along the ground in the given azimuth on a slope.
 double HorizontalRosFtPerMin(double rosFtPerMin, double directionDeg, double slopeDeg, double aspectDeg);
+// Tangent of a slope as the functions above take it: clamped to 0-89 degrees, 0 when not finite.
+double TanOfSlope(double slopeDeg);
 
 // Wind directions for the uphill and downhill wind modes.
 inline double UphillWindFromDeg(double aspectDeg) {

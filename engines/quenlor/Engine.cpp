@@ -464,39 +464,68 @@ int Engine::RunLaunch() {
         progress.store(fireStart);
     }
 
-    // Fire behaviour, row by row.
+    // Fire behaviour, row by row. What the selected slots need is decided once: a cell computes
+    // nothing else, and writes every selected grid once, no-data included, on the thread that
+    // computes its row (so a fresh grid's pages are first touched there).
     state.store(QuenlorFireBehavior);
     float* out[OutputSlotCount];
-    for (int slot = 0; slot < OutputSlotCount; ++slot)
-        out[slot] = (want[slot] && slot != QUENLOR_WINDDIRGRID && slot != QUENLOR_WINDSPEEDGRID)
-                        ? outputs[slot].Data()
-                        : nullptr;
-    const bool needIndices = want[QUENLOR_TORCHINGINDEX] || want[QUENLOR_CROWNINGINDEX];
-    const bool needSpot = want[QUENLOR_MAXSPOT] || want[QUENLOR_MAXSPOT_DIR] || want[QUENLOR_MAXSPOT_DX];
-    const bool needSolar = want[QUENLOR_SOLARRADIATION] && conditioning;
+    std::vector<int> cellSlots; // selected slots on the landscape grid
+    for (int slot = 0; slot < OutputSlotCount; ++slot) {
+        const bool onCells = want[slot] && slot != QUENLOR_WINDDIRGRID && slot != QUENLOR_WINDSPEEDGRID;
+        out[slot] = onCells ? outputs[slot].Data() : nullptr;
+        if (onCells)
+            cellSlots.push_back(slot);
+    }
+    auto any = [&](std::initializer_list<int> slots) {
+        return std::any_of(slots.begin(), slots.end(), [&](int s) { return out[s] != nullptr; });
+    };
+    const bool fixedDirection = inputs.fixedSpreadDirection;
+    const bool needIndices = any({QUENLOR_TORCHINGINDEX, QUENLOR_CROWNINGINDEX});
+    const bool needSpot = any({QUENLOR_MAXSPOT, QUENLOR_MAXSPOT_DIR, QUENLOR_MAXSPOT_DX});
+    const bool needSolar = out[QUENLOR_SOLARRADIATION] && conditioning;
+    const bool needFlame = out[QUENLOR_FLAMELENGTH] != nullptr;
+    const bool needHorizontal = out[QUENLOR_HORIZRATE] != nullptr;
+    const bool needEllipse = any({QUENLOR_ELLIPSEDIM_A, QUENLOR_ELLIPSEDIM_B, QUENLOR_ELLIPSEDIM_C});
+    // Toward a fixed azimuth, rate, intensity and flame come from the fire ellipse.
+    const bool needDirectional = fixedDirection && any({QUENLOR_FLAMELENGTH, QUENLOR_SPREADRATE,
+                                                        QUENLOR_INTENSITY, QUENLOR_HORIZRATE});
+    const bool needCrown = needIndices || needSpot || needEllipse ||
+                           any({QUENLOR_FLAMELENGTH, QUENLOR_SPREADRATE, QUENLOR_INTENSITY, QUENLOR_HEATAREA,
+                                QUENLOR_CROWNSTATE, QUENLOR_HORIZRATE, QUENLOR_CROWNFRACTIONBURNED});
+    const fs::CrownFireMethod crownMethod =
+        inputs.crownMethod == CrownFinney ? fs::CrownFireMethod::Finney : fs::CrownFireMethod::ScottReinhardt;
     const double fixedWind = WindTo20ftMiPerH(inputs.windSpeed);
     const int solarDay = fs::DayOfYear(weather.endYear, weather.endMonth, weather.endDay);
+    // Slopes in whole degrees take their tangent from a table.
+    std::array<double, 91> tanOfDegrees;
+    for (int d = 0; d <= 90; ++d)
+        tanOfDegrees[d] = fs::TanOfSlope(d);
     std::atomic<int> rowsDone{0};
 
 #pragma omp parallel for schedule(dynamic, 2) num_threads(threads)
     for (int r = 0; r < win.rows; ++r) {
         if (cancelRequested.load(std::memory_order_relaxed))
             continue;
-        for (float* grid : out)
-            if (grid)
-                std::fill(grid + static_cast<size_t>(r) * win.cols,
-                          grid + static_cast<size_t>(r + 1) * win.cols, NoData);
         const int landRow = win.row0 + r;
         const double y = landscape.north - (landRow + 0.5) * landscape.cellHeight;
+        float v[OutputSlotCount];
+        // The previous cell's fire, reused when a cell repeats its bed and inputs (same fuel, slope,
+        // aspect, canopy and wind): whole patches of a landscape do.
+        int lastBed = -1;
+        fs::CellInputs lastInputs;
+        fs::CellFire lastFire;
         for (int c = 0; c < win.cols; ++c) {
             const size_t i = static_cast<size_t>(r) * win.cols + c;
             const int landCol = win.col0 + c;
             const int fuel = landscape.Raw(LayerFuel, landRow, landCol);
-            if (!IsSurfaceFuelNumber(fuel))
+            const int p = !IsSurfaceFuelNumber(fuel) ? -1
+                          : conditioning             ? preparedOfCell[i]
+                                                     : preparedOfFuel[fuel];
+            if (p < 0) {
+                for (int slot : cellSlots)
+                    out[slot][i] = NoData;
                 continue;
-            const int p = conditioning ? preparedOfCell[i] : preparedOfFuel[fuel];
-            if (p < 0)
-                continue;
+            }
             // A burnable model too wet to spread still gets its moistures and zero spread.
             const fs::PreparedFuel& fuelBed = prepared[p];
             const SiteCell site = landscape.Cell(landRow, landCol);
@@ -504,9 +533,15 @@ int Engine::RunLaunch() {
             fs::CellInputs ci;
             ci.slopeDeg = site.slopeDeg;
             ci.aspectDeg = site.aspectDeg;
-            ci.crownMethod = inputs.crownMethod == CrownFinney ? fs::CrownFireMethod::Finney
-                                                               : fs::CrownFireMethod::ScottReinhardt;
+            const int wholeSlope = static_cast<int>(site.slopeDeg);
+            ci.tanSlope = wholeSlope == site.slopeDeg && wholeSlope >= 0 && wholeSlope <= 90
+                              ? tanOfDegrees[wholeSlope]
+                              : fs::TanOfSlope(site.slopeDeg);
+            ci.crownMethod = crownMethod;
             ci.computeCrownIndices = needIndices;
+            ci.computeFlameLength = needFlame && !fixedDirection;
+            ci.computeFireShape = needEllipse || needDirectional;
+            ci.computeCrownFire = needCrown;
             ci.canopy.canopyBaseHeightM = site.baseHeightM;
             ci.canopy.canopyBulkDensityKgPerM3 = site.bulkDensityKgM3;
             ci.canopy.standHeightM = site.heightM;
@@ -527,50 +562,63 @@ int Engine::RunLaunch() {
                     ci.windFromDeg = inputs.windDirection == -1 ? fs::UphillWindFromDeg(site.aspectDeg)
                                                                 : fs::DownhillWindFromDeg(site.aspectDeg);
             }
-            const fs::CellFire fire = fs::EvaluateCell(fuelBed, ci);
+            if (p != lastBed || !(ci == lastInputs)) {
+                lastFire = fs::EvaluateCell(fuelBed, ci);
+                lastBed = p;
+                lastInputs = ci;
+            }
+            const fs::CellFire& fire = lastFire;
             const fs::SurfaceFire& sf = fire.surface;
             const fs::CrownFire& cf = fire.crown;
 
-            double rosFt = cf.rosFtPerMin;
-            double intensity = cf.firelineIntensityBtuPerFtPerS;
-            double flameFt = cf.flameLengthFt;
-            double spreadDir = sf.maxSpreadDirDeg;
-            if (inputs.fixedSpreadDirection) {
-                // Behaviour toward the fixed azimuth, scaled from the head fire by the ellipse.
-                spreadDir = inputs.spreadDirectionFromNorth;
-                const double k =
-                    sf.rosFtPerMin > 0 ? fs::RosInDirectionFtPerMin(sf, spreadDir) / sf.rosFtPerMin : 0.0;
-                rosFt *= k;
-                intensity *= k;
-                flameFt = cf.activity == fs::CrownActivity::Surface ? fs::ByramFlameLengthFt(intensity)
-                                                                    : fs::ThomasFlameLengthFt(intensity);
+            if (needCrown) {
+                double rosFt = cf.rosFtPerMin;
+                double intensity = cf.firelineIntensityBtuPerFtPerS;
+                double flameFt = cf.flameLengthFt;
+                double spreadDir = sf.maxSpreadDirDeg;
+                if (fixedDirection) {
+                    // Behaviour toward the fixed azimuth, scaled from the head fire by the ellipse.
+                    spreadDir = inputs.spreadDirectionFromNorth;
+                    const double k =
+                        sf.rosFtPerMin > 0 ? fs::RosInDirectionFtPerMin(sf, spreadDir) / sf.rosFtPerMin : 0.0;
+                    rosFt *= k;
+                    intensity *= k;
+                    if (needFlame)
+                        flameFt = cf.activity == fs::CrownActivity::Surface
+                                      ? fs::ByramFlameLengthFt(intensity)
+                                      : fs::ThomasFlameLengthFt(intensity);
+                }
+                v[QUENLOR_FLAMELENGTH] = static_cast<float>(flameFt * fs::kMetersPerFoot);
+                v[QUENLOR_SPREADRATE] = static_cast<float>(rosFt * fs::kMetersPerFoot);
+                v[QUENLOR_INTENSITY] = static_cast<float>(intensity * fs::kKwPerMPerBtuPerFtPerS);
+                v[QUENLOR_HEATAREA] = static_cast<float>(cf.heatPerAreaBtuPerFt2 * fs::kKjPerM2PerBtuPerFt2);
+                v[QUENLOR_CROWNSTATE] = static_cast<float>(static_cast<int>(cf.activity));
+                v[QUENLOR_CROWNFRACTIONBURNED] = static_cast<float>(cf.crownFractionBurned);
+                if (needHorizontal)
+                    v[QUENLOR_HORIZRATE] = static_cast<float>(
+                        fs::HorizontalRosFtPerMin(rosFt, spreadDir, site.slopeDeg, site.aspectDeg) *
+                        fs::kMetersPerFoot);
+                if (needEllipse) {
+                    const double crownScale = sf.rosFtPerMin > 0 ? cf.rosFtPerMin / sf.rosFtPerMin : 1.0;
+                    v[QUENLOR_ELLIPSEDIM_A] =
+                        static_cast<float>(sf.ellipseAFtPerMin * crownScale * fs::kMetersPerFoot);
+                    v[QUENLOR_ELLIPSEDIM_B] =
+                        static_cast<float>(sf.ellipseBFtPerMin * crownScale * fs::kMetersPerFoot);
+                    v[QUENLOR_ELLIPSEDIM_C] =
+                        static_cast<float>(sf.ellipseCFtPerMin * crownScale * fs::kMetersPerFoot);
+                }
             }
-            const double crownScale = sf.rosFtPerMin > 0 ? cf.rosFtPerMin / sf.rosFtPerMin : 1.0;
-            auto set = [&](int slot, double v) {
-                if (out[slot])
-                    out[slot][i] = static_cast<float>(v);
-            };
-            set(QUENLOR_FLAMELENGTH, flameFt * fs::kMetersPerFoot);
-            set(QUENLOR_SPREADRATE, rosFt * fs::kMetersPerFoot);
-            set(QUENLOR_INTENSITY, intensity * fs::kKwPerMPerBtuPerFtPerS);
-            set(QUENLOR_HEATAREA, cf.heatPerAreaBtuPerFt2 * fs::kKjPerM2PerBtuPerFt2);
-            set(QUENLOR_CROWNSTATE, static_cast<int>(cf.activity));
-            set(QUENLOR_FUELMOISTURE1, fuelBed.moistures.dead1hFraction);
-            set(QUENLOR_FUELMOISTURE10, fuelBed.moistures.dead10hFraction);
-            set(QUENLOR_FUELMOISTURE100, fuelBed.moistures.dead100hFraction);
-            set(QUENLOR_FUELMOISTURE1000, fuelBed.moistures.dead1000hFraction);
-            set(QUENLOR_MIDFLAME, fire.midflameWindMiPerH);
-            set(QUENLOR_HORIZRATE,
-                fs::HorizontalRosFtPerMin(rosFt, spreadDir, site.slopeDeg, site.aspectDeg) *
-                    fs::kMetersPerFoot);
-            set(QUENLOR_MAXSPREADDIR, sf.maxSpreadDirDeg * fs::kDegToRad);
-            set(QUENLOR_ELLIPSEDIM_A, sf.ellipseAFtPerMin * crownScale * fs::kMetersPerFoot);
-            set(QUENLOR_ELLIPSEDIM_B, sf.ellipseBFtPerMin * crownScale * fs::kMetersPerFoot);
-            set(QUENLOR_ELLIPSEDIM_C, sf.ellipseCFtPerMin * crownScale * fs::kMetersPerFoot);
-            set(QUENLOR_CROWNFRACTIONBURNED, cf.crownFractionBurned);
+            v[QUENLOR_FUELMOISTURE1] = static_cast<float>(fuelBed.moistures.dead1hFraction);
+            v[QUENLOR_FUELMOISTURE10] = static_cast<float>(fuelBed.moistures.dead10hFraction);
+            v[QUENLOR_FUELMOISTURE100] = static_cast<float>(fuelBed.moistures.dead100hFraction);
+            v[QUENLOR_FUELMOISTURE1000] = static_cast<float>(fuelBed.moistures.dead1000hFraction);
+            v[QUENLOR_MIDFLAME] = static_cast<float>(fire.midflameWindMiPerH);
+            v[QUENLOR_MAXSPREADDIR] = static_cast<float>(sf.maxSpreadDirDeg * fs::kDegToRad);
             if (needIndices) {
-                set(QUENLOR_TORCHINGINDEX, cf.torchingIndexMiPerH >= 0 ? cf.torchingIndexMiPerH : NoData);
-                set(QUENLOR_CROWNINGINDEX, cf.crowningIndexMiPerH >= 0 ? cf.crowningIndexMiPerH : NoData);
+                v[QUENLOR_TORCHINGINDEX] =
+                    static_cast<float>(cf.torchingIndexMiPerH >= 0 ? cf.torchingIndexMiPerH : NoData);
+                v[QUENLOR_CROWNINGINDEX] =
+                    static_cast<float>(cf.crowningIndexMiPerH >= 0 ? cf.crowningIndexMiPerH : NoData);
             }
             if (needSpot) {
                 double distanceM = 0.0;
@@ -587,10 +635,11 @@ int Engine::RunLaunch() {
                 }
                 double dirDeg = std::fmod(fs::SpotDirectionDeg(ci.windFromDeg) + 360.0, 360.0);
                 double dirRad = dirDeg * fs::kDegToRad;
-                set(QUENLOR_MAXSPOT, std::floor(distanceM) + dirRad / 10.0);
-                set(QUENLOR_MAXSPOT_DIR, dirDeg);
-                set(QUENLOR_MAXSPOT_DX, distanceM);
+                v[QUENLOR_MAXSPOT] = static_cast<float>(std::floor(distanceM) + dirRad / 10.0);
+                v[QUENLOR_MAXSPOT_DIR] = static_cast<float>(dirDeg);
+                v[QUENLOR_MAXSPOT_DX] = static_cast<float>(distanceM);
             }
+            v[QUENLOR_SOLARRADIATION] = NoData;
             if (needSolar) {
                 fs::SolarInputs sun;
                 sun.dayOfYear = solarDay;
@@ -601,8 +650,10 @@ int Engine::RunLaunch() {
                 sun.elevationM = site.elevationM;
                 sun.cloudCoverFraction = weather.endCloudPercent / 100.0;
                 sun.canopyCoverFraction = site.coverPct / 100.0;
-                set(QUENLOR_SOLARRADIATION, fs::SolarRadiationWPerM2(sun));
+                v[QUENLOR_SOLARRADIATION] = static_cast<float>(fs::SolarRadiationWPerM2(sun));
             }
+            for (int slot : cellSlots)
+                out[slot][i] = v[slot];
         }
         int n = rowsDone.fetch_add(1, std::memory_order_relaxed) + 1;
         progress.store(fireStart + (0.99 - fireStart) * n / win.rows, std::memory_order_relaxed);

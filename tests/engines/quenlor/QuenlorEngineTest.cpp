@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -376,6 +377,53 @@ TEST_F(QuenlorEngineTest, CrownIndicesAreNoDataWithoutCanopyFuel) {
         EXPECT_GT(grid[0], 0.0f) << slot;
         EXPECT_EQ(-9999.0f, grid[1]) << slot;
         EXPECT_EQ(-9999.0f, grid[2]) << slot;
+    }
+}
+
+TEST_F(QuenlorEngineTest, EachSlotAloneMatchesTheLaunchOfAllSlots) {
+    // A launch computes only what its slots need: alone or together, every cell has the same bits.
+    const char* keywords[] = {"FLAMELENGTH",      "SPREADRATE",          "INTENSITY",     "HEATAREA",
+                              "CROWNSTATE",       "SOLARRADIATION",      "FUELMOISTURE1", "FUELMOISTURE10",
+                              "MIDFLAME",         "HORIZRATE",           "MAXSPREADDIR",  "ELLIPSEDIM_A",
+                              "ELLIPSEDIM_B",     "ELLIPSEDIM_C",        "MAXSPOT",       "FUELMOISTURE100",
+                              "FUELMOISTURE1000", "CROWNFRACTIONBURNED", "TORCHINGINDEX", "CROWNINGINDEX",
+                              "MAXSPOT_DIR",      "MAXSPOT_DX"};
+    const TestLandscape land = quenlortest::BenchmarkLandscape(60);
+    ASSERT_TRUE(land.WriteLcp(P("mixed.lcp")));
+    std::string all;
+    for (const char* k : keywords)
+        all += std::string(k) + ":\n";
+    const size_t cells = 60 * 60;
+    for (const std::string& body :
+         {Wind(15, 225) + "CROWN_FIRE_METHOD: ScottReinhardt\n",
+          Wind(30, -1) + "CROWN_FIRE_METHOD: Finney\nSPREAD_DIRECTION_FROM_NORTH: 120\n"}) {
+        ASSERT_TRUE(WriteText(P("all.txt"), Inputs(Moistures({"0 6 7 8 60 90 10"}), body, all)));
+        CQuenlor together;
+        ASSERT_EQ(QUENLOR_OK, Launch(together, P("mixed.lcp"), P("all.txt")));
+        for (int slot = 0; slot < static_cast<int>(std::size(keywords)); ++slot) {
+            ASSERT_TRUE(WriteText(P("one.txt"), Inputs(Moistures({"0 6 7 8 60 90 10"}), body,
+                                                       std::string(keywords[slot]) + ":\n")));
+            CQuenlor alone;
+            ASSERT_EQ(QUENLOR_OK, Launch(alone, P("mixed.lcp"), P("one.txt")));
+            const float* expected = together.GetOutputLayer(slot);
+            const float* actual = alone.GetOutputLayer(slot);
+            ASSERT_NE(nullptr, expected) << keywords[slot];
+            ASSERT_NE(nullptr, actual) << keywords[slot];
+            EXPECT_EQ(0, std::memcmp(expected, actual, cells * sizeof(float))) << keywords[slot] << body;
+            for (int other = 0; other < QUENLOR_NUM_OUTPUTS; ++other) {
+                if (other != slot) {
+                    EXPECT_EQ(nullptr, alone.GetOutputLayer(other)) << keywords[slot];
+                }
+            }
+        }
+        // Non-burnable cells are no-data in every grid; burnable ones never are in the spread rate.
+        const float* rate = together.GetOutputLayer(QUENLOR_SPREADRATE);
+        const float* moisture = together.GetOutputLayer(QUENLOR_FUELMOISTURE1);
+        for (size_t i = 0; i < cells; ++i) {
+            const int fuel = land.layers[3][i];
+            EXPECT_EQ(fuel >= 90, rate[i] == -9999.0f) << i;
+            EXPECT_EQ(fuel >= 90, moisture[i] == -9999.0f) << i;
+        }
     }
 }
 
