@@ -249,7 +249,7 @@ int Engine::Launch(bool treatmentRun) {
         return Fail(ErrNoInputs, "");
     if (running.exchange(true))
         return Fail(ErrBusy, "");
-    shared = nullptr;
+    shared.store(nullptr);
     int rc;
     try {
         BeginLaunch();
@@ -498,7 +498,7 @@ int Engine::WriteEmberCsv(const std::string& path) {
 void Engine::Reset() {
     if (running.load())
         return;
-    shared = nullptr;
+    shared.store(nullptr);
     quickSimTime = 0;
     quickResolution = 0;
     numLat = 6;
@@ -518,9 +518,10 @@ void Engine::Reset() {
 
 int Engine::SetIgnitionPoint(double x, double y) {
     ignitionNode = -1;
-    if (!shared)
+    CQuenlor* q = shared.load();
+    if (!q)
         return 0;
-    quickField = SharedFieldOf(*shared, processors);
+    quickField = SharedFieldOf(*q, processors);
     if (!quickField)
         return 0;
     int r, c;
@@ -568,9 +569,10 @@ int Engine::LaunchQuick() {
     int rc = Success;
     try {
         BeginLaunch();
-        if (!shared) {
+        CQuenlor* q = shared.load();
+        if (!q) {
             rc = Fail(ErrNoQuenlor, "");
-        } else if (!(quickField = SharedFieldOf(*shared, processors))) {
+        } else if (!(quickField = SharedFieldOf(*q, processors))) {
             rc = Fail(ErrQuenlorNotLaunched, "");
         } else if (ignitionNode < 0 || static_cast<size_t>(ignitionNode) >= quickField->grid.Count()) {
             rc = Fail(ErrNoIgnitionPoint, "");

@@ -31,7 +31,10 @@ public:
     const char* ErrorMessage(int code);
     double Progress() const { return progress.load(); }
     void Cancel();
-    CQuenlor* Quenlor() { return shared ? shared : own.get(); }
+    CQuenlor* Quenlor() {
+        CQuenlor* q = shared.load();
+        return q ? q : own.get();
+    }
 
     // Quick runs
     void Reset();
@@ -93,7 +96,7 @@ private:
 
     std::unique_ptr<CQuenlor> own;
     std::unique_ptr<CQuenlor> ideal;
-    CQuenlor* shared = nullptr;
+    std::atomic<CQuenlor*> shared{nullptr}; // read by a monitor thread through GetQuenlor
 
     // Full-run settings
     std::string landscapePath;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 #include <random>
 
@@ -16,15 +17,66 @@ constexpr float NoData = -9999.0f;
 constexpr double MetresPerFoot = 0.3048;
 constexpr size_t PollEvery = 4096; // settled nodes between looks at the cancel flag
 
-struct HeapEntry {
-    double time;
-    int32_t node;
-};
-struct Later {
-    bool operator()(const HeapEntry& a, const HeapEntry& b) const {
-        return a.time > b.time || (a.time == b.time && a.node > b.node);
+// A 4-ary min-heap of (arrival, node) packed in 64 bits: a non-negative float's bits order like its
+// value, so the packed keys compare as integers and ties go to the lower node.
+class NodeHeap {
+public:
+    static uint64_t Key(double time, int32_t node) {
+        const float t = static_cast<float>(time);
+        uint32_t bits;
+        std::memcpy(&bits, &t, sizeof bits);
+        return (static_cast<uint64_t>(bits) << 32) | static_cast<uint32_t>(node);
     }
+    static int32_t Node(uint64_t key) { return static_cast<int32_t>(key & 0xffffffffu); }
+    static uint32_t TimeBits(uint64_t key) { return static_cast<uint32_t>(key >> 32); }
+
+    bool Empty() const { return items.empty(); }
+    void Reserve(size_t n) { items.reserve(n); }
+    void Push(uint64_t key) {
+        size_t i = items.size();
+        items.push_back(key);
+        while (i > 0) {
+            const size_t up = (i - 1) / 4;
+            if (items[up] <= key)
+                break;
+            items[i] = items[up];
+            i = up;
+        }
+        items[i] = key;
+    }
+    uint64_t Pop() {
+        const uint64_t top = items.front();
+        const uint64_t last = items.back();
+        items.pop_back();
+        const size_t n = items.size();
+        if (n == 0)
+            return top;
+        size_t i = 0;
+        for (;;) {
+            const size_t first = 4 * i + 1;
+            if (first >= n)
+                break;
+            size_t best = first;
+            const size_t end = std::min(first + 4, n);
+            for (size_t c = first + 1; c < end; ++c)
+                if (items[c] < items[best])
+                    best = c;
+            if (last <= items[best])
+                break;
+            items[i] = items[best];
+            i = best;
+        }
+        items[i] = last;
+        return top;
+    }
+
+private:
+    std::vector<uint64_t> items;
 };
+
+uint32_t TimeBitsOf(double time) {
+    return NodeHeap::TimeBits(NodeHeap::Key(time, 0));
+}
 
 } // namespace
 
@@ -216,8 +268,8 @@ int RunSearch(const SpreadField& field, const uint8_t* barriers, const Neighbour
         cellLength.push_back(c.length);
     }
 
-    std::vector<HeapEntry> heap;
-    heap.reserve(4096);
+    NodeHeap heap;
+    heap.Reserve(4096);
     for (int32_t n : seeds) {
         if (n < 0 || static_cast<size_t>(n) >= g.Count() || field.IsClosed(n) || (barriers && barriers[n]))
             continue;
@@ -226,9 +278,8 @@ int RunSearch(const SpreadField& field, const uint8_t* barriers, const Neighbour
         state[n] = 1;
         arrival[n] = 0.0;
         parent[n] = -1;
-        heap.push_back({0.0, n});
+        heap.Push(NodeHeap::Key(0.0, n));
     }
-    std::make_heap(heap.begin(), heap.end(), Later());
 
     std::mt19937 random(settings.seed);
     std::uniform_real_distribution<double> uniform(0.0, 1.0);
@@ -236,14 +287,14 @@ int RunSearch(const SpreadField& field, const uint8_t* barriers, const Neighbour
     const double burnable = std::max<double>(1.0, static_cast<double>(field.burnable));
     double shown = report.progress ? report.progress->load() : 0.0;
 
-    while (!heap.empty()) {
-        std::pop_heap(heap.begin(), heap.end(), Later());
-        const HeapEntry top = heap.back();
-        heap.pop_back();
-        const int32_t n = top.node;
-        if (state[n] == 2 || top.time > arrival[n])
+    while (!heap.Empty()) {
+        const uint64_t top = heap.Pop();
+        const int32_t n = NodeHeap::Node(top);
+        // Stale entries: the node settled already or was reached sooner since.
+        if (state[n] == 2 || NodeHeap::TimeBits(top) != TimeBitsOf(arrival[n]))
             continue;
-        if (top.time > maxTime)
+        const double tn = arrival[n];
+        if (tn > maxTime)
             break;
         state[n] = 2;
         st.order.push_back(n);
@@ -253,7 +304,7 @@ int RunSearch(const SpreadField& field, const uint8_t* barriers, const Neighbour
             if (report.progress) {
                 double f = static_cast<double>(st.order.size()) / burnable;
                 if (std::isfinite(maxTime))
-                    f = std::max(f, top.time / maxTime);
+                    f = std::max(f, tn / maxTime);
                 const double p = report.from + (report.to - report.from) * std::min(f, 1.0);
                 if (p > shown) {
                     shown = p;
@@ -261,7 +312,6 @@ int RunSearch(const SpreadField& field, const uint8_t* barriers, const Neighbour
                 }
             }
         }
-        const double tn = top.time;
         const int r = n / cols, c = n % cols;
 
         if (spotting && field.spotDistance[n] > 0 && uniform(random) < settings.spotProbability) {
@@ -282,8 +332,7 @@ int RunSearch(const SpreadField& field, const uint8_t* barriers, const Neighbour
                     state[m] = 1;
                     arrival[m] = t;
                     parent[m] = -2 - k;
-                    heap.push_back({t, m});
-                    std::push_heap(heap.begin(), heap.end(), Later());
+                    heap.Push(NodeHeap::Key(t, m));
                 }
             }
         }
@@ -316,8 +365,7 @@ int RunSearch(const SpreadField& field, const uint8_t* barriers, const Neighbour
                 state[m] = 1;
                 arrival[m] = t;
                 parent[m] = n;
-                heap.push_back({t, m});
-                std::push_heap(heap.begin(), heap.end(), Later());
+                heap.Push(NodeHeap::Key(t, m));
             }
         }
     }

@@ -66,8 +66,13 @@
 // - Threads. OpenMP with NUMBER_PROCESSORS threads builds the spread field and the outputs and scores
 //   treatment units; the search itself is sequential. Quick runs use no threads of their own.
 // - Progress and cancel. Progress rises with the settled nodes (and simulated time) and is exactly 1
-//   only after a launch ended normally. A cancel, at any time, reaches the CQuenlor launch too; the
-//   search polls it every few thousand nodes; a cancelled launch returns TREVASSE_CANCELLED.
+//   only after a launch ended normally. A cancel, at any time, reaches the CQuenlor launches too; the
+//   search polls it every few thousand nodes; a cancelled launch returns TREVASSE_CANCELLED, never 1.
+//   A cancel that comes while no launch runs ends the next launch; ResetMTT forgets it.
+// - Quick runs work on the shared CQuenlor's grid, so SetResolution only records the value (the shared
+//   engine was resampled to it); SetStartProcessor is recorded and threads are left to the OS
+//   scheduler; GetFirePerimeter outlines the last quick run whatever fire number it is given. The
+//   spread field derived from a shared CQuenlor is built once and shared by all quick runs over it.
 #pragma once
 
 #include <memory>

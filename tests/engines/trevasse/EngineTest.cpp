@@ -270,9 +270,12 @@ void QuickRun(CMinTravelTime& mtt, CQuenlor& shared, double x, double y, int see
     mtt.SetSpottingSeed(seed);
 }
 
+// Also run under ThreadSanitizer (a build with -fsanitize=thread in CMAKE_CXX_FLAGS and the linker
+// flags); GDAL's own lock-order notes from the shapefile writer of the fixture are not ours.
 TEST_F(TrevasseEngineTest, QuickRunsOnThreadsMatchRunsOneByOne) {
     const std::string lcp = MixedLandscape(P("mixed.lcp"), 150);
-    WriteText(P("in.txt"), BasicInputs(20, 225, 4));
+    // One processor: the check under ThreadSanitizer then sees no OpenMP team it cannot follow.
+    WriteText(P("in.txt"), BasicInputs(20, 225, 1));
     auto shared = LaunchedShared(lcp, P("in.txt"), 30);
     ASSERT_TRUE(WriteShapes(
         P("barrier.shp"), wkbPolygon,

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <string>
 
+#include <sys/resource.h>
+
 using namespace trevassetest;
 
 namespace {
@@ -38,10 +40,21 @@ bool MixedLandscape(const std::string& path, int size) {
     return land.WriteLcp(path);
 }
 
+double ChildCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           1e-6 * (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
+// Wall seconds of a runner command (-1 when it failed); prints its CPU time too, which tells the work
+// done on a machine that other jobs share.
 double Run(const std::string& command) {
+    const double cpuStart = ChildCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     const int rc = std::system(command.c_str());
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("   wall %.2f s, CPU %.2f s\n", seconds, ChildCpuSeconds() - cpuStart);
     return rc == 0 ? seconds : -1;
 }
 
@@ -78,15 +91,12 @@ int main(int argc, char** argv) {
                 fires, size, size, threads);
     const double parallel = Run(r + " --random " + std::to_string(fires) + " --threads " +
                                 std::to_string(threads) + " " + mixed + " " + random + " " + out);
-    std::printf("   wall %.2f s\n", parallel);
     std::printf("== %d of the same ignitions on 1 thread (for the speed-up; target >= 5x)\n", singleFires);
     const double single = Run(r + " --random " + std::to_string(singleFires) + " --threads 1 " + mixed + " " +
                               random + " " + out);
-    std::printf("   wall %.2f s\n", single);
     std::printf("== unlimited MTT from a line ignition over %d x %d cells, %d processors (target < 60 s)\n",
                 lineSize, lineSize, threads);
     const double lineRun = Run(r + " " + line + " " + unlimited + " " + out);
-    std::printf("   wall %.2f s\n", lineRun);
     std::filesystem::remove_all(dir);
     return parallel < 0 || single < 0 || lineRun < 0;
 }
