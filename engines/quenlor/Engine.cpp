@@ -340,7 +340,8 @@ int Engine::RunLaunch() {
     const size_t cellCount = static_cast<size_t>(win.rows) * win.cols;
 
     std::array<bool, OutputSlotCount> want = selected;
-    const bool gridded = inputs.GriddedWinds();
+    windsGenerated = false;
+    const bool gridded = inputs.GriddedWinds() || inputs.generateWinds;
     if (gridded)
         want[QUENLOR_WINDDIRGRID] = want[QUENLOR_WINDSPEEDGRID] = true;
     for (int slot = 0; slot < OutputSlotCount; ++slot)
@@ -351,6 +352,9 @@ int Engine::RunLaunch() {
     // Gridded winds: the wind cells over the analysis area, speeds as 20-ft mi/h.
     if (gridded) {
         state.store(QuenlorGriddedWinds);
+        if (inputs.generateWinds)
+            if (int rc = GenerateWinds(models, threads); rc != Success)
+                return rc;
         const double cs = speedGrid.cellSize;
         int c0 = static_cast<int>(std::floor((West() - speedGrid.west) / cs + 1e-6));
         int c1 = static_cast<int>(std::ceil((East() - speedGrid.west) / cs - 1e-6));
@@ -372,12 +376,12 @@ int Engine::RunLaunch() {
                 size_t dst = static_cast<size_t>(r) * windWindow.cols + c;
                 float s = speedGrid.values[src], d = directionGrid.values[src];
                 if (s != NoData && d != NoData && s >= 0) {
-                    outputs[QUENLOR_WINDSPEEDGRID][dst] = static_cast<float>(WindTo20ftMiPerH(s));
+                    outputs[QUENLOR_WINDSPEEDGRID][dst] = static_cast<float>(GridSpeedTo20ft(s));
                     outputs[QUENLOR_WINDDIRGRID][dst] = std::fmod(std::fmod(d, 360.0f) + 360.0f, 360.0f);
                 }
             }
     }
-    progress.store(0.05);
+    progress.store(std::max(progress.load(), 0.05)); // generated winds had their share
 
     // Fuel prepared once per model, or once per model and conditioning site.
     std::vector<fs::PreparedFuel> prepared;
@@ -385,7 +389,7 @@ int Engine::RunLaunch() {
     std::vector<int32_t> preparedOfCell; // conditioning only
     const bool conditioning = inputs.hasConditioning;
     ConditioningWeather weather;
-    double fireStart = 0.05;
+    double fireStart = progress.load();
 
     auto fileMoistures = [&](int fuel) {
         const MoistureLine* m = inputs.MoistureFor(fuel);
@@ -550,7 +554,7 @@ int Engine::RunLaunch() {
             if (gridded) {
                 const double x = landscape.west + (landCol + 0.5) * landscape.cellWidth;
                 float s = speedGrid.At(x, y), d = directionGrid.At(x, y);
-                ci.wind20ftMiPerH = s == NoData ? 0.0 : WindTo20ftMiPerH(std::max(0.0f, s));
+                ci.wind20ftMiPerH = s == NoData ? 0.0 : GridSpeedTo20ft(std::max(0.0f, s));
                 ci.windFromDeg = d == NoData ? 0.0 : d;
             } else {
                 ci.wind20ftMiPerH = fixedWind;

@@ -85,7 +85,11 @@ private:
     // Fuel models and moistures of the cells in the window; Success or an error code.
     int CheckFuels(const GridWindow& window, firescience::FuelModelSet& models);
     int LoadWindGrids();
+    // Winds over the terrain of the analysis area into the wind grids; Success or an error code.
+    int GenerateWinds(const firescience::FuelModelSet& models, int threads);
     double WindTo20ftMiPerH(double speed) const;
+    // A wind-grid speed as a 20-ft speed in mi/h: generated grids already are.
+    double GridSpeedTo20ft(double speed) const { return windsGenerated ? speed : WindTo20ftMiPerH(speed); }
 
     Landscape landscape;
     Inputs inputs;
@@ -98,6 +102,7 @@ private:
 
     WindGrid speedGrid;
     WindGrid directionGrid;
+    bool windsGenerated = false;
     GridWindow windWindow;
 
     std::atomic<double> progress{0.0};

@@ -50,8 +50,7 @@ const char* ErrorText(int code) {
     case ErrWindGridsMismatch:
         return "The gridded wind speed and direction files differ in size or do not overlap the landscape.";
     case ErrGeneratedWinds:
-        return "Generated gridded winds (GRIDDED_WINDS_GENERATE) are not available in this version of the "
-               "engine.";
+        return "The gridded winds cannot be generated.";
     case ErrFoliarMoisture:
         return "The foliar moisture content in the inputs file is invalid.";
     case ErrCrownMethod:

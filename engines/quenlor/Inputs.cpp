@@ -360,11 +360,57 @@ struct Parser {
             in.windDirectionGridFile = value;
             return Success;
         }
-        if (key == "GRIDDED_WINDS_GENERATE") {
-            std::string v = Lower(value);
-            if (v == "no" || v.empty())
-                return Success;
-            return Fail(ErrGeneratedWinds, key + ": \"" + value + "\"");
+        auto wantYesNo = [&](bool& target) -> int {
+            const std::vector<std::string> t = Tokens(Lower(value));
+            if (t.empty() || t[0] == "no")
+                target = false;
+            else if (t[0] == "yes")
+                target = true;
+            else
+                return Fail(ErrGeneratedWinds, key + ": \"" + value + "\"");
+            return Success;
+        };
+        if (key == "GRIDDED_WINDS_GENERATE")
+            return wantYesNo(in.generateWinds);
+        if (key == "GRIDDED_WINDS_DIURNAL")
+            return wantYesNo(in.diurnal);
+        if (key == "GRIDDED_WINDS_RESOLUTION") {
+            if (wantInt(in.generatedResolution, ErrGeneratedWinds) != Success || in.generatedResolution <= 0)
+                return Fail(ErrGeneratedWinds, key + ": \"" + value + "\"");
+            return Success;
+        }
+        if (key == "GRIDDED_WINDS_DIURNAL_AIRTEMP") {
+            if (wantDouble(in.diurnalAirTemperatureF, ErrGeneratedWinds) != Success ||
+                in.diurnalAirTemperatureF < -100 || in.diurnalAirTemperatureF > 200)
+                return Fail(ErrGeneratedWinds, key + ": \"" + value + "\"");
+            return Success;
+        }
+        if (key == "GRIDDED_WINDS_DIURNAL_CLOUDCOVER") {
+            if (wantDouble(in.diurnalCloudCoverPct, ErrGeneratedWinds) != Success ||
+                in.diurnalCloudCoverPct < 0 || in.diurnalCloudCoverPct > 100)
+                return Fail(ErrGeneratedWinds, key + ": \"" + value + "\"");
+            return Success;
+        }
+        if (key == "GRIDDED_WINDS_DIURNAL_DATE" || key == "GRIDDED_WINDS_DIURNAL_TIME") {
+            // The date is "month day year", the time "second minute hour".
+            const std::vector<std::string> t = Tokens(value);
+            int a = 0, b = 0, c = 0;
+            if (t.size() < 3 || !ParseInt(t[0], a) || !ParseInt(t[1], b) || !ParseInt(t[2], c))
+                return Fail(ErrGeneratedWinds, key + ": \"" + value + "\"");
+            if (key == "GRIDDED_WINDS_DIURNAL_DATE") {
+                if (a < 1 || a > 12 || b < 1 || b > 31)
+                    return Fail(ErrGeneratedWinds, key + ": \"" + value + "\"");
+                in.diurnalMonth = a;
+                in.diurnalDay = b;
+                in.diurnalYear = c;
+            } else {
+                if (a < 0 || a > 59 || b < 0 || b > 59 || c < 0 || c > 23)
+                    return Fail(ErrGeneratedWinds, key + ": \"" + value + "\"");
+                in.diurnalSecond = a;
+                in.diurnalMinute = b;
+                in.diurnalHour = c;
+            }
+            return Success;
         }
         if (key == "FOLIAR_MOISTURE_CONTENT") {
             if (wantDouble(in.foliarMoisture, ErrFoliarMoisture) != Success || in.foliarMoisture <= 0 ||

@@ -70,6 +70,15 @@ struct Inputs {
     std::string windSpeedGridFile;
     std::string windDirectionGridFile;
 
+    // Winds generated over the terrain (GRIDDED_WINDS_GENERATE) on a grid of this resolution.
+    bool generateWinds = false;
+    int generatedResolution = 0; // map units; 0 takes the landscape cell size
+    bool diurnal = false;
+    double diurnalAirTemperatureF = 75;
+    double diurnalCloudCoverPct = 20;
+    int diurnalYear = 2000, diurnalMonth = 6, diurnalDay = 21;
+    int diurnalHour = 12, diurnalMinute = 0, diurnalSecond = 0;
+
     double foliarMoisture = 100; // percent
     CrownMethod crownMethod = CrownScottReinhardt;
     bool fixedSpreadDirection = false;
@@ -83,7 +92,10 @@ struct Inputs {
     bool spreadVectors = false;
     bool maxSpotVectors = false;
 
-    bool GriddedWinds() const { return !windSpeedGridFile.empty() || !windDirectionGridFile.empty(); }
+    // Wind grids read from files; generated winds take their place.
+    bool GriddedWinds() const {
+        return !generateWinds && (!windSpeedGridFile.empty() || !windDirectionGridFile.empty());
+    }
     // The moisture line for a fuel model: its own, else the default; null when neither is usable.
     const MoistureLine* MoistureFor(int model) const;
 };

@@ -64,8 +64,8 @@ public:
     std::vector<double> depth, fdE, fdS, hx, hy;
     std::vector<double> z0, disp, zRef, logNorm;
     Multigrid mg;
-    std::vector<double> lambda, rhs;
-    std::vector<float> scale;
+    BigArray<double> lambda, rhs;
+    BigArray<float> scale;
     InitialField field;
 
     size_t Columns() const { return static_cast<size_t>(nx) * ny; }
@@ -120,7 +120,8 @@ public:
     // The same with the adjustment of the current multiplier.
     void AdjustedFluxes(size_t c, double* fe, double* fw, double* fn, double* fs, double* ft) const;
 
-    void BuildRightSide();
+    // Stops early (the right side is then unusable) when cancel is raised.
+    void BuildRightSide(const std::atomic<bool>* cancel);
     double MaxRelativeDivergence() const;
     // Change of the horizontal wind at a height above ground of column c.
     void Adjustment(size_t c, double z, double& du, double& dv) const;
@@ -219,9 +220,9 @@ Mesh::Mesh(const Terrain& t, const SolverOptions& options) : terrain(t) {
             fine.kVertical[c] = options.stabilityRatio * res * res / depth[c];
         }
     mg.Build(std::move(fine), dsig, gz, requested);
-    lambda.assign(columns * nz, 0.0);
-    rhs.assign(columns * nz, 0.0);
-    scale.assign(columns * nz, 0.0f);
+    lambda.Allocate(columns * nz);
+    rhs.Allocate(columns * nz);
+    scale.Allocate(columns * nz);
 }
 
 void Mesh::InitialFluxes(size_t c, double* fe, double* fw, double* fn, double* fs, double* ft) const {
@@ -299,7 +300,7 @@ void Mesh::AdjustedFluxes(size_t c, double* fe, double* fw, double* fn, double* 
 }
 
 // Right side D F0 and, per cell, the inverse of the flux entering it (the residual's yardstick).
-void Mesh::BuildRightSide() {
+void Mesh::BuildRightSide(const std::atomic<bool>* cancel) {
     const size_t columns = Columns();
     double largest = 0.0;
 #pragma omp parallel num_threads(threads) reduction(max : largest)
@@ -308,6 +309,8 @@ void Mesh::BuildRightSide() {
         double *fe = f.data(), *fw = fe + nz, *fn = fw + nz, *fs = fn + nz, *ft = fs + nz;
 #pragma omp for schedule(static)
         for (size_t c = 0; c < columns; ++c) {
+            if (cancel && cancel->load(std::memory_order_relaxed))
+                continue;
             InitialFluxes(c, fe, fw, fn, fs, ft);
             for (int k = 0; k < nz; ++k) {
                 const double fb = k > 0 ? ft[k - 1] : 0.0;
@@ -418,7 +421,9 @@ namespace {
 SolveStatus RunSolve(Mesh& m, const SolverOptions& options, SolveReport& report, double progressFrom,
                      double progressSpan) {
     const auto start = std::chrono::steady_clock::now();
-    m.BuildRightSide();
+    m.BuildRightSide(options.cancel);
+    if (options.cancel && options.cancel->load())
+        return SolveStatus::Cancelled;
     std::fill(m.lambda.begin(), m.lambda.end(), 0.0);
     std::function<void(double)> progress;
     if (options.progress)

@@ -35,11 +35,13 @@ void Multigrid::Build(MultigridLevel fine, std::vector<double> layerShare, std::
     }
     for (size_t l = 1; l < levels.size(); ++l) {
         const size_t n = static_cast<size_t>(levels[l].nx) * levels[l].ny * nz;
-        levels[l].x.assign(n, 0.0);
-        levels[l].b.assign(n, 0.0);
-        levels[l].r.assign(n, 0.0);
+        levels[l].x.Allocate(n);
+        levels[l].b.Allocate(n);
+        levels[l].r.Allocate(n);
     }
-    fineResidual.assign(Cells(), 0.0);
+    const size_t n = Cells();
+    for (BigArray<double>* v : {&cgR, &cgZ, &cgP, &cgQ})
+        v->Allocate(n);
 }
 
 // Conductances of a coarse level: a coarse horizontal face is two fine faces in parallel over twice
@@ -73,8 +75,11 @@ void Multigrid::ApplyLevel(const MultigridLevel& lv, const double* x, double* y)
     const double* sh = share.data();
     const double* vt = vertical.data();
     const int team = ThreadsFor(static_cast<size_t>(nx) * ny * nz);
+    // A cancel is seen within a row: a sweep over a large mesh is too long to wait for.
 #pragma omp parallel for num_threads(team) schedule(static)
-    for (int r = 0; r < ny; ++r)
+    for (int r = 0; r < ny; ++r) {
+        if (Cancelled())
+            continue;
         for (int i = 0; i < nx; ++i) {
             const size_t c = static_cast<size_t>(r) * nx + i;
             const double kE = lv.kEast[c], kW = i > 0 ? lv.kEast[c - 1] : 0.0, kS = lv.kSouth[c],
@@ -98,6 +103,7 @@ void Multigrid::ApplyLevel(const MultigridLevel& lv, const double* x, double* y)
                 yc[k] = sh[k] * h + kV * v;
             }
         }
+    }
 }
 
 void Multigrid::Apply(const double* x, double* y) const {
@@ -121,6 +127,8 @@ void Multigrid::Smooth(const MultigridLevel& lv, const double* b, double* x, int
     const int team = ThreadsFor(static_cast<size_t>(nx) * ny * nz / 2);
 #pragma omp parallel for num_threads(team) schedule(static)
     for (int r = 0; r < ny; ++r) {
+        if (Cancelled())
+            continue;
         double rhs[64], diag[64], upper[64];
         for (int i = (r + color) & 1; i < nx; i += 2) {
             const size_t c = static_cast<size_t>(r) * nx + i;
@@ -167,8 +175,10 @@ void Multigrid::VCycle(size_t index, const double* b, double* x) const {
         return;
     Smooth(lv, b, x, 0);
     Smooth(lv, b, x, 1);
-    double* r = index == 0 ? fineResidual.data() : levels[index].r.data();
-    Residual(lv, b, x, r);
+    if (Cancelled())
+        return;
+    double* res = index == 0 ? cgQ.data() : levels[index].r.data();
+    Residual(lv, b, x, res);
 
     MultigridLevel& cv = levels[index + 1];
     const int fx = lv.nx > 1 ? 2 : 1, fy = lv.ny > 1 ? 2 : 1;
@@ -183,7 +193,7 @@ void Multigrid::VCycle(size_t index, const double* b, double* x) const {
             std::fill(dst, dst + layers, 0.0);
             for (int fr = cr * fy; fr < std::min(lv.ny, cr * fy + fy); ++fr)
                 for (int fi = ci * fx; fi < std::min(lv.nx, ci * fx + fx); ++fi) {
-                    const double* src = r + (static_cast<size_t>(fr) * lv.nx + fi) * layers;
+                    const double* src = res + (static_cast<size_t>(fr) * lv.nx + fi) * layers;
                     for (int k = 0; k < layers; ++k)
                         dst[k] += src[k];
                 }
@@ -209,8 +219,8 @@ PcgResult Multigrid::Solve(const double* b, double* x, const float* scale, doubl
     PcgResult result;
     const size_t n = Cells();
     const int team = ThreadsFor(n);
-    std::vector<double> r(n), z(n), p(n), q(n);
-    Residual(levels.front(), b, x, r.data());
+    double *r = cgR.data(), *z = cgZ.data(), *p = cgP.data(), *q = cgQ.data();
+    Residual(levels.front(), b, x, r);
 
     auto measure = [&]() {
         double worst = 0.0;
@@ -226,8 +236,8 @@ PcgResult Multigrid::Solve(const double* b, double* x, const float* scale, doubl
         result.converged = true;
         return result;
     }
-    VCycle(0, r.data(), z.data());
-    std::copy(z.begin(), z.end(), p.begin());
+    VCycle(0, r, z);
+    std::copy(z, z + n, p);
     double rz = 0.0;
 #pragma omp parallel for num_threads(team) reduction(+ : rz) schedule(static)
     for (size_t i = 0; i < n; ++i)
@@ -238,7 +248,11 @@ PcgResult Multigrid::Solve(const double* b, double* x, const float* scale, doubl
             result.cancelled = true;
             return result;
         }
-        Apply(p.data(), q.data());
+        Apply(p, q);
+        if (Cancelled()) {
+            result.cancelled = true;
+            return result;
+        }
         double pq = 0.0;
 #pragma omp parallel for num_threads(team) reduction(+ : pq) schedule(static)
         for (size_t i = 0; i < n; ++i)
@@ -261,7 +275,7 @@ PcgResult Multigrid::Solve(const double* b, double* x, const float* scale, doubl
             result.converged = true;
             break;
         }
-        VCycle(0, r.data(), z.data());
+        VCycle(0, r, z);
         if (Cancelled()) {
             result.cancelled = true;
             return result;
@@ -277,7 +291,7 @@ PcgResult Multigrid::Solve(const double* b, double* x, const float* scale, doubl
             p[i] = z[i] + beta * p[i];
     }
     // The recursive residual drifts from the true one; report the true one.
-    Residual(levels.front(), b, x, r.data());
+    Residual(levels.front(), b, x, r);
     result.residual = measure();
     result.converged = result.converged || result.residual <= tolerance;
     return result;

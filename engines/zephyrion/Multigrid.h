@@ -9,11 +9,48 @@
 // Sides and top hold the multiplier at 0; the ground passes no flux.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <new>
 #include <vector>
 
+#include <sys/mman.h>
+
 namespace zephyrion {
+
+// A large zero-filled array, mapped fresh (the kernel hands out zeroed pages) on huge pages where
+// the kernel has them; pages are touched first by the loops that work on them.
+template <class T> class BigArray {
+public:
+    void Allocate(size_t count) {
+        constexpr size_t hugePage = 2u << 20;
+        const size_t bytes = (std::max<size_t>(count, 1) * sizeof(T) + hugePage - 1) / hugePage * hugePage;
+        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        madvise(p, bytes, MADV_HUGEPAGE); // only a hint
+        cells.reset(static_cast<T*>(p));
+        cells.get_deleter().bytes = bytes;
+        n = count;
+    }
+    T* data() { return cells.get(); }
+    const T* data() const { return cells.get(); }
+    size_t size() const { return n; }
+    T& operator[](size_t i) { return cells.get()[i]; }
+    const T& operator[](size_t i) const { return cells.get()[i]; }
+    T* begin() { return cells.get(); }
+    T* end() { return cells.get() + n; }
+
+private:
+    struct Unmap {
+        size_t bytes = 0;
+        void operator()(T* p) const { munmap(p, bytes); }
+    };
+    std::unique_ptr<T, Unmap> cells;
+    size_t n = 0;
+};
 
 struct MultigridLevel {
     int nx = 0, ny = 0;
@@ -21,7 +58,7 @@ struct MultigridLevel {
     std::vector<double> kSouth;    // to the southern neighbour, row + 1 (0 on the south side)
     std::vector<double> kBoundary; // to the sides of the domain (held at 0)
     std::vector<double> kVertical; // column factor of the vertical faces
-    std::vector<double> x, b, r;   // coarse levels only
+    BigArray<double> x, b, r;      // coarse levels only
 };
 
 struct PcgResult {
@@ -62,7 +99,8 @@ private:
     int threads = 1;
     std::vector<double> share, vertical;
     mutable std::vector<MultigridLevel> levels;
-    mutable std::vector<double> fineResidual;
+    // Conjugate-gradient vectors; q also holds the fine residual inside a V-cycle.
+    mutable BigArray<double> cgR, cgZ, cgP, cgQ;
     const std::atomic<bool>* cancelFlag = nullptr;
 };
 

@@ -447,7 +447,7 @@ TEST_F(QuenlorEngineTest, ErrorsEachHaveTheirOwnText) {
                                  "\nGRIDDED_WINDS_DIRECTION_FILE: " + P("junk.asc") + "\n" + Wind(5, 0),
                              "")},
         {"generated winds",
-         Inputs(good, Wind(5, 0) + "GRIDDED_WINDS_GENERATE: Yes\nGRIDDED_WINDS_RESOLUTION: 100\n", "")},
+         Inputs(good, Wind(5, 0) + "GRIDDED_WINDS_GENERATE: Maybe\nGRIDDED_WINDS_RESOLUTION: 100\n", "")},
         {"version", "Quenlor-Inputs-File-Version-9\r\n"},
         {"moisture block", Inputs("FUEL_MOISTURES_DATA: 3\n1 6 7 8 60 90\n", Wind(5, 0), "")},
     };
@@ -574,6 +574,130 @@ TEST_F(QuenlorEngineTest, GriddedWindsGiveWindSlotsOnTheWindGrid) {
     // Landscape cell (0,0) lies in wind cell (0,0): wind from the west drives it east.
     EXPECT_NEAR(fsci::kPi / 2, q.GetOutputLayer(QUENLOR_MAXSPREADDIR)[0], 1e-4);
     EXPECT_NEAR(fsci::kPi, q.GetOutputLayer(QUENLOR_MAXSPREADDIR)[15], 1e-4); // from the north: south
+}
+
+namespace {
+
+const char* Utm11Prj = "PROJCS[\"WGS_1984_UTM_Zone_11N\",GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\","
+                       "SPHEROID[\"WGS_1984\",6378137.0,298.257223563]],PRIMEM[\"Greenwich\",0.0],"
+                       "UNIT[\"Degree\",0.0174532925199433]],PROJECTION[\"Transverse_Mercator\"],"
+                       "PARAMETER[\"False_Easting\",500000.0],PARAMETER[\"False_Northing\",0.0],"
+                       "PARAMETER[\"Central_Meridian\",-117.0],PARAMETER[\"Scale_Factor\",0.9996],"
+                       "PARAMETER[\"Latitude_Of_Origin\",0.0],UNIT[\"Meter\",1.0]]";
+
+// A north-south ridge across the middle of the landscape (metres), grass everywhere.
+TestLandscape RidgeLandscape(int rows, int cols, double height) {
+    TestLandscape land(rows, cols);
+    land.crown = false;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            const double s = (c - cols / 2.0) * 30.0 / 300.0;
+            land.Set(0, r, c, static_cast<int>(1000 + height * std::exp(-std::log(2.0) * s * s)));
+        }
+    return land;
+}
+
+std::string Generated(int resolution, const std::string& diurnal = "") {
+    return Wind(10, 270) +
+           "GRIDDED_WINDS_GENERATE: Yes\nGRIDDED_WINDS_RESOLUTION: " + std::to_string(resolution) + "\n" +
+           diurnal;
+}
+
+const char* Diurnal = "GRIDDED_WINDS_DIURNAL: Yes\nGRIDDED_WINDS_DIURNAL_AIRTEMP: 85.000000\n"
+                      "GRIDDED_WINDS_DIURNAL_CLOUDCOVER: 10.000000\nGRIDDED_WINDS_DIURNAL_DATE:  07 15 2000\n"
+                      "GRIDDED_WINDS_DIURNAL_TIME:  0 30 14\n";
+
+} // namespace
+
+TEST_F(QuenlorEngineTest, GeneratedWindsFillTheWindGridAndDriveEachCell) {
+    const std::string outputs = "MIDFLAME:\nWINDDIRGRID:\nWINDSPEEDGRID:\n";
+    // Flat: every wind cell keeps the domain wind; 40 x 50 cells of 30 m at 90 m make 14 x 17 wind cells.
+    {
+        TestLandscape land = RidgeLandscape(40, 50, 0);
+        ASSERT_TRUE(land.WriteLcp(P("flat.lcp")));
+        ASSERT_TRUE(WriteText(P("in.txt"), Inputs(Moistures({"0 6 7 8 60 90 10"}), Generated(90), outputs)));
+        CQuenlor q;
+        ASSERT_EQ(QUENLOR_OK, Launch(q, P("flat.lcp"), P("in.txt")));
+        EXPECT_EQ(14, q.GetNumWindRows());
+        EXPECT_EQ(17, q.GetNumWindCols());
+        EXPECT_EQ(90, q.GetWindsResolution());
+        double west = 0, south = 0;
+        q.GetWindCorners(&west, &south);
+        EXPECT_DOUBLE_EQ(500000, west);
+        EXPECT_DOUBLE_EQ(4000000 - 14 * 90, south);
+        const float* speed = q.GetOutputLayer(QUENLOR_WINDSPEEDGRID);
+        const float* dir = q.GetOutputLayer(QUENLOR_WINDDIRGRID);
+        ASSERT_NE(nullptr, speed);
+        ASSERT_NE(nullptr, dir);
+        for (int i = 0; i < 14 * 17; ++i) {
+            EXPECT_NEAR(10.0, speed[i], 1e-2) << i;
+            EXPECT_NEAR(270.0, dir[i], 0.1) << i;
+        }
+    }
+    // A ridge: the crest's wind cells blow harder, and each landscape cell burns in its wind cell's wind.
+    TestLandscape land = RidgeLandscape(30, 80, 100);
+    ASSERT_TRUE(land.WriteLcp(P("ridge.lcp")));
+    ASSERT_TRUE(WriteText(P("in.txt"), Inputs(Moistures({"0 6 7 8 60 90 10"}), Generated(60), outputs)));
+    CQuenlor q;
+    ASSERT_EQ(QUENLOR_OK, Launch(q, P("ridge.lcp"), P("in.txt")));
+    ASSERT_EQ(15, q.GetNumWindRows());
+    ASSERT_EQ(40, q.GetNumWindCols());
+    const float* speed = q.GetOutputLayer(QUENLOR_WINDSPEEDGRID);
+    const float* midflame = q.GetOutputLayer(QUENLOR_MIDFLAME);
+    const int row = 7;
+    EXPECT_GT(speed[row * 40 + 19], 1.05 * speed[row * 40 + 2]);
+    const double ratio = midflame[(2 * row) * 80 + 4] / speed[row * 40 + 2];
+    for (int c = 0; c < 80; ++c)
+        EXPECT_NEAR(ratio, midflame[(2 * row) * 80 + c] / speed[row * 40 + c / 2], 1e-4) << c;
+}
+
+TEST_F(QuenlorEngineTest, DiurnalWindsNeedAProjection) {
+    TestLandscape land = RidgeLandscape(20, 20, 60);
+    ASSERT_TRUE(land.WriteLcp(P("ridge.lcp")));
+    ASSERT_TRUE(WriteText(P("in.txt"), Inputs(Moistures({"0 6 7 8 60 90 10"}), Generated(30, Diurnal),
+                                              "WINDSPEEDGRID:\nWINDDIRGRID:\n")));
+    {
+        CQuenlor q;
+        const int rc = Launch(q, P("ridge.lcp"), P("in.txt"));
+        ASSERT_NE(QUENLOR_OK, rc);
+        EXPECT_NE(std::string(q.CommandFileError(rc)).find("projection"), std::string::npos);
+        EXPECT_EQ(nullptr, q.GetOutputLayer(QUENLOR_WINDSPEEDGRID));
+    }
+    ASSERT_TRUE(WriteText(P("ridge.prj"), Utm11Prj));
+    CQuenlor q;
+    ASSERT_EQ(QUENLOR_OK, Launch(q, P("ridge.lcp"), P("in.txt")));
+    ASSERT_NE(nullptr, q.GetOutputLayer(QUENLOR_WINDSPEEDGRID));
+    EXPECT_EQ(20, q.GetNumWindCols());
+}
+
+TEST_F(QuenlorEngineTest, CancelWhileGeneratingWindsReturnsWithinASecond) {
+    TestLandscape land = RidgeLandscape(600, 600, 150);
+    ASSERT_TRUE(land.WriteLcp(P("big.lcp")));
+    ASSERT_TRUE(
+        WriteText(P("in.txt"), Inputs(Moistures({"0 6 7 8 60 90 10"}), Generated(30), "WINDSPEEDGRID:\n")));
+    CQuenlor q;
+    ASSERT_EQ(QUENLOR_OK, q.SetLandscapeFile(P("big.lcp").c_str()));
+    q.ResetQuenlorProgress();
+    ASSERT_EQ(QUENLOR_OK, q.CommandFileLoad(P("in.txt").c_str()));
+    std::atomic<int> result{0};
+    std::atomic<bool> finished{false};
+    std::chrono::steady_clock::time_point endTime;
+    std::thread worker([&] {
+        result = q.LaunchQuenlor(0);
+        endTime = std::chrono::steady_clock::now();
+        finished = true;
+    });
+    while (!finished && q.GetRunState() != QuenlorGriddedWinds)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const int stateAtCancel = q.GetRunState();
+    const auto cancelTime = std::chrono::steady_clock::now();
+    q.CancelQuenlor();
+    worker.join();
+    ASSERT_EQ(QuenlorGriddedWinds, stateAtCancel) << "the winds were done before the cancel";
+    EXPECT_NE(QUENLOR_OK, result.load());
+    EXPECT_NE(std::string(q.CommandFileError(result)).find("cancel"), std::string::npos);
+    EXPECT_LT(std::chrono::duration<double>(endTime - cancelTime).count(), 1.0);
 }
 
 namespace {

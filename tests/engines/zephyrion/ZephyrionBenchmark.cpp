@@ -2,6 +2,7 @@
 // Usage: zephyrion_benchmark [cells per side] [threads]
 #include "engines/zephyrion/Zephyrion.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -31,10 +32,14 @@ int main(int argc, char** argv) {
         std::getline(f, load);
     zephyrion::SolverOptions options;
     options.threads = threads;
+    const auto built = std::chrono::steady_clock::now();
     zephyrion::WindModel model(t, options);
+    const double buildSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - built).count();
     zephyrion::SurfaceWind out;
     const auto status = model.Solve({15, 240}, zephyrion::DiurnalInputs(), out);
     const auto& r = model.Report();
+    std::printf("mesh and multigrid levels built in %.2f s\n", buildSeconds);
     std::printf("grid %d x %d x %d, %d threads, load before: %s\n", n, n, options.layers, threads,
                 load.c_str());
     std::printf(
