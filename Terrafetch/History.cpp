@@ -289,3 +289,19 @@ void SortHistoryRows(std::vector<HistoryJob>& rows, int column, bool ascending) 
     if (!ascending)
         std::reverse(rows.begin(), rows.end());
 }
+
+void NextTabCell(int rows, int columns, bool backward, int& row, int& column) {
+    if (rows <= 0 || columns <= 0)
+        return;
+    if (!backward) {
+        if (++column >= columns) {
+            column = 0;
+            if (++row >= rows)
+                row = 0;
+        }
+    } else if (--column < 0) {
+        column = columns - 1;
+        if (--row < 0)
+            row = rows - 1;
+    }
+}

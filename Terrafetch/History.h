@@ -56,3 +56,7 @@ int CompareHistoryCells(const HistoryJob& a, const HistoryJob& b, int column);
 void SortHistoryRows(std::vector<HistoryJob>& rows, int column, bool ascending);
 // Compares UTF-8 texts by their UTF-16 code units.
 int CompareUtf16(const std::string& a, const std::string& b);
+
+// The grid's Tab key: one column on, wrapping to the next row and from the last row to the first;
+// backward with Shift.
+void NextTabCell(int rows, int columns, bool backward, int& row, int& column);

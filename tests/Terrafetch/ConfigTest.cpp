@@ -30,9 +30,9 @@ TEST(TerrafetchConfig, ReadsTheFileAsTheToolUsesIt) {
   </bounds>
   <bounds><item name="Other" top="1" left="1" right="1" bottom="1"/></bounds>
   <tvversions>
-    <item name="LF 2022" elev="E" slope="S" aspect="A" fuel="F" canopy="C" height="H" base="B" bulk="D"
+    <item name="Version 2022" elev="E" slope="S" aspect="A" fuel="F" canopy="C" height="H" base="B" bulk="D"
           fccs="X" CONUS="0x1" Alaska="0x0" Hawaii="1"/>
-    <item name="LF 2001" elev="E1" CONUS="1" Alaska="junk"/>
+    <item name="Version 2001" elev="E1" CONUS="1" Alaska="junk"/>
     <item name="None"/>
   </tvversions>
   <tvversions><item name="Ignored" CONUS="1"/></tvversions>
@@ -57,12 +57,14 @@ TEST(TerrafetchConfig, ReadsTheFileAsTheToolUsesIt) {
     EXPECT_EQ(config.versions[0].fccs, "X");
     EXPECT_EQ(config.versions[1].alaska, 0);
     EXPECT_EQ(config.versions[1].slope, "");
-    EXPECT_EQ(VersionListText(config.versions[0]), "LF 2022 ( CONUS Hawaii)");
+    EXPECT_EQ(VersionListText(config.versions[0]), "Version 2022 ( CONUS Hawaii)");
     EXPECT_EQ(VersionListText(config.versions[2]), "None ()");
     const auto entries = SortedVersionEntries(config.versions);
     ASSERT_EQ(entries.size(), 3u);
-    EXPECT_EQ(entries[0].text, "LF 2001 ( CONUS)");
-    EXPECT_EQ(entries[0].index, 1);
+    EXPECT_EQ(entries[0].text, "None ()");
+    EXPECT_EQ(entries[1].text, "Version 2001 ( CONUS)");
+    EXPECT_EQ(entries[1].index, 1);
+    EXPECT_EQ(entries[2].index, 0);
     EXPECT_EQ(BuildLayerList(config.versions[0], false), "Layer_List=E;S;A;F;C;H;B;D");
     EXPECT_EQ(BuildLayerList(config.versions[0], true), "Layer_List=E;S;A;F;C;H;B;D;X");
     std::remove(path.c_str());

@@ -30,7 +30,7 @@ protected:
         job.south = "46.0000";
         job.east = "-99.0000";
         job.west = west;
-        job.version = "LF 2022 ( CONUS)";
+        job.version = "Version 2022 ( CONUS)";
         job.resolution = "60";
         job.destination = "/data/north ridge.zip";
         job.includeFccs = fccs;

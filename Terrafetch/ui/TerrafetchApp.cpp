@@ -1,0 +1,52 @@
+#include "Terrafetch/ui/TerrafetchApp.h"
+
+#include "platform/core/Paths.h"
+#include "platform/wx/WxUi.h"
+
+#include <wx/image.h>
+
+wxIMPLEMENT_APP_NO_MAIN(CTerrafetchApp);
+
+TerrafetchFolders CTerrafetchApp::DefaultFolders() {
+    TerrafetchFolders result;
+    result.dataFolder = platform::JoinPath(platform::DataFolder(), "terrafetch");
+    result.appFolder = platform::ApplicationFolder("terrafetch");
+    const std::string own = platform::JoinPath(result.appFolder, "Terrafetch.xml");
+    result.configPath =
+        platform::FileExists(own) ? own : platform::JoinPath(result.dataFolder, "Terrafetch.xml");
+    return result;
+}
+
+void CTerrafetchApp::ReadOnlineHelpUrl() {
+    helpBaseUrl =
+        ::ReadOnlineHelpUrl(platform::JoinPath(folders.dataFolder, "OnlineHelpURL.txt"), helpBaseUrl);
+    folders.helpBaseUrl = helpBaseUrl;
+}
+
+bool CTerrafetchApp::OnInit() {
+    SetAppName("Terrafetch");
+    wxInitAllImageHandlers();
+    if (!foldersGiven)
+        folders = DefaultFolders();
+    ReadOnlineHelpUrl();
+    ui = std::make_unique<platform::WxUi>([this]() -> wxWindow* { return mainDialog; });
+    platform::SetUi(ui.get());
+    mainDialog = new CTerrafetchDlg(nullptr, folders);
+    mainDialog->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == mainDialog)
+            mainDialog = nullptr;
+        event.Skip();
+    });
+    SetTopWindow(mainDialog);
+    mainDialog->Show();
+    return true;
+}
+
+int CTerrafetchApp::OnExit() {
+    platform::SetUi(nullptr);
+    return wxApp::OnExit();
+}
+
+int RunTerrafetch(int argc, char** argv) {
+    return wxEntry(argc, argv);
+}

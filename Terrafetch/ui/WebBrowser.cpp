@@ -1,0 +1,160 @@
+#include "Terrafetch/ui/WebBrowser.h"
+
+#include "platform/core/Ui.h"
+
+#include <nlohmann/json.hpp>
+
+#include <dlfcn.h>
+#include <wx/filename.h>
+#include <wx/filesys.h>
+#include <wx/sizer.h>
+#include <wx/webview.h>
+
+namespace {
+
+// WebKit's "script-dialog" signal: returning TRUE answers the dialog without showing it (a
+// confirm then reads as "cancel", a prompt as no text).
+int SwallowScriptDialog(void*, void*, void*) {
+    return 1;
+}
+
+// GObject's signal connection, looked up in the process (GTK has loaded it) so that no GLib
+// headers are needed.
+bool ConnectSignal(void* instance, const char* signal, void* handler) {
+    using Connect = unsigned long (*)(void*, const char*, void*, void*, void*, int);
+    static const auto connect = reinterpret_cast<Connect>(dlsym(RTLD_DEFAULT, "g_signal_connect_data"));
+    return connect && connect(instance, signal, handler, nullptr, nullptr, 0) != 0;
+}
+
+bool reportedFailure = false;
+
+} // namespace
+
+CWebBrowser::CWebBrowser() {
+    callbacks[CreationCompleted] = {};
+    callbacks[NavigationCompleted] = {};
+}
+
+CWebBrowser::~CWebBrowser() = default;
+
+bool CWebBrowser::CreateAsync(long style, const wxRect& rect, wxWindow* parent, int id, Callback onCreated) {
+    if (!Create(parent, id, rect.GetPosition(), rect.GetSize(), style))
+        return false;
+    callbacks[CreationCompleted] = std::move(onCreated);
+    // Created after the caller's initialisation has returned, as the callback expects.
+    CallAfter([this] { InitializeWebView(); });
+    return true;
+}
+
+void CWebBrowser::InitializeWebView() {
+    if (webView)
+        return;
+    if (wxWebView::IsBackendAvailable(wxWebViewBackendDefault))
+        webView = wxWebView::New(this, wxID_ANY, wxWebViewDefaultURLStr, wxDefaultPosition, GetClientSize(),
+                                 wxWebViewBackendDefault, wxBORDER_NONE);
+    if (!webView) {
+        // One report per process; the tool works on without its map.
+        if (!reportedFailure) {
+            reportedFailure = true;
+            platform::GetUi().Message("Cannot create the webview environment.", "Failure");
+        }
+        return;
+    }
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(webView, 1, wxEXPAND);
+    SetSizer(sizer);
+    webView->AddScriptMessageHandler(MessageHandlerName);
+    webView->Bind(wxEVT_WEBVIEW_NAVIGATING, &CWebBrowser::OnNavigationStarting, this);
+    webView->Bind(wxEVT_WEBVIEW_LOADED, &CWebBrowser::OnNavigationCompleted, this);
+    webView->Bind(wxEVT_WEBVIEW_ERROR, &CWebBrowser::OnNavigationError, this);
+    webView->Bind(wxEVT_WEBVIEW_TITLE_CHANGED, &CWebBrowser::OnDocumentTitleChanged, this);
+    webView->Bind(wxEVT_WEBVIEW_SCRIPT_MESSAGE_RECEIVED, &CWebBrowser::OnWebMessageReceived, this);
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        ResizeToClientArea();
+    });
+    ResizeToClientArea();
+    if (scriptDialogsOff)
+        DisableScriptDialogs();
+    RunAsync(callbacks[CreationCompleted]);
+}
+
+void CWebBrowser::RunAsync(const Callback& callback) {
+    if (callback)
+        CallAfter([callback] { callback(); });
+}
+
+void CWebBrowser::Navigate(const std::string& url, Callback onCompleted) {
+    if (!webView)
+        return;
+    callbacks[NavigationCompleted] = std::move(onCompleted);
+    webView->LoadURL(wxString::FromUTF8(NormalizeUrl(url)));
+}
+
+void CWebBrowser::ExecuteScript(const std::string& script) {
+    // The script's value is not wanted: evaluating to undefined keeps wx from serialising (and
+    // warning about) objects such as a Leaflet layer.
+    if (webView)
+        webView->RunScriptAsync(wxString::FromUTF8(script) + "\n;void 0;");
+}
+
+void CWebBrowser::DisableScriptDialogs() {
+    scriptDialogsOff = true;
+    if (!webView)
+        return;
+    if (void* native = webView->GetNativeBackend())
+        ConnectSignal(native, "script-dialog", reinterpret_cast<void*>(&SwallowScriptDialog));
+}
+
+std::string CWebBrowser::NormalizeUrl(const std::string& url) {
+    if (url.find("://") != std::string::npos)
+        return url;
+    if (!url.empty() && url.front() == '/')
+        return std::string(wxFileSystem::FileNameToURL(wxFileName(wxString::FromUTF8(url))).utf8_str());
+    return "http://" + url;
+}
+
+std::string CWebBrowser::MessageJson(const std::string& posted) {
+    if (!posted.empty() && posted.front() == '"') {
+        const nlohmann::json value = nlohmann::json::parse(posted, nullptr, false);
+        if (value.is_string())
+            return value.get<std::string>();
+    }
+    return posted;
+}
+
+void CWebBrowser::OnNavigationStarting(wxWebViewEvent& event) {
+    navigating = true;
+    event.Skip();
+}
+
+void CWebBrowser::OnNavigationCompleted(wxWebViewEvent& event) {
+    navigating = false;
+    RunAsync(callbacks[NavigationCompleted]);
+    event.Skip();
+}
+
+void CWebBrowser::OnNavigationError(wxWebViewEvent& event) {
+    // A failed navigation ends the navigation too.
+    navigating = false;
+    RunAsync(callbacks[NavigationCompleted]);
+    event.Skip();
+}
+
+void CWebBrowser::OnDocumentTitleChanged(wxWebViewEvent& event) {
+    title = std::string(event.GetString().utf8_str());
+    auto found = callbacks.find(TitleChanged);
+    if (found != callbacks.end())
+        RunAsync(found->second);
+}
+
+void CWebBrowser::OnWebMessageReceived(wxWebViewEvent& event) {
+    if (messageReceiver)
+        messageReceiver(MessageJson(std::string(event.GetString().utf8_str())));
+}
+
+void CWebBrowser::ResizeToClientArea() {
+    const wxSize size = GetClientSize();
+    if (webView && size.x > 0 && size.y > 0)
+        webView->SetSize(size);
+}

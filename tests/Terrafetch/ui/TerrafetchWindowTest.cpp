@@ -1,0 +1,305 @@
+// The tool started through its own start-up under Xvfb: the real map page (no network), a fetch
+// against the local HTTPS stub, the progress dialog's cancel and the history window.
+
+#include "Terrafetch/LandscapeJob.h"
+#include "Terrafetch/ui/HistoryDialog.h"
+#include "Terrafetch/ui/JobProgressDialog.h"
+#include "Terrafetch/ui/TerrafetchApp.h"
+#include "Terrafetch/ui/WebBrowser.h"
+#include "platform/core/Paths.h"
+#include "platform/core/Ui.h"
+
+#include "../LandscapeJobFixture.h"
+#include "../StubService.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/init.h>
+#include <wx/log.h>
+#include <wx/textctrl.h>
+#include <wx/webview.h>
+
+namespace stubtest {
+std::string SharedZip() {
+    static const std::string zip = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "terrafetch_zip_XXXXXX").string();
+        return mkdtemp(pattern.data()) ? MakeServiceZip(pattern) : std::string();
+    }();
+    return zip;
+}
+} // namespace stubtest
+
+namespace {
+
+void FailOnAssert(const wxString& file, int line, const wxString&, const wxString& cond,
+                  const wxString& msg) {
+    ADD_FAILURE() << "wx assertion " << cond.utf8_string() << " at " << file.utf8_string() << ":" << line
+                  << " " << msg.utf8_string();
+}
+
+void Pump(int rounds = 20) {
+    for (int i = 0; i < rounds; ++i) {
+        wxYield();
+        wxTheApp->ProcessIdle();
+        wxMilliSleep(5);
+    }
+}
+
+template <class Condition> bool PumpUntil(Condition condition, int seconds = 30) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition())
+            return true;
+        Pump(2);
+    }
+    return condition();
+}
+
+struct ToolUnderTest {
+    std::string root;
+    std::unique_ptr<stubtest::StubService> stub;
+    CTerrafetchApp* app = nullptr;
+    CTerrafetchDlg* dialog = nullptr;
+};
+
+// Starts the tool once per process, configured for a "success" run of the stub.
+ToolUnderTest& Tool() {
+    static ToolUnderTest tool;
+    if (tool.dialog)
+        return tool;
+    std::string pattern = "/tmp/terrafetch-window-XXXXXX";
+    tool.root = mkdtemp(pattern.data());
+    tool.stub = std::make_unique<stubtest::StubService>("success");
+    const std::string config = tool.root + "/Terrafetch.xml";
+    std::ofstream(config)
+        << "<terrafetch><limits latitude=\"4\" longitude=\"4\"/>"
+        << "<connectURL value=\"" << tool.stub->Host() << "\"/>"
+        << "<submitURL value=\"" << tool.stub->Prefix() << "/gp/submitJob?\"/>"
+        << "<statusURL value=\"" << tool.stub->Prefix() << "/jobs/%s\"/>"
+        << "<caFile value=\"" << stubtest::CaFile() << "\"/>"
+        << "<bounds><item name=\"CONUS\" top=\"49.5\" left=\"-125\" right=\"-66\" bottom=\"24\"/>"
+        << "</bounds><tvversions><item name=\"Version 2022\" elev=\"E\" slope=\"S\" aspect=\"A\" "
+        << "fuel=\"F\" canopy=\"C\" height=\"H\" base=\"B\" bulk=\"D\" fccs=\"X\" CONUS=\"1\"/>"
+        << "</tvversions></terrafetch>";
+    static int argc = 1;
+    static std::string arg0 = "Terrafetch";
+    static char* argv[] = {arg0.data(), nullptr};
+    if (!wxEntryStart(argc, argv))
+        return tool;
+    // A log box would hang a headless run.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    tool.app = &wxGetApp();
+    const char* build = std::getenv("QUENLOR_BUILD_DIR");
+    tool.app->folders.dataFolder = std::string(build ? build : ".") + "/share/quenlor6/terrafetch";
+    tool.app->folders.appFolder = tool.root + "/app";
+    tool.app->folders.configPath = config;
+    tool.app->foldersGiven = true;
+    if (!wxTheApp->CallOnInit())
+        return tool;
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    wxSetAssertHandler(FailOnAssert);
+    tool.dialog = tool.app->mainDialog;
+    return tool;
+}
+
+wxTextCtrl* Edit(CTerrafetchDlg* dialog, int id) {
+    return dynamic_cast<wxTextCtrl*>(dialog->FindWindow(id));
+}
+
+std::string RunScript(CTerrafetchDlg* dialog, const std::string& script) {
+    wxString result;
+    if (!dialog->Browser() || !dialog->Browser()->HasWebView() ||
+        !dialog->Browser()->GetWebView()->RunScript(wxString::FromUTF8(script), &result))
+        return "<failed>";
+    return std::string(result.utf8_str());
+}
+
+TEST(TerrafetchWindow, MapBoxReachesTheSpinsAndCoordinatesRedrawTheBox) {
+    ToolUnderTest& tool = Tool();
+    ASSERT_NE(tool.dialog, nullptr);
+    CTerrafetchDlg* dialog = tool.dialog;
+    ASSERT_TRUE(PumpUntil([&] { return RunScript(dialog, "typeof mbrLayer") == "object"; }))
+        << "the map page did not load";
+    EXPECT_EQ(RunScript(dialog, "typeof L.rectangle"), "function");
+
+    // A box drawn by the page's own box tool code.
+    RunScript(dialog, "finishBox(L.latLngBounds([46, -114.5], [47.123456, -113.5])); 1");
+    ASSERT_TRUE(
+        PumpUntil([&] { return Edit(dialog, CTerrafetchDlg::IDC_NORTH)->GetValue() == "47.1235"; }, 10));
+    EXPECT_EQ(Edit(dialog, CTerrafetchDlg::IDC_SOUTH)->GetValue(), "46.0000");
+    EXPECT_EQ(Edit(dialog, CTerrafetchDlg::IDC_WEST)->GetValue(), "-114.5000");
+    EXPECT_EQ(Edit(dialog, CTerrafetchDlg::IDC_EAST)->GetValue(), "-113.5000");
+
+    // A typed coordinate redraws one rectangle of the box.
+    auto* fccs = dynamic_cast<wxCheckBox*>(dialog->FindWindow(CTerrafetchDlg::IDC_FCCS));
+    fccs->SetValue(true);
+    Edit(dialog, CTerrafetchDlg::IDC_SOUTH)->SetValue("45.5");
+    const std::string expected = R"(["-114.5,45.5,-113.5,47.1235"])";
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            return RunScript(dialog, "JSON.stringify(mbrLayer.getLayers().map(function (l) { return "
+                                     "l.getBounds().toBBoxString(); }))") == expected;
+        },
+        10))
+        << RunScript(dialog, "JSON.stringify(mbrLayer.getLayers().map(function (l) { return "
+                             "l.getBounds().toBBoxString(); }))");
+    EXPECT_TRUE(fccs->GetValue()); // what the user ticked stays ticked
+    fccs->SetValue(false);
+}
+
+TEST(TerrafetchWindow, FetchAgainstTheStubShowsSuccessWritesLogsAndHistory) {
+    ToolUnderTest& tool = Tool();
+    ASSERT_NE(tool.dialog, nullptr);
+    CTerrafetchDlg* dialog = tool.dialog;
+    platform::ScopedRecordingUi ui;
+    Edit(dialog, CTerrafetchDlg::IDC_NORTH)->SetValue("47.0000");
+    Edit(dialog, CTerrafetchDlg::IDC_SOUTH)->SetValue("46.0000");
+    Edit(dialog, CTerrafetchDlg::IDC_WEST)->SetValue("-114.5000");
+    Edit(dialog, CTerrafetchDlg::IDC_EAST)->SetValue("-113.5000");
+    const std::string destination = tool.root + "/north ridge.zip";
+
+    // Checks come first: no destination yet.
+    auto* fetch = dynamic_cast<wxButton*>(dialog->FindWindow(CTerrafetchDlg::IDC_FETCH));
+    wxCommandEvent press(wxEVT_BUTTON, CTerrafetchDlg::IDC_FETCH);
+    press.SetEventObject(fetch);
+    fetch->ProcessWindowEvent(press);
+    ASSERT_EQ(ui->Messages(), std::vector<std::string>{"Error: Select a Destination File"});
+    ui->Clear();
+
+    // The "..." button asks for the destination through the Ui seam.
+    ui->paths.push_back(destination);
+    auto* browse = dialog->FindWindow(CTerrafetchDlg::IDC_BROWSE);
+    wxCommandEvent browsePress(wxEVT_BUTTON, CTerrafetchDlg::IDC_BROWSE);
+    browsePress.SetEventObject(browse);
+    browse->ProcessWindowEvent(browsePress);
+    dynamic_cast<wxChoice*>(dialog->FindWindow(CTerrafetchDlg::IDC_VERSION))->SetSelection(0);
+    ui->Clear();
+
+    fetch->ProcessWindowEvent(press);
+    EXPECT_EQ(dialog->LastOutcome(), OutcomeDownloaded);
+    ASSERT_EQ(ui->Messages(),
+              std::vector<std::string>{"Landscape download successful! File saved to\n" + destination});
+    EXPECT_TRUE(dialog->FindWindow(CTerrafetchDlg::IDC_OPEN_FILE)->IsEnabled());
+    EXPECT_EQ(dialog->LastSavedFile(), destination);
+    const std::string app = tool.root + "/app";
+    EXPECT_NE(stubtest::ReadText(app + "/lastResponse.log").find("esriJobSucceeded"), std::string::npos);
+    EXPECT_NE(stubtest::ReadText(app + "/outputFile.log").find("out.zip"), std::string::npos);
+
+    const HistoryFile history = ReadHistoryFile(dialog->HistoryPath());
+    ASSERT_EQ(history.jobs.size(), 1u);
+    EXPECT_EQ(history.jobs[0].north, "47.0000");
+    EXPECT_EQ(history.jobs[0].west, "-114.5000");
+    EXPECT_EQ(history.jobs[0].version, "Version 2022 ( CONUS)");
+    EXPECT_EQ(history.jobs[0].destination, destination);
+
+    // The row loads back through the history window's "Load Selected".
+    Edit(dialog, CTerrafetchDlg::IDC_NORTH)->SetValue("48");
+    CHistoryDialog historyDialog(dialog, dialog->HistoryPath());
+    ASSERT_EQ(historyDialog.Grid()->GetNumberRows(), 1);
+    historyDialog.CallAfter([&] { historyDialog.OnLoadSelected(); });
+    ASSERT_EQ(historyDialog.ShowModal(), wxID_OK);
+    ASSERT_TRUE(historyDialog.Result());
+    dialog->ApplyHistoryJob(*historyDialog.Result());
+    EXPECT_EQ(Edit(dialog, CTerrafetchDlg::IDC_NORTH)->GetValue(), "47.0000");
+}
+
+TEST(TerrafetchWindow, CancelWhileTheServiceHoldsAStatusRequest) {
+    ToolUnderTest& tool = Tool();
+    ASSERT_NE(tool.dialog, nullptr);
+    stubtest::StubService stub("hold");
+    CLandscapeJob job;
+    job.host = stub.Host();
+    job.submitUrl = stub.Prefix() + "/gp/submitJob?";
+    job.statusUrl = stub.Prefix() + "/jobs/%s";
+    job.caFile = stubtest::CaFile();
+    job.destinationPath = tool.root + "/held.zip";
+    int endCode = 0;
+    wxString statusAtEnd;
+    {
+        CJobProgressDialog progress(tool.dialog, job);
+        progress.GetThreadData().pollInterval = std::chrono::milliseconds(10);
+        wxTimer poll;
+        bool cancelled = false;
+        poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            if (!cancelled && stub.Requests().size() >= 2) {
+                cancelled = true;
+                progress.Cancel();
+                EXPECT_FALSE(progress.IsCancelEnabled());
+                EXPECT_EQ(progress.GetStatusText(), "Cancelling Terrafetch..");
+            }
+            statusAtEnd = progress.GetStatusText();
+        });
+        poll.Start(20);
+        endCode = progress.DoModal();
+        poll.Stop();
+        EXPECT_FALSE(progress.GetThreadData().running);
+    }
+    EXPECT_EQ(endCode, JobEndCancelled);
+    EXPECT_EQ(job.outcome, OutcomeCancelled);
+    const auto requests = stub.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[2], "GET /jobs/j1/cancel?f=json");
+    EXPECT_EQ(OutcomeMessage(job.outcome, ""), "Job cancelled.");
+}
+
+TEST(TerrafetchWindow, HistoryEscapeWritesNothingAndHeaderClicksSort) {
+    ToolUnderTest& tool = Tool();
+    ASSERT_NE(tool.dialog, nullptr);
+    const std::string path = tool.root + "/escape.xml";
+    HistoryJob a;
+    a.jobDate = "2026-01-02T00:00:00";
+    a.west = "-99.5";
+    HistoryJob b;
+    b.jobDate = "2026-01-01T00:00:00";
+    b.west = "-105.25";
+    ASSERT_TRUE(AppendHistory(path, a));
+    ASSERT_TRUE(AppendHistory(path, b));
+    const std::string before = stubtest::ReadText(path);
+    {
+        CHistoryDialog dialog(tool.dialog, path);
+        HistoryCUG* grid = dialog.Grid();
+        ASSERT_EQ(grid->GetNumberRows(), 2);
+        EXPECT_EQ(grid->GetCellValue(0, 0), "2026-01-01T00:00:00"); // by date, ascending
+        grid->OnHeaderClick(4);
+        EXPECT_EQ(grid->GetCellValue(0, 4), "-105.25");
+        grid->OnHeaderClick(4);
+        EXPECT_EQ(grid->GetCellValue(0, 4), "-99.5");
+        EXPECT_EQ(grid->GetSortingColumn(), 4);
+        EXPECT_FALSE(grid->IsSortOrderAscending());
+        dialog.OnDeleteAll();
+        dialog.CallAfter([&] {
+            wxKeyEvent escape(wxEVT_CHAR_HOOK);
+            escape.m_keyCode = WXK_ESCAPE;
+            dialog.ProcessWindowEvent(escape);
+        });
+        EXPECT_EQ(dialog.ShowModal(), wxID_CANCEL);
+        EXPECT_FALSE(dialog.Result());
+    }
+    EXPECT_EQ(stubtest::ReadText(path), before);
+
+    // Enter saves (the sort and the layout) but loads nothing.
+    {
+        CHistoryDialog dialog(tool.dialog, path);
+        dialog.CallAfter([&] {
+            wxKeyEvent enter(wxEVT_CHAR_HOOK);
+            enter.m_keyCode = WXK_RETURN;
+            dialog.ProcessWindowEvent(enter);
+        });
+        EXPECT_EQ(dialog.ShowModal(), wxID_OK);
+        EXPECT_FALSE(dialog.Result());
+    }
+    const HistoryFile saved = ReadHistoryFile(path);
+    ASSERT_TRUE(saved.layout);
+    EXPECT_EQ(saved.jobs.size(), 2u);
+    EXPECT_EQ(saved.jobs[0].jobDate, "2026-01-01T00:00:00");
+}
+
+} // namespace
