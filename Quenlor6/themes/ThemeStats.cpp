@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-void CThemeStats::Compute(const CTheme& theme, const CellRect& rect) {
+void CThemeStats::Compute(const CTheme& theme, const CellRect& rect, const CThemeLegendData* legend) {
     Rows = rect.lastRow - rect.firstRow + 1;
     Columns = rect.lastColumn - rect.firstColumn + 1;
     West = theme.West + rect.firstColumn * theme.CellWidth;
@@ -33,8 +33,9 @@ void CThemeStats::Compute(const CTheme& theme, const CellRect& rect) {
                     ++NoDataCount;
                     continue;
                 }
-                values.push_back(v);
-                sum += v;
+                const double value = legend ? theme.GetDisplayValue(v, *legend) : v;
+                values.push_back(value);
+                sum += value;
             }
         }
     }

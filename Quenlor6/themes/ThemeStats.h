@@ -1,18 +1,22 @@
 #pragma once
-// Statistics of a grid theme's cells inside a cell rectangle, in the theme's stored units.
+// Statistics of a grid theme's cells inside a cell rectangle, in the theme's stored units or, given
+// a legend, in its display units.
 
 #include "Quenlor6/themes/CellRect.h"
 
 #include <cstdint>
 
 class CTheme;
+class CThemeLegendData;
 
 class CThemeStats {
 public:
     CThemeStats() = default;
     virtual ~CThemeStats() = default;
 
-    void Compute(const CTheme& theme, const CellRect& rect);
+    // With a legend every valid cell is turned into its display value first, so the mean and the
+    // standard deviation are those of the shown values (a slope in percent, a converted offset).
+    void Compute(const CTheme& theme, const CellRect& rect, const CThemeLegendData* legend = nullptr);
     // Percentile k from 1 to 100; k is clamped to that range.
     double GetPercentile(int k) const;
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the main program's own pictures: the splash and the 20x20 toolbar icons (PNG).
+"""Draws the main program's own pictures: the splash, the 20x20 toolbar icons and the 24x24
+pictures of the reorder buttons (PNG).
 
 Run from anywhere: python3 data/pictures/make-pictures.py. The PNG files are kept in the
 repository; run this again after changing a drawing.
@@ -299,7 +300,34 @@ def icons():
     return d
 
 
+def reorder():
+    """UP, DOWN, TOP and BOTTOM, each in the states U (up), D (down), F (focused), X (disabled)."""
+    d = {}
+    states = {"U": (BLUE, (235, 235, 235), None), "D": (BLUE, (200, 200, 200), None),
+              "F": (BLUE, (235, 235, 235), INK), "X": ((170, 170, 170), (235, 235, 235), None)}
+    for name in ("UP", "DOWN", "TOP", "BOTTOM"):
+        for state, (ink, face, focus) in states.items():
+            p = Picture(24, 24, face + (255,))
+            shift = 1 if state == "D" else 0
+            p.frame(0, 0, 23, 23, GREY)
+            if focus:
+                p.frame(2, 2, 21, 21, focus)
+            down = name in ("DOWN", "BOTTOM")
+            tip, base = (17, 8) if down else (6, 15)
+            p.polygon([(12 + shift, tip + shift), (5 + shift, base + shift), (19 + shift, base + shift)], ink)
+            p.rect(10 + shift, min(base, 12) + shift if not down else 5 + shift,
+                   13 + shift, (18 + shift) if not down else base + shift, ink)
+            if name in ("TOP", "BOTTOM"):
+                y = (20 if down else 3) + shift
+                p.rect(5 + shift, y, 19 + shift, y + 1, ink)
+            d[name + state] = p
+    return d
+
+
 if __name__ == "__main__":
     splash()
     for name, pic in icons().items():
         pic.save(os.path.join(HERE, "toolbar", name + ".png"))
+    os.makedirs(os.path.join(HERE, "reorder"), exist_ok=True)
+    for name, pic in reorder().items():
+        pic.save(os.path.join(HERE, "reorder", name + ".png"))

@@ -4,13 +4,13 @@
 #include "Quenlor6/themes/ContourTheme.h"
 #include "Quenlor6/themes/DashedLine.h"
 #include "Quenlor6/themes/ThemeLegendData.h"
+#include "Quenlor6/themes/ui/ColorControls.h"
 
 #include "platform/core/Ui.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
-#include <wx/panel.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
@@ -37,11 +37,6 @@ enum {
     IdOffsetLabel = 1547,
     IdPolygons = 1548,
 };
-
-wxColour ToColour(uint32_t c) {
-    return wxColour(static_cast<unsigned char>(c & 0xFF), static_cast<unsigned char>((c >> 8) & 0xFF),
-                    static_cast<unsigned char>((c >> 16) & 0xFF));
-}
 
 wxString Wx(const std::string& text) {
     return wxString::FromUTF8(text.c_str());
@@ -172,8 +167,7 @@ CContourPropertiesDialog::CContourPropertiesDialog(wxWindow* parent, CContourThe
         widths->Append(wxString::Format("%d", w));
     widths->SetStringSelection(wxString::Format("%d", theme.LineWidth));
     grid->Add(widths);
-    swatch = new wxPanel(this, IdSwatch, wxDefaultPosition, wxSize(40, 20), wxBORDER_SUNKEN);
-    swatch->SetBackgroundColour(ToColour(colour));
+    swatch = new CColorStatic(this, IdSwatch, colour);
     grid->Add(swatch, 0, wxALIGN_CENTER_VERTICAL);
 
     grid->Add(new wxStaticText(this, wxID_ANY, "Style:"), 0, wxALIGN_CENTER_VERTICAL);
@@ -208,8 +202,7 @@ CContourPropertiesDialog::CContourPropertiesDialog(wxWindow* parent, CContourThe
 void CContourPropertiesDialog::PickColour() {
     if (const auto chosen = platform::GetUi().ChooseColour(colour)) {
         colour = *chosen;
-        swatch->SetBackgroundColour(ToColour(colour));
-        swatch->Refresh();
+        swatch->SetColor(colour);
     }
 }
 

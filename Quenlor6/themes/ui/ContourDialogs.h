@@ -8,11 +8,11 @@
 #include <string>
 #include <wx/dialog.h>
 
+class CColorStatic;
 class CContourTheme;
 class CThemeLegendData;
 class wxChoice;
 class wxCheckBox;
-class wxPanel;
 class wxRadioButton;
 class wxSpinCtrlDouble;
 class wxStaticText;
@@ -77,5 +77,5 @@ private:
     wxStaticText* units = nullptr;
     wxChoice* widths = nullptr;
     wxChoice* styles = nullptr;
-    wxPanel* swatch = nullptr;
+    CColorStatic* swatch = nullptr;
 };
