@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <thread>
 #include <unordered_map>
 
 #include <sys/mman.h>
@@ -99,7 +100,10 @@ int Engine::SetLandscapeFile(const std::string& path) {
         return Fail(ErrBusy, "");
     for (auto& o : outputs)
         o.Clear();
-    std::string error = landscape.Open(path);
+    // The run's processor count once an inputs file is loaded, otherwise every processor.
+    const int threads =
+        inputsLoaded ? inputs.processors : static_cast<int>(std::thread::hardware_concurrency());
+    std::string error = landscape.Open(path, threads);
     if (!error.empty())
         return Fail(path.empty() ? ErrNoLandscape : ErrLandscapeRead, error);
     return Success;

@@ -1,11 +1,18 @@
 #include "engines/quenlor/Landscape.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <omp.h>
 
 #include <cpl_string.h>
 #include <gdal_priv.h>
@@ -56,15 +63,81 @@ int CentreLatitude(const std::string& wkt, double x, double y) {
     return static_cast<int>(y);
 }
 
+// Distinct values of a layer, one bit per 16-bit value; filled per thread while the cells are
+// read, then merged.
+class ValueSet {
+public:
+    void Add(int16_t v) {
+        const unsigned u = static_cast<uint16_t>(v) ^ 0x8000u; // ascending with v
+        bits[u >> 6] |= uint64_t{1} << (u & 63);
+    }
+    void AddAll(const int16_t* cells, size_t count) {
+        for (size_t i = 0; i < count; ++i)
+            Add(cells[i]);
+    }
+    void Merge(const ValueSet& other) {
+        for (size_t i = 0; i < bits.size(); ++i)
+            bits[i] |= other.bits[i];
+    }
+    // Low, high and up to 99 values in ascending order, no-data left out; -1 counts more than 99.
+    LayerSummary Summary() const {
+        LayerSummary summary;
+        summary.values[0] = NoData16;
+        int count = 0;
+        for (size_t word = 0; word < bits.size(); ++word) {
+            for (uint64_t w = bits[word]; w != 0; w &= w - 1) {
+                const int v = static_cast<int>(word * 64 + static_cast<size_t>(__builtin_ctzll(w))) - 32768;
+                if (v == NoData16)
+                    continue;
+                if (count == 0)
+                    summary.low = v;
+                summary.high = v;
+                if (++count <= 99)
+                    summary.values[count] = v;
+            }
+        }
+        summary.valueCount = count > 99 ? -1 : count;
+        return summary;
+    }
+
+private:
+    std::array<uint64_t, 1024> bits{};
+};
+
+// Reads exactly `size` bytes at `offset`, through short reads and interruptions.
+bool ReadAt(int fd, void* buffer, size_t size, uint64_t offset) {
+    auto* p = static_cast<char*>(buffer);
+    while (size > 0) {
+        const ssize_t n = ::pread(fd, p, size, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= static_cast<size_t>(n);
+        offset += static_cast<uint64_t>(n);
+    }
+    return true;
+}
+
+struct FileCloser {
+    int fd;
+    ~FileCloser() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
 } // namespace
 
-std::string Landscape::Open(const std::string& file) {
+std::string Landscape::Open(const std::string& file, int threads) {
     *this = Landscape();
     std::error_code ec;
     if (file.empty() || !std::filesystem::is_regular_file(file, ec))
         return "The landscape file cannot be found: " + file;
     std::string ext = Lower(std::filesystem::path(file).extension().string());
-    std::string error = ext == ".lcp" ? OpenLcp(file) : OpenGdal(file);
+    threads = std::clamp(threads, 1, 256);
+    std::string error = ext == ".lcp" ? OpenLcp(file, threads) : OpenGdal(file, threads);
     if (!error.empty()) {
         *this = Landscape();
         return error;
@@ -73,15 +146,14 @@ std::string Landscape::Open(const std::string& file) {
     return {};
 }
 
-std::string Landscape::OpenLcp(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+std::string Landscape::OpenLcp(const std::string& file, int threads) {
+    const FileCloser in{::open(file.c_str(), O_RDONLY | O_CLOEXEC)};
+    struct stat info {};
+    if (in.fd < 0 || ::fstat(in.fd, &info) != 0)
         return "The landscape file cannot be opened: " + file;
-    in.seekg(0, std::ios::end);
-    const auto fileSize = static_cast<uint64_t>(in.tellg());
-    in.seekg(0);
+    const auto fileSize = static_cast<uint64_t>(info.st_size);
     std::vector<unsigned char> header(LcpHeaderSize);
-    if (fileSize < LcpHeaderSize || !in.read(reinterpret_cast<char*>(header.data()), LcpHeaderSize))
+    if (fileSize < LcpHeaderSize || !ReadAt(in.fd, header.data(), LcpHeaderSize, 0))
         return "The landscape file is too short to hold a landscape header: " + file;
 
     const unsigned char* h = header.data();
@@ -129,18 +201,60 @@ std::string Landscape::OpenLcp(const std::string& file) {
     if (fileSize - LcpHeaderSize < cellCount * bandCount * 2)
         return "The landscape file is shorter than its header says (truncated file?): " + file;
 
-    std::vector<int16_t> block(cellCount * bandCount);
-    if (!in.read(reinterpret_cast<char*>(block.data()), static_cast<std::streamsize>(block.size() * 2)))
+    // Rows in chunks, each thread reading its own straight from the file into a small buffer and
+    // spreading the interleaved cells over the bands; the summaries the header lacks are taken
+    // from the cells while they are in cache.
+    std::vector<int16_t*> targets(bandCount);
+    std::vector<bool> summarise(bandCount);
+    for (size_t b = 0; b < bandCount; ++b) {
+        const int layer = layers[b];
+        bands[layer].Allocate(cellCount);
+        targets[b] = bands[layer].data();
+        summarise[b] =
+            summaries[layer].valueCount < 0 || (summaries[layer].valueCount == 0 && layer == LayerFuel);
+    }
+    const size_t rowCells = static_cast<size_t>(cols);
+    const size_t rowBytes = rowCells * bandCount * sizeof(int16_t);
+    const int chunkRows = static_cast<int>(std::clamp<size_t>((size_t{256} << 10) / rowBytes, 1, 64));
+    const int chunks = (rows + chunkRows - 1) / chunkRows;
+    threads = std::min(threads, chunks);
+    std::vector<ValueSet> found(static_cast<size_t>(threads) * bandCount);
+    bool failed = false;
+#pragma omp parallel num_threads(threads) reduction(|| : failed)
+    {
+        const size_t t = static_cast<size_t>(omp_get_thread_num());
+        std::unique_ptr<int16_t[]> buffer(new int16_t[static_cast<size_t>(chunkRows) * rowCells * bandCount]);
+#pragma omp for schedule(dynamic, 4)
+        for (int k = 0; k < chunks; ++k) {
+            if (failed)
+                continue;
+            const int row0 = k * chunkRows;
+            const size_t count = static_cast<size_t>(std::min(chunkRows, rows - row0)) * rowCells;
+            if (!ReadAt(in.fd, buffer.get(), count * bandCount * sizeof(int16_t),
+                        LcpHeaderSize + static_cast<uint64_t>(row0) * rowBytes)) {
+                failed = true;
+                continue;
+            }
+            const size_t first = static_cast<size_t>(row0) * rowCells;
+            for (size_t b = 0; b < bandCount; ++b) {
+                const int16_t* src = buffer.get() + b;
+                int16_t* dst = targets[b] + first;
+                for (size_t i = 0; i < count; ++i)
+                    dst[i] = src[i * bandCount];
+                if (summarise[b])
+                    found[t * bandCount + b].AddAll(dst, count);
+            }
+        }
+    }
+    if (failed)
         return "The landscape cells cannot be read: " + file;
     for (size_t b = 0; b < bandCount; ++b) {
-        std::vector<int16_t>& band = bands[layers[b]];
-        band.resize(cellCount);
-        for (uint64_t i = 0; i < cellCount; ++i)
-            band[i] = block[i * bandCount + b];
+        if (!summarise[b])
+            continue;
+        for (int t = 1; t < threads; ++t)
+            found[b].Merge(found[static_cast<size_t>(t) * bandCount + b]);
+        summaries[layers[b]] = found[b].Summary();
     }
-    for (int layer : layers)
-        if (summaries[layer].valueCount < 0 || (summaries[layer].valueCount == 0 && layer == LayerFuel))
-            SummariseFromCells(layer);
 
     // The coordinate system comes only from a .prj beside the file.
     std::filesystem::path prj = std::filesystem::path(file).replace_extension(".prj");
@@ -159,7 +273,7 @@ std::string Landscape::OpenLcp(const std::string& file) {
     return {};
 }
 
-std::string Landscape::OpenGdal(const std::string& file) {
+std::string Landscape::OpenGdal(const std::string& file, int threads) {
     GDALAllRegister();
     DatasetPtr ds(static_cast<GDALDataset*>(GDALOpen(file.c_str(), GA_ReadOnly)));
     if (!ds)
@@ -188,68 +302,84 @@ std::string Landscape::OpenGdal(const std::string& file) {
 
     const int bandTotal = std::min(ds->GetRasterCount(), LandscapeLayerCount);
     const size_t cellCount = static_cast<size_t>(rows) * cols;
-    std::vector<int32_t> line(cols);
-    bool crownPresent = true;
+    // Rows in chunks, all bands at once, each thread with its own handle: a GDAL dataset serves one
+    // thread at a time.
+    std::array<int, LandscapeLayerCount> hasNoData{};
+    std::array<double, LandscapeLayerCount> noData{};
     for (int layer = 0; layer < bandTotal; ++layer) {
-        GDALRasterBand* band = ds->GetRasterBand(layer + 1);
-        int hasNoData = 0;
-        const double noData = band->GetNoDataValue(&hasNoData);
-        std::vector<int16_t>& cells = bands[layer];
-        cells.resize(cellCount);
-        bool anyPositive = false;
-        for (int r = 0; r < rows; ++r) {
-            if (band->RasterIO(GF_Read, 0, r, cols, 1, line.data(), cols, 1, GDT_Int32, 0, 0) != CE_None)
-                return "The landscape raster cannot be read: " + file;
-            for (int c = 0; c < cols; ++c) {
-                int32_t v = line[c];
-                bool missing =
-                    (hasNoData && v == static_cast<int32_t>(noData)) || (layer != LayerElevation && v < 0);
-                int16_t out = missing ? NoData16 : static_cast<int16_t>(std::clamp(v, -32768, 32767));
-                if (out > 0)
-                    anyPositive = true;
-                cells[static_cast<size_t>(r) * cols + c] = out;
+        noData[layer] = ds->GetRasterBand(layer + 1)->GetNoDataValue(&hasNoData[layer]);
+        bands[layer].Allocate(cellCount);
+    }
+    constexpr int ChunkRows = 64;
+    const int chunks = (rows + ChunkRows - 1) / ChunkRows;
+    threads = std::min(threads, chunks);
+    std::vector<ValueSet> found(static_cast<size_t>(threads) * bandTotal);
+    std::vector<char> positive(static_cast<size_t>(threads) * bandTotal, 0);
+    bool failed = false;
+#pragma omp parallel num_threads(threads) reduction(|| : failed)
+    {
+        const size_t t = static_cast<size_t>(omp_get_thread_num());
+        DatasetPtr own(static_cast<GDALDataset*>(GDALOpen(file.c_str(), GA_ReadOnly)));
+        std::vector<int32_t> buffer(static_cast<size_t>(ChunkRows) * cols * bandTotal);
+#pragma omp for schedule(dynamic, 1)
+        for (int k = 0; k < chunks; ++k) {
+            if (failed)
+                continue;
+            const int row0 = k * ChunkRows;
+            const int n = std::min(ChunkRows, rows - row0);
+            const size_t count = static_cast<size_t>(n) * cols;
+            if (!own ||
+                own->RasterIO(GF_Read, 0, row0, cols, n, buffer.data(), cols, n, GDT_Int32, bandTotal,
+                              nullptr, 0, 0, static_cast<GSpacing>(count * sizeof(int32_t))) != CE_None) {
+                failed = true;
+                continue;
+            }
+            for (int layer = 0; layer < bandTotal; ++layer) {
+                const int32_t* in = buffer.data() + static_cast<size_t>(layer) * count;
+                int16_t* out = bands[layer].data() + static_cast<size_t>(row0) * cols;
+                const bool checkNoData = hasNoData[layer] != 0;
+                const auto noDataValue = static_cast<int32_t>(noData[layer]);
+                bool anyPositive = false;
+                for (size_t i = 0; i < count; ++i) {
+                    const int32_t v = in[i];
+                    const bool missing =
+                        (checkNoData && v == noDataValue) || (layer != LayerElevation && v < 0);
+                    out[i] = missing ? NoData16 : static_cast<int16_t>(std::clamp(v, -32768, 32767));
+                    anyPositive = anyPositive || out[i] > 0;
+                }
+                if (anyPositive)
+                    positive[t * bandTotal + layer] = 1;
+                found[t * bandTotal + layer].AddAll(out, count);
             }
         }
-        if (layer >= LayerHeight && layer <= LayerBulkDensity && !anyPositive)
-            crownPresent = false;
     }
+    if (failed)
+        return "The landscape raster cannot be read: " + file;
+    for (int t = 1; t < threads; ++t)
+        for (int layer = 0; layer < bandTotal; ++layer) {
+            found[layer].Merge(found[static_cast<size_t>(t) * bandTotal + layer]);
+            positive[layer] = positive[layer] || positive[static_cast<size_t>(t) * bandTotal + layer];
+        }
+    bool crownPresent = true;
+    for (int layer = LayerHeight; layer <= LayerBulkDensity && layer < bandTotal; ++layer)
+        if (!positive[layer])
+            crownPresent = false;
     crownFlag = crownPresent ? 21 : 20;
     groundFlag = bandTotal >= 10 ? 21 : 20;
     if (!crownPresent)
         for (int layer = LayerHeight; layer <= LayerBulkDensity; ++layer)
-            bands[layer].clear();
+            bands[layer].Clear();
     if (groundFlag == 20) {
-        bands[LayerDuff].clear();
-        bands[LayerWoody].clear();
+        bands[LayerDuff].Clear();
+        bands[LayerWoody].Clear();
     }
     for (int layer = 0; layer < LandscapeLayerCount; ++layer)
         if (HasLayer(layer))
-            SummariseFromCells(layer);
+            summaries[layer] = found[layer].Summary();
 
     latitude = CentreLatitude(projectionWkt, gt[0] + cols * gt[1] / 2 + rows * gt[2] / 2,
                               gt[3] + cols * gt[4] / 2 + rows * gt[5] / 2);
     return {};
-}
-
-void Landscape::SummariseFromCells(int layer) {
-    LayerSummary& summary = summaries[layer];
-    summary = LayerSummary();
-    summary.values[0] = NoData16;
-    std::vector<bool> seen(65536, false);
-    for (int16_t v : bands[layer])
-        if (v != NoData16)
-            seen[static_cast<size_t>(v + 32768)] = true;
-    int count = 0;
-    for (int v = -32768; v <= 32767; ++v) {
-        if (!seen[static_cast<size_t>(v + 32768)])
-            continue;
-        if (count == 0)
-            summary.low = v;
-        summary.high = v;
-        if (++count <= 99)
-            summary.values[count] = v;
-    }
-    summary.valueCount = count > 99 ? -1 : count;
 }
 
 SiteCell Landscape::Cell(int row, int col) const {
@@ -335,15 +465,17 @@ std::string Landscape::Resample(double resolution) {
     for (auto& band : bands) {
         if (band.empty())
             continue;
-        std::vector<int16_t> out(static_cast<size_t>(newRows) * newCols);
+        LandscapeBand out;
+        out.Allocate(static_cast<size_t>(newRows) * newCols);
         for (int r = 0; r < newRows; ++r) {
             int srcRow = std::min(rows - 1, static_cast<int>(((r + 0.5) * resolution) / cellHeight));
             for (int c = 0; c < newCols; ++c) {
                 int srcCol = std::min(cols - 1, static_cast<int>(((c + 0.5) * resolution) / cellWidth));
-                out[static_cast<size_t>(r) * newCols + c] = band[static_cast<size_t>(srcRow) * cols + srcCol];
+                out.data()[static_cast<size_t>(r) * newCols + c] =
+                    band[static_cast<size_t>(srcRow) * cols + srcCol];
             }
         }
-        band.swap(out);
+        band = std::move(out);
     }
     rows = newRows;
     cols = newCols;

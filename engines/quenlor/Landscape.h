@@ -2,9 +2,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 namespace quenlor {
 
@@ -31,6 +32,27 @@ struct LayerSummary {
     std::array<int32_t, 100> values{};
 };
 
+// Cells of one layer. Storage starts uninitialised: the reader writes every cell once.
+class LandscapeBand {
+public:
+    void Allocate(size_t count) {
+        cells.reset(new int16_t[count]);
+        size = count;
+    }
+    void Clear() {
+        cells.reset();
+        size = 0;
+    }
+    bool empty() const { return size == 0; }
+    int16_t* data() { return cells.get(); }
+    const int16_t* data() const { return cells.get(); }
+    int16_t operator[](size_t i) const { return cells[i]; }
+
+private:
+    std::unique_ptr<int16_t[]> cells;
+    size_t size = 0;
+};
+
 // A cell in the units the science works in.
 struct SiteCell {
     double elevationM = 0;
@@ -45,8 +67,9 @@ struct SiteCell {
 
 class Landscape {
 public:
-    // Empty text on success, otherwise why it failed.
-    std::string Open(const std::string& path);
+    // Empty text on success, otherwise why it failed. Bands are read and summarised with up to
+    // `threads` threads.
+    std::string Open(const std::string& path, int threads = 1);
     bool Loaded() const { return rows > 0; }
 
     bool HasLayer(int layer) const {
@@ -76,11 +99,10 @@ public:
     std::string projectionWkt;
 
 private:
-    std::string OpenLcp(const std::string& file);
-    std::string OpenGdal(const std::string& file);
-    void SummariseFromCells(int layer);
+    std::string OpenLcp(const std::string& file, int threads);
+    std::string OpenGdal(const std::string& file, int threads);
 
-    std::array<std::vector<int16_t>, LandscapeLayerCount> bands;
+    std::array<LandscapeBand, LandscapeLayerCount> bands;
 };
 
 } // namespace quenlor

@@ -152,6 +152,35 @@ TEST_F(QuenlorEngineTest, ReadsLcpLayersUnitsAndHeaderValues) {
     EXPECT_NEAR(0.0, q.CalcConvergenceAngle(), 0.01); // at the central meridian itself
 }
 
+TEST_F(QuenlorEngineTest, LargeLcpReadsInChunksOnEveryThreadWithItsValueLists) {
+    // Enough rows for several chunks per thread; every cell lands in its band and the value lists
+    // come from the cells.
+    const TestLandscape land = quenlortest::BenchmarkLandscape(300);
+    ASSERT_TRUE(land.WriteLcp(P("big.lcp")));
+    CQuenlor q;
+    ASSERT_EQ(QUENLOR_OK, q.SetLandscapeFile(P("big.lcp").c_str()));
+    for (int layer = 0; layer < 8; ++layer) {
+        std::set<int> values;
+        int mismatches = 0;
+        for (int r = 0; r < 300; ++r)
+            for (int c = 0; c < 300; ++c) {
+                const int v = land.layers[layer][static_cast<size_t>(r) * 300 + c];
+                values.insert(v);
+                mismatches += q.GetLayerValueByCell(layer, r, c) != v;
+            }
+        EXPECT_EQ(0, mismatches) << layer;
+        const int count = q.GetLayerHeaderValCount(layer);
+        if (values.size() > 99) {
+            EXPECT_EQ(-1, count) << layer;
+            continue;
+        }
+        ASSERT_EQ(static_cast<int>(values.size()), count) << layer;
+        int index = 1;
+        for (int v : values)
+            EXPECT_EQ(v, q.GetLayerHeaderVal(layer, index++)) << layer;
+    }
+}
+
 TEST_F(QuenlorEngineTest, ReadsGeoTiffLandscapeAndRejectsBadFiles) {
     GDALAllRegister();
     const int rows = 4, cols = 5;
