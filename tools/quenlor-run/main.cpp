@@ -1,18 +1,24 @@
 // quenlor-run: runs a basic-run inputs file against a landscape and writes every output the
-// launch produced as a GeoTIFF named after its keyword (FLAMELENGTH.tif, ...).
+// launch produced as a GeoTIFF named after its keyword (FLAMELENGTH.tif, ...), each band with
+// its keyword as description and its unit. Reports the read, launch and write times.
 //
-//   quenlor-run [--area EAST WEST NORTH SOUTH] LANDSCAPE INPUTS OUTPUT_FOLDER
+//   quenlor-run [--area EAST WEST NORTH SOUTH] [--compress none|deflate|zstd] LANDSCAPE INPUTS
+//               OUTPUT_FOLDER
 #include "engines/quenlor/Quenlor.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <cpl_conv.h>
 #include <gdal_priv.h>
-#include <ogr_spatialref.h>
 
 namespace {
 
@@ -23,11 +29,37 @@ const char* SlotNames[QUENLOR_NUM_OUTPUTS] = {
     "FUELMOISTURE100", "FUELMOISTURE1000", "CROWNFRACTIONBURNED", "TORCHINGINDEX", "CROWNINGINDEX",
     "MAXSPOT_DIR",     "MAXSPOT_DX",       "WINDDIRGRID",         "WINDSPEEDGRID"};
 
+const char* SlotUnits[QUENLOR_NUM_OUTPUTS] = {
+    "m",        "m/min",    "kW/m",    "kJ/m2", "class",   "W/m2",  "fraction",       "fraction",
+    "mi/h",     "m/min",    "radians", "m/min", "m/min",   "m/min", "m + radians/10", "fraction",
+    "fraction", "fraction", "mi/h",    "mi/h",  "degrees", "m",     "degrees",        "mi/h"};
+
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: quenlor-run [--area EAST WEST NORTH SOUTH] LANDSCAPE INPUTS OUTPUT_FOLDER\n");
+    std::fprintf(stderr, "usage: quenlor-run [--area EAST WEST NORTH SOUTH] [--compress none|deflate|zstd] "
+                         "LANDSCAPE INPUTS OUTPUT_FOLDER\n");
     return 2;
 }
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// NUMBER_PROCESSORS of the inputs file, for the writing; 1 when absent.
+int ProcessorsOf(const std::string& inputs) {
+    std::ifstream in(inputs);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("NUMBER_PROCESSORS:", 0) == 0)
+            return std::clamp(std::atoi(line.c_str() + 18), 1, 256);
+    return 1;
+}
+
+struct Grid {
+    int slot = 0;
+    const float* cells = nullptr;
+    int rows = 0, cols = 0;
+    double west = 0, north = 0, cellSize = 0;
+};
 
 bool ParseNumber(const char* text, double& value) {
     char* end = nullptr;
@@ -35,26 +67,40 @@ bool ParseNumber(const char* text, double& value) {
     return end && end != text && *end == '\0';
 }
 
-bool WriteGrid(const std::string& path, const float* cells, int rows, int cols, double west, double north,
-               double cellSize, const char* wkt) {
+// Tiled so that compression runs on `threads` threads, tile by tile.
+bool WriteGrid(const std::string& path, const Grid& grid, const char* wkt, const std::string& compress,
+               int threads) {
     GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
     if (!driver)
         return false;
     char** options = nullptr;
-    options = CSLSetNameValue(options, "COMPRESS", "DEFLATE");
-    GDALDataset* ds = driver->Create(path.c_str(), cols, rows, 1, GDT_Float32, options);
+    options = CSLSetNameValue(options, "TILED", "YES");
+    options = CSLSetNameValue(options, "BLOCKXSIZE", "256");
+    options = CSLSetNameValue(options, "BLOCKYSIZE", "256");
+    if (compress != "none") {
+        options = CSLSetNameValue(options, "COMPRESS", compress == "zstd" ? "ZSTD" : "DEFLATE");
+        if (compress == "zstd")
+            options = CSLSetNameValue(options, "ZSTD_LEVEL", "1");
+        options = CSLSetNameValue(options, "NUM_THREADS", std::to_string(threads).c_str());
+    }
+    GDALDataset* ds = driver->Create(path.c_str(), grid.cols, grid.rows, 1, GDT_Float32, options);
     CSLDestroy(options);
     if (!ds)
         return false;
-    double gt[6] = {west, cellSize, 0, north, 0, -cellSize};
+    double gt[6] = {grid.west, grid.cellSize, 0, grid.north, 0, -grid.cellSize};
     ds->SetGeoTransform(gt);
     if (wkt && *wkt)
         ds->SetProjection(wkt);
     GDALRasterBand* band = ds->GetRasterBand(1);
     band->SetNoDataValue(-9999);
-    bool ok = band->RasterIO(GF_Write, 0, 0, cols, rows, const_cast<float*>(cells), cols, rows, GDT_Float32,
-                             0, 0) == CE_None;
+    band->SetDescription(SlotNames[grid.slot]);
+    band->SetUnitType(SlotUnits[grid.slot]);
+    bool ok = band->RasterIO(GF_Write, 0, 0, grid.cols, grid.rows, const_cast<float*>(grid.cells), grid.cols,
+                             grid.rows, GDT_Float32, 0, 0) == CE_None;
+    // Closing flushes the last tiles; a failure there shows in this thread's error state.
+    CPLErrorReset();
     GDALClose(ds);
+    ok = ok && CPLGetLastErrorType() != CE_Failure && CPLGetLastErrorType() != CE_Fatal;
     return ok;
 }
 
@@ -64,14 +110,22 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     bool hasArea = false;
     double area[4] = {0, 0, 0, 0};
-    if (!args.empty() && args[0] == "--area") {
-        if (args.size() < 5)
+    // ZSTD at its fastest level writes faster than DEFLATE and keeps the files about as small.
+    std::string compress = "zstd";
+    while (!args.empty() && args[0].rfind("--", 0) == 0) {
+        if (args[0] == "--area" && args.size() >= 5) {
+            for (int i = 0; i < 4; ++i)
+                if (!ParseNumber(args[1 + i].c_str(), area[i]))
+                    return Usage();
+            hasArea = true;
+            args.erase(args.begin(), args.begin() + 5);
+        } else if (args[0] == "--compress" && args.size() >= 2 &&
+                   (args[1] == "none" || args[1] == "deflate" || args[1] == "zstd")) {
+            compress = args[1];
+            args.erase(args.begin(), args.begin() + 2);
+        } else {
             return Usage();
-        for (int i = 0; i < 4; ++i)
-            if (!ParseNumber(args[1 + i].c_str(), area[i]))
-                return Usage();
-        hasArea = true;
-        args.erase(args.begin(), args.begin() + 5);
+        }
     }
     if (args.size() != 3)
         return Usage();
@@ -86,14 +140,13 @@ int main(int argc, char** argv) {
     }
 
     GDALAllRegister();
+    // Blocks go to the file as they fill rather than piling up in the cache.
+    CPLSetConfigOption("GDAL_CACHEMAX", "64");
     CQuenlor engine;
     engine.SetUseDiskForLCP(0);
-    int rc = engine.SetLandscapeFile(landscape.c_str());
-    if (rc != QUENLOR_OK) {
-        std::fprintf(stderr, "%s\n", engine.CommandFileError(rc));
-        return 1;
-    }
     engine.ResetQuenlorProgress();
+    // The inputs first: the landscape is then read with the run's processor count.
+    int rc = QUENLOR_OK;
     if (hasArea && (rc = engine.SetAnalysisArea(area[0], area[1], area[2], area[3])) != QUENLOR_OK) {
         std::fprintf(stderr, "%s\n", engine.CommandFileError(rc));
         return 1;
@@ -102,39 +155,73 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", engine.CommandFileError(rc));
         return 1;
     }
-    const auto start = std::chrono::steady_clock::now();
+    auto start = std::chrono::steady_clock::now();
+    rc = engine.SetLandscapeFile(landscape.c_str());
+    if (rc != QUENLOR_OK) {
+        std::fprintf(stderr, "%s\n", engine.CommandFileError(rc));
+        return 1;
+    }
+    std::printf("Read: %.3f s\n", SecondsSince(start));
+    start = std::chrono::steady_clock::now();
     rc = engine.LaunchQuenlor(0);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = SecondsSince(start);
     if (rc != QUENLOR_OK) {
         std::fprintf(stderr, "%s\n", engine.CommandFileError(rc));
         return 1;
     }
     std::printf("Launch: %.3f s, %d rows x %d columns\n", seconds, engine.GetNumRows(), engine.GetNumCols());
 
-    int written = 0;
+    std::vector<Grid> grids;
     for (int slot = 0; slot < QUENLOR_NUM_OUTPUTS; ++slot) {
-        const float* cells = engine.GetOutputLayer(slot);
-        if (!cells)
+        Grid g;
+        g.slot = slot;
+        g.cells = engine.GetOutputLayer(slot);
+        if (!g.cells)
             continue;
-        const bool wind = slot == QUENLOR_WINDDIRGRID || slot == QUENLOR_WINDSPEEDGRID;
-        int rows = engine.GetNumRows(), cols = engine.GetNumCols();
-        double cellSize = engine.GetCellSize(), west = engine.GetWest(), north = engine.GetNorth();
-        if (wind) {
+        g.rows = engine.GetNumRows();
+        g.cols = engine.GetNumCols();
+        g.cellSize = engine.GetCellSize();
+        g.west = engine.GetWest();
+        g.north = engine.GetNorth();
+        if (slot == QUENLOR_WINDDIRGRID || slot == QUENLOR_WINDSPEEDGRID) {
             double south = 0;
-            rows = engine.GetNumWindRows();
-            cols = engine.GetNumWindCols();
-            cellSize = engine.GetWindsResolution();
-            engine.GetWindCorners(&west, &south);
-            north = south + rows * cellSize;
+            g.rows = engine.GetNumWindRows();
+            g.cols = engine.GetNumWindCols();
+            g.cellSize = engine.GetWindsResolution();
+            engine.GetWindCorners(&g.west, &south);
+            g.north = south + g.rows * g.cellSize;
         }
-        const std::string path = (folder / (std::string(SlotNames[slot]) + ".tif")).string();
-        if (!WriteGrid(path, cells, rows, cols, west, north, cellSize, engine.GetProjectionString())) {
+        grids.push_back(g);
+    }
+
+    // Files side by side on the run's processors, each compressing on its share of them.
+    start = std::chrono::steady_clock::now();
+    const int processors = ProcessorsOf(inputs);
+    const int writers = std::max(1, std::min(processors, static_cast<int>(grids.size())));
+    const int threadsPerFile = std::max(1, processors / writers);
+    const std::string wkt = engine.GetProjectionString();
+    std::atomic<size_t> next{0};
+    std::vector<char> written(grids.size(), 0);
+    auto writeFiles = [&] {
+        for (size_t i = next++; i < grids.size(); i = next++) {
+            const std::string path = (folder / (std::string(SlotNames[grids[i].slot]) + ".tif")).string();
+            written[i] = WriteGrid(path, grids[i], wkt.c_str(), compress, threadsPerFile);
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int t = 1; t < writers; ++t)
+        pool.emplace_back(writeFiles);
+    writeFiles();
+    for (std::thread& t : pool)
+        t.join();
+    for (size_t i = 0; i < grids.size(); ++i) {
+        const std::string path = (folder / (std::string(SlotNames[grids[i].slot]) + ".tif")).string();
+        if (!written[i]) {
             std::fprintf(stderr, "Cannot write %s\n", path.c_str());
             return 1;
         }
         std::printf("%s\n", path.c_str());
-        ++written;
     }
-    std::printf("%d output grids written\n", written);
+    std::printf("Write: %.3f s, %zu output grids written\n", SecondsSince(start), grids.size());
     return 0;
 }
