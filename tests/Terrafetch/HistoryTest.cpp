@@ -124,4 +124,20 @@ TEST(HistorySort, GridComparison) {
     EXPECT_LT(CompareUtf16("B", "a"), 0);
 }
 
+TEST(HistoryGrid, TabWrapsRowsBothWays) {
+    const struct {
+        int row, col;
+        bool backward;
+        int nextRow, nextCol;
+    } cases[] = {{0, 3, false, 0, 4}, {0, 8, false, 1, 0}, {2, 8, false, 0, 0},
+                 {1, 0, true, 0, 8},  {0, 0, true, 2, 8},  {2, 5, true, 2, 4}};
+    for (const auto& c : cases) {
+        int row = c.row;
+        int col = c.col;
+        NextTabCell(3, HistoryColumnCount, c.backward, row, col);
+        EXPECT_EQ(row, c.nextRow);
+        EXPECT_EQ(col, c.nextCol);
+    }
+}
+
 } // namespace
