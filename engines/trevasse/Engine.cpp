@@ -128,6 +128,7 @@ int Engine::SetAnalysisArea(double east, double west, double north, double south
     const int rc = own->SetAnalysisArea(east, west, north, south);
     if (rc != QUENLOR_OK)
         return Fail(ErrAnalysisArea, own->CommandFileError(rc));
+    inputsLoaded = false; // the ignitions and barriers were placed on the old grid
     areaSet = true;
     areaEast = east;
     areaWest = west;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <numeric>
 #include <random>
+#include <type_traits>
 
 namespace trevasse {
 
@@ -248,6 +249,7 @@ int RunSearch(const SpreadField& field, const uint8_t* barriers, const Neighbour
     double* arrival = st.arrival.data();
     int32_t* parent = st.parent.data();
     uint8_t* state = st.state.data();
+    const int reach = hood.Reach();
     const double maxTime = settings.maxTime > 0 ? settings.maxTime : std::numeric_limits<double>::infinity();
 
     // Legs with their cell offsets for this grid's row length.
@@ -337,37 +339,50 @@ int RunSearch(const SpreadField& field, const uint8_t* barriers, const Neighbour
             }
         }
 
+        // Interior nodes skip the bounds checks; grids without barriers skip the barrier look-ups.
+        const bool interior = r >= reach && r < rows - reach && c >= reach && c < cols - reach;
         const float zn = cell[n].z;
-        for (const LegAt& leg : legs) {
-            const int r2 = r + leg.dr, c2 = c + leg.dc;
-            if (r2 < 0 || r2 >= rows || c2 < 0 || c2 >= cols)
-                continue;
-            const int32_t m = static_cast<int32_t>(n + leg.offset);
-            if (state[m] == 2)
-                continue;
-            float cost = 0.0f;
-            bool blocked = false;
-            for (int k = leg.first; k < leg.first + leg.count; ++k) {
-                const int64_t i = n + cellOffset[k];
-                const CellSlowness& s = cell[i];
-                // A closed cell gives infinity, and a corner touch of one 0 x infinity: both refuse.
-                cost += cellLength[k] * (s.s0 - s.sx * leg.ux - s.sy * leg.uy);
-                if (barriers)
-                    blocked |= barriers[i] != 0;
+        auto relax = [&](auto withBarriers) {
+            constexpr bool Barriers = decltype(withBarriers)::value;
+            for (const LegAt& leg : legs) {
+                if (!interior) {
+                    const int r2 = r + leg.dr, c2 = c + leg.dc;
+                    if (r2 < 0 || r2 >= rows || c2 < 0 || c2 >= cols)
+                        continue;
+                }
+                const int32_t m = static_cast<int32_t>(n + leg.offset);
+                if (state[m] == 2)
+                    continue;
+                float cost = 0.0f;
+                bool blocked = false;
+                for (int k = leg.first; k < leg.first + leg.count; ++k) {
+                    const int64_t i = n + cellOffset[k];
+                    const CellSlowness& s = cell[i];
+                    // A closed cell gives infinity, and a corner touch of one 0 x infinity: both refuse.
+                    cost += cellLength[k] * (s.s0 - s.sx * leg.ux - s.sy * leg.uy);
+                    if constexpr (Barriers)
+                        blocked |= barriers[i] != 0;
+                }
+                if (!(cost < Closed) || blocked)
+                    continue;
+                const float rise = (cell[m].z - zn) / leg.length;
+                const double t =
+                    tn + (rise == 0.0f ? static_cast<double>(cost)
+                                       : static_cast<double>(cost) * std::sqrt(1.0f + rise * rise));
+                if (state[m] == 0 || t < arrival[m]) {
+                    if (state[m] == 0)
+                        st.touched.push_back(m);
+                    state[m] = 1;
+                    arrival[m] = t;
+                    parent[m] = n;
+                    heap.Push(NodeHeap::Key(t, m));
+                }
             }
-            if (!(cost < Closed) || blocked)
-                continue;
-            const float rise = (cell[m].z - zn) / leg.length;
-            const double t = tn + static_cast<double>(cost) * std::sqrt(1.0f + rise * rise);
-            if (state[m] == 0 || t < arrival[m]) {
-                if (state[m] == 0)
-                    st.touched.push_back(m);
-                state[m] = 1;
-                arrival[m] = t;
-                parent[m] = n;
-                heap.Push(NodeHeap::Key(t, m));
-            }
-        }
+        };
+        if (barriers)
+            relax(std::true_type());
+        else
+            relax(std::false_type());
     }
     // Nodes reached but never settled (beyond the time limit) did not burn.
     for (int32_t n : st.touched)

@@ -107,14 +107,22 @@ TEST_F(TreatmentTest, OpportunitiesOnlyNeedNoIgnition) {
     text.replace(text.find("TREAT_IGNITION: "),
                  text.find('\n', text.find("TREAT_IGNITION: ")) - text.find("TREAT_IGNITION: "),
                  "TREAT_IGNITION: ");
+    // The area comes from the inputs file: the western half.
+    text.insert(text.find("#SELECTED"),
+                "ANALYSIS_AREA_EAST: " + std::to_string(West + 1200) + "\r\nANALYSIS_AREA_WEST: " +
+                    std::to_string(West) + "\r\nANALYSIS_AREA_NORTH: " + std::to_string(North) +
+                    "\r\nANALYSIS_AREA_SOUTH: " + std::to_string(North - 2400) + "\r\n");
     WriteText(P("tom.txt"), text);
     CMinTravelTime tom;
     ASSERT_EQ(1, tom.SetLandscapeFile(P("land.lcp").c_str()));
     ASSERT_EQ(1, tom.LoadTOMInputs(P("tom.txt").c_str()));
     ASSERT_EQ(1, tom.LaunchTOM());
+    ASSERT_EQ(80, tom.GetNumRows());
+    ASSERT_EQ(40, tom.GetNumCols());
     ASSERT_NE(nullptr, tom.GetTreatOpportunitiesGrid());
-    EXPECT_EQ(1.0f, tom.GetTreatOpportunitiesGrid()[40 * Size + 3]);
-    EXPECT_EQ(0.0, tom.GetTreatmentGrid()[40 * Size + 3]);
+    EXPECT_EQ(1.0f, tom.GetTreatOpportunitiesGrid()[40 * 40 + 3]);
+    EXPECT_EQ(0.0f, tom.GetTreatOpportunitiesGrid()[10 * 40 + 3]);
+    EXPECT_EQ(0.0, tom.GetTreatmentGrid()[40 * 40 + 3]);
     EXPECT_EQ(nullptr, tom.GetArrivalTimeGrid());
 
     // A cancel that comes before the launch still ends it, with an error code.
@@ -123,12 +131,14 @@ TEST_F(TreatmentTest, OpportunitiesOnlyNeedNoIgnition) {
     EXPECT_LT(tom.GetMTTProgress(), 1.0);
 
     // A missing ideal landscape has its own text.
-    WriteText(P("bad.txt"), TomInputs(0.1, 1, 0).replace(text.find("ideal.lcp"), 5, "nonea"));
-    CMinTravelTime bad;
-    ASSERT_EQ(1, bad.SetLandscapeFile(P("land.lcp").c_str()));
-    const int rc = bad.LoadTOMInputs(P("bad.txt").c_str());
+    std::string bad = TomInputs(0.1, 1, 0);
+    bad.replace(bad.find("ideal.lcp"), 5, "nonea");
+    WriteText(P("bad.txt"), bad);
+    CMinTravelTime other;
+    ASSERT_EQ(1, other.SetLandscapeFile(P("land.lcp").c_str()));
+    const int rc = other.LoadTOMInputs(P("bad.txt").c_str());
     EXPECT_NE(1, rc);
-    EXPECT_NE(std::string(bad.CommandFileError(rc)).find("ideal landscape"), std::string::npos);
+    EXPECT_NE(std::string(other.CommandFileError(rc)).find("ideal landscape"), std::string::npos);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // random ignitions of 480 minutes on a size x size landscape on P threads and on 1, and an unlimited
 // run from a line ignition over lineSize x lineSize cells.
 // Usage: trevasse_benchmark [threads=8] [fires=2000] [size=1000] [lineSize=2000] [fires on 1 thread=250]
+// With TREVASSE_BENCHMARK_KEEP set the generated files stay in the temporary folder.
 #include "tests/engines/trevasse/Fixtures.h"
 
 #include <chrono>
@@ -97,6 +98,7 @@ int main(int argc, char** argv) {
     std::printf("== unlimited MTT from a line ignition over %d x %d cells, %d processors (target < 60 s)\n",
                 lineSize, lineSize, threads);
     const double lineRun = Run(r + " " + line + " " + unlimited + " " + out);
-    std::filesystem::remove_all(dir);
+    if (!std::getenv("TREVASSE_BENCHMARK_KEEP"))
+        std::filesystem::remove_all(dir);
     return parallel < 0 || single < 0 || lineRun < 0;
 }
