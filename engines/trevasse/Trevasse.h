@@ -3,8 +3,9 @@
 //
 // Full run: construct, SetLandscapeFile, SetAnalysisArea, LoadMTTInputs (or LoadTOMInputs), then
 // LaunchMTT (or LaunchTOM) on a worker. A monitor may call GetQuenlor, GetMTTProgress and CancelMTT
-// from another thread at any time. Phase 1 is the launch of the engine's own CQuenlor (watched
-// through GetQuenlor()->QueryQuenlorProgress); GetMTTProgress covers everything after it.
+// from another thread at any time. Phase 1 is the launch of the engine's own CQuenlor with slots 1, 2
+// and 10 to 14 besides the inputs file's (watched through GetQuenlor()->QueryQuenlorProgress);
+// GetMTTProgress covers everything after it, the ideal landscape's CQuenlor launch of a TOM run too.
 //
 // Quick run (one fire over a launched CQuenlor shared by many threads, one object per thread):
 // ResetMTT, SetQuenlor, SetMaxSimTime, SetResolution, SetNumLat, SetNumVert, SetIgnitionPoint,
@@ -12,11 +13,12 @@
 // LaunchMTTQuick, then the grids and GetFirePerimeter. The shared CQuenlor is only read.
 //
 // How it works (the choices the interface leaves open):
-// - Grid. The nodes are the cells of the CQuenlor grid: the landscape resampled to MTT_RESOLUTION over
-//   the analysis area. Every output grid has GetNumRows() x GetNumCols() cells, row 0 northernmost.
+// - Grid. The nodes are the cells of the CQuenlor grid: the landscape resampled to MTT_RESOLUTION
+//   (TREAT_RESOLUTION for TOM) over the analysis area. Every output grid has GetNumRows() x GetNumCols()
+//   cells, row 0 northernmost.
 // - Spread. Each cell's fire ellipse comes from the CQuenlor slots 10 (head direction), 12 (b) and
 //   13 (c). Spread from the rear focus in azimuth psi is R(psi) = (b^2 - c^2) / (b - c cos(psi - theta))
-//   (Anderson 1983 shape, rear-focus form after Richards 1990), so the slowness 1/R is linear in the
+//   (the Anderson 1983 ellipse in its polar form about the rear focus), so the slowness 1/R is linear in the
 //   unit vector of psi: s(u) = (b - c u.h) / (b^2 - c^2). A cell without an ellipse (non-burnable, no
 //   spread) is closed.
 // - Search (Finney 2002). A leg runs straight between two node centres along a lattice direction (i, j)
@@ -27,7 +29,7 @@
 //   (length in the cell) x s(u), times sqrt(1 + (dz / L)^2) for the rise between its end nodes (the
 //   ellipse rates are rates along the ground). A leg that crosses or touches at a corner a closed cell
 //   or a barrier cell is refused, so a diagonal leg never slips between two barrier cells.
-//   A label-setting search (Dijkstra 1959, binary heap with lazy deletion) starts at the ignitions at
+//   A label-setting search (Dijkstra 1959, 4-ary heap with lazy deletion) starts at the ignitions at
 //   time 0 and settles nodes up to MTT_SIM_TIME minutes (0 = until nothing more burns).
 // - Outputs. Arrival in minutes (-1 unburned). ROS (m/min) is R(psi) of the node's cell along the leg
 //   that reached it, the head rate b + c for ignition nodes; fireline intensity (kW/m) is the CQuenlor
@@ -54,17 +56,17 @@
 //   polygon's outer ring and each island ring is one closed line, in map coordinates.
 // - Treatments (after Finney 2007). A cell is a treatment opportunity when the ideal landscape's head
 //   spread rate there is at most 90 % of the current one (a reduction of 10 % or more) or the ideal
-//   cell does not burn. Each of TREAT_ITERATIONS iterations runs MTT from TREAT_IGNITION on the
-//   landscape treated so far, finds the major paths, and scores square units of side TREAT_DIMENSION
-//   centred on major-path nodes: the delay the unit's opportunity cells add to the path legs through
-//   them, weighted by the legs' influence, per treated cell. Units are adopted best first (cells already
-//   treated are not counted again) until iteration k has treated k / TREAT_ITERATIONS of
+//   cell does not burn (scored as ten times slower). Each of TREAT_ITERATIONS iterations runs MTT from
+//   TREAT_IGNITION on the landscape treated so far, finds the major paths, and scores square units of side
+//   TREAT_DIMENSION centred on major-path nodes: the delay the unit's opportunity cells add to the path legs
+//   through them, weighted by the legs' influence, per treated cell. Units are adopted best first (cells
+//   already treated are not counted again) until iteration k has treated k / TREAT_ITERATIONS of
 //   TREAT_FRACTION of the burnable cells; the last unit may overshoot by at most one unit. A treated
 //   cell takes the ideal landscape's fire behaviour. The outputs are the treatment grid (the iteration
 //   that treated each cell, 0 untreated), the opportunity grid (1 or 0) and the MTT grids of the
 //   treated landscape. With TREAT_OPPORTUNITES_ONLY: 1 only the opportunities are computed.
-// - Threads. OpenMP with NUMBER_PROCESSORS threads builds the spread field and the outputs and scores
-//   treatment units; the search itself is sequential. Quick runs use no threads of their own.
+// - Threads. OpenMP with NUMBER_PROCESSORS threads builds the spread field and the opportunities and
+//   scores treatment units; the search itself is sequential. Quick runs use no threads of their own.
 // - Progress and cancel. Progress rises with the settled nodes (and simulated time) and is exactly 1
 //   only after a launch ended normally. A cancel, at any time, reaches the CQuenlor launches too; the
 //   search polls it every few thousand nodes; a cancelled launch returns TREVASSE_CANCELLED, never 1.

@@ -141,6 +141,24 @@ TEST(MttSearch, ArrivalAcrossAFuelBoundaryIsFermatsMinimum) {
     }
 }
 
+TEST(MttSearch, RatesApplyAlongTheGround) {
+    // Ground rising 1 m per 2 m eastward: a leg east is sqrt(1.25) longer on the ground than on the map.
+    constexpr int Size = 61;
+    SpreadField f = Uniform(Size, 10, 2, 1.0, 0);
+    for (int r = 0; r < Size; ++r)
+        for (int c = 0; c < Size; ++c)
+            f.cells[static_cast<size_t>(r) * Size + c].z = 5.0f * c;
+    Neighbourhood hood;
+    hood.Build(6, 4, 10);
+    SearchState state;
+    state.Prepare(f.grid.Count());
+    ASSERT_EQ(Success,
+              RunSearch(f, nullptr, hood, {30 * Size + 30}, SearchSettings(), state, SearchProgress()));
+    EXPECT_NEAR(300 / 2.0, state.arrival[0 * Size + 30], 1e-3);                    // north, level
+    EXPECT_NEAR(300 * std::sqrt(1.25) / 2.0, state.arrival[30 * Size + 60], 1e-3); // east, uphill
+    EXPECT_NEAR(300 * std::sqrt(1.25) / 2.0, state.arrival[30 * Size + 0], 1e-3);  // west, downhill
+}
+
 TEST(MttSearch, BarriersAreCrossedOnlyThroughTheirGap) {
     constexpr int Size = 120;
     SpreadField f = Uniform(Size, 10, 2, 1.0, 0);
