@@ -311,7 +311,6 @@ int Engine::SearchAndCollect(const SpreadField& field, const uint8_t* barriers,
                              bool paths) {
     ClearOutputs();
     search.Prepare(field.grid.Count());
-    ranField = nullptr;
     ranGrid = GridGeometry();
     SearchSettings s;
     s.maxTime = maxTime;
@@ -321,7 +320,6 @@ int Engine::SearchAndCollect(const SpreadField& field, const uint8_t* barriers,
     if (int rc = RunSearch(field, barriers, hood, seeds, s, search, {&cancelRequested, &progress, from, to});
         rc != Success)
         return Fail(rc, "");
-    ranField = &field;
     ranGrid = field.grid;
     CollectGrids(field);
     CollectSpots();

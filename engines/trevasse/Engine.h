@@ -113,7 +113,7 @@ private:
 
     // Quick-run settings
     long quickSimTime = 0;
-    double quickResolution = 0;
+    double quickResolution = 0; // recorded: quick runs use the shared CQuenlor's grid
     int numLat = 6, numVert = 4;
     int32_t ignitionNode = -1;
     bool fillBarriers = false;
@@ -123,7 +123,7 @@ private:
     double spotProbability = 0;
     int spotDelay = 0;
     int processors = 1;
-    int startProcessor = 0;
+    int startProcessor = 0; // recorded: the OS places the threads
     bool seedFixed = false;
     uint32_t seed = 0;
 
@@ -132,7 +132,6 @@ private:
     SpreadField ownField;
     SpreadField idealField;
     SpreadField treatedField;
-    const SpreadField* ranField = nullptr;
     GridGeometry ranGrid;
     Neighbourhood hood;
     SearchState search;

@@ -284,8 +284,8 @@ int RandomRun(const std::string& landscape, const std::string& inputs, const std
             check = std::make_unique<CMinTravelTime>();
             check->SetQuenlor(&shared);
             check->SetFillBarriers(1);
-            if (check->SetBarriers(settings.barrierFile.c_str()) != 1) {
-                std::fprintf(stderr, "%s\n", check->CommandFileError(13));
+            if (const int failed = check->SetBarriers(settings.barrierFile.c_str()); failed != 1) {
+                std::fprintf(stderr, "%s\n", check->CommandFileError(failed));
                 return 1;
             }
         }

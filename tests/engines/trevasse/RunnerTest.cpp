@@ -180,6 +180,21 @@ TEST_F(RunnerTest, BurnProbabilityOfRandomIgnitionsAndFireLists) {
     ASSERT_EQ(3600u, one.size());
     EXPECT_TRUE(one == eight);
 
+    // Random points avoid a filled barrier, and no fire burns inside it.
+    ASSERT_TRUE(WriteShapes(P("box.shp"), wkbPolygon,
+                            {{{West + 300, North - 300},
+                              {West + 900, North - 300},
+                              {West + 900, North - 900},
+                              {West + 300, North - 900}}}));
+    WriteText(P("walled.txt"), BasicInputs(10, 270, 2) + MttBlock(30, 60, 0, "", P("box.shp"), 1));
+    ASSERT_EQ(0, Run("--random 20 --threads 2 " + P("land.lcp") + " " + P("walled.txt") + " " + P("walled")))
+        << last;
+    bp = ReadGrid(P("walled/burnprobability.tif"), rows, cols);
+    ASSERT_EQ(3600u, bp.size());
+    for (int r = 11; r < 29; ++r)
+        for (int c = 11; c < 29; ++c)
+            EXPECT_EQ(0.0f, bp[r * 60 + c]) << r << "," << c;
+
     // A missing fire list is reported.
     EXPECT_NE(0, Run("--fires " + P("none.txt") + " " + P("land.lcp") + " " + P("in.txt") + " " + P("x")));
     EXPECT_NE(last.find("Error opening"), std::string::npos) << last;
