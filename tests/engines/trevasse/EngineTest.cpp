@@ -116,6 +116,41 @@ TEST_F(TrevasseEngineTest, FullRunOnTheResampledGridWithPathsAndInfluence) {
     EXPECT_GE(outline->GetLine(0)->GetNumPoints(), 5);
 }
 
+TEST_F(TrevasseEngineTest, PolygonIgnitionAndADiagonalBarrierLine) {
+    const std::string lcp = Landscape(60);
+    // A square fire in the south-east and a barrier line cutting off the north-west corner at an
+    // angle that rasterises as a staircase of cells touching at their corners.
+    ASSERT_TRUE(WriteShapes(P("fire.shp"), wkbPolygon,
+                            {{{West + 1200, North - 1200},
+                              {West + 1500, North - 1200},
+                              {West + 1500, North - 1500},
+                              {West + 1200, North - 1500}}}));
+    ASSERT_TRUE(
+        WriteShapes(P("wall.shp"), wkbLineString, {{{West - 10, North - 910}, {West + 910, North + 10}}}));
+    WriteText(P("in.txt"), BasicInputs(10, 135, 2) + MttBlock(30, 0, 0, P("fire.shp"), P("wall.shp"), 0));
+    CMinTravelTime mtt;
+    ASSERT_EQ(1, mtt.SetLandscapeFile(lcp.c_str()));
+    ASSERT_EQ(1, mtt.LoadMTTInputs(P("in.txt").c_str()));
+    ASSERT_EQ(1, mtt.LaunchMTT());
+    const double* arrival = mtt.GetArrivalTimeGrid();
+    const float* ign = mtt.GetIgnitionGrid();
+    int ignited = 0;
+    for (int i = 0; i < 60 * 60; ++i)
+        if (ign[i] == 1.0f) {
+            ++ignited;
+            EXPECT_EQ(0.0, arrival[i]);
+        }
+    EXPECT_GE(ignited, 100); // the inside of the 10 x 10 cell square and its outline
+    for (int r = 0; r < 60; ++r)
+        for (int c = 0; c < 60; ++c) {
+            if (r + c < 26) {
+                EXPECT_LT(arrival[r * 60 + c], 0) << r << "," << c; // behind the wall
+            } else if (r + c > 34) {
+                EXPECT_GE(arrival[r * 60 + c], 0) << r << "," << c;
+            }
+        }
+}
+
 TEST_F(TrevasseEngineTest, EachFailureHasItsOwnText) {
     const std::string lcp = Landscape(40);
     const std::string inside = PointFile(West + 600, North - 600);
