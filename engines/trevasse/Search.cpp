@@ -353,6 +353,8 @@ int RunSearch(const SpreadField& field, const uint8_t* barriers, const Neighbour
                 const int32_t m = static_cast<int32_t>(n + leg.offset);
                 if (state[m] == 2)
                     continue;
+                // Every cell adds time, so a leg stops as soon as it is slower than the node's best.
+                const float limit = state[m] == 1 ? static_cast<float>(arrival[m] - tn) : Closed;
                 float cost = 0.0f;
                 bool blocked = false;
                 for (int k = leg.first; k < leg.first + leg.count; ++k) {
@@ -362,8 +364,10 @@ int RunSearch(const SpreadField& field, const uint8_t* barriers, const Neighbour
                     cost += cellLength[k] * (s.s0 - s.sx * leg.ux - s.sy * leg.uy);
                     if constexpr (Barriers)
                         blocked |= barriers[i] != 0;
+                    if (cost > limit)
+                        break;
                 }
-                if (!(cost < Closed) || blocked)
+                if (!(cost < Closed) || cost > limit || blocked)
                     continue;
                 const float rise = (cell[m].z - zn) / leg.length;
                 const double t =
