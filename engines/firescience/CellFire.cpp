@@ -16,7 +16,7 @@ PreparedFuel::PreparedFuel(const FuelModel& model, const FuelMoistures& m)
         crown = CrownFuelBed(m);
 }
 
-CellFire EvaluateCell(const PreparedFuel& fuel, const CellInputs& in) {
+CellFire EvaluateCell(const PreparedFuel& fuel, const CellInputs& in, SurfaceFireScratch* scratch) {
     CellFire out;
     double waf = in.windAdjustmentFactor;
     if (!(waf >= 0.0)) {
@@ -44,7 +44,7 @@ CellFire EvaluateCell(const PreparedFuel& fuel, const CellInputs& in) {
     s.tanSlope = in.tanSlope;
     s.computeFlameLength = in.computeFlameLength;
     s.computeShape = in.computeFireShape;
-    out.surface = ComputeSurfaceFire(fuel.surface, s);
+    out.surface = ComputeSurfaceFire(fuel.surface, s, scratch);
     if (!in.computeCrownFire) {
         out.crown.rosFtPerMin = out.surface.rosFtPerMin;
         out.crown.firelineIntensityBtuPerFtPerS = out.surface.firelineIntensityBtuPerFtPerS;

@@ -47,6 +47,8 @@ struct CellFire {
     CrownFire crown;
 };
 
-CellFire EvaluateCell(const PreparedFuel& fuel, const CellInputs& inputs);
+// `scratch`: the calling thread's own, or null.
+CellFire EvaluateCell(const PreparedFuel& fuel, const CellInputs& inputs,
+                      SurfaceFireScratch* scratch = nullptr);
 
 } // namespace firescience

@@ -257,7 +257,8 @@ double NormalizeDeg(double deg) {
 }
 } // namespace
 
-SurfaceFire ComputeSurfaceFire(const SurfaceFuelBed& bed, const SurfaceFireInputs& in) {
+SurfaceFire ComputeSurfaceFire(const SurfaceFuelBed& bed, const SurfaceFireInputs& in,
+                               SurfaceFireScratch* scratch) {
     SurfaceFire out;
     const double windToDeg = NormalizeDeg(std::isfinite(in.windFromDeg) ? in.windFromDeg + 180.0 : 0.0);
     out.maxSpreadDirDeg = windToDeg;
@@ -268,7 +269,17 @@ SurfaceFire ComputeSurfaceFire(const SurfaceFuelBed& bed, const SurfaceFireInput
                                     ? std::max(in.windMidflameMiPerH, 0.0) * kFtPerMinPerMiPerH
                                     : 0.0;
     const double upslopeDeg = std::isfinite(in.aspectDeg) ? in.aspectDeg + 180.0 : 0.0;
-    const double phiW = bed.WindFactor(windFtPerMin);
+    double phiW;
+    if (scratch && scratch->bed == &bed && scratch->windFtPerMin == windFtPerMin) {
+        phiW = scratch->windFactor;
+    } else {
+        phiW = bed.WindFactor(windFtPerMin);
+        if (scratch) {
+            scratch->bed = &bed;
+            scratch->windFtPerMin = windFtPerMin;
+            scratch->windFactor = phiW;
+        }
+    }
     const double phiS = bed.SlopeFactor(in.tanSlope >= 0.0 ? in.tanSlope : TanOfSlope(in.slopeDeg));
     // The effective wind is only needed for the shape or to apply a limit.
     const bool wantEffective = in.computeShape || in.windLimit != WindLimit::None;
@@ -289,8 +300,22 @@ SurfaceFire ComputeSurfaceFire(const SurfaceFuelBed& bed, const SurfaceFireInput
     } else {
         // Angle from the wind's heading to upslope; resultant by the law of cosines.
         const double delta = (upslopeDeg - windToDeg) * kDegToRad;
-        const double along = phiW + phiS * std::cos(delta);
-        const double across = phiS * std::sin(delta);
+        double cosDelta, sinDelta;
+        if (scratch && scratch->upslopeDeg == upslopeDeg && scratch->windToDeg == windToDeg) {
+            cosDelta = scratch->cosDelta;
+            sinDelta = scratch->sinDelta;
+        } else {
+            cosDelta = std::cos(delta);
+            sinDelta = std::sin(delta);
+            if (scratch) {
+                scratch->upslopeDeg = upslopeDeg;
+                scratch->windToDeg = windToDeg;
+                scratch->cosDelta = cosDelta;
+                scratch->sinDelta = sinDelta;
+            }
+        }
+        const double along = phiW + phiS * cosDelta;
+        const double across = phiS * sinDelta;
         phiE = std::sqrt(along * along + across * across);
         if (phiE > 0.0)
             out.maxSpreadDirDeg = NormalizeDeg(windToDeg + std::atan2(across, along) * kRadToDeg);

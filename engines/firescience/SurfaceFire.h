@@ -100,7 +100,20 @@ struct SurfaceFire {
     double ellipseCFtPerMin = 0.0;
 };
 
-SurfaceFire ComputeSurfaceFire(const SurfaceFuelBed& bed, const SurfaceFireInputs& inputs);
+// One thread's memory of its last wind factor and wind-to-slope angle: neighbouring cells of a
+// landscape often share their fuel, wind and aspect, so a cell can reuse the pow and sincos.
+struct SurfaceFireScratch {
+    const SurfaceFuelBed* bed = nullptr;
+    double windFtPerMin = -1.0;
+    double windFactor = 0.0;
+    double upslopeDeg = -1.0;
+    double windToDeg = -1.0;
+    double cosDelta = 0.0;
+    double sinDelta = 0.0;
+};
+
+SurfaceFire ComputeSurfaceFire(const SurfaceFuelBed& bed, const SurfaceFireInputs& inputs,
+                               SurfaceFireScratch* scratch = nullptr);
 
 // Largest effective wind (ft/min) the chosen limit allows; infinity for WindLimit::None.
 double WindLimitFtPerMin(WindLimit limit, double reactionIntensityBtuPerFt2PerMin);

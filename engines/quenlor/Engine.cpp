@@ -522,6 +522,7 @@ int Engine::RunLaunch() {
         int lastBed = -1;
         fs::CellInputs lastInputs;
         fs::CellFire lastFire;
+        fs::SurfaceFireScratch scratch;
         for (int c = 0; c < win.cols; ++c) {
             const size_t i = static_cast<size_t>(r) * win.cols + c;
             const int landCol = win.col0 + c;
@@ -571,7 +572,7 @@ int Engine::RunLaunch() {
                                                                 : fs::DownhillWindFromDeg(site.aspectDeg);
             }
             if (p != lastBed || !(ci == lastInputs)) {
-                lastFire = fs::EvaluateCell(fuelBed, ci);
+                lastFire = fs::EvaluateCell(fuelBed, ci, &scratch);
                 lastBed = p;
                 lastInputs = ci;
             }

@@ -72,8 +72,13 @@ public:
         bits[u >> 6] |= uint64_t{1} << (u & 63);
     }
     void AddAll(const int16_t* cells, size_t count) {
+        // Layers run in patches: a value like its neighbour's is already in.
+        int last = 0x10000;
         for (size_t i = 0; i < count; ++i)
-            Add(cells[i]);
+            if (cells[i] != last) {
+                last = cells[i];
+                Add(cells[i]);
+            }
     }
     void Merge(const ValueSet& other) {
         for (size_t i = 0; i < bits.size(); ++i)
@@ -103,6 +108,35 @@ public:
 private:
     std::array<uint64_t, 1024> bits{};
 };
+
+// Spreads interleaved cells (all bands of a cell side by side) over the bands.
+template <size_t Bands> void Deinterleave(const int16_t* in, size_t count, int16_t* const* out) {
+    int16_t* dst[Bands];
+    for (size_t b = 0; b < Bands; ++b)
+        dst[b] = out[b];
+    for (size_t i = 0; i < count; ++i, in += Bands) {
+#pragma GCC unroll 10
+        for (size_t b = 0; b < Bands; ++b)
+            dst[b][i] = in[b];
+    }
+}
+
+void Deinterleave(const int16_t* in, size_t count, size_t bands, int16_t* const* out) {
+    switch (bands) {
+    case 5:
+        return Deinterleave<5>(in, count, out);
+    case 7:
+        return Deinterleave<7>(in, count, out);
+    case 8:
+        return Deinterleave<8>(in, count, out);
+    case 10:
+        return Deinterleave<10>(in, count, out);
+    default:
+        for (size_t b = 0; b < bands; ++b)
+            for (size_t i = 0; i < count; ++i)
+                out[b][i] = in[i * bands + b];
+    }
+}
 
 // Reads exactly `size` bytes at `offset`, through short reads and interruptions.
 bool ReadAt(int fd, void* buffer, size_t size, uint64_t offset) {
@@ -236,14 +270,13 @@ std::string Landscape::OpenLcp(const std::string& file, int threads) {
                 continue;
             }
             const size_t first = static_cast<size_t>(row0) * rowCells;
-            for (size_t b = 0; b < bandCount; ++b) {
-                const int16_t* src = buffer.get() + b;
-                int16_t* dst = targets[b] + first;
-                for (size_t i = 0; i < count; ++i)
-                    dst[i] = src[i * bandCount];
+            int16_t* dst[LandscapeLayerCount];
+            for (size_t b = 0; b < bandCount; ++b)
+                dst[b] = targets[b] + first;
+            Deinterleave(buffer.get(), count, bandCount, dst);
+            for (size_t b = 0; b < bandCount; ++b)
                 if (summarise[b])
-                    found[t * bandCount + b].AddAll(dst, count);
-            }
+                    found[t * bandCount + b].AddAll(dst[b], count);
         }
     }
     if (failed)
