@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <omp.h>
 #include <thread>
 #include <unordered_map>
 
@@ -390,7 +391,7 @@ int Engine::RunLaunch() {
     // Fuel prepared once per model, or once per model and conditioning site.
     std::vector<fs::PreparedFuel> prepared;
     std::vector<int> preparedOfFuel(fs::kMaxFuelModelNumber + 1, -1);
-    std::vector<int32_t> preparedOfCell; // conditioning only
+    std::unique_ptr<int32_t[]> preparedOfCell; // conditioning only
     const bool conditioning = inputs.hasConditioning;
     ConditioningWeather weather;
     double fireStart = progress.load();
@@ -413,27 +414,65 @@ int Engine::RunLaunch() {
         std::string detail;
         if (int rc = BuildConditioningWeather(inputs, weather, detail); rc != Success)
             return Fail(rc, detail);
-        // Distinct sites in the area, found in one pass.
+        // Distinct sites in the area: each thread indexes the sites of its rows, the thread lists are
+        // merged, then each thread turns its cells' indices into the merged ones. Both passes use
+        // the same static split of the rows.
         std::unordered_map<uint64_t, int32_t> siteIndex;
         std::vector<ConditioningSite> sites;
-        preparedOfCell.assign(cellCount, -1);
-        for (int r = 0; r < win.rows; ++r) {
-            if (cancelRequested.load())
-                return Fail(ErrCancelled, "");
-            for (int c = 0; c < win.cols; ++c) {
-                int fuel = landscape.Raw(LayerFuel, win.row0 + r, win.col0 + c);
-                if (!IsSurfaceFuelNumber(fuel))
+        preparedOfCell.reset(new int32_t[cellCount]);
+        std::vector<std::unordered_map<uint64_t, int32_t>> localIndex(static_cast<size_t>(threads));
+        std::vector<std::vector<ConditioningSite>> localSites(static_cast<size_t>(threads));
+        std::vector<std::vector<int32_t>> toMerged(static_cast<size_t>(threads));
+        // Set only in the first pass: rows it skipped hold no indices for the second.
+        std::atomic<bool> stopped{false};
+#pragma omp parallel num_threads(threads)
+        {
+            const size_t t = static_cast<size_t>(omp_get_thread_num());
+#pragma omp for schedule(static)
+            for (int r = 0; r < win.rows; ++r) {
+                if (stopped.load(std::memory_order_relaxed) ||
+                    cancelRequested.load(std::memory_order_relaxed)) {
+                    stopped.store(true, std::memory_order_relaxed);
                     continue;
-                const fs::FuelModel* model = models.Find(fuel);
-                if (!model || !model->IsBurnable())
+                }
+                for (int c = 0; c < win.cols; ++c) {
+                    int32_t& cell = preparedOfCell[static_cast<size_t>(r) * win.cols + c];
+                    cell = -1;
+                    int fuel = landscape.Raw(LayerFuel, win.row0 + r, win.col0 + c);
+                    if (!IsSurfaceFuelNumber(fuel))
+                        continue;
+                    const fs::FuelModel* model = models.Find(fuel);
+                    if (!model || !model->IsBurnable())
+                        continue;
+                    ConditioningSite site = SiteOf(landscape.Cell(win.row0 + r, win.col0 + c));
+                    auto [it, added] =
+                        localIndex[t].try_emplace(SiteKey(site), static_cast<int32_t>(localSites[t].size()));
+                    if (added)
+                        localSites[t].push_back(site);
+                    cell = it->second;
+                }
+            }
+#pragma omp single
+            for (size_t k = 0; k < localSites.size(); ++k)
+                for (const ConditioningSite& site : localSites[k]) {
+                    auto [it, added] =
+                        siteIndex.try_emplace(SiteKey(site), static_cast<int32_t>(sites.size()));
+                    if (added)
+                        sites.push_back(site);
+                    toMerged[k].push_back(it->second);
+                }
+#pragma omp for schedule(static)
+            for (int r = 0; r < win.rows; ++r) {
+                if (stopped.load(std::memory_order_relaxed))
                     continue;
-                ConditioningSite site = SiteOf(landscape.Cell(win.row0 + r, win.col0 + c));
-                auto [it, added] = siteIndex.try_emplace(SiteKey(site), static_cast<int32_t>(sites.size()));
-                if (added)
-                    sites.push_back(site);
-                preparedOfCell[static_cast<size_t>(r) * win.cols + c] = it->second;
+                int32_t* row = preparedOfCell.get() + static_cast<size_t>(r) * win.cols;
+                for (int c = 0; c < win.cols; ++c)
+                    if (row[c] >= 0)
+                        row[c] = toMerged[t][static_cast<size_t>(row[c])];
             }
         }
+        if (stopped.load())
+            return Fail(ErrCancelled, "");
         progress.store(0.1);
         prepared.resize(sites.size());
         std::atomic<size_t> done{0};

@@ -95,8 +95,24 @@ bool WriteGrid(const std::string& path, const Grid& grid, const char* wkt, const
     band->SetNoDataValue(-9999);
     band->SetDescription(SlotNames[grid.slot]);
     band->SetUnitType(SlotUnits[grid.slot]);
-    bool ok = band->RasterIO(GF_Write, 0, 0, grid.cols, grid.rows, const_cast<float*>(grid.cells), grid.cols,
-                             grid.rows, GDT_Float32, 0, 0) == CE_None;
+    // Tile by tile straight to the file: the block cache would otherwise hold a copy of the grid.
+    int tileCols = 0, tileRows = 0;
+    band->GetBlockSize(&tileCols, &tileRows);
+    std::vector<float> tile(static_cast<size_t>(tileCols) * tileRows);
+    bool ok = true;
+    for (int ty = 0; ok && ty * tileRows < grid.rows; ++ty)
+        for (int tx = 0; ok && tx * tileCols < grid.cols; ++tx) {
+            const int w = std::min(tileCols, grid.cols - tx * tileCols);
+            const int h = std::min(tileRows, grid.rows - ty * tileRows);
+            if (w < tileCols || h < tileRows)
+                std::fill(tile.begin(), tile.end(), -9999.0f);
+            for (int r = 0; r < h; ++r) {
+                const float* from = grid.cells + static_cast<size_t>(ty * tileRows + r) * grid.cols +
+                                    static_cast<size_t>(tx) * tileCols;
+                std::copy(from, from + w, tile.begin() + static_cast<ptrdiff_t>(r) * tileCols);
+            }
+            ok = band->WriteBlock(tx, ty, tile.data()) == CE_None;
+        }
     // Closing flushes the last tiles; a failure there shows in this thread's error state.
     CPLErrorReset();
     GDALClose(ds);
@@ -141,7 +157,7 @@ int main(int argc, char** argv) {
 
     GDALAllRegister();
     // Blocks go to the file as they fill rather than piling up in the cache.
-    CPLSetConfigOption("GDAL_CACHEMAX", "64");
+    CPLSetConfigOption("GDAL_CACHEMAX", "16");
     CQuenlor engine;
     engine.SetUseDiskForLCP(0);
     engine.ResetQuenlorProgress();

@@ -889,7 +889,28 @@ TEST_F(QuenlorEngineTest, RunnerWritesTheProducedOutputsAsGeoTiffs) {
     float value = 0;
     EXPECT_EQ(CE_None, ds->GetRasterBand(1)->RasterIO(GF_Read, 1, 1, 1, 1, &value, 1, 1, GDT_Float32, 0, 0));
     EXPECT_GT(value, 0.1f);
+    EXPECT_STREQ("FLAMELENGTH", ds->GetRasterBand(1)->GetDescription());
+    EXPECT_STREQ("m", ds->GetRasterBand(1)->GetUnitType());
     GDALClose(ds);
+
+    // Every compression writes the same cells; an unknown one is a usage error.
+    for (const char* compress : {"none", "deflate", "zstd"}) {
+        const std::string again = "'" + runner.string() + "' --compress " + compress + " '" + P("run.lcp") +
+                                  "' '" + P("in.txt") + "' '" + P(compress) + "' > '" + P("log3.txt") +
+                                  "' 2>&1";
+        ASSERT_EQ(0, std::system(again.c_str())) << compress;
+        GDALDataset* other = static_cast<GDALDataset*>(
+            GDALOpen(P(std::string(compress) + "/FLAMELENGTH.tif").c_str(), GA_ReadOnly));
+        ASSERT_NE(nullptr, other) << compress;
+        float cells[12] = {};
+        EXPECT_EQ(CE_None,
+                  other->GetRasterBand(1)->RasterIO(GF_Read, 0, 0, 4, 3, cells, 4, 3, GDT_Float32, 0, 0));
+        EXPECT_EQ(value, cells[5]) << compress;
+        GDALClose(other);
+    }
+    const std::string unknown = "'" + runner.string() + "' --compress lzw '" + P("run.lcp") + "' '" +
+                                P("in.txt") + "' '" + P("out4") + "' > '" + P("log4.txt") + "' 2>&1";
+    EXPECT_NE(0, std::system(unknown.c_str()));
 
     // A failing launch exits non-zero with the engine's text.
     ASSERT_TRUE(
