@@ -114,9 +114,13 @@ TEST_F(RunnerTest, GridsAndShapefilesOpenInTheGdalTools) {
 
 TEST_F(RunnerTest, BurnProbabilityOfRandomIgnitionsAndFireLists) {
     WriteText(P("in.txt"), BasicInputs(10, 270, 2) + MttBlock(30, 60, 0, ""));
-    ASSERT_EQ(
-        0, Run("--random 25 --threads 4 --seed 7 " + P("land.lcp") + " " + P("in.txt") + " " + P("random")))
+    ASSERT_EQ(0, Run("--random 25 --threads 4 --seed 7 --perimeters " + P("land.lcp") + " " + P("in.txt") +
+                     " " + P("random")))
         << last;
+    int rc;
+    const std::string outlines = Capture("ogrinfo -al -so " + P("random/perimeters.shp"), rc);
+    ASSERT_EQ(0, rc) << outlines;
+    EXPECT_EQ(outlines.find("Feature Count: 0"), std::string::npos) << outlines;
     int rows = 0, cols = 0;
     std::vector<float> bp = ReadGrid(P("random/burnprobability.tif"), rows, cols);
     ASSERT_EQ(3600u, bp.size());
