@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -110,6 +111,32 @@ TEST_F(RunnerTest, GridsAndShapefilesOpenInTheGdalTools) {
     std::string header;
     std::getline(csv, header);
     EXPECT_EQ(0u, header.find("Ember,LaunchX"));
+}
+
+TEST_F(RunnerTest, TreatmentRunWritesItsGrids) {
+    TestLandscape litter(60, 60);
+    litter.Fill(3, 8);
+    ASSERT_TRUE(litter.WriteLcp(P("ideal.lcp")));
+    ASSERT_TRUE(WriteShapes(P("ignition.shp"), wkbPoint, {{{West + 100, North - 900}}}));
+    WriteText(P("tom.txt"),
+              BasicInputs(10, 270, 2) +
+                  "\nMTT_RESOLUTION: 30.000000\nMTT_SIM_TIME: 0\nMTT_TRAVEL_PATH_INTERVAL: 300.000000\n"
+                  "MTT_SPOT_PROBABILITY: 0.000000\nMTT_SPOT_DELAY: 0\nTREAT_RESOLUTION: 30.000000\n"
+                  "TREAT_IDEAL_LANDSCAPE: " +
+                  P("ideal.lcp") + "\nTREAT_IGNITION: " + P("ignition.shp") +
+                  "\nTREAT_ITERATIONS: 2\nTREAT_DIMENSION: 90.000000\nTREAT_FRACTION: 0.050000\n"
+                  "TREAT_OPPORTUNITES_ONLY: 0\n");
+    ASSERT_EQ(0, Run("--tom " + P("land.lcp") + " " + P("tom.txt") + " " + P("tom"))) << last;
+    int rows = 0, cols = 0;
+    const std::vector<float> treated = ReadGrid(P("tom/treatment.tif"), rows, cols);
+    const std::vector<float> opportunities = ReadGrid(P("tom/opportunities.tif"), rows, cols);
+    ASSERT_EQ(3600u, treated.size());
+    ASSERT_EQ(3600u, opportunities.size());
+    const long count = std::count_if(treated.begin(), treated.end(), [](float v) { return v > 0; });
+    EXPECT_GT(count, 0);
+    EXPECT_LE(count, 0.05 * 3500 + 9);
+    EXPECT_EQ(0.0f, opportunities[15 * 60 + 45]); // rock
+    EXPECT_EQ(1.0f, opportunities[30 * 60 + 30]);
 }
 
 TEST_F(RunnerTest, BurnProbabilityOfRandomIgnitionsAndFireLists) {
