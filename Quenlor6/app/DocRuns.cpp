@@ -46,6 +46,9 @@ public:
     }
     // Launching and collecting a run.
     std::string GetLandscapeFile(CQNL4Doc& document) override { return document.LandscapeFile; }
+    const CWVLegendData* GetWindVectorLegend(CQNL4Doc& document, const CWindVectorTheme* theme) override {
+        return document.GetWindVectorLegend(theme);
+    }
     double GetLandscapeResolution(CQNL4Doc& document) override { return document.Header.CellWidth; }
     void FindLandscapeCellSize(CQNL4Doc& document, double& x, double& y) override {
         document.FindLandscapeCellSize(x, y);

@@ -540,7 +540,7 @@ std::set<int> ProjectTreeActions::GreyedPopupCommands(TreeItemHandle item) const
             greyed.insert(SaveWindVectorsAs);
         // Source grids exist only for a time-stepped run's generated winds.
         const bool sourceGrids = underRun && data->Run && data->Run->isVantrelRun &&
-                                 !data->Run->vantrelWindGrids.grids.empty() && data->WindVectorTheme &&
+                                 data->Run->vantrelWindGrids.gridCount > 0 && data->WindVectorTheme &&
                                  !data->WindVectorTheme->Gridded;
         if (!sourceGrids)
             greyed.insert(SaveWindSourceGridsAs);

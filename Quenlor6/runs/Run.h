@@ -24,6 +24,9 @@ class CThemeLegendData;
 class CVectorTheme;
 class CContourTheme;
 class CWindVectorTheme;
+class CWVLegendData;
+struct RunWindInputs;
+struct WindSample;
 class QuenlorEngine;
 class RunDocumentLink;
 class CMinTravelTime;
@@ -34,21 +37,48 @@ class CVantrelRunSheet;
 class CZELOMRunSheet;
 struct UPDialogThreadData;
 
-// The gridded-wind series of a fire-growth run: one direction and one speed grid per period.
+// The gridded-wind series of a fire-growth run in wind mode 4: one speed and one direction grid
+// per period of the wind model, with what the model was run with.
 struct VantrelWindGridSeries {
-    struct Grid {
-        double endTime = 0;              // minutes from the start of the run
-        std::vector<int16_t> directions; // rows x columns, row 0 at the north
-        std::vector<float> speeds;
-    };
-    int columns = 0;
-    int rows = 0;
-    double xllCorner = 0;
-    double yllCorner = 0;
+    int64_t gridCount = 0;
+    int64_t columns = 0;
+    int32_t rows = 0;
+    double west = 0;
+    double south = 0;
     double cellSize = 0;
-    std::vector<Grid> grids;
+    std::vector<std::vector<float>> speedGrids;       // row 0 north; mi/h
+    std::vector<std::vector<int16_t>> directionGrids; // degrees
+    std::vector<double> endTimes;                     // minutes of the simulation
+    std::vector<std::string> dateTimes;               // the engine's texts, at most 31 characters
+    std::vector<float> inputSpeeds;                   // in inputSpeedUnits
+    std::vector<int16_t> inputDirections;
+    std::vector<std::string> inputSpeedUnits; // "mph" or "km/h"
+    std::vector<int> airTemperatures;         // Fahrenheit; empty without diurnal winds
+    std::vector<int> cloudCovers;             // percent; empty without diurnal winds
 
+    bool HasDiurnal() const { return !airTemperatures.empty() && !cloudCovers.empty(); }
     void Clear() { *this = VantrelWindGridSeries(); }
+};
+
+// The fire-growth engine's wind-model getters that a capture reads.
+class VantrelWindGridSource {
+public:
+    virtual ~VantrelWindGridSource() = default;
+    virtual int GetNumZephyrionCols() = 0;
+    virtual int GetNumZephyrionRows() = 0;
+    virtual int GetNumZephyrionGrids() = 0;
+    virtual double GetZephyrionResolution() = 0;
+    virtual double GetZephyrionXLLCorner() = 0;
+    virtual double GetZephyrionYLLCorner() = 0;
+    virtual void GetZephyrionGridEndTimes(int count, double* endTimes) = 0;
+    // Speeds in mi/h; the last two are null without diurnal winds.
+    virtual void GetZephyrionInput(int count, float* speeds, int16_t* directions, int* airTemperatures,
+                                   int* cloudCovers) = 0;
+    // Row pointers, the southernmost row first.
+    virtual int16_t** GetZephyrionDirGrid(int index) = 0;
+    virtual float** GetZephyrionSpeedGrid(int index) = 0;
+    // Fills count buffers of 32 characters.
+    virtual void GetZephyrionGridDateTimes(int count, char** dateTimes) = 0;
 };
 
 class CRun {
@@ -144,7 +174,8 @@ public:
     WxStream weatherStream;
     bool isVantrelRun = false;
     VantrelWindGridSeries vantrelWindGrids;
-    int runStartClock = 0; // milliseconds
+    VantrelWindGridSource* vantrelWindSource = nullptr; // the fire-growth engine's getters, while it lives
+    int runStartClock = 0;                              // milliseconds
     int runEndClock = 0;
     bool isSpatialZelomRun = false;
     SpatialZelomInputs zelom;
@@ -221,6 +252,23 @@ public:
     bool IsUndefinedFuelModel(int number) const;
 
     void RemoveWindOutputThemes();
+
+    // The wind samples of the run's weather stream (or daily wind file) on the minutes of the run;
+    // units is set to 0 English or 1 metric.
+    std::vector<WindSample> GetWindSeries(int& units) const;
+    // Gridded-wind series of wind mode 4: captured from the engine after a run (nothing unless
+    // there is a source and the wind mode is 4), saved with the project as a GeoTIFF and its XML
+    // description, read back when the project opens.
+    void CaptureVantrelWindGrids();
+    void CaptureVantrelWindGrids(VantrelWindGridSource* source);
+    void FreeVantrelWindGrids() { vantrelWindGrids.Clear(); }
+    int SaveVantrelWindGrids(const std::string& imagePath, const std::string& descriptionPath);
+    // The same with the legend that sets the speed units and decimals (null: mi/h, one decimal).
+    int SaveVantrelWindGrids(const std::string& imagePath, const std::string& descriptionPath,
+                             const CWVLegendData* legend);
+    int LoadVantrelWindGrids(const std::string& imagePath, const std::string& descriptionPath);
+    // What the run's fire-growth wind vectors are made from: the wind series or the gridded winds.
+    void FillRunWindInputs(RunWindInputs& wind) const;
     void DeleteRunLogs() { runLogs.clear(); }
 
 private:

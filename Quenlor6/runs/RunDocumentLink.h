@@ -14,6 +14,7 @@ class CTheme;
 class CVectorTheme;
 class CContourTheme;
 class CWindVectorTheme;
+class CWVLegendData;
 
 class RunDocumentLink {
 public:
@@ -66,6 +67,11 @@ public:
     }
     // A run's wind-vector overlay joins the draw order with its own legend; the run keeps it.
     virtual void AddWindVectorThemeToDisplay(CQNL4Doc& /*document*/, CWindVectorTheme* /*theme*/) {}
+    // The legend of a wind-vector overlay; null when it has none.
+    virtual const CWVLegendData* GetWindVectorLegend(CQNL4Doc& /*document*/,
+                                                     const CWindVectorTheme* /*theme*/) {
+        return nullptr;
+    }
     // A run's vector overlay joins the draw order; the run keeps it.
     virtual void AddVectorThemeToDisplay(CQNL4Doc& /*document*/, CVectorTheme* /*theme*/) {}
     // Project tree: the output child items of a run's item, and the item of one overlay.
