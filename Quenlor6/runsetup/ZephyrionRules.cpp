@@ -56,12 +56,42 @@ struct DayWeather {
 
 } // namespace
 
-int ZephyrionRules::MinimumResolution() const {
-    if (!run)
-        return 90;
-    if (!run->document)
+int WindGridMinimumResolution(const CRun* run) {
+    if (!run || !run->document)
         return 90;
     return std::max(1, run->document->GetDefaultWindGridResolution());
+}
+
+bool ComputeWindGridSize(const CRun* run, int resolution, int& rows, int& columns, int64_t& cells) {
+    if (!run || !run->analysisArea || resolution <= 0)
+        return false;
+    const CQuenlor2WorkArea& area = *run->analysisArea;
+    rows = static_cast<int>(CeilDivide(area.North - area.South, resolution));
+    columns = static_cast<int>(CeilDivide(area.East - area.West, resolution));
+    cells = static_cast<int64_t>(rows) * columns;
+    return true;
+}
+
+bool TakeWindGridResolution(const std::string& text, int minimum, int& resolution) {
+    int value = 0;
+    if (!ParseTypedInteger(text, value)) {
+        platform::GetUi().Message(EnterIntegerText);
+        return false;
+    }
+    if (value < minimum || value > ZephyrionMaximumResolution) {
+        platform::GetUi().Message(platform::Format(IntegerRangeFormat, minimum, ZephyrionMaximumResolution));
+        return false;
+    }
+    resolution = value;
+    return true;
+}
+
+bool RunLandscapeHasProjection(const CRun* run) {
+    return run && run->document && run->document->HasProjection();
+}
+
+int ZephyrionRules::MinimumResolution() const {
+    return WindGridMinimumResolution(run);
 }
 
 void ZephyrionRules::Init() {
@@ -80,16 +110,11 @@ void ZephyrionRules::Init() {
 }
 
 void ZephyrionRules::ComputeGridSize() {
-    if (!run || !run->analysisArea || resolution <= 0)
-        return;
-    const CQuenlor2WorkArea& area = *run->analysisArea;
-    rows = static_cast<int>(CeilDivide(area.North - area.South, resolution));
-    columns = static_cast<int>(CeilDivide(area.East - area.West, resolution));
-    cells = static_cast<int64_t>(rows) * columns;
+    ComputeWindGridSize(run, resolution, rows, columns, cells);
 }
 
 void ZephyrionRules::UpdateDiurnalControls() {
-    const bool projected = run && run->document && run->document->HasProjection();
+    const bool projected = RunLandscapeHasProjection(run);
     diurnalCheckEnabled = projected;
     if (!projected)
         diurnal = 0;
@@ -110,18 +135,7 @@ void ZephyrionRules::ApplyToRun() {
 }
 
 bool ZephyrionRules::TakeResolution(const std::string& text) {
-    int value = 0;
-    if (!ParseTypedInteger(text, value)) {
-        platform::GetUi().Message(EnterIntegerText);
-        return false;
-    }
-    const int minimum = MinimumResolution();
-    if (value < minimum || value > ZephyrionMaximumResolution) {
-        platform::GetUi().Message(platform::Format(IntegerRangeFormat, minimum, ZephyrionMaximumResolution));
-        return false;
-    }
-    resolution = value;
-    return true;
+    return TakeWindGridResolution(text, MinimumResolution(), resolution);
 }
 
 void ZephyrionRules::UseConditioningPeriodEnd() {

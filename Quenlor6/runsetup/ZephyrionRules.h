@@ -55,6 +55,16 @@ private:
     PageWindow* window = nullptr;
 };
 
+// Shared by both gridded-wind dialogs. The wind grid over the run's analysis area at a resolution:
+// rows and columns each rounded up to a whole number; false (counts untouched) without an area.
+bool ComputeWindGridSize(const CRun* run, int resolution, int& rows, int& columns, int64_t& cells);
+// The document's default wind-grid resolution (at least 1), or 90 without a run.
+int WindGridMinimumResolution(const CRun* run);
+// A typed resolution: an integer from the minimum to 10000; false after the message.
+bool TakeWindGridResolution(const std::string& text, int minimum, int& resolution);
+// Whether the run's landscape has a projection (diurnal winds need the sun's position).
+bool RunLandscapeHasProjection(const CRun* run);
+
 // Air temperature (whole deg F) at a date-time from a daily weather file (.wtr).
 int TemperatureAt(const std::string& weatherFile, const platform::OleDateTime& when);
 // Cloud cover (percent) at a date-time from a daily wind file (.wnd).

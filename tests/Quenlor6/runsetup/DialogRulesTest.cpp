@@ -2,6 +2,7 @@
 
 #include "Quenlor6/runsetup/FuelMoisturesRules.h"
 #include "Quenlor6/runsetup/GridExtentCheck.h"
+#include "Quenlor6/runsetup/VantrelZephyrionRules.h"
 #include "Quenlor6/runsetup/ZephyrionRules.h"
 #include "RunSetupTestSupport.h"
 
@@ -179,4 +180,42 @@ TEST_F(DialogRulesTest, GridExtent) {
     ui->Clear();
     EXPECT_FALSE(CheckGridExtent(PathOf("missing.asc"), run));
     EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Error opening " + PathOf("missing.asc")});
+}
+
+TEST_F(DialogRulesTest, VantrelZephyrionOptions) {
+    run.inputs.diurnal = true;
+    run.inputs.griddedWindResolution = 100;
+    VantrelZephyrionRules dialog(&run);
+    dialog.Init();
+    // Exact division gives the quotient; a remainder adds one.
+    EXPECT_EQ(dialog.rows, 20);
+    EXPECT_EQ(dialog.columns, 30);
+    EXPECT_EQ(dialog.cells, 600);
+    EXPECT_TRUE(dialog.TakeResolution("90"));
+    dialog.UpdateGridSize();
+    EXPECT_EQ(dialog.rows, 23);
+    EXPECT_EQ(dialog.columns, 34);
+    // Without a projection the diurnal box is cleared and disabled, and OK writes 0.
+    EXPECT_EQ(dialog.diurnal, 0);
+    EXPECT_FALSE(dialog.diurnalCheckEnabled);
+    dialog.ApplyToRun();
+    EXPECT_FALSE(run.inputs.diurnal);
+    EXPECT_EQ(run.inputs.griddedWindResolution, 90);
+
+    document.Projection = "PROJCS[\"UTM\"]";
+    run.inputs.diurnal = true;
+    dialog.Init();
+    EXPECT_EQ(dialog.diurnal, 1);
+    EXPECT_TRUE(dialog.diurnalCheckEnabled);
+
+    // The minimum is the landscape cell size up to 1,000,000 cells: 2000 x 1000 cells of 30 m give 60.
+    CTheme* elevation = MakeTheme(0, 30.0);
+    elevation->Columns = 2000;
+    elevation->Rows = 1000;
+    document.GridThemes.push_back(elevation);
+    EXPECT_EQ(dialog.MinimumResolution(), 60);
+    EXPECT_FALSE(dialog.TakeResolution("59"));
+    EXPECT_EQ(ui->Messages().back(), "Please enter an integer between 60 and 10000.");
+    EXPECT_EQ(dialog.resolution, 90);
+    EXPECT_EQ(VantrelZephyrionRules().MinimumResolution(), 90);
 }

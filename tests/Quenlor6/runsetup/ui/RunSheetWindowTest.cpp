@@ -4,6 +4,7 @@
 #include "Quenlor6/runsetup/ui/RunInputsPage.h"
 #include "Quenlor6/runsetup/ui/RunOutputsPage.h"
 #include "Quenlor6/runsetup/ui/RunSheet.h"
+#include "Quenlor6/runsetup/ui/VantrelZephyrionDialog.h"
 #include "Quenlor6/runsetup/ui/ZephyrionDialog.h"
 
 #include "Quenlor6/app/WorkArea.h"
@@ -217,6 +218,46 @@ TEST_F(RunSheetWindowTest, ZephyrionDialogShowsTheGridSize) {
     EXPECT_EQ(dialog.ShowModal(), wxID_OK);
     EXPECT_EQ(run.inputs.griddedWindResolution, 100);
     EXPECT_FALSE(run.inputs.diurnal);
+    run.analysisArea = nullptr;
+}
+
+TEST_F(RunSheetWindowTest, VantrelZephyrionDialogOkAndCancel) {
+    CQuenlor2WorkArea area;
+    area.North = 2000;
+    area.East = 3000;
+    run.analysisArea = &area;
+    run.inputs.diurnal = true;
+    run.inputs.griddedWindResolution = 100;
+    {
+        CVantrelZephyrionDialog dialog(nullptr, &run);
+        EXPECT_EQ(dialog.GetTitle(), "Vantrel Zephyrion Options");
+        EXPECT_EQ(dialog.GetId(), 288);
+        EXPECT_EQ(dialog.rowsEdit->GetValue(), "20");
+        EXPECT_EQ(dialog.columnsEdit->GetValue(), "30");
+        EXPECT_EQ(dialog.cellsEdit->GetValue(), "600");
+        EXPECT_EQ(dialog.noteEdit->GetValue().utf8_string(), ZephyrionWarningText);
+        EXPECT_FALSE(dialog.diurnalCheck->IsEnabled()); // no projection
+        EXPECT_FALSE(dialog.diurnalCheck->GetValue());
+        // Cancel writes nothing.
+        dialog.CallAfter([&] {
+            dialog.resolution->edit->SetValue("90");
+            dialog.UpdateGridSize();
+            EXPECT_EQ(dialog.cellsEdit->GetValue(), "782");
+            dialog.EndModal(wxID_CANCEL);
+        });
+        EXPECT_EQ(dialog.ShowModal(), wxID_CANCEL);
+        EXPECT_EQ(run.inputs.griddedWindResolution, 100);
+        EXPECT_TRUE(run.inputs.diurnal);
+    }
+    CVantrelZephyrionDialog dialog(nullptr, &run);
+    dialog.CallAfter([&] {
+        dialog.resolution->edit->SetValue("90");
+        wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+        dialog.ProcessWindowEvent(ok);
+    });
+    EXPECT_EQ(dialog.ShowModal(), wxID_OK);
+    EXPECT_EQ(run.inputs.griddedWindResolution, 90);
+    EXPECT_FALSE(run.inputs.diurnal); // OK writes 0 without a projection
     run.analysisArea = nullptr;
 }
 
