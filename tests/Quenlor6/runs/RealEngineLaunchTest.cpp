@@ -11,6 +11,8 @@
 
 #include <gdal_priv.h>
 
+#include <algorithm>
+#include <cmath>
 #include <regex>
 
 using namespace launchtest;
@@ -160,6 +162,42 @@ TEST_F(RealEngineLaunchTest, GriddedWindFilesInAnAreaOfItsOwn) {
     EXPECT_EQ(34, run.windSpeedGridTheme->LayerType);
     ASSERT_EQ(1u, run.runLogs.size());
     EXPECT_NE(std::string::npos, run.runLogs[0]->GetText().find("ANALYSIS_AREA_EAST: 606000.000000\r\n"));
+}
+
+TEST_F(RealEngineLaunchTest, GeneratedWindsOnTheSampleLandscape) {
+    run.inputs.windMode = 4;
+    run.inputs.griddedWindResolution = 90;
+    run.inputs.diurnal = true; // the sample landscape has a projection
+    run.inputs.diurnalDateTime = platform::OleDateTime(2000, 7, 15, 14, 0, 0);
+    run.outputs.spreadRate = true;
+    std::vector<std::string> statuses;
+    const int result = LaunchBasicRun(run, [&](UPDialogThreadData& data) {
+        data.pollInterval = std::chrono::milliseconds(20);
+        RecordingSink sink(data);
+        const int code = RunWithoutDialog(data);
+        statuses = sink.Statuses();
+        return code;
+    });
+    ASSERT_EQ(1, result) << (ui->Messages().empty() ? "" : ui->Messages()[0]);
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Running Zephyrion..."), statuses.end());
+    ASSERT_EQ(3u, run.themes.size());
+    const CTheme* spread = run.themes[0];
+    const double north = spread->South + spread->Rows * 30.0, east = spread->West + spread->Columns * 30.0;
+    const int rows = static_cast<int>(std::ceil((north - spread->South) / 90.0 - 1e-9));
+    const int columns = static_cast<int>(std::ceil((east - spread->West) / 90.0 - 1e-9));
+    for (const CTheme* wind : {run.windDirectionGridTheme, run.windSpeedGridTheme}) {
+        ASSERT_NE(nullptr, wind);
+        SCOPED_TRACE(wind->Name);
+        EXPECT_EQ(rows, wind->Rows);
+        EXPECT_EQ(columns, wind->Columns);
+        EXPECT_DOUBLE_EQ(90.0, wind->CellWidth);
+        EXPECT_DOUBLE_EQ(spread->West, wind->West);
+        EXPECT_DOUBLE_EQ(north - rows * 90.0, wind->South); // the grid keeps the north-west corner
+    }
+    EXPECT_EQ(33, run.windDirectionGridTheme->LayerType);
+    EXPECT_EQ(34, run.windSpeedGridTheme->LayerType);
+    ASSERT_EQ(1u, run.runLogs.size());
+    EXPECT_NE(std::string::npos, run.runLogs[0]->GetText().find("GRIDDED_WINDS_GENERATE: Yes\r\n"));
 }
 
 TEST_F(RealEngineLaunchTest, EngineErrorTextThenUnableToRun) {
