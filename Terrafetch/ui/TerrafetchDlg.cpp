@@ -139,6 +139,15 @@ CTerrafetchDlg::CTerrafetchDlg(wxWindow* parent, TerrafetchFolders tfFolders)
 
     for (wxTextCtrl* edit : {northEdit, southEdit, eastEdit, westEdit})
         edit->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { DrawExtentOnMap(); });
+    // An arrow step writes the edit quietly, then the notification reaches the dialog.
+    const auto onSpin = [this](wxSpinEvent& event) {
+        event.Skip();
+        const int id = event.GetId();
+        if (id == IDC_NORTH_SPIN || id == IDC_SOUTH_SPIN || id == IDC_EAST_SPIN || id == IDC_WEST_SPIN)
+            DrawExtentOnMap();
+    };
+    Bind(wxEVT_SPIN_UP, onSpin);
+    Bind(wxEVT_SPIN_DOWN, onSpin);
     browse->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowseDestination(); });
     fetch->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnFetchLandscape(); });
     openFileButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOpenFile(); });

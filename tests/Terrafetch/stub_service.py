@@ -10,6 +10,7 @@ empty, html, httpurl, otherhost, results404.
 """
 import http.server
 import json
+import os
 import socketserver
 import ssl
 import sys
@@ -122,5 +123,15 @@ context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
 context.load_cert_chain(cert, key)
 server = Server(("127.0.0.1", 0), Handler)
 server.socket = context.wrap_socket(server.socket, server_side=True)
+
+
+def follow_parent(parent):
+    # A test that dies without stopping the stub must not leave it running.
+    while os.getppid() == parent:
+        time.sleep(1)
+    os._exit(0)
+
+
+threading.Thread(target=follow_parent, args=(os.getppid(),), daemon=True).start()
 print("PORT %d" % server.server_address[1], flush=True)
 server.serve_forever()

@@ -24,6 +24,7 @@
 #include <wx/choice.h>
 #include <wx/init.h>
 #include <wx/log.h>
+#include <wx/spinbutt.h>
 #include <wx/textctrl.h>
 #include <wx/webview.h>
 
@@ -129,6 +130,10 @@ TEST(TerrafetchWindow, MapBoxReachesTheSpinsAndCoordinatesRedrawTheBox) {
     ASSERT_TRUE(PumpUntil([&] { return RunScript(dialog, "typeof mbrLayer") == "object"; }))
         << "the map page did not load";
     EXPECT_EQ(RunScript(dialog, "typeof L.rectangle"), "function");
+    // No tile address configured: no tiles are asked for.
+    EXPECT_EQ(RunScript(dialog, "tileLayer === null"), "true");
+    // Script dialogs are answered silently: a confirm reads as declined and nothing hangs.
+    EXPECT_EQ(RunScript(dialog, "alert('hello'); confirm('sure?') === true ? 'yes' : 'no'"), "no");
 
     // A box drawn by the page's own box tool code.
     RunScript(dialog, "finishBox(L.latLngBounds([46, -114.5], [47.123456, -113.5])); 1");
@@ -153,6 +158,21 @@ TEST(TerrafetchWindow, MapBoxReachesTheSpinsAndCoordinatesRedrawTheBox) {
                              "l.getBounds().toBBoxString(); }))");
     EXPECT_TRUE(fccs->GetValue()); // what the user ticked stays ticked
     fccs->SetValue(false);
+
+    // An arrow step moves the edit by one step and redraws the box as well.
+    wxWindow* northButton = dialog->FindWindow(CTerrafetchDlg::IDC_NORTH_SPIN);
+    ASSERT_NE(northButton, nullptr);
+    wxSpinEvent up(wxEVT_SPIN_UP, CTerrafetchDlg::IDC_NORTH_SPIN);
+    up.SetEventObject(northButton);
+    northButton->ProcessWindowEvent(up);
+    EXPECT_EQ(Edit(dialog, CTerrafetchDlg::IDC_NORTH)->GetValue(), "47.1335");
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            return RunScript(dialog,
+                             "JSON.stringify(mbrLayer.getLayers().map(function (l) { return "
+                             "l.getBounds().toBBoxString(); }))") == R"(["-114.5,45.5,-113.5,47.1335"])";
+        },
+        10));
 }
 
 TEST(TerrafetchWindow, FetchAgainstTheStubShowsSuccessWritesLogsAndHistory) {
