@@ -383,8 +383,15 @@ double TanOfSlope(double slopeDeg) {
 double HorizontalRosFtPerMin(double rosFtPerMin, double directionDeg, double slopeDeg, double aspectDeg) {
     if (!(rosFtPerMin > 0.0))
         return 0.0;
+    return HorizontalRosFromTanFtPerMin(rosFtPerMin, directionDeg, TanOfSlope(slopeDeg), aspectDeg);
+}
+
+double HorizontalRosFromTanFtPerMin(double rosFtPerMin, double directionDeg, double tanSlope,
+                                    double aspectDeg) {
+    if (!(rosFtPerMin > 0.0))
+        return 0.0;
     // Slope of the ground along the spread direction, then the horizontal projection.
-    const double along = TanOfSlope(slopeDeg) * std::cos((directionDeg - (aspectDeg + 180.0)) * kDegToRad);
+    const double along = tanSlope * std::cos((directionDeg - (aspectDeg + 180.0)) * kDegToRad);
     return rosFtPerMin / std::sqrt(1.0 + along * along);
 }
 

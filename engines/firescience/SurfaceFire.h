@@ -132,6 +132,9 @@ double RosInDirectionFtPerMin(const SurfaceFire& fire, double directionDeg);
 DirectionalFire FireInDirection(const SurfaceFire& fire, double directionDeg);
 // Horizontal component of a spread rate along the ground in the given azimuth on a slope.
 double HorizontalRosFtPerMin(double rosFtPerMin, double directionDeg, double slopeDeg, double aspectDeg);
+// The same with the slope's tangent known (TanOfSlope).
+double HorizontalRosFromTanFtPerMin(double rosFtPerMin, double directionDeg, double tanSlope,
+                                    double aspectDeg);
 // Tangent of a slope as the functions above take it: clamped to 0-89 degrees, 0 when not finite.
 double TanOfSlope(double slopeDeg);
 

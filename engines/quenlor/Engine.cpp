@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <omp.h>
 #include <thread>
@@ -71,8 +72,10 @@ void OutputGrid::Allocate(size_t count) {
     if (bytes >= HugePage) {
         const size_t rounded = (bytes + HugePage - 1) / HugePage * HugePage;
         p = std::aligned_alloc(HugePage, rounded);
+        // Only a hint, and only for whole huge pages: a huge page at the tail would hold up to 2 MiB
+        // the grid never uses.
         if (p)
-            madvise(p, rounded, MADV_HUGEPAGE); // only a hint; ordinary pages work too
+            madvise(p, bytes / HugePage * HugePage, MADV_HUGEPAGE);
     } else {
         p = std::malloc(bytes);
     }
@@ -562,6 +565,8 @@ int Engine::RunLaunch() {
         fs::CellInputs lastInputs;
         fs::CellFire lastFire;
         fs::SurfaceFireScratch scratch;
+        // The spot direction of the last wind direction: fixed winds share one.
+        double spotWindFrom = std::numeric_limits<double>::quiet_NaN(), spotDirDeg = 0.0;
         for (int c = 0; c < win.cols; ++c) {
             const size_t i = static_cast<size_t>(r) * win.cols + c;
             const int landCol = win.col0 + c;
@@ -644,7 +649,7 @@ int Engine::RunLaunch() {
                 v[QUENLOR_CROWNFRACTIONBURNED] = static_cast<float>(cf.crownFractionBurned);
                 if (needHorizontal)
                     v[QUENLOR_HORIZRATE] = static_cast<float>(
-                        fs::HorizontalRosFtPerMin(rosFt, spreadDir, site.slopeDeg, site.aspectDeg) *
+                        fs::HorizontalRosFromTanFtPerMin(rosFt, spreadDir, ci.tanSlope, site.aspectDeg) *
                         fs::kMetersPerFoot);
                 if (needEllipse) {
                     const double crownScale = sf.rosFtPerMin > 0 ? cf.rosFtPerMin / sf.rosFtPerMin : 1.0;
@@ -681,8 +686,12 @@ int Engine::RunLaunch() {
                     tree.wind20ftMiPerH = ci.wind20ftMiPerH;
                     distanceM = fs::SpotFromTorchingTrees(tree).maxSpotDistanceMi * MetresPerMile;
                 }
-                double dirDeg = std::fmod(fs::SpotDirectionDeg(ci.windFromDeg) + 360.0, 360.0);
-                double dirRad = dirDeg * fs::kDegToRad;
+                if (ci.windFromDeg != spotWindFrom) {
+                    spotWindFrom = ci.windFromDeg;
+                    spotDirDeg = std::fmod(fs::SpotDirectionDeg(ci.windFromDeg) + 360.0, 360.0);
+                }
+                const double dirDeg = spotDirDeg;
+                const double dirRad = dirDeg * fs::kDegToRad;
                 v[QUENLOR_MAXSPOT] = static_cast<float>(std::floor(distanceM) + dirRad / 10.0);
                 v[QUENLOR_MAXSPOT_DIR] = static_cast<float>(dirDeg);
                 v[QUENLOR_MAXSPOT_DX] = static_cast<float>(distanceM);
