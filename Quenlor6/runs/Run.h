@@ -177,6 +177,7 @@ public:
     VantrelWindGridSource* vantrelWindSource = nullptr; // the fire-growth engine's getters, while it lives
     int runStartClock = 0;                              // milliseconds
     int runEndClock = 0;
+    int themesReadyClock = 0; // the launch's output themes were all handed over
     bool isSpatialZelomRun = false;
     SpatialZelomInputs zelom;
 

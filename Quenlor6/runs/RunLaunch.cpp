@@ -49,6 +49,7 @@ int CRun::LaunchQuenlor() {
     data->Poke();
     data->WaitForMonitor(2 * data->pollInterval);
     CollectQuenlorOutputs();
+    themesReadyClock = static_cast<int>(ProcessClockMs());
     data->ReportCompletion(1);
     return 1;
 }

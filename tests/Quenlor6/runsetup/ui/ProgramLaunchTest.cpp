@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -158,6 +159,10 @@ TEST_F(ProgramLaunchTest, NewRunLaunchesTheEngineAndShowsFlameLength) {
     EXPECT_EQ(statusAfter, "Inputs OK|1 outputs selected|Existing outputs up to date");
     CTheme* flame = run->FindTheme(FlameLengthLayerType);
     ASSERT_NE(flame, nullptr);
+    // Reported, never checked: the run's time from Launch to its themes.
+    std::printf("Launch to themes: %.3f s (engine %.3f s) for %d x %d cells\n",
+                (run->themesReadyClock - run->runStartClock) / 1000.0,
+                (run->runEndClock - run->runStartClock) / 1000.0, flame->Rows, flame->Columns);
     EXPECT_EQ(run->GetQuenlor(), nullptr);
 
     // The user shows the new theme and its legend.
