@@ -23,15 +23,25 @@ wxFont GridFont(int height) {
 HistoryCUG::HistoryCUG(wxWindow* parent, wxWindowID id)
     : wxGrid(parent, id, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS | wxBORDER_SUNKEN) {
     CreateGrid(0, HistoryColumnCount, wxGridSelectRows);
+    // The native heading draws the sort arrow.
+    UseNativeColHeader(true);
     EnableEditing(false);
     EnableDragGridSize(false);
     SetRowLabelSize(FromDIP(24));
     for (int col = 0; col < HistoryColumnCount; ++col)
         SetColLabelValue(col, Headings[col]);
-    SetColFormatNumber(7);
-    // The area beyond the last row and column.
-    GetGridWindow()->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
-    SetDefaultCellBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
+    // The grid paints the area beyond the last row and column in the default cell colour: make
+    // that the button face and give the columns' cells the window colour.
+    SetDefaultCellBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+    for (int col = 0; col < HistoryColumnCount; ++col) {
+        auto* attr = new wxGridCellAttr;
+        attr->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
+        if (col == 7) {
+            attr->SetRenderer(new wxGridCellNumberRenderer);
+            attr->SetAlignment(wxALIGN_RIGHT, wxALIGN_CENTRE);
+        }
+        SetColAttr(col, attr);
+    }
 
     Bind(wxEVT_GRID_LABEL_LEFT_CLICK, [this](wxGridEvent& event) {
         if (event.GetRow() < 0 && event.GetCol() >= 0)
@@ -134,6 +144,9 @@ void HistoryCUG::SortRows() {
 
 void HistoryCUG::FitColumns() {
     AutoSizeColumns(false);
+    // Room for the sort arrow beside the heading text.
+    for (int col = 0; col < HistoryColumnCount; ++col)
+        SetColSize(col, GetColSize(col) + FromDIP(18));
 }
 
 void HistoryCUG::OnHeaderClick(int column) {
