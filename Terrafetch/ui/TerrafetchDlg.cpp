@@ -177,6 +177,13 @@ void CTerrafetchDlg::ReadConfiguration() {
     ReadTerrafetchConfiguration(folders.configPath, config);
 }
 
+void CTerrafetchDlg::SetServiceAddresses(const std::string& connectUrl, const std::string& submitUrl,
+                                         const std::string& statusUrl) {
+    config.connectUrl = connectUrl;
+    config.submitUrl = submitUrl;
+    config.statusUrl = statusUrl;
+}
+
 void CTerrafetchDlg::OnBrowserCreated() {
     browser->DisableScriptDialogs();
     browser->Navigate(platform::JoinPath(folders.dataFolder, "map2.htm"), [this] { OnMapLoaded(); });

@@ -70,6 +70,9 @@ public:
     void SetDestination(const std::string& path);
 
     const TerrafetchConfig& Config() const { return config; }
+    // The service addresses in use (a test points them at its own stand-in).
+    void SetServiceAddresses(const std::string& connectUrl, const std::string& submitUrl,
+                             const std::string& statusUrl);
     const TerrafetchFolders& Folders() const { return folders; }
     CWebBrowser* Browser() const { return browser; }
     std::string HistoryPath() const;

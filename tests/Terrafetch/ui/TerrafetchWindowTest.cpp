@@ -231,6 +231,51 @@ TEST(TerrafetchWindow, FetchAgainstTheStubShowsSuccessWritesLogsAndHistory) {
     EXPECT_EQ(Edit(dialog, CTerrafetchDlg::IDC_NORTH)->GetValue(), "47.0000");
 }
 
+TEST(TerrafetchWindow, CancelledFetchShowsJobCancelledAndAddsNoHistory) {
+    ToolUnderTest& tool = Tool();
+    ASSERT_NE(tool.dialog, nullptr);
+    CTerrafetchDlg* dialog = tool.dialog;
+    platform::ScopedRecordingUi ui;
+    stubtest::StubService stub("hold");
+    dialog->SetServiceAddresses(stub.Host(), stub.Prefix() + "/gp/submitJob?", stub.Prefix() + "/jobs/%s");
+    const size_t historyBefore = ReadHistoryFile(dialog->HistoryPath()).jobs.size();
+    Edit(dialog, CTerrafetchDlg::IDC_NORTH)->SetValue("47.0000");
+    Edit(dialog, CTerrafetchDlg::IDC_SOUTH)->SetValue("46.0000");
+    Edit(dialog, CTerrafetchDlg::IDC_WEST)->SetValue("-114.5000");
+    Edit(dialog, CTerrafetchDlg::IDC_EAST)->SetValue("-113.5000");
+    dialog->SetDestination(tool.root + "/cancelled.zip");
+    dynamic_cast<wxChoice*>(dialog->FindWindow(CTerrafetchDlg::IDC_VERSION))->SetSelection(0);
+
+    // Cancel once the service holds the first status request.
+    wxTimer poll;
+    bool cancelled = false;
+    poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        auto* progress = dynamic_cast<CJobProgressDialog*>(wxWindow::FindWindowById(CJobProgressDialog::IDD));
+        if (!cancelled && progress && stub.Requests().size() >= 2) {
+            cancelled = true;
+            progress->Cancel();
+        }
+    });
+    poll.Start(20);
+    auto* fetch = dialog->FindWindow(CTerrafetchDlg::IDC_FETCH);
+    wxCommandEvent press(wxEVT_BUTTON, CTerrafetchDlg::IDC_FETCH);
+    press.SetEventObject(fetch);
+    fetch->ProcessWindowEvent(press);
+    poll.Stop();
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(dialog->LastOutcome(), OutcomeCancelled);
+    EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Job cancelled."});
+    const auto requests = stub.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[2], "GET /jobs/j1/cancel?f=json");
+    EXPECT_NE(stubtest::ReadText(tool.root + "/app/lastResponse.log").find("esriJobCancelling"),
+              std::string::npos);
+    EXPECT_NE(stubtest::ReadText(tool.root + "/app/outputFile.log").find("No output file response string"),
+              std::string::npos);
+    EXPECT_EQ(ReadHistoryFile(dialog->HistoryPath()).jobs.size(), historyBefore);
+    EXPECT_FALSE(std::filesystem::exists(tool.root + "/cancelled.zip"));
+}
+
 TEST(TerrafetchWindow, CancelWhileTheServiceHoldsAStatusRequest) {
     ToolUnderTest& tool = Tool();
     ASSERT_NE(tool.dialog, nullptr);
