@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -175,4 +176,57 @@ TEST_F(ProgramLaunchTest, NewRunLaunchesTheEngineAndShowsFlameLength) {
     EXPECT_NE(doc->GetVisibleThemeLegend(), nullptr);
     if (const char* build = std::getenv("QUENLOR_BUILD_DIR"))
         std::system(("import -window root " + std::string(build) + "/tests/run-flame-length.png").c_str());
+}
+
+TEST_F(ProgramLaunchTest, GeneratedWindsGiveTheWindGridThemes) {
+    CQNL4Doc* doc = app->GetActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    CChildFrame* child = app->GetMainFrame()->GetActiveChildFrame();
+    ASSERT_NE(child, nullptr);
+
+    ProgressWatcher watcher;
+    watcher.Start(100);
+    SetRunSheetShownHandler([&](CRunSheet& sheet) {
+        sheet.CallAfter([&] {
+            CRunInputsPage* page = sheet.inputsPage;
+            ui.paths.push_back(root + "/samples/sample.fms");
+            Send(page, wxEVT_MENU, ID_OPEN_FMS);
+            page->crownFireMethod->SetSelection(0);
+            Send(page->crownFireMethod, wxEVT_CHOICE, page->crownFireMethod->GetId());
+            wxRadioButton* generate = page->windRadios[4];
+            ASSERT_NE(generate, nullptr);
+            generate->SetValue(true);
+            Send(generate, wxEVT_RADIOBUTTON, generate->GetId());
+            ASSERT_TRUE(sheet.SelectPage(RunSheetPage::Outputs));
+            wxCheckBox* flame = sheet.outputsPage->boxes[OutFlameLength];
+            flame->SetValue(true);
+            Send(flame, wxEVT_CHECKBOX, flame->GetId(), 1);
+            Send(&sheet, wxEVT_BUTTON, RunSheetLaunchId);
+            Send(&sheet, wxEVT_BUTTON, wxID_OK);
+        });
+    });
+    Send(child, wxEVT_MENU, WxId(doccmd::NewQuenlorRun));
+    Pump();
+    watcher.Stop();
+    CRun* run = doc->ActiveArea->Runs.back();
+    EXPECT_EQ(run->inputs.windMode, 4);
+    EXPECT_TRUE(watcher.sawOk) << "last progress text: " << watcher.lastStatus;
+    // "Running Zephyrion..." is checked with a fast monitor in the runs' tests: the dialog's monitor
+    // polls once a second, and the sample's winds may be solved sooner.
+
+    // The wind grid over the area at the run's resolution, rows and columns rounded up.
+    const int resolution = run->inputs.griddedWindResolution;
+    ASSERT_GT(resolution, 0);
+    const CQuenlor2WorkArea& area = *doc->ActiveArea;
+    const int rows = static_cast<int>(std::ceil((area.North - area.South) / resolution - 1e-9));
+    const int columns = static_cast<int>(std::ceil((area.East - area.West) / resolution - 1e-9));
+    for (const CTheme* wind : {run->windDirectionGridTheme, run->windSpeedGridTheme}) {
+        ASSERT_NE(wind, nullptr);
+        SCOPED_TRACE(wind->Name);
+        EXPECT_EQ(wind->Rows, rows);
+        EXPECT_EQ(wind->Columns, columns);
+        EXPECT_DOUBLE_EQ(wind->CellWidth, resolution);
+        EXPECT_DOUBLE_EQ(wind->West, area.West);
+        EXPECT_DOUBLE_EQ(wind->South, area.North - rows * resolution);
+    }
 }
