@@ -110,11 +110,6 @@ void ShowFileError(const std::string& path, const std::string& error) {
 
 } // namespace
 
-DocDialogHooks& GetDocDialogHooks() {
-    static DocDialogHooks hooks;
-    return hooks;
-}
-
 // New runs -----------------------------------------------------------------------------------
 
 void ApplyNewRunDefaults(CQNL4Doc& document, CRun& run, NewRunKind kind) {
