@@ -4,7 +4,7 @@
 // The wx application object holds one of these; nothing here touches the toolkit.
 
 #include "Quenlor6/app/GridLayouts.h"
-#include "Quenlor6/app/Preferences.h"
+#include "Quenlor6/document/Preferences.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "Quenlor6/app/ProjectPropertyRules.h"
 
-#include "Quenlor6/app/QNL4Doc.h"
-#include "Quenlor6/app/WorkArea.h"
+#include "Quenlor6/document/QNL4Doc.h"
+#include "Quenlor6/document/WorkArea.h"
 #include "platform/core/CFormat.h"
 
 using platform::Format;

@@ -1,6 +1,6 @@
 #include "Quenlor6/runsetup/GridExtentCheck.h"
 
-#include "Quenlor6/app/WorkArea.h"
+#include "Quenlor6/document/WorkArea.h"
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/themes/Theme.h"
 #include "platform/core/CFormat.h"

@@ -1,7 +1,7 @@
 #include "Quenlor6/runsetup/RunSheetRules.h"
 
-#include "Quenlor6/app/QNL4Doc.h"
-#include "Quenlor6/app/WorkArea.h"
+#include "Quenlor6/document/QNL4Doc.h"
+#include "Quenlor6/document/WorkArea.h"
 #include "Quenlor6/runs/FileCheckers.h"
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/weather/WxStream.h"

@@ -1,11 +1,11 @@
 #include "Quenlor6/app/ui/ChildFrame.h"
 
-#include "Quenlor6/app/ui/CommandIds.h"
 #include "Quenlor6/app/ui/FrameRules.h"
 #include "Quenlor6/app/ui/MainFrame.h"
-#include "Quenlor6/app/ui/ProjectDocument.h"
 #include "Quenlor6/app/ui/ProjectPanes.h"
 #include "Quenlor6/app/ui/ShaderBar.h"
+#include "Quenlor6/commands/ui/CommandIds.h"
+#include "Quenlor6/document/ui/ProjectDocument.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "Quenlor6/app/ui/FrameRules.h"
 
-#include "Quenlor6/app/QNL4Doc.h"
-#include "Quenlor6/app/WorkArea.h"
+#include "Quenlor6/document/QNL4Doc.h"
+#include "Quenlor6/document/WorkArea.h"
 #include "Quenlor6/themes/Theme.h"
 #include "Quenlor6/themes/ThemeLegendData.h"
 #include "platform/core/Paths.h"

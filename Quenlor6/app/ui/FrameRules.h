@@ -2,7 +2,7 @@
 // The rules of the frames that need no toolkit: status-pane texts, the main window's placement,
 // the child frame's caption. The wx frames only show what these give.
 
-#include "Quenlor6/app/Preferences.h"
+#include "Quenlor6/document/Preferences.h"
 
 #include <array>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "Quenlor6/app/AppServices.h"
 #include "Quenlor6/app/AppSettings.h"
-#include "Quenlor6/app/RgbImage.h"
+#include "Quenlor6/document/RgbImage.h"
 
 #include <wx/bookctrl.h>
 #include <wx/button.h>

@@ -2,9 +2,9 @@
 
 #include "Quenlor6/app/ui/ProjectPanes.h"
 
-#include "Quenlor6/app/ui/MapView.h"
-#include "Quenlor6/app/ui/ProjectDocument.h"
-#include "Quenlor6/app/ui/QNL4View.h"
+#include "Quenlor6/document/ui/ProjectDocument.h"
+#include "Quenlor6/map/ui/MapView.h"
+#include "Quenlor6/tree/ui/QNL4View.h"
 
 TreePane* CreateTreePane(wxWindow* parent, CQNL4WxDoc* doc) {
     return new CQNL4View(parent, doc->Doc());

@@ -2,8 +2,8 @@
 // The two panes of a project window and what the frames need of them. The project tree and the
 // map view implement these; CreateTreePane and CreateMapPane make the ones the child frame shows.
 
-#include "Quenlor6/app/DocumentHost.h"
 #include "Quenlor6/app/ui/FrameRules.h"
+#include "Quenlor6/document/DocumentHost.h"
 
 #include <wx/gdicmn.h>
 

@@ -1,7 +1,7 @@
 #include "Quenlor6/app/ui/ShaderBar.h"
 
-#include "Quenlor6/app/QNL4Doc.h"
-#include "Quenlor6/app/ui/CommandIds.h"
+#include "Quenlor6/commands/ui/CommandIds.h"
+#include "Quenlor6/document/QNL4Doc.h"
 #include "platform/core/Ui.h"
 
 #include <cerrno>

@@ -1,7 +1,7 @@
 #include "Quenlor6/runsetup/ui/RunSheet.h"
 
-#include "Quenlor6/app/DocDialogHooks.h"
-#include "Quenlor6/app/QNL4Doc.h"
+#include "Quenlor6/document/DocDialogHooks.h"
+#include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/runs/QuenlorEngine.h"
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/runs/RunDocumentLink.h"

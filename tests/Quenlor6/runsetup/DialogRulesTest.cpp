@@ -6,8 +6,8 @@
 #include "Quenlor6/runsetup/ZephyrionRules.h"
 #include "RunSetupTestSupport.h"
 
-#include "Quenlor6/app/QNL4Doc.h"
-#include "Quenlor6/app/WorkArea.h"
+#include "Quenlor6/document/QNL4Doc.h"
+#include "Quenlor6/document/WorkArea.h"
 
 #include <gdal_priv.h>
 #include <gtest/gtest.h>

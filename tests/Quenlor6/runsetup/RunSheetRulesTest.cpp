@@ -4,7 +4,7 @@
 #include "Quenlor6/runsetup/RunSheetRules.h"
 #include "RunSetupTestSupport.h"
 
-#include "Quenlor6/app/WorkArea.h"
+#include "Quenlor6/document/WorkArea.h"
 #include "Quenlor6/runs/Run.h"
 #include "platform/core/Ui.h"
 

@@ -3,9 +3,9 @@
 // shapefile in longitude and latitude (reprojected on loading), and wind vectors from its aspect
 // and slope, in the draw order vector, contour, wind (the vector theme on top).
 
-#include "Quenlor6/app/DocTypes.h"
-#include "Quenlor6/app/DocumentHost.h"
-#include "Quenlor6/app/QNL4Doc.h"
+#include "Quenlor6/document/DocTypes.h"
+#include "Quenlor6/document/DocumentHost.h"
+#include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/themes/ContourTheme.h"
 #include "Quenlor6/themes/Theme.h"
 #include "Quenlor6/themes/ThemeSettings.h"

@@ -2,8 +2,8 @@
 #include "ThemeTestSupport.h"
 
 #include "Quenlor6/app/AppSettings.h"
-#include "Quenlor6/app/DocOverlays.h"
-#include "Quenlor6/app/DocPreferences.h"
+#include "Quenlor6/document/DocOverlays.h"
+#include "Quenlor6/document/DocPreferences.h"
 #include "Quenlor6/landscape/LcpRule.h"
 #include "Quenlor6/runs/RunOverlays.h"
 

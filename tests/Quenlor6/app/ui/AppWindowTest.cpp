@@ -1,13 +1,13 @@
 // The main program in this process on a real (virtual) display: start with a landscape on the
 // command line, the frames and bars, commands, closing projects, and exit writing the files.
 
-#include "Quenlor6/app/QNL4Doc.h"
 #include "Quenlor6/app/ui/ChildFrame.h"
-#include "Quenlor6/app/ui/CommandIds.h"
 #include "Quenlor6/app/ui/MainFrame.h"
-#include "Quenlor6/app/ui/ProjectDocument.h"
 #include "Quenlor6/app/ui/QNL4App.h"
 #include "Quenlor6/app/ui/ShaderBar.h"
+#include "Quenlor6/commands/ui/CommandIds.h"
+#include "Quenlor6/document/QNL4Doc.h"
+#include "Quenlor6/document/ui/ProjectDocument.h"
 #include "Quenlor6/themes/Theme.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Ui.h"

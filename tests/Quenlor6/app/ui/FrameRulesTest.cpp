@@ -1,9 +1,9 @@
 // Frame rules without a display: status panes, placement, caption, start-up steps.
 
 #include "Quenlor6/app/ui/FrameRules.h"
-#include "Quenlor6/app/QNL4Doc.h"
-#include "Quenlor6/app/WorkArea.h"
 #include "Quenlor6/app/ui/StartupRules.h"
+#include "Quenlor6/document/QNL4Doc.h"
+#include "Quenlor6/document/WorkArea.h"
 #include "Quenlor6/themes/Theme.h"
 #include "Quenlor6/themes/ThemeLegendData.h"
 #include "platform/core/Paths.h"

@@ -2,14 +2,14 @@
 // user would (moisture file, crown fire method, weather stream, flame length), Launch runs the real
 // engine under the progress dialog, "Ok" closes it, and the map shows the flame-length theme.
 
-#include "Quenlor6/app/DocCommands.h"
-#include "Quenlor6/app/DocDialogHooks.h"
-#include "Quenlor6/app/QNL4Doc.h"
-#include "Quenlor6/app/WorkArea.h"
 #include "Quenlor6/app/ui/ChildFrame.h"
-#include "Quenlor6/app/ui/CommandIds.h"
 #include "Quenlor6/app/ui/MainFrame.h"
 #include "Quenlor6/app/ui/QNL4App.h"
+#include "Quenlor6/commands/DocCommands.h"
+#include "Quenlor6/commands/ui/CommandIds.h"
+#include "Quenlor6/document/DocDialogHooks.h"
+#include "Quenlor6/document/QNL4Doc.h"
+#include "Quenlor6/document/WorkArea.h"
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/runs/ui/UPDialog.h"
 #include "Quenlor6/runsetup/ui/RunInputsPage.h"

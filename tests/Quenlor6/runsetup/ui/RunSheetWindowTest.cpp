@@ -7,7 +7,7 @@
 #include "Quenlor6/runsetup/ui/VantrelZephyrionDialog.h"
 #include "Quenlor6/runsetup/ui/ZephyrionDialog.h"
 
-#include "Quenlor6/app/WorkArea.h"
+#include "Quenlor6/document/WorkArea.h"
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/themes/Theme.h"
 #include "platform/core/Ui.h"

@@ -2,7 +2,7 @@
 // person to look at (overlay-map.png in the build folder).
 #include "../OverlayMapFixture.h"
 
-#include "Quenlor6/app/RgbImage.h"
+#include "Quenlor6/document/RgbImage.h"
 #include "Quenlor6/themes/ui/WxDcCanvas.h"
 
 #include <cstdlib>

@@ -1,0 +1,246 @@
+#include "Quenlor6/commands/UserShapes.h"
+
+#include "Quenlor6/app/AppServices.h"
+#include "Quenlor6/document/DocOverlays.h"
+#include "Quenlor6/document/QNL4Doc.h"
+#include "Quenlor6/map/MapToolRules.h"
+#include "platform/core/CFormat.h"
+#include "platform/core/Ui.h"
+
+#include <shapefil.h>
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+namespace {
+
+void Invalidate(MapModeTarget* map, bool erase) {
+    if (map)
+        map->InvalidateMap(erase);
+}
+
+bool EndsWithShp(const std::string& path) {
+    if (path.size() < 4)
+        return false;
+    std::string tail = path.substr(path.size() - 4);
+    std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return std::tolower(c); });
+    return tail == ".shp";
+}
+
+} // namespace
+
+const char* PointerModeText(int mode) {
+    switch (mode) {
+    case toolmode::ZoomIn:
+        return "Map Mode: Zoom In";
+    case toolmode::ZoomOut:
+        return "Map Mode: Zoom Out";
+    case toolmode::Pan:
+        return "Map Mode: Pan";
+    case toolmode::CreatePoints:
+        return "Map Mode: Create Points";
+    case toolmode::CreateLines:
+        return "Map Mode: Create Lines";
+    case toolmode::CreatePolygons:
+        return "Map Mode: Create Polygons";
+    case toolmode::MeasureLine:
+        return "Map Mode: Measure Lines";
+    case toolmode::MeasurePolygon:
+        return "Map Mode: Measure Polygons";
+    default:
+        return "Map Mode: Identify";
+    }
+}
+
+void SetPointerMode(CQNL4Doc& doc, MapModeTarget* map, int mode) {
+    if (map)
+        map->SetToolMode(mode);
+    doc.ClearMeasurePoints();
+    Invalidate(map, true);
+}
+
+std::string ShapeModeConflictText(int requestedType, int currentType) {
+    // Two blanks before "before", as the program has always shown it.
+    switch (requestedType) {
+    case toolmode::CreatePoints:
+        return platform::Format("You must clear the current %s  before creating points",
+                                currentType == toolmode::CreateLines ? "lines" : "polygons");
+    case toolmode::CreateLines:
+        return platform::Format("You must clear the current %s  before creating lines",
+                                currentType == toolmode::CreatePoints ? "points" : "polygons");
+    default:
+        return platform::Format("You must clear the current %s  before creating polygons",
+                                currentType == toolmode::CreateLines ? "lines" : "points");
+    }
+}
+
+bool SetShapeMode(CQNL4Doc& doc, MapModeTarget* map, int shapeType) {
+    const bool free = doc.ShapeCount == 0 && doc.CurrentShape.empty();
+    if (!free && doc.ShapeType != shapeType) {
+        platform::GetUi().Message(ShapeModeConflictText(shapeType, doc.ShapeType));
+        return false;
+    }
+    doc.ShapeType = shapeType;
+    SetPointerMode(doc, map, shapeType);
+    return true;
+}
+
+void ClearShapes(CQNL4Doc& doc, MapModeTarget* map) {
+    doc.CurrentShape.clear();
+    doc.Shapes.clear();
+    doc.ShapeCount = 0;
+    doc.ShapesFileCurrent = false;
+    Invalidate(map, false);
+}
+
+void DeleteCurrentShape(CQNL4Doc& doc, MapModeTarget* map) {
+    doc.CurrentShape.clear();
+    doc.ShapesFileCurrent = false;
+    Invalidate(map, false);
+}
+
+void DeleteLastShape(CQNL4Doc& doc, MapModeTarget* map) {
+    if (!doc.Shapes.empty())
+        doc.Shapes.pop_back();
+    doc.ShapeCount = static_cast<int>(doc.Shapes.size());
+    doc.ShapesFileCurrent = false;
+    Invalidate(map, false);
+}
+
+void SaveShapesCommand(CQNL4Doc& doc, int toolMode) {
+    platform::FileRequest request;
+    request.title = "Save As";
+    request.filter = "Shapefiles (*.shp)|*.shp||";
+    request.defaultExt = "shp";
+    request.overwritePrompt = true;
+    const auto path = platform::GetUi().SaveFile(request);
+    if (!path)
+        return;
+    if (!SaveShapesToShapefile(doc, *path, toolMode))
+        platform::GetUi().Message("Error: Unable to create ignition shapefile.");
+}
+
+bool SaveShapesToShapefile(CQNL4Doc& doc, const std::string& path, int toolMode) {
+    HostWaitCursor wait(doc.GetHost());
+    // The table goes beside the shapefile; a name without the extension gets it.
+    const std::string base = EndsWithShp(path) ? path.substr(0, path.size() - 4) : path;
+    const std::string shpPath = base + ".shp";
+    const int type = doc.ShapeType == toolmode::CreatePoints  ? SHPT_POINT
+                     : doc.ShapeType == toolmode::CreateLines ? SHPT_ARC
+                                                              : SHPT_POLYGON;
+    SHPHandle shp = SHPCreate(shpPath.c_str(), type);
+    if (!shp)
+        return false;
+    const std::string dbfPath = base + ".dbf";
+    DBFHandle dbf = DBFCreate(dbfPath.c_str());
+    if (!dbf) {
+        SHPClose(shp);
+        return false;
+    }
+    // A shape still being drawn is saved too.
+    CompleteCurrentShape(doc, toolMode);
+    const int entityField = DBFAddField(dbf, "ENTITY", FTDouble, 20, 0);
+    const int valueField = DBFAddField(dbf, "VALUE", FTDouble, 20, 4);
+    DBFClose(dbf);
+    dbf = DBFOpen(dbfPath.c_str(), "rb+");
+    if (!dbf || entityField < 0 || valueField < 0) {
+        if (dbf)
+            DBFClose(dbf);
+        SHPClose(shp);
+        return false;
+    }
+    for (const std::vector<dPoint>& shape : doc.Shapes) {
+        if (shape.empty())
+            continue;
+        std::vector<double> xs, ys;
+        xs.reserve(shape.size());
+        ys.reserve(shape.size());
+        for (const dPoint& point : shape) {
+            xs.push_back(point.x);
+            ys.push_back(point.y);
+        }
+        SHPObject* object =
+            SHPCreateSimpleObject(type, static_cast<int>(shape.size()), xs.data(), ys.data(), nullptr);
+        if (!object)
+            continue;
+        if (shape.size() > 1)
+            SHPRewindObject(shp, object);
+        const int record = SHPWriteObject(shp, -1, object);
+        SHPDestroyObject(object);
+        if (record < 0)
+            continue;
+        DBFWriteDoubleAttribute(dbf, record, entityField, record);
+        DBFWriteDoubleAttribute(dbf, record, valueField, record);
+    }
+    if (doc.HasProjection())
+        AppServices::WritePrjFile(shpPath, doc.Projection);
+    SHPClose(shp);
+    DBFClose(dbf);
+    doc.ShapesFile = shpPath;
+    doc.ShapesFileCurrent = true;
+    return true;
+}
+
+int AddVectorThemeToDisplay(CQNL4Doc& doc, CVectorTheme* theme) {
+    auto* item = new CVectorThemeItem;
+    item->VectorTheme = theme;
+    doc.DrawOrder.push_back(item);
+    return static_cast<int>(doc.DrawOrder.size()) - 1;
+}
+
+int AddContourToDisplay(CQNL4Doc& doc, CContourTheme* theme) {
+    auto* item = new CVectorThemeItem;
+    item->ContourTheme = theme;
+    doc.DrawOrder.push_back(item);
+    return static_cast<int>(doc.DrawOrder.size()) - 1;
+}
+
+int AddWindVectorThemeToDisplay(CQNL4Doc& doc, CWindVectorTheme* theme) {
+    auto* item = new CVectorThemeItem;
+    item->WindVectorTheme = theme;
+    doc.DrawOrder.push_back(item);
+    doc.CreateWindVectorLegend(theme);
+    doc.SetModifiedFlag(true);
+    return static_cast<int>(doc.DrawOrder.size()) - 1;
+}
+
+void RemoveWindVectorThemeFromDisplay(CQNL4Doc& doc, CWindVectorTheme* theme) {
+    auto item =
+        std::find_if(doc.DrawOrder.begin(), doc.DrawOrder.end(),
+                     [theme](const CVectorThemeItem* entry) { return entry->WindVectorTheme == theme; });
+    if (item != doc.DrawOrder.end()) {
+        delete *item;
+        doc.DrawOrder.erase(item);
+    }
+    auto legend = std::find_if(
+        doc.WindVectorLegends.begin(), doc.WindVectorLegends.end(),
+        [theme](const CWVLegendData* entry) { return GetWindVectorLegendOwner(entry) == theme; });
+    if (legend != doc.WindVectorLegends.end()) {
+        DeleteWindVectorLegendData(*legend);
+        doc.WindVectorLegends.erase(legend);
+    }
+    doc.SetModifiedFlag(true);
+    doc.RebuildLegendWindow();
+}
+
+bool BringOverlayToTop(CQNL4Doc& doc, const void* overlay) {
+    auto item =
+        std::find_if(doc.DrawOrder.begin(), doc.DrawOrder.end(), [overlay](const CVectorThemeItem* entry) {
+            return static_cast<const void*>(entry->VectorTheme) == overlay ||
+                   static_cast<const void*>(entry->ContourTheme) == overlay ||
+                   static_cast<const void*>(entry->WindVectorTheme) == overlay;
+        });
+    if (!overlay || item == doc.DrawOrder.end())
+        return false;
+    std::rotate(doc.DrawOrder.begin(), item, std::next(item));
+    return true;
+}
+
+void BringToTopCommand(CQNL4Doc& doc, const void* overlay) {
+    BringOverlayToTop(doc, overlay);
+    if (MapViewHost* map = doc.GetMapView())
+        map->OnUpdate(HintListsChanged);
+    doc.RebuildLegendWindow();
+    doc.SetModifiedFlag(true);
+}

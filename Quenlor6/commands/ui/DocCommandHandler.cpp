@@ -1,0 +1,462 @@
+#include "Quenlor6/commands/ui/DocCommandHandler.h"
+
+#include "Quenlor6/app/ui/ChildFrame.h"
+#include "Quenlor6/app/ui/MainFrame.h"
+#include "Quenlor6/app/ui/QNL4App.h"
+#include "Quenlor6/commands/DocCommandRouter.h"
+#include "Quenlor6/commands/DocCommandWiring.h"
+#include "Quenlor6/commands/DocCommands.h"
+#include "Quenlor6/commands/ThemeCommands.h"
+#include "Quenlor6/commands/TreeActions.h"
+#include "Quenlor6/commands/UserShapes.h"
+#include "Quenlor6/commands/ui/CommandIds.h"
+#include "Quenlor6/commands/ui/ContourCommand.h"
+#include "Quenlor6/document/DocDialogHooks.h"
+#include "Quenlor6/document/QNL4Doc.h"
+#include "Quenlor6/document/ui/ProjectDocument.h"
+#include "Quenlor6/map/MapToolRules.h"
+#include "Quenlor6/map/ui/MapView.h"
+#include "Quenlor6/map/ui/MeasureDialog.h"
+#include "Quenlor6/themes/ui/ContourDialogs.h"
+#include "Quenlor6/tree/ui/QNL4View.h"
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include <wx/frame.h>
+#include <wx/menu.h>
+#include <wx/treectrl.h>
+
+std::function<void(wxMenu& menu)> TreePopupHook;
+
+int SystemCommandId(int wxId) {
+    return wxId >= WxId(32767) && wxId < 30000 ? wxId + 30000 : wxId;
+}
+
+namespace {
+
+using namespace doccmd;
+
+CMapView* MapViewOf(CQNL4Doc& doc) {
+    return dynamic_cast<CMapView*>(doc.GetMapView());
+}
+
+// The map view's own work behind the document's view commands.
+void RegisterMapViewCommands() {
+    RegisterDocCommand(FullView, [](DocCommandContext& c) {
+        if (CMapView* map = MapViewOf(c.Doc))
+            map->FullView();
+    });
+    RegisterDocCommand(ZoomIn, [](DocCommandContext& c) {
+        if (CMapView* map = MapViewOf(c.Doc))
+            map->ZoomIn();
+    });
+    RegisterDocCommand(ZoomOut, [](DocCommandContext& c) {
+        if (CMapView* map = MapViewOf(c.Doc))
+            map->ZoomOut();
+    });
+    RegisterDocCommand(Back, [](DocCommandContext& c) {
+        if (CMapView* map = MapViewOf(c.Doc))
+            map->OnBack();
+    });
+    RegisterDocCommand(Forward, [](DocCommandContext& c) {
+        if (CMapView* map = MapViewOf(c.Doc))
+            map->OnForward();
+    });
+    RegisterDocCommand(NewAnalysisArea, [](DocCommandContext& c) {
+        if (CMapView* map = MapViewOf(c.Doc); map && c.Doc.IsLandscapeLoaded())
+            map->StartAreaTracker();
+    });
+    RegisterDocCommand(Measure, [](DocCommandContext& c) { ShowMeasureWindow(c.Doc); });
+    // The point the map view's pop-up was opened on.
+    RegisterDocCommand(PointAttributes, [](DocCommandContext& c) {
+        if (CMapView* map = MapViewOf(c.Doc)) {
+            const dPoint point = map->ClientToWorld(map->IdentifyPoint.x, map->IdentifyPoint.y);
+            OnPointAttributes(c.Doc, point.x, point.y);
+        }
+    });
+    RegisterDocCommand(ContourProperties, [](DocCommandContext& c) {
+        CContourPropertiesDialog dialog(wxTheApp ? wxTheApp->GetTopWindow() : nullptr,
+                                        *c.Caret->ContourTheme);
+        dialog.ShowHelp = [](int topic) { wxGetApp().ShowHelpTopic(topic); };
+        if (dialog.ShowModal() == wxID_OK)
+            RunAfterSteps(c.Doc, FindDocCommand(ContourProperties)->Steps);
+    });
+}
+
+void RegisterAllOnce() {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    RegisterStandardDocCommands();
+    RegisterMapViewCommands();
+    InstallContourCommands();
+}
+
+// Every id the document answers: the table's and the tree pop-ups' extra items.
+std::vector<int> DocumentCommandIds() {
+    std::vector<int> ids;
+    for (const DocCommandInfo& info : DocCommandTable())
+        ids.push_back(info.Id);
+    ids.push_back(WindVectorBringToTop);
+    ids.push_back(AreaThemesItem);
+    return ids;
+}
+
+CQNL4View* TreeOf(CQNL4WxDoc& doc) {
+    return dynamic_cast<CQNL4View*>(doc.GetTreePane());
+}
+
+// The windows around the tree, for its actions.
+class WxTreeActionHost : public TreeActionHost {
+public:
+    WxTreeActionHost(CQNL4View& treeView, CQNL4Doc& document) : view(treeView), doc(document) {}
+    void FullView() override {
+        if (CMapView* map = MapViewOf(doc))
+            map->FullView();
+    }
+    void SendCommand(int id) override {
+        wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+        if (!top)
+            return;
+        wxCommandEvent command(wxEVT_MENU, WxId(id));
+        command.SetEventObject(top);
+        top->GetEventHandler()->ProcessEvent(command);
+    }
+    void ShowContextMenuAtCursor() override;
+    void ShowRunSheet(CRun& run) override {
+        if (const auto& show = GetDocDialogHooks().ShowRunSheet)
+            show(run);
+    }
+    bool LegendShown() const override {
+        auto* window = dynamic_cast<wxWindow*>(doc.LegendDialog);
+        return window && window->IsShown();
+    }
+    std::function<void(const wxPoint&)> showMenu;
+
+private:
+    CQNL4View& view;
+    CQNL4Doc& doc;
+};
+
+void WxTreeActionHost::ShowContextMenuAtCursor() {
+    if (showMenu)
+        showMenu(wxGetMousePosition());
+}
+
+// The tree's side of the user's actions; lives as long as the tree control.
+class TreeBinding {
+public:
+    TreeBinding(CQNL4View& treeView, CQNL4WxDoc& document)
+        : view(treeView), doc(document), host(treeView, document.Doc()),
+          actions(treeView.Tree(), document.Doc(), host) {
+        host.showMenu = [this](const wxPoint& screen) { ShowContextMenu(screen); };
+        view.Bind(wxEVT_LEFT_DOWN, &TreeBinding::OnLeftDown, this);
+        view.Bind(wxEVT_RIGHT_DOWN, &TreeBinding::OnRightDown, this);
+        view.Bind(wxEVT_TREE_ITEM_MENU, &TreeBinding::OnItemMenu, this);
+        view.Bind(wxEVT_TREE_ITEM_ACTIVATED, &TreeBinding::OnActivated, this);
+        view.Bind(wxEVT_TREE_BEGIN_LABEL_EDIT, &TreeBinding::OnBeginLabelEdit, this);
+        view.Bind(wxEVT_TREE_END_LABEL_EDIT, &TreeBinding::OnEndLabelEdit, this);
+        view.Bind(wxEVT_TREE_KEY_DOWN, &TreeBinding::OnKeyDown, this);
+        for (const auto& [kind, items] : HelpItems())
+            for (int id : items)
+                view.Bind(wxEVT_MENU, &TreeBinding::OnHelp, this, WxId(id));
+        view.Bind(wxEVT_UPDATE_UI, &TreeBinding::OnUpdateDeleteAllWindVectors, this,
+                  WxId(DeleteAllWindVectors));
+    }
+
+    // The pop-up of the item under a screen point, greyed by the tree's rules.
+    void ShowContextMenu(const wxPoint& screen) {
+        int flags = 0;
+        const wxTreeItemId id = view.HitTest(view.ScreenToClient(screen), flags);
+        ProjectTree& tree = view.Tree();
+        if (!id.IsOk()) {
+            tree.CurrentItem = nullptr;
+            return;
+        }
+        CTreeItem* data = view.GetTreeItem(id);
+        tree.CurrentItem = data;
+        if (!data)
+            return;
+        const auto& items = TreePopup(data->Kind);
+        if (items.empty())
+            return;
+        const std::set<int> greyed = actions.GreyedPopupCommands(id.GetID());
+        wxMenu menu;
+        for (const TreePopupItem& item : items) {
+            if (item.Command == 0) {
+                menu.AppendSeparator();
+                continue;
+            }
+            menu.Append(WxId(item.Command), wxString::FromUTF8(item.Text));
+            const bool served =
+                IsHelpItem(item.Command) || item.Command == FileSave || IsDocCommandServed(item.Command);
+            menu.Enable(WxId(item.Command), served && !greyed.count(item.Command));
+        }
+        view.SelectItem(id);
+        if (TreePopupHook)
+            TreePopupHook(menu);
+        else
+            view.PopupMenu(&menu, view.ScreenToClient(screen));
+    }
+
+    ProjectTreeActions& Actions() { return actions; }
+
+private:
+    static const std::map<int, std::vector<int>>& HelpItems() {
+        static const std::map<int, std::vector<int>> items = {
+            {0,
+             {HelpProject, HelpLandscape, HelpAnalysisAreas, HelpArea, HelpRuns, HelpRun, HelpLandscapeTheme,
+              HelpGridThemes, HelpVectorThemes, HelpGridTheme, HelpVectorTheme, HelpOutputTheme, HelpContours,
+              HelpContour, HelpWindVectors, HelpWindVectorTheme, HelpTextOutput}}};
+        return items;
+    }
+    static bool IsHelpItem(int id) {
+        const auto& help = HelpItems().at(0);
+        return std::find(help.begin(), help.end(), id) != help.end();
+    }
+
+    void OnLeftDown(wxMouseEvent& event) {
+        // The control selects, expands or starts an edit first.
+        event.Skip();
+        const wxPoint point = event.GetPosition();
+        view.CallAfter([this, point] {
+            int flags = 0;
+            const wxTreeItemId id = view.HitTest(point, flags);
+            const bool onItem = (flags & (wxTREE_HITTEST_ONITEMICON | wxTREE_HITTEST_ONITEMLABEL |
+                                          wxTREE_HITTEST_ONITEMSTATEICON)) != 0;
+            actions.OnClick(id.IsOk() ? id.GetID() : nullptr, onItem, false);
+        });
+    }
+    void OnRightDown(wxMouseEvent& event) {
+        int flags = 0;
+        const wxTreeItemId id = view.HitTest(event.GetPosition(), flags);
+        actions.OnClick(id.IsOk() ? id.GetID() : nullptr, true, true);
+        event.Skip();
+    }
+    void OnItemMenu(wxTreeEvent& event) {
+        wxPoint point = event.GetPoint();
+        ShowContextMenu(point == wxDefaultPosition ? wxGetMousePosition() : view.ClientToScreen(point));
+    }
+    void OnActivated(wxTreeEvent& event) {
+        if (!actions.OnDoubleClick(event.GetItem().GetID()))
+            event.Skip();
+    }
+    void OnBeginLabelEdit(wxTreeEvent& event) {
+        if (!actions.OnBeginLabelEdit(event.GetItem().GetID()))
+            event.Veto();
+    }
+    void OnEndLabelEdit(wxTreeEvent& event) {
+        std::optional<std::string> text;
+        if (!event.IsEditCancelled())
+            text = event.GetLabel().utf8_string();
+        actions.OnEndLabelEdit(event.GetItem().GetID(), text);
+        // The actions set the item's text themselves (trimmed), or leave it.
+        event.Veto();
+    }
+    void OnKeyDown(wxTreeEvent& event) {
+        if (event.GetKeyCode() != WXK_DELETE) {
+            event.Skip();
+            return;
+        }
+        const wxTreeItemId caret = view.GetFocusedItem();
+        if (caret.IsOk())
+            actions.OnDeleteKey(caret.GetID());
+    }
+    void OnHelp(wxCommandEvent& event) {
+        const wxTreeItemId caret = view.GetFocusedItem();
+        const int topic =
+            actions.HelpTopic(SystemCommandId(event.GetId()), caret.IsOk() ? caret.GetID() : nullptr);
+        if (topic > 0)
+            wxGetApp().ShowHelpTopic(topic);
+    }
+    void OnUpdateDeleteAllWindVectors(wxUpdateUIEvent& event) {
+        event.Enable(actions.CanDeleteAllWindVectors());
+    }
+
+    CQNL4View& view;
+    CQNL4WxDoc& doc;
+    WxTreeActionHost host;
+    ProjectTreeActions actions;
+};
+
+// The document's handler of its commands, chained behind the wx document.
+class DocCommandHandler : public wxEvtHandler {
+public:
+    explicit DocCommandHandler(CQNL4WxDoc& document) : doc(document) {
+        for (int id : DocumentCommandIds()) {
+            Bind(wxEVT_MENU, &DocCommandHandler::OnCommand, this, WxId(id));
+            Bind(wxEVT_UPDATE_UI, &DocCommandHandler::OnUpdate, this, WxId(id));
+        }
+    }
+
+private:
+    void OnCommand(wxCommandEvent& event) {
+        const int id = SystemCommandId(event.GetId());
+        CQNL4Doc& project = doc.Doc();
+        DocCommandContext context(project);
+        context.Map = GetMapModeTarget(project);
+        if (CQNL4View* tree = TreeOf(doc)) {
+            context.Tree = &tree->Tree();
+            const wxTreeItemId caret = tree->GetFocusedItem();
+            if (caret.IsOk()) {
+                context.CaretItem = caret.GetID();
+                context.Caret = tree->GetTreeItem(caret);
+                context.CaretText = tree->GetItemText(caret).utf8_string();
+            }
+        }
+        if (!ExecuteDocCommand(id, context))
+            event.Skip();
+    }
+
+    void OnUpdate(wxUpdateUIEvent& event) {
+        // Pop-up menus grey their own items.
+        if (auto* menu = dynamic_cast<wxMenu*>(event.GetEventObject()); menu && !menu->GetMenuBar()) {
+            event.Skip();
+            return;
+        }
+        const int id = SystemCommandId(event.GetId());
+        CQNL4Doc& project = doc.Doc();
+        MapModeTarget* map = GetMapModeTarget(project);
+        auto* legend = dynamic_cast<wxWindow*>(project.LegendDialog);
+        const DocCommandState state =
+            MakeDocCommandState(project, map ? map->GetToolMode() : toolmode::Identify,
+                                legend && legend->IsShown(), wxGetApp().Enable3D);
+        const CommandUpdate update = GetCommandUpdate(id, state);
+        const bool served = IsDocCommandServed(id);
+        if (update.SetsEnabled || !served)
+            event.Enable(served && update.Enabled);
+        if (update.SetsCheck)
+            event.Check(update.Checked);
+    }
+
+    CQNL4WxDoc& doc;
+};
+
+void AppendCommand(wxMenu* menu, int id) {
+    const DocCommandInfo* info = FindDocCommand(id);
+    if (!info)
+        return;
+    const wxString help = wxString::FromUTF8(PromptStatusText(*info));
+    const wxString text = wxString::FromUTF8(info->MenuText);
+    const bool checkable = info->Rule == UpdateRule::ZoomFactor || info->Rule == UpdateRule::ModeTick ||
+                           info->Rule == UpdateRule::LandscapeModeTick ||
+                           info->Rule == UpdateRule::MeasureTick || info->Rule == UpdateRule::Legend;
+    if (checkable)
+        menu->AppendCheckItem(WxId(id), text, help);
+    else
+        menu->Append(WxId(id), text, help);
+}
+
+wxMenu* MenuOf(std::initializer_list<int> ids) {
+    auto* menu = new wxMenu;
+    for (int id : ids) {
+        if (id == 0)
+            menu->AppendSeparator();
+        else
+            AppendCommand(menu, id);
+    }
+    return menu;
+}
+
+} // namespace
+
+wxMenuBar* CreateDocumentMenuBar() {
+    auto* file = new wxMenu;
+    file->Append(WxId(cmd::FileNew), "&New\tCtrl+N", "Create a new document");
+    file->Append(WxId(cmd::FileOpen), "&Open...\tCtrl+O", "Open an existing document");
+    file->Append(WxId(cmd::FileClose), "&Close", "Close the active document");
+    file->Append(WxId(cmd::FileSave), "&Save\tCtrl+S", "Save the active document");
+    file->Append(WxId(cmd::FileSaveAs), "Save &As...", "Save the active document with a new name");
+    AppendCommand(file, SaveAndArchive);
+    file->AppendSeparator();
+    file->Append(WxId(cmd::ExtractArchive), "&Extract and Open Archive...");
+    file->Append(WxId(cmd::CreateLandscapeFile), "Create &Landscape File...");
+    file->Append(WxId(cmd::ConvertLcpToGeoTiff), "Convert LCP to &GeoTIFF");
+    file->AppendSeparator();
+    file->Append(WxId(cmd::AppExit), "E&xit", "Quit the application; prompts to save documents");
+
+    wxMenu* view = MenuOf({ViewLegend, FullView, ZoomIn, ZoomOut, 0});
+    view->AppendSubMenu(MenuOf({ZoomFactor10, ZoomFactor20, ZoomFactor30, ZoomFactor40, ZoomFactor50}),
+                        "Zoom &Factor");
+    AppendCommand(view, View3D);
+    view->AppendSeparator();
+    AppendCommand(view, Back);
+    AppendCommand(view, Forward);
+    view->AppendSeparator();
+    view->AppendCheckItem(WxId(cmd::ViewToolbar), "&Toolbar", "Show or hide the toolbar");
+    view->AppendCheckItem(WxId(cmd::ViewStatusBar), "&Status Bar", "Show or hide the status bar");
+    view->AppendCheckItem(WxId(cmd::ShaderBar), "Shader &Bar");
+
+    wxMenu* landscape =
+        MenuOf({OpenLandscape, EditLandscape, ReloadLandscape, SaveLandscape, LandscapeProperties});
+    landscape->Append(WxId(cmd::LaunchTerrafetchLandscape), "&Terrafetch");
+    wxMenu* theme = MenuOf({NewGridTheme, NewVectorTheme, ArrangeVectorThemes, Contour});
+    wxMenu* area = MenuOf({NewAnalysisArea, 0, NewQuenlorRun, NewVantrelRun, NewSpatialZelomRun, ImportRun, 0,
+                           CritiquePdf, CritiqueHtml});
+    auto* options = new wxMenu;
+    options->AppendSubMenu(
+        MenuOf({SaveShapes, doccmd::ClearShapes, doccmd::DeleteCurrentShape, doccmd::DeleteLastShape}),
+        "&Shape");
+    options->AppendSubMenu(MenuOf({PointerZoomIn, PointerZoomOut, PointerPan, doccmd::CreatePoints,
+                                   doccmd::CreateLines, doccmd::CreatePolygons, PointerIdentify, Measure}),
+                           "&Pointer Mode");
+    wxMenu* utilities = MenuOf({Skyfetch});
+    utilities->Append(WxId(cmd::LaunchTerrafetch), "&Terrafetch");
+    utilities->AppendSeparator();
+    utilities->Append(WxId(cmd::ColorRamps), "&Color Ramps", "Manage Color Ramps");
+    utilities->Append(WxId(cmd::PredefinedLegends), "Predefined &Legends",
+                      "Create/Modify Predefined Legends");
+    utilities->Append(WxId(cmd::EditPreferences), "Edit &Preferences", "Set Preferences");
+    auto* help = new wxMenu;
+    help->Append(WxId(cmd::Help), "&Help");
+    help->Append(WxId(cmd::AppAbout), "&About Quenlor...", "Display program information");
+
+    auto* bar = new wxMenuBar;
+    bar->Append(file, "&File");
+    bar->Append(view, "&View");
+    bar->Append(landscape, "&Landscape");
+    bar->Append(theme, "&Theme");
+    bar->Append(area, "&Analysis Area");
+    bar->Append(options, "&Options");
+    bar->Append(utilities, "&Utilities");
+    bar->Append(help, "&Help");
+    return bar;
+}
+
+void InstallDocumentCommands(CQNL4WxView* view) {
+    CQNL4WxDoc* doc = view ? view->GetProjectDocument() : nullptr;
+    if (!doc)
+        return;
+    RegisterAllOnce();
+    // Chained behind the document: the wx document/view routing offers every menu and toolbar
+    // command of the active project to it. The handler goes with the project window.
+    auto* handler = new DocCommandHandler(*doc);
+    doc->SetNextHandler(handler);
+    handler->SetPreviousHandler(doc);
+    wxWindow* frame = view->GetFrame();
+    if (auto* child = dynamic_cast<wxFrame*>(frame))
+        child->SetMenuBar(CreateDocumentMenuBar());
+    auto* tree = dynamic_cast<CQNL4View*>(view->Tree);
+    TreeBinding* binding = tree ? new TreeBinding(*tree, *doc) : nullptr;
+    if (frame) {
+        frame->Bind(wxEVT_DESTROY, [frame, handler, binding](wxWindowDestroyEvent& event) {
+            event.Skip();
+            if (event.GetWindow() != frame)
+                return;
+            handler->Unlink();
+            delete handler;
+            delete binding;
+        });
+    }
+    if (tree) {
+        // The child frame asks the tree for every context menu inside the project window.
+        tree->Bind(wxEVT_CONTEXT_MENU, [binding](wxContextMenuEvent& event) {
+            binding->ShowContextMenu(event.GetPosition() == wxDefaultPosition ? wxGetMousePosition()
+                                                                              : event.GetPosition());
+        });
+    }
+}

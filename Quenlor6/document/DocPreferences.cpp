@@ -1,0 +1,36 @@
+#include "Quenlor6/document/DocPreferences.h"
+
+#include "Quenlor6/app/AppSettings.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<const AppSettings*> currentSettings{nullptr};
+}
+
+void SetDocumentSettings(const AppSettings* settings) {
+    currentSettings = settings;
+}
+
+const AppSettings* GetDocumentSettings() {
+    return currentSettings.load();
+}
+
+CThemePreference GetDocThemePreference(int layerType) {
+    const AppSettings* settings = currentSettings.load();
+    if (settings && layerType >= 0 && layerType < static_cast<int>(std::size(settings->ThemePrefs)))
+        return settings->ThemePrefs[layerType];
+    CThemePreference pref;
+    pref.LayerType = layerType;
+    return pref;
+}
+
+const CPredefinedThemeLegend* FindDocPredefinedLegend(int layerType, const std::string& name) {
+    const AppSettings* settings = currentSettings.load();
+    if (!settings)
+        return nullptr;
+    for (const auto& legend : settings->PredefinedLegends)
+        if (legend && legend->LayerType == layerType && legend->Name == name)
+            return legend.get();
+    return nullptr;
+}

@@ -1,0 +1,114 @@
+// Runs as the document sees them, and the link through which runs reach their document.
+#include "Quenlor6/document/DocRuns.h"
+
+#include "Quenlor6/document/QNL4Doc.h"
+#include "Quenlor6/document/WorkArea.h"
+#include "Quenlor6/runs/FuelModels.h"
+#include "Quenlor6/runs/Run.h"
+#include "Quenlor6/runs/RunDocumentLink.h"
+#include "Quenlor6/themes/ThemeLegendData.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace {
+
+class DocumentRunLink : public RunDocumentLink {
+public:
+    void DeleteWindVectorTheme(CQNL4Doc& document, CWindVectorTheme* theme) override {
+        document.ReleaseRunOverlay(theme);
+    }
+    void RemoveWindVectorThemeFromDisplay(CQNL4Doc& document, CWindVectorTheme* theme) override {
+        document.ReleaseRunOverlay(theme);
+    }
+    void DeleteVectorTheme(CQNL4Doc& document, CVectorTheme* theme) override {
+        document.ReleaseRunOverlay(theme);
+    }
+    void DeleteContourTheme(CQNL4Doc& document, CContourTheme* theme) override {
+        document.ReleaseRunOverlay(theme);
+    }
+    void RemoveThemeRect(CQuenlor2WorkArea& area, const CTheme* theme) override {
+        area.RemoveThemeRect(theme);
+    }
+    std::vector<int> GetAreaFuelModels(const CQuenlor2WorkArea& area) override {
+        return std::vector<int>(area.FuelModels, area.FuelModels + std::clamp(area.FuelModelCount, 0, 256));
+    }
+    CTheme* GetVisibleTheme(CQNL4Doc& document) override { return document.GetVisibleTheme(); }
+    CTheme* GetThemeByType(CQNL4Doc& document, int layerType) override {
+        return document.GetThemeByType(layerType);
+    }
+    void SetVisibleTheme(CQNL4Doc& document, CTheme* theme) override { document.SetVisibleTheme(theme); }
+    void RedrawMap(CQNL4Doc& document) override { document.RedrawMap(); }
+    void DeleteThemeChildItems(CQNL4Doc& document, void* runItem,
+                               const std::vector<const CTheme*>& themes) override {
+        if (TreeViewHost* tree = document.GetTreeView())
+            tree->DeleteThemeChildItems(runItem, themes);
+    }
+    // Launching and collecting a run.
+    std::string GetLandscapeFile(CQNL4Doc& document) override { return document.LandscapeFile; }
+    const CWVLegendData* GetWindVectorLegend(CQNL4Doc& document, const CWindVectorTheme* theme) override {
+        return document.GetWindVectorLegend(theme);
+    }
+    double GetLandscapeResolution(CQNL4Doc& document) override { return document.Header.CellWidth; }
+    void FindLandscapeCellSize(CQNL4Doc& document, double& x, double& y) override {
+        document.FindLandscapeCellSize(x, y);
+    }
+    bool IsDefaultAnalysisArea(CQNL4Doc& document, const CQuenlor2WorkArea& area) override {
+        return !document.AnalysisAreas.empty() && document.AnalysisAreas.front() == &area;
+    }
+    bool GetAnalysisAreaBounds(const CQuenlor2WorkArea& area, double& east, double& west, double& north,
+                               double& south) override {
+        east = area.East;
+        west = area.West;
+        north = area.North;
+        south = area.South;
+        return true;
+    }
+    void AddThemeRect(CQuenlor2WorkArea& area, CTheme* theme) override { area.AddThemeRect(theme); }
+    CThemeLegendData* CreateThemeLegendData(CQuenlor2WorkArea& area, CTheme* theme,
+                                            const float* values) override {
+        return area.CreateThemeLegendData(theme, values);
+    }
+    void UpdateAllViews(CQNL4Doc& document, int hint) override { document.UpdateAllViews(hint); }
+};
+
+} // namespace
+
+void InstallRunDocumentLink() {
+    static DocumentRunLink link;
+    if (GetRunDocumentLink() != &link)
+        SetRunDocumentLink(&link);
+}
+
+void DeleteRunObject(CRun* run) {
+    delete run;
+}
+
+std::vector<CTheme*> GetRunOutputThemes(const CRun* run) {
+    return run ? run->themes : std::vector<CTheme*>();
+}
+
+CThemeLegendData* FindRunLegend(const CRun* run, const CTheme* theme) {
+    if (!run)
+        return nullptr;
+    for (CThemeLegendData* legend : run->legends)
+        if (legend->GetTheme() == theme)
+            return legend;
+    for (CThemeLegendData* legend : run->idealLandscapeLegends)
+        if (legend->GetTheme() == theme)
+            return legend;
+    return nullptr;
+}
+
+bool IsUndefinedFuelModel(int number) {
+    static const FuelModelTable table = [] {
+        FuelModelTable t;
+        FillStandardFuelModels(t);
+        return t;
+    }();
+    if (number < 0)
+        return false;
+    if (number >= FuelModelSlotCount)
+        return true;
+    return table[static_cast<std::size_t>(number)].number < 0;
+}

@@ -1,0 +1,198 @@
+#include "Quenlor6/document/ui/ProjectDocument.h"
+
+#include "Quenlor6/app/ui/ChildFrame.h"
+#include "Quenlor6/app/ui/MainFrame.h"
+#include "Quenlor6/app/ui/ProjectPanes.h"
+#include "Quenlor6/app/ui/QNL4App.h"
+#include "Quenlor6/commands/ui/DocCommandHandler.h"
+#include "Quenlor6/map/ui/MapView.h"
+#include "platform/core/Canvas.h"
+#include "platform/core/Ui.h"
+
+#include <wx/settings.h>
+#include <wx/utils.h>
+
+wxIMPLEMENT_DYNAMIC_CLASS(CQNL4WxDoc, wxDocument);
+wxIMPLEMENT_DYNAMIC_CLASS(CQNL4WxView, wxView);
+
+std::function<bool(CQNL4Doc&, const std::string&)> CQNL4WxDoc::ProjectReader;
+std::function<bool(CQNL4Doc&, const std::string&)> CQNL4WxDoc::ProjectWriter;
+bool CQNL4WxDoc::DiscardChangesOnClose = false;
+
+// Host ---------------------------------------------------------------------------------------
+
+void WxDocumentHost::UpdateAllViews(int hint) {
+    UpdateHint object(hint);
+    doc.UpdateAllViews(nullptr, &object);
+}
+
+void WxDocumentHost::SetModifiedFlag(bool modified) {
+    doc.Modify(modified);
+}
+
+bool WxDocumentHost::IsModified() const {
+    return doc.IsModified();
+}
+
+void WxDocumentHost::SetTitle(const std::string& title) {
+    doc.SetTitle(wxString::FromUTF8(title));
+    // wx tells the views only about file name changes; the caption follows the title.
+    for (wxView* view : doc.GetViewsVector())
+        view->OnChangeFilename();
+}
+
+std::string WxDocumentHost::GetTitle() const {
+    return doc.GetUserReadableName().utf8_string();
+}
+
+MapViewHost* WxDocumentHost::GetMapView() {
+    return doc.GetMapPane();
+}
+
+TreeViewHost* WxDocumentHost::GetTreeView() {
+    return doc.GetTreePane();
+}
+
+void WxDocumentHost::BeginWaitCursor() {
+    wxBeginBusyCursor();
+}
+
+void WxDocumentHost::EndWaitCursor() {
+    wxEndBusyCursor();
+}
+
+uint32_t WxDocumentHost::GetWindowColour() const {
+    const wxColour colour = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
+    return MakeColorRef(colour.Red(), colour.Green(), colour.Blue());
+}
+
+std::unique_ptr<Canvas> WxDocumentHost::CreateImageCanvas(RgbImage& image) {
+    return CreateMapImageCanvas(image);
+}
+
+// Document -----------------------------------------------------------------------------------
+
+CQNL4WxDoc::CQNL4WxDoc() : document(std::make_unique<CQNL4Doc>(&host)) {}
+
+CQNL4WxDoc::~CQNL4WxDoc() {
+    // The plain document reaches the host while it goes; it must go before the host.
+    document.reset();
+}
+
+bool CQNL4WxDoc::OnNewDocument() {
+    if (!wxDocument::OnNewDocument())
+        return false;
+    return document->OnNewDocument() != 0;
+}
+
+bool CQNL4WxDoc::OnCloseDocument() {
+    document->OnCloseDocument();
+    return wxDocument::OnCloseDocument();
+}
+
+bool CQNL4WxDoc::OnSaveModified() {
+    if (!IsModified() || DiscardChangesOnClose)
+        return true;
+    const std::string question = "Save changes to " + GetUserReadableName().utf8_string() + "?";
+    switch (platform::GetUi().Message(question, "Quenlor 6", platform::MsgButtons::YesNoCancel,
+                                      platform::MsgIcon::Warning)) {
+    case platform::MsgResult::Yes:
+        return Save();
+    case platform::MsgResult::No:
+        Modify(false);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CQNL4WxDoc::DoOpenDocument(const wxString& file) {
+    const std::string path = file.utf8_string();
+    if (!ProjectReader) {
+        platform::GetUi().Message("Unable to open the project file " + path + ".", "Quenlor 6",
+                                  platform::MsgButtons::Ok, platform::MsgIcon::Error);
+        return false;
+    }
+    return ProjectReader(*document, path);
+}
+
+bool CQNL4WxDoc::DoSaveDocument(const wxString& file) {
+    const std::string path = file.utf8_string();
+    if (!ProjectWriter) {
+        platform::GetUi().Message("Unable to save the project file " + path + ".", "Quenlor 6",
+                                  platform::MsgButtons::Ok, platform::MsgIcon::Error);
+        return false;
+    }
+    return ProjectWriter(*document, path);
+}
+
+MapPane* CQNL4WxDoc::GetMapPane() const {
+    for (wxView* view : GetViewsVector())
+        if (auto* projectView = dynamic_cast<CQNL4WxView*>(view); projectView && projectView->Map)
+            return projectView->Map;
+    return nullptr;
+}
+
+TreePane* CQNL4WxDoc::GetTreePane() const {
+    for (wxView* view : GetViewsVector())
+        if (auto* projectView = dynamic_cast<CQNL4WxView*>(view); projectView && projectView->Tree)
+            return projectView->Tree;
+    return nullptr;
+}
+
+// View ---------------------------------------------------------------------------------------
+
+bool CQNL4WxView::OnCreate(wxDocument* doc, long) {
+    CMainFrame* mainFrame = wxGetApp().GetMainFrame();
+    auto* projectDoc = dynamic_cast<CQNL4WxDoc*>(doc);
+    if (!mainFrame || !projectDoc)
+        return false;
+    auto* frame = new CChildFrame(projectDoc, this, mainFrame);
+    if (!frame->CreateClient()) {
+        frame->Destroy();
+        return false;
+    }
+    SetFrame(frame);
+    InstallDocumentCommands(this);
+    frame->Show(true);
+    Activate(true);
+    frame->OnUpdateFrameTitle();
+    return true;
+}
+
+CQNL4WxDoc* CQNL4WxView::GetProjectDocument() const {
+    return dynamic_cast<CQNL4WxDoc*>(GetDocument());
+}
+
+CChildFrame* CQNL4WxView::GetChildFrame() const {
+    return dynamic_cast<CChildFrame*>(GetFrame());
+}
+
+void CQNL4WxView::OnUpdate(wxView*, wxObject* hint) {
+    const auto* updateHint = dynamic_cast<UpdateHint*>(hint);
+    const int value = updateHint ? updateHint->Value : HintListsChanged;
+    if (Tree)
+        Tree->OnUpdate(value);
+    if (Map)
+        Map->OnUpdate(value);
+    if (CChildFrame* frame = GetChildFrame())
+        frame->OnUpdateFrameTitle();
+}
+
+bool CQNL4WxView::OnClose(bool deleteWindow) {
+    if (!wxView::OnClose(deleteWindow))
+        return false;
+    Activate(false);
+    Tree = nullptr;
+    Map = nullptr;
+    if (deleteWindow && GetFrame()) {
+        GetFrame()->Destroy();
+        SetFrame(nullptr);
+    }
+    return true;
+}
+
+void CQNL4WxView::OnChangeFilename() {
+    if (CChildFrame* frame = GetChildFrame())
+        frame->OnUpdateFrameTitle();
+}

@@ -1,0 +1,83 @@
+#include "DocFixtures.h"
+
+#include "Quenlor6/commands/DocCommandRouter.h"
+#include "Quenlor6/commands/DocCommands.h"
+#include "Quenlor6/commands/UserShapes.h"
+#include "Quenlor6/document/QNL4Doc.h"
+#include "Quenlor6/themes/ContourTheme.h"
+#include "Quenlor6/tree/TreeModel.h"
+#include "platform/core/Ui.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(DocCommandRouter, TreeCommandsActOnlyOnTheirKind) {
+    platform::ScopedRecordingUi ui;
+    FakeDocumentHost host;
+    CQNL4Doc doc(&host);
+    int a = 0, b = 0;
+    auto* first = reinterpret_cast<CVectorTheme*>(&a);
+    auto* second = reinterpret_cast<CVectorTheme*>(&b);
+    AddVectorThemeToDisplay(doc, first);
+    AddVectorThemeToDisplay(doc, second);
+
+    // "Bring to Top" through an accelerator while a contour item is selected: nothing.
+    CTreeItem contourItem{treekind::ContourTheme};
+    DocCommandContext context(doc);
+    context.Caret = &contourItem;
+    EXPECT_TRUE(ExecuteDocCommand(doccmd::VectorBringToTop, context));
+    EXPECT_EQ(doc.DrawOrder[0]->VectorTheme, first);
+    EXPECT_FALSE(host.modified);
+    context.Caret = nullptr;
+    EXPECT_TRUE(ExecuteDocCommand(doccmd::VectorBringToTop, context));
+    EXPECT_FALSE(host.modified);
+
+    CTreeItem vectorItem{treekind::VectorTheme};
+    vectorItem.VectorTheme = second;
+    context.Caret = &vectorItem;
+    EXPECT_TRUE(ExecuteDocCommand(doccmd::VectorBringToTop, context));
+    EXPECT_EQ(doc.DrawOrder[0]->VectorTheme, second);
+    EXPECT_TRUE(host.modified);
+}
+
+TEST(DocCommandRouter, ContourToggleRefreshesWhateverIsSelected) {
+    FakeDocumentHost host;
+    CQNL4Doc doc(&host);
+    CTreeItem area{treekind::Area};
+    DocCommandContext context(doc);
+    context.Caret = &area;
+    EXPECT_TRUE(ExecuteDocCommand(doccmd::ToggleContour, context));
+    EXPECT_EQ(host.hints, std::vector<int>{0});
+    EXPECT_TRUE(host.modified);
+
+    CContourTheme contour;
+    contour.Visible = 1;
+    CTreeItem item{treekind::ContourTheme};
+    item.ContourTheme = &contour;
+    context.Caret = &item;
+    ExecuteDocCommand(doccmd::ToggleContour, context);
+    EXPECT_EQ(contour.Visible, 0);
+}
+
+TEST(DocCommandRouter, RegisteredHandlersAndZoomFactors) {
+    CQNL4Doc doc;
+    DocCommandContext context(doc);
+    EXPECT_FALSE(IsDocCommandServed(doccmd::SaveAndArchive));
+    EXPECT_FALSE(ExecuteDocCommand(doccmd::SaveAndArchive, context));
+    int calls = 0;
+    RegisterDocCommand(doccmd::SaveAndArchive, [&calls](DocCommandContext&) { ++calls; });
+    EXPECT_TRUE(IsDocCommandServed(doccmd::SaveAndArchive));
+    EXPECT_TRUE(ExecuteDocCommand(doccmd::SaveAndArchive, context));
+    EXPECT_EQ(calls, 1);
+    UnregisterDocCommand(doccmd::SaveAndArchive);
+    EXPECT_FALSE(IsDocCommandServed(doccmd::SaveAndArchive));
+
+    ExecuteDocCommand(doccmd::ZoomFactor40, context);
+    EXPECT_EQ(doc.ZoomFactor, 1.4);
+    EXPECT_TRUE(IsSelectionDrivenCommand(doccmd::DeleteRun));
+    EXPECT_FALSE(IsSelectionDrivenCommand(doccmd::AreaProperties));
+    EXPECT_FALSE(IsSelectionDrivenCommand(doccmd::Contour));
+}
+
+} // namespace

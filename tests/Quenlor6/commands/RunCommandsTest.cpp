@@ -1,0 +1,356 @@
+#include "DocFixtures.h"
+#include "OverlayTestSupport.h"
+
+#include "Quenlor6/commands/RunCommands.h"
+#include "Quenlor6/document/DocDialogHooks.h"
+#include "Quenlor6/document/QNL4Doc.h"
+#include "Quenlor6/document/RunInputThemes.h"
+#include "Quenlor6/document/WorkArea.h"
+#include "Quenlor6/landscape/LcpRule.h"
+#include "Quenlor6/runs/Run.h"
+#include "Quenlor6/themes/ContourTheme.h"
+#include "Quenlor6/themes/Theme.h"
+#include "Quenlor6/themes/VectorTheme.h"
+#include "Quenlor6/themes/WindVectorTheme.h"
+#include "platform/core/MemFile.h"
+#include "platform/core/Paths.h"
+#include "platform/core/Ui.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using platform::MsgResult;
+
+class FakeTree : public TreeViewHost {
+public:
+    void SetItemText(TreeItemHandle, const std::string&) override {}
+    void DeleteItem(TreeItemHandle item) override { deleted.push_back(item); }
+    void DeleteThemeChildItems(TreeItemHandle, const std::vector<const CTheme*>&) override {}
+    std::vector<TreeItemHandle> deleted;
+};
+
+// A 5-band landscape of 10 x 8 cells; fuel models 101..103.
+class RunCommands : public ::testing::Test {
+protected:
+    void Load(double cellSize) { Load(doc, cellSize); }
+    void Load(CQNL4Doc& target, double cellSize) {
+        LcpSpec spec;
+        spec.rows = 8;
+        spec.columns = 10;
+        spec.cellSize = cellSize;
+        const std::string path = folder.File("land.lcp");
+        WriteLcp(path, spec, [](int band, int, int column) { return band == 3 ? 101 + column % 3 : 5; });
+        ASSERT_EQ(target.LoadLandscape(path), 0);
+        host.hints.clear();
+        host.modified = false;
+    }
+    void SetUp() override {
+        host.tree = &tree;
+        auto& hooks = GetDocDialogHooks();
+        hooks.ShowRunSheet = [this](CRun& run) { sheets.push_back(&run); };
+        hooks.ShowTreeItem = [this](CQNL4Doc&, TreeItemHandle item, bool select) {
+            shownItems.push_back({item, select});
+        };
+    }
+    void TearDown() override { GetDocDialogHooks() = DocDialogHooks(); }
+
+    platform::ScopedRecordingUi ui;
+    ScratchFolder folder;
+    FakeTree tree;
+    FakeDocumentHost host;
+    CQNL4Doc doc{&host};
+    std::vector<CRun*> sheets;
+    std::vector<std::pair<TreeItemHandle, bool>> shownItems;
+};
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+TEST_F(RunCommands, FireGrowthDefaultsFollowTheCellSize) {
+    struct Case {
+        double cell;
+        double perimeter, distance, spot, spotGrid;
+    };
+    for (const Case& c : {Case{30, 60, 30, 30, 15}, Case{90, 90, 90, 90, 45}}) {
+        CQNL4Doc landscape{&host};
+        Load(landscape, c.cell);
+        CRun* run = OnNewRun(landscape, NewRunKind::FireGrowth);
+        ASSERT_NE(run, nullptr);
+        EXPECT_EQ(run->name, "New Vantrel Run");
+        EXPECT_TRUE(run->isVantrelRun);
+        EXPECT_FALSE(run->isSpatialZelomRun);
+        EXPECT_TRUE(run->inputs.useWeatherStream);
+        EXPECT_EQ(run->inputs.diurnalAirTemperature, 0.0);
+        EXPECT_EQ(run->inputs.diurnalCloudCover, 0.0);
+        EXPECT_EQ(run->vantrel.timeStep, 60.0);
+        EXPECT_EQ(run->vantrel.perimeterResolution, c.perimeter);
+        EXPECT_EQ(run->vantrel.distanceResolution, c.distance);
+        EXPECT_EQ(run->vantrel.minimumSpotDistance, c.spot);
+        EXPECT_EQ(run->vantrel.spotGridResolution, c.spotGrid);
+        EXPECT_EQ(run->inputs.griddedWindResolution, static_cast<int>(c.cell));
+        EXPECT_EQ(run->document, &landscape);
+        EXPECT_EQ(run->analysisArea, landscape.ActiveArea);
+        EXPECT_EQ(landscape.ActiveArea->Runs.back(), run);
+        EXPECT_EQ(host.hints, std::vector<int>{HintListsChanged});
+        EXPECT_TRUE(host.modified);
+        EXPECT_EQ(sheets.back(), run);
+    }
+}
+
+TEST_F(RunCommands, BasicAndFireEffectsRunsAndNoAreaNoRun) {
+    EXPECT_EQ(OnNewRun(doc, NewRunKind::Basic), nullptr);
+    // Without a landscape the fire-growth sizes fall back to one unit.
+    CRun standalone;
+    ApplyNewRunDefaults(doc, standalone, NewRunKind::FireGrowth);
+    EXPECT_EQ(standalone.vantrel.perimeterResolution, 60.0);
+    EXPECT_EQ(standalone.vantrel.spotGridResolution, 0.5);
+
+    Load(30);
+    CRun* basic = OnNewRun(doc, NewRunKind::Basic);
+    EXPECT_EQ(basic->name, "New Run");
+    EXPECT_FALSE(basic->isVantrelRun);
+    EXPECT_EQ(basic->inputs.griddedWindResolution, doc.GetDefaultWindGridResolution());
+    CRun* effects = OnNewRun(doc, NewRunKind::FireEffects);
+    EXPECT_EQ(effects->name, "New SpatialZelom Run");
+    EXPECT_TRUE(effects->isSpatialZelomRun);
+    EXPECT_EQ(effects->inputs.griddedWindResolution, CRun().inputs.griddedWindResolution);
+    EXPECT_EQ(doc.ActiveArea->Runs, (std::vector<CRun*>{basic, effects}));
+}
+
+TEST_F(RunCommands, CopyLandsInTheActiveAreaWithoutOutputs) {
+    Load(30);
+    CRun* source = OnNewRun(doc, NewRunKind::FireGrowth);
+    source->name = "Spring burn";
+    source->vantrel.burnPeriods = {{4, 2, 10, 18}};
+    source->inputs.weatherStreamFile = "/data/spring.wxs";
+    source->treeItem = reinterpret_cast<TreeItemHandle>(0x10);
+    auto* output = new CTheme;
+    output->LayerType = 40;
+    source->themes.push_back(output);
+    source->runLogs.push_back(std::make_unique<platform::MemFile>("Run Log"));
+    CQuenlor2WorkArea* first = doc.ActiveArea;
+    doc.CreateAnalysisArea(9000 - 60, 1000 + 240, 9000 - 180, 1000 + 60, "East");
+    CQuenlor2WorkArea* second = doc.ActiveArea;
+    ASSERT_NE(first, second);
+
+    CRun* copy = OnCopyRun(doc, *source);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->name, "Copy of Spring burn");
+    EXPECT_EQ(copy->analysisArea, second);
+    EXPECT_EQ(second->Runs, std::vector<CRun*>{copy});
+    EXPECT_EQ(first->Runs, std::vector<CRun*>{source});
+    EXPECT_TRUE(copy->isVantrelRun);
+    EXPECT_EQ(copy->inputs.weatherStreamFile, "/data/spring.wxs");
+    ASSERT_EQ(copy->vantrel.burnPeriods.size(), 1u);
+    EXPECT_EQ(copy->vantrel.burnPeriods[0].endHour, 18);
+    EXPECT_TRUE(copy->themes.empty());
+    EXPECT_TRUE(copy->runLogs.empty());
+    EXPECT_EQ(copy->treeItem, nullptr);
+    EXPECT_EQ(sheets.back(), copy);
+}
+
+TEST_F(RunCommands, DeletingRunsAsksAndRemovesTreeItems) {
+    Load(30);
+    CQuenlor2WorkArea* area = doc.ActiveArea;
+    // An area without runs asks nothing.
+    EXPECT_FALSE(OnDeleteAllRuns(doc, *area));
+    EXPECT_TRUE(ui->Calls().empty());
+
+    CRun* a = OnNewRun(doc, NewRunKind::Basic);
+    CRun* b = OnNewRun(doc, NewRunKind::Basic);
+    a->treeItem = reinterpret_cast<TreeItemHandle>(0x1);
+    b->treeItem = reinterpret_cast<TreeItemHandle>(0x2);
+    ui->messageAnswers = {MsgResult::No};
+    EXPECT_FALSE(OnDeleteRun(doc, *area, a, a->treeItem, "New Run"));
+    EXPECT_EQ(area->Runs.size(), 2u);
+    ui->messageAnswers = {MsgResult::Yes};
+    EXPECT_TRUE(OnDeleteRun(doc, *area, a, a->treeItem, "New Run"));
+    EXPECT_EQ(area->Runs, std::vector<CRun*>{b});
+    EXPECT_EQ(tree.deleted, std::vector<TreeItemHandle>{reinterpret_cast<TreeItemHandle>(0x1)});
+
+    ui->Clear();
+    ui->messageAnswers = {MsgResult::Yes};
+    EXPECT_TRUE(OnDeleteAllRuns(doc, *area));
+    EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Delete all Runs for Analysis Area: '" +
+                                                       std::string(DefaultAreaName) + "'?"});
+    EXPECT_TRUE(area->Runs.empty());
+    EXPECT_EQ(tree.deleted.back(), reinterpret_cast<TreeItemHandle>(0x2));
+}
+
+TEST_F(RunCommands, DeletingAreas) {
+    Load(30);
+    CQuenlor2WorkArea* first = doc.ActiveArea;
+    EXPECT_FALSE(OnDeleteAnalysisArea(doc, first, nullptr, DefaultAreaName));
+    EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Can not delete the default Analysis Area."});
+
+    doc.CreateAnalysisArea(9000 - 60, 1000 + 240, 9000 - 180, 1000 + 60, "East");
+    CQuenlor2WorkArea* east = doc.ActiveArea;
+    doc.SetVisibleTheme(doc.GetThemeByType(0));
+    ui->Clear();
+    ui->messageAnswers = {MsgResult::No};
+    EXPECT_FALSE(OnDeleteAnalysisArea(doc, east, reinterpret_cast<TreeItemHandle>(0x5), "East"));
+    // Answering No leaves the default area active and the Fuel Model theme visible.
+    EXPECT_EQ(doc.ActiveArea, first);
+    EXPECT_EQ(doc.VisibleTheme, doc.GetThemeByType(3));
+    EXPECT_EQ(doc.AnalysisAreas.size(), 2u);
+    EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Delete Analysis Area 'East'?"});
+
+    ui->messageAnswers = {MsgResult::Yes};
+    EXPECT_TRUE(OnDeleteAnalysisArea(doc, east, reinterpret_cast<TreeItemHandle>(0x5), "East"));
+    EXPECT_EQ(doc.AnalysisAreas, std::vector<CQuenlor2WorkArea*>{first});
+    EXPECT_EQ(tree.deleted, std::vector<TreeItemHandle>{reinterpret_cast<TreeItemHandle>(0x5)});
+}
+
+TEST_F(RunCommands, RunTextOpensFromAUniqueFileRemovedAtExit) {
+    platform::MemFile text("../Run Log: 1/2");
+    text.Write(std::string_view("line one\r\nline two\r\n"));
+    const std::string first = OnOpenRunText(doc, text, folder.Path());
+    const std::string second = OnOpenRunText(doc, text, folder.Path());
+    ASSERT_FALSE(first.empty());
+    EXPECT_NE(first, second);
+    for (const std::string& file : {first, second}) {
+        // Ours, in the folder, not built from the title.
+        EXPECT_EQ(platform::GetFolder(file), folder.Path());
+        EXPECT_EQ(platform::GetFileNameFromPath(file).find("Run Log"), std::string::npos);
+        EXPECT_EQ(ReadFile(file), "line one\r\nline two\r\n");
+    }
+    const auto calls = ui->Calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].kind, "ShellOpen");
+    EXPECT_EQ(calls[0].text, first);
+    // Still there for the viewer; gone at exit.
+    EXPECT_TRUE(platform::FileExists(first));
+    RemoveRunTextFiles();
+    EXPECT_FALSE(platform::FileExists(first));
+    EXPECT_FALSE(platform::FileExists(second));
+    EXPECT_TRUE(GetRunTextFiles().empty());
+}
+
+TEST_F(RunCommands, RunTextInAnUnwritableFolderLeavesNothing) {
+    // A file where the folder should be: nobody, root included, creates anything inside it.
+    const std::string locked = folder.File("locked");
+    std::ofstream(locked) << "x";
+    platform::MemFile text("Run Log");
+    text.Write(std::string_view("x"));
+    EXPECT_TRUE(OnOpenRunText(doc, text, locked).empty());
+    EXPECT_EQ(ui->Messages().size(), 1u);
+    EXPECT_TRUE(GetRunTextFiles().empty());
+}
+
+TEST_F(RunCommands, SaveRunTextWritesTheWholeTextWithTheFilterOfItsTitle) {
+    platform::MemFile log("run log");
+    log.Write(std::string_view("a,b\n1,2\n"));
+    log.Seek(2, platform::MemFile::SeekFrom::Begin);
+    const std::string path = folder.File("out.txt");
+    ui->paths = {path};
+    EXPECT_TRUE(OnSaveRunText(doc, log));
+    EXPECT_EQ(ReadFile(path), "a,b\n1,2\n");
+    EXPECT_EQ(ui->Calls().at(0).kind, "SaveFile");
+    EXPECT_EQ(log.GetPosition(), 2u);
+
+    // An existing file is replaced; a folder that is gone gives a message.
+    platform::MemFile table("Fire Sizes");
+    table.Write(std::string_view("z"));
+    ui->paths = {path, folder.File("none/out.csv")};
+    EXPECT_TRUE(OnSaveRunText(doc, table));
+    EXPECT_EQ(ReadFile(path), "z");
+    EXPECT_FALSE(OnSaveRunText(doc, table));
+    EXPECT_EQ(ui->Messages().size(), 1u);
+}
+
+TEST_F(RunCommands, LaunchingHidesTheOverlaysOfEveryOtherRun) {
+    Load(30);
+    CRun* launched = OnNewRun(doc, NewRunKind::FireGrowth);
+    doc.CreateAnalysisArea(9000 - 60, 1000 + 240, 9000 - 180, 1000 + 60, "East");
+    CRun* other = OnNewRun(doc, NewRunKind::Basic);
+    launched->vantrelPerimeters.reset(new CVectorTheme);
+    other->vantrelPerimeters.reset(new CVectorTheme);
+    other->mttIgnitionsTheme.reset(new CVectorTheme);
+    other->arrivalContour.reset(new CContourTheme);
+    other->spreadVectorTheme.reset(new CWindVectorTheme);
+    other->spreadVectorTheme->Visible = true;
+    host.hints.clear();
+
+    ClearOtherRunsDisplayFlags(doc, launched);
+    EXPECT_EQ(launched->vantrelPerimeters->Visible, 1);
+    EXPECT_EQ(other->vantrelPerimeters->Visible, 0);
+    EXPECT_EQ(other->mttIgnitionsTheme->Visible, 0);
+    EXPECT_EQ(other->arrivalContour->Visible, 0);
+    EXPECT_FALSE(other->spreadVectorTheme->Visible);
+    // Nothing is redrawn here.
+    EXPECT_TRUE(host.hints.empty());
+}
+
+TEST_F(RunCommands, CopyRebuildsTheInputOverlaysFromTheCopiedFiles) {
+    Load(30);
+    const std::string ignitions = folder.File("ign.shp");
+    const std::string barriers = folder.File("bar.shp");
+    WriteShapes(ignitions, SHPT_POINT, {{{1100, 8900}}, {{1150, 8850}}});
+    WriteShapes(barriers, SHPT_ARC, {{{1010, 8990}, {1200, 8800}}});
+    for (const std::string& shp : {ignitions, barriers}) {
+        DBFHandle table = DBFCreate(platform::ReplaceExtension(shp, ".dbf").c_str());
+        DBFAddField(table, "ID", FTInteger, 8, 0);
+        const int count = shp == ignitions ? 2 : 1;
+        for (int i = 0; i < count; ++i)
+            DBFWriteIntegerAttribute(table, i, 0, i);
+        DBFClose(table);
+    }
+
+    CRun* source = OnNewRun(doc, NewRunKind::Basic);
+    source->mtt.ignitionFile = ignitions;
+    source->vantrel.barrierFile = barriers;
+    source->mttIgnitionsTheme.reset(new CVectorTheme);
+    ASSERT_EQ(source->mttIgnitionsTheme->LoadShapefile(ignitions, doc.Projection, true), 1);
+    source->mttIgnitionsTheme->Visible = 0;
+    source->mttIgnitionsTheme->PointColor = 0x0000FF;
+    source->mttIgnitionsTheme->PointWidth = 7;
+    source->vantrelBarriersTheme.reset(new CVectorTheme);
+    ASSERT_EQ(source->vantrelBarriersTheme->LoadShapefile(barriers, doc.Projection, true), 1);
+    source->vantrelBarriersTheme->LineWidth = 4;
+    const size_t drawItems = doc.DrawOrder.size();
+
+    CRun* copy = OnCopyRun(doc, *source);
+    ASSERT_TRUE(copy->mttIgnitionsTheme);
+    ASSERT_TRUE(copy->vantrelBarriersTheme);
+    EXPECT_FALSE(copy->mttBarriersTheme);
+    EXPECT_FALSE(copy->vantrelIgnitionsTheme);
+    EXPECT_NE(copy->mttIgnitionsTheme.get(), source->mttIgnitionsTheme.get());
+    EXPECT_EQ(copy->mttIgnitionsTheme->Name, "Minimum Travel Time Ignitions");
+    EXPECT_EQ(copy->mttIgnitionsTheme->GetShapeCount(), 2);
+    EXPECT_EQ(copy->mttIgnitionsTheme->Visible, 0);
+    EXPECT_EQ(copy->mttIgnitionsTheme->PointColor, 0x0000FFu);
+    EXPECT_EQ(copy->mttIgnitionsTheme->PointWidth, 7);
+    EXPECT_EQ(copy->vantrelBarriersTheme->Name, "Vantrel Barriers");
+    EXPECT_EQ(copy->vantrelBarriersTheme->LineWidth, 4);
+    // Appended at the tail of the draw order, in role order.
+    ASSERT_EQ(doc.DrawOrder.size(), drawItems + 2);
+    EXPECT_EQ(doc.DrawOrder[drawItems]->VectorTheme, copy->mttIgnitionsTheme.get());
+    EXPECT_EQ(doc.DrawOrder[drawItems + 1]->VectorTheme, copy->vantrelBarriersTheme.get());
+}
+
+TEST_F(RunCommands, LandscapeEditorOkReplacesTheRulesWithCopies) {
+    doc.EditRules.push_back(new LcpRule);
+    std::vector<LcpRule*> edited = {new LcpRule, new LcpRule};
+    edited[0]->ConstantValue = "91";
+    edited[1]->TargetLayer = 4;
+    ReplaceLandscapeEditRules(doc, edited);
+    ASSERT_EQ(doc.EditRules.size(), 2u);
+    EXPECT_NE(doc.EditRules[0], edited[0]);
+    EXPECT_EQ(doc.EditRules[0]->ConstantValue, "91");
+    EXPECT_EQ(doc.EditRules[1]->TargetLayer, 4);
+    CQNL4Doc::FreeLandscapeEditRules(edited);
+    // Handing the document its own list keeps the rules.
+    ReplaceLandscapeEditRules(doc, doc.EditRules);
+    ASSERT_EQ(doc.EditRules.size(), 2u);
+    EXPECT_EQ(doc.EditRules[0]->ConstantValue, "91");
+}

@@ -1,0 +1,290 @@
+// The document's commands in the program's own project window on a (virtual) display: the menu
+// from the command table, pointer modes, the measure window following the mouse, and the tree's
+// label editing.
+
+#include "Quenlor6/app/ui/ChildFrame.h"
+#include "Quenlor6/app/ui/MainFrame.h"
+#include "Quenlor6/app/ui/QNL4App.h"
+#include "Quenlor6/commands/DocCommands.h"
+#include "Quenlor6/commands/ui/CommandIds.h"
+#include "Quenlor6/commands/ui/DocCommandHandler.h"
+#include "Quenlor6/document/QNL4Doc.h"
+#include "Quenlor6/document/WorkArea.h"
+#include "Quenlor6/document/ui/ProjectDocument.h"
+#include "Quenlor6/map/MapToolRules.h"
+#include "Quenlor6/map/MeasureRules.h"
+#include "Quenlor6/map/ui/MapView.h"
+#include "Quenlor6/map/ui/MeasureDialog.h"
+#include "Quenlor6/tree/ui/QNL4View.h"
+#include "platform/core/CFormat.h"
+#include "platform/core/Ui.h"
+#include "tests/support/WxTestApp.h"
+#include "tools/make-sample-landscape/SampleLandscape.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <wx/choice.h>
+#include <wx/init.h>
+#include <wx/menu.h>
+#include <wx/radiobut.h>
+#include <wx/textctrl.h>
+#include <wx/treectrl.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using wxtest::Pump;
+
+void Click(wxWindow* window, int x, int y) {
+    for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
+        wxMouseEvent event(type);
+        event.SetPosition(wxPoint(x, y));
+        event.SetEventObject(window);
+        event.m_leftDown = type == wxEVT_LEFT_DOWN;
+        window->GetEventHandler()->ProcessEvent(event);
+    }
+}
+
+class CommandsWindowTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        root = wxtest::MakeTestRoot("quenlor6-commands");
+        ASSERT_FALSE(root.empty());
+        std::string error;
+        landscape = root + "/sample.lcp";
+        ASSERT_TRUE(sample::WriteLandscape(sample::BuildLandscape(1), landscape, error)) << error;
+        ASSERT_NO_FATAL_FAILURE(wxtest::StartApp(root, landscape, app));
+        platform::SetUi(&ui);
+        app->GetMainFrame()->SetSize(0, 0, 1400, 1000);
+        Pump(40);
+    }
+
+    static void TearDownTestSuite() {
+        platform::SetUi(nullptr);
+        wxEntryCleanup();
+        fs::remove_all(root);
+    }
+
+    void SetUp() override {
+        child = app->GetMainFrame()->GetActiveChildFrame();
+        ASSERT_NE(child, nullptr);
+        auto* view = dynamic_cast<CQNL4WxView*>(child->GetView());
+        ASSERT_NE(view, nullptr);
+        map = dynamic_cast<CMapView*>(view->Map);
+        tree = dynamic_cast<CQNL4View*>(view->Tree);
+        ASSERT_NE(map, nullptr);
+        ASSERT_NE(tree, nullptr);
+        doc = app->GetActiveDocument();
+        ASSERT_NE(doc, nullptr);
+        map->FullView();
+        Pump();
+        ui.Clear();
+    }
+
+    // A command as the menu or the toolbar sends it to the main window.
+    void Command(int id) {
+        wxCommandEvent event(wxEVT_MENU, WxId(id));
+        event.SetEventObject(app->GetMainFrame());
+        app->GetMainFrame()->GetEventHandler()->ProcessEvent(event);
+        Pump(5);
+    }
+    // The state the menu shows for a command.
+    std::pair<bool, bool> MenuState(int id) {
+        wxMenuBar* bar = child->GetMenuBar();
+        EXPECT_NE(bar, nullptr);
+        if (!bar)
+            return {false, false};
+        wxMenuItem* item = bar->FindItem(WxId(id));
+        EXPECT_NE(item, nullptr) << id;
+        if (!item)
+            return {false, false};
+        wxUpdateUIEvent event(WxId(id));
+        event.SetEventObject(item->GetMenu());
+        app->GetMainFrame()->GetEventHandler()->ProcessEvent(event);
+        return {event.GetSetEnabled() ? event.GetEnabled() : true,
+                event.GetSetChecked() && event.GetChecked()};
+    }
+
+    static std::string root;
+    static std::string landscape;
+    static CQNL4App* app;
+    static platform::RecordingUi ui;
+    CChildFrame* child = nullptr;
+    CMapView* map = nullptr;
+    CQNL4View* tree = nullptr;
+    CQNL4Doc* doc = nullptr;
+};
+
+std::string CommandsWindowTest::root;
+std::string CommandsWindowTest::landscape;
+CQNL4App* CommandsWindowTest::app = nullptr;
+platform::RecordingUi CommandsWindowTest::ui;
+
+} // namespace
+
+TEST_F(CommandsWindowTest, TheProjectMenuCarriesTheCommandTable) {
+    wxMenuBar* bar = child->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    for (const char* title : {"&Landscape", "&Theme", "&Analysis Area", "&Options", "&Utilities"})
+        EXPECT_NE(bar->FindMenu(title), wxNOT_FOUND) << title;
+    wxMenuItem* measure = bar->FindItem(WxId(doccmd::Measure));
+    ASSERT_NE(measure, nullptr);
+    EXPECT_EQ(measure->GetItemLabel().utf8_string(), "&Measure");
+    EXPECT_EQ(measure->GetHelp().utf8_string(), "Measure on map");
+
+    // A landscape is open: "&Open Landscape" is greyed, the shape modes are not.
+    EXPECT_FALSE(MenuState(doccmd::OpenLandscape).first);
+    EXPECT_TRUE(MenuState(doccmd::CreatePolygons).first);
+    EXPECT_FALSE(MenuState(doccmd::SaveShapes).first);
+    doc->ZoomFactor = 1.3;
+    int ticked = 0;
+    for (int id = doccmd::ZoomFactor10; id <= doccmd::ZoomFactor50; ++id)
+        ticked += MenuState(id).second ? 1 : 0;
+    EXPECT_EQ(ticked, 1);
+    EXPECT_TRUE(MenuState(doccmd::ZoomFactor30).second);
+    Command(doccmd::ZoomFactor50);
+    EXPECT_EQ(doc->ZoomFactor, 1.5);
+    doc->ZoomFactor = 1.1;
+}
+
+TEST_F(CommandsWindowTest, PointerModesAndShapesThroughTheCommands) {
+    Command(doccmd::PointerPan);
+    EXPECT_EQ(map->ToolMode, toolmode::Pan);
+    EXPECT_TRUE(MenuState(doccmd::PointerPan).second);
+    Command(doccmd::CreateLines);
+    EXPECT_EQ(map->ToolMode, toolmode::CreateLines);
+    Click(map, 100, 100);
+    Click(map, 200, 150);
+    EXPECT_EQ(doc->CurrentShape.size(), 2u);
+    EXPECT_TRUE(MenuState(doccmd::DeleteCurrentShape).first);
+    Command(doccmd::CreatePoints);
+    EXPECT_EQ(ui.Messages(),
+              std::vector<std::string>{"You must clear the current lines  before creating points"});
+    EXPECT_EQ(map->ToolMode, toolmode::CreateLines);
+    Command(doccmd::ClearShapes);
+    EXPECT_TRUE(doc->CurrentShape.empty());
+    Command(doccmd::CreatePoints);
+    EXPECT_EQ(map->ToolMode, toolmode::CreatePoints);
+    Command(doccmd::PointerIdentify);
+    EXPECT_EQ(map->ToolMode, toolmode::Identify);
+}
+
+TEST_F(CommandsWindowTest, TheMeasureWindowFollowsTheMouseAndClosingReturnsToIdentify) {
+    Command(doccmd::Measure);
+    auto* holder = dynamic_cast<MeasureWindow*>(doc->MeasureDialog);
+    ASSERT_NE(holder, nullptr);
+    CMeasureDialog* dialog = holder->Dialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->IsShown());
+    EXPECT_EQ(dialog->GetTitle().utf8_string(), "Measure");
+    EXPECT_EQ(map->ToolMode, toolmode::MeasureLine);
+    EXPECT_TRUE(MenuState(doccmd::Measure).second);
+    EXPECT_EQ(dialog->LengthEdit->GetValue().utf8_string(), "0.0");
+    EXPECT_FALSE(dialog->AreaEdit->IsShown());
+
+    Click(map, 100, 100);
+    Click(map, 300, 100);
+    Click(map, 300, 250);
+    ASSERT_EQ(doc->MeasurePoints.size(), 3u);
+    const double length = MeasurePathLength(doc->MeasurePoints, false);
+    EXPECT_GT(length, 0);
+    EXPECT_EQ(dialog->LengthEdit->GetValue().utf8_string(), platform::Format("%.2f", length));
+    dialog->LengthUnits->SetSelection(1);
+    dialog->Recompute();
+    EXPECT_EQ(dialog->LengthEdit->GetValue().utf8_string(), platform::Format("%.2f", length * 3.28084));
+    dialog->LengthUnits->SetSelection(0);
+
+    // Polygon mode starts afresh and shows the area.
+    dialog->OnPolygon();
+    EXPECT_EQ(map->ToolMode, toolmode::MeasurePolygon);
+    EXPECT_TRUE(doc->MeasurePoints.empty());
+    EXPECT_TRUE(dialog->AreaEdit->IsShown());
+    Click(map, 100, 100);
+    Click(map, 300, 100);
+    Click(map, 300, 250);
+    EXPECT_EQ(dialog->AreaEdit->GetValue().utf8_string(),
+              platform::Format("%.2f", MeasurePolygonArea(doc->MeasurePoints) * AreaUnitFactor(0, 0)));
+
+    // Closing: identify, no measure line, the window kept for the next time in its mode.
+    wxCommandEvent close(wxEVT_BUTTON, wxID_CANCEL);
+    close.SetEventObject(dialog);
+    dialog->GetEventHandler()->ProcessEvent(close);
+    Pump(5);
+    EXPECT_EQ(map->ToolMode, toolmode::Identify);
+    EXPECT_TRUE(doc->MeasurePoints.empty());
+    EXPECT_FALSE(dialog->IsShown());
+    Command(doccmd::Measure);
+    EXPECT_EQ(holder->Dialog(), dialog);
+    EXPECT_EQ(map->ToolMode, toolmode::MeasurePolygon);
+    dialog->OnCancel();
+}
+
+TEST_F(CommandsWindowTest, TheTreeRefusesToRenameTheDefaultArea) {
+    const ProjectTree& projectTree = tree->Tree();
+    TreeItemHandle area = projectTree.FindItem([this](const CTreeItem& d) {
+        return d.Kind == treekind::Area && d.Area == doc->AnalysisAreas.front();
+    });
+    ASSERT_NE(area, nullptr);
+    wxTreeEvent begin(wxEVT_TREE_BEGIN_LABEL_EDIT, tree, wxTreeItemId(area));
+    tree->GetEventHandler()->ProcessEvent(begin);
+    EXPECT_FALSE(begin.IsAllowed());
+    wxTreeEvent project(wxEVT_TREE_BEGIN_LABEL_EDIT, tree, wxTreeItemId(projectTree.ProjectItem));
+    tree->GetEventHandler()->ProcessEvent(project);
+    EXPECT_TRUE(project.IsAllowed());
+}
+
+TEST_F(CommandsWindowTest, TreePopupsGreyByTheirRulesAndHelpOpensTheTopic) {
+    std::vector<std::pair<std::string, bool>> items;
+    TreePopupHook = [&items](wxMenu& menu) {
+        items.clear();
+        for (wxMenuItem* item : menu.GetMenuItems())
+            if (!item->IsSeparator())
+                items.emplace_back(item->GetItemLabel().utf8_string(), item->IsEnabled());
+    };
+    const ProjectTree& projectTree = tree->Tree();
+    wxRect label;
+    ASSERT_TRUE(tree->GetBoundingRect(wxTreeItemId(projectTree.LandscapeItem), label, true));
+    wxContextMenuEvent request(wxEVT_CONTEXT_MENU, tree->GetId(),
+                               tree->ClientToScreen(label.GetPosition() + wxPoint(4, 4)));
+    request.SetEventObject(tree);
+    tree->GetEventHandler()->ProcessEvent(request);
+    TreePopupHook = nullptr;
+    // A landscape is open and unedited: "&Open" and "&Reload Landscape" are greyed.
+    const std::vector<std::pair<std::string, bool>> expected = {{"&Properties", true},
+                                                                {"&Open", false},
+                                                                {"&Edit Landscape", true},
+                                                                {"&Reload Landscape", false},
+                                                                {"&Help", true}};
+    EXPECT_EQ(items, expected);
+    EXPECT_EQ(wxTreeItemId(projectTree.LandscapeItem), tree->GetFocusedItem());
+
+    // "&Help" of the landscape with a landscape loaded: topic 32.
+    wxCommandEvent help(wxEVT_MENU, WxId(doccmd::HelpLandscape));
+    help.SetEventObject(tree);
+    tree->GetEventHandler()->ProcessEvent(help);
+    bool opened = false;
+    for (const auto& call : ui.Calls())
+        opened |=
+            call.kind == "ShellOpen" &&
+            call.text.find("LU_Generate_Landscape.htm#Revising_an_Existing_LCP_File") != std::string::npos;
+    EXPECT_TRUE(opened);
+}
+
+TEST_F(CommandsWindowTest, PopupCommandsTravelFromThePanesToTheDocument) {
+    // A pop-up's command arrives at the window that showed it and goes up to the document.
+    doc->Shapes = {{{1, 1}}};
+    doc->ShapeCount = 1;
+    for (wxWindow* pane : {static_cast<wxWindow*>(tree), static_cast<wxWindow*>(map)}) {
+        doc->CurrentShape = {{2, 2}};
+        wxCommandEvent command(wxEVT_MENU, WxId(doccmd::DeleteCurrentShape));
+        command.SetEventObject(pane);
+        pane->GetEventHandler()->ProcessEvent(command);
+        EXPECT_TRUE(doc->CurrentShape.empty());
+    }
+    EXPECT_EQ(doc->ShapeCount, 1);
+    Command(doccmd::ClearShapes);
+    EXPECT_EQ(doc->ShapeCount, 0);
+}
