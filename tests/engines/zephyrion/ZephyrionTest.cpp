@@ -216,3 +216,18 @@ TEST(ZephyrionGeographic, ProjectedPointToLatitudeAndLongitude) {
     EXPECT_FALSE(GeographicPosition("", 0, 0, lat, lon));
     EXPECT_FALSE(GeographicPosition("not a projection", 0, 0, lat, lon));
 }
+
+TEST(ZephyrionModel, SmallAndOddGridsSolve) {
+    for (auto [rows, cols] : {std::pair{1, 1}, std::pair{1, 7}, std::pair{5, 1}, std::pair{3, 9}}) {
+        WindModel model(
+            MakeTerrain(rows, cols, 90, [](double x, double y) { return 700 + 0.3 * x - 0.1 * y; }),
+            SolverOptions());
+        SurfaceWind out;
+        ASSERT_EQ(model.Solve({12, 200}, DiurnalInputs(), out), SolveStatus::Ok) << rows << " x " << cols;
+        EXPECT_LT(model.MaxRelativeDivergence(), 1e-6);
+        for (float s : out.speedMph)
+            EXPECT_TRUE(std::isfinite(s) && s > 0) << rows << " x " << cols;
+    }
+    Terrain empty;
+    EXPECT_THROW(WindModel(empty, SolverOptions()), std::invalid_argument);
+}
