@@ -70,13 +70,14 @@ void Multigrid::Coarsen(const MultigridLevel& f, MultigridLevel& c) const {
         }
 }
 
-void Multigrid::ApplyLevel(const MultigridLevel& lv, const double* x, double* y) const {
+void Multigrid::ApplyLevel(const MultigridLevel& lv, const double* x, double* y, const double* b) const {
     const int nx = lv.nx, ny = lv.ny, layers = nz;
     const double* sh = share.data();
     const double* vt = vertical.data();
     const int team = ThreadsFor(static_cast<size_t>(nx) * ny * nz);
-    // A cancel is seen within a row: a sweep over a large mesh is too long to wait for.
-#pragma omp parallel for num_threads(team) schedule(static)
+    // A cancel is seen within a row: a sweep over a large mesh is too long to wait for. Rows are
+    // handed out as threads come free, so a thread the system holds back does not stall the sweep.
+#pragma omp parallel for num_threads(team) schedule(dynamic, 4)
     for (int r = 0; r < ny; ++r) {
         if (Cancelled())
             continue;
@@ -100,7 +101,8 @@ void Multigrid::ApplyLevel(const MultigridLevel& lv, const double* x, double* y)
                     v += vt[k] * (xc[k] - xc[k + 1]);
                 else
                     v += vt[k] * xc[k]; // the top
-                yc[k] = sh[k] * h + kV * v;
+                const double ax = sh[k] * h + kV * v;
+                yc[k] = b ? b[c * layers + k] - ax : ax;
             }
         }
     }
@@ -111,11 +113,7 @@ void Multigrid::Apply(const double* x, double* y) const {
 }
 
 void Multigrid::Residual(const MultigridLevel& lv, const double* b, const double* x, double* r) const {
-    ApplyLevel(lv, x, r);
-    const size_t n = static_cast<size_t>(lv.nx) * lv.ny * nz;
-#pragma omp parallel for num_threads(ThreadsFor(n)) schedule(static)
-    for (size_t i = 0; i < n; ++i)
-        r[i] = b[i] - r[i];
+    ApplyLevel(lv, x, r, b);
 }
 
 // Gauss-Seidel by z-lines on the columns of one colour of a checkerboard: each column's layers are
@@ -125,7 +123,7 @@ void Multigrid::Smooth(const MultigridLevel& lv, const double* b, double* x, int
     const double* sh = share.data();
     const double* vt = vertical.data();
     const int team = ThreadsFor(static_cast<size_t>(nx) * ny * nz / 2);
-#pragma omp parallel for num_threads(team) schedule(static)
+#pragma omp parallel for num_threads(team) schedule(dynamic, 4)
     for (int r = 0; r < ny; ++r) {
         if (Cancelled())
             continue;

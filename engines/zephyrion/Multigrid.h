@@ -86,7 +86,8 @@ public:
                     const std::atomic<bool>* cancel, const std::function<void(double)>& progress);
 
 private:
-    void ApplyLevel(const MultigridLevel& level, const double* x, double* y) const;
+    // y = A x, or y = b - A x when b is given.
+    void ApplyLevel(const MultigridLevel& level, const double* x, double* y, const double* b = nullptr) const;
     void Smooth(const MultigridLevel& level, const double* b, double* x, int color) const;
     void Residual(const MultigridLevel& level, const double* b, const double* x, double* r) const;
     void VCycle(size_t index, const double* b, double* x) const;
