@@ -18,8 +18,6 @@
 #include <thread>
 #include <unordered_map>
 
-#include <sys/mman.h>
-
 namespace quenlor {
 
 namespace fs = firescience;
@@ -64,25 +62,6 @@ ConditioningSite SiteOf(const SiteCell& cell) {
 }
 
 } // namespace
-
-void OutputGrid::Allocate(size_t count) {
-    constexpr size_t HugePage = 2u << 20;
-    const size_t bytes = std::max<size_t>(count, 1) * sizeof(float);
-    void* p = nullptr;
-    if (bytes >= HugePage) {
-        const size_t rounded = (bytes + HugePage - 1) / HugePage * HugePage;
-        p = std::aligned_alloc(HugePage, rounded);
-        // Only a hint, and only for whole huge pages: a huge page at the tail would hold up to 2 MiB
-        // the grid never uses.
-        if (p)
-            madvise(p, bytes / HugePage * HugePage, MADV_HUGEPAGE);
-    } else {
-        p = std::malloc(bytes);
-    }
-    if (!p)
-        throw std::bad_alloc();
-    cells.reset(static_cast<float*>(p));
-}
 
 int Engine::Fail(int code, const std::string& detail) {
     std::lock_guard lock(textMutex);
@@ -394,7 +373,7 @@ int Engine::RunLaunch() {
     // Fuel prepared once per model, or once per model and conditioning site.
     std::vector<fs::PreparedFuel> prepared;
     std::vector<int> preparedOfFuel(fs::kMaxFuelModelNumber + 1, -1);
-    std::unique_ptr<int32_t[]> preparedOfCell; // conditioning only
+    LargeBlock<int32_t> preparedOfCell; // conditioning only
     const bool conditioning = inputs.hasConditioning;
     ConditioningWeather weather;
     double fireStart = progress.load();
@@ -422,7 +401,7 @@ int Engine::RunLaunch() {
         // the same static split of the rows.
         std::unordered_map<uint64_t, int32_t> siteIndex;
         std::vector<ConditioningSite> sites;
-        preparedOfCell.reset(new int32_t[cellCount]);
+        preparedOfCell = MakeLargeBlock<int32_t>(cellCount);
         std::vector<std::unordered_map<uint64_t, int32_t>> localIndex(static_cast<size_t>(threads));
         std::vector<std::vector<ConditioningSite>> localSites(static_cast<size_t>(threads));
         std::vector<std::vector<int32_t>> toMerged(static_cast<size_t>(threads));
@@ -439,7 +418,7 @@ int Engine::RunLaunch() {
                     continue;
                 }
                 for (int c = 0; c < win.cols; ++c) {
-                    int32_t& cell = preparedOfCell[static_cast<size_t>(r) * win.cols + c];
+                    int32_t& cell = preparedOfCell.get()[static_cast<size_t>(r) * win.cols + c];
                     cell = -1;
                     int fuel = landscape.Raw(LayerFuel, win.row0 + r, win.col0 + c);
                     if (!IsSurfaceFuelNumber(fuel))
@@ -572,7 +551,7 @@ int Engine::RunLaunch() {
             const int landCol = win.col0 + c;
             const int fuel = landscape.Raw(LayerFuel, landRow, landCol);
             const int p = !IsSurfaceFuelNumber(fuel) ? -1
-                          : conditioning             ? preparedOfCell[i]
+                          : conditioning             ? preparedOfCell.get()[i]
                                                      : preparedOfFuel[fuel];
             if (p < 0) {
                 for (int slot : cellSlots)

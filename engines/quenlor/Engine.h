@@ -4,6 +4,7 @@
 #include "engines/firescience/FuelModel.h"
 #include "engines/quenlor/Inputs.h"
 #include "engines/quenlor/Landscape.h"
+#include "engines/quenlor/LargeBlock.h"
 #include "engines/quenlor/WindGrid.h"
 
 #include <algorithm>
@@ -19,10 +20,9 @@
 namespace quenlor {
 
 // An output grid; cells are written by the threads that compute them, so it starts uninitialised.
-// Large grids ask for huge pages: first-touch page faults otherwise dominate a launch.
 class OutputGrid {
 public:
-    void Allocate(size_t count);
+    void Allocate(size_t count) { cells = MakeLargeBlock<float>(count); }
     void Fill(size_t count, float value) {
         Allocate(count);
         std::fill(cells.get(), cells.get() + count, value);
@@ -33,10 +33,7 @@ public:
     float& operator[](size_t i) { return cells.get()[i]; }
 
 private:
-    struct Free {
-        void operator()(float* p) const { std::free(p); }
-    };
-    std::unique_ptr<float, Free> cells;
+    LargeBlock<float> cells;
 };
 
 // Cells of the landscape that a launch covers.

@@ -1,6 +1,8 @@
 // The engine's own copy of a landscape (.lcp or GeoTIFF), held in memory by layer.
 #pragma once
 
+#include "engines/quenlor/LargeBlock.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -36,7 +38,7 @@ struct LayerSummary {
 class LandscapeBand {
 public:
     void Allocate(size_t count) {
-        cells.reset(new int16_t[count]);
+        cells = MakeLargeBlock<int16_t>(count);
         size = count;
     }
     void Clear() {
@@ -46,10 +48,10 @@ public:
     bool empty() const { return size == 0; }
     int16_t* data() { return cells.get(); }
     const int16_t* data() const { return cells.get(); }
-    int16_t operator[](size_t i) const { return cells[i]; }
+    int16_t operator[](size_t i) const { return cells.get()[i]; }
 
 private:
-    std::unique_ptr<int16_t[]> cells;
+    LargeBlock<int16_t> cells;
     size_t size = 0;
 };
 
