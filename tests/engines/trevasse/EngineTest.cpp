@@ -305,8 +305,9 @@ void QuickRun(CMinTravelTime& mtt, CQuenlor& shared, double x, double y, int see
     mtt.SetSpottingSeed(seed);
 }
 
-// Also run under ThreadSanitizer (a build with -fsanitize=thread in CMAKE_CXX_FLAGS and the linker
-// flags); GDAL's own lock-order notes from the shapefile writer of the fixture are not ours.
+// Also run under ThreadSanitizer: a build with -fsanitize=thread in CMAKE_CXX_FLAGS and the linker
+// flags, run with TSAN_OPTIONS=suppressions=tests/engines/trevasse/tsan.supp (GDAL's own lock order and
+// the OpenMP teams of the fire-behaviour set-up, whose joins it cannot see).
 TEST_F(TrevasseEngineTest, QuickRunsOnThreadsMatchRunsOneByOne) {
     const std::string lcp = MixedLandscape(P("mixed.lcp"), 150);
     // One processor: the check under ThreadSanitizer then sees no OpenMP team it cannot follow.
