@@ -1,5 +1,6 @@
 #include "Terrafetch/LandscapeJob.h"
 #include "Terrafetch/JobProcedure.h"
+#include "platform/core/Paths.h"
 #include "platform/core/Zip.h"
 
 #include "LandscapeJobFixture.h"
@@ -20,6 +21,7 @@ std::string SharedZip() {
         std::string pattern = (std::filesystem::temp_directory_path() / "terrafetch_zip_XXXXXX").string();
         return mkdtemp(pattern.data()) ? MakeServiceZip(pattern) : std::string();
     }();
+    static const RemoveAtExit cleanup(platform::GetFolder(zip));
     return zip;
 }
 } // namespace stubtest

@@ -31,6 +31,17 @@ inline std::string ReadText(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// Removes a folder made for the test process when the process ends.
+struct RemoveAtExit {
+    explicit RemoveAtExit(std::string folderPath) : folder(std::move(folderPath)) {}
+    ~RemoveAtExit() {
+        std::error_code ec;
+        if (!folder.empty())
+            std::filesystem::remove_all(folder, ec);
+    }
+    std::string folder;
+};
+
 // A folder for this process's certificates, made once with openssl.
 inline const std::string& CertificateFolder() {
     static const std::string folder = [] {
@@ -47,6 +58,8 @@ inline const std::string& CertificateFolder() {
         waitpid(pid, &status, 0);
         return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? pattern : std::string();
     }();
+    // Made after the folder and before any stub, so it goes after the stubs have stopped.
+    static const RemoveAtExit cleanup(folder);
     return folder;
 }
 

@@ -34,6 +34,7 @@ std::string SharedZip() {
         std::string pattern = (std::filesystem::temp_directory_path() / "terrafetch_zip_XXXXXX").string();
         return mkdtemp(pattern.data()) ? MakeServiceZip(pattern) : std::string();
     }();
+    static const RemoveAtExit cleanup(platform::GetFolder(zip));
     return zip;
 }
 } // namespace stubtest
@@ -78,6 +79,7 @@ ToolUnderTest& Tool() {
         return tool;
     std::string pattern = "/tmp/terrafetch-window-XXXXXX";
     tool.root = mkdtemp(pattern.data());
+    static const stubtest::RemoveAtExit cleanup(tool.root);
     tool.stub = std::make_unique<stubtest::StubService>("success");
     const std::string config = tool.root + "/Terrafetch.xml";
     std::ofstream(config)
