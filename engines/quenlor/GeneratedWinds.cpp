@@ -72,6 +72,8 @@ int Engine::GenerateWinds(const fs::FuelModelSet& models, int threads) {
     if (std::string error = zephyrion::BuildTerrain(sample, grid, terrain); !error.empty())
         return Fail(ErrGeneratedWinds, error);
     sample = zephyrion::LandscapeSample();
+    if (cancelRequested.load())
+        return Fail(ErrCancelled, "");
 
     // The wind model's share of the progress; fuel conditioning has its own from 0.1.
     const double from = progress.load(), to = inputs.hasConditioning ? 0.1 : 0.45;

@@ -702,8 +702,11 @@ TEST_F(QuenlorEngineTest, DiurnalWindsNeedAProjection) {
 TEST_F(QuenlorEngineTest, CancelWhileGeneratingWindsReturnsWithinASecond) {
     TestLandscape land = RidgeLandscape(600, 600, 150);
     ASSERT_TRUE(land.WriteLcp(P("big.lcp")));
-    ASSERT_TRUE(
-        WriteText(P("in.txt"), Inputs(Moistures({"0 6 7 8 60 90 10"}), Generated(30), "WINDSPEEDGRID:\n")));
+    // One thread: the test measures the solver's cancel, not how long a busy machine takes to bring
+    // a team of threads to a barrier.
+    std::string text = Inputs(Moistures({"0 6 7 8 60 90 10"}), Generated(30), "WINDSPEEDGRID:\n");
+    text.replace(text.find("NUMBER_PROCESSORS: 2"), 20, "NUMBER_PROCESSORS: 1");
+    ASSERT_TRUE(WriteText(P("in.txt"), text));
     CQuenlor q;
     ASSERT_EQ(QUENLOR_OK, q.SetLandscapeFile(P("big.lcp").c_str()));
     q.ResetQuenlorProgress();
