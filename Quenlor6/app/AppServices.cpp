@@ -3,14 +3,12 @@
 #include "Quenlor6/app/AppSettings.h"
 #include "Quenlor6/common/LayerTypes.h"
 #include "Quenlor6/themes/DashedLine.h"
+#include "Quenlor6/themes/GdalSupport.h"
 #include "Quenlor6/themes/ShapeSupport.h"
 #include "platform/core/Paths.h"
 #include "platform/core/TextLines.h"
 #include "platform/core/Ui.h"
 #include "platform/core/WorkFiles.h"
-
-#include <cpl_error.h>
-#include <gdal.h>
 
 #include <array>
 #include <cstring>
@@ -284,16 +282,7 @@ bool AppServices::EndPamFile(PamFileHandle file) {
 }
 
 int AppServices::GetRasterCount(const std::string& path) {
-    if (GDALGetDriverCount() == 0)
-        GDALAllRegister();
-    CPLErrorHandlerPusher quiet(CPLQuietErrorHandler);
-    GDALDatasetH dataset =
-        GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
-    if (!dataset)
-        return 0;
-    int count = GDALGetRasterCount(dataset);
-    GDALClose(dataset);
-    return count;
+    return GdalRasterCount(path);
 }
 
 std::string AppServices::GetThemeTypeName(int layerType) {

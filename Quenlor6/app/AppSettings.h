@@ -4,6 +4,7 @@
 // The wx application object holds one of these; nothing here touches the toolkit.
 
 #include "Quenlor6/app/GridLayouts.h"
+#include "Quenlor6/document/DocPreferences.h"
 #include "Quenlor6/document/Preferences.h"
 
 #include <cstdint>
@@ -25,7 +26,7 @@ inline constexpr uint32_t FactoryBackgroundColor = 11250603; // RGB 171,171,171
 inline constexpr int ConfigFileVersion = 8;
 extern const char* const ConfigFileHeaders[ConfigFileVersion];
 
-class AppSettings : public GridLayouts {
+class AppSettings : public GridLayouts, public DocumentSettings {
 public:
     AppSettings();
     ~AppSettings();
@@ -42,13 +43,7 @@ public:
     std::string DefaultTempFolder;
 
     int KeepLandscapeInMemory = 1;
-    double VectorExaggeration = 1.0; // not stored
     std::vector<std::unique_ptr<CColorRamp>> ColorRamps;
-    CVectorPreferences VectorPrefs;
-    CWindVectorPreferences WindVectorPrefs[WindVectorKindCount];
-    CThemePreference ThemePrefs[51];
-    std::vector<std::unique_ptr<CPredefinedThemeLegend>> PredefinedLegends;
-    std::vector<std::unique_ptr<CPredefinedWVThemeLegend>> PredefinedWVLegends;
     WindowPlacement MainWindowPlacement;
     int UseBackgroundImage = 0;
     std::string BackgroundImagePath;

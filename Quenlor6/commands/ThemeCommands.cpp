@@ -1,10 +1,10 @@
 #include "Quenlor6/commands/ThemeCommands.h"
 
-#include "Quenlor6/app/AppServices.h"
 #include "Quenlor6/document/DocDialogHooks.h"
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/document/RgbImage.h"
 #include "Quenlor6/document/WorkArea.h"
+#include "Quenlor6/themes/GdalSupport.h"
 #include "Quenlor6/themes/Theme.h"
 #include "Quenlor6/themes/ThemeLegendData.h"
 #include "platform/core/CFormat.h"
@@ -151,7 +151,7 @@ int AddGridThemeFiles(CQNL4Doc& document, const std::vector<std::string>& paths)
             add(std::move(theme), result);
             continue;
         }
-        const int bands = AppServices::GetRasterCount(path);
+        const int bands = GdalRasterCount(path);
         for (int band = 1; band <= bands; ++band) {
             auto theme = std::make_unique<CTheme>();
             const int result = theme->ImportGdalBand(10, path, band);

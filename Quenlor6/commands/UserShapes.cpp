@@ -1,9 +1,9 @@
 #include "Quenlor6/commands/UserShapes.h"
 
-#include "Quenlor6/app/AppServices.h"
 #include "Quenlor6/document/DocOverlays.h"
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/map/MapToolRules.h"
+#include "Quenlor6/themes/ShapeSupport.h"
 #include "platform/core/CFormat.h"
 #include "platform/core/Ui.h"
 
@@ -174,7 +174,7 @@ bool SaveShapesToShapefile(CQNL4Doc& doc, const std::string& path, int toolMode)
         DBFWriteDoubleAttribute(dbf, record, valueField, record);
     }
     if (doc.HasProjection())
-        AppServices::WritePrjFile(shpPath, doc.Projection);
+        WriteEsriPrj(shpPath, doc.Projection);
     SHPClose(shp);
     DBFClose(dbf);
     doc.ShapesFile = shpPath;

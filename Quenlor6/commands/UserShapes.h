@@ -1,6 +1,9 @@
 #pragma once
 // The pointer-mode and shape commands of the document, the user-shapes shapefile and the overlay
-// draw order. The map view is reached through MapModeTarget so the rules run without a window.
+// draw order. The map view is reached through MapModeTarget (MapToolRules.h) so the rules run
+// without a window.
+
+#include "Quenlor6/map/MapToolRules.h"
 
 #include <string>
 
@@ -8,16 +11,6 @@ class CQNL4Doc;
 class CVectorTheme;
 class CContourTheme;
 class CWindVectorTheme;
-
-// What the commands need of the document's map view.
-class MapModeTarget {
-public:
-    virtual ~MapModeTarget() = default;
-    virtual int GetToolMode() const = 0;
-    virtual void SetToolMode(int mode) = 0;
-    // Invalidates the map window, with or without erasing the background.
-    virtual void InvalidateMap(bool erase) = 0;
-};
 
 // Texts of the status pane for a pointer mode; "Map Mode: Identify" for any other value.
 const char* PointerModeText(int mode);

@@ -3,7 +3,6 @@
 // clauses, and the builder that gives basic runs their wind, spread and spot vectors.
 #include "Quenlor6/document/DocOverlays.h"
 
-#include "Quenlor6/app/AppSettings.h"
 #include "Quenlor6/document/DocPreferences.h"
 #include "Quenlor6/document/DocTypes.h"
 #include "Quenlor6/document/QNL4Doc.h"
@@ -41,7 +40,7 @@ void DrawOverlayItem(const CVectorThemeItem& item, Canvas& canvas, CQNL4Doc& doc
     } else if (item.ContourTheme) {
         item.ContourTheme->Draw(canvas, west, north, east, south, rect);
     } else if (item.WindVectorTheme) {
-        const AppSettings* settings = GetDocumentSettings();
+        const DocumentSettings* settings = GetDocumentSettings();
         const double exaggeration = settings ? settings->VectorExaggeration : 1.0;
         item.WindVectorTheme->Draw(canvas, document.GetWindVectorLegend(item.WindVectorTheme), exaggeration,
                                    west, north, east, south, rect);
@@ -50,7 +49,7 @@ void DrawOverlayItem(const CVectorThemeItem& item, Canvas& canvas, CQNL4Doc& doc
 
 VectorThemeStyle GetDocVectorThemeStyle() {
     CVectorPreferences prefs;
-    if (const AppSettings* settings = GetDocumentSettings())
+    if (const DocumentSettings* settings = GetDocumentSettings())
         prefs = settings->VectorPrefs;
     VectorThemeStyle style;
     style.PointShape = prefs.PointShape;
@@ -78,7 +77,7 @@ CWVLegendData* BuildWindVectorLegend(CWindVectorTheme* theme) {
     if (!theme)
         return nullptr;
     const int kind = theme->SpotFlag ? 2 : (theme->SpreadFlag ? 1 : 0);
-    const AppSettings* settings = GetDocumentSettings();
+    const DocumentSettings* settings = GetDocumentSettings();
     CWindVectorPreferences pref;
     pref.Kind = kind;
     if (settings)

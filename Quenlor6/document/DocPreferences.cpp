@@ -1,23 +1,21 @@
 #include "Quenlor6/document/DocPreferences.h"
 
-#include "Quenlor6/app/AppSettings.h"
-
 #include <atomic>
 
 namespace {
-std::atomic<const AppSettings*> currentSettings{nullptr};
+std::atomic<const DocumentSettings*> currentSettings{nullptr};
 }
 
-void SetDocumentSettings(const AppSettings* settings) {
+void SetDocumentSettings(const DocumentSettings* settings) {
     currentSettings = settings;
 }
 
-const AppSettings* GetDocumentSettings() {
+const DocumentSettings* GetDocumentSettings() {
     return currentSettings.load();
 }
 
 CThemePreference GetDocThemePreference(int layerType) {
-    const AppSettings* settings = currentSettings.load();
+    const DocumentSettings* settings = currentSettings.load();
     if (settings && layerType >= 0 && layerType < static_cast<int>(std::size(settings->ThemePrefs)))
         return settings->ThemePrefs[layerType];
     CThemePreference pref;
@@ -26,7 +24,7 @@ CThemePreference GetDocThemePreference(int layerType) {
 }
 
 const CPredefinedThemeLegend* FindDocPredefinedLegend(int layerType, const std::string& name) {
-    const AppSettings* settings = currentSettings.load();
+    const DocumentSettings* settings = currentSettings.load();
     if (!settings)
         return nullptr;
     for (const auto& legend : settings->PredefinedLegends)

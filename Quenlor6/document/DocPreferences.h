@@ -5,14 +5,25 @@
 
 #include "Quenlor6/document/Preferences.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
-class AppSettings;
+// The part of the application's settings the document reads (the application's settings are
+// one of these).
+struct DocumentSettings {
+    double VectorExaggeration = 1.0; // not stored
+    CVectorPreferences VectorPrefs;
+    CWindVectorPreferences WindVectorPrefs[WindVectorKindCount];
+    CThemePreference ThemePrefs[51];
+    std::vector<std::unique_ptr<CPredefinedThemeLegend>> PredefinedLegends;
+    std::vector<std::unique_ptr<CPredefinedWVThemeLegend>> PredefinedWVLegends;
+};
 
 // Not owned; null restores the built-in defaults.
-void SetDocumentSettings(const AppSettings* settings);
+void SetDocumentSettings(const DocumentSettings* settings);
 // The installed settings, or null.
-const AppSettings* GetDocumentSettings();
+const DocumentSettings* GetDocumentSettings();
 
 // The preference of a layer type (a default record of that type when none is installed).
 CThemePreference GetDocThemePreference(int layerType);

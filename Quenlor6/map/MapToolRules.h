@@ -21,6 +21,16 @@ inline constexpr int MeasureLine = 7;
 inline constexpr int MeasurePolygon = 8;
 } // namespace toolmode
 
+// What the commands and the measure window need of the document's map view.
+class MapModeTarget {
+public:
+    virtual ~MapModeTarget() = default;
+    virtual int GetToolMode() const = 0;
+    virtual void SetToolMode(int mode) = 0;
+    // Invalidates the map window, with or without erasing the background.
+    virtual void InvalidateMap(bool erase) = 0;
+};
+
 enum class MapCursor { Arrow, ZoomIn, ZoomOut, Pan, Shape, Measure };
 MapCursor CursorForToolMode(int toolMode);
 

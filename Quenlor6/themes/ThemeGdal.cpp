@@ -17,6 +17,19 @@ void EnsureGdalRegistered() {
     std::call_once(once, [] { GDALAllRegister(); });
 }
 
+int GdalRasterCount(const std::string& path) {
+    if (GDALGetDriverCount() == 0)
+        GDALAllRegister();
+    CPLErrorHandlerPusher quiet(CPLQuietErrorHandler);
+    GDALDatasetH dataset =
+        GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
+    if (!dataset)
+        return 0;
+    int count = GDALGetRasterCount(dataset);
+    GDALClose(dataset);
+    return count;
+}
+
 namespace {
 
 template <typename T> void Convert(const std::vector<unsigned char>& raw, float* out, int32_t n) {

@@ -2,12 +2,26 @@
 
 #include "Quenlor6/app/ui/FrameRules.h"
 #include "Quenlor6/app/ui/MainFrame.h"
-#include "Quenlor6/app/ui/ProjectPanes.h"
 #include "Quenlor6/app/ui/ShaderBar.h"
 #include "Quenlor6/commands/ui/CommandIds.h"
 #include "Quenlor6/document/ui/ProjectDocument.h"
+#include "Quenlor6/document/ui/ProjectPanes.h"
+#include "Quenlor6/map/ui/MapView.h"
+#include "Quenlor6/tree/ui/QNL4View.h"
 
 #include <algorithm>
+
+namespace {
+
+TreePane* CreateTreePane(wxWindow* parent, CQNL4WxDoc* doc) {
+    return new CQNL4View(parent, doc->Doc());
+}
+
+MapPane* CreateMapPane(wxWindow* parent, CQNL4WxDoc* doc) {
+    return new CMapView(parent, doc->Doc());
+}
+
+} // namespace
 
 CChildFrame::CChildFrame(CQNL4WxDoc* doc, CQNL4WxView* view, CMainFrame* parent)
     : wxDocMDIChildFrame(doc, view, parent, wxID_ANY, doc->GetUserReadableName()), projectView(view) {

@@ -2,6 +2,8 @@
 // One project window: the project tree on the left, the map on the right, the caption
 // "project - landscape.lcp".
 
+#include "Quenlor6/document/ui/ProjectPanes.h"
+
 #include <wx/docmdi.h>
 #include <wx/splitter.h>
 
@@ -9,7 +11,7 @@ class CQNL4WxDoc;
 class CQNL4WxView;
 class CMainFrame;
 
-class CChildFrame : public wxDocMDIChildFrame {
+class CChildFrame : public wxDocMDIChildFrame, public ProjectFrame {
 public:
     CChildFrame(CQNL4WxDoc* doc, CQNL4WxView* view, CMainFrame* parent);
 
@@ -18,7 +20,7 @@ public:
     // Column 0 to width, column 1 the rest, each at least 10 pixels.
     void SetTreeWidth(int width);
     int GetTreeWidth() const;
-    void OnUpdateFrameTitle();
+    void OnUpdateFrameTitle() override;
     wxSplitterWindow* GetSplitter() const { return splitter; }
 
     static constexpr int IdealTreeWidth = 400;

@@ -2,6 +2,7 @@
 // The rules of the frames that need no toolkit: status-pane texts, the main window's placement,
 // the child frame's caption. The wx frames only show what these give.
 
+#include "Quenlor6/document/MapStatusSource.h"
 #include "Quenlor6/document/Preferences.h"
 
 #include <array>
@@ -9,19 +10,6 @@
 
 class CQNL4Doc;
 class CThemeLegendData;
-
-// What the status bar reads of the map view: its pointer mode, the value under the mouse, the
-// mouse position in landscape units and the scale. The map view implements it.
-class MapStatusSource {
-public:
-    virtual ~MapStatusSource() = default;
-    virtual int GetToolMode() const = 0;
-    // Value of the visible theme under the mouse, in display units.
-    virtual double GetValueAtMouse() const = 0;
-    // The mouse point converted to landscape x (east) and y (north).
-    virtual void GetMouseWorldPoint(double& x, double& y) const = 0;
-    virtual double GetScaleDenominator() const = 0;
-};
 
 // Status panes 2 to 7 (pane 1 is the message pane).
 inline constexpr int StatusPaneCount = 7;

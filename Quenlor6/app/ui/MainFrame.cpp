@@ -3,12 +3,12 @@
 #include "Quenlor6/app/ui/AppDialogs.h"
 #include "Quenlor6/app/ui/ChildFrame.h"
 #include "Quenlor6/app/ui/PreferencesSheet.h"
-#include "Quenlor6/app/ui/ProjectPanes.h"
 #include "Quenlor6/app/ui/QNL4App.h"
 #include "Quenlor6/app/ui/ShaderBar.h"
 #include "Quenlor6/commands/ui/CommandIds.h"
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/document/ui/ProjectDocument.h"
+#include "Quenlor6/document/ui/ProjectPanes.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Ui.h"
 

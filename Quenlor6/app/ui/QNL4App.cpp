@@ -1,9 +1,11 @@
 #include "Quenlor6/app/ui/QNL4App.h"
 
 #include "Quenlor6/app/ui/AppDialogs.h"
+#include "Quenlor6/app/ui/ChildFrame.h"
 #include "Quenlor6/app/ui/RunQuenlor6.h"
 #include "Quenlor6/commands/RunCommands.h"
 #include "Quenlor6/commands/ui/CommandIds.h"
+#include "Quenlor6/commands/ui/DocCommandHandler.h"
 #include "Quenlor6/document/DocDialogHooks.h"
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/document/ui/ProjectDocument.h"
@@ -77,9 +79,49 @@ wxString CQNL4DocManager::MakeNewDocumentName() {
 
 CQNL4App::CQNL4App() {
     SetAppName("Quenlor6");
+    // The parts below reach the application through these while it exists.
+    CQNL4WxView::CreateFrame = [this](CQNL4WxView& view, CQNL4WxDoc& doc) {
+        CMainFrame* main = GetMainFrame();
+        if (!main)
+            return false;
+        auto* frame = new CChildFrame(&doc, &view, main);
+        if (!frame->CreateClient()) {
+            frame->Destroy();
+            return false;
+        }
+        view.SetFrame(frame);
+        InstallDocumentCommands(&view);
+        frame->Show(true);
+        view.Activate(true);
+        frame->OnUpdateFrameTitle();
+        return true;
+    };
+    CMapView::LoadedCursor = [this](MapCursor cursor) -> const wxCursor* {
+        switch (cursor) {
+        case MapCursor::ZoomIn:
+            return &ZoomInCursor;
+        case MapCursor::ZoomOut:
+            return &ZoomOutCursor;
+        case MapCursor::Pan:
+            return &PanCursor;
+        case MapCursor::Shape:
+            return &ShapeCursor;
+        case MapCursor::Measure:
+            return &MeasureCursor;
+        case MapCursor::Arrow:
+            break;
+        }
+        return nullptr;
+    };
+    GetDocCommandAppHooks().ShowHelpTopic = [this](int topic) { ShowHelpTopic(topic); };
+    GetDocCommandAppHooks().Enable3D = [this] { return Enable3D; };
 }
 
-CQNL4App::~CQNL4App() = default;
+CQNL4App::~CQNL4App() {
+    CQNL4WxView::CreateFrame = nullptr;
+    CMapView::LoadedCursor = nullptr;
+    GetDocCommandAppHooks() = {};
+}
 
 bool CQNL4App::OnInit() {
     return InitInstance();

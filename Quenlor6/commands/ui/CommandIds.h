@@ -2,6 +2,8 @@
 // Command and control identifiers of the frames, the system's own numbers. wx takes window and
 // menu ids below 32767 only: WxId gives the id the toolkit sees.
 
+#include "platform/wx/MenuIds.h"
+
 namespace cmd {
 // Application and frame commands.
 inline constexpr int FileNew = 57600;
@@ -65,11 +67,6 @@ inline constexpr int IntensityEdit = 1121;
 inline constexpr int IntensitySpin = 1072;
 inline constexpr int ApplyButton = 1122;
 } // namespace cmd
-
-// Ids from 32767 up move down by 30000 (2767 to 29999; nothing of ours lies there otherwise).
-constexpr int WxId(int id) {
-    return id >= 32767 ? id - 30000 : id;
-}
 
 // The main toolbar's 25 entries, 0 for a separator.
 inline constexpr int MainToolbarEntries[25] = {cmd::FileNew,

@@ -1,9 +1,9 @@
 #include "Quenlor6/commands/ui/ContourCommand.h"
 
-#include "Quenlor6/app/ui/QNL4App.h"
 #include "Quenlor6/commands/DocCommandRouter.h"
 #include "Quenlor6/commands/DocCommands.h"
 #include "Quenlor6/commands/OverlayCommands.h"
+#include "Quenlor6/commands/ui/DocCommandHandler.h"
 #include "Quenlor6/themes/ui/ContourDialogs.h"
 
 #include <wx/app.h>
@@ -41,7 +41,10 @@ void InstallContourCommands() {
     ContourDialogOpener() = [](CQNL4Doc&, const CThemeLegendData* legend, double smallest,
                                double largest) -> std::optional<ContourChoice> {
         CContourDialog dialog(MainWindow(), legend, smallest, largest);
-        dialog.ShowHelp = [](int topic) { wxGetApp().ShowHelpTopic(topic); };
+        dialog.ShowHelp = [](int topic) {
+            if (const auto& show = GetDocCommandAppHooks().ShowHelpTopic)
+                show(topic);
+        };
         if (dialog.ShowModal() != wxID_OK)
             return std::nullopt;
         ContourChoice choice;

@@ -1,8 +1,5 @@
 #include "Quenlor6/commands/ui/DocCommandHandler.h"
 
-#include "Quenlor6/app/ui/ChildFrame.h"
-#include "Quenlor6/app/ui/MainFrame.h"
-#include "Quenlor6/app/ui/QNL4App.h"
 #include "Quenlor6/commands/DocCommandRouter.h"
 #include "Quenlor6/commands/DocCommandWiring.h"
 #include "Quenlor6/commands/DocCommands.h"
@@ -31,13 +28,24 @@
 
 std::function<void(wxMenu& menu)> TreePopupHook;
 
-int SystemCommandId(int wxId) {
-    return wxId >= WxId(32767) && wxId < 30000 ? wxId + 30000 : wxId;
+DocCommandAppHooks& GetDocCommandAppHooks() {
+    static DocCommandAppHooks hooks;
+    return hooks;
 }
 
 namespace {
 
 using namespace doccmd;
+
+void ShowAppHelpTopic(int topic) {
+    if (const auto& show = GetDocCommandAppHooks().ShowHelpTopic)
+        show(topic);
+}
+
+int AppEnable3D() {
+    const auto& enable3D = GetDocCommandAppHooks().Enable3D;
+    return enable3D ? enable3D() : 0;
+}
 
 CMapView* MapViewOf(CQNL4Doc& doc) {
     return dynamic_cast<CMapView*>(doc.GetMapView());
@@ -80,7 +88,7 @@ void RegisterMapViewCommands() {
     RegisterDocCommand(ContourProperties, [](DocCommandContext& c) {
         CContourPropertiesDialog dialog(wxTheApp ? wxTheApp->GetTopWindow() : nullptr,
                                         *c.Caret->ContourTheme);
-        dialog.ShowHelp = [](int topic) { wxGetApp().ShowHelpTopic(topic); };
+        dialog.ShowHelp = [](int topic) { ShowAppHelpTopic(topic); };
         if (dialog.ShowModal() == wxID_OK)
             RunAfterSteps(c.Doc, FindDocCommand(ContourProperties)->Steps);
     });
@@ -271,7 +279,7 @@ private:
         const int topic =
             actions.HelpTopic(SystemCommandId(event.GetId()), caret.IsOk() ? caret.GetID() : nullptr);
         if (topic > 0)
-            wxGetApp().ShowHelpTopic(topic);
+            ShowAppHelpTopic(topic);
     }
     void OnUpdateDeleteAllWindVectors(wxUpdateUIEvent& event) {
         event.Enable(actions.CanDeleteAllWindVectors());
@@ -324,7 +332,7 @@ private:
         auto* legend = dynamic_cast<wxWindow*>(project.LegendDialog);
         const DocCommandState state =
             MakeDocCommandState(project, map ? map->GetToolMode() : toolmode::Identify,
-                                legend && legend->IsShown(), wxGetApp().Enable3D);
+                                legend && legend->IsShown(), AppEnable3D());
         const CommandUpdate update = GetCommandUpdate(id, state);
         const bool served = IsDocCommandServed(id);
         if (update.SetsEnabled || !served)

@@ -21,5 +21,10 @@ wxMenuBar* CreateDocumentMenuBar();
 // Where the tree's pop-ups go; tests answer them here instead of the toolkit's menu loop.
 extern std::function<void(wxMenu& menu)> TreePopupHook;
 
-// The system's id of a menu event's id, and back (ids from 32767 move by 30000 for wx).
-int SystemCommandId(int wxId);
+// What the commands need of the application, which installs it; empty, help shows nothing and
+// the 3-D window counts as unavailable.
+struct DocCommandAppHooks {
+    std::function<void(int topic)> ShowHelpTopic;
+    std::function<int()> Enable3D;
+};
+DocCommandAppHooks& GetDocCommandAppHooks();

@@ -1,14 +1,15 @@
 #include "Quenlor6/document/ui/ProjectDocument.h"
 
-#include "Quenlor6/app/ui/ChildFrame.h"
-#include "Quenlor6/app/ui/MainFrame.h"
-#include "Quenlor6/app/ui/ProjectPanes.h"
-#include "Quenlor6/app/ui/QNL4App.h"
-#include "Quenlor6/commands/ui/DocCommandHandler.h"
-#include "Quenlor6/map/ui/MapView.h"
+#include "Quenlor6/document/ui/ProjectPanes.h"
+#include "Quenlor6/themes/ui/WxDcCanvas.h"
 #include "platform/core/Canvas.h"
 #include "platform/core/Ui.h"
 
+#include <cstring>
+
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+#include <wx/image.h>
 #include <wx/settings.h>
 #include <wx/utils.h>
 
@@ -18,6 +19,73 @@ wxIMPLEMENT_DYNAMIC_CLASS(CQNL4WxView, wxView);
 std::function<bool(CQNL4Doc&, const std::string&)> CQNL4WxDoc::ProjectReader;
 std::function<bool(CQNL4Doc&, const std::string&)> CQNL4WxDoc::ProjectWriter;
 bool CQNL4WxDoc::DiscardChangesOnClose = false;
+std::function<bool(CQNL4WxView&, CQNL4WxDoc&)> CQNL4WxView::CreateFrame;
+
+// Image canvas -------------------------------------------------------------------------------
+
+namespace {
+
+// Draws on a bitmap copy of the picture; the drawing goes back into the picture when the canvas
+// goes.
+class MapImageCanvas : public Canvas {
+public:
+    explicit MapImageCanvas(RgbImage& target) : image(target) {
+        wxImage copy(target.Width(), target.Height(), false);
+        std::memcpy(copy.GetData(), target.Bits(), static_cast<size_t>(target.Pitch()) * target.Height());
+        bitmap = wxBitmap(copy);
+        dc.SelectObject(bitmap);
+        canvas = std::make_unique<WxDcCanvas>(dc);
+    }
+    ~MapImageCanvas() override {
+        canvas.reset();
+        dc.SelectObject(wxNullBitmap);
+        const wxImage result = bitmap.ConvertToImage();
+        if (result.IsOk() && result.GetWidth() == image.Width() && result.GetHeight() == image.Height())
+            std::memcpy(image.Bits(), result.GetData(), static_cast<size_t>(image.Pitch()) * image.Height());
+    }
+    MapImageCanvas(const MapImageCanvas&) = delete;
+    MapImageCanvas& operator=(const MapImageCanvas&) = delete;
+
+    int Width() const override { return canvas->Width(); }
+    int Height() const override { return canvas->Height(); }
+    void SetPen(const CanvasPen& pen) override { canvas->SetPen(pen); }
+    void SetBrush(const CanvasBrush& brush) override { canvas->SetBrush(brush); }
+    void SetFont(int pointSize, bool bold) override { canvas->SetFont(pointSize, bold); }
+    void SetTextColour(uint32_t colour) override { canvas->SetTextColour(colour); }
+    void DrawLine(CanvasPoint from, CanvasPoint to) override { canvas->DrawLine(from, to); }
+    void DrawPolyline(const std::vector<CanvasPoint>& points) override { canvas->DrawPolyline(points); }
+    void DrawPolygon(const std::vector<std::vector<CanvasPoint>>& rings) override {
+        canvas->DrawPolygon(rings);
+    }
+    void DrawRectangle(CanvasPoint topLeft, double width, double height) override {
+        canvas->DrawRectangle(topLeft, width, height);
+    }
+    void DrawEllipse(CanvasPoint centre, double radiusX, double radiusY) override {
+        canvas->DrawEllipse(centre, radiusX, radiusY);
+    }
+    void DrawText(const std::string& text, CanvasPoint topLeft) override { canvas->DrawText(text, topLeft); }
+    void GetTextExtent(const std::string& text, int& width, int& height) const override {
+        canvas->GetTextExtent(text, width, height);
+    }
+    void SetClip(int left, int top, int width, int height) override {
+        canvas->SetClip(left, top, width, height);
+    }
+    void ResetClip() override { canvas->ResetClip(); }
+
+private:
+    RgbImage& image;
+    wxBitmap bitmap;
+    wxMemoryDC dc;
+    std::unique_ptr<WxDcCanvas> canvas;
+};
+
+} // namespace
+
+std::unique_ptr<Canvas> CreateMapImageCanvas(RgbImage& image) {
+    if (image.IsNull())
+        return nullptr;
+    return std::make_unique<MapImageCanvas>(image);
+}
 
 // Host ---------------------------------------------------------------------------------------
 
@@ -143,29 +211,16 @@ TreePane* CQNL4WxDoc::GetTreePane() const {
 // View ---------------------------------------------------------------------------------------
 
 bool CQNL4WxView::OnCreate(wxDocument* doc, long) {
-    CMainFrame* mainFrame = wxGetApp().GetMainFrame();
     auto* projectDoc = dynamic_cast<CQNL4WxDoc*>(doc);
-    if (!mainFrame || !projectDoc)
-        return false;
-    auto* frame = new CChildFrame(projectDoc, this, mainFrame);
-    if (!frame->CreateClient()) {
-        frame->Destroy();
-        return false;
-    }
-    SetFrame(frame);
-    InstallDocumentCommands(this);
-    frame->Show(true);
-    Activate(true);
-    frame->OnUpdateFrameTitle();
-    return true;
+    return projectDoc && CreateFrame && CreateFrame(*this, *projectDoc);
 }
 
 CQNL4WxDoc* CQNL4WxView::GetProjectDocument() const {
     return dynamic_cast<CQNL4WxDoc*>(GetDocument());
 }
 
-CChildFrame* CQNL4WxView::GetChildFrame() const {
-    return dynamic_cast<CChildFrame*>(GetFrame());
+ProjectFrame* CQNL4WxView::GetChildFrame() const {
+    return dynamic_cast<ProjectFrame*>(GetFrame());
 }
 
 void CQNL4WxView::OnUpdate(wxView*, wxObject* hint) {
@@ -175,7 +230,7 @@ void CQNL4WxView::OnUpdate(wxView*, wxObject* hint) {
         Tree->OnUpdate(value);
     if (Map)
         Map->OnUpdate(value);
-    if (CChildFrame* frame = GetChildFrame())
+    if (ProjectFrame* frame = GetChildFrame())
         frame->OnUpdateFrameTitle();
 }
 
@@ -193,6 +248,6 @@ bool CQNL4WxView::OnClose(bool deleteWindow) {
 }
 
 void CQNL4WxView::OnChangeFilename() {
-    if (CChildFrame* frame = GetChildFrame())
+    if (ProjectFrame* frame = GetChildFrame())
         frame->OnUpdateFrameTitle();
 }

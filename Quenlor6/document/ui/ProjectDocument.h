@@ -11,7 +11,7 @@
 
 #include <wx/docview.h>
 
-class CChildFrame;
+class ProjectFrame;
 class TreePane;
 class MapPane;
 class CQNL4WxDoc;
@@ -82,10 +82,16 @@ public:
     void OnChangeFilename() override;
 
     CQNL4WxDoc* GetProjectDocument() const;
-    CChildFrame* GetChildFrame() const;
+    ProjectFrame* GetChildFrame() const;
+    // Makes, shows and activates the view's window with its panes and commands; false when it
+    // cannot be made. The application installs it.
+    static std::function<bool(CQNL4WxView& view, CQNL4WxDoc& doc)> CreateFrame;
     TreePane* Tree = nullptr;
     MapPane* Map = nullptr;
 
 private:
     wxDECLARE_DYNAMIC_CLASS(CQNL4WxView);
 };
+
+// The canvas the document draws overlays with into the map picture.
+std::unique_ptr<Canvas> CreateMapImageCanvas(RgbImage& image);

@@ -1,10 +1,9 @@
 // The map view's mouse tools, the new-analysis-area rectangle and the pop-up menus.
-#include "Quenlor6/app/ui/QNL4App.h"
-#include "Quenlor6/commands/ui/CommandIds.h"
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/document/WorkArea.h"
 #include "Quenlor6/map/ui/MapView.h"
 #include "platform/core/Ui.h"
+#include "platform/wx/MenuIds.h"
 
 #include <cstdlib>
 
@@ -43,21 +42,21 @@ wxCursor TrackerCursor(TrackerHit hit) {
 
 wxCursor CMapView::CursorFor(MapCursor cursor) {
     // The application's cursors when it has loaded them; stock ones otherwise (tests).
-    auto* app = dynamic_cast<CQNL4App*>(wxTheApp);
-    const auto pick = [](const wxCursor* loaded, wxStockCursor stock) {
+    const auto pick = [cursor](wxStockCursor stock) {
+        const wxCursor* loaded = LoadedCursor ? LoadedCursor(cursor) : nullptr;
         return loaded && loaded->IsOk() ? *loaded : wxCursor(stock);
     };
     switch (cursor) {
     case MapCursor::ZoomIn:
-        return pick(app ? &app->ZoomInCursor : nullptr, wxCURSOR_MAGNIFIER);
+        return pick(wxCURSOR_MAGNIFIER);
     case MapCursor::ZoomOut:
-        return pick(app ? &app->ZoomOutCursor : nullptr, wxCURSOR_MAGNIFIER);
+        return pick(wxCURSOR_MAGNIFIER);
     case MapCursor::Pan:
-        return pick(app ? &app->PanCursor : nullptr, wxCURSOR_HAND);
+        return pick(wxCURSOR_HAND);
     case MapCursor::Shape:
-        return pick(app ? &app->ShapeCursor : nullptr, wxCURSOR_PENCIL);
+        return pick(wxCURSOR_PENCIL);
     case MapCursor::Measure:
-        return pick(app ? &app->MeasureCursor : nullptr, wxCURSOR_CROSS);
+        return pick(wxCURSOR_CROSS);
     case MapCursor::Arrow:
         break;
     }
@@ -330,7 +329,7 @@ void CMapView::ShowMenu(int menuId, const wxPoint& clientPoint) {
 
 void CMapView::OnMenuCommand(wxCommandEvent& event) {
     // Menu ids above the toolkit's limit come shifted (WxId).
-    const int id = event.GetId() >= WxId(32767) ? event.GetId() + (32767 - WxId(32767)) : event.GetId();
+    const int id = SystemCommandId(event.GetId());
     switch (id) {
     case mapcmd::NewAnalysisArea:
     case mapcmd::CreateNewAnalysisArea:

@@ -1,6 +1,5 @@
 #include "Quenlor6/map/ui/MapView.h"
 
-#include "Quenlor6/app/ui/QNL4App.h"
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/document/WorkArea.h"
 #include "Quenlor6/map/ViewHistory.h"
@@ -18,6 +17,7 @@
 #include <wx/utils.h>
 
 std::function<void(CMapView&, int, wxMenu&, const wxPoint&)> CMapView::PopupHook;
+std::function<const wxCursor*(MapCursor)> CMapView::LoadedCursor;
 
 CMapView::CMapView(wxWindow* parent, CQNL4Doc& document)
     : wxScrolledCanvas(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
@@ -392,70 +392,4 @@ void CMapView::OnMouseWheel(wxMouseEvent& event) {
         RenderMap();
         PushViewState();
     });
-}
-
-// Image canvas -------------------------------------------------------------------------------
-
-namespace {
-
-// Draws on a bitmap copy of the picture; the drawing goes back into the picture when the canvas
-// goes.
-class MapImageCanvas : public Canvas {
-public:
-    explicit MapImageCanvas(RgbImage& target) : image(target) {
-        wxImage copy(target.Width(), target.Height(), false);
-        std::memcpy(copy.GetData(), target.Bits(), static_cast<size_t>(target.Pitch()) * target.Height());
-        bitmap = wxBitmap(copy);
-        dc.SelectObject(bitmap);
-        canvas = std::make_unique<WxDcCanvas>(dc);
-    }
-    ~MapImageCanvas() override {
-        canvas.reset();
-        dc.SelectObject(wxNullBitmap);
-        const wxImage result = bitmap.ConvertToImage();
-        if (result.IsOk() && result.GetWidth() == image.Width() && result.GetHeight() == image.Height())
-            std::memcpy(image.Bits(), result.GetData(), static_cast<size_t>(image.Pitch()) * image.Height());
-    }
-    MapImageCanvas(const MapImageCanvas&) = delete;
-    MapImageCanvas& operator=(const MapImageCanvas&) = delete;
-
-    int Width() const override { return canvas->Width(); }
-    int Height() const override { return canvas->Height(); }
-    void SetPen(const CanvasPen& pen) override { canvas->SetPen(pen); }
-    void SetBrush(const CanvasBrush& brush) override { canvas->SetBrush(brush); }
-    void SetFont(int pointSize, bool bold) override { canvas->SetFont(pointSize, bold); }
-    void SetTextColour(uint32_t colour) override { canvas->SetTextColour(colour); }
-    void DrawLine(CanvasPoint from, CanvasPoint to) override { canvas->DrawLine(from, to); }
-    void DrawPolyline(const std::vector<CanvasPoint>& points) override { canvas->DrawPolyline(points); }
-    void DrawPolygon(const std::vector<std::vector<CanvasPoint>>& rings) override {
-        canvas->DrawPolygon(rings);
-    }
-    void DrawRectangle(CanvasPoint topLeft, double width, double height) override {
-        canvas->DrawRectangle(topLeft, width, height);
-    }
-    void DrawEllipse(CanvasPoint centre, double radiusX, double radiusY) override {
-        canvas->DrawEllipse(centre, radiusX, radiusY);
-    }
-    void DrawText(const std::string& text, CanvasPoint topLeft) override { canvas->DrawText(text, topLeft); }
-    void GetTextExtent(const std::string& text, int& width, int& height) const override {
-        canvas->GetTextExtent(text, width, height);
-    }
-    void SetClip(int left, int top, int width, int height) override {
-        canvas->SetClip(left, top, width, height);
-    }
-    void ResetClip() override { canvas->ResetClip(); }
-
-private:
-    RgbImage& image;
-    wxBitmap bitmap;
-    wxMemoryDC dc;
-    std::unique_ptr<WxDcCanvas> canvas;
-};
-
-} // namespace
-
-std::unique_ptr<Canvas> CreateMapImageCanvas(RgbImage& image) {
-    if (image.IsNull())
-        return nullptr;
-    return std::make_unique<MapImageCanvas>(image);
 }

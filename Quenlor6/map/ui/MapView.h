@@ -4,8 +4,8 @@
 // (update, zoom, end of a scroll or pan, resize); painting copies the picture and draws the
 // user's shapes, the measure line and the rectangles on it. Mouse tools are in MapTools.cpp.
 
-#include "Quenlor6/app/ui/ProjectPanes.h"
 #include "Quenlor6/document/RgbImage.h"
+#include "Quenlor6/document/ui/ProjectPanes.h"
 #include "Quenlor6/map/MapToolRules.h"
 #include "Quenlor6/map/MapTransform.h"
 
@@ -101,6 +101,8 @@ public:
     std::function<void(int commandId)> CommandSink;
     // The shape tool's cursor etc. come from the application; tests run without one.
     static wxCursor CursorFor(MapCursor cursor);
+    // The application's cursor for a pointer shape (null: a stock one); the application installs it.
+    static std::function<const wxCursor*(MapCursor cursor)> LoadedCursor;
 
 private:
     // Geometry.
@@ -159,6 +161,3 @@ private:
     bool fitPending = false;
     int scrollFollowUps = 0;
 };
-
-// The canvas the document draws overlays with into the map picture.
-std::unique_ptr<Canvas> CreateMapImageCanvas(RgbImage& image);

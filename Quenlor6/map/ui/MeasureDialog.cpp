@@ -1,6 +1,5 @@
 #include "Quenlor6/map/ui/MeasureDialog.h"
 
-#include "Quenlor6/commands/UserShapes.h"
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/map/MapToolRules.h"
 #include "Quenlor6/map/MeasureRules.h"

@@ -3,7 +3,7 @@
 // the analysis areas with their themes and runs. The items and their synchronisation with the
 // document are ProjectTree's (Quenlor6/tree/TreeModel.h); this class is the tree control.
 
-#include "Quenlor6/app/ui/ProjectPanes.h"
+#include "Quenlor6/document/ui/ProjectPanes.h"
 #include "Quenlor6/tree/TreeModel.h"
 
 #include <memory>

@@ -3,6 +3,7 @@
 
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/document/WorkArea.h"
+#include "Quenlor6/document/ui/ProjectDocument.h"
 #include "Quenlor6/map/ui/MapView.h"
 #include "Quenlor6/themes/ThemeSettings.h"
 #include "platform/core/Canvas.h"

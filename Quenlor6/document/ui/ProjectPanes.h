@@ -1,9 +1,9 @@
 #pragma once
 // The two panes of a project window and what the frames need of them. The project tree and the
-// map view implement these; CreateTreePane and CreateMapPane make the ones the child frame shows.
+// map view implement the panes, the application's child frame the frame.
 
-#include "Quenlor6/app/ui/FrameRules.h"
 #include "Quenlor6/document/DocumentHost.h"
+#include "Quenlor6/document/MapStatusSource.h"
 
 #include <wx/gdicmn.h>
 
@@ -26,5 +26,10 @@ public:
     virtual wxWindow* GetWindow() = 0;
 };
 
-TreePane* CreateTreePane(wxWindow* parent, CQNL4WxDoc* doc);
-MapPane* CreateMapPane(wxWindow* parent, CQNL4WxDoc* doc);
+// The window a project view shows in.
+class ProjectFrame {
+public:
+    virtual ~ProjectFrame() = default;
+    // "project - landscape.lcp" as the caption.
+    virtual void OnUpdateFrameTitle() = 0;
+};

@@ -1,0 +1,55 @@
+# Fails when an include points up: a part of the main program includes a header of a part above
+# it, code outside ui/ folders includes a ui/ header, or an engine includes a program header.
+# The main program's parts from the top down (a part uses only those of a lower rank).
+set(rank_app 6)
+set(rank_commands 5)
+set(rank_map 4)
+set(rank_tree 4)
+set(rank_runsetup 4)
+set(rank_document 3)
+set(rank_runs 2)
+set(rank_themes 2)
+set(rank_landscape 2)
+set(rank_weather 2)
+set(rank_common 1)
+
+file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}
+     ${SOURCE_DIR}/platform/*.h ${SOURCE_DIR}/platform/*.cpp
+     ${SOURCE_DIR}/engines/*.h ${SOURCE_DIR}/engines/*.cpp
+     ${SOURCE_DIR}/Quenlor6/*.h ${SOURCE_DIR}/Quenlor6/*.cpp
+     ${SOURCE_DIR}/Terrafetch/*.h ${SOURCE_DIR}/Terrafetch/*.cpp
+     ${SOURCE_DIR}/Skyfetch/*.h ${SOURCE_DIR}/Skyfetch/*.cpp
+     ${SOURCE_DIR}/tools/*.h ${SOURCE_DIR}/tools/*.cpp)
+set(bad "")
+foreach(f IN LISTS sources)
+    file(STRINGS ${SOURCE_DIR}/${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    set(in_ui FALSE)
+    # A program's main() starts its application object, which lives in ui/.
+    if(f MATCHES "(^|/)ui/" OR f MATCHES "^platform/wx/" OR f MATCHES "(^|/)main\\.cpp$")
+        set(in_ui TRUE)
+    endif()
+    set(own_rank "")
+    if(f MATCHES "^Quenlor6/([^/]+)/")
+        set(own_rank "${rank_${CMAKE_MATCH_1}}")
+    endif()
+    foreach(line IN LISTS lines)
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" header "${line}")
+        if(NOT in_ui AND (header MATCHES "(^|/)ui/" OR header MATCHES "^platform/wx/"))
+            string(APPEND bad "  ${f}: ${header} (a ui/ header outside ui/)\n")
+        endif()
+        if(f MATCHES "^engines/" AND header MATCHES "^(Quenlor6|Terrafetch|Skyfetch)/")
+            string(APPEND bad "  ${f}: ${header} (a program header in an engine)\n")
+        endif()
+        if(own_rank AND header MATCHES "^Quenlor6/([^/]+)/")
+            set(header_rank "${rank_${CMAKE_MATCH_1}}")
+            if(header_rank AND header_rank GREATER own_rank)
+                string(APPEND bad "  ${f}: ${header} (a part above this one)\n")
+            endif()
+        endif()
+    endforeach()
+endforeach()
+if(bad)
+    message(FATAL_ERROR "Includes pointing the wrong way:\n${bad}")
+endif()
+list(LENGTH sources count)
+message(STATUS "${count} files checked: every include points down")
