@@ -1,6 +1,7 @@
 #include "Quenlor6/commands/DocCommands.h"
 
 #include "Quenlor6/document/QNL4Doc.h"
+#include "platform/core/Ui.h"
 
 #include <iterator>
 
@@ -347,4 +348,10 @@ void RunAfterSteps(CQNL4Doc& doc, std::span<const AfterStep> steps) {
             break;
         }
     }
+}
+
+bool AskYesNo(const std::string& text) {
+    using platform::MsgButtons, platform::MsgIcon, platform::MsgResult;
+    return platform::GetUi().Message(text, "Quenlor6", MsgButtons::YesNo, MsgIcon::Question) ==
+           MsgResult::Yes;
 }

@@ -229,3 +229,6 @@ CommandUpdate GetCommandUpdate(int id, const DocCommandState& state);
 
 // Runs the steps in their order.
 void RunAfterSteps(CQNL4Doc& doc, std::span<const AfterStep> steps);
+
+// The Yes/No question of the delete commands, captioned "Quenlor6"; true on Yes.
+bool AskYesNo(const std::string& text);

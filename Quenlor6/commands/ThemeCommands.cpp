@@ -1,5 +1,6 @@
 #include "Quenlor6/commands/ThemeCommands.h"
 
+#include "Quenlor6/commands/DocCommands.h"
 #include "Quenlor6/document/DocDialogHooks.h"
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/document/RgbImage.h"
@@ -20,15 +21,8 @@
 
 using platform::Format;
 using platform::GetUi;
-using platform::MsgButtons;
-using platform::MsgIcon;
-using platform::MsgResult;
 
 namespace {
-
-bool AskYesNo(const std::string& text) {
-    return GetUi().Message(text, "Quenlor6", MsgButtons::YesNo, MsgIcon::Question) == MsgResult::Yes;
-}
 
 void DeleteTreeItem(CQNL4Doc& document, TreeItemHandle item) {
     if (TreeViewHost* tree = document.GetTreeView(); tree && item)
