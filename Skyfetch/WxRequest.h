@@ -1,0 +1,82 @@
+#pragma once
+// One weather download: builds the source's request, sends it over verified HTTPS, converts the
+// answer and writes the weather stream. Runs on a worker; messages are handed back as text.
+
+#include "Skyfetch/SkyfetchConfig.h"
+#include "Skyfetch/WxObservation.h"
+#include "platform/core/Http.h"
+#include "platform/core/OleDateTime.h"
+
+#include <functional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace tinyxml2 {
+class XMLElement;
+}
+
+// Fills a printf-style template with the given arguments, each conversion checked against its
+// argument's type and count; false (and nothing built) when they do not match.
+using TemplateArgument = std::variant<int, double, std::string>;
+bool FillTemplate(const std::string& pattern, const std::vector<TemplateArgument>& arguments,
+                  std::string& result);
+
+// Texts of the "value" children of the first child named name whose "type" is type (an element
+// without "type" matches); a "value" without text gives "0".
+std::vector<std::string> ReadDwmlValues(const tinyxml2::XMLElement* element, const char* name,
+                                        const char* type);
+
+class WxRequest {
+public:
+    const WxSource* source = nullptr;
+    std::string stationId;
+    int32_t elevation = 0;
+    double latitude = 0;
+    double longitude = 0;
+    bool appendForecast = false;
+    int32_t gustWinds = 0;
+    platform::OleDateTime startTime{0.0};
+    platform::OleDateTime endTime{0.0};
+    std::string outputPath;
+
+    // Host of the weather service's point forecast: that of the first configured forecast source.
+    std::string forecastHost;
+    platform::HttpOptions httpOptions;
+    std::function<bool()> cancelTest;
+
+    // What the last call leaves for the user: the error text of a failure, or a note on success.
+    std::string message;
+    bool cancelled = false;
+    // Hourly precipitation could not be derived and was written as 0.
+    bool precipitationEstimated = false;
+
+    // False when the source's template does not match the values this source kind gives.
+    bool BuildRequestPath(std::string& path) const;
+    std::string BuildForecastPath() const;
+    bool BuildStationsQuery(std::string& path) const;
+
+    // 1 when the weather stream was written, else 0 with message set (empty when cancelled).
+    int Download();
+    // 1 when the station list was fetched, read as JSON and written to outputPath, else 0.
+    int DownloadStationList();
+
+    int ConvertObservationXml(const std::string& answer, const std::string& forecastAnswer);
+    int ConvertSynopticCsv(const std::string& answer, const std::string& forecastAnswer);
+    std::vector<WxObservation> ConvertForecastDwml(const std::string& answer, bool primary);
+
+    int ComputeHourlyPrecip(std::vector<WxObservation>& list) const;
+    void ComputeCloudCover(std::vector<WxObservation>& list) const;
+    int WriteWxs(const std::vector<WxObservation>& list) const;
+
+private:
+    // The answer's body, or false with message extended (or cancelled set).
+    bool Send(const std::string& host, const std::string& path, std::string& answer, std::string& error);
+    void AppendForecast(std::vector<WxObservation>& list, const std::string& forecastAnswer);
+    void FillMissingPrecipitation(std::vector<WxObservation>& list);
+};
+
+// The day and month-name text of the observation archive: "20-Apr-24".
+std::string ArchiveDateText(const platform::OleDateTime& time);
+// The station-data API's "YYYYMMDDhhmm".
+std::string SynopticDateText(const platform::OleDateTime& time);

@@ -1,0 +1,215 @@
+#include "Quenlor6/weather/WxStream.h"
+#include "Skyfetch/WxRequest.h"
+#include "Skyfetch/WxStations.h"
+#include "StubService.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using namespace skyfetchtest;
+using platform::OleDateTime;
+
+namespace {
+
+class SkyfetchStub : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = MakeTempFolder("skyfetch_request");
+        ASSERT_FALSE(folder.empty());
+        ASSERT_GT(Stub().port, 0) << "the HTTPS stub did not start";
+        source.connecturl = Stub().Host();
+        request.source = &source;
+        request.httpOptions.caFile = CaFile();
+        request.httpOptions.connectTimeoutSeconds = 5;
+        request.startTime = OleDateTime(2024, 4, 20, 0, 0, 0);
+        request.endTime = OleDateTime(2024, 4, 22, 23, 59, 59);
+        request.latitude = 46.5;
+        request.longitude = -114.25;
+        request.elevation = 3200;
+        request.stationId = "TEST1";
+        request.outputPath = folder + "/out.wxs";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+
+    // The stream written, read back and validated.
+    WxStream ReadBack() {
+        WxStream stream;
+        EXPECT_GT(stream.Read(request.outputPath), 0);
+        std::string message;
+        EXPECT_EQ(stream.Validate(message), -1) << message;
+        return stream;
+    }
+
+    void ExpectRecord(const WxRecord& r, int day, int hour, int temp, int rh, double precip, int speed,
+                      int dir, int cloud) {
+        EXPECT_EQ(r.time, OleDateTime(2024, 4, day, hour, 0, 0));
+        EXPECT_EQ(r.temperature, temp);
+        EXPECT_EQ(r.relativeHumidity, rh);
+        EXPECT_NEAR(r.precipitation, precip, 1e-9);
+        EXPECT_EQ(r.windSpeed, speed);
+        EXPECT_EQ(r.windDirection, dir);
+        EXPECT_EQ(r.cloudCover, cloud);
+    }
+
+    std::string folder;
+    WxSource source;
+    WxRequest request;
+};
+
+} // namespace
+
+TEST_F(SkyfetchStub, PointForecastStreamIsSaved) {
+    source.sourceid = WxSourcePointForecast;
+    source.submiturl = "/point.wxs?lon=%.4f&lat=%.4f&model=%s&s=%d%d%d&e=%d%d%d";
+    ASSERT_EQ(request.Download(), 1) << request.message;
+    const std::string text = ReadText(request.outputPath);
+    EXPECT_EQ(text.find("\r\r"), std::string::npos);
+    EXPECT_NE(text.find("RAWS_ELEVATION: 3200\r\n"), std::string::npos);
+    const WxStream stream = ReadBack();
+    ASSERT_EQ(stream.records.size(), 2u);
+    ExpectRecord(stream.records[1], 20, 1, 47, 70, 0, 6, 200, 20);
+}
+
+TEST_F(SkyfetchStub, ArchiveXmlIsConverted) {
+    source.sourceid = WxSourceObservationArchive;
+    source.submiturl = "/archive.xml?stn=%s&start=%s&end=%s";
+    request.gustWinds = 1;
+    ASSERT_EQ(request.Download(), 1) << request.message;
+    EXPECT_EQ(request.message, "");
+    const WxStream stream = ReadBack();
+    // The row before the first day, the row without "rh" and the row without a date are not written.
+    ASSERT_EQ(stream.records.size(), 5u);
+    ExpectRecord(stream.records[0], 20, 0, 48, 65, 0, 4, 190, 100);
+    ExpectRecord(stream.records[1], 20, 1, 47, 70, 0.10, 0, 0, 100);
+    ExpectRecord(stream.records[2], 20, 3, 45, 75, 0.05, 3, 210, 100);
+    ExpectRecord(stream.records[3], 20, 4, 44, 76, 0, 25, 240, 100); // peak gust
+    ExpectRecord(stream.records[4], 20, 5, 44, 77, 0, 12, 230, 100); // gust not above the speed
+}
+
+TEST_F(SkyfetchStub, SynopticCsvWithOverlappingForecast) {
+    source.sourceid = WxSourceSynoptic;
+    source.token = "secret";
+    source.submiturl = "/synoptic.csv?stid=%s&start=%s&end=%s&token=%s";
+    request.appendForecast = true;
+    request.forecastHost = Stub().Host();
+    ASSERT_EQ(request.Download(), 1) << request.message;
+    const WxStream stream = ReadBack();
+    ASSERT_EQ(stream.records.size(), 6u);
+    ExpectRecord(stream.records[0], 20, 0, 48, 65, 0, 4, 190, 100);
+    ExpectRecord(stream.records[1], 20, 1, 48, 70, 0.15, 6, 200, 100);
+    ExpectRecord(stream.records[2], 20, 2, 46, 71, 0, 14, 200, 100);
+    ExpectRecord(stream.records[3], 20, 3, 44, 73, 0.02, 4, 215, 100); // two rows in one hour
+    // Only the forecast hours after the last observation.
+    ExpectRecord(stream.records[4], 20, 4, 39, 82, 0, 10, 280, 60);
+    ExpectRecord(stream.records[5], 20, 5, 38, 83, 0.03, 10, 290, 70);
+}
+
+TEST_F(SkyfetchStub, SynopticPeakGustsAndUnreachableForecastHost) {
+    source.sourceid = WxSourceSynoptic;
+    source.submiturl = "/synoptic.csv?stid=%s&start=%s&end=%s&token=%s";
+    request.gustWinds = 1;
+    request.appendForecast = true;
+    request.forecastHost = "127.0.0.1:1";
+    ASSERT_EQ(request.Download(), 1) << request.message;
+    const WxStream stream = ReadBack();
+    ASSERT_EQ(stream.records.size(), 4u);
+    EXPECT_EQ(stream.records[0].windSpeed, 4); // empty gust cell: the sustained speed stands
+    EXPECT_EQ(stream.records[0].windDirection, 200);
+    EXPECT_EQ(stream.records[1].windSpeed, 9);
+    EXPECT_EQ(stream.records[1].windDirection, 210);
+    EXPECT_EQ(stream.records[2].windSpeed, 14); // gust below the sustained speed
+    EXPECT_EQ(stream.records[2].windDirection, 200);
+}
+
+TEST_F(SkyfetchStub, ForecastDwmlIsConverted) {
+    source.sourceid = WxSourceForecastDwml;
+    source.submiturl = "/primary.dwml?lat=%.6f&lon=%.6f";
+    request.startTime = OleDateTime(2024, 4, 22, 0, 0, 0);
+    ASSERT_EQ(request.Download(), 1) << request.message;
+    const WxStream stream = ReadBack();
+    EXPECT_EQ(stream.elevation, 3250);
+    ASSERT_EQ(stream.records.size(), 3u);
+    ExpectRecord(stream.records[2], 22, 23, 39, 82, 0, 10, 280, 60);
+}
+
+TEST_F(SkyfetchStub, StationListIsCheckedBeforeItIsWritten) {
+    source.sourceid = WxSourceSynoptic;
+    source.token = "secret";
+    source.stationsquery = "/stations.geojson?token=%s";
+    request.outputPath = folder + "/" + SynopticStationsFileName;
+    ASSERT_EQ(request.DownloadStationList(), 1) << request.message;
+    StationTable table;
+    std::string error;
+    bool opened = false;
+    ASSERT_TRUE(ReadSynopticStations(request.outputPath, table, error, opened));
+    EXPECT_EQ(table.Size(), 2u);
+
+    WriteText(request.outputPath, "old");
+    source.stationsquery = "/page.html?token=%s";
+    EXPECT_EQ(request.DownloadStationList(), 0);
+    EXPECT_NE(request.message.find("not valid JSON"), std::string::npos);
+    EXPECT_EQ(ReadText(request.outputPath), "old");
+}
+
+TEST_F(SkyfetchStub, FailuresShowAMessageAndKeepTheDestination) {
+    struct Case {
+        const char* name;
+        int sourceid;
+        const char* submiturl;
+        const char* certificate;
+        const char* message;
+    } cases[] = {
+        {"other name", 3, "/primary.dwml?lat=%f&lon=%f", "othername", "Network level error:\n\n"},
+        {"unknown CA", 3, "/primary.dwml?lat=%f&lon=%f", "unknownca", "Network level error:\n\n"},
+        {"status 500", 3, "/status500?lat=%f&lon=%f", "server", "Network level error:\n\n"},
+        {"html page", 0, "/page.html?%f%f%s%d%d%d%d%d%d", "server",
+         "The point-forecast service did not answer with a weather stream."},
+        {"truncated csv", 2, "/truncated.csv?%s%s%s%s", "server",
+         "Error converting returned Synoptic csv to wxs. A required sensor is probably missing."},
+        {"dwml without data", 3, "/nodata.dwml?lat=%f&lon=%f", "server",
+         "Error converting returned MapClick data wxs."},
+        {"archive html", 1, "/page.html?%s%s%s", "server", "Error converting returned xml to wxs"},
+        {"bad template", 3, "/primary.dwml?lat=%s", "server", "nothing was sent"},
+    };
+    for (const Case& c : cases) {
+        WriteText(request.outputPath, "existing");
+        source.sourceid = c.sourceid;
+        source.submiturl = c.submiturl;
+        ASSERT_GT(Stub(c.certificate).port, 0);
+        source.connecturl = Stub(c.certificate).Host();
+        EXPECT_EQ(request.Download(), 0) << c.name;
+        EXPECT_NE(request.message.find(c.message), std::string::npos) << c.name << ": " << request.message;
+        EXPECT_EQ(ReadText(request.outputPath), "existing") << c.name;
+    }
+    // A closed port is a network error too.
+    source.connecturl = "127.0.0.1:1";
+    source.submiturl = "/primary.dwml?lat=%f&lon=%f";
+    EXPECT_EQ(request.Download(), 0);
+    EXPECT_EQ(request.message.rfind("Network level error:\n\n", 0), 0u);
+}
+
+TEST_F(SkyfetchStub, CancelEndsAHeldAnswerQuickly) {
+    source.sourceid = WxSourceForecastDwml;
+    source.submiturl = "/hold?lat=%f&lon=%f";
+    std::atomic<bool> cancel{false};
+    request.cancelTest = [&cancel] { return cancel.load(); };
+    std::thread canceller([&cancel] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        cancel = true;
+    });
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(request.Download(), 0);
+    const auto cancelledAfter = std::chrono::steady_clock::now() - started;
+    canceller.join();
+    EXPECT_TRUE(request.cancelled);
+    EXPECT_EQ(request.message, "");
+    // Far below the 30 s the stub holds its answer; a loose bound, not a timing test.
+    EXPECT_LT(cancelledAfter, std::chrono::seconds(10));
+    EXPECT_FALSE(std::filesystem::exists(request.outputPath));
+}

@@ -1,0 +1,72 @@
+#!/usr/bin/env python3
+"""A local stand-in for the weather services, over HTTPS on 127.0.0.1.
+
+Usage: stub_service.py CERT KEY FIXTURES LOG
+Prints "PORT <n>" once it listens. Every request is appended to LOG as "METHOD PATH".
+The first path segment names the answer: a file of FIXTURES (sent with status 200), or
+"status500" (an error page with status 500) or "hold" (nothing for 30 s). Paths starting with
+"/MapClick.php" get the fixture "forecast.dwml".
+"""
+import http.server
+import os
+import socketserver
+import ssl
+import sys
+import threading
+import time
+
+cert, key, fixtures, log_path = sys.argv[1:5]
+lock = threading.Lock()
+
+
+def log(line):
+    with lock:
+        with open(log_path, "a") as f:
+            f.write(line + "\n")
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+    def answer(self, data, status=200):
+        self.send_response(status)
+        self.send_header("Content-Type", "text/plain")
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        try:
+            self.wfile.write(data)
+        except OSError:
+            pass
+
+    def do_POST(self):
+        log("POST " + self.path)
+        if self.path.startswith("/MapClick.php"):
+            name = "forecast.dwml"
+        else:
+            name = self.path.split("/")[1].split("?")[0]
+        if name == "hold":
+            time.sleep(30)
+            self.answer(b"")
+            return
+        if name == "status500":
+            self.answer(b"<html><body>Internal Server Error</body></html>", 500)
+            return
+        path = os.path.join(fixtures, os.path.basename(name))
+        if not os.path.isfile(path):
+            self.answer(b"not found", 404)
+            return
+        with open(path, "rb") as f:
+            self.answer(f.read())
+
+
+class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    daemon_threads = True
+
+
+server = Server(("127.0.0.1", 0), Handler)
+context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+context.load_cert_chain(cert, key)
+server.socket = context.wrap_socket(server.socket, server_side=True)
+print("PORT %d" % server.server_address[1], flush=True)
+server.serve_forever()
