@@ -9,6 +9,7 @@
 #include "Quenlor6/document/DocDialogHooks.h"
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/document/ui/ProjectDocument.h"
+#include "Quenlor6/map/ui/Dialog3D.h"
 #include "Quenlor6/map/ui/MapView.h"
 #include "Quenlor6/runsetup/ui/RunSheet.h"
 #include "Quenlor6/tree/ui/QNL4View.h"
@@ -229,6 +230,15 @@ bool CQNL4App::InitInstance() {
     GetDocDialogHooks().MapPicture = [](CQNL4Doc& document) -> const RgbImage* {
         const auto* view = dynamic_cast<CMapView*>(document.GetMapView());
         return view && !view->MapImage.IsNull() ? &view->MapImage : nullptr;
+    };
+    // "3D Window": one per document, while the start-up probe found OpenGL.
+    GetDocDialogHooks().Show3DWindow = [this](CQNL4Doc& document) {
+        if (!Enable3D)
+            return;
+        Window3DServices services;
+        services.VectorExaggeration = &VectorExaggeration;
+        services.ShowHelpTopic = [this](int topic) { ShowHelpTopic(topic); };
+        ::Show3DWindow(document, GetTopWindow(), services);
     };
     // A deleted grid theme leaves no item under any area's Themes group.
     GetDocDialogHooks().DeleteAreaThemeItems = [](CQNL4Doc& document, const CTheme* theme) {

@@ -143,6 +143,11 @@ public:
         auto* window = dynamic_cast<wxWindow*>(doc.LegendDialog);
         return window && window->IsShown();
     }
+    // Mesh and texture again; the 3-D view keeps its orientation.
+    void Rebuild3D() override {
+        if (doc.Dialog3D)
+            doc.Dialog3D->Rebuild();
+    }
     std::function<void(const wxPoint&)> showMenu;
 
 private:
