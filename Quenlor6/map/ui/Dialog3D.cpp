@@ -106,8 +106,16 @@ void C3DDialog::Rebuild() {
 bool C3DDialog::EnsureBuilt() {
     if (built)
         return true;
-    if (detached || !canvas->MakeCurrent())
+    if (detached)
         return false;
+    if (!canvas->MakeCurrent()) {
+        // Said once: the window then shows nothing.
+        if (!canvas->GetError().empty() && !errorShown) {
+            errorShown = true;
+            platform::GetUi().Message(canvas->GetError());
+        }
+        return false;
+    }
     built = true;
     RestoreDeviceObjects();
     return true;

@@ -87,6 +87,7 @@ private:
     TerrainViewSettings settings;
     TerrainMesh mesh;
     bool built = false;
+    bool errorShown = false;
     bool detached = false; // destroyed: the document is no longer ours to touch
 };
 
