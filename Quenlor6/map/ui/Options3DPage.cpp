@@ -1,5 +1,6 @@
 #include "Quenlor6/map/ui/Options3DPage.h"
 
+#include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/map/ui/Dialog3D.h"
 #include "Quenlor6/themes/ui/TerrainCanvas.h"
 #include "platform/core/CFormat.h"
@@ -162,9 +163,13 @@ TerrainOptionsValues C3DPropertyPage::ReadControls() const {
 
 void C3DPropertyPage::Apply() {
     const TerrainOptionsValues values = ReadControls();
+    const double vectorBefore = window.GetVectorExaggeration();
     if (!TerrainOptionsRules::Apply(values, window.GetSettings().Exaggeration, window))
         platform::GetUi().Message("Please enter a number.");
     window.GetCanvas()->Refresh(false);
+    // The map's wind vectors follow the new factor too.
+    if (window.GetVectorExaggeration() != vectorBefore)
+        window.GetDocument().RedrawMap();
 }
 
 C3DPropertySheet::C3DPropertySheet(wxWindow* parent, C3DDialog& window) {
