@@ -233,6 +233,20 @@ TEST_F(Window3DTest, ANoDataSquareShowsTheBackgroundThroughItsHole) {
     EXPECT_NE(Rgb(whole, whole.GetWidth() / 2, whole.GetHeight() / 2), Background);
 }
 
+TEST_F(Window3DTest, WithoutAMapPictureTheTextureIsKept) {
+    C3DDialog* window = Open();
+    ASSERT_NE(window, nullptr);
+    CTheme* shown = doc->VisibleTheme;
+    doc->VisibleTheme = nullptr; // nothing for the map to draw
+    ui.Clear();
+    window->Rebuild();
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{UnableToLoadTextureText});
+    const wxImage kept = Save(window, "kept.png");
+    EXPECT_NE(Rgb(kept, kept.GetWidth() / 2, kept.GetHeight() / 2), Background);
+    doc->VisibleTheme = shown;
+    window->Rebuild();
+}
+
 TEST_F(Window3DTest, OptionsApplyResetsTheOrientation) {
     C3DDialog* window = Open();
     ASSERT_NE(window, nullptr);
