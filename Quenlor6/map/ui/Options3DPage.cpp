@@ -57,7 +57,7 @@ C3DColorSwatch::C3DColorSwatch(wxWindow* parent, wxWindowID id, uint32_t colorRe
     SetBackgroundColour(ColourOf(colour));
 }
 
-void C3DColorSwatch::SetColorRef(uint32_t colorRef) {
+void C3DColorSwatch::SetColor(uint32_t colorRef) {
     colour = colorRef;
     SetBackgroundColour(ColourOf(colour));
     Refresh();
@@ -141,8 +141,8 @@ C3DPropertyPage::C3DPropertyPage(wxWindow* parent, C3DDialog& dialog) : wxPanel(
 
     for (C3DColorSwatch* swatch : {backgroundSwatch, ambientSwatch})
         swatch->Bind(wxEVT_LEFT_DCLICK, [swatch](wxMouseEvent&) {
-            if (const auto chosen = platform::GetUi().ChooseColour(swatch->GetColorRef()))
-                swatch->SetColorRef(*chosen);
+            if (const auto chosen = platform::GetUi().ChooseColour(swatch->GetColor()))
+                swatch->SetColor(*chosen);
         });
 }
 
@@ -154,8 +154,8 @@ TerrainOptionsValues C3DPropertyPage::ReadControls() const {
     values.Exaggeration = exaggerationEdit->GetValue().utf8_string();
     values.Azimuth = azimuthEdit->GetValue().utf8_string();
     values.Inclination = inclinationEdit->GetValue().utf8_string();
-    values.BackgroundSwatch = backgroundSwatch->GetColorRef();
-    values.AmbientSwatch = ambientSwatch->GetColorRef();
+    values.BackgroundSwatch = backgroundSwatch->GetColor();
+    values.AmbientSwatch = ambientSwatch->GetColor();
     values.DensityPosition = PercentOf(densityEdit, densitySpin);
     values.VectorPosition = PercentOf(vectorEdit, vectorSpin);
     return values;

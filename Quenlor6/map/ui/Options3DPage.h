@@ -37,8 +37,8 @@ inline constexpr int Indices32Edit = 1210;
 class C3DColorSwatch : public wxPanel {
 public:
     C3DColorSwatch(wxWindow* parent, wxWindowID id, uint32_t colorRef);
-    uint32_t GetColorRef() const { return colour; }
-    void SetColorRef(uint32_t colorRef);
+    uint32_t GetColor() const { return colour; }
+    void SetColor(uint32_t colorRef);
 
 private:
     uint32_t colour;

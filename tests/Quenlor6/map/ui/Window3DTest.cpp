@@ -268,7 +268,7 @@ TEST_F(Window3DTest, OptionsApplyResetsTheOrientation) {
         EXPECT_EQ(text(id3d::RowsEdit), "300");
         EXPECT_EQ(text(id3d::ColumnsEdit), "400");
         EXPECT_EQ(text(id3d::Indices32Edit), "true");
-        EXPECT_EQ(static_cast<C3DColorSwatch*>(page.FindWindow(id3d::BackgroundSwatch))->GetColorRef(),
+        EXPECT_EQ(static_cast<C3DColorSwatch*>(page.FindWindow(id3d::BackgroundSwatch))->GetColor(),
                   0xFFB5B5u);
     });
     const wxImage first = Save(window, "applied1.png");
