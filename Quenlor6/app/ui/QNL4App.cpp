@@ -168,12 +168,24 @@ void CQNL4App::ProbeOpenGL() {
     Enable3D = 0;
     GLMajor = GLMinor = 0;
     wxGLAttributes attributes;
-    attributes.PlatformDefaults().RGBA().DoubleBuffer().Depth(16).EndList();
-    if (wxGLCanvas::IsDisplaySupported(attributes)) {
-        Enable3D = 1;
-        GLMajor = 3; // the 3-D view asks for a 3.3 core context when it opens
-        GLMinor = 3;
+    attributes.PlatformDefaults().RGBA().DoubleBuffer().Depth(24).EndList();
+    if (!wxGLCanvas::IsDisplaySupported(attributes))
+        return;
+    // The 3-D view asks for a 3.3 core context; a canvas that is never shown is enough to try one.
+    auto* frame = new wxFrame(nullptr, wxID_ANY, wxEmptyString);
+    auto* canvas = new wxGLCanvas(frame, attributes);
+    wxGLContextAttrs contextAttributes;
+    contextAttributes.PlatformDefaults().CoreProfile().OGLVersion(3, 3).EndList();
+    {
+        wxLogNull quiet;
+        const wxGLContext context(canvas, nullptr, &contextAttributes);
+        if (context.IsOK()) {
+            Enable3D = 1;
+            GLMajor = 3;
+            GLMinor = 3;
+        }
     }
+    delete frame;
 }
 
 void CQNL4App::LoadBackgroundPicture(const std::string& path) {
