@@ -18,10 +18,6 @@
 
 namespace {
 
-wxColour ColourOf(uint32_t colorRef) {
-    return wxColour(colorRef & 0xFF, (colorRef >> 8) & 0xFF, (colorRef >> 16) & 0xFF);
-}
-
 // A whole-number percent edit with its spin button, which writes the position into the edit.
 wxSpinButton* AddPercent(wxWindow* parent, wxFlexGridSizer* grid, const char* label, int editId, int spinId,
                          int position, wxTextCtrl*& edit) {
@@ -52,17 +48,6 @@ int PercentOf(const wxTextCtrl* edit, const wxSpinButton* spin) {
 
 } // namespace
 
-C3DColorSwatch::C3DColorSwatch(wxWindow* parent, wxWindowID id, uint32_t colorRef)
-    : wxPanel(parent, id, wxDefaultPosition, wxSize(60, 22), wxBORDER_SUNKEN), colour(colorRef) {
-    SetBackgroundColour(ColourOf(colour));
-}
-
-void C3DColorSwatch::SetColor(uint32_t colorRef) {
-    colour = colorRef;
-    SetBackgroundColour(ColourOf(colour));
-    Refresh();
-}
-
 C3DPropertyPage::C3DPropertyPage(wxWindow* parent, C3DDialog& dialog) : wxPanel(parent), window(dialog) {
     const TerrainOptionsValues values =
         TerrainOptionsRules::Load(window.GetSettings(), window.GetVectorExaggeration(), window.GetMeshInfo());
@@ -89,14 +74,15 @@ C3DPropertyPage::C3DPropertyPage(wxWindow* parent, C3DDialog& dialog) : wxPanel(
     exaggerationEdit = addDecimal(general, "Vertical Exaggeration:", id3d::ExaggerationEdit,
                                   id3d::ExaggerationSpin, exaggerationSpin, 0.01, 10, 0.1, 2, true);
     general->Add(new wxStaticText(this, wxID_ANY, "Background Color:"), 0, wxALIGN_CENTER_VERTICAL);
-    backgroundSwatch = new C3DColorSwatch(this, id3d::BackgroundSwatch, values.BackgroundSwatch);
+    backgroundSwatch =
+        new CColorStatic(this, id3d::BackgroundSwatch, values.BackgroundSwatch, wxSize(60, 22));
     general->Add(backgroundSwatch);
     top->Add(general, 0, wxALL, 8);
 
     auto* lighting = new wxStaticBoxSizer(wxVERTICAL, this, "Lighting");
     auto* lightGrid = new wxFlexGridSizer(2, 6, 8);
     lightGrid->Add(new wxStaticText(this, wxID_ANY, "Ambient Light Color:"), 0, wxALIGN_CENTER_VERTICAL);
-    ambientSwatch = new C3DColorSwatch(this, id3d::AmbientSwatch, values.AmbientSwatch);
+    ambientSwatch = new CColorStatic(this, id3d::AmbientSwatch, values.AmbientSwatch, wxSize(60, 22));
     lightGrid->Add(ambientSwatch);
     lightGrid->Add(new wxStaticText(this, wxID_ANY, "Directional Light"));
     lightGrid->AddSpacer(0);
@@ -139,7 +125,7 @@ C3DPropertyPage::C3DPropertyPage(wxWindow* parent, C3DDialog& dialog) : wxPanel(
         spin->GetBuddy()->ChangeValue(wxString::FromUTF8(*text));
     }
 
-    for (C3DColorSwatch* swatch : {backgroundSwatch, ambientSwatch})
+    for (CColorStatic* swatch : {backgroundSwatch, ambientSwatch})
         swatch->Bind(wxEVT_LEFT_DCLICK, [swatch](wxMouseEvent&) {
             if (const auto chosen = platform::GetUi().ChooseColour(swatch->GetColor()))
                 swatch->SetColor(*chosen);

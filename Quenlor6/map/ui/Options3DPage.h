@@ -4,6 +4,7 @@
 
 #include "Quenlor6/common/ui/NumSpinCtrl.h"
 #include "Quenlor6/themes/TerrainOptions.h"
+#include "Quenlor6/themes/ui/ColorControls.h"
 
 #include <memory>
 
@@ -33,17 +34,6 @@ inline constexpr int ColumnsEdit = 1209;
 inline constexpr int Indices32Edit = 1210;
 } // namespace id3d
 
-// A colour swatch holding a COLORREF; a double-click opens the colour chooser.
-class C3DColorSwatch : public wxPanel {
-public:
-    C3DColorSwatch(wxWindow* parent, wxWindowID id, uint32_t colorRef);
-    uint32_t GetColor() const { return colour; }
-    void SetColor(uint32_t colorRef);
-
-private:
-    uint32_t colour;
-};
-
 class C3DPropertyPage : public wxPanel {
 public:
     C3DPropertyPage(wxWindow* parent, C3DDialog& window);
@@ -59,7 +49,7 @@ private:
     CNumSpinCtrl exaggerationSpin, azimuthSpin, inclinationSpin;
     wxTextCtrl *exaggerationEdit, *azimuthEdit, *inclinationEdit, *densityEdit, *vectorEdit;
     wxSpinButton *densitySpin, *vectorSpin;
-    C3DColorSwatch *backgroundSwatch, *ambientSwatch;
+    CColorStatic *backgroundSwatch, *ambientSwatch;
 };
 
 class C3DPropertySheet : public wxPropertySheetDialog {

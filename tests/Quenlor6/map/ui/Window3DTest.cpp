@@ -268,8 +268,7 @@ TEST_F(Window3DTest, OptionsApplyResetsTheOrientation) {
         EXPECT_EQ(text(id3d::RowsEdit), "300");
         EXPECT_EQ(text(id3d::ColumnsEdit), "400");
         EXPECT_EQ(text(id3d::Indices32Edit), "true");
-        EXPECT_EQ(static_cast<C3DColorSwatch*>(page.FindWindow(id3d::BackgroundSwatch))->GetColor(),
-                  0xFFB5B5u);
+        EXPECT_EQ(static_cast<CColorStatic*>(page.FindWindow(id3d::BackgroundSwatch))->GetColor(), 0xFFB5B5u);
     });
     const wxImage first = Save(window, "applied1.png");
     const wxImage second = Save(window, "applied2.png");
@@ -328,7 +327,14 @@ TEST_F(Window3DTest, TheVectorExaggerationOutlivesTheWindow) {
     WithOptions(window, [](C3DPropertyPage& page) {
         static_cast<wxTextCtrl*>(page.FindWindow(id3d::VectorEdit))->SetValue("250");
         static_cast<wxTextCtrl*>(page.FindWindow(id3d::ExaggerationEdit))->SetValue("2.00");
+        // A double-click on the ambient swatch picks its colour (COLORREF) in the chooser.
+        ui.colours.push_back(0x00102030);
+        wxWindow* swatch = page.FindWindow(id3d::AmbientSwatch);
+        wxMouseEvent click(wxEVT_LEFT_DCLICK);
+        click.SetEventObject(swatch);
+        swatch->GetEventHandler()->ProcessEvent(click);
     });
+    EXPECT_EQ(window->GetSettings().AmbientColor, 0x302010u); // red and blue swapped back
     EXPECT_DOUBLE_EQ(app->VectorExaggeration, 2.5);
     EXPECT_FLOAT_EQ(window->GetSettings().Exaggeration, 2.0f);
     SendMenu(window, cmd3d::MenuId(cmd3d::Close));
