@@ -9,6 +9,7 @@
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/document/ui/ProjectDocument.h"
 #include "Quenlor6/document/ui/ProjectPanes.h"
+#include "Quenlor6/themes/ui/ColorRampDialogs.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Ui.h"
 
@@ -73,9 +74,9 @@ wxBitmap ToolPicture(const char* name) {
 }
 
 // Commands of other windows and dialogs that are not part of the program yet.
-const int NotYetAvailable[] = {WxId(cmd::ExtractArchive),      WxId(cmd::CreateLandscapeFile),
-                               WxId(cmd::ConvertLcpToGeoTiff), WxId(cmd::ColorRamps),
-                               WxId(cmd::PredefinedLegends),   WxId(cmd::ConvertWtrWnd)};
+const int NotYetAvailable[] = {WxId(cmd::ExtractArchive), WxId(cmd::CreateLandscapeFile),
+                               WxId(cmd::ConvertLcpToGeoTiff), WxId(cmd::PredefinedLegends),
+                               WxId(cmd::ConvertWtrWnd)};
 
 // The "Preferences" sheet over the application's records and background picture.
 void ShowApplicationPreferences(wxWindow* frame) {
@@ -163,6 +164,14 @@ bool CMainFrame::OnCreate() {
         WxId(cmd::EditPreferences));
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { ShowAboutBox(this); }, WxId(cmd::AppAbout));
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent&) {
+            CColorRampsDialog dialog(this, wxGetApp().ColorRamps);
+            dialog.ShowHelp = [](int topic) { wxGetApp().ShowHelpTopic(topic); };
+            dialog.ShowModal();
+        },
+        WxId(cmd::ColorRamps));
     for (int id : ProjectCommands)
         Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateNeedsProject, this, id);
     for (int id : NotYetAvailable)

@@ -2,6 +2,7 @@
 
 #include "Quenlor6/app/ui/AppDialogs.h"
 #include "Quenlor6/app/ui/ChildFrame.h"
+#include "Quenlor6/app/ui/PreferencesPages.h"
 #include "Quenlor6/app/ui/RunQuenlor6.h"
 #include "Quenlor6/commands/RunCommands.h"
 #include "Quenlor6/commands/ui/CommandIds.h"
@@ -15,6 +16,7 @@
 #include "Quenlor6/tree/ui/QNL4View.h"
 #include "platform/core/CFormat.h"
 #include "platform/core/Paths.h"
+#include "platform/wx/ReorderButtons.h"
 #include "platform/wx/WxUi.h"
 
 #include <csignal>
@@ -238,6 +240,7 @@ bool CQNL4App::InitInstance() {
     LoadConfigFile(0);
     PreferencesRead = true;
     InstallAppDialogHooks();
+    InstallPreferencesPages();
     // "Save As" under a picture extension saves what the map view shows.
     GetDocDialogHooks().MapPicture = [](CQNL4Doc& document) -> const RgbImage* {
         const auto* view = dynamic_cast<CMapView*>(document.GetMapView());
@@ -278,6 +281,7 @@ bool CQNL4App::InitInstance() {
     }
 
     LoadPictures();
+    platform::SetReorderPictureFolder(PicturePath("reorder"));
 
     docManager = std::make_unique<CQNL4DocManager>();
     recentFiles = std::make_unique<wxFileConfig>(

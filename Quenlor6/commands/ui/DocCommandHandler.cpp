@@ -8,6 +8,7 @@
 #include "Quenlor6/commands/UserShapes.h"
 #include "Quenlor6/commands/ui/CommandIds.h"
 #include "Quenlor6/commands/ui/ContourCommand.h"
+#include "Quenlor6/commands/ui/ThemeDialogCommands.h"
 #include "Quenlor6/document/DocDialogHooks.h"
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/document/ui/ProjectDocument.h"
@@ -102,6 +103,7 @@ void RegisterAllOnce() {
     RegisterStandardDocCommands();
     RegisterMapViewCommands();
     InstallContourCommands();
+    InstallThemeDialogCommands();
 }
 
 // Every id the document answers: the table's and the tree pop-ups' extra items.

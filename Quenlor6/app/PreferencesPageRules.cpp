@@ -1,0 +1,103 @@
+#include "Quenlor6/app/PreferencesPageRules.h"
+
+#include "Quenlor6/app/AppSettings.h"
+#include "Quenlor6/common/LayerTypes.h"
+
+#include <algorithm>
+
+CThemePreferencesRules::CThemePreferencesRules(const AppSettings& appSettings, CThemePreference& themeRecord)
+    : settings(appSettings), record(themeRecord) {}
+
+ThemePageState CThemePreferencesRules::Open() const {
+    ThemePageState state;
+    state.usePredefined = record.UsePredefinedLegend;
+
+    for (const auto& legend : settings.PredefinedLegends)
+        if (legend && legend->LayerType == record.LayerType)
+            state.legendNames.push_back(legend->Name);
+    std::sort(state.legendNames.begin(), state.legendNames.end());
+    state.predefinedAvailable = !state.legendNames.empty();
+    if (!state.predefinedAvailable) {
+        state.usePredefined = 0;
+    } else {
+        state.legendSelection = 0;
+        if (!record.PredefinedLegendName.empty())
+            for (size_t i = 0; i < state.legendNames.size(); ++i)
+                if (state.legendNames[i] == record.PredefinedLegendName) {
+                    state.legendSelection = static_cast<int>(i);
+                    break;
+                }
+    }
+
+    for (const auto& ramp : settings.ColorRamps)
+        if (ramp) {
+            if (state.rampSelection < 0 && *ramp == record.Ramp)
+                state.rampSelection = static_cast<int>(state.ramps.size());
+            state.ramps.push_back(ramp.get());
+        }
+    if (state.rampSelection < 0) {
+        state.rampSelection = static_cast<int>(state.ramps.size());
+        state.ramps.push_back(&record.Ramp);
+    }
+
+    state.noDataColour = record.NoDataColor;
+    const int16_t* codes = ThemeUnitCodes[std::clamp(record.LayerType, 0, 50)];
+    for (int i = 0; i < UnitCodeCount(codes); ++i)
+        state.unitNames.push_back(GetUnitName(UnitCodeAt(codes, i)));
+    state.unitsSelection =
+        record.UnitsIndex >= 0 && record.UnitsIndex < static_cast<int>(state.unitNames.size())
+            ? record.UnitsIndex
+            : -1;
+    state.decimals = std::clamp(record.Decimals, 0, 9);
+    state.classCount = std::clamp(record.ClassCount, 2, 100);
+    state.contourColour = record.ContourColor;
+    state.contourStyle = std::clamp(record.ContourLineStyle, 0, 10);
+    state.contourWidth = std::clamp(record.ContourLineWidth, 1, 10);
+    return state;
+}
+
+void CThemePreferencesRules::Apply(const ThemePageState& state) const {
+    record.UsePredefinedLegend = state.usePredefined;
+    record.PredefinedLegendName =
+        state.legendSelection >= 0 && state.legendSelection < static_cast<int>(state.legendNames.size())
+            ? state.legendNames[static_cast<size_t>(state.legendSelection)]
+            : std::string();
+    if (state.rampSelection >= 0 && state.rampSelection < static_cast<int>(state.ramps.size())) {
+        const CColorRamp* ramp = state.ramps[static_cast<size_t>(state.rampSelection)];
+        if (ramp && ramp != &record.Ramp)
+            record.Ramp = *ramp;
+    }
+    record.NoDataColor = state.noDataColour;
+    record.UnitsIndex = state.unitsSelection;
+    record.Decimals = state.decimals;
+    record.ClassCount = state.classCount;
+    record.ContourColor = state.contourColour;
+    record.ContourLineStyle = state.contourStyle;
+    record.ContourLineWidth = state.contourWidth;
+}
+
+VectorPageState OpenVectorPage(const CVectorPreferences& prefs) {
+    VectorPageState state;
+    state.pointShape = prefs.PointShape;
+    state.pointColour = prefs.PointColor;
+    state.pointWidth = prefs.PointWidth - 1;
+    state.lineStyle = prefs.LineStyle;
+    state.lineColour = prefs.LineColor;
+    state.lineWidth = prefs.LineWidth - 1;
+    state.polygonStyle = prefs.PolygonStyle;
+    state.polygonColour = prefs.PolygonColor;
+    state.polygonWidth = prefs.PolygonWidth - 1;
+    return state;
+}
+
+void ApplyVectorPage(const VectorPageState& state, CVectorPreferences& prefs) {
+    prefs.PointShape = state.pointShape;
+    prefs.PointColor = state.pointColour;
+    prefs.PointWidth = state.pointWidth + 1;
+    prefs.LineStyle = state.lineStyle;
+    prefs.LineColor = state.lineColour;
+    prefs.LineWidth = state.lineWidth + 1;
+    prefs.PolygonStyle = state.polygonStyle;
+    prefs.PolygonColor = state.polygonColour;
+    prefs.PolygonWidth = state.polygonWidth + 1;
+}
