@@ -1,0 +1,103 @@
+#include "Skyfetch/ui/SkyfetchApp.h"
+
+#include "Skyfetch/WxRequest.h"
+#include "platform/core/Paths.h"
+#include "platform/wx/WxUi.h"
+
+#include <sys/stat.h>
+
+#include <wx/fileconf.h>
+#include <wx/image.h>
+#include <wx/utils.h>
+
+wxIMPLEMENT_APP_NO_MAIN(CSkyfetchApp);
+
+std::string CSkyfetchApp::LoadToken(const std::string& appFolder, const std::string& installedToken) {
+    if (!platform::CreateFolders(appFolder))
+        return installedToken;
+    const std::string path = platform::JoinPath(appFolder, "Skyfetch.cfg");
+    wxFileConfig profile("Skyfetch", wxEmptyString, wxString::FromUTF8(path), wxEmptyString,
+                         wxCONFIG_USE_LOCAL_FILE);
+    // The file holds a secret: only its owner may read it.
+    profile.SetUmask(0077);
+    wxString token;
+    if (profile.Read("Token", &token) && !token.empty())
+        return std::string(token.utf8_str());
+    if (!installedToken.empty()) {
+        profile.Write("Token", wxString::FromUTF8(installedToken));
+        profile.Flush();
+    }
+    return installedToken;
+}
+
+bool CSkyfetchApp::OnInit() {
+    SetAppName("Skyfetch");
+    wxInitAllImageHandlers();
+    if (!foldersGiven) {
+        dataFolder = platform::JoinPath(platform::DataFolder(), "skyfetch");
+        appFolder = platform::ApplicationFolder("skyfetch");
+        const std::string own = platform::JoinPath(appFolder, "Skyfetch.xml");
+        configPath = platform::FileExists(own) ? own : platform::JoinPath(dataFolder, "Skyfetch.xml");
+    }
+    ui = std::make_unique<platform::WxUi>([this]() -> wxWindow* { return mainDialog; });
+    platform::SetUi(ui.get());
+
+    SkyfetchSetup setup;
+    setup.dataFolder = dataFolder;
+    setup.appFolder = appFolder;
+    setup.caFile = caFile;
+    setup.sources = ReadSources(configPath);
+    // The token lives in the tool's own settings, never in the installed file.
+    for (WxSource& source : setup.sources)
+        if (source.sourceid == WxSourceSynoptic)
+            source.token = LoadToken(appFolder, source.token);
+
+    // The station list of an earlier run is never used.
+    const std::string stationsPath = platform::JoinPath(appFolder, SynopticStationsFileName);
+    platform::RemoveFile(stationsPath);
+    const WxSource* synoptic = FindLastSource(setup.sources, WxSourceSynoptic);
+    if (refreshStations && synoptic && !synoptic->token.empty() && !synoptic->connecturl.empty()) {
+        wxBusyCursor wait;
+        WxRequest request;
+        request.source = synoptic;
+        request.outputPath = stationsPath;
+        request.httpOptions.caFile = caFile;
+        request.httpOptions.connectTimeoutSeconds = 20;
+        request.httpOptions.timeoutSeconds = 120;
+        platform::CreateFolders(appFolder);
+        if (request.DownloadStationList() == 1)
+            setup.stationsRefreshed = true;
+        else if (!request.message.empty())
+            platform::GetUi().Message(request.message, "Skyfetch");
+    } else if (!refreshStations) {
+        setup.stationsRefreshed = platform::FileExists(stationsPath);
+    }
+
+    helpBaseUrl = ReadOnlineHelpUrl(platform::JoinPath(dataFolder, "OnlineHelpURL.txt"), helpBaseUrl);
+    setup.helpBaseUrl = helpBaseUrl;
+
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.emplace_back(argv[i].utf8_str());
+    setup.extent = ParseExtentArguments(arguments);
+
+    mainDialog = new CSkyfetchDlg(nullptr, std::move(setup));
+    mainDialog->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == mainDialog)
+            mainDialog = nullptr;
+        event.Skip();
+    });
+    mainDialog->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { mainDialog->Destroy(); });
+    SetTopWindow(mainDialog);
+    mainDialog->Show();
+    return true;
+}
+
+int CSkyfetchApp::OnExit() {
+    platform::SetUi(nullptr);
+    return wxApp::OnExit();
+}
+
+int RunSkyfetch(int argc, char** argv) {
+    return wxEntry(argc, argv);
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The weather tool's application object: folders, sources, the access token from the tool's own
+// settings, the start-up station-list refresh and the command-line extent; the program ends when
+// the main dialog closes.
+
+#include "Skyfetch/ui/SkyfetchDlg.h"
+
+#include <memory>
+#include <string>
+
+#include <wx/app.h>
+
+namespace platform {
+class Ui;
+}
+
+class CSkyfetchApp : public wxApp {
+public:
+    bool OnInit() override;
+    int OnExit() override;
+
+    // Set before OnInit to override the defaults (tests).
+    std::string dataFolder;
+    std::string appFolder;
+    std::string configPath;
+    std::string caFile;
+    bool foldersGiven = false;
+    // The start-up station-list refresh (off in window tests that give their own list).
+    bool refreshStations = true;
+
+    std::string helpBaseUrl = "https://help.quenlor.org/quenlor6/";
+    CSkyfetchDlg* mainDialog = nullptr;
+
+    // The access token of the station-data API: the setting "Token" of the tool's profile. An
+    // installation's "token" attribute seeds it once.
+    static std::string LoadToken(const std::string& appFolder, const std::string& installedToken);
+
+private:
+    std::unique_ptr<platform::Ui> ui;
+};
+
+wxDECLARE_APP(CSkyfetchApp);
+
+int RunSkyfetch(int argc, char** argv);

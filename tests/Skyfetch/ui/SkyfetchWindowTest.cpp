@@ -1,0 +1,198 @@
+// The tool started through its own start-up under Xvfb with the landscape's extent on its command
+// line: the real map page (no network), the station list refreshed from the local HTTPS stub, map
+// clicks posted by script, and a fetch against the stub.
+
+#include "Skyfetch/ui/SkyfetchApp.h"
+#include "Terrafetch/ui/WebBrowser.h"
+#include "platform/core/Ui.h"
+
+#include "../StubService.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sys/stat.h>
+
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/init.h>
+#include <wx/log.h>
+#include <wx/textctrl.h>
+#include <wx/webview.h>
+
+using namespace skyfetchtest;
+
+namespace {
+
+void FailOnAssert(const wxString& file, int line, const wxString&, const wxString& cond,
+                  const wxString& msg) {
+    ADD_FAILURE() << "wx assertion " << cond.utf8_string() << " at " << file.utf8_string() << ":" << line
+                  << " " << msg.utf8_string();
+}
+
+void Pump(int rounds = 20) {
+    for (int i = 0; i < rounds; ++i) {
+        wxYield();
+        wxTheApp->ProcessIdle();
+        wxMilliSleep(5);
+    }
+}
+
+template <class Condition> bool PumpUntil(Condition condition, int seconds = 30) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition())
+            return true;
+        Pump(2);
+    }
+    return condition();
+}
+
+struct ToolUnderTest {
+    std::string root;
+    CSkyfetchApp* app = nullptr;
+    CSkyfetchDlg* dialog = nullptr;
+};
+
+ToolUnderTest& Tool() {
+    static ToolUnderTest tool;
+    if (tool.dialog)
+        return tool;
+    tool.root = MakeTempFolder("skyfetch_window");
+    static const RemoveAtExit cleanup(tool.root);
+    if (Stub().port <= 0)
+        return tool;
+    const std::string host = Stub().Host();
+    const std::string config = tool.root + "/Skyfetch.xml";
+    std::ofstream(config) << "<skyfetch><sources>"
+                          << "<item name=\"Point\" sourceid=\"0\" connecturl=\"" << host
+                          << "\" submiturl=\"/point.wxs?%f%f%s%d%d%d%d%d%d\" predays=\"0\" postdays=\"7\"/>"
+                          << "<item name=\"Synoptic\" sourceid=\"2\" connecturl=\"" << host
+                          << "\" submiturl=\"/synoptic.csv?%s%s%s%s\" predays=\"30\" postdays=\"0\" "
+                          << "token=\"installed\" stationsquery=\"/stations.geojson?token=%s\"/>"
+                          << "</sources></skyfetch>";
+    // The texts the main program passes: south, west, north, east.
+    static int argc = 5;
+    static std::string args[] = {"Skyfetch", "46.000000", "-115.000000", "47.000000", "-114.000000"};
+    static char* argv[] = {args[0].data(), args[1].data(), args[2].data(),
+                           args[3].data(), args[4].data(), nullptr};
+    if (!wxEntryStart(argc, argv))
+        return tool;
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    tool.app = &wxGetApp();
+    const char* build = std::getenv("QUENLOR_BUILD_DIR");
+    tool.app->dataFolder = std::string(build ? build : ".") + "/share/quenlor6/skyfetch";
+    tool.app->appFolder = tool.root + "/app";
+    tool.app->configPath = config;
+    tool.app->caFile = CaFile();
+    tool.app->foldersGiven = true;
+    if (!wxTheApp->CallOnInit())
+        return tool;
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    wxSetAssertHandler(FailOnAssert);
+    tool.dialog = tool.app->mainDialog;
+    return tool;
+}
+
+std::string RunScript(CSkyfetchDlg* dialog, const std::string& script) {
+    wxString result;
+    if (!dialog->Browser() || !dialog->Browser()->HasWebView() ||
+        !dialog->Browser()->GetWebView()->RunScript(wxString::FromUTF8(script), &result))
+        return "<failed>";
+    return std::string(result.utf8_str());
+}
+
+void SelectSource(CSkyfetchDlg* dialog, int index) {
+    auto* list = dynamic_cast<wxChoice*>(dialog->FindWindow(CSkyfetchDlg::IDC_SOURCE));
+    list->SetSelection(index);
+    wxCommandEvent event(wxEVT_CHOICE, CSkyfetchDlg::IDC_SOURCE);
+    event.SetEventObject(list);
+    list->ProcessWindowEvent(event);
+}
+
+std::string Text(CSkyfetchDlg* dialog, int id) {
+    return std::string(dynamic_cast<wxTextCtrl*>(dialog->FindWindow(id))->GetValue().utf8_str());
+}
+
+CSkyfetchDlg* LoadedTool() {
+    ToolUnderTest& tool = Tool();
+    if (!tool.dialog)
+        return nullptr;
+    PumpUntil([&] { return RunScript(tool.dialog, "typeof mbrLayer") == "object"; });
+    PumpUntil([&] { return RunScript(tool.dialog, "mbrLayer.getLayers().length") == "1"; }, 5);
+    return tool.dialog;
+}
+
+} // namespace
+
+TEST(SkyfetchWindow, StartUpDrawsTheExtentAndTakesTheTokenIntoTheProfile) {
+    CSkyfetchDlg* dialog = LoadedTool();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(RunScript(dialog, "mbrLayer.getLayers().length"), "1");
+    EXPECT_EQ(RunScript(dialog, "map.getBounds().contains([46.5,-114.5]) ? 'in' : 'out'"), "in");
+    // The refreshed station list reached the page as data.
+    EXPECT_EQ(RunScript(dialog, "synopticLayer.getLayers().length"), "2");
+    EXPECT_EQ(dialog->SynopticStations().Size(), 2u);
+    const std::string profile = ReadText(Tool().root + "/app/Skyfetch.cfg");
+    EXPECT_NE(profile.find("Token=installed"), std::string::npos);
+    struct stat info {};
+    ASSERT_EQ(stat((Tool().root + "/app/Skyfetch.cfg").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 077, 0u);
+}
+
+TEST(SkyfetchWindow, PointClickFillsTheCoordinatesAndDrawsOneMarker) {
+    CSkyfetchDlg* dialog = LoadedTool();
+    ASSERT_NE(dialog, nullptr);
+    SelectSource(dialog, 0);
+    RunScript(dialog, "post(JSON.stringify([46.5,-114.25]))");
+    ASSERT_TRUE(PumpUntil([&] { return Text(dialog, CSkyfetchDlg::IDC_LATITUDE) == "46.5000"; }, 10));
+    EXPECT_EQ(Text(dialog, CSkyfetchDlg::IDC_LONGITUDE), "-114.2500");
+    PumpUntil([&] { return RunScript(dialog, "pointLayer.getLayers().length") == "1"; }, 5);
+    EXPECT_EQ(RunScript(dialog, "pointLayer.getLayers().length"), "1");
+}
+
+TEST(SkyfetchWindow, SynopticStationClickSelectsItsEntry) {
+    CSkyfetchDlg* dialog = LoadedTool();
+    ASSERT_NE(dialog, nullptr);
+    SelectSource(dialog, 1);
+    auto* stations = dynamic_cast<wxChoice*>(dialog->FindWindow(CSkyfetchDlg::IDC_STATION));
+    ASSERT_TRUE(stations->IsShown());
+    ASSERT_EQ(stations->GetCount(), 2u);
+    EXPECT_EQ(stations->GetSelection(), wxNOT_FOUND);
+    RunScript(dialog,
+              "synopticLayer.eachLayer(function (m) { if (m.stationId === 'TEST2') m.fire('click'); })");
+    ASSERT_TRUE(PumpUntil([&] { return stations->GetSelection() == 1; }, 10));
+    EXPECT_EQ(stations->GetString(1), "TEST2 - Second");
+    SelectSource(dialog, 0);
+}
+
+TEST(SkyfetchWindow, FetchAgainstTheStubWritesTheStream) {
+    CSkyfetchDlg* dialog = LoadedTool();
+    ASSERT_NE(dialog, nullptr);
+    platform::ScopedRecordingUi ui;
+    SelectSource(dialog, 0);
+    auto* fetch = dialog->FindWindow(CSkyfetchDlg::IDC_FETCH);
+    wxCommandEvent press(wxEVT_BUTTON, CSkyfetchDlg::IDC_FETCH);
+    press.SetEventObject(fetch);
+    fetch->ProcessWindowEvent(press);
+    ASSERT_EQ(ui->Messages(), std::vector<std::string>{"Error: A Destination file must be selected"});
+    ui->Clear();
+
+    const std::string destination = Tool().root + "/point stream.wxs";
+    ui->paths.push_back(destination);
+    auto* browse = dialog->FindWindow(CSkyfetchDlg::IDC_BROWSE);
+    wxCommandEvent browsePress(wxEVT_BUTTON, CSkyfetchDlg::IDC_BROWSE);
+    browsePress.SetEventObject(browse);
+    browse->ProcessWindowEvent(browsePress);
+    EXPECT_EQ(Text(dialog, CSkyfetchDlg::IDC_DESTINATION), destination);
+    dynamic_cast<wxTextCtrl*>(dialog->FindWindow(CSkyfetchDlg::IDC_LATITUDE))->SetValue("46.5000");
+    dynamic_cast<wxTextCtrl*>(dialog->FindWindow(CSkyfetchDlg::IDC_LONGITUDE))->SetValue("-114.2500");
+    ui->Clear();
+
+    fetch->ProcessWindowEvent(press);
+    ASSERT_EQ(ui->Messages().size(), 1u);
+    EXPECT_EQ(ui->Messages()[0].rfind(destination + " written to disk.", 0), 0u) << ui->Messages()[0];
+    EXPECT_TRUE(dialog->FindWindow(CSkyfetchDlg::IDC_SHOW_FILE)->IsEnabled());
+    EXPECT_NE(ReadText(destination).find("RAWS_ELEVATION: 3200\r\n"), std::string::npos);
+}
