@@ -112,6 +112,9 @@ CSkyfetchDlg::CSkyfetchDlg(wxWindow* parent, SkyfetchSetup toolSetup)
     browser->SetMessageReceiver([this](const std::string& json) { OnMapMessage(json); });
     browser->CreateAsync(0, wxRect(wxPoint(0, 0), mapArea->GetClientSize()), mapArea, 1,
                          [this] { OnBrowserCreated(); });
+    auto* mapSizer = new wxBoxSizer(wxVERTICAL);
+    mapSizer->Add(browser, 1, wxEXPAND);
+    mapArea->SetSizer(mapSizer);
 
     ReadWxStationsCsv(platform::JoinPath(setup.dataFolder, "WxStations.csv"), stations);
     // The start-up layout follows the entry the list shows.
@@ -224,8 +227,7 @@ void CSkyfetchDlg::OnSize(wxSizeEvent& event) {
     const wxSize margin = DluSize(7, 7);
     mapArea->SetSize(std::max(10, client.x - origin.x - margin.x),
                      std::max(10, client.y - origin.y - margin.y));
-    if (browser)
-        browser->SetSize(mapArea->GetClientSize());
+    mapArea->Layout();
 }
 
 const WxSource* CSkyfetchDlg::FirstSource(int sourceid) const {
@@ -363,7 +365,7 @@ void CSkyfetchDlg::ShowPointMarker(double latitude, double longitude) {
 
 void CSkyfetchDlg::OnBrowserCreated() {
     browser->DisableScriptDialogs();
-    browser->SetSize(mapArea->GetClientSize());
+    mapArea->Layout();
     if (browser->HasWebView())
         browser->Navigate(platform::JoinPath(setup.dataFolder, "wxmap.htm"), [this] { OnPageLoaded(); });
 }
@@ -388,6 +390,8 @@ void CSkyfetchDlg::OnDrawLandscapeExtent() {
     if (!setup.extent)
         return;
     const GeoExtent& e = *setup.extent;
+    // The page may have been laid out before the map area got its size.
+    RunScript("map.invalidateSize();");
     RunScript("mbrLayer.clearLayers();");
     RunScript(
         platform::Format("L.rectangle([[%f,%f],[%f,%f]]).addTo(mbrLayer)", e.south, e.west, e.north, e.east));
