@@ -130,9 +130,12 @@ TEST(SkyfetchWindow, StartUpDrawsTheExtentAndTakesTheTokenIntoTheProfile) {
     CSkyfetchDlg* dialog = LoadedTool();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(RunScript(dialog, "mbrLayer.getLayers().length"), "1");
-    EXPECT_EQ(RunScript(dialog, "map.getBounds().contains([46.5,-114.5]) ? 'in' : 'out'"), "in");
+    // The map may still be zooming to the extent.
+    EXPECT_TRUE(PumpUntil(
+        [&] { return RunScript(dialog, "map.getBounds().contains([46.5,-114.5]) ? 'in' : 'out'") == "in"; },
+        10));
     // The refreshed station list reached the page as data.
-    EXPECT_EQ(RunScript(dialog, "synopticLayer.getLayers().length"), "2");
+    EXPECT_TRUE(PumpUntil([&] { return RunScript(dialog, "synopticLayer.getLayers().length") == "2"; }, 10));
     EXPECT_EQ(dialog->SynopticStations().Size(), 2u);
     const std::string profile = ReadText(Tool().root + "/app/Skyfetch.cfg");
     EXPECT_NE(profile.find("Token=installed"), std::string::npos);
