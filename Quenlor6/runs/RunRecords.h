@@ -2,18 +2,11 @@
 // The settings records embedded in every run. The project file stores them field by field under
 // these names, so fields are plain and public.
 
+#include "Quenlor6/weather/BurnPeriod.h"
 #include "platform/core/OleDateTime.h"
 
 #include <string>
 #include <vector>
-
-// One burn period of a fire-growth run; endHour is one past the last burning hour.
-struct BurnPeriod {
-    int month = 0;
-    int day = 0;
-    int startHour = 0;
-    int endHour = 0;
-};
 
 // Basic fire-behaviour settings, also read by the MTT, TOM and fire-growth runs.
 struct CRunInputs {

@@ -3,12 +3,15 @@
 // editors, the record-date dialog, help topics and the opener of a run's sheet. Each is installed
 // by the module that provides it; an entry left empty greys the commands that need it.
 
+#include "Quenlor6/weather/BurnPeriod.h"
+#include "Quenlor6/weather/RecordDateRules.h"
 #include "Quenlor6/weather/WxStream.h"
 #include "platform/core/OleDateTime.h"
 
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class CRun;
 
@@ -33,7 +36,8 @@ struct StreamEditorRequest {
     bool burnMode = false;
     platform::OleDateTime conditioningStart;
     platform::OleDateTime conditioningEnd;
-    std::optional<WxStream> stream; // a new stream the editor starts from, instead of the file
+    std::optional<WxStream> stream;      // a new stream the editor starts from, instead of the file
+    std::vector<BurnPeriod> burnPeriods; // burn-period mode: the periods the Burn boxes start from
 };
 struct StreamEditorResult {
     bool ok = false; // the editor closed with OK
@@ -41,11 +45,7 @@ struct StreamEditorResult {
     bool valid = false;
     platform::OleDateTime conditioningStart;
     platform::OleDateTime conditioningEnd;
-};
-
-struct RecordDates {
-    platform::OleDateTime start;
-    int count = 1; // 1 to 24
+    std::vector<BurnPeriod> burnPeriods; // burn-period mode: from the checked Burn boxes
 };
 
 struct RunSetupHooks {

@@ -1,0 +1,459 @@
+#include "Quenlor6/weather/WxsEditRules.h"
+#include "Quenlor6/weather/RecordDateRules.h"
+#include "Quenlor6/weather/WxGridRules.h"
+
+#include "platform/core/Ui.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+namespace fs = std::filesystem;
+using platform::OleDateTime;
+
+namespace {
+
+OleDateTime At(int year, int month, int day, int hour, int minute = 0) {
+    return OleDateTime(year, month, day, hour, minute, 0);
+}
+
+WxGridRow RowAt(const OleDateTime& time) {
+    WxGridRow row;
+    row.time = time;
+    return row;
+}
+
+WxStream Hourly(const OleDateTime& first, int count, double stepHours = 1.0) {
+    WxStream stream;
+    for (int i = 0; i < count; ++i) {
+        WxRecord record;
+        record.time = first + platform::OleDateTimeSpan(i * stepHours / 24.0);
+        record.temperature = 60 + i;
+        record.relativeHumidity = 30;
+        record.windSpeed = 5;
+        record.windDirection = 180;
+        record.cloudCover = 10;
+        stream.records.push_back(record);
+    }
+    return stream;
+}
+
+// The grid's current row and selection as the user left them.
+struct FakeWxsWindow : WxsEditorWindow {
+    int current = -1;
+    std::set<int> selected;
+    int CurrentRow() const override { return current; }
+    std::vector<int> SelectedRows() const override { return {selected.begin(), selected.end()}; }
+    bool IsRowSelected(int row) const override { return selected.count(row) > 0; }
+    void ClearSelection() override { selected.clear(); }
+};
+
+class WxsEditTest : public testing::Test {
+protected:
+    void Open(WxStream stream, bool burnMode = false) {
+        rules.burnMode = burnMode;
+        rules.stream = std::make_unique<WxStream>(std::move(stream));
+        rules.Attach(&window);
+        rules.OnInit();
+    }
+    std::string Temp(const std::string& name) {
+        const fs::path folder = fs::temp_directory_path() / ("wxs-edit-" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+        return (folder / name).string();
+    }
+    void TearDown() override {
+        fs::remove_all(fs::temp_directory_path() / ("wxs-edit-" + std::to_string(::getpid())));
+    }
+    static std::string Bytes(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    platform::ScopedRecordingUi ui;
+    FakeWxsWindow window;
+    WxsEditRules rules;
+};
+
+} // namespace
+
+TEST(WxGrid, ColumnsHeadingsAndDecimalsByMode) {
+    WxCUGRules standard;
+    standard.SetUp();
+    EXPECT_EQ(standard.ColumnCount(), 7);
+    EXPECT_EQ(standard.ColumnHeading(0), "Date");
+    EXPECT_EQ(standard.ColumnHeading(1), "Temperature (\u00b0F)");
+    EXPECT_EQ(standard.ColumnHeading(3), "Precipitation (in)");
+    EXPECT_EQ(standard.ColumnHeading(5), "Wind Direction (\u00b0)");
+    EXPECT_EQ(standard.ColumnDecimals(3), 3);
+    EXPECT_EQ(standard.ColumnDecimals(1), 0);
+    EXPECT_EQ(standard.ColumnDecimals(0), -1);
+
+    WxCUGRules burn;
+    burn.burnMode = true;
+    burn.SetUp();
+    EXPECT_EQ(burn.ColumnCount(), 8);
+    EXPECT_EQ(burn.ColumnHeading(0), "Burn");
+    EXPECT_EQ(burn.ColumnHeading(1), "Date");
+    EXPECT_EQ(burn.ColumnDecimals(4), 3);
+    burn.SetUnitHeadings(1);
+    EXPECT_EQ(burn.ColumnHeading(2), "Temperature (\u00b0C)");
+    EXPECT_EQ(burn.ColumnHeading(4), "Precipitation (mm)");
+    EXPECT_EQ(burn.ColumnHeading(5), "Wind Speed (km/h)");
+    EXPECT_EQ(burn.metricUnits, 1);
+
+    EXPECT_EQ(standard.InitialWidths(800), (std::vector<int>{50, 100, 100, 100, 100, 100, 100, 100}));
+    EXPECT_EQ(burn.InitialWidths(800), (std::vector<int>{50, 50, 100, 100, 100, 100, 100, 100, 100}));
+    const WxFontHeights fonts = WxCUGRules::FontsForRowHeight(30);
+    EXPECT_EQ(fonts.normal, 26);
+    EXPECT_EQ(fonts.italic, 25);
+}
+
+TEST(WxGrid, RowStates) {
+    WxCUGRules grid;
+    grid.SetUp();
+    for (int hour : {10, 11, 12, 13})
+        grid.rows.push_back(RowAt(At(2024, 7, 1, hour)));
+    grid.rows.push_back(RowAt(OleDateTime::MakeInvalid()));
+    grid.ColorRows(At(2024, 7, 1, 11), At(2024, 7, 1, 13));
+    auto states = [&] {
+        std::vector<WxRowState> s;
+        for (const auto& row : grid.rows)
+            s.push_back(row.state);
+        return s;
+    };
+    using S = WxRowState;
+    // Before the start and at the end: not used; the hour before the end conditions; an
+    // unreadable date is never not used through the start.
+    EXPECT_EQ(states(),
+              (std::vector<S>{S::NotUsed, S::Conditioning, S::Conditioning, S::NotUsed, S::Conditioning}));
+    EXPECT_TRUE(grid.IsReadOnly(0, 3));
+    EXPECT_FALSE(grid.IsReadOnly(1, 3));
+    EXPECT_TRUE(grid.IsReadOnly(1, grid.dateCol));
+    EXPECT_EQ(grid.RowColor(0), grid.notUsedColor);
+
+    // Burn-period mode: the boxes of all selected rows follow the one set; rows before the start
+    // lose the check again.
+    WxCUGRules burn;
+    burn.burnMode = true;
+    burn.SetUp();
+    for (int hour : {10, 11, 12, 13})
+        burn.rows.push_back(RowAt(At(2024, 7, 1, hour)));
+    burn.rows.push_back(RowAt(OleDateTime::MakeInvalid()));
+    burn.SetBurnBoxes(2, true, {0, 1, 2}, At(2024, 7, 1, 11));
+    EXPECT_EQ(burn.rows[0].burn, false);
+    EXPECT_EQ(burn.rows[1].burn, true);
+    EXPECT_EQ(burn.rows[2].burn, true);
+    EXPECT_EQ(burn.rows[3].burn, false);
+    EXPECT_EQ(burn.rows[0].state, S::NotUsed);
+    EXPECT_EQ(burn.rows[1].state, S::Burning);
+    EXPECT_EQ(burn.rows[3].state, S::Conditioning);
+    burn.SetBurnBoxes(4, true, {3, 4}, At(2024, 7, 1, 11));
+    EXPECT_EQ(burn.rows[4].state, S::Burning);
+    burn.SetBurnBoxes(1, false, {1, 2, 3}, At(2024, 7, 1, 11));
+    EXPECT_FALSE(burn.rows[1].burn || burn.rows[2].burn || burn.rows[3].burn);
+    EXPECT_EQ(burn.rows[2].state, S::Conditioning);
+}
+
+TEST(WxGrid, TabWrapsBothWays) {
+    struct Case {
+        int row, col;
+        bool back;
+        int toRow, toCol;
+    };
+    for (const Case& c : {Case{0, 0, false, 0, 1}, Case{0, 6, false, 1, 0}, Case{9, 6, false, 0, 0},
+                          Case{0, 0, true, 9, 6}, Case{3, 0, true, 2, 6}, Case{3, 4, true, 3, 3}}) {
+        const auto [row, col] = WxCUGRules::TabTarget(c.row, c.col, 10, 7, c.back);
+        EXPECT_EQ(row, c.toRow) << c.row << "," << c.col << " back " << c.back;
+        EXPECT_EQ(col, c.toCol) << c.row << "," << c.col << " back " << c.back;
+    }
+}
+
+TEST_F(WxsEditTest, NewDayOfBlankRecordsHeadingsAndPickers) {
+    WxStream stream;
+    for (int i = 0; i < 24; ++i) {
+        WxRecord record;
+        record.time = At(2024, 7, 1, 14) + platform::OleDateTimeSpan(i / 24.0);
+        stream.records.push_back(record);
+    }
+    Open(std::move(stream));
+    ASSERT_EQ(rules.grid.rows.size(), 24u);
+    EXPECT_EQ(rules.grid.rows[0].heading, "1");
+    EXPECT_EQ(rules.grid.rows[9].heading, "10");
+    EXPECT_EQ(rules.grid.rows[10].heading, "11 *");
+    EXPECT_EQ(rules.grid.rows[10].dateText, "07/02/24 00:00");
+    EXPECT_EQ(rules.grid.rows[11].heading, "12");
+    EXPECT_TRUE(rules.startPickersEnabled && rules.endPickersEnabled);
+    EXPECT_EQ(rules.startRangeLow, At(2024, 7, 1, 14));
+    EXPECT_EQ(rules.startRangeHigh, At(2024, 7, 2, 13));
+    EXPECT_EQ(rules.pickerStart, At(2024, 7, 1, 14));
+    EXPECT_EQ(rules.pickerEnd, At(2024, 7, 2, 13));
+    EXPECT_EQ(rules.caption, "Create New WXS File");
+    EXPECT_FALSE(rules.modified);
+    // The last row is the conditioning end: not used.
+    EXPECT_EQ(rules.grid.rows[23].state, WxRowState::NotUsed);
+    EXPECT_EQ(rules.grid.rows[22].state, WxRowState::Conditioning);
+}
+
+TEST_F(WxsEditTest, WriterGoldenBytesAndReadBack) {
+    WxStream stream = Hourly(At(2035, 7, 1, 14), 2);
+    Open(std::move(stream));
+    rules.elevation = 1500;
+    rules.grid.rows[0].values = {72.9, 30.4, 0.125, 5.9, 180, 10};
+    rules.grid.rows[1].values = {-3.7, 95, 1.0, 0, 359.9, 100};
+    const std::string path = Temp("golden.wxs");
+    ui->paths.push_back(path);
+    EXPECT_TRUE(rules.OnSaveAs());
+    EXPECT_EQ(Bytes(path), "RAWS_UNITS: English\r\n"
+                           "RAWS_ELEVATION: 1500\r\n"
+                           "RAWS: 2\r\n"
+                           "Year  Mth  Day   Time    Temp     RH  HrlyPcp  WindSpd WindDir CloudCov\r\n"
+                           "2035 \t7 \t1 \t1400 \t  72 \t  30   0.12 \t   5 \t 180 \t  10\r\n"
+                           "2035 \t7 \t1 \t1500 \t  -3 \t  95   1.00 \t   0 \t 359 \t 100\r\n");
+    EXPECT_EQ(rules.caption, path);
+    EXPECT_FALSE(rules.modified);
+
+    WxStream back;
+    ASSERT_EQ(back.Read(path), 2);
+    EXPECT_EQ(back.records[0].time, At(2035, 7, 1, 14));
+    EXPECT_EQ(back.records[0].temperature, 72);
+    EXPECT_EQ(back.records[1].temperature, -3);
+    EXPECT_EQ(back.records[1].windDirection, 359);
+    EXPECT_EQ(back.elevation, 1500);
+
+    // Metric changes the headings and the units word, not the numbers; an empty grid is four lines.
+    rules.OnUnitsChanged(1);
+    EXPECT_EQ(rules.grid.ColumnHeading(1), "Temperature (\u00b0C)");
+    EXPECT_EQ(rules.ElevationLabel(), "Elevation (m):");
+    rules.grid.rows.clear();
+    EXPECT_TRUE(rules.OnSave());
+    EXPECT_EQ(Bytes(path), "RAWS_UNITS: Metric\r\nRAWS_ELEVATION: 1500\r\nRAWS: 0\r\n"
+                           "Year  Mth  Day   Time    Temp     RH  HrlyPcp  WindSpd WindDir CloudCov\r\n");
+}
+
+TEST_F(WxsEditTest, SaveAndCloseAndCancel) {
+    Open(Hourly(At(2024, 7, 1, 0), 3));
+    // A cancelled save-file dialog keeps the editor open.
+    ui->paths.push_back(std::nullopt);
+    EXPECT_FALSE(rules.OnOK());
+    EXPECT_TRUE(rules.valid);
+
+    // A grid that fails validation: No stays, Yes writes but leaves valid false.
+    rules.grid.rows[1].values[WxHumidity] = 150;
+    ui->messageAnswers = {platform::MsgResult::No};
+    EXPECT_FALSE(rules.OnOK());
+    ASSERT_EQ(ui->Messages().size(), 1u);
+    EXPECT_NE(ui->Messages()[0].find("\n Save and Close anyway?"), std::string::npos);
+    const std::string path = Temp("close.wxs");
+    ui->messageAnswers = {platform::MsgResult::Yes};
+    ui->paths.push_back(path);
+    EXPECT_TRUE(rules.OnOK());
+    EXPECT_FALSE(rules.valid);
+    EXPECT_EQ(rules.filePath, path);
+    EXPECT_EQ(rules.conditioningStart, At(2024, 7, 1, 0));
+    EXPECT_EQ(rules.conditioningEnd, At(2024, 7, 1, 2));
+
+    // A cell edit marks the data changed: Cancel asks, and Cancel stays.
+    ui->Clear();
+    EXPECT_EQ(rules.OnCancel(), WxsCloseResult::Cancel);
+    rules.OnCellEdited();
+    ui->messageAnswers = {platform::MsgResult::Cancel};
+    EXPECT_EQ(rules.OnCancel(), WxsCloseResult::Stay);
+    ui->messageAnswers = {platform::MsgResult::No};
+    EXPECT_EQ(rules.OnCancel(), WxsCloseResult::Cancel);
+    EXPECT_EQ(ui->Messages().size(), 2u);
+
+    // A write that cannot open its file keeps the editor open with the message.
+    ui->Clear();
+    rules.filePath = Temp("missing/dir.wxs");
+    rules.grid.rows[1].values[WxHumidity] = 30;
+    EXPECT_FALSE(rules.OnOK());
+    EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Error opening " + rules.filePath + " as output"});
+}
+
+TEST_F(WxsEditTest, OpenReplacesTheStreamOnlyWhenValid) {
+    Open(Hourly(At(2024, 7, 1, 0), 3));
+    const std::string bad = Temp("bad.wxs");
+    std::ofstream(bad) << "RAWS: 0\n";
+    ui->paths.push_back(bad);
+    rules.OnOpen();
+    EXPECT_EQ(ui->Messages(), std::vector<std::string>{"No Records in WXS"});
+    EXPECT_EQ(rules.grid.rows.size(), 3u);
+
+    const std::string good = Temp("good.wxs");
+    std::ofstream(good) << "RAWS_UNITS: Metric\nRAWS_ELEVATION: 300\nRAWS: 2\n"
+                        << "2024 8 2 1000 20 40 0 10 90 0\n2024 8 2 1100 21 40 0 10 90 0\n";
+    ui->paths.push_back(good);
+    rules.OnOpen();
+    ASSERT_EQ(rules.grid.rows.size(), 2u);
+    EXPECT_EQ(rules.filePath, good);
+    EXPECT_EQ(rules.caption, "Edit WXS File: " + good);
+    EXPECT_EQ(rules.units, WxUnitsMetric);
+    EXPECT_EQ(rules.elevation, 300);
+    EXPECT_EQ(rules.conditioningStart, At(2024, 8, 2, 10));
+    EXPECT_EQ(rules.conditioningEnd, At(2024, 8, 2, 11));
+    EXPECT_FALSE(rules.modified);
+}
+
+TEST_F(WxsEditTest, BurnPeriodsFromBoxes) {
+    struct Case {
+        std::vector<int> checkedHours; // of 10 July; 24 means 00:00 of 11 July
+        std::vector<BurnPeriod> periods;
+    };
+    const std::vector<Case> cases = {
+        {{13, 14, 15}, {{7, 10, 13, 16}}},
+        {{13, 15}, {{7, 10, 13, 14}, {7, 10, 15, 16}}},
+        {{23, 24}, {{7, 10, 23, 24}, {7, 11, 0, 1}}},
+        {{}, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<OleDateTime> times;
+        for (int hour : c.checkedHours)
+            times.push_back(At(2024, 7, 10, 0) + platform::OleDateTimeSpan(hour / 24.0));
+        EXPECT_EQ(MergeBurnHours(times), c.periods);
+    }
+    EXPECT_EQ(MergeBurnHours({OleDateTime::MakeInvalid()}), (std::vector<BurnPeriod>{{-1, -1, -1, 0}}));
+
+    // The editor sets the boxes from the periods it is given and hands them back.
+    rules.SetBurnPeriods({{7, 10, 13, 16}});
+    Open(Hourly(At(2024, 7, 10, 10), 10), true);
+    std::vector<bool> boxes;
+    for (const auto& row : rules.grid.rows)
+        boxes.push_back(row.burn);
+    EXPECT_EQ(boxes, (std::vector<bool>{false, false, false, true, true, true, false, false, false, false}));
+    EXPECT_EQ(rules.grid.rows[4].state, WxRowState::Burning);
+    EXPECT_FALSE(rules.endPickersEnabled);
+    rules.OnBurnToggled(5, false, {});
+    EXPECT_EQ(rules.GetBurnPeriods(), (std::vector<BurnPeriod>{{7, 10, 13, 15}}));
+    WxsEditRules standard;
+    EXPECT_TRUE(standard.GetBurnPeriods().empty());
+}
+
+TEST_F(WxsEditTest, RecordCommands) {
+    Open(Hourly(At(2024, 7, 1, 0), 5));
+    // No current row: copy and delete are greyed.
+    EXPECT_FALSE(rules.recordMenu.appendCopy || rules.recordMenu.remove || rules.recordMenu.dayCopy);
+    EXPECT_TRUE(rules.recordMenu.appendBlank && rules.recordMenu.insert && rules.recordMenu.dayBlank);
+
+    // Insert within an hour of the previous record is refused and names it.
+    window.current = 2;
+    rules.OnCommand(ID_INSERT_RECORD);
+    EXPECT_EQ(ui->Messages(),
+              std::vector<std::string>{"Record 2 is already within an hour of 07/01/24 02:00"});
+    EXPECT_EQ(rules.grid.rows.size(), 5u);
+    EXPECT_TRUE(rules.recordMenu.remove);
+    // On the first row it inserts the hour before.
+    window.current = 0;
+    rules.OnCommand(ID_INSERT_RECORD);
+    ASSERT_EQ(rules.grid.rows.size(), 6u);
+    EXPECT_EQ(rules.grid.rows[0].time, At(2024, 6, 30, 23));
+    EXPECT_EQ(rules.grid.rows[1].values[WxTemperature], 60);
+    EXPECT_TRUE(rules.modified);
+    // No current row: a whole blank day is appended.
+    window.current = -1;
+    rules.OnCommand(ID_INSERT_RECORD);
+    ASSERT_EQ(rules.grid.rows.size(), 30u);
+    EXPECT_EQ(rules.grid.rows[6].time, At(2024, 7, 1, 5));
+
+    // Append and copy.
+    rules.grid.rows.back().values[WxTemperature] = 77;
+    window.current = 0;
+    rules.OnCommand(ID_APPEND_RECORD_COPY);
+    EXPECT_EQ(rules.grid.rows.back().values[WxTemperature], 77);
+    EXPECT_EQ(rules.grid.rows.back().time, At(2024, 7, 2, 5));
+    rules.OnCommand(ID_APPEND_RECORD_BLANK);
+    EXPECT_EQ(rules.grid.rows.back().time, At(2024, 7, 2, 6));
+    EXPECT_EQ(rules.grid.rows.back().values[WxTemperature], 0);
+}
+
+TEST_F(WxsEditTest, CopyLastDayByStep) {
+    struct Case {
+        double step;
+        int count;
+        size_t copied;
+    };
+    for (const Case& c : {Case{1.0, 30, 24}, Case{3.0, 12, 8}, Case{1.0, 5, 5}}) {
+        WxsEditRules r;
+        FakeWxsWindow w;
+        w.current = 0;
+        r.stream = std::make_unique<WxStream>(Hourly(At(2024, 7, 1, 0), c.count, c.step));
+        r.Attach(&w);
+        r.OnInit();
+        const OleDateTime last = r.grid.rows.back().time;
+        r.OnCommand(ID_APPEND_DAY_COPY);
+        ASSERT_EQ(r.grid.rows.size(), static_cast<size_t>(c.count) + c.copied) << c.step;
+        EXPECT_EQ(r.grid.rows.back().time, last + platform::OleDateTimeSpan(1.0));
+        EXPECT_EQ(r.grid.rows.back().values, r.grid.rows[static_cast<size_t>(c.count) - 1].values);
+    }
+}
+
+TEST_F(WxsEditTest, DeleteEveryRowInvalidatesThePeriod) {
+    Open(Hourly(At(2024, 7, 1, 0), 4));
+    window.current = 1;
+    window.selected = {0, 2};
+    rules.OnCommand(ID_DELETE_RECORD);
+    ASSERT_EQ(rules.grid.rows.size(), 1u);
+    EXPECT_EQ(rules.grid.rows[0].time, At(2024, 7, 1, 3));
+    EXPECT_TRUE(window.selected.empty());
+    EXPECT_EQ(rules.conditioningStart, At(2024, 7, 1, 3));
+    EXPECT_EQ(rules.conditioningEnd, At(2024, 7, 1, 3));
+
+    window.current = 0;
+    rules.OnCommand(ID_DELETE_RECORD);
+    EXPECT_TRUE(rules.grid.rows.empty());
+    EXPECT_FALSE(rules.conditioningStart.IsValid());
+    EXPECT_FALSE(rules.conditioningEnd.IsValid());
+    EXPECT_FALSE(rules.startPickersEnabled || rules.endPickersEnabled);
+    EXPECT_FALSE(rules.recordMenu.remove);
+
+    // Graph and bulk edit have nothing to work on.
+    rules.OnGraph();
+    rules.OnBulkEdit();
+    EXPECT_EQ(ui->Messages(), (std::vector<std::string>{"Nothing to graph...", "Nothing to edit..."}));
+
+    // Append on an empty stream asks the record-date dialog; Cancel changes nothing.
+    std::vector<bool> asked;
+    std::optional<RecordDates> answer;
+    rules.askRecordDates = [&](bool appendDay) {
+        asked.push_back(appendDay);
+        return answer;
+    };
+    rules.OnCommand(ID_APPEND_RECORD_BLANK);
+    EXPECT_TRUE(rules.grid.rows.empty());
+    answer = RecordDates{At(2024, 2, 29, 14), 24};
+    rules.OnCommand(ID_APPEND_DAY_BLANK);
+    EXPECT_EQ(asked, (std::vector<bool>{false, true}));
+    ASSERT_EQ(rules.grid.rows.size(), 24u);
+    EXPECT_EQ(rules.grid.rows[0].time, At(2024, 2, 29, 14));
+    EXPECT_EQ(rules.grid.rows[23].time, At(2024, 3, 1, 13));
+    EXPECT_TRUE(rules.startPickersEnabled);
+}
+
+TEST(RecordDate, CountPresetHourAndRange) {
+    platform::ScopedRecordingUi ui;
+    RecordDateRules plain;
+    plain.Start(At(2024, 7, 1, 14, 37));
+    EXPECT_EQ(plain.recordCount, 1);
+    EXPECT_EQ(plain.initialTime, At(2024, 7, 1, 14));
+
+    RecordDateRules day;
+    day.appendDay = true;
+    day.Start(At(2024, 7, 1, 14, 37));
+    EXPECT_EQ(day.recordCount, 24);
+
+    for (const char* refused : {"0", "25", "x", ""})
+        EXPECT_FALSE(day.TakeValues(refused, 2024, 2, 29, 14, 0)) << refused;
+    EXPECT_EQ(ui->Messages(),
+              (std::vector<std::string>{"Please enter an integer between 1 and 24.",
+                                        "Please enter an integer between 1 and 24.",
+                                        "Please enter an integer.", "Please enter an integer."}));
+    EXPECT_EQ(day.recordCount, 24);
+    EXPECT_TRUE(day.TakeValues(" 12 ", 2024, 2, 29, 14, 0));
+    EXPECT_EQ(day.Result().count, 12);
+    EXPECT_TRUE(day.Result().start.IsValid());
+    EXPECT_EQ(day.Result().start, At(2024, 2, 29, 14));
+    EXPECT_TRUE(day.TakeValues("3", 2023, 2, 29, 14, 0));
+    EXPECT_FALSE(day.Result().start.IsValid());
+}
