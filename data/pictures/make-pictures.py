@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the main program's own pictures: the splash, the 20x20 toolbar icons and the 24x24
-pictures of the reorder buttons (PNG).
+"""Draws the main program's own pictures: the splash, the 20x20 toolbar icons, the 24x24
+pictures of the reorder buttons and the editors' bitmap buttons (PNG).
 
 Run from anywhere: python3 data/pictures/make-pictures.py. The PNG files are kept in the
 repository; run this again after changing a drawing.
@@ -324,6 +324,46 @@ def reorder():
     return d
 
 
+def editor_buttons():
+    """The editors' bitmap buttons in their four states: up (U), down (D), focused (F), disabled (X)."""
+    base = icons()
+    pics = {"NEW": base["new"], "OPEN": base["open"], "SAVE": base["save"], "PRINT": base["print"],
+            "EDITORHELP": base["help"]}
+
+    p = Picture(20, 20)
+    p.pixels = [row[:] for row in base["save"].pixels]
+    p.line(9, 18, 18, 9, (200, 120, 40), 3)
+    p.line(8, 19, 9, 18, INK, 2)
+    pics["SAVEAS"] = p
+
+    p = Picture(20, 20)
+    page(p)
+    p.line(5, 11, 9, 15, GREEN, 3)
+    p.line(9, 15, 17, 4, GREEN, 3)
+    pics["CHECKVALID"] = p
+
+    out = {}
+    for name, pic in pics.items():
+        for state in "UDFX":
+            q = Picture(20, 20)
+            for y in range(20):
+                for x in range(20):
+                    c = pic.pixels[y][x]
+                    if state == "D":
+                        # pressed: the picture moves one pixel right and down
+                        sx, sy = x - 1, y - 1
+                        c = pic.pixels[sy][sx] if 0 <= sx < 20 and 0 <= sy < 20 else (0, 0, 0, 0)
+                    elif state == "X" and c[3] > 0:
+                        grey = (c[0] * 30 + c[1] * 59 + c[2] * 11) // 100
+                        grey = 150 + grey // 3
+                        c = (grey, grey, grey, c[3])
+                    q.pixels[y][x] = c
+            if state == "F":
+                q.frame(0, 0, 19, 19, (40, 90, 200))
+            out[name + state] = q
+    return out
+
+
 if __name__ == "__main__":
     splash()
     for name, pic in icons().items():
@@ -331,3 +371,6 @@ if __name__ == "__main__":
     os.makedirs(os.path.join(HERE, "reorder"), exist_ok=True)
     for name, pic in reorder().items():
         pic.save(os.path.join(HERE, "reorder", name + ".png"))
+    os.makedirs(os.path.join(HERE, "editor"), exist_ok=True)
+    for name, pic in editor_buttons().items():
+        pic.save(os.path.join(HERE, "editor", name + ".png"))

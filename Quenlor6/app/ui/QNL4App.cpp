@@ -2,6 +2,7 @@
 
 #include "Quenlor6/app/ui/AppDialogs.h"
 #include "Quenlor6/app/ui/ChildFrame.h"
+#include "Quenlor6/app/ui/InputFileEditors.h"
 #include "Quenlor6/app/ui/PreferencesPages.h"
 #include "Quenlor6/app/ui/RunQuenlor6.h"
 #include "Quenlor6/commands/RunCommands.h"
@@ -221,6 +222,7 @@ bool CQNL4App::InitInstance() {
     wxInitAllImageHandlers();
     platform::SetUi(&ui);
     InstallRunSheetOpener([this](int topic) { ShowHelpTopic(topic); });
+    InstallInputFileEditors(*this);
 
     if (!FoldersGiven)
         Folders = DefaultStartupFolders();

@@ -3,6 +3,8 @@
 // spin arrows, and date conversions for the date and time pickers.
 
 #include "platform/core/OleDateTime.h"
+#include "platform/wx/DateTimePickers.h"
+#include "platform/wx/MenuButton.h"
 
 #include <functional>
 #include <string>
@@ -13,28 +15,6 @@
 #include <wx/sizer.h>
 #include <wx/spinbutt.h>
 #include <wx/textctrl.h>
-
-class wxDatePickerCtrl;
-class wxTimePickerCtrl;
-
-// A push button that drops down its menu; the chosen command goes to the button's parent as a
-// menu event.
-class MenuButton : public wxButton {
-public:
-    struct Item {
-        int id;
-        std::string text;
-    };
-    MenuButton(wxWindow* parent, int id, const std::string& label, std::vector<Item> items);
-    // Asked for each item before the menu shows.
-    std::function<bool(int id)> isEnabled;
-    // The menu as it would drop down now (for tests).
-    wxMenu* BuildMenu() const;
-
-private:
-    void OnClick(wxCommandEvent& event);
-    std::vector<Item> items;
-};
 
 // An edit with spin arrows beside it; the arrows write their position into the edit.
 class SpinEdit {
@@ -50,18 +30,6 @@ public:
     void SetText(const std::string& text) { edit->ChangeValue(wxString::FromUTF8(text)); }
     std::string GetText() const { return edit->GetValue().ToStdString(); }
 };
-
-wxDateTime ToWxDateTime(const platform::OleDateTime& time);
-platform::OleDateTime FromWxDateTime(const wxDateTime& time);
-
-// The date of one picker and the time of another as one date-time (invalid when they do not
-// make one).
-platform::OleDateTime ReadDateAndTime(const wxDatePickerCtrl* datePicker, const wxTimePickerCtrl* timePicker);
-// Shows a date in a date picker, widening its range when the date lies outside it.
-void SetPickerDate(wxDatePickerCtrl* datePicker, const wxDateTime& date);
-// Shows a date-time in the two pickers; an invalid one leaves them as they are.
-void WriteDateAndTime(const platform::OleDateTime& value, wxDatePickerCtrl* datePicker,
-                      wxTimePickerCtrl* timePicker);
 
 // An integer typed into an edit, checked against a range with the standard messages; false after
 // the message (the edit gets the focus back).

@@ -1,0 +1,114 @@
+#include "Quenlor6/app/ui/InputFileEditors.h"
+
+#include "Quenlor6/app/AppSettings.h"
+#include "Quenlor6/runs/Run.h"
+#include "Quenlor6/runsetup/RunSetupHooks.h"
+#include "Quenlor6/weather/ui/EditorDialog.h"
+#include "Quenlor6/weather/ui/EditorPictures.h"
+#include "Quenlor6/weather/ui/RecordDateDlg.h"
+#include "Quenlor6/weather/ui/WXSEditDialog.h"
+#include "platform/core/Paths.h"
+
+#include <wx/app.h>
+#include <wx/window.h>
+
+namespace {
+
+wxWindow* EditorParent() {
+    if (wxWindow* active = wxGetActiveWindow())
+        return wxGetTopLevelParent(active);
+    return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+}
+
+WxsEditorLayout ToEditorLayout(const GridWindowLayout& record) {
+    WxsEditorLayout layout;
+    layout.loaded = record.Loaded;
+    layout.left = record.Left;
+    layout.top = record.Top;
+    layout.right = record.Right;
+    layout.bottom = record.Bottom;
+    layout.colWidths = record.ColWidths;
+    layout.fontSize = record.FontSize;
+    return layout;
+}
+
+void FromEditorLayout(const WxsEditorLayout& layout, GridWindowLayout& record) {
+    if (!layout.loaded)
+        return;
+    record.Loaded = true;
+    record.Left = layout.left;
+    record.Top = layout.top;
+    record.Right = layout.right;
+    record.Bottom = layout.bottom;
+    record.ColWidths = layout.colWidths;
+    record.FontSize = layout.fontSize;
+}
+
+TextEditorResult EditTextFile(const TextEditorRequest& request) {
+    CEditorDialog dialog(EditorParent());
+    dialog.rules.fileKind = request.fileKind;
+    dialog.rules.filePath = request.filePath;
+    dialog.rules.contents = request.contents;
+    dialog.rules.contentsChanged = request.contentsChanged;
+    dialog.rules.showHelp = [](int topic) { ShowRunSetupHelp(topic); };
+    dialog.ShowModal();
+    return {dialog.rules.filePath, dialog.rules.contentsValid};
+}
+
+StreamEditorResult EditWeatherStream(AppSettings& settings, StreamEditorRequest& request) {
+    CWxGraphSettings& graph = settings.WxGraphSettings;
+    // Fire-growth runs keep their own layout record.
+    GridWindowLayout& record =
+        request.run && request.run->isVantrelRun ? settings.WxLayout : settings.QuenlorWxLayout;
+    WxsEditorLayout layout = ToEditorLayout(record);
+    const std::array<uint32_t, 3> colours = {graph.RecordColor[0], graph.RecordColor[1],
+                                             graph.RecordColor[2]};
+    const std::array<uint32_t, 3> defaults = {graph.DefaultRecordColor[0], graph.DefaultRecordColor[1],
+                                              graph.DefaultRecordColor[2]};
+    CWXSEditDialog dialog(EditorParent(), request.burnMode, colours, defaults, &layout);
+    dialog.rules.filePath = request.filePath;
+    dialog.rules.conditioningStart = request.conditioningStart;
+    dialog.rules.conditioningEnd = request.conditioningEnd;
+    if (request.stream) {
+        dialog.rules.stream = std::make_unique<WxStream>(std::move(*request.stream));
+        request.stream.reset();
+    }
+    dialog.rules.SetBurnPeriods(std::move(request.burnPeriods));
+    dialog.rules.showHelp = [](int topic) { ShowRunSetupHelp(topic); };
+
+    StreamEditorResult result;
+    result.ok = dialog.ShowModal() == wxID_OK;
+    FromEditorLayout(layout, record);
+    result.filePath = dialog.rules.filePath;
+    result.valid = dialog.rules.valid;
+    result.conditioningStart = dialog.rules.conditioningStart;
+    result.conditioningEnd = dialog.rules.conditioningEnd;
+    result.burnPeriods = dialog.rules.GetBurnPeriods();
+    if (result.ok) {
+        const std::array<uint32_t, 3> chosen = dialog.RecordColors();
+        for (size_t i = 0; i < 3; ++i)
+            graph.RecordColor[i] = chosen[i];
+    }
+    return result;
+}
+
+} // namespace
+
+void InstallInputFileEditors(AppSettings& settings) {
+    // The data folder is known only once start-up has placed the folders.
+    auto usePictures = [&settings] {
+        if (!settings.DataFolder.empty())
+            SetEditorPictureFolder(
+                platform::JoinPath(platform::JoinPath(settings.DataFolder, "pictures"), "editor"));
+    };
+    RunSetupHooks& hooks = GetRunSetupHooks();
+    hooks.editTextFile = [usePictures](const TextEditorRequest& request) {
+        usePictures();
+        return EditTextFile(request);
+    };
+    hooks.editWeatherStream = [&settings, usePictures](StreamEditorRequest& request) {
+        usePictures();
+        return EditWeatherStream(settings, request);
+    };
+    hooks.askRecordDates = [] { return AskRecordDates(EditorParent(), false); };
+}

@@ -1,0 +1,48 @@
+#include "platform/wx/MenuButton.h"
+
+#include <wx/menu.h>
+
+#include <memory>
+
+MenuButton::MenuButton(wxWindow* parent, int id, const std::string& label, std::vector<Item> menuItems)
+    : wxButton(parent, id, wxString::FromUTF8(label + "  \u25be")), items(std::move(menuItems)) {
+    Bind(wxEVT_BUTTON, &MenuButton::OnClick, this);
+}
+
+void MenuButton::Fill(wxMenu* menu, const std::vector<Item>& list) const {
+    for (const Item& item : list) {
+        if (item.id == 0 && item.text.empty()) {
+            menu->AppendSeparator();
+        } else if (!item.children.empty()) {
+            auto* sub = new wxMenu;
+            Fill(sub, item.children);
+            menu->AppendSubMenu(sub, wxString::FromUTF8(item.text));
+        } else {
+            auto* entry = new wxMenuItem(menu, item.id, wxString::FromUTF8(item.text));
+            if (itemBitmap) {
+                const wxBitmap bitmap = itemBitmap(item.id);
+                if (bitmap.IsOk())
+                    entry->SetBitmap(bitmap);
+            }
+            menu->Append(entry);
+            menu->Enable(item.id, !isEnabled || isEnabled(item.id));
+        }
+    }
+}
+
+wxMenu* MenuButton::BuildMenu() const {
+    auto* menu = new wxMenu;
+    Fill(menu, items);
+    return menu;
+}
+
+void MenuButton::OnClick(wxCommandEvent&) {
+    std::unique_ptr<wxMenu> menu(BuildMenu());
+    // The chosen item comes back here; pass it on to the parent.
+    const int chosen = GetPopupMenuSelectionFromUser(*menu, wxPoint(0, GetSize().GetHeight()));
+    if (chosen == wxID_NONE)
+        return;
+    wxCommandEvent event(wxEVT_MENU, chosen);
+    event.SetEventObject(this);
+    GetParent()->GetEventHandler()->ProcessEvent(event);
+}

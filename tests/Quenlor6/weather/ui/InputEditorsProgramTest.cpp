@@ -1,0 +1,276 @@
+// The input-file editors as a user reaches them: the sample landscape opens, a new run's inputs
+// page opens the weather stream and the moisture file (each opening its editor), a weather cell is
+// changed and saved with Save and Close, a new stream of 24 records is created, and the text
+// editor prints to a PDF file.
+
+#include "Quenlor6/app/DocCommands.h"
+#include "Quenlor6/app/QNL4Doc.h"
+#include "Quenlor6/app/WorkArea.h"
+#include "Quenlor6/app/ui/ChildFrame.h"
+#include "Quenlor6/app/ui/CommandIds.h"
+#include "Quenlor6/app/ui/MainFrame.h"
+#include "Quenlor6/app/ui/QNL4App.h"
+#include "Quenlor6/runs/Run.h"
+#include "Quenlor6/runsetup/RunInputsPageRules.h"
+#include "Quenlor6/runsetup/ui/RunInputsPage.h"
+#include "Quenlor6/runsetup/ui/RunSheet.h"
+#include "Quenlor6/weather/WxStream.h"
+#include "Quenlor6/weather/ui/EditorDialog.h"
+#include "Quenlor6/weather/ui/RecordDateDlg.h"
+#include "Quenlor6/weather/ui/WXSEditDialog.h"
+#include "Quenlor6/weather/ui/WxCUG.h"
+#include "platform/core/Ui.h"
+#include "tests/support/WxTestApp.h"
+#include "tools/make-sample-landscape/SampleLandscape.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include <wx/datectrl.h>
+#include <wx/init.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using wxtest::Pump;
+
+void Send(wxWindow* window, wxEventType type, int id) {
+    wxCommandEvent event(type, id);
+    event.SetEventObject(window);
+    window->GetEventHandler()->ProcessEvent(event);
+}
+
+template <typename T> T* FindShown() {
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* found = dynamic_cast<T*>(window); found && found->IsShown())
+            return found;
+    return nullptr;
+}
+
+// Runs `fn` once a window of type T is shown (modal dialogs open after the call that shows them).
+template <typename T> class WhenShown : public wxTimer {
+public:
+    explicit WhenShown(std::function<void(T*)> action) : fn(std::move(action)) { Start(50); }
+    void Notify() override {
+        if (T* window = FindShown<T>()) {
+            Stop();
+            fn(window);
+        }
+    }
+
+private:
+    std::function<void(T*)> fn;
+};
+
+void Screenshot(const std::string& name) {
+    if (const char* build = std::getenv("QUENLOR_BUILD_DIR"))
+        std::system(
+            ("import -window root " + std::string(build) + "/tests/" + name + " 2>/dev/null").c_str());
+}
+
+std::string RunCommand(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (fgets(buffer, sizeof buffer, pipe))
+            out += buffer;
+        pclose(pipe);
+    }
+    return out;
+}
+
+class InputEditorsProgramTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        root = wxtest::MakeTestRoot("quenlor6-editors");
+        ASSERT_FALSE(root.empty());
+        fs::create_directories(root + "/samples");
+        std::string error;
+        ASSERT_TRUE(sample::WriteSamples(root + "/samples", 3, error)) << error;
+        ASSERT_NO_FATAL_FAILURE(wxtest::StartApp(root, root + "/samples/sample.lcp", app));
+        platform::SetUi(&ui);
+        Pump();
+    }
+
+    static void TearDownTestSuite() {
+        SetRunSheetShownHandler(nullptr);
+        platform::SetUi(nullptr);
+        wxEntryCleanup();
+        fs::remove_all(root);
+    }
+
+    // Makes a new run through the program's command and runs `onSheet` inside its sheet.
+    void WithNewRunSheet(const std::function<void(CRunSheet&)>& onSheet) {
+        CQNL4Doc* doc = app->GetActiveDocument();
+        ASSERT_NE(doc, nullptr);
+        CChildFrame* child = app->GetMainFrame()->GetActiveChildFrame();
+        ASSERT_NE(child, nullptr);
+        SetRunSheetShownHandler([&](CRunSheet& sheet) {
+            sheet.CallAfter([&] {
+                onSheet(sheet);
+                Send(&sheet, wxEVT_BUTTON, wxID_CANCEL);
+            });
+        });
+        Send(child, wxEVT_MENU, WxId(doccmd::NewQuenlorRun));
+        Pump();
+        SetRunSheetShownHandler(nullptr);
+    }
+
+    static std::string root;
+    static CQNL4App* app;
+    static platform::RecordingUi ui;
+};
+
+std::string InputEditorsProgramTest::root;
+CQNL4App* InputEditorsProgramTest::app = nullptr;
+platform::RecordingUi InputEditorsProgramTest::ui;
+
+} // namespace
+
+TEST_F(InputEditorsProgramTest, EditWxsSavesAChangedCellAndThePageTakesTheFile) {
+    const std::string wxs = root + "/samples/sample.wxs";
+    WxStream before;
+    ASSERT_GT(before.Read(wxs), 2);
+    bool editorSeen = false;
+    std::string caption;
+    int headingsCols = 0;
+
+    WithNewRunSheet([&](CRunSheet& sheet) {
+        CRunInputsPage* page = sheet.inputsPage;
+        page->streamRadio->SetValue(true);
+        wxCommandEvent radio(wxEVT_RADIOBUTTON, page->streamRadio->GetId());
+        radio.SetEventObject(page->streamRadio);
+        page->streamRadio->GetEventHandler()->ProcessEvent(radio);
+        // Opening the stream opens its editor.
+        WhenShown<CWXSEditDialog> watcher([&](CWXSEditDialog* editor) {
+            editorSeen = true;
+            caption = editor->GetTitle().utf8_string();
+            headingsCols = editor->grid->GetNumberCols();
+            // The user types a new temperature into row 2.
+            editor->grid->SetGridCursor(2, 1);
+            editor->grid->GetTable()->SetValueAsDouble(2, 1, 99);
+            wxGridEvent changed(editor->grid->GetId(), wxEVT_GRID_CELL_CHANGED, editor->grid, 2, 1);
+            editor->grid->GetEventHandler()->ProcessEvent(changed);
+            Pump(5);
+            Screenshot("wxs-editor.png");
+            Send(editor, wxEVT_BUTTON, wxID_OK);
+        });
+        ui.paths.push_back(wxs);
+        Send(page, wxEVT_MENU, ID_OPEN_WXS);
+        EXPECT_EQ(page->rules.weatherStreamFile, wxs);
+    });
+
+    EXPECT_TRUE(editorSeen);
+    EXPECT_EQ(caption, "Edit WXS File: " + wxs);
+    EXPECT_EQ(headingsCols, 7);
+    WxStream after;
+    ASSERT_EQ(after.Read(wxs), static_cast<int>(before.records.size()));
+    EXPECT_EQ(after.records[2].temperature, 99);
+    EXPECT_EQ(after.records[3].temperature, before.records[3].temperature);
+    EXPECT_EQ(after.records.front().time, before.records.front().time);
+}
+
+TEST_F(InputEditorsProgramTest, CreateWxsSavesNewRecordsThatReadBack) {
+    const std::string created = root + "/created.wxs";
+    bool datesSeen = false;
+    std::string pageFile;
+    WithNewRunSheet([&](CRunSheet& sheet) {
+        CRunInputsPage* page = sheet.inputsPage;
+        std::unique_ptr<WhenShown<CWXSEditDialog>> editorWatcher;
+        WhenShown<CRecordDateDlg> watcher([&](CRecordDateDlg* dates) {
+            datesSeen = true;
+            dates->countEdit->SetValue("24");
+            dates->datePicker->SetValue(wxDateTime(1, wxDateTime::Jul, 2035));
+            // The editor opens once the dates are taken.
+            editorWatcher = std::make_unique<WhenShown<CWXSEditDialog>>([&](CWXSEditDialog* editor) {
+                EXPECT_EQ(editor->GetTitle(), "Create New WXS File");
+                EXPECT_EQ(editor->grid->GetNumberRows(), 24);
+                // Blank records have no humidity; the user gives every hour 30 %.
+                for (int row = 0; row < editor->grid->GetNumberRows(); ++row)
+                    editor->grid->GetTable()->SetValueAsDouble(row, editor->grid->rules.rhCol, 30);
+                ui.paths.push_back(created);
+                Send(editor, wxEVT_BUTTON, wxID_OK);
+            });
+            Send(dates, wxEVT_BUTTON, wxID_OK);
+        });
+        Send(page, wxEVT_MENU, ID_CREATE_WXS);
+        pageFile = page->rules.weatherStreamFile;
+    });
+    EXPECT_TRUE(datesSeen);
+    WxStream back;
+    ASSERT_EQ(back.Read(created), 24);
+    EXPECT_EQ(back.records.front().time.GetYear(), 2035);
+    EXPECT_EQ(back.records.front().time.GetMonth(), 7);
+    EXPECT_EQ(back.records.back().relativeHumidity, 30);
+    EXPECT_EQ(pageFile, created);
+}
+
+TEST_F(InputEditorsProgramTest, EditFmsOpensTheMoistureFile) {
+    const std::string fms = root + "/samples/sample.fms";
+    std::string caption, text;
+    bool saveEnabled = true;
+    WithNewRunSheet([&](CRunSheet& sheet) {
+        CRunInputsPage* page = sheet.inputsPage;
+        WhenShown<CEditorDialog> watcher([&](CEditorDialog* editor) {
+            caption = editor->GetTitle().utf8_string();
+            text = editor->textCtrl->GetValue().utf8_string();
+            saveEnabled = editor->saveButton->IsEnabled();
+            Screenshot("text-editor.png");
+            Send(editor, wxEVT_BUTTON, wxID_CANCEL);
+        });
+        ui.paths.push_back(fms);
+        Send(page, wxEVT_MENU, ID_OPEN_FMS);
+        EXPECT_EQ(page->rules.fuelMoistureFile, fms);
+    });
+    EXPECT_EQ(caption, fms);
+    EXPECT_FALSE(saveEnabled);
+    std::ifstream in(fms);
+    std::string firstLine;
+    std::getline(in, firstLine);
+    if (!firstLine.empty() && firstLine.back() == '\r')
+        firstLine.pop_back();
+    EXPECT_EQ(text.substr(0, firstLine.size()), firstLine);
+}
+
+TEST_F(InputEditorsProgramTest, PrintingToAPdfFileGivesTheSplitsPages) {
+    std::string text;
+    for (int i = 1; i <= 130; ++i)
+        text += "Printed line " + std::to_string(i) + "\n";
+    CEditorDialog editor(app->GetMainFrame());
+    editor.textCtrl->ChangeValue(text);
+    const std::string pdf = root + "/printed.pdf";
+    wxPrintData data;
+    data.SetPaperId(wxPAPER_LETTER);
+    data.SetPrintMode(wxPRINT_MODE_FILE);
+    data.SetFilename(wxString::FromUTF8(pdf));
+    const int pages = editor.PrintText(data, false);
+    for (int i = 0; i < 100 && !fs::exists(pdf); ++i)
+        Pump(5);
+    ASSERT_GT(pages, 1);
+    ASSERT_TRUE(fs::exists(pdf));
+    const std::string info = RunCommand("pdfinfo '" + pdf + "' 2>/dev/null | sed -n 's/^Pages: *//p'");
+    EXPECT_EQ(info, std::to_string(pages) + "\n");
+    // The first row of page 2 is on page 2.
+    const std::string page2 = RunCommand("pdftotext -f 2 -l 2 -layout '" + pdf + "' - 2>/dev/null");
+    int firstOnPage2 = 0;
+    {
+        // The same page split the printout made: find the first line on page 2 by its number.
+        const std::string page1 = RunCommand("pdftotext -f 1 -l 1 -layout '" + pdf + "' - 2>/dev/null");
+        int count = 0;
+        for (size_t pos = page1.find("Printed line "); pos != std::string::npos;
+             pos = page1.find("Printed line ", pos + 1))
+            ++count;
+        firstOnPage2 = count + 1;
+    }
+    EXPECT_NE(page2.find("Printed line " + std::to_string(firstOnPage2) + "\n"), std::string::npos)
+        << page2 << "\nfirst on page 2: " << firstOnPage2;
+}
