@@ -202,6 +202,8 @@ void WxCUG::Sync() {
     }
     knownRows = now;
     table->ClearAttrs();
+    // The grid keeps the last attribute it looked up.
+    ClearAttrCache();
     for (int col = 0; col < rules.ColumnCount(); ++col)
         SetColLabelValue(col, wxString::FromUTF8(rules.ColumnHeading(col)));
     EndBatch();
@@ -235,6 +237,7 @@ void WxCUG::OnRowSize(wxGridSizeEvent& event) {
     SetDefaultRowSize(height, true);
     if (table)
         table->ClearAttrs();
+    ClearAttrCache();
     ForceRefresh();
     event.Skip();
 }

@@ -16,6 +16,8 @@
 #include "Quenlor6/runsetup/ui/RunOutputsPage.h"
 #include "Quenlor6/runsetup/ui/RunSheet.h"
 #include "Quenlor6/themes/Theme.h"
+#include "Quenlor6/weather/ui/EditorDialog.h"
+#include "Quenlor6/weather/ui/WXSEditDialog.h"
 #include "platform/core/Ui.h"
 #include "tests/support/WxTestApp.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
@@ -78,6 +80,21 @@ public:
     }
 };
 
+// Opening a moisture file or a weather stream opens its editor; the user closes it unchanged.
+class EditorCloser : public wxTimer {
+public:
+    void Notify() override {
+        for (wxWindow* window : wxTopLevelWindows) {
+            if (!window->IsShown())
+                continue;
+            if (dynamic_cast<CEditorDialog*>(window) || dynamic_cast<CWXSEditDialog*>(window)) {
+                Send(window, wxEVT_BUTTON, wxID_CANCEL);
+                return;
+            }
+        }
+    }
+};
+
 class ProgramLaunchTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -118,6 +135,8 @@ TEST_F(ProgramLaunchTest, NewRunLaunchesTheEngineAndShowsFlameLength) {
     ASSERT_NE(child, nullptr);
 
     ProgressWatcher watcher;
+    EditorCloser closer;
+    closer.Start(50);
     std::string statusAfter;
     bool launchShown = false;
     SetRunSheetShownHandler([&](CRunSheet& sheet) {

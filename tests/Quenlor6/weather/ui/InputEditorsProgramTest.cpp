@@ -20,6 +20,7 @@
 #include "Quenlor6/weather/ui/WXSEditDialog.h"
 #include "Quenlor6/weather/ui/WxCUG.h"
 #include "platform/core/Ui.h"
+#include "platform/wx/ColourButton.h"
 #include "tests/support/WxTestApp.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
@@ -155,6 +156,29 @@ TEST_F(InputEditorsProgramTest, EditWxsSavesAChangedCellAndThePageTakesTheFile) 
             editorSeen = true;
             caption = editor->GetTitle().utf8_string();
             headingsCols = editor->grid->GetNumberCols();
+            WxCUG* grid = editor->grid;
+            const int lastRow = grid->GetNumberRows() - 1, lastCol = grid->GetNumberCols() - 1;
+            // Tab wraps from the last cell to the first, Shift+Tab back again.
+            auto tab = [&](bool back) {
+                wxKeyboardState keys(false, back);
+                wxGridEvent event(grid->GetId(), wxEVT_GRID_TABBING, grid, grid->GetGridCursorRow(),
+                                  grid->GetGridCursorCol(), -1, -1, true, keys);
+                grid->GetEventHandler()->ProcessEvent(event);
+            };
+            grid->SetGridCursor(lastRow, lastCol);
+            tab(false);
+            EXPECT_EQ(grid->GetGridCursorRow(), 0);
+            EXPECT_EQ(grid->GetGridCursorCol(), 0);
+            tab(true);
+            EXPECT_EQ(grid->GetGridCursorRow(), lastRow);
+            EXPECT_EQ(grid->GetGridCursorCol(), lastCol);
+            // Dragging the row height to 30 gives fonts of 26 and 25.
+            grid->SetRowSize(0, 30);
+            wxGridSizeEvent sized(grid->GetId(), wxEVT_GRID_ROW_SIZE, grid, 0);
+            grid->GetEventHandler()->ProcessEvent(sized);
+            EXPECT_EQ(grid->NormalFont().GetPixelSize().GetHeight(), 26);
+            EXPECT_EQ(grid->ItalicFont().GetPixelSize().GetHeight(), 25);
+            EXPECT_EQ(grid->ItalicFont().GetStyle(), wxFONTSTYLE_ITALIC);
             // The user types a new temperature into row 2.
             editor->grid->SetGridCursor(2, 1);
             editor->grid->GetTable()->SetValueAsDouble(2, 1, 99);
@@ -273,4 +297,41 @@ TEST_F(InputEditorsProgramTest, PrintingToAPdfFileGivesTheSplitsPages) {
     }
     EXPECT_NE(page2.find("Printed line " + std::to_string(firstOnPage2) + "\n"), std::string::npos)
         << page2 << "\nfirst on page 2: " << firstOnPage2;
+}
+
+TEST_F(InputEditorsProgramTest, BurnBoxesOfSelectedRowsFollowTheOneClicked) {
+    WxsEditorLayout layout;
+    CWXSEditDialog editor(app->GetMainFrame(), true, {0xA4A0A0, 0xA0FFD2, 0x5780FF},
+                          {0xA4A0A0, 0xA0FFD2, 0x5780FF}, &layout);
+    WxStream stream;
+    for (int i = 0; i < 6; ++i) {
+        WxRecord record;
+        record.time = platform::OleDateTime(2024, 7, 10, 10 + i, 0, 0);
+        record.relativeHumidity = 30;
+        stream.records.push_back(record);
+    }
+    editor.rules.stream = std::make_unique<WxStream>(std::move(stream));
+    editor.InitDialog();
+    WxCUG* grid = editor.grid;
+    ASSERT_EQ(grid->GetNumberCols(), 8);
+    EXPECT_EQ(grid->GetColLabelValue(0), "Burn");
+    EXPECT_TRUE(editor.colourButtons[2]->IsShown());
+    grid->SelectRow(1);
+    grid->SelectRow(2, true);
+    grid->SelectRow(3, true);
+    wxGridEvent click(grid->GetId(), wxEVT_GRID_CELL_LEFT_CLICK, grid, 2, 0);
+    grid->GetEventHandler()->ProcessEvent(click);
+    EXPECT_EQ(editor.rules.GetBurnPeriods(), (std::vector<BurnPeriod>{{7, 10, 11, 14}}));
+    EXPECT_TRUE(grid->GetTable()->GetValueAsBool(3, 0));
+    EXPECT_EQ(grid->GetCellBackgroundColour(2, 3), ColourButton::ToWx(0x5780FF));
+    // The record colours follow the colour buttons.
+    editor.colourButtons[2]->SetColour(0x0000FF);
+    wxCommandEvent chosen(wxEVT_BUTTON, IDC_WXS_BURNING_COLOUR);
+    chosen.SetEventObject(editor.colourButtons[2]);
+    editor.GetEventHandler()->ProcessEvent(chosen);
+    EXPECT_EQ(editor.RecordColors()[2], 0x0000FFu);
+    EXPECT_EQ(grid->GetCellBackgroundColour(2, 3), wxColour(255, 0, 0));
+    editor.colourButtons[2]->SetColour(AutomaticColour);
+    editor.GetEventHandler()->ProcessEvent(chosen);
+    EXPECT_EQ(editor.RecordColors()[2], 0x5780FFu);
 }
