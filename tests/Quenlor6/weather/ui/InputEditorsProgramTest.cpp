@@ -3,13 +3,13 @@
 // changed and saved with Save and Close, a new stream of 24 records is created, and the text
 // editor prints to a PDF file.
 
-#include "Quenlor6/app/DocCommands.h"
-#include "Quenlor6/app/QNL4Doc.h"
-#include "Quenlor6/app/WorkArea.h"
 #include "Quenlor6/app/ui/ChildFrame.h"
-#include "Quenlor6/app/ui/CommandIds.h"
 #include "Quenlor6/app/ui/MainFrame.h"
 #include "Quenlor6/app/ui/QNL4App.h"
+#include "Quenlor6/commands/DocCommands.h"
+#include "Quenlor6/commands/ui/CommandIds.h"
+#include "Quenlor6/document/QNL4Doc.h"
+#include "Quenlor6/document/WorkArea.h"
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/runsetup/RunInputsPageRules.h"
 #include "Quenlor6/runsetup/ui/RunInputsPage.h"
