@@ -204,6 +204,8 @@ TEST_F(ProgramLaunchTest, GeneratedWindsGiveTheWindGridThemes) {
     ASSERT_NE(child, nullptr);
 
     ProgressWatcher watcher;
+    EditorCloser closer;
+    closer.Start(50);
     watcher.Start(100);
     SetRunSheetShownHandler([&](CRunSheet& sheet) {
         sheet.CallAfter([&] {
