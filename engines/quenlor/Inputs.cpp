@@ -112,6 +112,7 @@ struct Parser {
     size_t next = 0;
     Inputs& in;
     std::string& detail;
+    const char* version = "Quenlor-Inputs-File-Version-1";
 
     // The next non-empty line of a data block.
     bool NextDataLine(std::string& line) {
@@ -475,7 +476,7 @@ struct Parser {
         size_t first = 0;
         while (first < lines.size() && Trim(lines[first]).empty())
             ++first;
-        if (first >= lines.size() || Trim(lines[first]) != "Quenlor-Inputs-File-Version-1")
+        if (first >= lines.size() || Trim(lines[first]) != version)
             return Fail(ErrInputsVersion, "");
         next = first + 1;
         while (next < lines.size()) {
@@ -548,6 +549,19 @@ int ReadInputsFile(const std::string& path, Inputs& inputs, std::string& detail)
     inputs.folder = std::filesystem::path(path).parent_path().string();
     Parser parser{SplitLines(text), 0, inputs, detail};
     return parser.Run();
+}
+
+int ParseInputsText(const std::string& text, const std::string& folder, const char* versionLine,
+                    Inputs& inputs, std::string& detail) {
+    detail.clear();
+    inputs = Inputs();
+    inputs.folder = folder;
+    Parser parser{SplitLines(text), 0, inputs, detail, versionLine};
+    return parser.Run();
+}
+
+std::vector<std::string> SplitInputLines(const std::string& text) {
+    return SplitLines(text);
 }
 
 } // namespace quenlor

@@ -102,6 +102,12 @@ struct Inputs {
 
 // Reads an inputs file; returns Success or an error code with a detail text.
 int ReadInputsFile(const std::string& path, Inputs& inputs, std::string& detail);
+// The same from text already read, with the first line the engine expects; keywords it does not
+// know are left to the caller.
+int ParseInputsText(const std::string& text, const std::string& folder, const char* versionLine,
+                    Inputs& inputs, std::string& detail);
+// Lines of a text, accepting LF, CRLF and lone CR.
+std::vector<std::string> SplitInputLines(const std::string& text);
 
 // A path from the inputs file: backslashes accepted, relative names taken from the inputs folder.
 std::string ResolveInputPath(const std::string& folder, const std::string& name);

@@ -1,0 +1,1512 @@
+#include "engines/vantrel/Engine.h"
+
+#include "engines/firescience/FmdFile.h"
+#include "engines/firescience/Spotting.h"
+#include "engines/firescience/Units.h"
+#include "engines/quenlor/Errors.h"
+#include "engines/quenlor/WindGrid.h"
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <unordered_map>
+
+#include <gdal_priv.h>
+#include <ogr_geometry.h>
+#include <ogrsf_frmts.h>
+#include <omp.h>
+#include <shapefil.h>
+
+namespace vantrel {
+
+namespace fs = firescience;
+using quenlor::DaysFromCivil;
+
+namespace {
+
+constexpr double NoData = -9999.0;
+constexpr double ElevationBinM = 50.0, SlopeBinDeg = 5.0, AspectBinDeg = 15.0, CoverBinPct = 10.0;
+// Point-source acceleration constant, 1/min (McAlpine and Wakimoto 1991).
+constexpr double AccelerationPerMin = 0.115;
+constexpr double PointIgnitionRadiusM = 0.5;
+
+std::string Trim(const std::string& t) {
+    size_t b = t.find_first_not_of(" \t\r\n"), e = t.find_last_not_of(" \t\r\n");
+    return b == std::string::npos ? std::string() : t.substr(b, e - b + 1);
+}
+
+std::string Upper(std::string t) {
+    for (char& ch : t)
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return t;
+}
+
+double MinuteOf(int year, int month, int day, int hhmm) {
+    return static_cast<double>(DaysFromCivil(year, month, day)) * 1440.0 + (hhmm / 100) * 60.0 + hhmm % 100;
+}
+
+void CivilFromMinute(double minute, int& year, int& month, int& day, int& hhmm) {
+    long days = static_cast<long>(std::floor(minute / 1440.0 + 1e-9));
+    long z = days + 719468;
+    const long era = (z >= 0 ? z : z - 146096) / 146097;
+    const long doe = z - era * 146097;
+    const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long mp = (5 * doy + 2) / 153;
+    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
+    int m = static_cast<int>(std::lround(minute - days * 1440.0));
+    m = std::clamp(m, 0, 1439);
+    hhmm = (m / 60) * 100 + m % 60;
+}
+
+double SignedArea(const Ring& r) {
+    double a = 0;
+    for (size_t i = 0, j = r.size() - 1; i < r.size(); j = i++)
+        a += r[j].x * r[i].y - r[i].x * r[j].y;
+    return a / 2;
+}
+
+bool SegmentsCross(Point p, Point q, Point a, Point b, double& t) {
+    const double rx = q.x - p.x, ry = q.y - p.y, sx = b.x - a.x, sy = b.y - a.y;
+    const double den = rx * sy - ry * sx;
+    if (std::fabs(den) < 1e-12)
+        return false;
+    const double u = ((a.x - p.x) * sy - (a.y - p.y) * sx) / den;
+    const double v = ((a.x - p.x) * ry - (a.y - p.y) * rx) / den;
+    if (u < 0 || u > 1 || v < 0 || v > 1)
+        return false;
+    t = u;
+    return true;
+}
+
+std::unique_ptr<OGRPolygon> ToPolygon(const Fire& f) {
+    auto poly = std::make_unique<OGRPolygon>();
+    for (const Ring& r : f.rings) {
+        auto ring = std::make_unique<OGRLinearRing>();
+        for (const Point& p : r)
+            ring->addPoint(p.x, p.y);
+        if (!r.empty())
+            ring->addPoint(r.front().x, r.front().y);
+        poly->addRingDirectly(ring.release());
+    }
+    return poly;
+}
+
+Ring FromRing(const OGRLinearRing* ring, bool outer) {
+    Ring r;
+    const int n = ring->getNumPoints();
+    for (int i = 0; i + 1 < n; ++i)
+        r.push_back({ring->getX(i), ring->getY(i)});
+    if (r.size() >= 3 && ((SignedArea(r) > 0) != outer))
+        std::reverse(r.begin(), r.end());
+    return r;
+}
+
+// Polygons of a geometry, as fires.
+void CollectFires(const OGRGeometry* g, double startMinute, std::vector<Fire>& out) {
+    if (!g)
+        return;
+    const auto type = wkbFlatten(g->getGeometryType());
+    if (type == wkbPolygon) {
+        const auto* p = g->toPolygon();
+        if (!p->getExteriorRing() || p->getExteriorRing()->getNumPoints() < 4)
+            return;
+        Fire f;
+        f.startMinute = startMinute;
+        f.rings.push_back(FromRing(p->getExteriorRing(), true));
+        for (int i = 0; i < p->getNumInteriorRings(); ++i) {
+            Ring r = FromRing(p->getInteriorRing(i), false);
+            if (r.size() >= 3)
+                f.rings.push_back(std::move(r));
+        }
+        if (f.rings.front().size() >= 3)
+            out.push_back(std::move(f));
+    } else if (type == wkbMultiPolygon || type == wkbGeometryCollection) {
+        const auto* c = g->toGeometryCollection();
+        for (int i = 0; i < c->getNumGeometries(); ++i)
+            CollectFires(c->getGeometryRef(i), startMinute, out);
+    }
+}
+
+// Vertices no farther apart than `maxGap`, none closer than `minGap`.
+// A small ring keeps at least about 32 vertices, so a young fire has its shape.
+void Resample(Ring& r, double maxGap, double minGap) {
+    if (r.size() < 3)
+        return;
+    double length = 0;
+    for (size_t i = 0; i < r.size(); ++i)
+        length += std::hypot(r[(i + 1) % r.size()].x - r[i].x, r[(i + 1) % r.size()].y - r[i].y);
+    maxGap = std::max(1e-3, std::min(maxGap, length / 32));
+    minGap = std::min(minGap, maxGap / 5);
+    Ring out;
+    out.reserve(r.size() * 2);
+    for (size_t i = 0; i < r.size(); ++i) {
+        const Point& p = r[i];
+        if (!out.empty() && std::hypot(p.x - out.back().x, p.y - out.back().y) < minGap && r.size() - i > 1)
+            continue;
+        out.push_back(p);
+        const Point& q = r[(i + 1) % r.size()];
+        const double d = std::hypot(q.x - p.x, q.y - p.y);
+        if (d > maxGap) {
+            const int extra = static_cast<int>(std::ceil(d / maxGap)) - 1;
+            for (int k = 1; k <= extra; ++k) {
+                const double f = static_cast<double>(k) / (extra + 1);
+                out.push_back({p.x + (q.x - p.x) * f, p.y + (q.y - p.y) * f});
+            }
+        }
+    }
+    if (out.size() >= 3)
+        r.swap(out);
+}
+
+} // namespace
+
+const char* ErrorText(int code) {
+    switch (code) {
+    case Success:
+        return "Vantrel completed successfully.";
+    case ErrTimeStep:
+        return "VANTREL_TIMESTEP must be greater than 0 minutes.";
+    case ErrNoBurnPeriods:
+        return "The Vantrel inputs file has no burn periods.";
+    case ErrEndBeforeStart:
+        return "VANTREL_END_TIME is not after VANTREL_START_TIME.";
+    case ErrBurnPeriodLine:
+        return "Invalid burn period line in the Vantrel inputs file.";
+    case ErrVantrelValue:
+        return "Invalid Vantrel setting in the inputs file.";
+    case ErrIgnitionFile:
+        return "Cannot read the Vantrel ignition file.";
+    case ErrBarrierFile:
+        return "Cannot read the Vantrel barrier file.";
+    case ErrRosAdjustFile:
+        return "Cannot read the ROS adjustment file.";
+    case ErrAtmFile:
+        return "Cannot read the Vantrel atmosphere file or its grids.";
+    case ErrWindMode:
+        return "This wind option is not available to Vantrel.";
+    case ErrNotLoaded:
+        return "Vantrel needs a landscape and an inputs file before a launch.";
+    case ErrWriteFile:
+        return "Cannot write the Vantrel output file.";
+    case ErrNothingBurns:
+        return "No ignition of the Vantrel run lies on burnable fuel inside the analysis area.";
+    default:
+        return quenlor::ErrorText(code);
+    }
+}
+
+int Engine::Fail(int code, const std::string& detail) {
+    std::lock_guard lock(textMutex);
+    details[code] = detail;
+    return code;
+}
+
+const char* Engine::ErrorMessage(int code) {
+    std::lock_guard lock(textMutex);
+    messageText = ErrorText(code);
+    auto it = details.find(code);
+    if (it != details.end() && !it->second.empty())
+        messageText += "\n" + it->second;
+    return messageText.c_str();
+}
+
+std::string Engine::ProgressText() {
+    std::lock_guard lock(textMutex);
+    return phaseText;
+}
+
+bool Engine::SimTimes(int* elapsed, int* month, int* day, int* hour100, int* minute) {
+    const double t = simMinute.load();
+    int y, m, d, hhmm;
+    CivilFromMinute(startAbsMinute + t, y, m, d, hhmm);
+    if (elapsed)
+        *elapsed = static_cast<int>(t);
+    if (month)
+        *month = m;
+    if (day)
+        *day = d;
+    if (hour100)
+        *hour100 = (hhmm / 100) * 100;
+    if (minute)
+        *minute = hhmm % 100;
+    return loaded;
+}
+
+void Engine::ClockOf(double minute, int& month, int& day, int& hhmm) const {
+    int y;
+    CivilFromMinute(startAbsMinute + minute, y, month, day, hhmm);
+}
+
+int Engine::SetLandscapeFile(const std::string& path) {
+    std::string error = landscape.Open(path, std::max(1, omp_get_num_procs()));
+    landscapeLoaded = error.empty();
+    if (!landscapeLoaded)
+        Fail(quenlor::ErrLandscapeRead, error);
+    return landscapeLoaded ? 1 : 0;
+}
+
+int Engine::LoadInputs(const std::string& path) {
+    loaded = false;
+    if (running.load())
+        return Fail(quenlor::ErrBusy, "");
+    if (!landscapeLoaded)
+        return Fail(quenlor::ErrNoLandscape, "");
+    std::string text;
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+            return Fail(quenlor::ErrInputsOpen, path);
+        std::ostringstream b;
+        b << in.rdbuf();
+        text = b.str();
+    }
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    std::vector<std::string> lines = quenlor::SplitInputLines(text);
+    VantrelSettings s;
+    bool sawStep = false;
+    // Our keywords first; the shared reader then takes the rest (burn-period lines blanked).
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string line = Trim(lines[i]);
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos)
+            continue;
+        const std::string key = Upper(Trim(line.substr(0, colon)));
+        const std::string value = Trim(line.substr(colon + 1));
+        std::istringstream v(value);
+        v.imbue(std::locale::classic());
+        auto number = [&](double& out) {
+            double x;
+            if (!(v >> x) || !std::isfinite(x))
+                return Fail(ErrVantrelValue, key + ": \"" + value + "\"");
+            out = x;
+            return static_cast<int>(Success);
+        };
+        int rc = Success;
+        double x = 0;
+        if (key == "VANTREL_TIMESTEP") {
+            rc = number(s.timeStep);
+            sawStep = true;
+        } else if (key == "VANTREL_DISTANCE_RES")
+            rc = number(s.distanceRes);
+        else if (key == "VANTREL_PERIMETER_RES")
+            rc = number(s.perimeterRes);
+        else if (key == "VANTREL_SPOT_GRID_RESOLUTION")
+            rc = number(s.spotGridRes);
+        else if (key == "VANTREL_SPOT_PROBABILITY")
+            rc = number(s.spotProbability);
+        else if (key == "VANTREL_SPOT_IGNITION_DELAY") {
+            rc = number(x);
+            s.spotDelay = static_cast<int>(x);
+        } else if (key == "VANTREL_MINIMUM_SPOT_DISTANCE")
+            rc = number(s.minSpotDistance);
+        else if (key == "VANTREL_ACCELERATION_ON") {
+            rc = number(x);
+            s.acceleration = x != 0;
+        } else if (key == "VANTREL_FILL_BARRIERS") {
+            rc = number(x);
+            s.fillBarriers = x != 0;
+        } else if (key == "VANTREL_BURN_PERIODS") {
+            rc = number(x);
+            const int n = static_cast<int>(x);
+            if (rc == Success && n < 0)
+                rc = Fail(ErrBurnPeriodLine, line);
+            for (int k = 0; rc == Success && k < n; ++k) {
+                size_t j = i + 1;
+                while (j < lines.size() && Trim(lines[j]).empty())
+                    ++j;
+                if (j >= lines.size())
+                    return Fail(ErrBurnPeriodLine, "Expected " + std::to_string(n) + " burn periods.");
+                std::istringstream p(Trim(lines[j]));
+                VantrelSettings::PeriodLine bp{};
+                if (!(p >> bp.month >> bp.day >> bp.startHhmm >> bp.endHhmm) || bp.month < 1 ||
+                    bp.month > 12 || bp.day < 1 || bp.day > 31 || bp.startHhmm < 0 || bp.startHhmm > 2400 ||
+                    bp.endHhmm < 0 || bp.endHhmm > 2400)
+                    return Fail(ErrBurnPeriodLine, Trim(lines[j]));
+                s.periods.push_back(bp);
+                lines[j].clear();
+                i = j;
+            }
+        } else if (key == "VANTREL_START_TIME" || key == "VANTREL_END_TIME") {
+            int m = 0, d = 0, h = 0;
+            if (!(v >> m >> d >> h) || m < 1 || m > 12 || d < 1 || d > 31 || h < 0 || h > 2400)
+                return Fail(ErrVantrelValue, key + ": \"" + value + "\"");
+            (key == "VANTREL_START_TIME" ? s.startMonth : s.endMonth) = m;
+            (key == "VANTREL_START_TIME" ? s.startDay : s.endDay) = d;
+            (key == "VANTREL_START_TIME" ? s.startHhmm : s.endHhmm) = h;
+        } else if (key == "VANTREL_IGNITION_FILE")
+            s.ignitionFile = value;
+        else if (key == "VANTREL_BARRIER_FILE")
+            s.barrierFile = value;
+        else if (key == "ROS_ADJUST_FILE")
+            s.rosAdjustFile = value;
+        else if (key == "VANTREL_ATM_FILE")
+            s.atmFile = value;
+        else if (key == "VANTREL_SPOTTING_SEED") {
+            rc = number(x);
+            s.seed = static_cast<int>(x);
+        }
+        if (rc != Success)
+            return rc;
+    }
+    if (!sawStep || !(s.timeStep > 0))
+        return Fail(ErrTimeStep, "");
+    if (s.periods.empty())
+        return Fail(ErrNoBurnPeriods, "");
+    if (!(s.distanceRes > 0) || !(s.perimeterRes > 0) || s.spotProbability < 0 || s.spotProbability > 1)
+        return Fail(ErrVantrelValue, "Resolutions must be positive, the spot probability 0 to 1.");
+    std::string rebuilt;
+    for (const std::string& l : lines)
+        rebuilt += l + "\n";
+    std::string detail;
+    quenlor::Inputs in;
+    if (int rc = quenlor::ParseInputsText(rebuilt, folder, "Vantrel-Inputs-File-Version-1", in, detail);
+        rc != Success)
+        return Fail(rc, detail);
+    if (!in.hasStream && in.dailyWeather.empty())
+        return Fail(quenlor::ErrRawsBlock, "Vantrel needs a weather stream or daily weather.");
+    if (in.generateWinds)
+        return Fail(ErrWindMode, "Winds generated over the terrain are not built into this engine yet.");
+
+    // ROS adjustments: "model factor" per line.
+    if (!s.rosAdjustFile.empty()) {
+        std::ifstream rf(quenlor::ResolveInputPath(folder, s.rosAdjustFile));
+        if (!rf)
+            return Fail(ErrRosAdjustFile, s.rosAdjustFile);
+        std::string l;
+        while (std::getline(rf, l)) {
+            std::istringstream p(l);
+            int model;
+            double factor;
+            if (p >> model >> factor) {
+                if (model < 1 || model > fs::kMaxFuelModelNumber || factor < 0 || !std::isfinite(factor))
+                    return Fail(ErrRosAdjustFile, Trim(l));
+                s.rosAdjust[model] = factor;
+            }
+        }
+    }
+
+    // Place the dates on the weather's years.
+    double firstRecord = 0;
+    if (in.hasStream) {
+        const quenlor::WeatherRecord* first = nullptr;
+        for (const auto& r : in.raws)
+            if (r.month >= 1 && r.year > 0) {
+                first = &r;
+                break;
+            }
+        if (!first)
+            return Fail(quenlor::ErrRawsBlock, "No weather record has a valid date.");
+        firstRecord = MinuteOf(first->year, first->month, first->day, first->hhmm);
+    } else {
+        const auto& d = in.dailyWeather.front();
+        firstRecord = MinuteOf(2001, d.month, d.day, 0);
+    }
+    int year, fm, fd, fh;
+    CivilFromMinute(firstRecord, year, fm, fd, fh);
+    double start = MinuteOf(year, s.startMonth, s.startDay, s.startHhmm);
+    if (start < firstRecord)
+        start = MinuteOf(++year, s.startMonth, s.startDay, s.startHhmm);
+    int startYear = year;
+    double end = MinuteOf(startYear, s.endMonth, s.endDay, s.endHhmm) + 1;
+    if (end <= start && s.endMonth < s.startMonth)
+        end = MinuteOf(startYear + 1, s.endMonth, s.endDay, s.endHhmm) + 1;
+    if (end <= start)
+        return Fail(ErrEndBeforeStart, "");
+    std::vector<BurnPeriod> bps;
+    int py = startYear;
+    double last = start - 1440;
+    for (const auto& bp : s.periods) {
+        double a = MinuteOf(py, bp.month, bp.day, bp.startHhmm);
+        if (a < last - 1e-6)
+            a = MinuteOf(++py, bp.month, bp.day, bp.startHhmm);
+        double b = MinuteOf(py, bp.month, bp.day, bp.endHhmm) + 1;
+        last = a;
+        if (b > a)
+            bps.push_back({std::max(0.0, a - start), std::min(end, b) - start});
+    }
+    // Conditioning from the first record to the end of the run.
+    in.hasConditioning = true;
+    in.startMonth = fm;
+    in.startDay = fd;
+    in.startHhmm = fh;
+    int ey, em, ed, eh;
+    CivilFromMinute(end, ey, em, ed, eh);
+    in.endMonth = em;
+    in.endDay = ed;
+    in.endHhmm = eh;
+
+    // Fuels.
+    models = fs::FuelModelSet();
+    if (!in.customFuelsFile.empty()) {
+        std::string file = quenlor::ResolveInputPath(folder, in.customFuelsFile);
+        fs::FmdParseResult fmd = fs::ReadFmdFile(file);
+        if (!fmd.ok)
+            return Fail(quenlor::ErrCustomFuelsFile, file);
+        for (const fs::FuelModel& m : fmd.models)
+            models.Set(m);
+    }
+    // Analysis window.
+    row0 = col0 = 0;
+    rows = landscape.rows;
+    cols = landscape.cols;
+    if (in.hasArea) {
+        const double cw = landscape.cellWidth, ch = landscape.cellHeight;
+        int c0 = static_cast<int>(std::floor((in.areaWest - landscape.west) / cw + 1e-6));
+        int c1 = static_cast<int>(std::ceil((in.areaEast - landscape.west) / cw - 1e-6));
+        int r0 = static_cast<int>(std::floor((landscape.north - in.areaNorth) / ch + 1e-6));
+        int r1 = static_cast<int>(std::ceil((landscape.north - in.areaSouth) / ch - 1e-6));
+        c0 = std::max(0, c0);
+        r0 = std::max(0, r0);
+        c1 = std::min(landscape.cols, c1);
+        r1 = std::min(landscape.rows, r1);
+        if (c1 <= c0 || r1 <= r0)
+            return Fail(quenlor::ErrAnalysisArea, "");
+        row0 = r0;
+        col0 = c0;
+        rows = r1 - r0;
+        cols = c1 - c0;
+    }
+    west = landscape.west + col0 * landscape.cellWidth;
+    north = landscape.north - row0 * landscape.cellHeight;
+    south = north - rows * landscape.cellHeight;
+    for (int r = row0; r < row0 + rows; ++r)
+        for (int c = col0; c < col0 + cols; ++c) {
+            const int f = landscape.Raw(quenlor::LayerFuel, r, c);
+            if (f <= 0 || f > fs::kMaxFuelModelNumber || fs::IsNonBurnableNumber(f))
+                continue;
+            const fs::FuelModel* m = models.Find(f);
+            if (!m)
+                return Fail(quenlor::ErrUndefinedFuel, "Fuel model " + std::to_string(f));
+            if (m->IsBurnable() && !in.MoistureFor(f))
+                return Fail(quenlor::ErrMissingMoisture, "Fuel model " + std::to_string(f));
+        }
+    inputs = std::move(in);
+    inputs.folder = folder;
+    settings = std::move(s);
+    startAbsMinute = start;
+    endMinute = end - start;
+    periods = std::move(bps);
+    loaded = true;
+    return Success;
+}
+
+double* Engine::Grid(int which) {
+    if (which < 0 || which >= GCount || grids.size() != GCount || running.load())
+        return nullptr;
+    return grids[which].data();
+}
+
+int Engine::ReadIgnitions(std::vector<Fire>& fires) {
+    const std::string file = quenlor::ResolveInputPath(inputs.folder, settings.ignitionFile);
+    std::unique_ptr<GDALDataset> ds(
+        GDALDataset::Open(file.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
+    if (!ds || ds->GetLayerCount() < 1)
+        return Fail(ErrIgnitionFile, file);
+    OGRMultiPolygon all;
+    for (auto* layer : ds->GetLayers())
+        for (auto& feature : layer) {
+            const OGRGeometry* g = feature->GetGeometryRef();
+            if (!g)
+                continue;
+            const auto type = wkbFlatten(g->getGeometryType());
+            std::unique_ptr<OGRGeometry> area;
+            if (type == wkbPolygon || type == wkbMultiPolygon)
+                area.reset(g->Buffer(0));
+            else // points and lines start as a small burning patch around them
+                area.reset(g->Buffer(PointIgnitionRadiusM, 8));
+            std::vector<Fire> parts;
+            CollectFires(area.get(), 0, parts);
+            for (Fire& f : parts)
+                fires.push_back(std::move(f));
+        }
+    return fires.empty() ? Fail(ErrIgnitionFile, file + ": no ignition shapes") : static_cast<int>(Success);
+}
+
+int Engine::ReadBarriers() {
+    barrierLines.clear();
+    barrierCell.assign(static_cast<size_t>(rows) * cols, 0);
+    if (settings.barrierFile.empty())
+        return Success;
+    const std::string file = quenlor::ResolveInputPath(inputs.folder, settings.barrierFile);
+    std::unique_ptr<GDALDataset> ds(
+        GDALDataset::Open(file.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
+    if (!ds || ds->GetLayerCount() < 1)
+        return Fail(ErrBarrierFile, file);
+    const double cs = landscape.cellWidth;
+    for (auto* layer : ds->GetLayers())
+        for (auto& feature : layer) {
+            const OGRGeometry* g = feature->GetGeometryRef();
+            if (!g)
+                continue;
+            std::unique_ptr<OGRGeometry> boundary(g->getDimension() == 2 ? g->Boundary() : g->clone());
+            std::vector<const OGRGeometry*> stack{boundary.get()};
+            while (!stack.empty()) {
+                const OGRGeometry* e = stack.back();
+                stack.pop_back();
+                const auto type = wkbFlatten(e->getGeometryType());
+                if (type == wkbLineString || type == wkbLinearRing) {
+                    const auto* ls = e->toSimpleCurve();
+                    std::vector<Point> pts;
+                    for (int i = 0; i < ls->getNumPoints(); ++i)
+                        pts.push_back({ls->getX(i), ls->getY(i)});
+                    if (pts.size() >= 2)
+                        barrierLines.push_back(std::move(pts));
+                } else if (type == wkbMultiLineString || type == wkbGeometryCollection) {
+                    const auto* c = e->toGeometryCollection();
+                    for (int i = 0; i < c->getNumGeometries(); ++i)
+                        stack.push_back(c->getGeometryRef(i));
+                }
+            }
+            if (settings.fillBarriers && g->getDimension() == 2) {
+                for (int r = 0; r < rows; ++r)
+                    for (int c = 0; c < cols; ++c) {
+                        OGRPoint p(west + (c + 0.5) * cs, north - (r + 0.5) * cs);
+                        if (p.Within(g))
+                            barrierCell[static_cast<size_t>(r) * cols + c] = 1;
+                    }
+            }
+        }
+    return Success;
+}
+
+namespace {
+
+struct SiteKey {
+    int fuel, elevation, slope, aspect, cover;
+    uint64_t Key() const {
+        return (static_cast<uint64_t>(fuel) << 48) | (static_cast<uint64_t>(elevation & 0xFFFF) << 32) |
+               (static_cast<uint64_t>(slope & 0xFF) << 24) | (static_cast<uint64_t>(aspect & 0xFF) << 16) |
+               static_cast<uint64_t>(cover & 0xFFFF);
+    }
+};
+
+// Outward front rate along the unit normal (nx, ny) of a cell's wavelet, and the move that goes with
+// it: the support point of the ellipse mapped to the horizontal.
+struct Wavelet {
+    double hx, hy;       // head direction (unit)
+    double a, b, c;      // m/min along the ground
+    double ux, uy, cosS; // upslope direction (unit) and cos(slope)
+};
+
+// Horizontal velocity of a vertex with outward normal n.
+void Move(const Wavelet& w, double nx, double ny, double& vx, double& vy) {
+    // Map the normal into ground coordinates (M n, M shortening the upslope component by cos S).
+    double nu = nx * w.ux + ny * w.uy;
+    double gx = nx + (w.cosS - 1) * nu * w.ux, gy = ny + (w.cosS - 1) * nu * w.uy;
+    const double nh = gx * w.hx + gy * w.hy;
+    const double np = gx * w.hy - gy * w.hx; // component along p = (hy, -hx)
+    const double d = std::sqrt(w.b * w.b * nh * nh + w.a * w.a * np * np);
+    double mh = w.c, mp = 0;
+    if (d > 1e-12) {
+        mh += w.b * w.b * nh / d;
+        mp = w.a * w.a * np / d;
+    }
+    double ex = mh * w.hx + mp * w.hy, ey = mh * w.hy - mp * w.hx;
+    // Ground displacement back to the horizontal.
+    const double eu = ex * w.ux + ey * w.uy;
+    vx = ex + (w.cosS - 1) * eu * w.ux;
+    vy = ey + (w.cosS - 1) * eu * w.uy;
+}
+
+} // namespace
+
+int Engine::Launch() {
+    if (!loaded)
+        return Fail(ErrNotLoaded, "");
+    bool expected = false;
+    if (!running.compare_exchange_strong(expected, true))
+        return Fail(quenlor::ErrBusy, "");
+    int rc;
+    try {
+        rc = RunLaunch();
+    } catch (const std::bad_alloc&) {
+        rc = Fail(quenlor::ErrOutOfMemory, "");
+    } catch (const std::exception& e) {
+        rc = Fail(quenlor::ErrInternal, e.what());
+    }
+    if (rc != Success)
+        grids.clear();
+    running.store(false);
+    if (rc == Success)
+        progress.store(1.0);
+    return rc;
+}
+
+int Engine::RunLaunch() {
+    progress.store(0.0);
+    simMinute.store(0.0);
+    const int threads = std::max(1, inputs.processors);
+    auto setPhase = [&](const std::string& t) {
+        std::lock_guard lock(textMutex);
+        phaseText = t;
+    };
+    setPhase("Loading ignitions");
+    const size_t cellCount = static_cast<size_t>(rows) * cols;
+    grids.assign(GCount, std::vector<double>(cellCount, NoData));
+    perimeters.clear();
+    spots.clear();
+    spotFires.store(0);
+    vertexMoves.store(0);
+    seed = settings.seed > 0
+               ? settings.seed
+               : static_cast<int>(std::chrono::steady_clock::now().time_since_epoch().count() & 0x7fffffff);
+    std::mt19937 rng(static_cast<uint32_t>(seed));
+
+    std::vector<Fire> fires;
+    if (int rc = ReadIgnitions(fires); rc != Success)
+        return rc;
+    if (int rc = ReadBarriers(); rc != Success)
+        return rc;
+
+    // Atmosphere grids (wind mode 5): rows of month, day, hhmm, speed grid, direction grid.
+    struct AtmRow {
+        double minute;
+        quenlor::WindGrid speed, direction;
+    };
+    std::vector<AtmRow> atm;
+    bool atmMetric = false;
+    if (!settings.atmFile.empty()) {
+        setPhase("Loading atmosphere grids");
+        const std::string atmPath = quenlor::ResolveInputPath(inputs.folder, settings.atmFile);
+        std::ifstream af(atmPath);
+        if (!af)
+            return Fail(ErrAtmFile, atmPath);
+        // Grid names resolve against the .atm file's folder; the working directory is never changed.
+        const std::string atmFolder = std::filesystem::path(atmPath).parent_path().string();
+        std::string l;
+        int y0, m0, d0, h0;
+        CivilFromMinute(startAbsMinute, y0, m0, d0, h0);
+        while (std::getline(af, l)) {
+            if (!l.empty() && l.back() == '\r')
+                l.pop_back();
+            std::istringstream p(l);
+            std::string w;
+            p >> w;
+            if (w == "METRIC" || w == "ENGLISH") {
+                atmMetric = w == "METRIC";
+                continue;
+            }
+            int m, d, h;
+            std::istringstream q(l);
+            if (!(q >> m >> d >> h))
+                continue;
+            std::string rest;
+            std::getline(q, rest);
+            std::vector<std::string> names;
+            for (size_t i = 0; i < rest.size();) {
+                while (i < rest.size() && rest[i] == ' ')
+                    ++i;
+                if (i >= rest.size())
+                    break;
+                size_t j;
+                if (rest[i] == '"') {
+                    j = rest.find('"', i + 1);
+                    names.push_back(rest.substr(i + 1, (j == std::string::npos ? rest.size() : j) - i - 1));
+                    i = j == std::string::npos ? rest.size() : j + 1;
+                } else {
+                    j = rest.find(' ', i);
+                    names.push_back(rest.substr(i, (j == std::string::npos ? rest.size() : j) - i));
+                    i = j == std::string::npos ? rest.size() : j;
+                }
+            }
+            if (names.size() < 2)
+                continue;
+            for (const std::string& n : names) {
+                std::filesystem::path np(n);
+                if (n.find("..") != std::string::npos && np.is_relative())
+                    return Fail(ErrAtmFile, n);
+            }
+            AtmRow row;
+            double t = MinuteOf(y0, m, d, h);
+            if (t < startAbsMinute - 366.0 * 1440 / 2)
+                t = MinuteOf(y0 + 1, m, d, h);
+            row.minute = t - startAbsMinute;
+            std::string e1 = quenlor::ReadWindGrid(quenlor::ResolveInputPath(atmFolder, names[0]), row.speed);
+            std::string e2 =
+                quenlor::ReadWindGrid(quenlor::ResolveInputPath(atmFolder, names[1]), row.direction);
+            if (!e1.empty() || !e2.empty())
+                return Fail(ErrAtmFile, e1.empty() ? e2 : e1);
+            atm.push_back(std::move(row));
+        }
+        if (atm.empty())
+            return Fail(ErrAtmFile, atmPath + ": no grid rows");
+        std::stable_sort(atm.begin(), atm.end(),
+                         [](const AtmRow& a, const AtmRow& b) { return a.minute < b.minute; });
+    }
+
+    // Conditioning weather, hourly from the first record.
+    setPhase("Conditioning fuel moistures");
+    quenlor::ConditioningWeather weather;
+    {
+        std::string detail;
+        if (int rc = quenlor::BuildConditioningWeather(inputs, weather, detail); rc != Success)
+            return Fail(rc, detail);
+    }
+    int fy, fm, fd, fh;
+    // Station records with absolute minutes, for the winds in force.
+    struct WindRecord {
+        double minute, speed20ftMiPerH, fromDeg;
+    };
+    std::vector<WindRecord> winds;
+    if (inputs.hasStream) {
+        for (const auto& r : inputs.raws)
+            if (r.month >= 1 && r.year > 0) {
+                double s = inputs.rawsMetric ? r.windSpeed / fs::kKmPerHPerMiPerH / 1.15 : r.windSpeed;
+                winds.push_back(
+                    {MinuteOf(r.year, r.month, r.day, r.hhmm) - startAbsMinute, s, r.windDirection});
+            }
+    } else {
+        int year = 2001, lastMonth = 0;
+        for (const auto& w : inputs.dailyWinds) {
+            if (w.month < lastMonth)
+                ++year;
+            lastMonth = w.month;
+            double s = inputs.windMetric ? w.speed / fs::kKmPerHPerMiPerH / 1.15 : w.speed;
+            winds.push_back({MinuteOf(year, w.month, w.day, w.hhmm) - startAbsMinute, s, w.direction});
+        }
+    }
+    double firstStep = 0; // absolute minute of the first conditioning step
+    {
+        CivilFromMinute(startAbsMinute, fy, fm, fd, fh);
+        firstStep = MinuteOf(fy, inputs.startMonth, inputs.startDay, inputs.startHhmm);
+        if (firstStep > startAbsMinute)
+            firstStep = MinuteOf(fy - 1, inputs.startMonth, inputs.startDay, inputs.startHhmm);
+    }
+
+    // Sites of the window's burnable cells.
+    std::vector<int32_t> siteOfCell(cellCount, -1);
+    std::vector<SiteKey> sites;
+    std::unordered_map<uint64_t, int32_t> siteIndex;
+    std::vector<quenlor::SiteCell> cellSite(cellCount);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            const size_t i = static_cast<size_t>(r) * cols + c;
+            const quenlor::SiteCell sc = landscape.Cell(row0 + r, col0 + c);
+            cellSite[i] = sc;
+            if (sc.fuel <= 0 || sc.fuel > fs::kMaxFuelModelNumber || barrierCell[i])
+                continue;
+            const fs::FuelModel* m = models.Find(sc.fuel);
+            if (!m || !m->IsBurnable() || !inputs.MoistureFor(sc.fuel))
+                continue;
+            SiteKey k{sc.fuel, static_cast<int>(std::lround(sc.elevationM / ElevationBinM)),
+                      static_cast<int>(std::lround(sc.slopeDeg / SlopeBinDeg)), 0,
+                      static_cast<int>(std::lround(sc.coverPct / CoverBinPct))};
+            if (k.slope != 0)
+                k.aspect = static_cast<int>(std::lround(sc.aspectDeg / AspectBinDeg)) % 24;
+            auto [it, added] = siteIndex.try_emplace(k.Key(), static_cast<int32_t>(sites.size()));
+            if (added)
+                sites.push_back(k);
+            siteOfCell[i] = it->second;
+        }
+    std::vector<fs::DeadFuelMoistureState> states(sites.size());
+    for (size_t i = 0; i < sites.size(); ++i) {
+        const SiteKey& k = sites[i];
+        fs::MoistureSite ms;
+        ms.elevationFt = k.elevation * ElevationBinM * fs::kFeetPerMeter;
+        ms.stationElevationFt = weather.stationElevationFt;
+        ms.slopeDeg = k.slope * SlopeBinDeg;
+        ms.aspectDeg = k.aspect * AspectBinDeg;
+        ms.canopyCoverFraction = std::min(1.0, k.cover * CoverBinPct / 100.0);
+        ms.latitudeDeg = landscape.latitude;
+        const auto* m = inputs.MoistureFor(k.fuel);
+        states[i] =
+            fs::DeadFuelMoistureState(ms, m->m1 / 100.0, m->m10 / 100.0, m->m100 / 100.0, m->m1000 / 100.0);
+    }
+    size_t nextStep = 0;
+    double stepClock = firstStep - startAbsMinute; // simulation minute at which steps[nextStep] begins
+    auto conditionTo = [&](double minute) {
+        while (nextStep < weather.steps.size() &&
+               stepClock + weather.steps[nextStep].hours * 60 <= minute + 1e-6) {
+            const auto& st = weather.steps[nextStep];
+            const long n = static_cast<long>(states.size());
+#pragma omp parallel for schedule(static) num_threads(threads) if (n > 256)
+            for (long i = 0; i < n; ++i)
+                states[i].Step(st.weather, st.hours);
+            stepClock += st.hours * 60;
+            ++nextStep;
+            if (cancelRequested.load())
+                return;
+        }
+    };
+    conditionTo(0);
+    if (cancelRequested.load())
+        return Fail(quenlor::ErrCancelled, "");
+
+    const fs::CrownFireMethod crownMethod = inputs.crownMethod == quenlor::CrownFinney
+                                                ? fs::CrownFireMethod::Finney
+                                                : fs::CrownFireMethod::ScottReinhardt;
+    cellFire.assign(cellCount, CellSpread());
+    std::vector<Wavelet> wavelet(cellCount);
+    auto computeFire = [&](double minute) {
+        // Wind in force: the last record at or before the minute.
+        double speed = 0, from = 0;
+        size_t wi = 0;
+        for (size_t k = 0; k < winds.size(); ++k)
+            if (winds[k].minute <= minute + 1e-6)
+                wi = k;
+        if (!winds.empty()) {
+            speed = winds[wi].speed20ftMiPerH;
+            from = winds[wi].fromDeg;
+        }
+        const AtmRow* grid = nullptr;
+        for (const AtmRow& a : atm)
+            if (a.minute <= minute + 1e-6 || !grid)
+                grid = &a;
+        std::vector<fs::PreparedFuel> prepared(sites.size());
+        const long ns = static_cast<long>(sites.size());
+#pragma omp parallel for schedule(dynamic, 8) num_threads(threads) if (ns > 64)
+        for (long i = 0; i < ns; ++i) {
+            const auto* m = inputs.MoistureFor(sites[i].fuel);
+            fs::FuelMoistures moist =
+                fs::FuelMoistures::FromPercent(m->m1, m->m10, m->m100, m->herb, m->woody, m->m1000);
+            moist.dead1hFraction = states[i].Moisture1hFraction();
+            moist.dead10hFraction = states[i].Moisture10hFraction();
+            moist.dead100hFraction = states[i].Moisture100hFraction();
+            moist.dead1000hFraction = states[i].Moisture1000hFraction();
+            prepared[i] = fs::PreparedFuel(*models.Find(sites[i].fuel), moist);
+        }
+        const double cs = landscape.cellWidth;
+#pragma omp parallel for schedule(dynamic, 4) num_threads(threads)
+        for (int r = 0; r < rows; ++r) {
+            if (cancelRequested.load(std::memory_order_relaxed))
+                continue;
+            fs::SurfaceFireScratch scratch;
+            for (int c = 0; c < cols; ++c) {
+                const size_t i = static_cast<size_t>(r) * cols + c;
+                CellSpread& out = cellFire[i];
+                out = CellSpread();
+                const int p = siteOfCell[i];
+                if (p < 0)
+                    continue;
+                const quenlor::SiteCell& sc = cellSite[i];
+                fs::CellInputs ci;
+                ci.slopeDeg = sc.slopeDeg;
+                ci.aspectDeg = sc.aspectDeg;
+                ci.crownMethod = crownMethod;
+                ci.canopy.canopyBaseHeightM = sc.baseHeightM;
+                ci.canopy.canopyBulkDensityKgPerM3 = sc.bulkDensityKgM3;
+                ci.canopy.standHeightM = sc.heightM;
+                ci.canopy.canopyCoverFraction = sc.coverPct / 100.0;
+                ci.canopy.foliarMoisturePercent = inputs.foliarMoisture;
+                ci.wind20ftMiPerH = speed;
+                ci.windFromDeg = from;
+                if (grid) {
+                    const double x = west + (c + 0.5) * cs, y = north - (r + 0.5) * cs;
+                    float s = grid->speed.At(x, y), d = grid->direction.At(x, y);
+                    ci.wind20ftMiPerH = s < 0 ? 0.0 : (atmMetric ? s / fs::kKmPerHPerMiPerH / 1.15 : s);
+                    ci.windFromDeg = d < 0 ? 0.0 : d;
+                }
+                const fs::CellFire f = fs::EvaluateCell(prepared[p], ci, &scratch);
+                const fs::SurfaceFire& sf = f.surface;
+                if (!(sf.rosFtPerMin > 0))
+                    continue;
+                double scale = f.crown.rosFtPerMin / sf.rosFtPerMin;
+                auto adj = settings.rosAdjust.find(sc.fuel);
+                if (adj != settings.rosAdjust.end())
+                    scale *= adj->second;
+                out.a = static_cast<float>(sf.ellipseAFtPerMin * scale * fs::kMetersPerFoot);
+                out.b = static_cast<float>(sf.ellipseBFtPerMin * scale * fs::kMetersPerFoot);
+                out.c = static_cast<float>(sf.ellipseCFtPerMin * scale * fs::kMetersPerFoot);
+                out.headDeg = static_cast<float>(sf.maxSpreadDirDeg);
+                out.intensity =
+                    static_cast<float>(f.crown.firelineIntensityBtuPerFtPerS * fs::kKwPerMPerBtuPerFtPerS);
+                out.flameHead = static_cast<float>(f.crown.flameLengthFt * fs::kMetersPerFoot);
+                out.heatArea = static_cast<float>(f.crown.heatPerAreaBtuPerFt2 * fs::kKjPerM2PerBtuPerFt2);
+                out.reaction =
+                    static_cast<float>(sf.reactionIntensityBtuPerFt2PerMin * fs::kKjPerM2PerBtuPerFt2);
+                out.crown = static_cast<int8_t>(f.crown.activity);
+                Wavelet& w = wavelet[i];
+                const double hd = out.headDeg * fs::kDegToRad;
+                w.hx = std::sin(hd);
+                w.hy = std::cos(hd);
+                w.a = out.a;
+                w.b = out.b;
+                w.c = out.c;
+                const double up = (sc.aspectDeg + 180.0) * fs::kDegToRad;
+                w.ux = std::sin(up);
+                w.uy = std::cos(up);
+                w.cosS = std::cos(std::clamp(sc.slopeDeg, 0.0, 89.0) * fs::kDegToRad);
+            }
+        }
+    };
+
+    // Cell lookups.
+    const double cs = landscape.cellWidth;
+    auto cellAt = [&](double x, double y) -> long {
+        const double fc = (x - west) / cs, fr = (north - y) / cs;
+        if (fc < 0 || fr < 0 || fc >= cols || fr >= rows)
+            return -1;
+        return static_cast<long>(fr) * cols + static_cast<long>(fc);
+    };
+
+    // Ignition cells.
+    auto fillCells = [&](const std::vector<Fire>& fs_, auto&& visit) {
+        for (const Fire& f : fs_) {
+            double minY = 1e300, maxY = -1e300;
+            for (const Point& p : f.rings.front()) {
+                minY = std::min(minY, p.y);
+                maxY = std::max(maxY, p.y);
+            }
+            int rTop = std::max(0, static_cast<int>(std::floor((north - maxY) / cs)));
+            int rBottom = std::min(rows - 1, static_cast<int>(std::floor((north - minY) / cs)));
+            std::vector<double> xs;
+            for (int r = rTop; r <= rBottom; ++r) {
+                const double y = north - (r + 0.5) * cs;
+                xs.clear();
+                for (const Ring& ring : f.rings)
+                    for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+                        const Point &a = ring[j], &b = ring[i];
+                        if ((a.y > y) != (b.y > y))
+                            xs.push_back(a.x + (y - a.y) / (b.y - a.y) * (b.x - a.x));
+                    }
+                std::sort(xs.begin(), xs.end());
+                for (size_t k = 0; k + 1 < xs.size(); k += 2) {
+                    int c0 = std::max(0, static_cast<int>(std::ceil((xs[k] - west) / cs - 0.5)));
+                    int c1 = std::min(cols - 1, static_cast<int>(std::floor((xs[k + 1] - west) / cs - 0.5)));
+                    for (int c = c0; c <= c1; ++c)
+                        visit(static_cast<size_t>(r) * cols + c, west + (c + 0.5) * cs, y);
+                }
+            }
+        }
+    };
+    bool anyBurnable = false;
+    fillCells(fires, [&](size_t i, double, double) {
+        grids[GIgnition][i] = 1;
+        grids[GArrival][i] = 0;
+        anyBurnable = anyBurnable || siteOfCell[i] >= 0;
+    });
+    for (const Fire& f : fires)
+        for (const Point& p : f.rings.front()) {
+            long i = cellAt(p.x, p.y);
+            if (i >= 0) {
+                if (siteOfCell[static_cast<size_t>(i)] >= 0)
+                    anyBurnable = true;
+                if (grids[GIgnition][static_cast<size_t>(i)] == NoData) {
+                    grids[GIgnition][static_cast<size_t>(i)] = 1;
+                    grids[GArrival][static_cast<size_t>(i)] = 0;
+                }
+            }
+        }
+    if (!anyBurnable)
+        return Fail(ErrNothingBurns, "");
+
+    auto inPeriod = [&](double t, bool closedEnd) {
+        for (const BurnPeriod& p : periods)
+            if (t >= p.start - 1e-6 && (closedEnd ? t <= p.end + 1e-6 : t < p.end - 1e-6))
+                return true;
+        return false;
+    };
+    auto countVertices = [&]() {
+        long n = 0;
+        for (const Fire& f : fires)
+            for (const Ring& r : f.rings)
+                n += static_cast<long>(r.size());
+        totalVertices.store(static_cast<int>(n));
+        currentFires.store(static_cast<int>(fires.size()));
+    };
+    auto record = [&](double t) {
+        PerimeterRecord rec;
+        rec.elapsed = t;
+        ClockOf(t, rec.month, rec.day, rec.hhmm);
+        rec.fires = fires;
+        perimeters.push_back(std::move(rec));
+    };
+    for (Fire& f : fires)
+        for (Ring& r : f.rings)
+            Resample(r, settings.perimeterRes, settings.perimeterRes / 5);
+    countVertices();
+    if (inPeriod(0, true))
+        record(0);
+
+    // One sub-step of growth over dt minutes.
+    std::vector<std::pair<size_t, size_t>> index; // (fire, ring) of each vertex
+    auto growStep = [&](double t0, double maxDt) -> double {
+        struct V {
+            Point p, v;
+        };
+        std::vector<Ring*> ringList;
+        std::vector<double> ages;
+        for (Fire& f : fires)
+            for (Ring& r : f.rings) {
+                ringList.push_back(&r);
+                ages.push_back(t0 - f.startMinute);
+            }
+        std::vector<size_t> offsets(ringList.size() + 1, 0);
+        for (size_t k = 0; k < ringList.size(); ++k)
+            offsets[k + 1] = offsets[k] + ringList[k]->size();
+        const long total = static_cast<long>(offsets.back());
+        std::vector<Point> vel(static_cast<size_t>(total));
+        vertexMoves.fetch_add(total, std::memory_order_relaxed);
+        std::vector<uint32_t> ringOf(static_cast<size_t>(total));
+        for (size_t k = 0; k < ringList.size(); ++k)
+            std::fill(ringOf.begin() + static_cast<long>(offsets[k]),
+                      ringOf.begin() + static_cast<long>(offsets[k + 1]), static_cast<uint32_t>(k));
+        // Small fronts run on one thread: a parallel region costs more than they do.
+        const bool parallel = total > 2048;
+        double maxRate = 0;
+#pragma omp parallel for schedule(static) reduction(max : maxRate) num_threads(threads) if (parallel)
+        for (long g = 0; g < total; ++g) {
+            const size_t k = ringOf[static_cast<size_t>(g)];
+            const Ring& r = *ringList[k];
+            const size_t n = r.size(), i = static_cast<size_t>(g) - offsets[k];
+            Point& v = vel[static_cast<size_t>(g)];
+            v = {0, 0};
+            const long cell = cellAt(r[i].x, r[i].y);
+            if (cell < 0 || !cellFire[static_cast<size_t>(cell)].Burns())
+                continue;
+            const Point &prev = r[(i + n - 1) % n], &next = r[(i + 1) % n];
+            double tx = next.x - prev.x, ty = next.y - prev.y;
+            const double len = std::hypot(tx, ty);
+            if (len <= 0)
+                continue;
+            Move(wavelet[static_cast<size_t>(cell)], ty / len, -tx / len, v.x, v.y);
+            if (settings.acceleration) {
+                const double accel = 1 - std::exp(-AccelerationPerMin * std::max(0.0, ages[k]));
+                v.x *= accel;
+                v.y *= accel;
+            }
+            const double rate = std::hypot(v.x, v.y);
+            if (!(rate > 0))
+                continue;
+            // A vertex held by a barrier or the edge of the area does not shorten the sub-step.
+            const Point far{r[i].x + v.x / rate * settings.distanceRes,
+                            r[i].y + v.y / rate * settings.distanceRes};
+            bool held = cellAt(far.x, far.y) < 0;
+            for (size_t b = 0; b < barrierLines.size() && !held; ++b)
+                for (size_t j = 0; j + 1 < barrierLines[b].size() && !held; ++j) {
+                    double u;
+                    held = SegmentsCross(r[i], far, barrierLines[b][j], barrierLines[b][j + 1], u);
+                }
+            if (!held)
+                maxRate = std::max(maxRate, rate);
+        }
+        if (maxRate <= 0)
+            return maxDt;
+        const double dt = std::min(maxDt, settings.distanceRes / maxRate);
+        // Move, stopping short of barriers.
+#pragma omp parallel for schedule(static) num_threads(threads) if (parallel)
+        for (long g = 0; g < total; ++g) {
+            const size_t k = ringOf[static_cast<size_t>(g)];
+            Point& p = (*ringList[k])[static_cast<size_t>(g) - offsets[k]];
+            const Point& v = vel[static_cast<size_t>(g)];
+            if (v.x == 0 && v.y == 0)
+                continue;
+            Point q{p.x + v.x * dt, p.y + v.y * dt};
+            double best = 1.0;
+            for (const auto& line : barrierLines)
+                for (size_t j = 0; j + 1 < line.size(); ++j) {
+                    double u;
+                    if (SegmentsCross(p, q, line[j], line[j + 1], u))
+                        best = std::min(best, u);
+                }
+            if (best < 1.0) {
+                const double d = std::hypot(q.x - p.x, q.y - p.y);
+                const double f = d > 0 ? std::max(0.0, best - 0.1 / d) : 0.0;
+                q = {p.x + (q.x - p.x) * f, p.y + (q.y - p.y) * f};
+            }
+            p = q;
+        }
+        return dt;
+    };
+
+    std::unique_ptr<OGRGeometry> barrierStrip;
+    if (!barrierLines.empty()) {
+        OGRMultiLineString ml;
+        for (const auto& line : barrierLines) {
+            OGRLineString ls;
+            for (const Point& p : line)
+                ls.addPoint(p.x, p.y);
+            ml.addGeometry(&ls);
+        }
+        barrierStrip.reset(ml.Buffer(0.5, 4));
+    }
+
+    // Rebuild rings: loops and crossings out, touching fires merged, barriers cut.
+    auto rebuild = [&](const std::vector<Fire>& before, double now) {
+        std::vector<std::unique_ptr<OGRGeometry>> cleaned;
+        std::vector<double> startOf;
+        for (const Fire& f : fires) {
+            auto poly = ToPolygon(f);
+            std::unique_ptr<OGRGeometry> g(poly->Buffer(0));
+            if (g && !g->IsEmpty()) {
+                cleaned.push_back(std::move(g));
+                startOf.push_back(f.startMinute);
+            }
+        }
+        std::unique_ptr<OGRGeometry> all;
+        if (cleaned.size() == 1)
+            all = std::move(cleaned.front());
+        else {
+            OGRMultiPolygon mp;
+            for (auto& g : cleaned) {
+                std::vector<Fire> parts;
+                CollectFires(g.get(), 0, parts);
+                for (const Fire& p : parts)
+                    mp.addGeometryDirectly(ToPolygon(p).release());
+            }
+            all.reset(mp.UnionCascaded());
+        }
+        if (all && barrierStrip) {
+            all.reset(all->Difference(barrierStrip.get()));
+        }
+        std::vector<Fire> out;
+        CollectFires(all.get(), 0, out);
+        std::vector<Fire> kept;
+        std::vector<OGREnvelope> boxes(before.size());
+        for (size_t b = 0; b < before.size(); ++b)
+            for (const Point& p : before[b].rings.front())
+                boxes[b].Merge(p.x, p.y);
+        for (Fire& f : out) {
+            OGREnvelope box;
+            for (const Point& p : f.rings.front())
+                box.Merge(p.x, p.y);
+            auto poly = ToPolygon(f);
+            double start = 1e300;
+            bool touches = false;
+            for (size_t b = 0; b < before.size(); ++b) {
+                if (!box.Intersects(boxes[b]))
+                    continue;
+                // Without barriers nothing is cut off: overlapping boxes are enough.
+                if (barrierStrip && !poly->Intersects(ToPolygon(before[b]).get()))
+                    continue;
+                touches = true;
+                start = std::min(start, before[b].startMinute);
+            }
+            if (!touches)
+                continue; // cut off beyond a barrier
+            // Slivers the barrier strip leaves of an older fire are dropped; young fires start small.
+            if (barrierStrip && now - start > settings.timeStep &&
+                std::fabs(poly->get_Area()) < 0.25 * cs * cs)
+                continue;
+            f.startMinute = start;
+            for (Ring& r : f.rings)
+                Resample(r, settings.perimeterRes, settings.perimeterRes / 5);
+            if (f.rings.front().size() >= 3) {
+                f.rings.erase(std::remove_if(f.rings.begin() + 1, f.rings.end(),
+                                             [](const Ring& r) { return r.size() < 3; }),
+                              f.rings.end());
+                kept.push_back(std::move(f));
+            }
+        }
+        fires = std::move(kept);
+    };
+
+    // Cells reached: arrival interpolated back from the step end by distance to the new front over
+    // the rate along its normal; fire along the nearest vertex's normal.
+    auto markCells = [&](double t0, double t1) {
+        const double bucket = std::max(settings.perimeterRes, cs);
+        std::unordered_map<int64_t, std::vector<std::pair<Point, Point>>> buckets; // point, normal
+        auto keyOf = [&](double x, double y) {
+            return (static_cast<int64_t>(std::floor(x / bucket)) << 32) ^
+                   (static_cast<int64_t>(std::floor(y / bucket)) & 0xffffffff);
+        };
+        for (const Fire& f : fires)
+            for (const Ring& r : f.rings) {
+                const size_t n = r.size();
+                for (size_t i = 0; i < n; ++i) {
+                    const Point &prev = r[(i + n - 1) % n], &next = r[(i + 1) % n];
+                    double tx = next.x - prev.x, ty = next.y - prev.y, len = std::hypot(tx, ty);
+                    if (len <= 0)
+                        continue;
+                    buckets[keyOf(r[i].x, r[i].y)].push_back({r[i], {ty / len, -tx / len}});
+                }
+            }
+        fillCells(fires, [&](size_t i, double x, double y) {
+            if (grids[GArrival][i] != NoData)
+                return;
+            const auto* best = static_cast<const std::pair<Point, Point>*>(nullptr);
+            double bestD = 1e300;
+            const int64_t bx = static_cast<int64_t>(std::floor(x / bucket)),
+                          by = static_cast<int64_t>(std::floor(y / bucket));
+            for (int reach = 1; reach <= 3 && !best; ++reach)
+                for (int64_t dx = -reach; dx <= reach; ++dx)
+                    for (int64_t dy = -reach; dy <= reach; ++dy) {
+                        auto it = buckets.find(((bx + dx) << 32) ^ ((by + dy) & 0xffffffff));
+                        if (it == buckets.end())
+                            continue;
+                        for (const auto& pv : it->second) {
+                            const double d = std::hypot(pv.first.x - x, pv.first.y - y);
+                            if (d < bestD) {
+                                bestD = d;
+                                best = &pv;
+                            }
+                        }
+                    }
+            const CellSpread& cf = cellFire[i];
+            double rate = cf.b + cf.c, dirDeg = cf.headDeg;
+            if (best && cf.Burns()) {
+                double vx, vy;
+                Move(wavelet[i], best->second.x, best->second.y, vx, vy);
+                const double rn = vx * best->second.x + vy * best->second.y;
+                rate = std::max(0.0, rn);
+                dirDeg = std::fmod(std::atan2(best->second.x, best->second.y) * fs::kRadToDeg + 360.0, 360.0);
+            }
+            double t = t1;
+            if (best && rate > 0)
+                t = std::clamp(t1 - bestD / rate, t0, t1);
+            grids[GArrival][i] = t;
+            if (!cf.Burns() && siteOfCell[i] < 0)
+                return;
+            const double head = cf.b + cf.c;
+            const double k = head > 0 ? std::min(1.0, rate / head) : 0.0;
+            const double intensity = cf.intensity * k;
+            grids[GRos][i] = rate;
+            grids[GIntensity][i] = intensity;
+            grids[GFlame][i] = cf.crown >= 2
+                                   ? 0.0266 * std::pow(intensity, 2.0 / 3.0)
+                                   : 0.0775 * std::pow(intensity, 0.46); // Thomas 1963, Byram 1959 (SI)
+            grids[GHeat][i] = cf.heatArea;
+            grids[GReaction][i] = cf.reaction;
+            grids[GDirection][i] = dirDeg;
+            grids[GCrown][i] = cf.crown;
+        });
+    };
+
+    // Spotting: torching and crowning vertices launch one ember each per step.
+    std::uniform_real_distribution<double> uniform(0.0, 1.0);
+    struct PendingSpot {
+        double minute;
+        Point at;
+    };
+    std::vector<PendingSpot> pending;
+    auto launchEmbers = [&](double t) {
+        if (!(settings.spotProbability > 0))
+            return;
+        for (const Fire& f : fires)
+            for (const Ring& r : f.rings)
+                for (const Point& p : r) {
+                    const long cell = cellAt(p.x, p.y);
+                    if (cell < 0 || cellFire[static_cast<size_t>(cell)].crown < 2)
+                        continue;
+                    const quenlor::SiteCell& sc = cellSite[static_cast<size_t>(cell)];
+                    size_t wi = 0;
+                    for (size_t k = 0; k < winds.size(); ++k)
+                        if (winds[k].minute <= t + 1e-6)
+                            wi = k;
+                    const double speed = winds.empty() ? 0 : winds[wi].speed20ftMiPerH;
+                    const double from = winds.empty() ? 0 : winds[wi].fromDeg;
+                    fs::TorchingTreeInputs ti;
+                    ti.treeHeightFt = sc.heightM * fs::kFeetPerMeter;
+                    ti.downwindCoverHeightFt = sc.heightM * fs::kFeetPerMeter / 2;
+                    ti.wind20ftMiPerH = speed;
+                    ti.numberOfTrees = 5;
+                    const double maxM = fs::SpotFromTorchingTrees(ti).maxSpotDistanceMi * fs::kFeetPerMile *
+                                        fs::kMetersPerFoot;
+                    const double dist = maxM * uniform(rng);
+                    const double dir = fs::SpotDirectionDeg(from) * fs::kDegToRad;
+                    const double draw = uniform(rng);
+                    Point land{p.x + dist * std::sin(dir), p.y + dist * std::cos(dir)};
+                    // The spot grid's cell centre.
+                    const double g = settings.spotGridRes > 0 ? settings.spotGridRes : cs;
+                    land.x = west + (std::floor((land.x - west) / g) + 0.5) * g;
+                    land.y = north - (std::floor((north - land.y) / g) + 0.5) * g;
+                    if (dist < settings.minSpotDistance || draw > settings.spotProbability)
+                        continue;
+                    const long lc = cellAt(land.x, land.y);
+                    if (lc < 0 || siteOfCell[static_cast<size_t>(lc)] < 0 ||
+                        grids[GArrival][static_cast<size_t>(lc)] != NoData ||
+                        std::any_of(pending.begin(), pending.end(),
+                                    [&](const PendingSpot& q) { return cellAt(q.at.x, q.at.y) == lc; }))
+                        continue;
+                    spots.push_back({p.x, p.y, land.x, land.y, t, t + settings.spotDelay});
+                    pending.push_back({t + settings.spotDelay, land});
+                }
+    };
+    auto igniteSpots = [&](double t) {
+        for (auto it = pending.begin(); it != pending.end();) {
+            if (it->minute > t + 1e-6) {
+                ++it;
+                continue;
+            }
+            const long lc = cellAt(it->at.x, it->at.y);
+            if (lc >= 0 && grids[GArrival][static_cast<size_t>(lc)] == NoData) {
+                Fire f;
+                f.startMinute = t;
+                Ring r;
+                for (int k = 0; k < 8; ++k) {
+                    const double a = k * fs::kPi / 4;
+                    r.push_back({it->at.x + PointIgnitionRadiusM * std::cos(a),
+                                 it->at.y + PointIgnitionRadiusM * std::sin(a)});
+                }
+                f.rings.push_back(std::move(r));
+                fires.push_back(std::move(f));
+                grids[GIgnition][static_cast<size_t>(lc)] = 2;
+                grids[GArrival][static_cast<size_t>(lc)] = t;
+                spotFires.fetch_add(1);
+            }
+            it = pending.erase(it);
+        }
+    };
+
+    // Main loop: report steps, inside them burn periods and clock hours.
+    const double total = std::max(1.0, endMinute);
+    double t = 0;
+    long hourIndex = LONG_MIN;
+    for (double stepEnd = std::min(settings.timeStep, endMinute); t < endMinute - 1e-9;
+         stepEnd = std::min(stepEnd + settings.timeStep, endMinute)) {
+        while (t < stepEnd - 1e-9) {
+            if (cancelRequested.load())
+                return Fail(quenlor::ErrCancelled, "");
+            const BurnPeriod* current = nullptr;
+            for (const BurnPeriod& p : periods)
+                if (t >= p.start - 1e-9 && t < p.end - 1e-9)
+                    current = &p;
+            if (!current) {
+                double next = stepEnd;
+                for (const BurnPeriod& p : periods)
+                    if (p.start > t + 1e-9)
+                        next = std::min(next, p.start);
+                t = next;
+                simMinute.store(t);
+                continue;
+            }
+            const double abs = startAbsMinute + t;
+            const long h = static_cast<long>(std::floor(abs / 60.0 + 1e-9));
+            if (h != hourIndex) {
+                conditionTo(t);
+                {
+                    int m, d, hhmm;
+                    ClockOf(t, m, d, hhmm);
+                    char text[96];
+                    std::snprintf(text, sizeof text, "Fire behaviour for %02d/%02d %04d", m, d, hhmm);
+                    setPhase(text);
+                }
+                computeFire(t);
+                hourIndex = h;
+                igniteSpots(t);
+            }
+            const double hourEnd = (static_cast<double>(h) + 1) * 60.0 - startAbsMinute;
+            const double segEnd = std::min({stepEnd, current->end, hourEnd});
+            {
+                int m, d, hhmm;
+                ClockOf(t, m, d, hhmm);
+                char text[96];
+                std::snprintf(text, sizeof text, "Growing fires %02d/%02d %04d", m, d, hhmm);
+                setPhase(text);
+            }
+            while (t < segEnd - 1e-9) {
+                if (cancelRequested.load())
+                    return Fail(quenlor::ErrCancelled, "");
+                const std::vector<Fire> before = fires;
+                const double dt = growStep(t, segEnd - t);
+                rebuild(before, t);
+                markCells(t, t + dt);
+                t += dt;
+                igniteSpots(t);
+                countVertices();
+                if (std::getenv("VANTREL_TRACE"))
+                    std::fprintf(stderr, "t %.2f dt %.3f fires %d vertices %d\n", t, dt, currentFires.load(),
+                                 totalVertices.load());
+                simMinute.store(t);
+                progress.store(std::min(0.999, t / total));
+            }
+        }
+        launchEmbers(stepEnd);
+        if (inPeriod(stepEnd, true))
+            record(stepEnd);
+        t = stepEnd;
+        simMinute.store(t);
+        progress.store(std::min(0.999, t / total));
+    }
+    setPhase("Done");
+    return Success;
+}
+
+int Engine::WritePerimeters(const std::string& path) {
+    std::string base = path;
+    if (base.size() > 4 && Upper(base.substr(base.size() - 4)) == ".SHP")
+        base.resize(base.size() - 4);
+    SHPHandle shp = SHPCreate(base.c_str(), SHPT_POLYGON);
+    DBFHandle dbf = DBFCreate(base.c_str());
+    if (!shp || !dbf) {
+        if (shp)
+            SHPClose(shp);
+        if (dbf)
+            DBFClose(dbf);
+        return Fail(ErrWriteFile, path);
+    }
+    DBFAddField(dbf, "Month", FTInteger, 4, 0);
+    DBFAddField(dbf, "Day", FTInteger, 4, 0);
+    DBFAddField(dbf, "Hour", FTInteger, 6, 0);
+    DBFAddField(dbf, "Elapsed_Mi", FTDouble, 14, 2);
+    DBFAddField(dbf, "Fire_Type", FTString, 16, 0);
+    bool ok = true;
+    auto put = [&](const std::vector<const Ring*>& rings, const PerimeterRecord& rec, const char* type) {
+        std::vector<int> starts;
+        std::vector<double> xs, ys;
+        for (const Ring* r : rings) {
+            starts.push_back(static_cast<int>(xs.size()));
+            for (const Point& p : *r) {
+                xs.push_back(p.x);
+                ys.push_back(p.y);
+            }
+            xs.push_back(r->front().x);
+            ys.push_back(r->front().y);
+        }
+        SHPObject* o =
+            SHPCreateObject(SHPT_POLYGON, -1, static_cast<int>(starts.size()), starts.data(), nullptr,
+                            static_cast<int>(xs.size()), xs.data(), ys.data(), nullptr, nullptr);
+        SHPRewindObject(shp, o);
+        const int id = SHPWriteObject(shp, -1, o);
+        SHPDestroyObject(o);
+        ok = ok && id >= 0 && DBFWriteIntegerAttribute(dbf, id, 0, rec.month) &&
+             DBFWriteIntegerAttribute(dbf, id, 1, rec.day) &&
+             DBFWriteIntegerAttribute(dbf, id, 2, rec.hhmm) &&
+             DBFWriteDoubleAttribute(dbf, id, 3, rec.elapsed) && DBFWriteStringAttribute(dbf, id, 4, type);
+    };
+    for (const PerimeterRecord& rec : perimeters) {
+        for (const Fire& f : rec.fires) {
+            std::vector<const Ring*> rings;
+            for (const Ring& r : f.rings)
+                rings.push_back(&r);
+            put(rings, rec, "Expanding Fire");
+        }
+        for (const Fire& f : rec.fires)
+            for (size_t k = 1; k < f.rings.size(); ++k)
+                put({&f.rings[k]}, rec, "Enclave Fire");
+    }
+    SHPClose(shp);
+    DBFClose(dbf);
+    if (!landscape.projectionWkt.empty()) {
+        std::ofstream prj(base + ".prj", std::ios::binary);
+        OGRSpatialReference srs;
+        std::string wkt = landscape.projectionWkt;
+        if (srs.importFromWkt(wkt.c_str()) == OGRERR_NONE) {
+            char* esri = nullptr;
+            const char* options[] = {"FORMAT=WKT1_ESRI", nullptr};
+            if (srs.exportToWkt(&esri, options) == OGRERR_NONE && esri)
+                wkt = esri;
+            CPLFree(esri);
+        }
+        prj << wkt;
+        ok = ok && static_cast<bool>(prj);
+    }
+    return ok ? static_cast<int>(Success) : Fail(ErrWriteFile, path);
+}
+
+int Engine::WriteSpots(const std::string& path) {
+    std::ofstream out(path, std::ios::binary);
+    if (!out)
+        return Fail(ErrWriteFile, path);
+    out << "Spot,LaunchX,LaunchY,LandX,LandY,LaunchMinute,IgnitionMinute\r\n";
+    char line[256];
+    for (size_t i = 0; i < spots.size(); ++i) {
+        const SpotRecord& s = spots[i];
+        std::snprintf(line, sizeof line, "%zu,%.2f,%.2f,%.2f,%.2f,%.1f,%.1f\r\n", i + 1, s.launchX, s.launchY,
+                      s.landX, s.landY, s.launchTime, s.landTime);
+        out << line;
+    }
+    return out ? static_cast<int>(Success) : Fail(ErrWriteFile, path);
+}
+
+} // namespace vantrel

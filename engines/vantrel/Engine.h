@@ -1,0 +1,174 @@
+// The engine behind CVantrel.
+#pragma once
+
+#include "engines/firescience/CellFire.h"
+#include "engines/firescience/FuelModel.h"
+#include "engines/quenlor/Conditioning.h"
+#include "engines/quenlor/Inputs.h"
+#include "engines/quenlor/Landscape.h"
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace vantrel {
+
+enum ErrorCode {
+    Success = 1,
+    // 2..99 are the shared reader's codes (quenlor::ErrorCode).
+    ErrTimeStep = 100,
+    ErrNoBurnPeriods = 101,
+    ErrEndBeforeStart = 102,
+    ErrBurnPeriodLine = 103,
+    ErrVantrelValue = 104,
+    ErrIgnitionFile = 105,
+    ErrBarrierFile = 106,
+    ErrRosAdjustFile = 107,
+    ErrAtmFile = 108,
+    ErrWindMode = 109,
+    ErrNotLoaded = 110,
+    ErrWriteFile = 111,
+    ErrNothingBurns = 112,
+};
+
+const char* ErrorText(int code);
+
+struct Point {
+    double x = 0, y = 0;
+};
+using Ring = std::vector<Point>;
+
+// A fire: its outer ring (counter-clockwise) and islands (clockwise).
+struct Fire {
+    std::vector<Ring> rings;
+    double startMinute = 0;
+};
+
+struct BurnPeriod {
+    double start = 0, end = 0; // minutes of the simulation
+};
+
+struct PerimeterRecord {
+    double elapsed = 0;
+    int month = 0, day = 0, hhmm = 0;
+    std::vector<Fire> fires;
+};
+
+struct SpotRecord {
+    double launchX = 0, launchY = 0, landX = 0, landY = 0, launchTime = 0, landTime = 0;
+};
+
+struct VantrelSettings {
+    double timeStep = 60, distanceRes = 30, perimeterRes = 60, spotGridRes = 30;
+    double spotProbability = 0, minSpotDistance = 0;
+    int spotDelay = 0;
+    int seed = 0; // VANTREL_SPOTTING_SEED; 0 draws one at launch
+    bool acceleration = false, fillBarriers = false;
+    struct PeriodLine {
+        int month, day, startHhmm, endHhmm;
+    };
+    std::vector<PeriodLine> periods;
+    int startMonth = 0, startDay = 0, startHhmm = 0, endMonth = 0, endDay = 0, endHhmm = 0;
+    std::string ignitionFile, barrierFile, rosAdjustFile, atmFile;
+    std::map<int, double> rosAdjust; // fuel model -> factor
+};
+
+// What a cell's fire is at the current weather.
+struct CellSpread {
+    float a = 0, b = 0, c = 0;        // m/min along the ground
+    float headDeg = 0;                // direction of maximum spread
+    float intensity = 0;              // head kW/m
+    float flameHead = 0;              // head flame length, m
+    float heatArea = 0, reaction = 0; // kJ/m2, kJ/min/m2
+    int8_t crown = 0;                 // 0-3
+    bool Burns() const { return b + c > 0; }
+};
+
+class Engine {
+public:
+    int SetLandscapeFile(const std::string& path);
+    int LoadInputs(const std::string& path);
+    int Launch();
+    const char* ErrorMessage(int code);
+
+    double Progress() const { return progress.load(); }
+    std::string ProgressText();
+    void Cancel() { cancelRequested.store(true); }
+    bool SimTimes(int* elapsed, int* month, int* day, int* hour100, int* minute);
+    int TotalVertices() const { return totalVertices.load(); }
+    int SpotFiresCreated() const { return spotFires.load(); }
+    int CurrentFires() const { return currentFires.load(); }
+    int Seed() const { return seed; }
+    long long VertexMoves() const { return vertexMoves.load(); }
+
+    double* Grid(int which);
+    int Rows() const { return rows; }
+    int Cols() const { return cols; }
+    double South() const { return south; }
+    double West() const { return west; }
+    double Resolution() const { return landscape.cellWidth; }
+
+    const std::vector<SpotRecord>& Spots() const { return spots; }
+    int WritePerimeters(const std::string& path);
+    int WriteSpots(const std::string& path);
+
+    enum GridIndex {
+        GArrival,
+        GFlame,
+        GRos,
+        GIntensity,
+        GHeat,
+        GDirection,
+        GCrown,
+        GReaction,
+        GIgnition,
+        GCount
+    };
+
+private:
+    int Fail(int code, const std::string& detail);
+    int RunLaunch();
+    int ReadIgnitions(std::vector<Fire>& fires);
+    int ReadBarriers();
+    void ComputeCellFire(double absMinute, int threads);
+    void ClockOf(double minute, int& month, int& day, int& hhmm) const;
+
+    quenlor::Landscape landscape;
+    bool landscapeLoaded = false;
+    quenlor::Inputs inputs;
+    VantrelSettings settings;
+    bool loaded = false;
+    firescience::FuelModelSet models;
+
+    // Analysis window in landscape cells.
+    int row0 = 0, col0 = 0, rows = 0, cols = 0;
+    double west = 0, south = 0, north = 0;
+
+    double startAbsMinute = 0; // minutes since 1970 of simulation minute 0
+    std::vector<BurnPeriod> periods;
+    double endMinute = 0;
+
+    std::vector<CellSpread> cellFire;
+    std::vector<std::vector<double>> grids;
+    std::vector<uint8_t> barrierCell;
+    std::vector<std::vector<Point>> barrierLines;
+    std::vector<PerimeterRecord> perimeters;
+    std::vector<SpotRecord> spots;
+    int seed = 0;
+
+    std::atomic<double> progress{0.0};
+    std::atomic<double> simMinute{0.0};
+    std::atomic<bool> cancelRequested{false};
+    std::atomic<int> totalVertices{0}, spotFires{0}, currentFires{0};
+    std::atomic<bool> running{false};
+    std::atomic<long long> vertexMoves{0};
+
+    std::mutex textMutex;
+    std::string phaseText;
+    std::map<int, std::string> details;
+    std::string messageText;
+};
+
+} // namespace vantrel

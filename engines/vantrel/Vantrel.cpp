@@ -1,0 +1,183 @@
+#include "engines/vantrel/Vantrel.h"
+
+#include "engines/vantrel/Engine.h"
+
+#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+struct CVantrelSpots::Items {
+    std::vector<CVantrelSpot> spots;
+};
+
+CVantrelSpots::CVantrelSpots() : items(std::make_unique<Items>()) {}
+CVantrelSpots::~CVantrelSpots() = default;
+int CVantrelSpots::GetNumSpots() const {
+    return static_cast<int>(items->spots.size());
+}
+int CVantrelSpots::SetNumSpots(int count) {
+    if (count < 0)
+        return 0;
+    items->spots.assign(static_cast<size_t>(count), CVantrelSpot());
+    return 1;
+}
+CVantrelSpot* CVantrelSpots::GetSpot(int index) {
+    if (index < 0 || index >= GetNumSpots())
+        return nullptr;
+    return &items->spots[static_cast<size_t>(index)];
+}
+int CVantrelSpots::SetSpot(int index, double launchX, double launchY, double landX, double landY,
+                           double launchTime, double landTime) {
+    CVantrelSpot* s = GetSpot(index);
+    if (!s)
+        return 0;
+    *s = CVantrelSpot{launchX, launchY, landX, landY, launchTime, landTime};
+    return 1;
+}
+
+CVantrel::CVantrel() : engine(std::make_unique<vantrel::Engine>()) {}
+CVantrel::~CVantrel() = default;
+
+int CVantrel::SetLandscapeFile(const char* path) {
+    try {
+        return path ? engine->SetLandscapeFile(path) : 0;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+int CVantrel::LoadVantrelInputs(const char* path) {
+    try {
+        return engine->LoadInputs(path ? path : "");
+    } catch (const std::exception&) {
+        return 34;
+    }
+}
+int CVantrel::LaunchVantrel() {
+    return engine->Launch();
+}
+const char* CVantrel::CommandFileError(int code) {
+    return engine->ErrorMessage(code);
+}
+double CVantrel::GetVantrelProgress() {
+    return engine->Progress();
+}
+const char* CVantrel::GetVantrelProgressText() {
+    thread_local std::string text;
+    text = engine->ProgressText();
+    return text.c_str();
+}
+void CVantrel::CancelVantrel() {
+    engine->Cancel();
+}
+bool CVantrel::GetSimTimes(int* elapsedMinutes, int* month, int* day, int* hour100, int* minute) {
+    return engine->SimTimes(elapsedMinutes, month, day, hour100, minute);
+}
+int CVantrel::GetTotalVertices() {
+    return engine->TotalVertices();
+}
+int CVantrel::GetNumSpotFiresCreated() {
+    return engine->SpotFiresCreated();
+}
+int CVantrel::GetNumCurrentFires() {
+    return engine->CurrentFires();
+}
+int CVantrel::GetSpottingSeedUsed() {
+    return engine->Seed();
+}
+long long CVantrel::GetVertexMoves() {
+    return engine->VertexMoves();
+}
+
+double* CVantrel::GetArrivalTimeGrid() {
+    return engine->Grid(vantrel::Engine::GArrival);
+}
+double* CVantrel::GetFlameLengthGrid() {
+    return engine->Grid(vantrel::Engine::GFlame);
+}
+double* CVantrel::GetRateOfSpreadGrid() {
+    return engine->Grid(vantrel::Engine::GRos);
+}
+double* CVantrel::GetFireLineIntensityGrid() {
+    return engine->Grid(vantrel::Engine::GIntensity);
+}
+double* CVantrel::GetHeatPerUnitAreaGrid() {
+    return engine->Grid(vantrel::Engine::GHeat);
+}
+double* CVantrel::GetSpreadDirectionGrid() {
+    return engine->Grid(vantrel::Engine::GDirection);
+}
+double* CVantrel::GetCrownFireActivityGrid() {
+    return engine->Grid(vantrel::Engine::GCrown);
+}
+double* CVantrel::GetReactionIntensityGrid() {
+    return engine->Grid(vantrel::Engine::GReaction);
+}
+double* CVantrel::GetIgnitionGrid() {
+    return engine->Grid(vantrel::Engine::GIgnition);
+}
+int CVantrel::GetNumRows() {
+    return engine->Rows();
+}
+int CVantrel::GetNumCols() {
+    return engine->Cols();
+}
+double CVantrel::GetSouth() {
+    return engine->South();
+}
+double CVantrel::GetWest() {
+    return engine->West();
+}
+double CVantrel::GetResolution() {
+    return engine->Resolution();
+}
+
+CVantrelSpots* CVantrel::GetFireSpots() {
+    if (!spotList)
+        spotList = std::make_unique<CVantrelSpots>();
+    const auto& s = engine->Spots();
+    spotList->SetNumSpots(static_cast<int>(s.size()));
+    for (size_t i = 0; i < s.size(); ++i)
+        spotList->SetSpot(static_cast<int>(i), s[i].launchX, s[i].launchY, s[i].landX, s[i].landY,
+                          s[i].launchTime, s[i].landTime);
+    return spotList.get();
+}
+int CVantrel::WritePerimetersShapeFile(const char* path) {
+    try {
+        return engine->WritePerimeters(path ? path : "");
+    } catch (const std::exception&) {
+        return vantrel::ErrWriteFile;
+    }
+}
+int CVantrel::WriteSpotDataFile(const char* path) {
+    return engine->WriteSpots(path ? path : "");
+}
+
+// Winds generated over the terrain are not built into this engine yet: an empty series.
+int CVantrel::GetNumZephyrionCols() {
+    return 0;
+}
+int CVantrel::GetNumZephyrionRows() {
+    return 0;
+}
+int CVantrel::GetNumZephyrionGrids() {
+    return 0;
+}
+double CVantrel::GetZephyrionResolution() {
+    return 0;
+}
+double CVantrel::GetZephyrionXLLCorner() {
+    return 0;
+}
+double CVantrel::GetZephyrionYLLCorner() {
+    return 0;
+}
+void CVantrel::GetZephyrionGridEndTimes(int, double*) {}
+void CVantrel::GetZephyrionInput(int, float*, int16_t*, int*, int*) {}
+int16_t** CVantrel::GetZephyrionDirGrid(int) {
+    return nullptr;
+}
+float** CVantrel::GetZephyrionSpeedGrid(int) {
+    return nullptr;
+}
+void CVantrel::GetZephyrionGridDateTimes(int, char**) {}

@@ -1,0 +1,151 @@
+// The fire-growth engine: time-stepped elliptical perimeter growth over a landscape.
+//
+// Typical launch: construct, SetLandscapeFile(path), LoadVantrelInputs(inputs) and, on a worker,
+// LaunchVantrel(); then the grid getters, GetFireSpots and the two writers. Progress, times,
+// counts, the progress text and CancelVantrel may be called from any other thread at any time.
+//
+// How it works (choices of ours):
+// - Time: simulation minute 0 is the start of the first burn period. Burn-period ends arrive as
+//   hhmm - 41 (1959 for 20:00) and are read back as the minute after. Dates carry no year; they are
+//   placed on the weather stream's years (the first year that puts the start inside the records).
+// - Weather: the dead-fuel moistures of each distinct site (fuel, elevation, slope, aspect and cover
+//   in bins) start from the moisture file and are stepped hourly from the first weather record to
+//   the start and on through the run (the time-lag model of firescience). Winds are the stream's
+//   record in force (mode 0), the wind model's grids solved for that record (mode 4), or the
+//   atmosphere file's grids in force (mode 5). The fire of every cell is computed in parallel with
+//   EvaluateCell at each clock hour and whenever the wind changes; only inside burn periods.
+// - Fire of a cell: the surface ellipse (Anderson 1983; a half width, b half length, c centre to
+//   ignition) scaled by crown spread over surface spread where the crown burns. ROS adjustment
+//   factors multiply a, b and c. With acceleration on, a fire's rates are scaled by
+//   1 - exp(-0.115 t), t minutes since that fire started (the point-source form after McAlpine and
+//   Wakimoto 1991); merged fires keep the older age.
+// - Growth: each fire is an outer ring (counter-clockwise) and its islands (clockwise), burned area
+//   on the left of every ring. Each vertex moves to the support point of its cell's wavelet in the
+//   direction of the front's outward normal: this is Richards' (1990) elliptical-wavelet solution
+//   written with the normal in place of the tangent. Slope: the ground ellipse is mapped to the
+//   horizontal by shortening its upslope axis by cos(slope). Sub-steps keep every move within the
+//   distance resolution; edges longer than the perimeter resolution get a vertex in the middle and
+//   vertices closer than a fifth of it are dropped. After each sub-step the rings are rebuilt by
+//   GEOS through OGR: a zero buffer removes loops and crossings, a union merges touching fires, and
+//   the holes left are the islands (enclaves) that then burn inward.
+// - Barriers: a vertex whose move crosses a barrier line stops 0.1 m short of it; the burned area
+//   then loses a 0.5 m strip along each barrier and any piece that no longer touches the previous
+//   burned area. With fill-barriers on, barrier polygons are not burnable.
+// - Cell outputs: a cell burns when its centre first lies inside the burned area; its arrival time
+//   is interpolated along the sub-step by its distance to the old and the new front, and its fire is
+//   the cell's own wavelet along the outward normal of the nearest vertex of the new front (rate,
+//   intensity and flame length scaled from the head fire by the rate along that normal).
+// - Spotting: at each step every vertex whose cell torches or crowns launches one ember downwind with
+//   the Albini (1979) maximum distance times a uniform draw. It lands on the spot grid; on an unburned
+//   burnable cell beyond the minimum spot distance it starts a fire with the spot probability, after
+//   the ignition delay. The seed is drawn from the clock at launch (or taken from our own keyword
+//   VANTREL_SPOTTING_SEED), reported, and used in one std::mt19937 on the launching thread, so a seed
+//   repeats the spots.
+// - Perimeters: at every step end inside a burn period (and at 0) each fire is written as an
+//   "Expanding Fire" polygon with its islands as holes, then each island again as an "Enclave Fire".
+// - Progress: simulated minutes over the whole span; 1 only after a normal end.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#define VANTREL_API __attribute__((visibility("default")))
+
+namespace vantrel {
+class Engine;
+}
+
+class VANTREL_API CVantrelSpot {
+public:
+    double GetLaunchX() const { return launchX; }
+    double GetLaunchY() const { return launchY; }
+    double GetLandX() const { return landX; }
+    double GetLandY() const { return landY; }
+    double GetLaunchTime() const { return launchTime; }
+    double GetLandTime() const { return landTime; }
+
+    double launchX = 0, launchY = 0, landX = 0, landY = 0, launchTime = 0, landTime = 0;
+};
+
+class VANTREL_API CVantrelSpots {
+public:
+    CVantrelSpots();
+    ~CVantrelSpots();
+    CVantrelSpots(const CVantrelSpots&) = delete;
+    CVantrelSpots& operator=(const CVantrelSpots&) = delete;
+
+    int GetNumSpots() const;
+    int SetNumSpots(int count);       // 1, or 0 for a negative count
+    CVantrelSpot* GetSpot(int index); // null outside the list
+    int SetSpot(int index, double launchX, double launchY, double landX, double landY, double launchTime,
+                double landTime);
+
+private:
+    struct Items;
+    std::unique_ptr<Items> items;
+};
+
+constexpr int VANTREL_OK = 1;
+
+class VANTREL_API CVantrel {
+public:
+    CVantrel();
+    ~CVantrel();
+    CVantrel(const CVantrel&) = delete;
+    CVantrel& operator=(const CVantrel&) = delete;
+
+    int SetLandscapeFile(const char* path);  // nonzero when the landscape loaded
+    int LoadVantrelInputs(const char* path); // 1 or an error code
+    int LaunchVantrel();                     // blocks; 1 or an error code
+    const char* CommandFileError(int code);  // text of any code
+
+    // From any thread.
+    double GetVantrelProgress();
+    const char* GetVantrelProgressText(); // valid on the calling thread until its next call
+    void CancelVantrel();
+    // Elapsed minutes, month, day, hour x 100 and minute of the simulation clock.
+    bool GetSimTimes(int* elapsedMinutes, int* month, int* day, int* hour100, int* minute);
+    int GetTotalVertices();
+    int GetNumSpotFiresCreated();
+    int GetNumCurrentFires();
+    int GetSpottingSeedUsed();
+    long long GetVertexMoves(); // vertex moves of the last launch, for benchmarks
+
+    // Grids over the analysis area, row 0 northern, -9999 no data; null before a launch ended.
+    double* GetArrivalTimeGrid();       // minutes from the start
+    double* GetFlameLengthGrid();       // m
+    double* GetRateOfSpreadGrid();      // m/min
+    double* GetFireLineIntensityGrid(); // kW/m
+    double* GetHeatPerUnitAreaGrid();   // kJ/m2
+    double* GetSpreadDirectionGrid();   // degrees clockwise from north
+    double* GetCrownFireActivityGrid(); // 0-3
+    double* GetReactionIntensityGrid(); // kJ/min/m2
+    double* GetIgnitionGrid();          // 1 ignitions, 2 spot-fire starts
+    int GetNumRows();
+    int GetNumCols();
+    double GetSouth();
+    double GetWest();
+    double GetResolution();
+
+    CVantrelSpots* GetFireSpots();
+    int WritePerimetersShapeFile(const char* path); // 1 or an error code
+    int WriteSpotDataFile(const char* path);        // 1 or an error code
+
+    // Wind-model grids of wind mode 4.
+    int GetNumZephyrionCols();
+    int GetNumZephyrionRows();
+    int GetNumZephyrionGrids();
+    double GetZephyrionResolution();
+    double GetZephyrionXLLCorner();
+    double GetZephyrionYLLCorner();
+    void GetZephyrionGridEndTimes(int count, double* endTimes);
+    void GetZephyrionInput(int count, float* speeds, int16_t* directions, int* airTemperatures,
+                           int* cloudCovers);
+    int16_t** GetZephyrionDirGrid(int index); // row pointers, southern row first
+    float** GetZephyrionSpeedGrid(int index);
+    void GetZephyrionGridDateTimes(int count, char** dateTimes);
+
+private:
+    std::unique_ptr<vantrel::Engine> engine;
+    std::unique_ptr<CVantrelSpots> spotList; // the list GetFireSpots hands out
+};
