@@ -1,6 +1,7 @@
 #include "Skyfetch/ui/SkyfetchApp.h"
 
 #include "Skyfetch/WxRequest.h"
+#include "Skyfetch/ui/FetchProgressDialog.h"
 #include "platform/core/Paths.h"
 #include "platform/wx/WxUi.h"
 
@@ -57,7 +58,7 @@ bool CSkyfetchApp::OnInit() {
     platform::RemoveFile(stationsPath);
     const WxSource* synoptic = FindLastSource(setup.sources, WxSourceSynoptic);
     if (refreshStations && synoptic && !synoptic->token.empty() && !synoptic->connecturl.empty()) {
-        wxBusyCursor wait;
+        // Before any window of the tool: the progress dialog has no owner.
         WxRequest request;
         request.source = synoptic;
         request.outputPath = stationsPath;
@@ -65,9 +66,10 @@ bool CSkyfetchApp::OnInit() {
         request.httpOptions.connectTimeoutSeconds = 20;
         request.httpOptions.timeoutSeconds = 120;
         platform::CreateFolders(appFolder);
-        if (request.DownloadStationList() == 1)
+        FetchProgressDialog progress(nullptr, request);
+        if (progress.Run([&request] { return request.DownloadStationList(); }) == 1)
             setup.stationsRefreshed = true;
-        else if (!request.message.empty())
+        else if (!request.cancelled && !request.message.empty())
             platform::GetUi().Message(request.message, "Skyfetch");
     } else if (!refreshStations) {
         setup.stationsRefreshed = platform::FileExists(stationsPath);

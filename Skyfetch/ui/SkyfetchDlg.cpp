@@ -1,89 +1,31 @@
 #include "Skyfetch/ui/SkyfetchDlg.h"
 
+#include "Skyfetch/ui/FetchProgressDialog.h"
+
 #include "Quenlor6/common/ui/NumSpinCtrl.h"
 #include "Skyfetch/Csv.h"
 #include "Skyfetch/WxRequest.h"
 #include "Terrafetch/ui/WebBrowser.h"
 #include "platform/core/CFormat.h"
 #include "platform/core/Paths.h"
-#include "platform/core/ProgressChannel.h"
 #include "platform/core/Ui.h"
 
 #include <algorithm>
 #include <cctype>
-#include <thread>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/datectrl.h>
 #include <wx/dateevt.h>
-#include <wx/gauge.h>
 #include <wx/msgdlg.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/timer.h>
 
 namespace {
-
-// "Please Wait.." while the request runs on its worker; Cancel asks the transfer to stop and the
-// dialog stays until the worker has ended.
-class FetchProgressDialog : public wxDialog {
-public:
-    FetchProgressDialog(wxWindow* owner, WxRequest& requestToRun)
-        : wxDialog(owner, wxID_ANY, "Please Wait..", wxDefaultPosition, wxDefaultSize, wxCAPTION),
-          request(requestToRun), timer(this) {
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(new wxStaticText(this, wxID_ANY, "Fetching weather..."), 0, wxALL, 10);
-        gauge = new wxGauge(this, wxID_ANY, 100, wxDefaultPosition, wxSize(260, -1));
-        sizer->Add(gauge, 0, wxLEFT | wxRIGHT | wxEXPAND, 10);
-        cancelButton = new wxButton(this, wxID_CANCEL, "Cancel");
-        sizer->Add(cancelButton, 0, wxALL | wxALIGN_CENTER, 10);
-        SetSizerAndFit(sizer);
-        cancelButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Cancel(); });
-        Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Cancel(); });
-        Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-            gauge->Pulse();
-            if (channel.IsComplete())
-                Finish();
-        });
-        request.cancelTest = [this] { return channel.CancelRequested(); };
-    }
-    ~FetchProgressDialog() override {
-        if (worker.joinable())
-            worker.join();
-    }
-
-    int Run() {
-        worker = std::thread([this] { channel.PostCompletion(request.Download()); });
-        timer.Start(100);
-        ShowModal();
-        return channel.GetEndCode();
-    }
-    void Cancel() {
-        channel.RequestCancel();
-        cancelButton->Disable();
-    }
-
-private:
-    void Finish() {
-        timer.Stop();
-        if (worker.joinable())
-            worker.join();
-        if (IsModal())
-            EndModal(wxID_OK);
-    }
-
-    WxRequest& request;
-    platform::ProgressChannel channel;
-    std::thread worker;
-    wxTimer timer;
-    wxGauge* gauge = nullptr;
-    wxButton* cancelButton = nullptr;
-};
 
 std::string Trim(const wxString& text) {
     return TrimBlanks(std::string(text.utf8_str()));
@@ -541,7 +483,7 @@ void CSkyfetchDlg::OnFetchWeather() {
     }
 
     FetchProgressDialog progress(this, request);
-    const int result = progress.Run();
+    const int result = progress.Run([&request] { return request.Download(); });
     if (result != 1) {
         if (!request.cancelled)
             ui.Message(request.message.empty() ? std::string("The weather could not be fetched.")
