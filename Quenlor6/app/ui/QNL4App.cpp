@@ -9,6 +9,7 @@
 #include "Quenlor6/commands/ui/CommandIds.h"
 #include "Quenlor6/commands/ui/DocCommandHandler.h"
 #include "Quenlor6/document/DocDialogHooks.h"
+#include "Quenlor6/document/DocPreferences.h"
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/document/ui/ProjectDocument.h"
 #include "Quenlor6/map/ui/Dialog3D.h"
@@ -125,6 +126,7 @@ CQNL4App::~CQNL4App() {
     CQNL4WxView::CreateFrame = nullptr;
     CMapView::LoadedCursor = nullptr;
     GetDocCommandAppHooks() = {};
+    SetDocumentSettings(nullptr);
 }
 
 bool CQNL4App::OnInit() {
@@ -221,6 +223,8 @@ bool CQNL4App::InitInstance() {
     delete wxLog::SetActiveTarget(new wxLogStderr);
     wxInitAllImageHandlers();
     platform::SetUi(&ui);
+    // New themes, overlays and legends take their styles from the user's preferences.
+    SetDocumentSettings(this);
     InstallRunSheetOpener([this](int topic) { ShowHelpTopic(topic); });
     InstallInputFileEditors(*this);
 
