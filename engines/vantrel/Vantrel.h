@@ -11,9 +11,11 @@
 // - Weather: the dead-fuel moistures of each distinct site (fuel, elevation, slope, aspect and cover
 //   in bins) start from the moisture file and are stepped hourly from the first weather record to
 //   the start and on through the run (the time-lag model of firescience). Winds are the stream's
-//   record in force (mode 0), the wind model's grids solved for that record (mode 4), or the
-//   atmosphere file's grids in force (mode 5). The fire of every cell is computed in parallel with
-//   EvaluateCell at each clock hour and whenever the wind changes; only inside burn periods.
+//   record in force (mode 0) or the atmosphere file's grids in force (mode 5; grid names resolve
+//   against the .atm file's folder, the working directory is never changed). Winds generated over
+//   the terrain (mode 4, GRIDDED_WINDS_GENERATE) are refused at load for now and the GetZephyrion*
+//   getters give an empty series. The fire of every cell is computed in parallel with EvaluateCell
+//   at each clock hour inside burn periods (stream and atmosphere winds change on the hour).
 // - Fire of a cell: the surface ellipse (Anderson 1983; a half width, b half length, c centre to
 //   ignition) scaled by crown spread over surface spread where the crown burns. ROS adjustment
 //   factors multiply a, b and c. With acceleration on, a fire's rates are scaled by

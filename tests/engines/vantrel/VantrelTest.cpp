@@ -414,4 +414,25 @@ TEST_F(VantrelTest, ConiferPatchCrownsAndSpotsDownwindRepeatably) {
         EXPECT_EQ(spots->GetSpot(i)->GetLandX(), landings[static_cast<size_t>(i)]);
 }
 
+#ifdef VANTREL_RUN_PATH
+TEST_F(VantrelTest, RunnerWritesGeoTiffsPerimetersAndSpots) {
+    TestLandscape land = FlatLandscape(60, 80, 1);
+    RunSpec spec;
+    ASSERT_EQ(Load(land, spec, land.west + 600, land.north - 900), 1);
+    const std::string command = std::string(VANTREL_RUN_PATH) + " '" + Path("land.lcp") + "' '" +
+                                Path("inputs.txt") + "' '" + Path("out") + "' > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    for (const char* name : {"arrival.tif", "ros.tif", "crownfire.tif", "ignition.tif"}) {
+        std::unique_ptr<GDALDataset> ds(
+            GDALDataset::Open(Path(std::string("out/") + name).c_str(), GDAL_OF_RASTER));
+        ASSERT_TRUE(ds) << name;
+        EXPECT_EQ(ds->GetRasterXSize(), 80);
+        EXPECT_EQ(ds->GetRasterYSize(), 60);
+    }
+    EXPECT_TRUE(stdfs::exists(Path("out/perimeters.shp")));
+    EXPECT_TRUE(stdfs::exists(Path("out/perimeters.dbf")));
+    EXPECT_TRUE(stdfs::exists(Path("out/spots.csv")));
+}
+#endif
+
 } // namespace

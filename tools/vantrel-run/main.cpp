@@ -1,0 +1,104 @@
+// vantrel-run: runs a fire-growth inputs file over a landscape and writes the results.
+//
+//   vantrel-run LANDSCAPE INPUTS OUTPUT_FOLDER
+//
+// Writes arrival.tif, flamelength.tif, ros.tif, intensity.tif, heatarea.tif, spreaddir.tif,
+// crownfire.tif, reaction.tif and ignition.tif (GeoTIFF, the landscape's projection, -9999 no
+// data), perimeters.shp and spots.csv; prints the run time, the fires, the spot fires and the seed.
+#include "engines/vantrel/Vantrel.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <gdal_priv.h>
+#include <ogr_spatialref.h>
+
+namespace {
+
+bool WriteGrid(const std::string& path, CVantrel& engine, const double* cells, const std::string& wkt) {
+    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
+    if (!driver || !cells)
+        return false;
+    const int rows = engine.GetNumRows(), cols = engine.GetNumCols();
+    const char* options[] = {"COMPRESS=DEFLATE", nullptr};
+    std::unique_ptr<GDALDataset> ds(
+        driver->Create(path.c_str(), cols, rows, 1, GDT_Float64, const_cast<char**>(options)));
+    if (!ds)
+        return false;
+    const double cs = engine.GetResolution();
+    double transform[6] = {engine.GetWest(), cs, 0, engine.GetSouth() + rows * cs, 0, -cs};
+    ds->SetGeoTransform(transform);
+    if (!wkt.empty())
+        ds->SetProjection(wkt.c_str());
+    GDALRasterBand* band = ds->GetRasterBand(1);
+    band->SetNoDataValue(-9999);
+    return band->RasterIO(GF_Write, 0, 0, cols, rows, const_cast<double*>(cells), cols, rows, GDT_Float64, 0,
+                          0) == CE_None;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: vantrel-run LANDSCAPE INPUTS OUTPUT_FOLDER\n");
+        return 2;
+    }
+    GDALAllRegister();
+    const std::filesystem::path out(argv[3]);
+    std::error_code ec;
+    std::filesystem::create_directories(out, ec);
+    CVantrel engine;
+    if (!engine.SetLandscapeFile(argv[1])) {
+        std::fprintf(stderr, "Error loading landscape file for Vantrel.\n");
+        return 1;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    int rc = engine.LoadVantrelInputs(argv[2]);
+    if (rc == VANTREL_OK)
+        rc = engine.LaunchVantrel();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (rc != VANTREL_OK) {
+        std::fprintf(stderr, "%s\n", engine.CommandFileError(rc));
+        return 1;
+    }
+    // The landscape's projection: a .prj beside it, else what GDAL reads from the file.
+    std::string wkt;
+    {
+        std::filesystem::path prj = std::filesystem::path(argv[1]).replace_extension(".prj");
+        OGRSpatialReference srs;
+        if (std::filesystem::exists(prj) && srs.SetFromUserInput(prj.c_str()) == OGRERR_NONE) {
+            char* text = nullptr;
+            if (srs.exportToWkt(&text) == OGRERR_NONE && text)
+                wkt = text;
+            CPLFree(text);
+        } else if (std::unique_ptr<GDALDataset> ds(GDALDataset::Open(argv[1], GDAL_OF_RASTER)); ds) {
+            if (const char* p = ds->GetProjectionRef())
+                wkt = p;
+        }
+    }
+    const std::pair<const char*, double*> grids[] = {{"arrival.tif", engine.GetArrivalTimeGrid()},
+                                                     {"flamelength.tif", engine.GetFlameLengthGrid()},
+                                                     {"ros.tif", engine.GetRateOfSpreadGrid()},
+                                                     {"intensity.tif", engine.GetFireLineIntensityGrid()},
+                                                     {"heatarea.tif", engine.GetHeatPerUnitAreaGrid()},
+                                                     {"spreaddir.tif", engine.GetSpreadDirectionGrid()},
+                                                     {"crownfire.tif", engine.GetCrownFireActivityGrid()},
+                                                     {"reaction.tif", engine.GetReactionIntensityGrid()},
+                                                     {"ignition.tif", engine.GetIgnitionGrid()}};
+    bool ok = true;
+    for (const auto& [name, cells] : grids)
+        ok = WriteGrid((out / name).string(), engine, cells, wkt) && ok;
+    ok = engine.WritePerimetersShapeFile((out / "perimeters.shp").c_str()) == VANTREL_OK && ok;
+    ok = engine.WriteSpotDataFile((out / "spots.csv").c_str()) == VANTREL_OK && ok;
+    std::printf("%.2f s, %d fires, %d spot fires, %d vertices, seed %d\n", seconds,
+                engine.GetNumCurrentFires(), engine.GetNumSpotFiresCreated(), engine.GetTotalVertices(),
+                engine.GetSpottingSeedUsed());
+    if (!ok) {
+        std::fprintf(stderr, "Cannot write the outputs to %s\n", argv[3]);
+        return 1;
+    }
+    return 0;
+}
