@@ -1,6 +1,7 @@
 #include "Quenlor6/runsetup/ui/VantrelZephyrionDialog.h"
 
 #include "Quenlor6/runsetup/RunSetupHooks.h"
+#include "Quenlor6/runsetup/ui/ZephyrionDialog.h"
 #include "platform/core/CFormat.h"
 
 #include <wx/button.h>
@@ -12,27 +13,7 @@
 CVantrelZephyrionDialog::CVantrelZephyrionDialog(wxWindow* parent, CRun* run)
     : wxDialog(parent, 288, "Vantrel Zephyrion Options"), rules(run) {
     auto* top = new wxBoxSizer(wxVERTICAL);
-    auto* resolutionRow = new wxBoxSizer(wxHORIZONTAL);
-    resolution = std::make_unique<SpinEdit>(this, 1048, 1049);
-    resolutionRow->Add(new wxStaticText(this, wxID_ANY, "Resolution:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
-                       6);
-    resolutionRow->Add(resolution->sizer);
-    top->Add(resolutionRow, 0, wxALL, 8);
-
-    auto* size = new wxFlexGridSizer(2, 4, 6);
-    auto readOnly = [this](int id) {
-        return new wxTextCtrl(this, id, "", wxDefaultPosition, wxSize(90, -1), wxTE_READONLY);
-    };
-    rowsEdit = readOnly(1347);
-    columnsEdit = readOnly(1348);
-    cellsEdit = readOnly(1349);
-    size->Add(new wxStaticText(this, wxID_ANY, "Rows:"), 0, wxALIGN_CENTER_VERTICAL);
-    size->Add(rowsEdit);
-    size->Add(new wxStaticText(this, wxID_ANY, "Columns:"), 0, wxALIGN_CENTER_VERTICAL);
-    size->Add(columnsEdit);
-    size->Add(new wxStaticText(this, wxID_ANY, "Number of Zephyrion cells:"), 0, wxALIGN_CENTER_VERTICAL);
-    size->Add(cellsEdit);
-    top->Add(size, 0, wxLEFT | wxRIGHT, 8);
+    AddWindGridSizeControls(this, top, resolution, rowsEdit, columnsEdit, cellsEdit);
     noteEdit = new wxTextCtrl(this, 1354, wxString::FromUTF8(rules.note), wxDefaultPosition, wxSize(360, 44),
                               wxTE_READONLY | wxTE_MULTILINE);
     top->Add(noteEdit, 0, wxEXPAND | wxALL, 8);
@@ -81,9 +62,7 @@ bool CVantrelZephyrionDialog::ExchangeIn() {
 void CVantrelZephyrionDialog::ExchangeOut() {
     resolution->SetText(platform::Format("%d", rules.resolution));
     resolution->SetPosition(rules.resolution);
-    rowsEdit->ChangeValue(wxString::Format("%d", rules.rows));
-    columnsEdit->ChangeValue(wxString::Format("%d", rules.columns));
-    cellsEdit->ChangeValue(wxString::Format("%lld", static_cast<long long>(rules.cells)));
+    ShowWindGridSize(rowsEdit, columnsEdit, cellsEdit, rules.rows, rules.columns, rules.cells);
     diurnalCheck->SetValue(rules.diurnal != 0);
 }
 

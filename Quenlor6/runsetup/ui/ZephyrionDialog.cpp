@@ -8,32 +8,45 @@
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/timectrl.h>
 
-CZephyrionDialog::CZephyrionDialog(wxWindow* owner, CRun* run)
-    : wxDialog(owner, 271, "Zephyrion Options"), rules(run) {
-    auto* top = new wxBoxSizer(wxVERTICAL);
+void AddWindGridSizeControls(wxWindow* parent, wxSizer* top, std::unique_ptr<SpinEdit>& resolution,
+                             wxTextCtrl*& rowsEdit, wxTextCtrl*& columnsEdit, wxTextCtrl*& cellsEdit) {
     auto* resolutionRow = new wxBoxSizer(wxHORIZONTAL);
-    resolution = std::make_unique<SpinEdit>(this, 1048, 1049);
-    resolutionRow->Add(new wxStaticText(this, wxID_ANY, "Resolution:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
-                       6);
+    resolution = std::make_unique<SpinEdit>(parent, 1048, 1049);
+    resolutionRow->Add(new wxStaticText(parent, wxID_ANY, "Resolution:"), 0,
+                       wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
     resolutionRow->Add(resolution->sizer);
     top->Add(resolutionRow, 0, wxALL, 8);
 
     auto* size = new wxFlexGridSizer(2, 4, 6);
-    auto readOnly = [this](int id) {
-        return new wxTextCtrl(this, id, "", wxDefaultPosition, wxSize(90, -1), wxTE_READONLY);
+    auto readOnly = [parent](int id) {
+        return new wxTextCtrl(parent, id, "", wxDefaultPosition, wxSize(90, -1), wxTE_READONLY);
     };
     rowsEdit = readOnly(1347);
     columnsEdit = readOnly(1348);
     cellsEdit = readOnly(1349);
-    size->Add(new wxStaticText(this, wxID_ANY, "Rows:"), 0, wxALIGN_CENTER_VERTICAL);
+    size->Add(new wxStaticText(parent, wxID_ANY, "Rows:"), 0, wxALIGN_CENTER_VERTICAL);
     size->Add(rowsEdit);
-    size->Add(new wxStaticText(this, wxID_ANY, "Columns:"), 0, wxALIGN_CENTER_VERTICAL);
+    size->Add(new wxStaticText(parent, wxID_ANY, "Columns:"), 0, wxALIGN_CENTER_VERTICAL);
     size->Add(columnsEdit);
-    size->Add(new wxStaticText(this, wxID_ANY, "Number of Zephyrion cells:"), 0, wxALIGN_CENTER_VERTICAL);
+    size->Add(new wxStaticText(parent, wxID_ANY, "Number of Zephyrion cells:"), 0, wxALIGN_CENTER_VERTICAL);
     size->Add(cellsEdit);
     top->Add(size, 0, wxLEFT | wxRIGHT, 8);
+}
+
+void ShowWindGridSize(wxTextCtrl* rowsEdit, wxTextCtrl* columnsEdit, wxTextCtrl* cellsEdit, int rows,
+                      int columns, long long cells) {
+    rowsEdit->ChangeValue(wxString::Format("%d", rows));
+    columnsEdit->ChangeValue(wxString::Format("%d", columns));
+    cellsEdit->ChangeValue(wxString::Format("%lld", cells));
+}
+
+CZephyrionDialog::CZephyrionDialog(wxWindow* owner, CRun* run)
+    : wxDialog(owner, 271, "Zephyrion Options"), rules(run) {
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    AddWindGridSizeControls(this, top, resolution, rowsEdit, columnsEdit, cellsEdit);
     auto* warning = new wxTextCtrl(this, 1354, wxString::FromUTF8(ZephyrionWarningText), wxDefaultPosition,
                                    wxSize(360, 44), wxTE_READONLY | wxTE_MULTILINE);
     top->Add(warning, 0, wxEXPAND | wxALL, 8);
@@ -111,9 +124,7 @@ CZephyrionDialog::CZephyrionDialog(wxWindow* owner, CRun* run)
 }
 
 void CZephyrionDialog::ShowGridSize() {
-    rowsEdit->ChangeValue(wxString::Format("%d", rules.rows));
-    columnsEdit->ChangeValue(wxString::Format("%d", rules.columns));
-    cellsEdit->ChangeValue(wxString::Format("%lld", static_cast<long long>(rules.cells)));
+    ShowWindGridSize(rowsEdit, columnsEdit, cellsEdit, rules.rows, rules.columns, rules.cells);
 }
 
 bool CZephyrionDialog::ExchangeIn() {

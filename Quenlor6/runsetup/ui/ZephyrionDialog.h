@@ -12,6 +12,15 @@ class CRun;
 class wxCheckBox;
 class wxDatePickerCtrl;
 class wxTimePickerCtrl;
+class wxSizer;
+class wxTextCtrl;
+
+// The resolution spin (1048, 1049) and the read-only rows, columns and cells (1347-1349) of a generated
+// wind grid, as both wind-model dialogs show them.
+void AddWindGridSizeControls(wxWindow* parent, wxSizer* top, std::unique_ptr<SpinEdit>& resolution,
+                             wxTextCtrl*& rowsEdit, wxTextCtrl*& columnsEdit, wxTextCtrl*& cellsEdit);
+void ShowWindGridSize(wxTextCtrl* rowsEdit, wxTextCtrl* columnsEdit, wxTextCtrl* cellsEdit, int rows,
+                      int columns, long long cells);
 
 class CZephyrionDialog : public wxDialog, public PageWindow {
 public:
