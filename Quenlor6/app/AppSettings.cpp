@@ -651,21 +651,3 @@ bool AppSettings::OnLoadDefaultPreferences() {
     LoadConfigFile(1);
     return true;
 }
-
-void SetFactoryPreferences(AppSettings& settings) {
-    settings.FreePreferenceLists();
-    settings.AppFolder.clear();
-    settings.DefaultTempFolder.clear();
-    settings.ApplyBuiltInDefaults(); // TempFolder empty: the program keeps its own storage folder
-    settings.MainWindowPlacement = {1, -1, -1, -1, -1};
-    settings.VectorPrefs = CVectorPreferences();
-    for (int k = 0; k < WindVectorKindCount; ++k) {
-        settings.WindVectorPrefs[k] = CWindVectorPreferences();
-        settings.WindVectorPrefs[k].Kind = k;
-    }
-    settings.KeepLandscapeInMemory = 1;
-    settings.BackgroundColor = FactoryBackgroundColor;
-    settings.UseBackgroundImage = 0;
-    settings.BackgroundImagePath.clear();
-    settings.WxGraphSettings = CWxGraphSettings();
-}

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Quenlor6/common/LayerTypes.h"
+
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <tuple>
@@ -563,8 +566,99 @@ TEST(FactoryPreferences, InstalledFileIsWhatTheWriterMakes) {
     ASSERT_EQ(read.ReadConfigFile(folder.File("copy.cfg")), 1);
     EXPECT_EQ(read.TempFolder, "/program");
     EXPECT_EQ(read.ThemePrefs[20].ClassCount, 20);
-    EXPECT_EQ(read.ThemePrefs[20].Decimals, 9);
+    EXPECT_EQ(read.ThemePrefs[20].Decimals, 2);
     EXPECT_EQ(read.MainWindowPlacement, (WindowPlacement{1, -1, -1, -1, -1}));
     EXPECT_EQ(read.VectorPrefs, CVectorPreferences());
     EXPECT_EQ(read.WindVectorPrefs[2].Kind, 2);
+    EXPECT_EQ(read.PredefinedLegends.size(), factory.PredefinedLegends.size());
+    EXPECT_EQ(read.ColorRamps.size(), factory.ColorRamps.size());
+}
+
+const CPredefinedThemeLegend* FactoryLegend(const AppSettings& s, int layerType) {
+    const CThemePreference& pref = s.ThemePrefs[layerType];
+    for (const auto& legend : s.PredefinedLegends)
+        if (pref.UsePredefinedLegend && legend->LayerType == layerType &&
+            legend->Name == pref.PredefinedLegendName)
+            return legend.get();
+    return nullptr;
+}
+
+TEST(FactoryPreferences, EveryLayerHasFixedReadableColours) {
+    AppSettings s;
+    SetFactoryPreferences(s);
+    for (int t = 0; t < 51; ++t) {
+        SCOPED_TRACE(t);
+        const CThemePreference& pref = s.ThemePrefs[t];
+        // An empty ramp would mean colours from the clock, different at each start.
+        ASSERT_GE(pref.Ramp.GetColorCount(), 2);
+        for (uint32_t key : pref.Ramp.GetColors())
+            EXPECT_NE(key, pref.NoDataColor);
+        CThemeLegendData a, b;
+        for (CThemeLegendData* legend : {&a, &b}) {
+            legend->InsertClass(CLegendEntry(-9999.0f, pref.NoDataColor));
+            for (int i = 1; i <= pref.ClassCount; ++i)
+                legend->InsertClass(CLegendEntry(static_cast<float>(i), 0));
+            legend->ApplyColorRamp(pref.Ramp);
+        }
+        for (int32_t i = 1; i < a.GetClassCount(); ++i) {
+            EXPECT_EQ(a.GetClass(i).GetColor(), b.GetClass(i).GetColor());
+            EXPECT_NE(a.GetClass(i).GetColor(), pref.NoDataColor) << "class " << i;
+        }
+        if (const CPredefinedThemeLegend* legend = FactoryLegend(s, t)) {
+            for (int32_t i = 1; i < legend->GetClassCount(); ++i)
+                EXPECT_NE(legend->GetClass(i).GetColor(), pref.NoDataColor) << "class " << i;
+            EXPECT_EQ(legend->GetDecimals(), pref.Decimals);
+        }
+    }
+    // Circular for aspect: north reads the same from both sides.
+    EXPECT_EQ(s.ThemePrefs[2].Ramp.GetColors().front(), s.ThemePrefs[2].Ramp.GetColors().back());
+    // Decimals that show a flame length of 0.28 m and a 1-h moisture of 0.064.
+    EXPECT_EQ(s.ThemePrefs[11].Decimals, 2);
+    EXPECT_EQ(s.ThemePrefs[17].Decimals, 3);
+    for (int k = 0; k < WindVectorKindCount; ++k)
+        EXPECT_GE(s.WindVectorPrefs[k].Ramp.GetColorCount(), 2);
+}
+
+TEST(FactoryPreferences, FireBehaviourClassesAndFuelFamilies) {
+    AppSettings s;
+    SetFactoryPreferences(s);
+    const CPredefinedThemeLegend* crown = FactoryLegend(s, 15);
+    ASSERT_NE(crown, nullptr);
+    // Unburnable, surface, passive, active: four different colours.
+    std::vector<uint32_t> crownColors;
+    for (double v : {0.0, 1.0, 2.0, 3.0})
+        crownColors.push_back(crown->GetColor(v));
+    std::sort(crownColors.begin(), crownColors.end());
+    EXPECT_EQ(std::unique(crownColors.begin(), crownColors.end()), crownColors.end());
+
+    // Flame length in metres at the 1, 2, 4, 8, 11 ft breaks.
+    const CPredefinedThemeLegend* flame = FactoryLegend(s, 11);
+    ASSERT_NE(flame, nullptr);
+    EXPECT_EQ(flame->GetUnitsIndex(), 0);
+    EXPECT_EQ(flame->GetColor(0.28), flame->GetColor(0.1));
+    EXPECT_NE(flame->GetColor(0.28), flame->GetColor(0.5));
+    EXPECT_NE(flame->GetColor(2.0), flame->GetColor(3.0));
+    EXPECT_NE(flame->GetColor(3.0), flame->GetColor(5.0));
+    EXPECT_EQ(flame->GetColor(5.0), flame->GetColor(7.0));
+    EXPECT_NE(flame->GetColor(0.0), flame->GetColor(0.1));
+
+    // Rate of spread in chains per hour.
+    const CPredefinedThemeLegend* spread = FactoryLegend(s, 12);
+    ASSERT_NE(spread, nullptr);
+    EXPECT_EQ(GetThemeUnitsName(12, spread->GetUnitsIndex()), "Chains/Hr");
+    EXPECT_NE(spread->GetColor(10.0), spread->GetColor(30.0));
+
+    // Fuel models: one class per model, shaded within a family, families apart.
+    const CPredefinedThemeLegend* fuel = FactoryLegend(s, 3);
+    ASSERT_NE(fuel, nullptr);
+    EXPECT_EQ(fuel->IsUniqueValues(), 1);
+    auto green = [](uint32_t c) { return static_cast<int>((c >> 8) & 255); };
+    auto red = [](uint32_t c) { return static_cast<int>(c & 255); };
+    auto blue = [](uint32_t c) { return static_cast<int>((c >> 16) & 255); };
+    for (int timberLitter : {8, 9, 10, 181, 185, 189})
+        EXPECT_GT(green(fuel->GetColor(timberLitter)), red(fuel->GetColor(timberLitter))) << timberLitter;
+    for (int grass : {1, 2, 3, 101, 105, 109})
+        EXPECT_LT(blue(fuel->GetColor(grass)), red(fuel->GetColor(grass))) << grass;
+    EXPECT_NE(fuel->GetColor(101), fuel->GetColor(102));
+    EXPECT_GT(blue(fuel->GetColor(98)), red(fuel->GetColor(98))); // water
 }
