@@ -10,6 +10,7 @@
 #include "platform/core/CFormat.h"
 #include "platform/core/MemFile.h"
 #include "platform/core/Paths.h"
+#include "platform/core/TextLines.h"
 #include "platform/core/Ui.h"
 #include "platform/core/WorkFiles.h"
 
@@ -83,20 +84,21 @@ RunTextFileList& RunTextFiles() {
 }
 
 bool WriteWholeFile(const std::string& path, const platform::MemFile& text, std::string& error) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
+    // Beside the old file first, so a failed or cut-short save leaves the old text.
+    platform::CrlfWriter writer;
+    if (!writer.Open(path, platform::CrlfWriter::Mode::ReplaceOnCommit)) {
         error = std::strerror(errno);
         return false;
     }
     const size_t length = static_cast<size_t>(text.GetLength());
-    bool ok = length == 0 || std::fwrite(text.GetData(), 1, length, file) == length;
-    if (!ok)
-        error = std::strerror(errno);
-    if (std::fclose(file) != 0 && ok) {
-        error = std::strerror(errno);
-        ok = false;
+    if (length > 0)
+        writer.WriteBytes(text.GetData(), length);
+    errno = 0;
+    if (!writer.Commit()) {
+        error = errno ? std::strerror(errno) : "write failed";
+        return false;
     }
-    return ok;
+    return true;
 }
 
 void ShowFileError(const std::string& path, const std::string& error) {

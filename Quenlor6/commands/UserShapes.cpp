@@ -5,7 +5,9 @@
 #include "Quenlor6/map/MapToolRules.h"
 #include "Quenlor6/themes/ShapeSupport.h"
 #include "platform/core/CFormat.h"
+#include "platform/core/Paths.h"
 #include "platform/core/Ui.h"
+#include "platform/core/WorkFiles.h"
 
 #include <shapefil.h>
 
@@ -126,13 +128,21 @@ bool SaveShapesToShapefile(CQNL4Doc& doc, const std::string& path, int toolMode)
     // The table goes beside the shapefile; a name without the extension gets it.
     const std::string base = EndsWithShp(path) ? path.substr(0, path.size() - 4) : path;
     const std::string shpPath = base + ".shp";
+    // All four files are written beside the old ones and replace them together.
+    platform::FileSetReplacement files(platform::GetFolder(shpPath));
+    const std::string newShp = files.TempPathFor(shpPath);
+    const std::string newShx = files.TempPathFor(base + ".shx");
+    const std::string newDbf = files.TempPathFor(base + ".dbf");
+    const std::string newPrj = files.TempPathFor(base + ".prj");
+    if (newShp.empty() || newShx.empty() || newDbf.empty() || newPrj.empty())
+        return false;
     const int type = doc.ShapeType == toolmode::CreatePoints  ? SHPT_POINT
                      : doc.ShapeType == toolmode::CreateLines ? SHPT_ARC
                                                               : SHPT_POLYGON;
-    SHPHandle shp = SHPCreate(shpPath.c_str(), type);
+    SHPHandle shp = SHPCreate(newShp.c_str(), type);
     if (!shp)
         return false;
-    const std::string dbfPath = base + ".dbf";
+    const std::string& dbfPath = newDbf;
     DBFHandle dbf = DBFCreate(dbfPath.c_str());
     if (!dbf) {
         SHPClose(shp);
@@ -150,6 +160,7 @@ bool SaveShapesToShapefile(CQNL4Doc& doc, const std::string& path, int toolMode)
         SHPClose(shp);
         return false;
     }
+    bool written = true;
     for (const std::vector<dPoint>& shape : doc.Shapes) {
         if (shape.empty())
             continue;
@@ -168,15 +179,19 @@ bool SaveShapesToShapefile(CQNL4Doc& doc, const std::string& path, int toolMode)
             SHPRewindObject(shp, object);
         const int record = SHPWriteObject(shp, -1, object);
         SHPDestroyObject(object);
-        if (record < 0)
+        if (record < 0) {
+            written = false;
             continue;
-        DBFWriteDoubleAttribute(dbf, record, entityField, record);
-        DBFWriteDoubleAttribute(dbf, record, valueField, record);
+        }
+        written = DBFWriteDoubleAttribute(dbf, record, entityField, record) && written;
+        written = DBFWriteDoubleAttribute(dbf, record, valueField, record) && written;
     }
-    if (doc.HasProjection())
-        WriteEsriPrj(shpPath, doc.Projection);
     SHPClose(shp);
     DBFClose(dbf);
+    if (written && doc.HasProjection())
+        written = WriteEsriPrj(newShp, doc.Projection);
+    if (!written || !files.Commit())
+        return false;
     doc.ShapesFile = shpPath;
     doc.ShapesFileCurrent = true;
     return true;

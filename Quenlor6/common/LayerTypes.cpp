@@ -39,3 +39,9 @@ std::string GetUnitName(int unitCode) {
 std::string GetThemeUnitsName(int layerType, int unitsIndex) {
     return GetUnitName(GetThemeUnitCode(layerType, unitsIndex));
 }
+
+bool IsThematicLayer(int layerType, bool uniqueValuesLegend) {
+    if (layerType == GenericGridLayerType)
+        return uniqueValuesLegend;
+    return layerType >= 0 && layerType < LayerTypeCount && ThemeUnitCodes[layerType] == unitlists::ClassOnly;
+}

@@ -172,3 +172,8 @@ std::string GetUnitName(int unitCode);
 
 // Label shown for a legend of a layer type at a units index; empty when out of range.
 std::string GetThemeUnitsName(int layerType, int unitsIndex);
+
+// True for layers whose cells are class codes (fuel models, crown fire activity, treatments...)
+// rather than measures; a generic grid is one when its legend shows single values. Exported
+// grids are marked THEMATIC or ATHEMATIC from this.
+bool IsThematicLayer(int layerType, bool uniqueValuesLegend);

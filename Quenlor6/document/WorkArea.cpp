@@ -1,11 +1,14 @@
 #include "Quenlor6/document/WorkArea.h"
 
+#include "Quenlor6/common/LayerTypes.h"
 #include "Quenlor6/document/DocPreferences.h"
 #include "Quenlor6/document/DocRuns.h"
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/themes/Theme.h"
 #include "Quenlor6/themes/ThemeLegendData.h"
+#include "platform/core/Paths.h"
 #include "platform/core/Ui.h"
+#include "platform/core/WorkFiles.h"
 
 #include <gdal_priv.h>
 
@@ -410,13 +413,24 @@ int CQuenlor2WorkArea::SaveClipped(CTheme* theme, const std::string& path, bool 
             return -1;
         }
     }
+    // The grid and its side files (.prj of an ASCII grid, .aux.xml) are made beside the old ones
+    // and replace them together once every write succeeded; a failed save leaves the old ones.
+    platform::FileSetReplacement files(platform::GetFolder(path));
+    const std::string newPath = files.TempPathFor(path);
+    files.TempPathFor(path + ".aux.xml");
+    if (ascii)
+        files.TempPathFor(platform::ReplaceExtension(path, ".prj"));
+    if (newPath.empty()) {
+        ui.Message(createError);
+        return -1;
+    }
     char** options = nullptr;
     if (!ascii) {
         options = CSLSetNameValue(options, "COMPRESS", "DEFLATE");
         options = CSLSetNameValue(options, "PROFILE", "GeoTIFF");
     }
     std::unique_ptr<GDALDataset> dataset(
-        driver->Create(ascii ? "dummy.asc" : path.c_str(), width, height, 1, GDT_Float32, options));
+        driver->Create(ascii ? "dummy.asc" : newPath.c_str(), width, height, 1, GDT_Float32, options));
     CSLDestroy(options);
     if (!dataset) {
         ui.Message(createError);
@@ -436,25 +450,30 @@ int CQuenlor2WorkArea::SaveClipped(CTheme* theme, const std::string& path, bool 
                 v = theme->GetDisplayValue(v, *legend);
         if (band->RasterIO(GF_Write, 0, r, width, 1, row.data(), width, 1, GDT_Float32, 0, 0) != CE_None) {
             dataset.reset();
-            if (!ascii)
-                VSIUnlink(path.c_str());
+            files.Abandon();
             ui.Message(createError);
             return -1;
         }
     }
     auto describe = [&](GDALDataset& ds) {
-        ds.SetDescription(path.c_str());
+        ds.SetDescription(newPath.c_str());
         GDALRasterBand* b = ds.GetRasterBand(1);
         b->SetDescription(theme->Name.c_str());
         const std::string units = legend ? legend->GetUnitsName() : std::string();
         b->SetUnitType(units.c_str());
         b->SetMetadataItem("UnitOfMeasure", units.c_str());
-        b->SetMetadataItem("RepresentationType", "THEMATIC");
+        const bool thematic = IsThematicLayer(theme->LayerType, legend && legend->IsUniqueValues());
+        b->SetMetadataItem("RepresentationType", thematic ? "THEMATIC" : "ATHEMATIC");
         b->SetNoDataValue(theme->NoDataValue);
     };
     if (!ascii) {
         describe(*dataset);
+        CPLErrorReset();
         dataset.reset();
+        if (CPLGetLastErrorType() == CE_Failure || !files.Commit()) {
+            ui.Message(createError);
+            return -1;
+        }
         return 0;
     }
     describe(*dataset);
@@ -464,8 +483,14 @@ int CQuenlor2WorkArea::SaveClipped(CTheme* theme, const std::string& path, bool 
         return -1;
     }
     std::unique_ptr<GDALDataset> copy(
-        asciiDriver->CreateCopy(path.c_str(), dataset.get(), TRUE, nullptr, nullptr, nullptr));
+        asciiDriver->CreateCopy(newPath.c_str(), dataset.get(), TRUE, nullptr, nullptr, nullptr));
     if (!copy) {
+        ui.Message("Unable to create ascii grid.");
+        return -1;
+    }
+    CPLErrorReset();
+    copy.reset();
+    if (CPLGetLastErrorType() == CE_Failure || !files.Commit()) {
         ui.Message("Unable to create ascii grid.");
         return -1;
     }

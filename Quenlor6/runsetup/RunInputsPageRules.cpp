@@ -454,7 +454,7 @@ void RunInputsPageRules::CreateFms() {
         if (!path)
             return;
         platform::CrlfWriter writer;
-        bool written = writer.Open(*path);
+        bool written = writer.Open(*path, platform::CrlfWriter::Mode::ReplaceOnCommit);
         if (written) {
             writer.Write(text);
             written = writer.Commit();

@@ -237,14 +237,16 @@ void CContourTheme::Draw(Canvas& canvas, double west, double north, double east,
 }
 
 int CContourTheme::SaveShapefile(const std::string& path, const std::string& projection) const {
-    const std::string tablePath = AttributeTablePath(path);
+    ShapefileOutput output(path);
+    if (!output.Begin())
+        return 0;
     const int type = PolygonFlag ? SHPT_POLYGON : SHPT_ARC;
-    ShpPtr file(SHPCreate(path.c_str(), type));
+    ShpPtr file(SHPCreate(output.ShpPath().c_str(), type));
     if (!file) {
         ReportCreateFailure(path);
         return 0;
     }
-    DbfPtr table = CreateShapeTable(tablePath, {{"ENTITY", FTDouble, 20, 0}, {"VALUE", FTDouble, 20, 4}});
+    DbfPtr table = CreateShapeTable(output, {{"ENTITY", FTDouble, 20, 0}, {"VALUE", FTDouble, 20, 4}});
     if (!table)
         return 0;
     bool ok = true;
@@ -266,7 +268,7 @@ int CContourTheme::SaveShapefile(const std::string& path, const std::string& pro
     }
     file.reset();
     table.reset();
-    return FinishShapefile(path, projection, ok) ? 1 : 0;
+    return output.Finish(projection, ok) ? 1 : 0;
 }
 
 int CContourTheme::SaveBinary(const std::string& path) const {

@@ -3,6 +3,8 @@
 // the whole file in memory and checks every read against what is left, so a file cut short is
 // refused instead of read past its end.
 
+#include "platform/core/TextLines.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -10,21 +12,21 @@
 #include <string>
 #include <vector>
 
+// Written beside the old file and renamed over it by Close(), so a save that fails or is cut
+// short leaves the old file as it was.
 class OverlayFileWriter {
 public:
-    explicit OverlayFileWriter(const std::string& path) : file(std::fopen(path.c_str(), "wb")) {}
-    ~OverlayFileWriter() {
-        if (file)
-            std::fclose(file);
+    explicit OverlayFileWriter(const std::string& path) {
+        writer.Open(path, platform::CrlfWriter::Mode::ReplaceOnCommit);
     }
     OverlayFileWriter(const OverlayFileWriter&) = delete;
     OverlayFileWriter& operator=(const OverlayFileWriter&) = delete;
 
-    bool IsOpen() const { return file != nullptr; }
+    bool IsOpen() const { return writer.IsOpen(); }
     template <class T> void Put(T value) { Bytes(&value, sizeof value); }
     void Bytes(const void* data, size_t size) {
-        if (file && size > 0 && std::fwrite(data, 1, size, file) != size)
-            failed = true;
+        if (size > 0)
+            writer.WriteBytes(data, size);
     }
     // The name's characters (at most 255, not splitting a UTF-8 character) and a zero byte.
     void Name(const std::string& name) {
@@ -34,18 +36,11 @@ public:
         Bytes(name.data(), n);
         Put<uint8_t>(0);
     }
-    // Flushes and closes; false when any write failed.
-    bool Close() {
-        if (!file)
-            return false;
-        const bool closed = std::fclose(file) == 0;
-        file = nullptr;
-        return closed && !failed;
-    }
+    // Puts the new file in place; false (the old file kept) when any write failed.
+    bool Close() { return writer.IsOpen() && writer.Commit(); }
 
 private:
-    std::FILE* file;
-    bool failed = false;
+    platform::CrlfWriter writer;
 };
 
 class OverlayFileReader {

@@ -3,6 +3,8 @@
 // with its fields and reopened for the records, and the closing check with the .prj beside it.
 // Only for the themes' own sources: shapelib is not on the include path of other modules.
 
+#include "platform/core/WorkFiles.h"
+
 #include <memory>
 #include <shapefil.h>
 #include <string>
@@ -31,10 +33,32 @@ struct DbfFieldSpec {
 // Says "Error creating <path>".
 void ReportCreateFailure(const std::string& path);
 
-// Creates the table with its fields and opens it again for writing the records; null, after
-// saying "Error creating <table>", when any step fails.
-DbfPtr CreateShapeTable(const std::string& tablePath, const std::vector<DbfFieldSpec>& fields);
+// The four files of a shapefile saved together: shapelib writes the new .shp, .shx, .dbf and
+// .prj into a private folder beside the target, and only a save whose every write succeeded
+// puts them over the old ones. Messages name the user's path.
+class ShapefileOutput {
+public:
+    explicit ShapefileOutput(const std::string& shapefilePath);
 
-// After shapefile and table are closed: says "Error writing <path>" when a record failed, else
-// writes the .prj (saying "Error creating <path> (.prj)" when it cannot). True when all is saved.
-bool FinishShapefile(const std::string& path, const std::string& projection, bool recordsWritten);
+    // False (after saying "Error creating <path>") when no new files can be made beside it.
+    bool Begin();
+    // Where shapelib writes the new shapefile and its table.
+    const std::string& ShpPath() const { return newShp; }
+    const std::string& TablePath() const { return newTable; }
+    const std::string& TargetPath() const { return target; }
+
+    // After shapefile and table are closed: says "Error writing <path>" when a record failed, else
+    // writes the .prj (saying "Error creating <path> (.prj)" when it cannot) and puts all files in
+    // place. True when all is saved; otherwise the old files are as they were.
+    bool Finish(const std::string& projection, bool recordsWritten);
+
+private:
+    std::string target;
+    platform::FileSetReplacement files;
+    std::string newShp;
+    std::string newTable;
+};
+
+// Creates the new table with its fields and opens it again for writing the records; null, after
+// saying "Error creating <table>", when any step fails.
+DbfPtr CreateShapeTable(const ShapefileOutput& output, const std::vector<DbfFieldSpec>& fields);

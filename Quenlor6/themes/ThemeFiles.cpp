@@ -3,6 +3,7 @@
 #include "Quenlor6/themes/Theme.h"
 
 #include "platform/core/Paths.h"
+#include "platform/core/TextLines.h"
 #include "platform/core/Ui.h"
 
 #include <algorithm>
@@ -124,10 +125,6 @@ private:
     size_t pos = 0;
     size_t len = 0;
 };
-
-template <typename T> bool WriteValue(std::FILE* f, const T& v) {
-    return std::fwrite(&v, sizeof(T), 1, f) == 1;
-}
 
 template <typename T> bool ReadValue(std::FILE* f, T& v) {
     return std::fread(&v, sizeof(T), 1, f) == 1;
@@ -309,27 +306,34 @@ int CTheme::CreateFromDoubleGrid(const std::string& name, double south, double w
 }
 
 int CTheme::SaveBinary(const std::string& path) const {
-    FilePtr file{std::fopen(path.c_str(), "wb")};
-    if (!file) {
+    // Written beside the old file and renamed over it only when every write succeeded.
+    platform::CrlfWriter out;
+    if (!out.Open(path, platform::CrlfWriter::Mode::ReplaceOnCommit)) {
         platform::GetUi().Message("Error opening " + path);
         return 0;
     }
-    std::FILE* f = file.get();
+    auto put = [&out](const auto& v) { out.WriteBytes(&v, sizeof v); };
     const int32_t rows = std::max(Rows, 0), columns = std::max(Columns, 0);
     // The file carries at most 255 name bytes.
     const std::string name = Name.substr(0, std::min<size_t>(Name.find('\0'), 255));
-    bool ok =
-        WriteValue(f, rows) && WriteValue(f, columns) && WriteValue(f, CellWidth) &&
-        WriteValue(f, CellHeight) && WriteValue(f, East) && WriteValue(f, West) && WriteValue(f, North) &&
-        WriteValue(f, South) && WriteValue(f, NoDataValue) && WriteValue(f, LayerType) &&
-        std::fwrite(name.c_str(), 1, name.size() + 1, f) == name.size() + 1 && WriteValue(f, UnitsIndex);
+    put(rows);
+    put(columns);
+    put(CellWidth);
+    put(CellHeight);
+    put(East);
+    put(West);
+    put(North);
+    put(South);
+    put(NoDataValue);
+    put(LayerType);
+    out.WriteBytes(name.c_str(), name.size() + 1);
+    put(UnitsIndex);
     std::vector<float> row(static_cast<size_t>(columns));
-    for (int32_t r = 0; ok && r < rows; ++r) {
+    for (int32_t r = 0; out.Good() && r < rows; ++r) {
         ReadRow(r, 0, columns, row.data());
-        ok = std::fwrite(row.data(), sizeof(float), row.size(), f) == row.size();
+        out.WriteBytes(row.data(), row.size() * sizeof(float));
     }
-    ok = std::fclose(file.release()) == 0 && ok;
-    return ok ? 1 : 0;
+    return out.Commit() ? 1 : 0;
 }
 
 int CTheme::LoadBinary(const std::string& path) {

@@ -4,7 +4,9 @@
 #include "Quenlor6/themes/Theme.h"
 #include "Quenlor6/themes/ThemeLegendData.h"
 
+#include "Quenlor6/common/LayerTypes.h"
 #include "platform/core/Paths.h"
+#include "platform/core/WorkFiles.h"
 
 #include <cmath>
 #include <cpl_conv.h>
@@ -197,8 +199,13 @@ int CTheme::ExportGeoTiff(const std::string& landscapeProjection, const std::str
         return 0;
     char** options = CSLSetNameValue(nullptr, "COMPRESS", "DEFLATE");
     options = CSLSetNameValue(options, "PROFILE", "GeoTIFF");
+    // The picture and its .aux.xml are made beside the old ones and replace them together.
+    platform::FileSetReplacement files(platform::GetFolder(path));
+    const std::string newPath = files.TempPathFor(path);
+    files.TempPathFor(path + ".aux.xml");
     CPLErrorReset();
-    GDALDataset* dataset = driver->Create(path.c_str(), Columns, Rows, 1, GDT_Float32, options);
+    GDALDataset* dataset =
+        newPath.empty() ? nullptr : driver->Create(newPath.c_str(), Columns, Rows, 1, GDT_Float32, options);
     CSLDestroy(options);
     if (!dataset)
         return 0;
@@ -224,11 +231,15 @@ int CTheme::ExportGeoTiff(const std::string& landscapeProjection, const std::str
     band->SetNoDataValue(NoDataValue);
     band->SetDescription(Name.c_str());
     band->SetUnitType(units.c_str());
-    band->SetMetadataItem("RepresentationType", "THEMATIC");
+    band->SetMetadataItem("RepresentationType", IsThematicLayer(LayerType, legend.IsUniqueValues() != 0)
+                                                    ? "THEMATIC"
+                                                    : "ATHEMATIC");
     band->SetMetadataItem("UnitOfMeasure", units.c_str());
     dataset->FlushCache(true);
     if (CPLGetLastErrorType() == CE_Failure)
         ok = false;
     GDALClose(GDALDataset::ToHandle(dataset));
-    return ok ? 1 : 0;
+    if (CPLGetLastErrorType() == CE_Failure)
+        ok = false;
+    return ok && files.Commit() ? 1 : 0;
 }

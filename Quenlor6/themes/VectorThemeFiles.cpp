@@ -196,8 +196,10 @@ int CVectorTheme::SaveShapefile(const std::string& path, const std::string& proj
         return 0;
     }
     const int32_t fileType = Shapes.front() ? Shapes.front()->Type : ShapeType;
-    const std::string tablePath = AttributeTablePath(path);
-    ShpPtr file(SHPCreate(path.c_str(), fileType));
+    ShapefileOutput output(path);
+    if (!output.Begin())
+        return 0;
+    ShpPtr file(SHPCreate(output.ShpPath().c_str(), fileType));
     if (!file) {
         ReportCreateFailure(path);
         return 0;
@@ -217,7 +219,7 @@ int CVectorTheme::SaveShapefile(const std::string& path, const std::string& proj
     } else {
         fields = {{fireNumbers ? "FIRE_NUM" : "ENTITY", FTDouble, 20, 0}, {"VALUE", FTDouble, 20, 4}};
     }
-    DbfPtr table = CreateShapeTable(tablePath, fields);
+    DbfPtr table = CreateShapeTable(output, fields);
     if (!table)
         return 0;
     DBFHandle t = table.get();
@@ -281,7 +283,7 @@ int CVectorTheme::SaveShapefile(const std::string& path, const std::string& proj
     }
     file.reset();
     table.reset();
-    return FinishShapefile(path, projection, ok) ? 1 : 0;
+    return output.Finish(projection, ok) ? 1 : 0;
 }
 
 int CVectorTheme::SaveBinary(const std::string& path) const {

@@ -531,20 +531,22 @@ double CWindVectorTheme::GetDirectionAt(double x, double y) const {
 
 int CWindVectorTheme::SaveShapefile(const std::string& path, const std::string& projection,
                                     const CWVLegendData* legend) const {
-    const std::string tablePath = AttributeTablePath(path);
+    ShapefileOutput output(path);
+    if (!output.Begin())
+        return 0;
     const int units = legend ? legend->Units : DefaultUnits;
     const int list = SpreadFlag ? 1 : (SpotFlag ? 2 : 0);
     const int16_t code = UnitCodeAt(VectorUnitCodes[list], units);
     const std::string speedName = GetUnitName(code < 0 ? VectorUnitCodes[list][0] : code);
-    ShpPtr file(SHPCreate(path.c_str(), SHPT_POINT));
+    ShpPtr file(SHPCreate(output.ShpPath().c_str(), SHPT_POINT));
     if (!file) {
         ReportCreateFailure(path);
         return 0;
     }
-    DbfPtr table = CreateShapeTable(tablePath, {{"ENTITY", FTDouble, 20, 0},
-                                                {"SOURCE_AZI", FTDouble, 20, 4},
-                                                {"AMAP_AZI", FTDouble, 20, 4},
-                                                {speedName.c_str(), FTDouble, 20, 4}});
+    DbfPtr table = CreateShapeTable(output, {{"ENTITY", FTDouble, 20, 0},
+                                             {"SOURCE_AZI", FTDouble, 20, 4},
+                                             {"AMAP_AZI", FTDouble, 20, 4},
+                                             {speedName.c_str(), FTDouble, 20, 4}});
     if (!table)
         return 0;
     bool ok = true;
@@ -579,5 +581,5 @@ int CWindVectorTheme::SaveShapefile(const std::string& path, const std::string& 
     }
     file.reset();
     table.reset();
-    return FinishShapefile(path, projection, ok) ? 1 : 0;
+    return output.Finish(projection, ok) ? 1 : 0;
 }

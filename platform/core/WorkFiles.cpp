@@ -2,6 +2,7 @@
 
 #include "platform/core/Paths.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -9,6 +10,8 @@
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -58,6 +61,24 @@ template <typename Candidate> std::string ReserveFirstFree(long attempts, Candid
     return {};
 }
 
+// Gives a finished new file the target's permissions (or the default ones) and syncs it.
+bool PrepareForRename(const std::string& newPath, const std::string& targetPath) {
+    int fd = ::open(newPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat old {};
+    if (::stat(targetPath.c_str(), &old) == 0)
+        ::fchmod(fd, old.st_mode & 07777);
+    else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+    }
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
 } // namespace
 
 std::string ReserveNumberedFile(std::string_view folder, std::string_view extension) {
@@ -94,17 +115,7 @@ FileReplacement::~FileReplacement() {
 bool FileReplacement::Commit() {
     if (done || tempPath.empty())
         return false;
-    int fd = ::open(tempPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        Abandon();
-        return false;
-    }
-    struct stat old {};
-    if (::stat(targetPath.c_str(), &old) == 0)
-        ::fchmod(fd, old.st_mode & 07777);
-    bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    if (!synced || std::rename(tempPath.c_str(), targetPath.c_str()) != 0) {
+    if (!PrepareForRename(tempPath, targetPath) || std::rename(tempPath.c_str(), targetPath.c_str()) != 0) {
         Abandon();
         return false;
     }
@@ -116,6 +127,79 @@ void FileReplacement::Abandon() {
     if (!tempPath.empty() && !done)
         ::unlink(tempPath.c_str());
     done = true;
+}
+
+FileSetReplacement::FileSetReplacement(const std::string& targetFolder)
+    : folder(targetFolder.empty() ? std::string(".") : targetFolder) {
+    std::string pattern = JoinPath(folder, ".save~tmpXXXXXX");
+    if (::mkdtemp(pattern.data()))
+        tempFolder = pattern;
+}
+
+FileSetReplacement::~FileSetReplacement() {
+    if (!done)
+        Abandon();
+}
+
+std::string FileSetReplacement::TempPathFor(const std::string& targetPath) {
+    if (tempFolder.empty() || done)
+        return {};
+    std::string targetFolder = GetFolder(targetPath);
+    if (targetFolder.empty())
+        targetFolder = ".";
+    std::error_code ec;
+    if (!std::filesystem::equivalent(targetFolder, folder, ec))
+        return {};
+    const std::string name = GetFileNameFromPath(targetPath);
+    if (std::find(targets.begin(), targets.end(), targetPath) == targets.end())
+        targets.push_back(targetPath);
+    return JoinPath(tempFolder, name);
+}
+
+bool FileSetReplacement::Commit() {
+    if (done || tempFolder.empty())
+        return false;
+    std::vector<std::pair<std::string, std::string>> moves;
+    std::vector<std::string> removals;
+    for (const std::string& target : targets) {
+        std::string target2 = target;
+        std::error_code ec;
+        // Replace what a link points at, not the link itself.
+        if (std::filesystem::is_symlink(target2, ec)) {
+            auto real = std::filesystem::canonical(target2, ec);
+            if (!ec)
+                target2 = real.string();
+        }
+        const std::string fresh = JoinPath(tempFolder, GetFileNameFromPath(target));
+        struct stat info {};
+        if (::stat(fresh.c_str(), &info) != 0) {
+            removals.push_back(target2);
+            continue;
+        }
+        if (!PrepareForRename(fresh, target2)) {
+            Abandon();
+            return false;
+        }
+        moves.emplace_back(fresh, target2);
+    }
+    for (const auto& [fresh, target] : moves) {
+        if (std::rename(fresh.c_str(), target.c_str()) != 0) {
+            Abandon();
+            return false;
+        }
+    }
+    for (const std::string& target : removals)
+        ::unlink(target.c_str());
+    Abandon(); // anything else written there (a driver's side files) goes with the folder
+    return true;
+}
+
+void FileSetReplacement::Abandon() {
+    done = true;
+    if (tempFolder.empty())
+        return;
+    std::error_code ec;
+    std::filesystem::remove_all(tempFolder, ec);
 }
 
 } // namespace platform

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -39,6 +40,36 @@ public:
 private:
     std::string targetPath;
     std::string tempPath;
+    bool done = false;
+};
+
+// Saving several files that belong together (a shapefile's .shp, .shx, .dbf and .prj, a grid
+// and its .aux.xml): each is written under its own name in a private folder beside the targets,
+// and Commit() moves them all over the targets only when the caller says every write succeeded.
+// A target whose new file was not written is removed, so no stale side file stays with the new
+// ones. Without a successful Commit() the targets stay as they were.
+class FileSetReplacement {
+public:
+    // The folder the targets are in; the private folder is made there.
+    explicit FileSetReplacement(const std::string& targetFolder);
+    ~FileSetReplacement();
+    FileSetReplacement(const FileSetReplacement&) = delete;
+    FileSetReplacement& operator=(const FileSetReplacement&) = delete;
+
+    bool IsReady() const { return !tempFolder.empty(); }
+    // Adds a target to the set and gives the path its new content is written to (same file name).
+    // Empty when not ready or the target is in another folder.
+    std::string TempPathFor(const std::string& targetPath);
+
+    // Syncs every new file, gives it the old target's permissions and renames it over its target.
+    bool Commit();
+    // Removes the new files; the targets are untouched.
+    void Abandon();
+
+private:
+    std::string folder;
+    std::string tempFolder;
+    std::vector<std::string> targets;
     bool done = false;
 };
 

@@ -248,7 +248,7 @@ TEST(GeoTiffExport, DisplayValuesGeometryAndBandDescription) {
     EXPECT_TRUE(hasNoData);
     EXPECT_STREQ(band->GetDescription(), "Stand Height");
     EXPECT_STREQ(band->GetUnitType(), "Feet");
-    EXPECT_STREQ(band->GetMetadataItem("RepresentationType"), "THEMATIC");
+    EXPECT_STREQ(band->GetMetadataItem("RepresentationType"), "ATHEMATIC");
     EXPECT_STREQ(band->GetMetadataItem("UnitOfMeasure"), "Feet");
     float cells[6];
     ASSERT_EQ(band->RasterIO(GF_Read, 0, 0, 3, 2, cells, 3, 2, GDT_Float32, 0, 0, nullptr), CE_None);
