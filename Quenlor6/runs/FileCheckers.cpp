@@ -281,18 +281,19 @@ FileCheckResult CheckWndFile(const std::string& path, OleDateTime& start, OleDat
         // Every record is read on its own line so that a short one cannot borrow the next.
         if (count != 6)
             return Failed(LineError("Wrong Number of Fields, Line ->", counter));
+        // Written as "inside the range" so that a "nan" field fails the check too.
         const char* error = nullptr;
-        if (v[0] < 1 || v[0] > 12)
+        if (!(v[0] >= 1 && v[0] <= 12))
             error = "Month Out of Range, Line ->";
-        else if (v[1] > 31 || v[1] < 1)
+        else if (!(v[1] >= 1 && v[1] <= 31))
             error = "Day Out of Range, Line ->";
-        else if (v[2] < 0 || v[2] > 2359)
+        else if (!(v[2] >= 0 && v[2] <= 2359))
             error = "Hour Out of Range, Line ->";
-        else if (!metric && v[3] > 100)
+        else if (!metric && !(v[3] <= 100))
             error = "Wind Speed greater than 100 MPH, Line ->";
-        else if (metric && v[3] > 300)
+        else if (metric && !(v[3] <= 300))
             error = "Wind Speed greater than 300 km/h, Line ->";
-        else if (v[5] > 100 || v[5] < 0)
+        else if (!(v[5] >= 0 && v[5] <= 100))
             error = "Cloud Cover Out of Range, Line ->";
         if (error)
             return Failed(LineError(error, counter));

@@ -13,6 +13,15 @@ struct OverlayRect {
     int Height() const { return bottom - top + 1; }
 };
 
+// A pixel position truncated toward zero. Vertices come from files and can lie anywhere (or be
+// NaN); far outside the picture they only need to stay outside, within what int can hold.
+inline int ToPixel(double v) {
+    constexpr double limit = 1 << 29;
+    if (std::isnan(v))
+        return 0;
+    return static_cast<int>(std::trunc(std::fmax(-limit, std::fmin(limit, v))));
+}
+
 // A world window (west, north, east, south) over a pixel rectangle. Positions are relative to the
 // rectangle's size only; its left and top are not added.
 struct OverlayMapping {
@@ -23,6 +32,6 @@ struct OverlayMapping {
     double X(double x) const { return (x - west) / (east - west) * rect.Width(); }
     double Y(double y) const { return (north - y) / (north - south) * rect.Height(); }
     // Truncated toward zero, as every pixel handed to drawing is.
-    int PixelX(double x) const { return static_cast<int>(std::trunc(X(x))); }
-    int PixelY(double y) const { return static_cast<int>(std::trunc(Y(y))); }
+    int PixelX(double x) const { return ToPixel(X(x)); }
+    int PixelY(double y) const { return ToPixel(Y(y)); }
 };

@@ -107,6 +107,18 @@ int Engine::SetAnalysisArea(double east, double west, double north, double south
     return Success;
 }
 
+namespace {
+
+// A cell index from a position that comes from outside input (grid origins, cell sizes), which
+// can be anything: clamped to [low, high] before it becomes an int, NaN giving low.
+int ClampedIndex(double v, int low, int high) {
+    if (std::isnan(v))
+        return low;
+    return static_cast<int>(std::clamp(v, static_cast<double>(low), static_cast<double>(high)));
+}
+
+} // namespace
+
 GridWindow Engine::Window() const {
     GridWindow w;
     if (!landscape.Loaded())
@@ -118,14 +130,10 @@ GridWindow Engine::Window() const {
     }
     const double cw = landscape.cellWidth, ch = landscape.cellHeight;
     constexpr double eps = 1e-6;
-    int c0 = static_cast<int>(std::floor((areaWest - landscape.west) / cw + eps));
-    int c1 = static_cast<int>(std::ceil((areaEast - landscape.west) / cw - eps));
-    int r0 = static_cast<int>(std::floor((landscape.north - areaNorth) / ch + eps));
-    int r1 = static_cast<int>(std::ceil((landscape.north - areaSouth) / ch - eps));
-    c0 = std::clamp(c0, 0, landscape.cols);
-    c1 = std::clamp(c1, 0, landscape.cols);
-    r0 = std::clamp(r0, 0, landscape.rows);
-    r1 = std::clamp(r1, 0, landscape.rows);
+    const int c0 = ClampedIndex(std::floor((areaWest - landscape.west) / cw + eps), 0, landscape.cols);
+    const int c1 = ClampedIndex(std::ceil((areaEast - landscape.west) / cw - eps), 0, landscape.cols);
+    const int r0 = ClampedIndex(std::floor((landscape.north - areaNorth) / ch + eps), 0, landscape.rows);
+    const int r1 = ClampedIndex(std::ceil((landscape.north - areaSouth) / ch - eps), 0, landscape.rows);
     if (c1 <= c0 || r1 <= r0)
         return w;
     w.row0 = r0;
@@ -343,14 +351,10 @@ int Engine::RunLaunch() {
             if (int rc = GenerateWinds(models, threads); rc != Success)
                 return rc;
         const double cs = speedGrid.cellSize;
-        int c0 = static_cast<int>(std::floor((West() - speedGrid.west) / cs + 1e-6));
-        int c1 = static_cast<int>(std::ceil((East() - speedGrid.west) / cs - 1e-6));
-        int r0 = static_cast<int>(std::floor((speedGrid.north - North()) / cs + 1e-6));
-        int r1 = static_cast<int>(std::ceil((speedGrid.north - South()) / cs - 1e-6));
-        c0 = std::clamp(c0, 0, speedGrid.cols);
-        c1 = std::clamp(c1, 0, speedGrid.cols);
-        r0 = std::clamp(r0, 0, speedGrid.rows);
-        r1 = std::clamp(r1, 0, speedGrid.rows);
+        const int c0 = ClampedIndex(std::floor((West() - speedGrid.west) / cs + 1e-6), 0, speedGrid.cols);
+        const int c1 = ClampedIndex(std::ceil((East() - speedGrid.west) / cs - 1e-6), 0, speedGrid.cols);
+        const int r0 = ClampedIndex(std::floor((speedGrid.north - North()) / cs + 1e-6), 0, speedGrid.rows);
+        const int r1 = ClampedIndex(std::ceil((speedGrid.north - South()) / cs - 1e-6), 0, speedGrid.rows);
         if (c1 <= c0 || r1 <= r0)
             return Fail(ErrWindGridsMismatch, "The wind grids do not overlap the analysis area.");
         windWindow = {r0, c0, r1 - r0, c1 - c0};

@@ -105,7 +105,11 @@ int CQuenlor::GetNumWindCols() {
     return engine->WindWindow().cols;
 }
 int CQuenlor::GetWindsResolution() {
-    return static_cast<int>(engine->WindCellSize() + 0.5);
+    // The cell size comes from a grid file's header: keep it within what int holds.
+    const double rounded = engine->WindCellSize() + 0.5;
+    if (!(rounded >= 0.0))
+        return 0;
+    return rounded < 2147483647.0 ? static_cast<int>(rounded) : 2147483647;
 }
 void CQuenlor::GetWindCorners(double* west, double* south) {
     if (west)

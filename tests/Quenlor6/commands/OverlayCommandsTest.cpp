@@ -45,8 +45,8 @@ protected:
     platform::ScopedRecordingUi ui;
     ScratchFolder folder;
     FakeDocumentHost host;
+    WindowLog log; // before the document, whose destructor deletes the windows that write to it
     CQNL4Doc doc{&host};
-    WindowLog log;
 };
 
 TEST_F(OverlayCommands, NewVectorThemeReprojectsAndAppendsToTheDrawOrder) {

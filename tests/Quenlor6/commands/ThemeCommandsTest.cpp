@@ -76,6 +76,7 @@ protected:
     ScratchFolder folder;
     FakeTree tree;
     FakeDocumentHost host;
+    WindowLog log; // before the document, whose destructor deletes the windows that write to it
     CQNL4Doc doc{&host};
     size_t baseThemes = 0;
 };
@@ -87,7 +88,6 @@ TEST_F(ThemeCommands, NewGridThemeAddsEveryBandThenTheAsciiGridInDialogOrder) {
     const std::string asc = folder.File("heights.ASC");
     WriteThreeBandTiff(tif);
     WriteAsciiGrid(asc);
-    WindowLog log;
     doc.PointDialog = new FakeWindow(log);
     ui->pathLists = {{tif, asc, folder.File("nothing-here")}};
 

@@ -45,6 +45,8 @@ protected:
     ScratchFolder folder;
     std::string path;
     FakeDocumentHost host;
+    // Before the document: its destructor deletes the windows that write to it.
+    WindowLog windowLog;
     CQNL4Doc doc{&host};
 };
 
@@ -274,8 +276,7 @@ TEST_F(LoadedDocument, DeletingTheVisibleThemeShowsFuelModelsAndDropsItsClauses)
     rule->Clauses.push_back(std::move(coverClause));
     rule->Clauses.push_back(std::move(elevationClause));
     doc.EditRules.push_back(rule);
-    WindowLog legendLog;
-    doc.LegendDialog = new FakeWindow(legendLog);
+    doc.LegendDialog = new FakeWindow(windowLog);
 
     doc.DeleteGridTheme(cover);
     EXPECT_EQ(doc.VisibleTheme, doc.LandscapeThemes[3]);
@@ -290,7 +291,7 @@ TEST_F(LoadedDocument, DeletingTheVisibleThemeShowsFuelModelsAndDropsItsClauses)
     EXPECT_EQ(rule->Clauses[0]->RasterRef.Theme, doc.LandscapeThemes[0]);
     EXPECT_EQ(host.hints, std::vector<int>{0});
     EXPECT_TRUE(host.modified);
-    EXPECT_EQ(legendLog.rebuilds, 1);
+    EXPECT_EQ(windowLog.rebuilds, 1);
 }
 
 TEST_F(LoadedDocument, DeletingTheActiveAreaFallsBackAndDropsHistory) {

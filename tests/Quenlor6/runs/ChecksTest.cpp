@@ -330,6 +330,11 @@ TEST_F(FileCheckers, Wnd) {
         {"7 32 1300 10 225 0\n", false, "\nDay Out of Range, Line -> 1"},
         {"7 1 2400 10 225 0\n", false, "\nHour Out of Range, Line -> 1"},
         {"7 1 1300 10 225 101\n", false, "\nCloud Cover Out of Range, Line -> 1"},
+        // "nan" fails every range instead of reaching the date as an undefined conversion.
+        {"nan 1 1300 10 225 0\n", false, "\nMonth Out of Range, Line -> 1"},
+        {"7 nan 1300 10 225 0\n", false, "\nDay Out of Range, Line -> 1"},
+        {"7 1 nan 10 225 0\n", false, "\nHour Out of Range, Line -> 1"},
+        {"7 1 1300 10 225 nan\n", false, "\nCloud Cover Out of Range, Line -> 1"},
         {"7 1 1300 10 225\n7 1 1400 10 225 0\n", false, "\nWrong Number of Fields, Line -> 1"},
         {"7 1 1300 10 225 0\nend\n7 1 1400 10 225 200\n", true, nullptr},
         {"", false, nullptr},

@@ -140,3 +140,23 @@ TEST(DashedLine, StrokeDrawsEachPieceWithTheWidePen) {
         EXPECT_EQ(op.pen.style, 0);
     }
 }
+
+#include "Quenlor6/themes/OverlayGeometry.h"
+
+#include <limits>
+
+TEST(OverlayMapping, VerticesFarOutsideOrNotANumberStayIntegers) {
+    OverlayMapping mapping;
+    mapping.west = 0;
+    mapping.east = 100;
+    mapping.north = 100;
+    mapping.south = 0;
+    mapping.rect = OverlayRect{0, 0, 99, 99};
+    EXPECT_EQ(mapping.PixelX(50.5), 50);
+    EXPECT_EQ(mapping.PixelY(49.5), 50);
+    // Coordinates from a file: far away they stay far outside the picture, on their own side.
+    EXPECT_GT(mapping.PixelX(1e300), 1 << 28);
+    EXPECT_LT(mapping.PixelX(-1e300), -(1 << 28));
+    EXPECT_LT(mapping.PixelY(std::numeric_limits<double>::infinity()), -(1 << 28));
+    EXPECT_EQ(mapping.PixelX(std::numeric_limits<double>::quiet_NaN()), 0);
+}

@@ -605,6 +605,35 @@ TEST_F(QuenlorEngineTest, GriddedWindsGiveWindSlotsOnTheWindGrid) {
     EXPECT_NEAR(fsci::kPi, q.GetOutputLayer(QUENLOR_MAXSPREADDIR)[15], 1e-4); // from the north: south
 }
 
+TEST_F(QuenlorEngineTest, WindGridsFarAwayOrWithExtremeCellsAreRefused) {
+    TestLandscape land(4, 4);
+    land.crown = false;
+    ASSERT_TRUE(land.WriteLcp(P("four.lcp")));
+    // Origins and cell sizes that put the area's cell indexes far beyond what int holds.
+    const char* geometries[] = {"xllcorner -1e300\nyllcorner 3999880\ncellsize 60\n",
+                                "xllcorner 1e300\nyllcorner -1e300\ncellsize 60\n",
+                                "xllcorner 500000\nyllcorner 3999880\ncellsize 1e-300\n",
+                                "xllcorner 500000\nyllcorner 3999880\ncellsize 1e300\n"};
+    for (const char* geometry : geometries) {
+        SCOPED_TRACE(geometry);
+        const std::string header = std::string("ncols 2\nnrows 2\n") + geometry + "NODATA_value -9999\n";
+        ASSERT_TRUE(WriteText(P("speed.asc"), header + "10 20\n30 40\n"));
+        ASSERT_TRUE(WriteText(P("dir.asc"), header + "270 270\n270 0\n"));
+        ASSERT_TRUE(
+            WriteText(P("in.txt"), Inputs(Moistures({"0 6 7 8 60 90 10"}),
+                                          "GRIDDED_WIND_SPEED_FILE: speed.asc\nGRIDDED_WINDS_DIRECTION_"
+                                          "FILE: dir.asc\nWIND_SPEED: 0\nWIND_DIRECTION: 0\n",
+                                          "MIDFLAME:\n")));
+        CQuenlor q;
+        const int rc = Launch(q, P("four.lcp"), P("in.txt"));
+        // Either refused or, for a huge cell over the whole area, run on the one wind cell.
+        if (rc == QUENLOR_OK) {
+            EXPECT_LE(q.GetNumWindRows(), 2);
+            EXPECT_GE(q.GetWindsResolution(), 0);
+        }
+    }
+}
+
 namespace {
 
 const char* Utm11Prj = "PROJCS[\"WGS_1984_UTM_Zone_11N\",GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\","
