@@ -84,54 +84,7 @@ constexpr std::array<const char*, 64> HelpPages = {
 };
 constexpr const char* DownloadToolHelpPage = "AnalysisCMDs/Terra_Fetch.htm"; // topics above 64
 
-std::string XmlEscape(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '\r':
-        case '\n':
-            out += ' ';
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
-// Item keys become element names; anything else would break the file.
-bool IsXmlName(const std::string& name) {
-    if (name.empty())
-        return false;
-    auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
-    if (!letter(name[0]))
-        return false;
-    for (char c : name)
-        if (!letter(c) && !(c >= '0' && c <= '9') && c != '-' && c != '.')
-            return false;
-    return true;
-}
-
 } // namespace
-
-class PamFile {
-public:
-    platform::CrlfWriter writer;
-};
-
-void PamFileDeleter::operator()(PamFile* file) const {
-    delete file;
-}
 
 int MenuBitmapResource(MenuBitmap bitmap) {
     switch (bitmap) {
@@ -241,44 +194,17 @@ bool AppServices::WritePrjFile(const std::string& dataPath, const std::string& p
 }
 
 PamFileHandle AppServices::BeginPamFile(const std::string& rasterPath) {
-    PamFileHandle file(new PamFile);
-    if (!file->writer.Open(rasterPath + ".aux.xml", platform::CrlfWriter::Mode::ReplaceOnCommit))
-        return nullptr;
-    // No XML declaration: GDAL's PAM reader ignores a file that starts with one.
-    file->writer.WriteLine("<PAMDataset>");
-    file->writer.WriteLine("<Metadata>");
-    file->writer.WriteLine("<MDI key=\"Creator\">Quenlor6 Desktop Application</MDI>");
-    file->writer.WriteLine("</Metadata>");
-    if (!file->writer.Good()) {
-        file->writer.Abandon();
-        return nullptr;
-    }
-    return file;
+    return ::BeginPamFile(rasterPath);
 }
 
 bool AppServices::WritePamBand(PamFile* file, int band, const std::string& description,
                                const std::string& unitType, const std::string& itemKey,
                                const std::string& itemValue) {
-    if (!file || !file->writer.Good())
-        return false;
-    bool withItem = !itemKey.empty() && !itemValue.empty();
-    if (withItem && !IsXmlName(itemKey))
-        return false;
-    platform::CrlfWriter& w = file->writer;
-    w.Printf("  <PAMRasterBand band=\"%d\">\n", band);
-    w.WriteLine("    <Description>" + XmlEscape(description) + "</Description>");
-    w.WriteLine("    <UnitType>" + XmlEscape(unitType) + "</UnitType>");
-    if (withItem)
-        w.WriteLine("    <" + itemKey + ">" + XmlEscape(itemValue) + "</" + itemKey + ">");
-    w.WriteLine("  </PAMRasterBand>");
-    return w.Good();
+    return ::WritePamBand(file, band, description, unitType, itemKey, itemValue);
 }
 
 bool AppServices::EndPamFile(PamFileHandle file) {
-    if (!file)
-        return false;
-    file->writer.WriteLine("</PAMDataset>");
-    return file->writer.Commit();
+    return ::EndPamFile(std::move(file));
 }
 
 int AppServices::GetRasterCount(const std::string& path) {

@@ -3,19 +3,13 @@
 // folder, online-help pages, the ".prj" and GDAL ".aux.xml" writers, line-style and layer-type
 // names, the bitmaps of the "..." popup menus and a few helpers.
 
+#include "Quenlor6/themes/PamFile.h"
+
 #include <memory>
 #include <string>
 #include <vector>
 
 class AppSettings;
-
-// The GDAL auxiliary file being written; see AppServices::BeginPamFile. Dropping it without
-// EndPamFile leaves no file behind.
-class PamFile;
-struct PamFileDeleter {
-    void operator()(PamFile* file) const;
-};
-using PamFileHandle = std::unique_ptr<PamFile, PamFileDeleter>;
 
 // The six menu-item bitmaps of the popup menus and their bitmap resources.
 enum class MenuBitmap { Open, Copy, Clear, Edit, New, Blank };

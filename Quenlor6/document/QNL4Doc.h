@@ -8,6 +8,7 @@
 #include "Quenlor6/document/DocTypes.h"
 #include "Quenlor6/document/DocumentHost.h"
 #include "Quenlor6/document/RgbImage.h"
+#include "Quenlor6/themes/CellRect.h"
 
 #include <cstdint>
 #include <list>
@@ -100,6 +101,16 @@ public:
     int OpenLcpLandscape(const std::string& path);
     int OpenGeoTiffLandscape(const std::string& path);
     void ReloadGeoTiffLandscapeBands();
+
+    // Landscape writers for the active area: true when the file was written; otherwise a message
+    // was shown and any earlier file at the destination is unchanged.
+    bool WriteLandscapeLcp(const std::string& path);
+    bool CreateGeoTiffLandscape(const std::string& path); // every band from the landscape file
+    bool SaveGeoTiffLandscape(const std::string& path);   // bands 1..8 from the themes
+    // Re-reads the editable themes (fuel model, canopy cover, crown layers) from the file.
+    void ReloadLandscape();
+    // The read and size rectangles of the active area (see the writers).
+    void GetLandscapeWindow(CellRect& readRect, CellRect& sizeRect) const;
 
     // Analysis areas. A refused area leaves the document unchanged.
     void CreateAnalysisArea(double north, double east, double south, double west, const std::string& name);
