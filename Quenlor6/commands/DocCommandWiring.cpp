@@ -2,6 +2,7 @@
 
 #include "Quenlor6/commands/DocCommandRouter.h"
 #include "Quenlor6/commands/DocCommands.h"
+#include "Quenlor6/commands/LandscapeCommands.h"
 #include "Quenlor6/commands/OverlayCommands.h"
 #include "Quenlor6/commands/RunCommands.h"
 #include "Quenlor6/commands/ThemeCommands.h"
@@ -65,6 +66,17 @@ void RegisterStandardDocCommands() {
     RegisterDocCommand(DeleteRun, [](DocCommandContext& c) {
         if (c.Caret->Area)
             OnDeleteRun(c.Doc, *c.Caret->Area, c.Caret->Run, c.CaretItem, c.CaretText);
+    });
+    RegisterDocCommand(CreateLandscape, [](DocCommandContext& c) { OnCreateLandscape(c.Doc); });
+    RegisterDocCommand(SaveLandscape, [](DocCommandContext& c) { OnSaveLandscape(c.Doc); });
+    RegisterDocCommand(ReloadLandscape, [](DocCommandContext& c) { OnReloadLandscape(c.Doc); });
+    RegisterDocCommand(RunRastersToGeoTiff, [](DocCommandContext& c) {
+        if (c.Caret->Run)
+            OnRasterOutputsToGeoTiff(c.Doc, *c.Caret->Run);
+    });
+    RegisterDocCommand(SaveWindSourceGridsAs, [](DocCommandContext& c) {
+        if (c.Caret->Run)
+            OnSaveSourceGrids(*c.Caret->Run);
     });
     RegisterDocCommand(RunProperties, [](DocCommandContext& c) { OnRunProperties(*c.Caret->Run); });
     RegisterDocCommand(CopyRun, [](DocCommandContext& c) { OnCopyRun(c.Doc, *c.Caret->Run); });

@@ -6,8 +6,10 @@
 #include "Quenlor6/document/WorkArea.h"
 #include "Quenlor6/landscape/LandscapeWriters.h"
 #include "Quenlor6/runs/QuenlorEngine.h"
+#include "Quenlor6/runs/Run.h"
 #include "Quenlor6/themes/GdalSupport.h"
 #include "Quenlor6/themes/Theme.h"
+#include "Quenlor6/themes/ThemeLegendData.h"
 #include "platform/core/Ui.h"
 
 #include <cctype>
@@ -148,4 +150,32 @@ void CQNL4Doc::ReloadLandscape() {
         }
     }
     UpdateAllViews(0);
+}
+
+bool CQNL4Doc::WriteRunOutputsGeoTiff(const CRun& run, const std::string& path) {
+    auto legendOf = [&](const CTheme* theme) -> const CThemeLegendData* {
+        for (const CThemeLegendData* legend : run.legends)
+            if (legend && legend->GetTheme() == theme)
+                return legend;
+        return nullptr;
+    };
+    std::vector<ThemeBand> bands;
+    if (run.isSpatialZelomRun)
+        for (const CTheme* input : {run.zelom.fuelbedTheme, run.zelom.tenHourTheme,
+                                    run.zelom.thousandHourTheme, run.zelom.duffTheme})
+            if (input)
+                bands.push_back({input, legendOf(input)});
+    if (run.themes.empty()) {
+        platform::GetUi().Message("No output raster themes");
+        return false;
+    }
+    for (const CTheme* theme : run.themes)
+        if (theme)
+            bands.push_back({theme, legendOf(theme)});
+    const std::string error = WriteThemeBandsGeoTiff(bands, Projection, path);
+    if (!error.empty()) {
+        platform::GetUi().Message(error);
+        return false;
+    }
+    return true;
 }

@@ -107,6 +107,8 @@ public:
     bool WriteLandscapeLcp(const std::string& path);
     bool CreateGeoTiffLandscape(const std::string& path); // every band from the landscape file
     bool SaveGeoTiffLandscape(const std::string& path);   // bands 1..8 from the themes
+    // A run's raster outputs, fire-effects inputs first, in display units as one GeoTIFF.
+    bool WriteRunOutputsGeoTiff(const CRun& run, const std::string& path);
     // Re-reads the editable themes (fuel model, canopy cover, crown layers) from the file.
     void ReloadLandscape();
     // The read and size rectangles of the active area (see the writers).

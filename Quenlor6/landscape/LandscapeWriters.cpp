@@ -6,6 +6,7 @@
 #include "Quenlor6/themes/PamFile.h"
 #include "Quenlor6/themes/ShapeSupport.h"
 #include "Quenlor6/themes/Theme.h"
+#include "Quenlor6/themes/ThemeLegendData.h"
 #include "platform/core/Paths.h"
 #include "platform/core/WorkFiles.h"
 
@@ -521,4 +522,68 @@ int ConvertLcpToGeoTiff(GDALDataset* source, const std::string& destination, con
     if (message)
         *message = error;
     return error.empty() ? 0 : 1;
+}
+
+std::string WriteThemeBandsGeoTiff(const std::vector<ThemeBand>& bands, const std::string& projection,
+                                   const std::string& destination) {
+    if (bands.empty() || !bands.front().Theme)
+        return "No output raster themes";
+    EnsureGdalRegistered();
+    CPLSetConfigOption("GDAL_PAM_ENABLED", "YES");
+    const CTheme& first = *bands.front().Theme;
+    const int columns = first.Columns, rows = first.Rows;
+    const std::string createError = "Unable to create " + destination;
+    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
+    platform::FileReplacement replacement(destination);
+    if (!driver || !replacement.IsReady() || columns <= 0 || rows <= 0)
+        return createError;
+    const char* options[] = {"COMPRESS=DEFLATE", "PROFILE=GeoTIFF", "INTERLEAVE=BAND", nullptr};
+    std::unique_ptr<GDALDataset, DatasetCloser> out(driver->Create(replacement.TempPath().c_str(), columns,
+                                                                   rows, static_cast<int>(bands.size()),
+                                                                   GDT_Float32, const_cast<char**>(options)));
+    if (!out)
+        return createError;
+    out->SetDescription(destination.c_str());
+    out->SetProjection(projection.c_str());
+    // North-up with the cell height on the y axis.
+    double transform[6] = {first.West, first.CellWidth,  0.0, first.South + rows * first.CellHeight,
+                           0.0,        -first.CellHeight};
+    out->SetGeoTransform(transform);
+    std::vector<float> row(static_cast<size_t>(columns));
+    for (size_t b = 0; b < bands.size(); ++b) {
+        const CTheme* theme = bands[b].Theme;
+        GDALRasterBand* band = out->GetRasterBand(static_cast<int>(b) + 1);
+        for (int i = 0; i < rows; ++i) {
+            theme->ReadRow(i, 0, columns, row.data());
+            for (float& v : row) {
+                if (v == theme->NoDataValue)
+                    v = -9999.0f;
+                else if (bands[b].Legend)
+                    v = theme->GetDisplayValue(v, *bands[b].Legend);
+            }
+            if (band->RasterIO(GF_Write, 0, i, columns, 1, row.data(), columns, 1, GDT_Float32, 0, 0) !=
+                CE_None)
+                return "Error writing band " + std::to_string(b + 1) + " of " + destination;
+        }
+        band->SetNoDataValue(-9999);
+        band->SetDescription(theme->Name.c_str());
+        const std::string unit = bands[b].Legend ? bands[b].Legend->GetUnitsName() : "";
+        band->SetUnitType(unit.c_str());
+        band->SetMetadataItem("UnitOfMeasure", unit.c_str());
+        band->SetMetadataItem("RepresentationType", "THEMATIC");
+    }
+    CPLErrorReset();
+    out.reset();
+    if (CPLGetLastErrorType() == CE_Failure || !replacement.Commit())
+        return "Error writing " + destination;
+    return {};
+}
+
+std::string SourceGridsDescriptionPath(const std::string& imagePath) {
+    const size_t slash = imagePath.find_last_of('/');
+    const size_t dot = imagePath.find_last_of('.');
+    const std::string stem = dot == std::string::npos || (slash != std::string::npos && dot < slash)
+                                 ? imagePath
+                                 : imagePath.substr(0, dot);
+    return stem + ".xml";
 }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CTheme;
 class GDALDataset;
@@ -102,3 +103,19 @@ int ConvertLcpToGeoTiff(GDALDataset* source, const std::string& destination, con
 // Landscape band names and units of the eight first bands (1-based band numbers).
 const char* LandscapeBandDescription(int band);
 const char* LandscapeBandUnit(int band);
+
+class CThemeLegendData;
+
+// One band of a run's raster export: the theme in its legend's display units.
+struct ThemeBand {
+    const CTheme* Theme = nullptr;
+    const CThemeLegendData* Legend = nullptr; // null: the stored values, no unit name
+};
+
+// All bands as Float32 of one GeoTIFF with the size and origin of the first band's theme.
+// Empty on success, else the message to show.
+std::string WriteThemeBandsGeoTiff(const std::vector<ThemeBand>& bands, const std::string& projection,
+                                   const std::string& destination);
+
+// "winds.day2.tif" gives "winds.day2.xml": only the last extension is replaced.
+std::string SourceGridsDescriptionPath(const std::string& imagePath);

@@ -4,8 +4,12 @@
 #include "Quenlor6/app/ProjectPropertyRules.h"
 #include "Quenlor6/document/DocDialogHooks.h"
 
+#include "Quenlor6/app/ui/QNL4App.h"
+#include "platform/core/Ui.h"
+
 #include <wx/app.h>
 #include <wx/artprov.h>
+#include <wx/button.h>
 #include <wx/dcclient.h>
 #include <wx/listbox.h>
 #include <wx/sizer.h>
@@ -164,4 +168,101 @@ void InstallAppDialogHooks() {
     GetDocDialogHooks().ShowProjectProperties = [](CQNL4Doc& document, CQuenlor2WorkArea* area) {
         ShowProjectProperties(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, document, area);
     };
+}
+
+// Convert LCP to GeoTIFF ------------------------------------------------------------------------
+
+CConvertLCPtoGeoTiffDlg::CConvertLCPtoGeoTiffDlg(wxWindow* parent)
+    : wxDialog(parent, 276, "Convert LCP to GeoTIFF") {
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    auto row = [&](const char* label, int edit, int button) {
+        column->Add(new wxStaticText(this, wxID_ANY, label), 0, wxLEFT | wxRIGHT | wxTOP, 8);
+        auto* line = new wxBoxSizer(wxHORIZONTAL);
+        line->Add(ReadOnlyEdit(this, edit, 560), 1, wxEXPAND);
+        line->Add(new wxButton(this, button, "...", wxDefaultPosition, wxSize(32, -1)), 0, wxLEFT, 4);
+        column->Add(line, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
+    };
+    row("Source LCP File:", 1352, 1353);
+    row("Source Projection File:", 1354, 1355);
+    row("Destination GeoTIFF File:", 1356, 1357);
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    auto* ok = new wxButton(this, wxID_OK, "OK");
+    ok->SetDefault();
+    buttons->Add(ok, 0, wxALL, 4);
+    buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0, wxALL, 4);
+    buttons->Add(new wxButton(this, 1405, "Help"), 0, wxALL, 4);
+    column->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 4);
+    SetSizerAndFit(column);
+    FindWindow(1355)->Enable(false);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowseSource(); }, 1353);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowseProjection(); }, 1355);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowseDestination(); }, 1357);
+    Bind(
+        wxEVT_BUTTON, [](wxCommandEvent&) { wxGetApp().ShowHelpTopic(57); }, 1405);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, wxID_OK);
+}
+
+void CConvertLCPtoGeoTiffDlg::Refresh_() {
+    dynamic_cast<wxTextCtrl*>(FindWindow(1352))->ChangeValue(wxString::FromUTF8(rules.SourceFile()));
+    dynamic_cast<wxTextCtrl*>(FindWindow(1354))->ChangeValue(wxString::FromUTF8(rules.ProjectionFile()));
+    dynamic_cast<wxTextCtrl*>(FindWindow(1356))->ChangeValue(wxString::FromUTF8(rules.DestinationFile()));
+    FindWindow(1355)->Enable(rules.ProjectionButtonEnabled());
+}
+
+void CConvertLCPtoGeoTiffDlg::OnBrowseSource() {
+    platform::FileRequest request;
+    request.title = "Select Source LCP file";
+    request.defaultExt = "lcp";
+    request.filter = "Legacy LCP files (*.lcp)|*.lcp||";
+    const auto path = platform::GetUi().OpenFile(request);
+    if (!path)
+        return;
+    const std::string message = rules.ChooseSource(*path);
+    Refresh_();
+    if (!message.empty())
+        platform::GetUi().Message(message);
+}
+
+void CConvertLCPtoGeoTiffDlg::OnBrowseProjection() {
+    platform::FileRequest request;
+    request.title = "Select Source Projection file";
+    request.defaultExt = "prj";
+    request.filter = "ESRI Projection Files (*.prj)|*.prj||";
+    const auto path = platform::GetUi().OpenFile(request);
+    if (!path)
+        return;
+    const std::string message = rules.ChooseProjection(*path);
+    Refresh_();
+    if (!message.empty())
+        platform::GetUi().Message(message);
+}
+
+void CConvertLCPtoGeoTiffDlg::OnBrowseDestination() {
+    platform::FileRequest request;
+    request.title = "Select Destination GeoTIFF file";
+    request.defaultExt = "tif";
+    request.filter = "GeoTIFF files (*.tif)|*.tif||";
+    request.overwritePrompt = true;
+    const auto path = platform::GetUi().SaveFile(request);
+    if (!path)
+        return;
+    rules.ChooseDestination(*path);
+    Refresh_();
+}
+
+void CConvertLCPtoGeoTiffDlg::OnOK() {
+    bool success = false;
+    const std::string message = rules.Ok(success);
+    platform::GetUi().Message(message);
+    if (success)
+        EndModal(wxID_OK);
+}
+
+void ShowConvertLcpToGeoTiff(wxWindow* parent) {
+    CConvertLCPtoGeoTiffDlg dialog(parent);
+    dialog.ShowModal();
 }

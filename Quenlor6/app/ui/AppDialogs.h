@@ -3,6 +3,7 @@
 // properties. Their rules live in Quenlor6/app (FileSelectRules, ProjectPropertyRules); these
 // classes only lay out and fill the controls.
 
+#include "Quenlor6/app/ConvertLcpRules.h"
 #include <string>
 
 #include <wx/dialog.h>
@@ -64,4 +65,21 @@ void ShowProjectProperties(wxWindow* parent, CQNL4Doc& document, CQuenlor2WorkAr
 
 // Lets the document's property commands open CProjectPropertyDialog over the application's top
 // window (done once at start-up).
+// "Convert LCP to GeoTIFF" (dialog 276) over ConvertLcpRules.
+class CConvertLCPtoGeoTiffDlg : public wxDialog {
+public:
+    explicit CConvertLCPtoGeoTiffDlg(wxWindow* parent);
+    ConvertLcpRules& Rules() { return rules; }
+    void OnBrowseSource();
+    void OnBrowseProjection();
+    void OnBrowseDestination();
+    void OnOK();
+
+private:
+    void Refresh_();
+    ConvertLcpRules rules;
+};
+// Shows the converter modally (command 32952).
+void ShowConvertLcpToGeoTiff(wxWindow* parent);
+
 void InstallAppDialogHooks();

@@ -75,8 +75,7 @@ wxBitmap ToolPicture(const char* name) {
 
 // Commands of other windows and dialogs that are not part of the program yet.
 const int NotYetAvailable[] = {WxId(cmd::ExtractArchive), WxId(cmd::CreateLandscapeFile),
-                               WxId(cmd::ConvertLcpToGeoTiff), WxId(cmd::PredefinedLegends),
-                               WxId(cmd::ConvertWtrWnd)};
+                               WxId(cmd::PredefinedLegends), WxId(cmd::ConvertWtrWnd)};
 
 // The "Preferences" sheet over the application's records and background picture.
 void ShowApplicationPreferences(wxWindow* frame) {
@@ -148,6 +147,9 @@ bool CMainFrame::OnCreate() {
     Bind(wxEVT_MENU, &CMainFrame::OnHelpSuppressed, this, WxId(cmd::HelpFinder));
     Bind(wxEVT_MENU, &CMainFrame::OnHelpSuppressed, this, WxId(cmd::HelpUsing));
     Bind(wxEVT_MENU, &CMainFrame::OnLaunchTerrafetch, this, WxId(cmd::LaunchTerrafetch));
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { ShowConvertLcpToGeoTiff(this); },
+        WxId(cmd::ConvertLcpToGeoTiff));
     Bind(wxEVT_MENU, &CMainFrame::OnLaunchTerrafetch, this, WxId(cmd::LaunchTerrafetchLandscape));
     Bind(wxEVT_MENU, &CMainFrame::OnLaunchSkyfetch, this, WxId(cmd::LaunchSkyfetch));
     Bind(wxEVT_MENU, &CMainFrame::OnShaderBar, this, WxId(cmd::ShaderBar));

@@ -4,6 +4,7 @@
 #include "Quenlor6/document/WorkArea.h"
 #include "Quenlor6/landscape/LandscapeWriters.h"
 #include "Quenlor6/themes/Theme.h"
+#include "Quenlor6/themes/ThemeLegendData.h"
 #include "platform/core/Ui.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
@@ -408,4 +409,50 @@ TEST(GeoTiffLandscapeWriter, FailuresLeaveTheOldFileAndSayWhy) {
     ASSERT_FALSE(ui->Messages().empty());
     EXPECT_EQ(ui->Messages().back().rfind("Error. No projection information", 0), 0u);
     EXPECT_EQ(Slurp(tif), "old");
+}
+
+TEST(RunRasterExport, BandsInOrderInDisplayUnitsWithNoData) {
+    ScratchFolder folder;
+    std::array<CTheme, 3> themes;
+    std::array<CThemeLegendData, 3> legends;
+    const std::vector<float> cells = {100, -9999, 300, 400, 500, 600};
+    const char* names[] = {"Flame Length", "Rate of Spread", "Elevation"};
+    std::vector<ThemeBand> bands;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(themes[i].CreateFromFloatGrid(names[i], 5000, 1000, 30, 20, 2, 3, -9999, cells.data(), 0,
+                                                i == 2 ? 0 : 10),
+                  1);
+        legends[i].SetTheme(&themes[i]);
+        bands.push_back({&themes[i], &legends[i]});
+    }
+    legends[2].SetUnitsIndex(1); // elevation shown in feet
+    const std::string path = folder.File("out.tif");
+    ASSERT_EQ(WriteThemeBandsGeoTiff(bands, Utm11Wkt(), path), "");
+    Dataset d = Open(path);
+    ASSERT_TRUE(d);
+    ASSERT_EQ(d->GetRasterCount(), 3);
+    double t[6];
+    ASSERT_EQ(d->GetGeoTransform(t), CE_None);
+    EXPECT_DOUBLE_EQ(t[3], 5000 + 2 * 20.0); // the cell height for y
+    EXPECT_DOUBLE_EQ(t[5], -20.0);
+    for (int b = 1; b <= 3; ++b) {
+        GDALRasterBand* band = d->GetRasterBand(b);
+        EXPECT_EQ(band->GetRasterDataType(), GDT_Float32);
+        EXPECT_STREQ(band->GetDescription(), names[b - 1]);
+        int has = 0;
+        EXPECT_EQ(band->GetNoDataValue(&has), -9999);
+        float v = 0;
+        ASSERT_EQ(band->RasterIO(GF_Read, 1, 0, 1, 1, &v, 1, 1, GDT_Float32, 0, 0), CE_None);
+        EXPECT_EQ(v, -9999);
+    }
+    float feet = 0;
+    ASSERT_EQ(d->GetRasterBand(3)->RasterIO(GF_Read, 0, 0, 1, 1, &feet, 1, 1, GDT_Float32, 0, 0), CE_None);
+    EXPECT_NEAR(feet, 328.08, 0.1);
+    EXPECT_STREQ(d->GetRasterBand(3)->GetUnitType(), legends[2].GetUnitsName().c_str());
+    EXPECT_STREQ(d->GetRasterBand(3)->GetMetadataItem("UnitOfMeasure"), legends[2].GetUnitsName().c_str());
+    EXPECT_NE(legends[2].GetUnitsName(), legends[0].GetUnitsName());
+
+    EXPECT_EQ(WriteThemeBandsGeoTiff({}, "", folder.File("none.tif")), "No output raster themes");
+    EXPECT_EQ(SourceGridsDescriptionPath("/a/b.c/winds.day2.tif"), "/a/b.c/winds.day2.xml");
+    EXPECT_EQ(SourceGridsDescriptionPath("/a/b.c/winds"), "/a/b.c/winds.xml");
 }

@@ -1,0 +1,17 @@
+#pragma once
+// The landscape writers' commands: Create, Save and Reload Landscape, a run's raster outputs as
+// one GeoTIFF and the source grids of a run's generated winds.
+
+#include <string>
+
+class CQNL4Doc;
+class CRun;
+
+void OnCreateLandscape(CQNL4Doc& document);
+void OnSaveLandscape(CQNL4Doc& document);
+void OnReloadLandscape(CQNL4Doc& document);
+void OnRasterOutputsToGeoTiff(CQNL4Doc& document, const CRun& run);
+void OnSaveSourceGrids(CRun& run);
+
+// The extension after the last "." in lower case, with its dot; empty without one.
+std::string LowerExtension(const std::string& path);
