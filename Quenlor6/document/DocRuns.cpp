@@ -2,6 +2,7 @@
 #include "Quenlor6/document/DocRuns.h"
 
 #include "Quenlor6/document/QNL4Doc.h"
+#include "Quenlor6/document/RunInputThemes.h"
 #include "Quenlor6/document/WorkArea.h"
 #include "Quenlor6/runs/FuelModels.h"
 #include "Quenlor6/runs/Run.h"
@@ -70,6 +71,46 @@ public:
         return area.CreateThemeLegendData(theme, values);
     }
     void UpdateAllViews(CQNL4Doc& document, int hint) override { document.UpdateAllViews(hint); }
+    void AddWindVectorThemeToDisplay(CQNL4Doc& document, CWindVectorTheme* theme) override {
+        if (!theme || HasDrawItem(document, theme))
+            return;
+        auto* item = new CVectorThemeItem;
+        item->WindVectorTheme = theme;
+        document.DrawOrder.push_back(item);
+        if (!document.GetWindVectorLegend(theme))
+            document.CreateWindVectorLegend(theme);
+        document.SetModifiedFlag(true);
+        document.RebuildLegendWindow();
+    }
+    void AddVectorThemeToDisplay(CQNL4Doc& document, CVectorTheme* theme) override {
+        if (!theme || HasDrawItem(document, theme))
+            return;
+        auto* item = new CVectorThemeItem;
+        item->VectorTheme = theme;
+        document.DrawOrder.push_back(item);
+        document.SetModifiedFlag(true);
+        document.RebuildLegendWindow();
+    }
+    void DeleteRunOutputChildItems(CQNL4Doc& document, void* runItem) override {
+        if (TreeViewHost* tree = document.GetTreeView(); tree && runItem)
+            tree->DeleteRunOutputChildItems(runItem);
+    }
+    void DeleteOverlayChildItem(CQNL4Doc& document, void* runItem, const void* overlay) override {
+        if (TreeViewHost* tree = document.GetTreeView(); tree && runItem && overlay)
+            tree->DeleteOverlayChildItem(runItem, overlay);
+    }
+    void ClearOtherRunsDisplayFlags(CQNL4Doc& document, const void* run) override {
+        ::ClearOtherRunsDisplayFlags(document, static_cast<const CRun*>(run));
+    }
+
+private:
+    static bool HasDrawItem(const CQNL4Doc& document, const void* overlay) {
+        return std::any_of(document.DrawOrder.begin(), document.DrawOrder.end(),
+                           [overlay](const CVectorThemeItem* i) {
+                               return i->VectorTheme == overlay || i->ContourTheme == overlay ||
+                                      i->WindVectorTheme == overlay;
+                           });
+    }
 };
 
 } // namespace

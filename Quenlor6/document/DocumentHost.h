@@ -34,6 +34,10 @@ public:
     virtual void DeleteItem(TreeItemHandle item) = 0;
     // Deletes the child items of a run's item that show one of the themes.
     virtual void DeleteThemeChildItems(TreeItemHandle runItem, const std::vector<const CTheme*>& themes) = 0;
+    // Deletes a run's output items (grids, overlays other than wind vectors, text outputs).
+    virtual void DeleteRunOutputChildItems(TreeItemHandle runItem) = 0;
+    // Deletes the child item of a run's item that shows the overlay (any overlay kind).
+    virtual void DeleteOverlayChildItem(TreeItemHandle runItem, const void* overlay) = 0;
 };
 
 // A modeless window the document keeps a pointer to (legend, point attributes, measure, 3-D).

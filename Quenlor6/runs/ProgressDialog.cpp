@@ -71,6 +71,18 @@ void UPDialogThreadData::SetRange(int maximum) {
     range.store(maximum & 0xFFFF);
 }
 
+bool UPDialogThreadData::ReportSuccessUnlessCancelled() {
+    {
+        std::lock_guard lock(waitMutex);
+        if (cancelRequested.load())
+            return false;
+        done.store(1);
+        reportedResult.store(1);
+    }
+    ReportCompletion(1);
+    return true;
+}
+
 void UPDialogThreadData::ReportCompletion(int result) {
     done.store(result);
     reportedResult.store(result);
@@ -214,6 +226,9 @@ void UPDialogRules::Cancel() {
     // Read before asking: a run woken by the cancel may finish at once and set done itself.
     const bool runGoing = data.done.load() == 0;
     data.RequestCancel();
+    // A success reported before this cancel stands: the run's outputs are whole and current.
+    if (data.done.load() == 1 && data.reportedResult.load() == 1)
+        data.completed.store(true);
     if (runGoing)
         status = "Termination Initiated... Please wait";
     cancelEnabled = false;

@@ -84,6 +84,9 @@ struct UPDialogThreadData {
     int GetRange() const { return range.load(); }
     // done = result, then UPDM_COMPLETED with the result while the dialog shows.
     void ReportCompletion(int result);
+    // ReportCompletion(1) unless a cancel was requested, decided under the cancel's lock so that
+    // a cancel is either seen here or comes after the success; false when cancelled.
+    bool ReportSuccessUnlessCancelled();
     // Hands work to the UI thread (see runOnUiThread).
     void OnUiThread(const std::function<void()>& work);
 

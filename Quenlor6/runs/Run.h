@@ -81,6 +81,9 @@ public:
     virtual void GetZephyrionGridDateTimes(int count, char** dateTimes) = 0;
 };
 
+// The message of a launch that ends by the user's cancel.
+inline constexpr const char* RunCancelledText = "The run was cancelled.";
+
 class CRun {
 public:
     CRun();
@@ -276,6 +279,9 @@ private:
     bool HoldsBasicPair() const;
     // Fails a launch: the message, "Unable to run Quenlor", completion with 0.
     int FailLaunch(const std::string& message);
+    // Ends a cancelled launch: its outputs are cleared on the UI thread, then it fails with the
+    // cancel text.
+    int CancelLaunch();
     void AddOutputTheme(CTheme* theme, int slot, const float* values);
     // Takes a listed output theme off the map, out of the list and the area, and deletes its legend;
     // the theme itself and its tree items are left to the caller. link may be null.

@@ -40,46 +40,37 @@ public:
     virtual void DeleteThemeChildItems(CQNL4Doc& document, void* runItem,
                                        const std::vector<const CTheme*>& themes) = 0;
 
-    // Launching and collecting a run. The defaults answer as a document without a landscape
-    // would; the document overrides them. Every call below is made on the UI thread.
+    // Launching and collecting a run. Every call below is made on the UI thread; each is pure so
+    // that a link cannot leave one out and silently answer as a document without a landscape.
 
     // The landscape file path and the cell size of its header.
-    virtual std::string GetLandscapeFile(CQNL4Doc& /*document*/) { return {}; }
-    virtual double GetLandscapeResolution(CQNL4Doc& /*document*/) { return 0.0; }
+    virtual std::string GetLandscapeFile(CQNL4Doc& document) = 0;
+    virtual double GetLandscapeResolution(CQNL4Doc& document) = 0;
     // Cell sizes of the first theme that is not of layer type 10; 1 and 1 without a landscape.
-    virtual void FindLandscapeCellSize(CQNL4Doc& /*document*/, double& x, double& y) { x = y = 1.0; }
+    virtual void FindLandscapeCellSize(CQNL4Doc& document, double& x, double& y) = 0;
     // True for the document's first area (the whole landscape).
-    virtual bool IsDefaultAnalysisArea(CQNL4Doc& /*document*/, const CQuenlor2WorkArea& /*area*/) {
-        return true;
-    }
+    virtual bool IsDefaultAnalysisArea(CQNL4Doc& document, const CQuenlor2WorkArea& area) = 0;
     // The area's edges; false when they are not known.
-    virtual bool GetAnalysisAreaBounds(const CQuenlor2WorkArea& /*area*/, double& /*east*/, double& /*west*/,
-                                       double& /*north*/, double& /*south*/) {
-        return false;
-    }
+    virtual bool GetAnalysisAreaBounds(const CQuenlor2WorkArea& area, double& east, double& west,
+                                       double& north, double& south) = 0;
     // Enters the theme's cell rectangle in the area.
-    virtual void AddThemeRect(CQuenlor2WorkArea& /*area*/, CTheme* /*theme*/) {}
+    virtual void AddThemeRect(CQuenlor2WorkArea& area, CTheme* theme) = 0;
     // A new legend of the theme over the area (the theme is in the area already); values, when
     // given, are the theme's whole grid. Null leaves the run to make a plain one.
-    virtual CThemeLegendData* CreateThemeLegendData(CQuenlor2WorkArea& /*area*/, CTheme* /*theme*/,
-                                                    const float* /*values*/) {
-        return nullptr;
-    }
+    virtual CThemeLegendData* CreateThemeLegendData(CQuenlor2WorkArea& area, CTheme* theme,
+                                                    const float* values) = 0;
     // A run's wind-vector overlay joins the draw order with its own legend; the run keeps it.
-    virtual void AddWindVectorThemeToDisplay(CQNL4Doc& /*document*/, CWindVectorTheme* /*theme*/) {}
+    virtual void AddWindVectorThemeToDisplay(CQNL4Doc& document, CWindVectorTheme* theme) = 0;
     // The legend of a wind-vector overlay; null when it has none.
-    virtual const CWVLegendData* GetWindVectorLegend(CQNL4Doc& /*document*/,
-                                                     const CWindVectorTheme* /*theme*/) {
-        return nullptr;
-    }
+    virtual const CWVLegendData* GetWindVectorLegend(CQNL4Doc& document, const CWindVectorTheme* theme) = 0;
     // A run's vector overlay joins the draw order; the run keeps it.
-    virtual void AddVectorThemeToDisplay(CQNL4Doc& /*document*/, CVectorTheme* /*theme*/) {}
+    virtual void AddVectorThemeToDisplay(CQNL4Doc& document, CVectorTheme* theme) = 0;
     // Project tree: the output child items of a run's item, and the item of one overlay.
-    virtual void DeleteRunOutputChildItems(CQNL4Doc& /*document*/, void* /*runItem*/) {}
-    virtual void DeleteOverlayChildItem(CQNL4Doc& /*document*/, void* /*runItem*/, const void* /*overlay*/) {}
-    virtual void UpdateAllViews(CQNL4Doc& /*document*/, int /*hint*/) {}
+    virtual void DeleteRunOutputChildItems(CQNL4Doc& document, void* runItem) = 0;
+    virtual void DeleteOverlayChildItem(CQNL4Doc& document, void* runItem, const void* overlay) = 0;
+    virtual void UpdateAllViews(CQNL4Doc& document, int hint) = 0;
     // Hides the overlays of every other run before a launch.
-    virtual void ClearOtherRunsDisplayFlags(CQNL4Doc& /*document*/, const void* /*run*/) {}
+    virtual void ClearOtherRunsDisplayFlags(CQNL4Doc& document, const void* run) = 0;
 };
 
 // The process-wide link; null until the document module installs one.

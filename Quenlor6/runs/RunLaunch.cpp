@@ -21,6 +21,16 @@ int CRun::FailLaunch(const std::string& message) {
     return 0;
 }
 
+int CRun::CancelLaunch() {
+    // Whatever the engine or the collection made before the cancel is dropped: a cancelled launch
+    // leaves the run without current outputs, never with a part of them.
+    progressData->OnUiThread([&] {
+        basicOutputsCurrent = false;
+        ClearOutputs();
+    });
+    return FailLaunch(RunCancelledText);
+}
+
 int CRun::LaunchQuenlor() {
     UPDialogThreadData* data = progressData;
     QuenlorEngine* engine = GetQuenlor();
@@ -39,10 +49,17 @@ int CRun::LaunchQuenlor() {
         platform::RemoveFile(path);
         return FailLaunch(engine->CommandFileError(result));
     }
+    if (data->cancelRequested.load()) {
+        platform::RemoveFile(path);
+        return CancelLaunch();
+    }
     result = engine->LaunchQuenlor(0);
     runEndClock = static_cast<int>(ProcessClockMs());
     // Every launch has a file of its own, so it goes once the engine is done with it.
     platform::RemoveFile(path);
+    // The engine may finish its last rows after the cancel reached it and still answer 1.
+    if (data->cancelRequested.load())
+        return CancelLaunch();
     if (result != 1)
         return FailLaunch(engine->CommandFileError(result));
     // The monitor polls at once and ends, so its final position comes before the completion.
@@ -50,6 +67,8 @@ int CRun::LaunchQuenlor() {
     data->WaitForMonitor(2 * data->pollInterval);
     CollectQuenlorOutputs();
     themesReadyClock = static_cast<int>(ProcessClockMs());
-    data->ReportCompletion(1);
+    // Success only when no cancel came first; the check and the report are one step.
+    if (!data->ReportSuccessUnlessCancelled())
+        return CancelLaunch();
     return 1;
 }

@@ -232,8 +232,10 @@ int CRun::CollectQuenlorOutputs() {
                 return;
             builder->SetName(made.get(), overlayName);
             data->OnUiThread([&] {
-                if (current && link && document)
+                if (current && link && document) {
+                    link->DeleteOverlayChildItem(*document, treeItem, current.get());
                     (link->*takeOut)(*document, current.get());
+                }
                 current = std::move(made);
                 if (link && document)
                     link->AddWindVectorThemeToDisplay(*document, current.get());

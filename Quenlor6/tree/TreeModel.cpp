@@ -537,6 +537,14 @@ void ProjectTree::DeleteRunOutputChildItems(TreeItemHandle runItem) {
     CurrentItem = nullptr;
 }
 
+void ProjectTree::DeleteOverlayChildItem(TreeItemHandle item, const void* overlay) {
+    if (!item || !overlay)
+        return;
+    DeleteItem(FindChild(item, [overlay](const CTreeItem& d) {
+        return d.WindVectorTheme == overlay || d.VectorTheme == overlay || d.ContourTheme == overlay;
+    }));
+}
+
 void ProjectTree::DeleteAreaThemeItems(const CTheme* theme) {
     if (AnalysisAreasItem)
         for (TreeItemHandle areaItem : control.GetChildren(AnalysisAreasItem)) {

@@ -151,6 +151,8 @@ public:
     void DeleteContourChildItem(TreeItemHandle item, const CContourTheme* theme);
     void DeleteThemeChildItems(TreeItemHandle item, const CTheme* a, const CTheme* b);
     void DeleteRunOutputChildItems(TreeItemHandle runItem);
+    // The child item that shows the overlay, whatever its kind.
+    void DeleteOverlayChildItem(TreeItemHandle item, const void* overlay);
     void DeleteAreaThemeItems(const CTheme* theme);
     void DeleteItem(TreeItemHandle item);
     void SetItemText(TreeItemHandle item, const std::string& text);

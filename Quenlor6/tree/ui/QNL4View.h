@@ -26,6 +26,12 @@ public:
     void SetItemText(TreeItemHandle item, const std::string& text) override;
     void DeleteItem(TreeItemHandle item) override;
     void DeleteThemeChildItems(TreeItemHandle runItem, const std::vector<const CTheme*>& themes) override;
+    void DeleteRunOutputChildItems(TreeItemHandle runItem) override {
+        tree->DeleteRunOutputChildItems(runItem);
+    }
+    void DeleteOverlayChildItem(TreeItemHandle runItem, const void* overlay) override {
+        tree->DeleteOverlayChildItem(runItem, overlay);
+    }
 
     void OnInitialUpdate();
     ProjectTree& Tree() { return *tree; }

@@ -30,6 +30,8 @@ public:
     void SetItemText(TreeItemHandle, const std::string&) override {}
     void DeleteItem(TreeItemHandle item) override { deleted.push_back(item); }
     void DeleteThemeChildItems(TreeItemHandle, const std::vector<const CTheme*>&) override {}
+    void DeleteRunOutputChildItems(TreeItemHandle) override {}
+    void DeleteOverlayChildItem(TreeItemHandle, const void*) override {}
     std::vector<TreeItemHandle> deleted;
 };
 

@@ -1,6 +1,7 @@
 #include "Quenlor6/runs/FileCheckers.h"
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/runs/RunDocumentLink.h"
+#include "StandaloneLink.h"
 
 #include "platform/core/Ui.h"
 
@@ -34,7 +35,7 @@ protected:
 };
 
 // Hands the run the area's fuel models; nothing else is asked in these checks.
-class AreaLink : public RunDocumentLink {
+class AreaLink : public StandaloneLink {
 public:
     std::vector<int> models;
     explicit AreaLink(std::vector<int> m) : models(std::move(m)) { SetRunDocumentLink(this); }

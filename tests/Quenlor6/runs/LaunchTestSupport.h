@@ -7,6 +7,7 @@
 #include "Quenlor6/runs/RunDocumentLink.h"
 #include "Quenlor6/themes/Theme.h"
 #include "Quenlor6/themes/ThemeLegendData.h"
+#include "StandaloneLink.h"
 
 #include <atomic>
 #include <chrono>
@@ -31,7 +32,7 @@ inline CQuenlor2WorkArea* FakeArea() {
     return reinterpret_cast<CQuenlor2WorkArea*>(&storage);
 }
 
-class TestLink : public RunDocumentLink {
+class TestLink : public StandaloneLink {
 public:
     TestLink() { SetRunDocumentLink(this); }
     ~TestLink() override { SetRunDocumentLink(nullptr); }
@@ -193,6 +194,8 @@ public:
     double windWest = 990.0, windSouth = 1980.0;
     std::map<int, std::vector<float>> grids; // slot -> cells; a slot without an entry has none
     bool fillEverySlot = true;
+    // The engine finishes its steps and answers launchResult whatever the cancel.
+    bool ignoreCancel = false;
 
     int SetAnalysisArea(double, double, double, double) override { return Call(1); }
     int CommandFileLoad(const char* path) override {
@@ -224,7 +227,7 @@ public:
             state.store(step.state);
             progress.store(step.progress);
             for (int t = 0; t < stepMs; t += 5) {
-                if (cancel.load()) {
+                if (cancel.load() && !ignoreCancel) {
                     state.store(0);
                     return 7;
                 }

@@ -3,6 +3,7 @@
 #include "Quenlor6/runs/RunDocumentLink.h"
 #include "Quenlor6/themes/Theme.h"
 #include "Quenlor6/themes/ThemeLegendData.h"
+#include "StandaloneLink.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ std::string Label(const CTheme* theme) {
 }
 
 // Records what a run asks of its document and area.
-class RecordingLink : public RunDocumentLink {
+class RecordingLink : public StandaloneLink {
 public:
     std::vector<std::string>& log;
     std::vector<int> fuelModels;

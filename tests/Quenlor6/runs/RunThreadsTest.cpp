@@ -198,6 +198,58 @@ TEST_F(RunThreadsTest, CancelReachesTheEngineWithinOnePoll) {
     EXPECT_EQ(0, probe.callsAfterDelete.load());
 }
 
+TEST_F(RunThreadsTest, ACancelAtAnyStageEndsAsCancelledWithoutOutputs) {
+    // The engine stops at the cancel, or finishes its last rows and answers success anyway.
+    for (const bool ignoreCancel : {false, true}) {
+        SCOPED_TRACE(ignoreCancel ? "engine ignores the cancel" : "engine stops");
+        recordingUi->Clear();
+        if (!run.GetQuenlor()) {
+            engine = new FakeEngine(probe);
+            run.quenlorEngine = Owned<QuenlorEngine>(engine);
+        }
+        run.outputs.flameLength = run.outputs.spreadVectors = true;
+        run.outputs.maxSpreadDir = run.outputs.ellipseB = true;
+        engine->ignoreCancel = ignoreCancel;
+        engine->steps = {{4, 0.5}, {4, 0.6}, {4, 0.7}};
+        engine->stepMs = 300;
+        ui.pressCancel = [&](UPDialogRules&) { return engine->state.load() == 4; };
+        EXPECT_EQ(UPDialogEndTerminated, Launch());
+        EXPECT_EQ((std::vector<std::string>{"The run was cancelled."}), recordingUi->Messages());
+        EXPECT_EQ((std::vector<int>{0}), completions);
+        EXPECT_EQ("Termination Initiated... Please wait", ui.statusAtEnd);
+        // Nothing of the cancelled launch is taken as current.
+        EXPECT_TRUE(run.themes.empty());
+        EXPECT_TRUE(run.legends.empty());
+        EXPECT_TRUE(run.runLogs.empty());
+        EXPECT_FALSE(run.spreadVectorTheme);
+        EXPECT_FALSE(run.basicOutputsCurrent);
+        EXPECT_TRUE(link.areaThemes.empty());
+        EXPECT_EQ(0, link.offUiCalls);
+    }
+}
+
+TEST(UPDialogRulesTest, ASuccessReportedBeforeTheCancelStands) {
+    // The worker's success and the user's press cross: whichever came first decides.
+    UPDialogThreadData first;
+    UPDialogRules rules(first, "Quenlor Progress...", true);
+    rules.Start();
+    ASSERT_TRUE(first.ReportSuccessUnlessCancelled());
+    rules.Cancel(); // before the dialog took the completion
+    first.finished.store(true);
+    ASSERT_TRUE(rules.ReadyToEnd());
+    EXPECT_EQ(UPDialogEndOk, rules.GetEndCode());
+
+    UPDialogThreadData second;
+    UPDialogRules late(second, "Quenlor Progress...", true);
+    late.Start();
+    late.Cancel();
+    EXPECT_FALSE(second.ReportSuccessUnlessCancelled());
+    EXPECT_EQ(0, second.done.load());
+    second.finished.store(true);
+    ASSERT_TRUE(late.ReadyToEnd());
+    EXPECT_EQ(UPDialogEndTerminated, late.GetEndCode());
+}
+
 TEST_F(RunThreadsTest, FailuresShowTheirTextThenUnableToRun) {
     struct Case {
         const char* name;
