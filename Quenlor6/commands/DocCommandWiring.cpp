@@ -7,6 +7,7 @@
 #include "Quenlor6/commands/RunCommands.h"
 #include "Quenlor6/commands/ThemeCommands.h"
 #include "Quenlor6/commands/WeatherToolLaunch.h"
+#include "Quenlor6/document/DocDialogHooks.h"
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/document/WorkArea.h"
 #include "Quenlor6/runs/Run.h"
@@ -121,4 +122,42 @@ void RegisterStandardDocCommands() {
     });
     RegisterDocCommand(SaveTextAs, [](DocCommandContext& c) { OnSaveRunText(c.Doc, *c.Caret->TextOutput); });
     RegisterDocCommand(OpenText, [](DocCommandContext& c) { OnOpenRunText(c.Doc, *c.Caret->TextOutput); });
+}
+
+bool IsDocCommandAvailable(int id) {
+    const DocDialogHooks& hooks = GetDocDialogHooks();
+    const auto hasSheet = [&hooks](int kind) {
+        return hooks.ShowRunSheet && hooks.HasRunSheet && hooks.HasRunSheet(kind);
+    };
+    switch (id) {
+    case ViewLegend:
+        return static_cast<bool>(hooks.ToggleLegendWindow);
+    case View3D:
+        return static_cast<bool>(hooks.Show3DWindow);
+    case LandscapeThemeProperties:
+    case GridThemeProperties:
+    case OutputThemeProperties:
+        return static_cast<bool>(hooks.EditLegend);
+    case ThemeStatistics:
+        return static_cast<bool>(hooks.ShowStatistics);
+    case PointAttributes:
+        return static_cast<bool>(hooks.ShowPointAttributes);
+    case EditLandscape:
+        return static_cast<bool>(hooks.EditLandscape);
+    case LandscapeProperties:
+        return static_cast<bool>(hooks.BuildLandscape);
+    case ProjectProperties:
+    case AreaProperties:
+        return static_cast<bool>(hooks.ShowProjectProperties);
+    case NewQuenlorRun:
+        return hasSheet(0);
+    case NewVantrelRun:
+        return hasSheet(1);
+    case NewSpatialZelomRun:
+        return hasSheet(2);
+    case RunProperties:
+        return static_cast<bool>(hooks.ShowRunSheet);
+    default:
+        return true;
+    }
 }

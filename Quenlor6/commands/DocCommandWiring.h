@@ -3,3 +3,7 @@
 // document's command map. Called once at start-up; the toolkit side adds the map view's.
 
 void RegisterStandardDocCommands();
+
+// Whether the window or dialog behind a command is there: its opener is installed (and, for the
+// new-run commands, a sheet for the run's kind). A command that is not available is greyed.
+bool IsDocCommandAvailable(int id);

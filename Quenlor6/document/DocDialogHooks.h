@@ -2,7 +2,8 @@
 // Windows and dialogs of other parts of the program that the document's commands open: run sheets,
 // theme dialogs, the legend, point and 3-D windows, the landscape editor and builder, the project
 // properties. Each part installs its opener at start-up; a command whose opener is not installed
-// does nothing (a dialog then counts as cancelled). Tests install their own.
+// is greyed (IsDocCommandAvailable), so installing the opener is what enables it. Tests install
+// their own.
 
 #include "Quenlor6/document/DocumentHost.h"
 #include "Quenlor6/document/ThemeRect.h"
@@ -28,6 +29,8 @@ struct RasterThemeChoice {
 struct DocDialogHooks {
     // The property sheet that fits the run's kind.
     std::function<void(CRun& run)> ShowRunSheet;
+    // Whether ShowRunSheet has a sheet for runs of a kind: 0 basic, 1 fire growth, 2 fire effects.
+    std::function<bool(int runKind)> HasRunSheet;
     // Scrolls a tree item into view; select also makes it the selected item.
     std::function<void(CQNL4Doc& document, TreeItemHandle item, bool select)> ShowTreeItem;
     // "Create/Modify Legend" on a theme, its legend and the area; true on OK.

@@ -207,8 +207,8 @@ public:
                 continue;
             }
             menu.Append(WxId(item.Command), wxString::FromUTF8(item.Text));
-            const bool served =
-                IsHelpItem(item.Command) || item.Command == FileSave || IsDocCommandServed(item.Command);
+            const bool served = IsHelpItem(item.Command) || item.Command == FileSave ||
+                                (IsDocCommandServed(item.Command) && IsDocCommandAvailable(item.Command));
             menu.Enable(WxId(item.Command), served && !greyed.count(item.Command));
         }
         view.SelectItem(id);
@@ -341,7 +341,7 @@ private:
             MakeDocCommandState(project, map ? map->GetToolMode() : toolmode::Identify,
                                 legend && legend->IsShown(), AppEnable3D());
         const CommandUpdate update = GetCommandUpdate(id, state);
-        const bool served = IsDocCommandServed(id);
+        const bool served = IsDocCommandServed(id) && IsDocCommandAvailable(id);
         if (update.SetsEnabled || !served)
             event.Enable(served && update.Enabled);
         if (update.SetsCheck)

@@ -245,4 +245,7 @@ void InstallRunSheetOpener(std::function<void(int topic)> showHelp) {
         GetRunSetupHooks().showHelpTopic = std::move(showHelp);
     GetRunSetupHooks().showRunSheet = [](CRun& run) { return ShowRunSheetModal(run); };
     GetDocDialogHooks().ShowRunSheet = [](CRun& run) { ShowRunSheetModal(run); };
+    // The fire-growth and fire-effects sheets install their own answer with their opener.
+    if (!GetDocDialogHooks().HasRunSheet)
+        GetDocDialogHooks().HasRunSheet = [](int runKind) { return runKind == 0; };
 }

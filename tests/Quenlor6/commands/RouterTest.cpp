@@ -1,8 +1,10 @@
 #include "DocFixtures.h"
 
 #include "Quenlor6/commands/DocCommandRouter.h"
+#include "Quenlor6/commands/DocCommandWiring.h"
 #include "Quenlor6/commands/DocCommands.h"
 #include "Quenlor6/commands/UserShapes.h"
+#include "Quenlor6/document/DocDialogHooks.h"
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/themes/ContourTheme.h"
 #include "Quenlor6/tree/TreeModel.h"
@@ -11,6 +13,52 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+TEST(DocCommandRouter, ACommandWithoutItsWindowIsGreyedUntilTheOpenerIsInstalled) {
+    DocDialogHooks& hooks = GetDocDialogHooks();
+    const DocDialogHooks saved = hooks;
+    hooks = DocDialogHooks();
+    struct Case {
+        int id;
+        std::function<void()> install;
+    };
+    const Case cases[] = {
+        {doccmd::ViewLegend, [&] { hooks.ToggleLegendWindow = [](CQNL4Doc&) {}; }},
+        {doccmd::View3D, [&] { hooks.Show3DWindow = [](CQNL4Doc&) {}; }},
+        {doccmd::GridThemeProperties,
+         [&] {
+             hooks.EditLegend = [](CQNL4Doc&, CTheme&, CThemeLegendData&, CQuenlor2WorkArea&) {
+                 return true;
+             };
+         }},
+        {doccmd::ThemeStatistics,
+         [&] {
+             hooks.ShowStatistics = [](CQNL4Doc&, CTheme&, CThemeLegendData&, const CThemeRect&, int,
+                                       const std::string&) {};
+         }},
+        {doccmd::PointAttributes, [&] { hooks.ShowPointAttributes = [](CQNL4Doc&, double, double) {}; }},
+        {doccmd::EditLandscape, [&] { hooks.EditLandscape = [](CQNL4Doc&) {}; }},
+        {doccmd::LandscapeProperties,
+         [&] { hooks.BuildLandscape = [](CQNL4Doc&) { return std::optional<std::string>(); }; }},
+        {doccmd::AreaProperties, [&] { hooks.ShowProjectProperties = [](CQNL4Doc&, CQuenlor2WorkArea*) {}; }},
+        {doccmd::NewVantrelRun,
+         [&] {
+             hooks.ShowRunSheet = [](CRun&) {};
+             hooks.HasRunSheet = [](int kind) { return kind == 1; };
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_FALSE(IsDocCommandAvailable(c.id));
+        c.install();
+        EXPECT_TRUE(IsDocCommandAvailable(c.id));
+    }
+    // A sheet for fire-growth runs only: the fire-effects run stays greyed.
+    EXPECT_FALSE(IsDocCommandAvailable(doccmd::NewSpatialZelomRun));
+    // Commands this part serves itself are always there.
+    EXPECT_TRUE(IsDocCommandAvailable(doccmd::ZoomIn));
+    hooks = saved;
+}
 
 TEST(DocCommandRouter, TreeCommandsActOnlyOnTheirKind) {
     platform::ScopedRecordingUi ui;
