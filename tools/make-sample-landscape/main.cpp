@@ -11,8 +11,19 @@
 #include <string>
 
 int main(int argc, char** argv) {
+    const auto usage = [&](FILE* to) { std::fprintf(to, "usage: %s <output folder> [seed]\n", argv[0]); };
+    if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        usage(stdout);
+        return 0;
+    }
     if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: %s <output folder> [seed]\n", argv[0]);
+        usage(stderr);
+        return 2;
+    }
+    // Any other option is a mistake, never the name of a folder to make.
+    if (argv[1][0] == '-') {
+        std::fprintf(stderr, "make-sample-landscape: unknown option %s\n", argv[1]);
+        usage(stderr);
         return 2;
     }
     int32_t seed = 1;
