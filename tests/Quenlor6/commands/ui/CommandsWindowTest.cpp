@@ -8,6 +8,7 @@
 #include "Quenlor6/commands/DocCommands.h"
 #include "Quenlor6/commands/ui/CommandIds.h"
 #include "Quenlor6/commands/ui/DocCommandHandler.h"
+#include "Quenlor6/document/DocDialogHooks.h"
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/document/WorkArea.h"
 #include "Quenlor6/document/ui/ProjectDocument.h"
@@ -252,10 +253,13 @@ TEST_F(CommandsWindowTest, TreePopupsGreyByTheirRulesAndHelpOpensTheTopic) {
     request.SetEventObject(tree);
     tree->GetEventHandler()->ProcessEvent(request);
     TreePopupHook = nullptr;
-    // A landscape is open and unedited: "&Open" and "&Reload Landscape" are greyed.
-    const std::vector<std::pair<std::string, bool>> expected = {{"&Properties", true},
+    // A landscape is open and unedited: "&Open" and "&Reload Landscape" are greyed; "&Properties"
+    // and "&Edit Landscape" stay greyed while their dialogs are not installed.
+    const bool builder = static_cast<bool>(GetDocDialogHooks().BuildLandscape);
+    const bool editor = static_cast<bool>(GetDocDialogHooks().EditLandscape);
+    const std::vector<std::pair<std::string, bool>> expected = {{"&Properties", builder},
                                                                 {"&Open", false},
-                                                                {"&Edit Landscape", true},
+                                                                {"&Edit Landscape", editor},
                                                                 {"&Reload Landscape", false},
                                                                 {"&Help", true}};
     EXPECT_EQ(items, expected);
