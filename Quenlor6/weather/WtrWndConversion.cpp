@@ -1,0 +1,413 @@
+#include "Quenlor6/weather/WtrWndConversion.h"
+
+#include "Quenlor6/weather/WxStream.h"
+#include "platform/core/TextLines.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <vector>
+
+using platform::OleDateTime;
+using platform::OleDateTimeSpan;
+
+namespace {
+
+constexpr double OneHour = 1.0 / 24.0;
+constexpr size_t DailyLinePiece = 254;
+
+// A time of the record's day from hhmm; 2400 is the end of the day, midnight of the next one.
+OleDateTime DayTime(int year, int month, int day, int hhmm) {
+    if (hhmm == 2400) {
+        OleDateTime midnight(year, month, day, 0, 0, 0);
+        if (!midnight.IsValid())
+            return midnight;
+        return midnight + OleDateTimeSpan(1.0);
+    }
+    return OleDateTime(year, month, day, hhmm / 100, hhmm % 100, 0);
+}
+
+// Whole minutes from a to b (half a second rounds away from zero).
+long WholeMinutes(const OleDateTime& a, const OleDateTime& b) {
+    return static_cast<long>(OleDateTimeSpan(b.GetContinuousDays() - a.GetContinuousDays()).GetTotalMinutes());
+}
+
+int MinuteOfDay(int hhmm) { return hhmm / 100 * 60 + hhmm % 100; }
+
+struct DailyWeatherRecord {
+    int year = 0;
+    OleDateTime maxTime, minTime;
+    OleDateTime date; // 00:00 of the record's day
+    int month = 0, day = 0;
+    double precipitation = 0;
+    int minTemperature = 0, maxTemperature = 0;
+    int minTimeHhmm = 0, maxTimeHhmm = 0;
+    int maxHumidity = 0, minHumidity = 0;
+    int elevation = 0;
+    int rainStart = 0, rainEnd = 0;
+
+    struct Extreme {
+        OleDateTime time;
+        int temperature = 0;
+        int humidity = 0;
+    };
+    // The earlier and later extremes of the day with their values.
+    void Extremes(Extreme& earlier, Extreme& later) const {
+        const bool bothValid = maxTime.IsValid() && minTime.IsValid();
+        if (bothValid && maxTime < minTime) {
+            earlier = {maxTime, maxTemperature, minHumidity};
+            later = {minTime, minTemperature, maxHumidity};
+        } else if (bothValid && maxTime > minTime) {
+            earlier = {minTime, minTemperature, maxHumidity};
+            later = {maxTime, maxTemperature, minHumidity};
+        } else {
+            earlier = later = {minTime, maxTemperature, minHumidity};
+        }
+    }
+};
+
+struct WindRecord {
+    int year = 0, month = 0, day = 0, time = 0, cloudCover = 0, speed = 0, direction = 0;
+    OleDateTime when;
+};
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return std::nullopt;
+    return text;
+}
+
+bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+// The optional units word at the start of a file: 1 Metric, 0 English, -1 none. On a units word
+// pos is set past it; otherwise the text is read again from its start.
+int ReadUnitsWord(const std::string& text, size_t& pos) {
+    size_t i = 0;
+    while (i < text.size() && IsSpace(text[i]))
+        ++i;
+    size_t end = i;
+    while (end < text.size() && !IsSpace(text[end]) && end - i < 255)
+        ++end;
+    std::string word = text.substr(i, end - i);
+    std::transform(word.begin(), word.end(), word.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    pos = 0;
+    if (word == "metric" || word == "english") {
+        pos = end;
+        return word == "metric" ? 1 : 0;
+    }
+    return -1;
+}
+
+// An integer as "%d" reads one: optional sign and digits; out-of-range values are clamped.
+bool ParseInt(const char*& p, const char* end, int& value) {
+    const char* q = p;
+    while (q < end && IsSpace(*q))
+        ++q;
+    const char* digits = q;
+    if (digits < end && (*digits == '+' || *digits == '-'))
+        ++digits;
+    const char* last = digits;
+    while (last < end && std::isdigit(static_cast<unsigned char>(*last)))
+        ++last;
+    if (last == digits)
+        return false;
+    long long v = 0;
+    for (const char* d = digits; d < last; ++d) {
+        v = v * 10 + (*d - '0');
+        if (v > static_cast<long long>(INT_MAX) + 1)
+            v = static_cast<long long>(INT_MAX) + 1;
+    }
+    if (*q == '-')
+        v = -v;
+    value = static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
+    p = last;
+    return true;
+}
+
+// Up to maxCount integers from the start of a line, as a run of "%d" conversions reads them.
+int LeadingIntegers(const std::string& line, int* values, int maxCount) {
+    const char* p = line.data();
+    const char* end = p + line.size();
+    int n = 0;
+    while (n < maxCount && ParseInt(p, end, values[n]))
+        ++n;
+    return n;
+}
+
+// 0 when the record follows in the same year; 1 when it turns the year (December, then January).
+int YearStep(int previousMonth, int month) { return previousMonth == 12 && month == 1 ? 1 : 0; }
+
+struct Conversion {
+    std::vector<DailyWeatherRecord> days;
+    std::vector<WindRecord> winds;
+    int weatherUnits = 0;
+    int windUnits = 0;
+
+    bool ReadWeather(const std::string& text, int firstYear) {
+        size_t pos = 0;
+        weatherUnits = std::max(0, ReadUnitsWord(text, pos));
+        platform::LineReader reader;
+        reader.OpenText(text.substr(pos));
+        std::string line;
+        while (reader.ReadLine(line, DailyLinePiece)) {
+            int f[13] = {};
+            const int n = LeadingIntegers(line, f, 13);
+            if (n == 0)
+                continue;
+            if (n != 10 && n != 12)
+                return false;
+            if (f[0] < 1 || f[0] > 12 || f[1] < 1 || f[1] > 31 || f[3] < 0 || f[4] > 2400 || f[7] > 100 ||
+                f[8] < 2 || f[9] < 0)
+                return false;
+            DailyWeatherRecord r;
+            r.month = f[0];
+            r.day = f[1];
+            r.precipitation = f[2] / 100.0;
+            r.minTimeHhmm = f[3];
+            r.maxTimeHhmm = f[4];
+            r.minTemperature = f[5];
+            r.maxTemperature = f[6];
+            r.maxHumidity = f[7];
+            r.minHumidity = f[8];
+            r.elevation = f[9];
+            r.rainStart = n == 12 ? f[10] : 0;
+            r.rainEnd = n == 12 ? f[11] : 0;
+            r.year = days.empty() ? firstYear : days.back().year + YearStep(days.back().month, r.month);
+            r.date = OleDateTime(r.year, r.month, r.day, 0, 0, 0);
+            r.maxTime = DayTime(r.year, r.month, r.day, r.maxTimeHhmm);
+            r.minTime = DayTime(r.year, r.month, r.day, r.minTimeHhmm);
+            days.push_back(r);
+        }
+        return !reader.Failed();
+    }
+
+    bool ReadWind(const std::string& text, int firstYear) {
+        size_t pos = 0;
+        const int units = ReadUnitsWord(text, pos);
+        windUnits = units < 0 ? weatherUnits : units;
+        const int maxSpeed = windUnits == 1 ? 300 : 100;
+        int values[6] = {};
+        int count = 0;
+        size_t i = pos;
+        while (i < text.size()) {
+            while (i < text.size() && IsSpace(text[i]))
+                ++i;
+            size_t end = i;
+            while (end < text.size() && !IsSpace(text[end]))
+                ++end;
+            if (end == i)
+                break;
+            // A token that is not a whole integer is passed over.
+            const char* p = text.data() + i;
+            const char* tokenEnd = text.data() + end;
+            int value = 0;
+            const bool isInteger = ParseInt(p, tokenEnd, value) && p == tokenEnd;
+            i = end;
+            if (!isInteger)
+                continue;
+            values[count++] = value;
+            if (count < 6)
+                continue;
+            count = 0;
+            WindRecord w;
+            w.month = values[0];
+            w.day = values[1];
+            w.time = values[2];
+            w.speed = values[3];
+            w.direction = values[4];
+            w.cloudCover = values[5];
+            if (w.month < 1 || w.month > 12 || w.day < 1 || w.day > 31 || w.time < 0 || w.time > 2359 ||
+                w.cloudCover < 0 || w.cloudCover > 100 || w.speed > maxSpeed)
+                return false;
+            w.year = winds.empty() ? firstYear : winds.back().year + YearStep(winds.back().month, w.month);
+            w.when = OleDateTime(w.year, w.month, w.day, w.time / 100, w.time % 100, 0);
+            winds.push_back(w);
+        }
+        return true;
+    }
+
+    // The first daily record of t's day, or -1.
+    int FindDay(const OleDateTime& t) const {
+        const int year = t.GetYear();
+        const int dayOfYear = t.GetDayOfYear();
+        for (size_t i = 0; i < days.size(); ++i)
+            if (days[i].date.IsValid() && days[i].date.GetYear() == year && days[i].date.GetDayOfYear() == dayOfYear)
+                return static_cast<int>(i);
+        return -1;
+    }
+
+    bool GetHourlyTempRh(const OleDateTime& t, int& temperature, int& humidity) const {
+        const int index = FindDay(t);
+        if (index < 0)
+            return false;
+        DailyWeatherRecord::Extreme earlier, later, first, second, unused;
+        days[static_cast<size_t>(index)].Extremes(earlier, later);
+        if (!earlier.time.IsValid() || !later.time.IsValid())
+            return false;
+        if (t < earlier.time) {
+            if (index == 0)
+                return false;
+            days[static_cast<size_t>(index) - 1].Extremes(unused, first);
+            second = earlier;
+        } else if (t > later.time) {
+            if (static_cast<size_t>(index) + 1 >= days.size())
+                return false;
+            first = later;
+            days[static_cast<size_t>(index) + 1].Extremes(second, unused);
+        } else {
+            first = earlier;
+            second = later;
+        }
+        if (!first.time.IsValid() || !second.time.IsValid())
+            return false;
+        const long span = std::labs(WholeMinutes(first.time, second.time));
+        if (span == 0) {
+            temperature = first.temperature;
+            humidity = first.humidity;
+            return true;
+        }
+        const double f = static_cast<double>(WholeMinutes(first.time, t)) / static_cast<double>(span);
+        const double shape = std::sin(M_PI * (f - 0.5));
+        auto curve = [&](int a, int b) {
+            return static_cast<int>(std::round((a + b) / 2.0 + (b - a) / 2.0 * shape));
+        };
+        temperature = curve(first.temperature, second.temperature);
+        humidity = curve(first.humidity, second.humidity);
+        return true;
+    }
+
+    bool GetHourlyPrecipitation(const OleDateTime& t, double& amount) const {
+        const int index = FindDay(t);
+        if (index < 0)
+            return false;
+        const DailyWeatherRecord& today = days[static_cast<size_t>(index)];
+        amount = 0;
+        if (!(today.precipitation > 0))
+            return true;
+        const int hour = t.GetHour();
+        if (hour == 0) {
+            // The hour ending at midnight belongs to the day before.
+            if (index == 0)
+                return true;
+            const DailyWeatherRecord& previous = days[static_cast<size_t>(index) - 1];
+            if (!(previous.precipitation > 0))
+                return true;
+            const int start = MinuteOfDay(previous.rainStart);
+            const int end = MinuteOfDay(previous.rainEnd);
+            if (start == end) {
+                amount = previous.precipitation / 24.0;
+            } else if (previous.rainEnd > 2300) {
+                const int from = std::max(start, 23 * 60);
+                amount = previous.precipitation * std::max(0, end - from) / std::abs(end - start);
+            }
+            return true;
+        }
+        const int start = MinuteOfDay(today.rainStart);
+        const int end = MinuteOfDay(today.rainEnd);
+        const int duration = std::abs(end - start);
+        // Without a rain period the day's rain falls evenly over its 24 hours.
+        if (duration == 0) {
+            amount = today.precipitation / 24.0;
+            return true;
+        }
+        const int now = hour * 60 + t.GetMinute();
+        const int hourStart = now - 60;
+        const int from = start > hourStart ? start : hourStart;
+        const int to = today.rainEnd / 100 < hour ? end : now;
+        amount = today.precipitation * std::max(0, to - from) / duration;
+        return true;
+    }
+
+    const WindRecord* GetHourlyWind(const OleDateTime& t) const {
+        const WindRecord* found = nullptr;
+        for (const WindRecord& w : winds)
+            if (w.when.IsValid() && w.when <= t)
+                found = &w;
+        return found;
+    }
+};
+
+void MoveToStreamYear(const std::vector<WxRecord>& records, OleDateTime* when) {
+    if (!when || !when->IsValid())
+        return;
+    const int month = when->GetMonth(), day = when->GetDay();
+    for (const WxRecord& r : records) {
+        if (r.time.GetMonth() == month && r.time.GetDay() == day) {
+            when->SetDateTime(r.time.GetYear(), month, day, when->GetHour(), when->GetMinute(), when->GetSecond());
+            return;
+        }
+    }
+}
+
+} // namespace
+
+int CurrentLocalYear() { return OleDateTime::GetCurrentTime().GetYear(); }
+
+int ConvertWtrWndToWxs(const std::string& weatherPath, const std::string& windPath, const std::string& outputPath,
+                       int firstYear, OleDateTime* conditioningStart, OleDateTime* conditioningEnd) {
+    const auto weatherText = ReadWholeFile(weatherPath);
+    const auto windText = ReadWholeFile(windPath);
+    if (!weatherText || !windText)
+        return 0;
+    Conversion c;
+    if (!c.ReadWeather(*weatherText, firstYear) || !c.ReadWind(*windText, firstYear))
+        return 0;
+    if (c.days.empty() || c.winds.empty())
+        return 0;
+
+    const DailyWeatherRecord& first = c.days.front();
+    const OleDateTime start(first.year, first.month, first.day, 13, 0, 0);
+    const DailyWeatherRecord& last = c.days.back();
+    const OleDateTime end(last.year, last.month, last.day, 13, 0, 0);
+    std::vector<WxRecord> records;
+    if (start.IsValid() && end.IsValid()) {
+        const long hours = std::lround((end.GetContinuousDays() - start.GetContinuousDays()) * 24.0);
+        for (long h = 0; h < hours; ++h) {
+            const OleDateTime t = start + OleDateTimeSpan(static_cast<double>(h) * OneHour);
+            WxRecord r;
+            double precipitation = 0;
+            if (!c.GetHourlyTempRh(t, r.temperature, r.relativeHumidity) || !c.GetHourlyPrecipitation(t, precipitation))
+                continue;
+            const WindRecord* wind = c.GetHourlyWind(t);
+            if (!wind)
+                continue;
+            r.time = t;
+            r.precipitation = precipitation;
+            r.windSpeed = wind->speed;
+            r.windDirection = wind->direction;
+            r.cloudCover = wind->cloudCover;
+            records.push_back(r);
+        }
+    }
+    // A conversion that yields nothing leaves an existing stream as it was.
+    if (records.empty())
+        return 0;
+
+    platform::CrlfWriter out;
+    if (!out.Open(outputPath, platform::CrlfWriter::Mode::ReplaceOnCommit))
+        return 0;
+    out.Printf("RAWS_ELEVATION: %d\n", first.elevation);
+    out.Printf("RAWS_UNITS: %s\n", c.windUnits == 1 ? "metric" : "english");
+    out.Printf("RAWS: %d\n", static_cast<int>(records.size()));
+    for (const WxRecord& r : records)
+        out.Printf("%d %d %d %d %d %d %.3f %d %d %d\n", r.time.GetYear(), r.time.GetMonth(), r.time.GetDay(),
+                   r.time.GetHour() * 100 + r.time.GetMinute(), r.temperature, r.relativeHumidity, r.precipitation,
+                   r.windSpeed, r.windDirection, r.cloudCover);
+    if (!out.Commit())
+        return 0;
+
+    MoveToStreamYear(records, conditioningStart);
+    MoveToStreamYear(records, conditioningEnd);
+    return static_cast<int>(records.size());
+}

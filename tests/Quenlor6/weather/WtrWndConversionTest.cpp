@@ -1,0 +1,240 @@
+#include "Quenlor6/weather/WtrWndConversion.h"
+#include "Quenlor6/weather/WxStream.h"
+#include "platform/core/TextLines.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+using platform::OleDateTime;
+
+namespace {
+
+constexpr int Year = 2021;
+
+class WtrWndConversion : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = std::filesystem::temp_directory_path() /
+                 ("wtrwnd_" + std::to_string(::getpid()) + "_" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder);
+        output = (folder / "out.wxs").string();
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    std::string Write(const std::string& name, const std::string& text) {
+        const std::string path = (folder / name).string();
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
+    // Converts and reads the result back through the stream reader.
+    int Convert(const std::string& weather, const std::string& wind, WxStream& stream) {
+        const int n = ConvertWtrWndToWxs(Write("w.wtr", weather), Write("w.wnd", wind), output, Year);
+        if (n > 0) {
+            EXPECT_EQ(stream.Read(output), n);
+        }
+        return n;
+    }
+
+    static const WxRecord* At(const WxStream& s, int month, int day, int hour) {
+        for (const WxRecord& r : s.records)
+            if (r.time.GetMonth() == month && r.time.GetDay() == day && r.time.GetHour() == hour)
+                return &r;
+        return nullptr;
+    }
+
+    std::filesystem::path folder;
+    std::string output;
+};
+
+// Three July days, minima at 06:00 and maxima at 15:00; calm wind from midnight of day 1.
+const char* ThreeDays = "7 1 0 600 1500 50 90 80 20 1500\n"
+                        "7 2 0 600 1500 50 90 80 20 1500\n"
+                        "7 3 0 600 1500 50 90 80 20 1500\n";
+const char* CalmWind = "7 1 0 5 270 10\n";
+
+TEST_F(WtrWndConversion, ThreeDaysGiveFortyEightHoursThatTheStreamReaderAccepts) {
+    WxStream s;
+    ASSERT_EQ(Convert(ThreeDays, CalmWind, s), 48);
+    EXPECT_EQ(s.elevation, 1500);
+    EXPECT_FALSE(s.IsMetric());
+    EXPECT_EQ(s.records.front().time, OleDateTime(Year, 7, 1, 13, 0, 0));
+    EXPECT_EQ(s.records.back().time, OleDateTime(Year, 7, 3, 12, 0, 0));
+    std::string message;
+    EXPECT_EQ(s.Validate(message), -1) << message;
+
+    const auto lines = platform::ReadAllLines(output);
+    ASSERT_TRUE(lines);
+    ASSERT_EQ(lines->size(), 51u);
+    EXPECT_EQ((*lines)[0], "RAWS_ELEVATION: 1500");
+    EXPECT_EQ((*lines)[1], "RAWS_UNITS: english");
+    EXPECT_EQ((*lines)[2], "RAWS: 48");
+    EXPECT_EQ((*lines)[3], "2021 7 1 1300 85 27 0.000 5 270 10");
+    // Midnight is written as 0 and 01:00 as 100.
+    EXPECT_EQ((*lines)[14].substr(0, 13), "2021 7 2 0 64");
+    EXPECT_EQ((*lines)[15].substr(0, 15), "2021 7 2 100 60");
+    std::ifstream raw(output, std::ios::binary);
+    std::string first;
+    std::getline(raw, first);
+    EXPECT_EQ(first.back(), '\r');
+}
+
+TEST_F(WtrWndConversion, NewYearGivesConsecutiveYearsToDaysAndWinds) {
+    WxStream s;
+    ASSERT_EQ(Convert("12 31 0 600 1500 50 90 80 20 10\n"
+                      "1 1 0 600 1500 50 90 80 20 10\n"
+                      "1 2 0 600 1500 50 90 80 20 10\n",
+                      "12 31 0 5 90 0\n1 1 0 7 180 20\n", s),
+              48);
+    const WxRecord* before = At(s, 12, 31, 23);
+    const WxRecord* after = At(s, 1, 1, 1);
+    ASSERT_TRUE(before && after);
+    EXPECT_EQ(before->time.GetYear(), Year);
+    EXPECT_EQ(before->windSpeed, 5);
+    EXPECT_EQ(after->time.GetYear(), Year + 1);
+    EXPECT_EQ(after->windSpeed, 7);
+    EXPECT_EQ(after->cloudCover, 20);
+}
+
+TEST_F(WtrWndConversion, TemperatureAndHumidityFollowAHalfSineBetweenTheExtremes) {
+    WxStream s;
+    ASSERT_GT(Convert("7 1 0 600 1400 40 80 90 30 10\n"
+                      "7 2 0 600 1400 40 80 90 30 10\n"
+                      "7 3 0 600 1400 40 80 90 30 10\n",
+                      CalmWind, s),
+              0);
+    struct Case {
+        int hour, temperature, humidity;
+    } cases[] = {{6, 40, 90}, {10, 60, 60}, {14, 80, 30}};
+    for (const Case& c : cases) {
+        const WxRecord* r = At(s, 7, 2, c.hour);
+        ASSERT_TRUE(r) << c.hour;
+        EXPECT_EQ(r->temperature, c.temperature) << c.hour;
+        EXPECT_EQ(r->relativeHumidity, c.humidity) << c.hour;
+    }
+    for (int h = 7; h < 14; ++h)
+        EXPECT_GT(At(s, 7, 2, h - 1)->relativeHumidity, At(s, 7, 2, h)->relativeHumidity);
+
+    WxStream cold;
+    ASSERT_GT(Convert("1 5 0 500 1400 -20 -10 90 30 10\n"
+                      "1 6 0 500 1400 -20 -10 90 30 10\n"
+                      "1 7 0 500 1400 -20 -10 90 30 10\n",
+                      "1 5 0 5 0 0\n", cold),
+              0);
+    for (const WxRecord& r : cold.records) {
+        EXPECT_GE(r.temperature, -20);
+        EXPECT_LE(r.temperature, -10);
+    }
+    EXPECT_EQ(At(cold, 1, 6, 5)->temperature, -20);
+    EXPECT_EQ(At(cold, 1, 6, 14)->temperature, -10);
+}
+
+TEST_F(WtrWndConversion, RainIsSpreadOverItsPeriod) {
+    WxStream s;
+    ASSERT_GT(Convert("7 1 0 600 1500 50 90 80 20 10 0 0\n"
+                      "7 2 50 600 1500 50 90 80 20 10 1400 1600\n"
+                      "7 3 60 600 1500 50 90 80 20 10 2200 2330\n"
+                      "7 4 10 600 1500 50 90 80 20 10 100 200\n"
+                      "7 5 60 600 1500 50 90 80 20 10 2200 2330\n"
+                      "7 6 0 600 1500 50 90 80 20 10 0 0\n"
+                      "7 7 0 600 1500 50 90 80 20 10 0 0\n",
+                      CalmWind, s),
+              0);
+    for (int h = 1; h < 24; ++h) {
+        const double expected = h == 15 || h == 16 ? 0.25 : 0.0;
+        EXPECT_NEAR(At(s, 7, 2, h)->precipitation, expected, 1e-9) << h;
+    }
+    EXPECT_NEAR(At(s, 7, 3, 22)->precipitation, 0.0, 1e-9);
+    EXPECT_NEAR(At(s, 7, 3, 23)->precipitation, 0.4, 1e-9);
+    // The hour ending at midnight carries the late rain only into a day that has rain of its own.
+    EXPECT_NEAR(At(s, 7, 4, 0)->precipitation, 0.2, 1e-9);
+    EXPECT_NEAR(At(s, 7, 5, 23)->precipitation, 0.4, 1e-9);
+    EXPECT_NEAR(At(s, 7, 6, 0)->precipitation, 0.0, 1e-9);
+}
+
+TEST_F(WtrWndConversion, RainWithoutAPeriodFallsEvenlyOverTheDay) {
+    WxStream s;
+    ASSERT_GT(Convert("7 1 0 600 1500 50 90 80 20 10\n"
+                      "7 2 48 600 1500 50 90 80 20 10\n"
+                      "7 3 24 600 1500 50 90 80 20 10 900 900\n"
+                      "7 4 0 600 1500 50 90 80 20 10\n",
+                      CalmWind, s),
+              0);
+    double day2 = 0;
+    for (int h = 1; h < 24; ++h)
+        day2 += At(s, 7, 2, h)->precipitation;
+    day2 += At(s, 7, 3, 0)->precipitation;
+    EXPECT_NEAR(day2, 0.48, 1e-9);
+    EXPECT_NEAR(At(s, 7, 3, 9)->precipitation, 0.01, 1e-9);
+}
+
+TEST_F(WtrWndConversion, EndOfDayMaximumIsMidnight) {
+    WxStream s;
+    ASSERT_GT(Convert("7 1 0 600 2400 40 80 90 30 10\n"
+                      "7 2 0 600 2400 40 80 90 30 10\n"
+                      "7 3 0 600 2400 40 80 90 30 10\n",
+                      CalmWind, s),
+              0);
+    EXPECT_EQ(At(s, 7, 2, 15)->temperature, 60);
+    EXPECT_EQ(At(s, 7, 2, 6)->temperature, 40);
+}
+
+TEST_F(WtrWndConversion, WindUnitsFollowTheWeatherFileWhenTheWindFileHasNone) {
+    WxStream s;
+    ASSERT_GT(Convert(std::string("METRIC\n") + ThreeDays, "7 1 0 300 270 10\n", s), 0);
+    EXPECT_TRUE(s.IsMetric());
+    EXPECT_EQ(s.records.front().windSpeed, 300);
+    EXPECT_EQ(platform::ReadAllLines(output)->at(1), "RAWS_UNITS: metric");
+
+    // English allows at most 100.
+    EXPECT_EQ(ConvertWtrWndToWxs(Write("e.wtr", ThreeDays), Write("e.wnd", "7 1 0 101 270 10\n"), output, Year), 0);
+    // A token that is no integer is passed over.
+    WxStream skipped;
+    ASSERT_GT(Convert(ThreeDays, "ENGLISH\n7 1 x 0 5 270 10\n7 2 0 9 9y 90 20\n", skipped), 0);
+    EXPECT_EQ(At(skipped, 7, 2, 1)->windSpeed, 9);
+    EXPECT_EQ(At(skipped, 7, 2, 1)->windDirection, 90);
+}
+
+TEST_F(WtrWndConversion, BadInputLeavesTheExistingStreamAlone) {
+    const std::string before = "RAWS_UNITS: english\nRAWS: 0\n";
+    struct Case {
+        const char* weather;
+        const char* wind;
+    } cases[] = {
+        {"7 1 0 600 1500 50 90 80 20 1500 0\n", CalmWind},      // eleven numbers
+        {"13 1 0 600 1500 50 90 80 20 1500\n", CalmWind},       // month 13
+        {"7 1 0 600 2401 50 90 80 20 1500\n", CalmWind},        // maximum after 2400
+        {"7 1 0 600 1500 50 90 80 1 1500\n", CalmWind},         // humidity below 2
+        {ThreeDays, "7 1 2400 5 270 10\n"},                     // wind time 2400
+        {ThreeDays, "7 1 0 5 270 101\n"},                       // cloud cover 101
+        {"7 1 0 600 1500 50 90 80 20 1500\n", CalmWind},        // one day: no hour
+        {"", ""},                                               // no records at all
+        {ThreeDays, "8 1 0 5 270 10\n"},                        // wind after the last hour
+    };
+    for (const Case& c : cases) {
+        Write("out.wxs", before);
+        EXPECT_EQ(ConvertWtrWndToWxs(Write("b.wtr", c.weather), Write("b.wnd", c.wind), output, Year), 0)
+            << c.weather << "|" << c.wind;
+        std::ifstream in(output, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
+    }
+    EXPECT_EQ(ConvertWtrWndToWxs((folder / "missing.wtr").string(), Write("b.wnd", CalmWind), output, Year), 0);
+}
+
+TEST_F(WtrWndConversion, ConditioningPeriodMovesToTheStreamYear) {
+    OleDateTime start(1999, 7, 2, 10, 30, 0);
+    OleDateTime end(1999, 7, 3, 9, 0, 0);
+    OleDateTime outside(1999, 8, 1, 0, 0, 0);
+    ASSERT_EQ(ConvertWtrWndToWxs(Write("c.wtr", ThreeDays), Write("c.wnd", CalmWind), output, Year, &start, &end), 48);
+    EXPECT_EQ(start, OleDateTime(Year, 7, 2, 10, 30, 0));
+    EXPECT_EQ(end, OleDateTime(Year, 7, 3, 9, 0, 0));
+    ASSERT_EQ(ConvertWtrWndToWxs(Write("c.wtr", ThreeDays), Write("c.wnd", CalmWind), output, Year, &outside, nullptr),
+              48);
+    EXPECT_EQ(outside, OleDateTime(1999, 8, 1, 0, 0, 0));
+}
+
+} // namespace
