@@ -68,8 +68,3 @@ const char* GetWindSpeedUnitsText(int code) {
         return "mph @ 20'";
     }
 }
-
-int DaysBeforeMonth(int month) {
-    static constexpr int days[13] = {0, 0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
-    return month >= 1 && month <= 12 ? days[month] : 0;
-}

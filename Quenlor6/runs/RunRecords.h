@@ -177,6 +177,3 @@ struct VantrelInputs {
 
 // 1 "km/h @ 10m", 2 "m/sec @ 10m", 3 "ft/min @ 20'", any other code "mph @ 20'".
 const char* GetWindSpeedUnitsText(int code);
-
-// Days of a non-leap year before the first of the month; 0 for January and for any invalid month.
-int DaysBeforeMonth(int month);

@@ -10,3 +10,9 @@ struct BurnPeriod {
 
     bool operator==(const BurnPeriod&) const = default;
 };
+
+// Days of a non-leap year before the first of the month; 0 for January and for any invalid month.
+inline int DaysBeforeMonth(int month) {
+    constexpr int days[13] = {0, 0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+    return month >= 1 && month <= 12 ? days[month] : 0;
+}

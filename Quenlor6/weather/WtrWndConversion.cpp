@@ -35,10 +35,13 @@ OleDateTime DayTime(int year, int month, int day, int hhmm) {
 
 // Whole minutes from a to b (half a second rounds away from zero).
 long WholeMinutes(const OleDateTime& a, const OleDateTime& b) {
-    return static_cast<long>(OleDateTimeSpan(b.GetContinuousDays() - a.GetContinuousDays()).GetTotalMinutes());
+    return static_cast<long>(
+        OleDateTimeSpan(b.GetContinuousDays() - a.GetContinuousDays()).GetTotalMinutes());
 }
 
-int MinuteOfDay(int hhmm) { return hhmm / 100 * 60 + hhmm % 100; }
+int MinuteOfDay(int hhmm) {
+    return hhmm / 100 * 60 + hhmm % 100;
+}
 
 struct DailyWeatherRecord {
     int year = 0;
@@ -87,7 +90,9 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
     return text;
 }
 
-bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+bool IsSpace(char c) {
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
 
 // The optional units word at the start of a file: 1 Metric, 0 English, -1 none. On a units word
 // pos is set past it; otherwise the text is read again from its start.
@@ -146,7 +151,9 @@ int LeadingIntegers(const std::string& line, int* values, int maxCount) {
 }
 
 // 0 when the record follows in the same year; 1 when it turns the year (December, then January).
-int YearStep(int previousMonth, int month) { return previousMonth == 12 && month == 1 ? 1 : 0; }
+int YearStep(int previousMonth, int month) {
+    return previousMonth == 12 && month == 1 ? 1 : 0;
+}
 
 struct Conversion {
     std::vector<DailyWeatherRecord> days;
@@ -242,7 +249,8 @@ struct Conversion {
         const int year = t.GetYear();
         const int dayOfYear = t.GetDayOfYear();
         for (size_t i = 0; i < days.size(); ++i)
-            if (days[i].date.IsValid() && days[i].date.GetYear() == year && days[i].date.GetDayOfYear() == dayOfYear)
+            if (days[i].date.IsValid() && days[i].date.GetYear() == year &&
+                days[i].date.GetDayOfYear() == dayOfYear)
                 return static_cast<int>(i);
         return -1;
     }
@@ -344,7 +352,8 @@ void MoveToStreamYear(const std::vector<WxRecord>& records, OleDateTime* when) {
     const int month = when->GetMonth(), day = when->GetDay();
     for (const WxRecord& r : records) {
         if (r.time.GetMonth() == month && r.time.GetDay() == day) {
-            when->SetDateTime(r.time.GetYear(), month, day, when->GetHour(), when->GetMinute(), when->GetSecond());
+            when->SetDateTime(r.time.GetYear(), month, day, when->GetHour(), when->GetMinute(),
+                              when->GetSecond());
             return;
         }
     }
@@ -352,10 +361,13 @@ void MoveToStreamYear(const std::vector<WxRecord>& records, OleDateTime* when) {
 
 } // namespace
 
-int CurrentLocalYear() { return OleDateTime::GetCurrentTime().GetYear(); }
+int CurrentLocalYear() {
+    return OleDateTime::GetCurrentTime().GetYear();
+}
 
-int ConvertWtrWndToWxs(const std::string& weatherPath, const std::string& windPath, const std::string& outputPath,
-                       int firstYear, OleDateTime* conditioningStart, OleDateTime* conditioningEnd) {
+int ConvertWtrWndToWxs(const std::string& weatherPath, const std::string& windPath,
+                       const std::string& outputPath, int firstYear, OleDateTime* conditioningStart,
+                       OleDateTime* conditioningEnd) {
     const auto weatherText = ReadWholeFile(weatherPath);
     const auto windText = ReadWholeFile(windPath);
     if (!weatherText || !windText)
@@ -377,7 +389,8 @@ int ConvertWtrWndToWxs(const std::string& weatherPath, const std::string& windPa
             const OleDateTime t = start + OleDateTimeSpan(static_cast<double>(h) * OneHour);
             WxRecord r;
             double precipitation = 0;
-            if (!c.GetHourlyTempRh(t, r.temperature, r.relativeHumidity) || !c.GetHourlyPrecipitation(t, precipitation))
+            if (!c.GetHourlyTempRh(t, r.temperature, r.relativeHumidity) ||
+                !c.GetHourlyPrecipitation(t, precipitation))
                 continue;
             const WindRecord* wind = c.GetHourlyWind(t);
             if (!wind)
@@ -402,8 +415,8 @@ int ConvertWtrWndToWxs(const std::string& weatherPath, const std::string& windPa
     out.Printf("RAWS: %d\n", static_cast<int>(records.size()));
     for (const WxRecord& r : records)
         out.Printf("%d %d %d %d %d %d %.3f %d %d %d\n", r.time.GetYear(), r.time.GetMonth(), r.time.GetDay(),
-                   r.time.GetHour() * 100 + r.time.GetMinute(), r.temperature, r.relativeHumidity, r.precipitation,
-                   r.windSpeed, r.windDirection, r.cloudCover);
+                   r.time.GetHour() * 100 + r.time.GetMinute(), r.temperature, r.relativeHumidity,
+                   r.precipitation, r.windSpeed, r.windDirection, r.cloudCover);
     if (!out.Commit())
         return 0;
 

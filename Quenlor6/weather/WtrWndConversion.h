@@ -14,6 +14,7 @@ int CurrentLocalYear();
 // Writes the stream and returns the number of hourly records; 0 on any failure, and then the
 // output file is left as it was. When given, the conditioning start and end move to the year of
 // the first hourly record that has their month and day.
-int ConvertWtrWndToWxs(const std::string& weatherPath, const std::string& windPath, const std::string& outputPath,
-                       int firstYear, platform::OleDateTime* conditioningStart = nullptr,
+int ConvertWtrWndToWxs(const std::string& weatherPath, const std::string& windPath,
+                       const std::string& outputPath, int firstYear,
+                       platform::OleDateTime* conditioningStart = nullptr,
                        platform::OleDateTime* conditioningEnd = nullptr);

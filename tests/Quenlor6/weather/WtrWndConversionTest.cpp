@@ -191,7 +191,8 @@ TEST_F(WtrWndConversion, WindUnitsFollowTheWeatherFileWhenTheWindFileHasNone) {
     EXPECT_EQ(platform::ReadAllLines(output)->at(1), "RAWS_UNITS: metric");
 
     // English allows at most 100.
-    EXPECT_EQ(ConvertWtrWndToWxs(Write("e.wtr", ThreeDays), Write("e.wnd", "7 1 0 101 270 10\n"), output, Year), 0);
+    EXPECT_EQ(
+        ConvertWtrWndToWxs(Write("e.wtr", ThreeDays), Write("e.wnd", "7 1 0 101 270 10\n"), output, Year), 0);
     // A token that is no integer is passed over.
     WxStream skipped;
     ASSERT_GT(Convert(ThreeDays, "ENGLISH\n7 1 x 0 5 270 10\n7 2 0 9 9y 90 20\n", skipped), 0);
@@ -205,15 +206,15 @@ TEST_F(WtrWndConversion, BadInputLeavesTheExistingStreamAlone) {
         const char* weather;
         const char* wind;
     } cases[] = {
-        {"7 1 0 600 1500 50 90 80 20 1500 0\n", CalmWind},      // eleven numbers
-        {"13 1 0 600 1500 50 90 80 20 1500\n", CalmWind},       // month 13
-        {"7 1 0 600 2401 50 90 80 20 1500\n", CalmWind},        // maximum after 2400
-        {"7 1 0 600 1500 50 90 80 1 1500\n", CalmWind},         // humidity below 2
-        {ThreeDays, "7 1 2400 5 270 10\n"},                     // wind time 2400
-        {ThreeDays, "7 1 0 5 270 101\n"},                       // cloud cover 101
-        {"7 1 0 600 1500 50 90 80 20 1500\n", CalmWind},        // one day: no hour
-        {"", ""},                                               // no records at all
-        {ThreeDays, "8 1 0 5 270 10\n"},                        // wind after the last hour
+        {"7 1 0 600 1500 50 90 80 20 1500 0\n", CalmWind}, // eleven numbers
+        {"13 1 0 600 1500 50 90 80 20 1500\n", CalmWind},  // month 13
+        {"7 1 0 600 2401 50 90 80 20 1500\n", CalmWind},   // maximum after 2400
+        {"7 1 0 600 1500 50 90 80 1 1500\n", CalmWind},    // humidity below 2
+        {ThreeDays, "7 1 2400 5 270 10\n"},                // wind time 2400
+        {ThreeDays, "7 1 0 5 270 101\n"},                  // cloud cover 101
+        {"7 1 0 600 1500 50 90 80 20 1500\n", CalmWind},   // one day: no hour
+        {"", ""},                                          // no records at all
+        {ThreeDays, "8 1 0 5 270 10\n"},                   // wind after the last hour
     };
     for (const Case& c : cases) {
         Write("out.wxs", before);
@@ -222,17 +223,21 @@ TEST_F(WtrWndConversion, BadInputLeavesTheExistingStreamAlone) {
         std::ifstream in(output, std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
     }
-    EXPECT_EQ(ConvertWtrWndToWxs((folder / "missing.wtr").string(), Write("b.wnd", CalmWind), output, Year), 0);
+    EXPECT_EQ(ConvertWtrWndToWxs((folder / "missing.wtr").string(), Write("b.wnd", CalmWind), output, Year),
+              0);
 }
 
 TEST_F(WtrWndConversion, ConditioningPeriodMovesToTheStreamYear) {
     OleDateTime start(1999, 7, 2, 10, 30, 0);
     OleDateTime end(1999, 7, 3, 9, 0, 0);
     OleDateTime outside(1999, 8, 1, 0, 0, 0);
-    ASSERT_EQ(ConvertWtrWndToWxs(Write("c.wtr", ThreeDays), Write("c.wnd", CalmWind), output, Year, &start, &end), 48);
+    ASSERT_EQ(
+        ConvertWtrWndToWxs(Write("c.wtr", ThreeDays), Write("c.wnd", CalmWind), output, Year, &start, &end),
+        48);
     EXPECT_EQ(start, OleDateTime(Year, 7, 2, 10, 30, 0));
     EXPECT_EQ(end, OleDateTime(Year, 7, 3, 9, 0, 0));
-    ASSERT_EQ(ConvertWtrWndToWxs(Write("c.wtr", ThreeDays), Write("c.wnd", CalmWind), output, Year, &outside, nullptr),
+    ASSERT_EQ(ConvertWtrWndToWxs(Write("c.wtr", ThreeDays), Write("c.wnd", CalmWind), output, Year, &outside,
+                                 nullptr),
               48);
     EXPECT_EQ(outside, OleDateTime(1999, 8, 1, 0, 0, 0));
 }
