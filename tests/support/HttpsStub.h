@@ -1,0 +1,117 @@
+#pragma once
+// A local HTTPS stand-in process (a tool's stub_service.py) for the download tools' tests: fresh
+// certificates per test process, made by the landscape tool's test script, and stub processes
+// stopped by their own id.
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace httpsstub {
+
+inline std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Removes a folder made for the test when the holder goes.
+struct RemoveAtExit {
+    explicit RemoveAtExit(std::string folderPath) : folder(std::move(folderPath)) {}
+    ~RemoveAtExit() {
+        std::error_code ec;
+        if (!folder.empty())
+            std::filesystem::remove_all(folder, ec);
+    }
+    std::string folder;
+};
+
+// A new folder of this process under the temporary folder; empty when it cannot be made.
+inline std::string MakeTempFolder(const std::string& name) {
+    std::string pattern = (std::filesystem::temp_directory_path() / (name + "_XXXXXX")).string();
+    if (!mkdtemp(pattern.data()))
+        return {};
+    return pattern;
+}
+
+// This process's certificates (ca.pem, server.key and one .pem per certificate name), made once.
+inline const std::string& CertificateFolder() {
+    static const std::string folder = [] {
+        std::string dir = MakeTempFolder("stub_certs");
+        if (dir.empty())
+            return dir;
+        const std::string script = TERRAFETCH_TEST_DIR "/make-test-certs.sh";
+        pid_t pid = 0;
+        std::vector<char*> argv{const_cast<char*>("/bin/sh"), const_cast<char*>(script.c_str()), dir.data(),
+                                nullptr};
+        if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv.data(), environ) != 0)
+            return std::string();
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? dir : std::string();
+    }();
+    // Made after the folder and before any stub, so it goes after the stubs have stopped.
+    static const RemoveAtExit cleanup(folder);
+    return folder;
+}
+
+inline std::string CaFile() {
+    return CertificateFolder() + "/ca.pem";
+}
+
+// One python3 stub started with these arguments; it prints "PORT n" once it listens.
+class StubProcess {
+public:
+    explicit StubProcess(std::vector<std::string> args) {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        args.insert(args.begin(), "python3");
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        const int spawned = posix_spawnp(&pid, "python3", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (spawned != 0) {
+            pid = 0;
+            close(fds[0]);
+            return;
+        }
+        std::FILE* out = fdopen(fds[0], "r");
+        char line[64] = {};
+        if (out && std::fgets(line, sizeof line, out))
+            std::sscanf(line, "PORT %d", &port);
+        if (out)
+            std::fclose(out);
+    }
+    ~StubProcess() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            int status = 0;
+            waitpid(pid, &status, 0);
+        }
+    }
+    StubProcess(const StubProcess&) = delete;
+    StubProcess& operator=(const StubProcess&) = delete;
+
+    std::string Host() const { return "127.0.0.1:" + std::to_string(port); }
+
+    pid_t pid = 0;
+    int port = 0;
+};
+
+} // namespace httpsstub
