@@ -5,6 +5,7 @@
 
 #include "Quenlor6/app/ui/QNL4App.h"
 #include "platform/core/Paths.h"
+#include "tests/support/WxPump.h"
 
 #include <gtest/gtest.h>
 
@@ -15,20 +16,6 @@
 #include <wx/init.h>
 
 namespace wxtest {
-
-inline void FailOnAssert(const wxString& file, int line, const wxString&, const wxString& cond,
-                         const wxString& msg) {
-    ADD_FAILURE() << "wx assertion " << cond.utf8_string() << " at " << file.utf8_string() << ":" << line
-                  << " " << msg.utf8_string();
-}
-
-inline void Pump(int rounds = 20) {
-    for (int i = 0; i < rounds; ++i) {
-        wxYield();
-        wxTheApp->ProcessIdle();
-        wxMilliSleep(5);
-    }
-}
 
 // A new folder /tmp/<prefix>-XXXXXX holding the program's "app" and "temp" folders.
 inline std::string MakeTestRoot(const std::string& prefix) {

@@ -7,6 +7,7 @@
 #include "platform/core/Ui.h"
 
 #include "../StubService.h"
+#include "tests/support/WxPump.h"
 
 #include <gtest/gtest.h>
 
@@ -25,29 +26,9 @@ using namespace skyfetchtest;
 
 namespace {
 
-void FailOnAssert(const wxString& file, int line, const wxString&, const wxString& cond,
-                  const wxString& msg) {
-    ADD_FAILURE() << "wx assertion " << cond.utf8_string() << " at " << file.utf8_string() << ":" << line
-                  << " " << msg.utf8_string();
-}
-
-void Pump(int rounds = 20) {
-    for (int i = 0; i < rounds; ++i) {
-        wxYield();
-        wxTheApp->ProcessIdle();
-        wxMilliSleep(5);
-    }
-}
-
-template <class Condition> bool PumpUntil(Condition condition, int seconds = 30) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition())
-            return true;
-        Pump(2);
-    }
-    return condition();
-}
+using wxtest::FailOnAssert;
+using wxtest::Pump;
+using wxtest::PumpUntil;
 
 struct ToolUnderTest {
     std::string root;
