@@ -1,7 +1,14 @@
 #include "platform/core/Zip.h"
 
+#include "platform/core/Paths.h"
+#include "platform/core/WorkFiles.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 #include <zip.h>
 
@@ -11,7 +18,120 @@ namespace {
 zip_t* Z(void* p) {
     return static_cast<zip_t*>(p);
 }
+
+char Fold(char c, bool ignoreCase) {
+    return ignoreCase ? static_cast<char>(std::tolower(static_cast<unsigned char>(c))) : c;
+}
+
+bool EqualNames(const std::string& a, const std::string& b, bool ignoreCase) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (Fold(a[i], ignoreCase) != Fold(b[i], ignoreCase))
+            return false;
+    return true;
+}
+
+// A file added to an archive, read by libzip through us at commit time so that every block read
+// is reported and a stop fails the commit.
+struct FileSource {
+    std::string path;
+    std::string member;
+    ZipActionCallback* callback = nullptr;
+    bool* cancelled = nullptr;
+    std::FILE* file = nullptr;
+    zip_error_t error;
+};
+
+zip_int64_t FileSourceCallback(void* userdata, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+    auto* source = static_cast<FileSource*>(userdata);
+    switch (cmd) {
+    case ZIP_SOURCE_OPEN:
+        source->file = std::fopen(source->path.c_str(), "rb");
+        if (!source->file) {
+            zip_error_set(&source->error, ZIP_ER_OPEN, errno);
+            return -1;
+        }
+        if (source->callback) {
+            struct stat st {};
+            source->callback->StartFile(source->member, source->path);
+            source->callback->SetTotal(
+                ::stat(source->path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0);
+        }
+        return 0;
+    case ZIP_SOURCE_READ: {
+        const size_t got = std::fread(data, 1, static_cast<size_t>(len), source->file);
+        if (got < len && std::ferror(source->file)) {
+            zip_error_set(&source->error, ZIP_ER_READ, errno);
+            return -1;
+        }
+        if (got > 0 && source->callback && !source->callback->Report(got)) {
+            *source->cancelled = true;
+            zip_error_set(&source->error, ZIP_ER_CANCELLED, 0);
+            return -1;
+        }
+        return static_cast<zip_int64_t>(got);
+    }
+    case ZIP_SOURCE_CLOSE:
+        if (source->file)
+            std::fclose(source->file);
+        source->file = nullptr;
+        if (source->callback)
+            source->callback->EndFile();
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        struct stat st {};
+        if (::stat(source->path.c_str(), &st) != 0) {
+            zip_error_set(&source->error, ZIP_ER_READ, errno);
+            return -1;
+        }
+        auto* zs = static_cast<zip_stat_t*>(data);
+        zip_stat_init(zs);
+        zs->size = static_cast<zip_uint64_t>(st.st_size);
+        zs->mtime = st.st_mtime;
+        zs->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&source->error, data, len);
+    case ZIP_SOURCE_FREE:
+        if (source->file)
+            std::fclose(source->file);
+        zip_error_fini(&source->error);
+        delete source;
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+        zip_error_set(&source->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
 } // namespace
+
+bool WildcardMatch(const std::string& pattern, const std::string& text, bool ignoreCase) {
+    // Iterative match with one back-track point for the last '*'.
+    size_t p = 0, t = 0, star = std::string::npos, mark = 0;
+    while (t < text.size()) {
+        if (p < pattern.size() &&
+            (pattern[p] == '?' || Fold(pattern[p], ignoreCase) == Fold(text[t], ignoreCase))) {
+            ++p;
+            ++t;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            mark = t;
+        } else if (star != std::string::npos) {
+            p = star + 1;
+            t = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
 
 ZipArchive::~ZipArchive() {
     Discard();
@@ -19,6 +139,7 @@ ZipArchive::~ZipArchive() {
 
 bool ZipArchive::Open(const std::string& path, Mode mode) {
     Discard();
+    cancelled = false;
     int flags = 0;
     switch (mode) {
     case Mode::Read:
@@ -41,8 +162,16 @@ bool ZipArchive::Open(const std::string& path, Mode mode) {
         return false;
     }
     archive = za;
+    archivePath = path;
+    openMode = mode;
     lastError.clear();
     return true;
+}
+
+void ZipArchive::SetCallback(ZipActionCallback* callback, ZipActionCallback::Kind kind) {
+    if (callback)
+        callback->kind = kind;
+    (kind == ZipActionCallback::Add ? addCallback : extractCallback) = callback;
 }
 
 void ZipArchive::SetError() {
@@ -64,6 +193,25 @@ int64_t ZipArchive::FindEntry(const std::string& name) const {
     if (!archive)
         return -1;
     return zip_name_locate(Z(archive), name.c_str(), ZIP_FL_ENC_GUESS);
+}
+
+int64_t ZipArchive::FindFile(const std::string& name, bool ignoreCase, bool fileNameOnly) const {
+    const int64_t count = EntryCount();
+    for (int64_t i = 0; i < count; ++i) {
+        const std::string entry = EntryName(i);
+        if (EqualNames(fileNameOnly ? GetFileNameFromPath(entry) : entry, name, ignoreCase))
+            return i;
+    }
+    return -1;
+}
+
+std::vector<int64_t> ZipArchive::FindMatches(const std::string& pattern, bool ignoreCase) const {
+    std::vector<int64_t> found;
+    const int64_t count = EntryCount();
+    for (int64_t i = 0; i < count; ++i)
+        if (WildcardMatch(pattern, EntryName(i), ignoreCase))
+            found.push_back(i);
+    return found;
 }
 
 int64_t ZipArchive::EntrySize(int64_t index) const {
@@ -96,6 +244,97 @@ bool ZipArchive::ReadEntry(int64_t index, std::vector<uint8_t>& data, int64_t ma
     return ok;
 }
 
+bool ZipArchive::ReadWithProgress(int64_t index, const std::string& diskPath, int64_t maxBytes,
+                                  const std::function<bool(const uint8_t*, size_t)>& sink) {
+    cancelled = false;
+    const int64_t size = EntrySize(index);
+    if (size < 0 || size > maxBytes) {
+        lastError = size < 0 ? "no such entry" : "the entry is too large";
+        return false;
+    }
+    zip_file_t* file = zip_fopen_index(Z(archive), static_cast<zip_uint64_t>(index), 0);
+    if (!file) {
+        SetError();
+        return false;
+    }
+    ZipActionCallback* callback = extractCallback;
+    if (callback) {
+        callback->StartFile(EntryName(index), diskPath);
+        callback->SetTotal(static_cast<uint64_t>(size));
+    }
+    std::vector<uint8_t> buffer(65536);
+    int64_t done = 0;
+    bool ok = true;
+    while (done < size) {
+        const zip_int64_t got = zip_fread(file, buffer.data(), buffer.size());
+        if (got <= 0) {
+            lastError = got < 0 ? zip_file_strerror(file) : "the entry ends early";
+            ok = false;
+            break;
+        }
+        done += got;
+        if (!sink(buffer.data(), static_cast<size_t>(got))) {
+            lastError = "write error";
+            ok = false;
+            break;
+        }
+        if (callback && !callback->Report(static_cast<uint64_t>(got))) {
+            cancelled = true;
+            lastError = "cancelled";
+            ok = false;
+            break;
+        }
+    }
+    zip_fclose(file);
+    if (callback)
+        callback->EndFile();
+    return ok;
+}
+
+bool ZipArchive::ExtractToFile(int64_t index, const std::string& path) {
+    if (!archive)
+        return false;
+    const std::string name = GetFileNameFromPath(path);
+    const std::string temp = ReserveUniqueFile(GetFolder(path), "." + name + ".", "part");
+    if (temp.empty()) {
+        lastError = "cannot create a file in the folder";
+        return false;
+    }
+    std::FILE* out = std::fopen(temp.c_str(), "wb");
+    if (!out) {
+        RemoveFile(temp);
+        lastError = "cannot create a file in the folder";
+        return false;
+    }
+    bool ok = ReadWithProgress(index, path, INT64_MAX, [out](const uint8_t* data, size_t size) {
+        return std::fwrite(data, 1, size, out) == size;
+    });
+    if (std::fclose(out) != 0 && ok) {
+        ok = false;
+        lastError = "write error";
+    }
+    if (ok && !RenameFile(temp, path)) {
+        ok = false;
+        lastError = "cannot rename into place";
+    }
+    if (!ok)
+        RemoveFile(temp);
+    return ok;
+}
+
+bool ZipArchive::ExtractToMemory(int64_t index, std::vector<uint8_t>& data, int64_t maxBytes) {
+    if (!archive)
+        return false;
+    data.clear();
+    const int64_t size = EntrySize(index);
+    if (size > 0 && size <= maxBytes)
+        data.reserve(static_cast<size_t>(size));
+    return ReadWithProgress(index, {}, maxBytes, [&data](const uint8_t* bytes, size_t count) {
+        data.insert(data.end(), bytes, bytes + count);
+        return true;
+    });
+}
+
 bool ZipArchive::AddEntry(const std::string& name, const void* data, size_t size) {
     if (!archive)
         return false;
@@ -111,27 +350,51 @@ bool ZipArchive::AddEntry(const std::string& name, const void* data, size_t size
         SetError();
         return false;
     }
-    if (zip_file_add(Z(archive), name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+    const zip_int64_t index =
+        zip_file_add(Z(archive), name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
         zip_source_free(source);
         SetError();
         return false;
     }
+    if (compressionLevel >= 0)
+        zip_set_file_compression(Z(archive), static_cast<zip_uint64_t>(index),
+                                 compressionLevel == 0 ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+                                 static_cast<zip_uint32_t>(compressionLevel));
     return true;
 }
 
 bool ZipArchive::AddFile(const std::string& name, const std::string& filePath) {
     if (!archive)
         return false;
-    zip_source_t* source = zip_source_file(Z(archive), filePath.c_str(), 0, -1);
+    if (!FileExists(filePath)) {
+        lastError = "cannot read " + filePath;
+        return false;
+    }
+    auto* state = new FileSource;
+    state->path = filePath;
+    state->member = name;
+    state->callback = addCallback;
+    state->cancelled = &cancelled;
+    zip_error_init(&state->error);
+    zip_source_t* source = zip_source_function(Z(archive), FileSourceCallback, state);
     if (!source) {
+        zip_error_fini(&state->error);
+        delete state;
         SetError();
         return false;
     }
-    if (zip_file_add(Z(archive), name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+    const zip_int64_t index =
+        zip_file_add(Z(archive), name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
         zip_source_free(source);
         SetError();
         return false;
     }
+    if (compressionLevel >= 0)
+        zip_set_file_compression(Z(archive), static_cast<zip_uint64_t>(index),
+                                 compressionLevel == 0 ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+                                 static_cast<zip_uint32_t>(compressionLevel));
     return true;
 }
 
@@ -149,13 +412,29 @@ bool ZipArchive::RenameEntry(int64_t index, const std::string& newName) {
 bool ZipArchive::Close() {
     if (!archive)
         return false;
+    const bool writesEmpty = openMode != Mode::Read && zip_get_num_entries(Z(archive), 0) == 0;
     if (zip_close(Z(archive)) != 0) {
         SetError();
+        if (cancelled)
+            lastError = "cancelled";
         zip_discard(Z(archive));
         archive = nullptr;
         return false;
     }
     archive = nullptr;
+    // libzip removes an archive left without entries; an empty archive is still a zip file.
+    if (writesEmpty && !PathExists(archivePath)) {
+        static const char endRecord[22] = {'P', 'K', 5, 6};
+        FileReplacement replacement(archivePath);
+        std::FILE* file = replacement.IsReady() ? std::fopen(replacement.TempPath().c_str(), "wb") : nullptr;
+        bool ok = file && std::fwrite(endRecord, 1, sizeof endRecord, file) == sizeof endRecord;
+        if (file && std::fclose(file) != 0)
+            ok = false;
+        if (!ok || !replacement.Commit()) {
+            lastError = "cannot write the empty archive";
+            return false;
+        }
+    }
     return true;
 }
 

@@ -1,0 +1,168 @@
+#include "platform/core/Zip.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace platform;
+using testing_core::ReadBytes;
+using testing_core::TempDir;
+using testing_core::WriteBytes;
+
+namespace {
+
+// Records the calls in order; stops once stopAfter bytes were reported (when set).
+struct Recorder : ZipActionCallback {
+    std::vector<std::string> events;
+    uint64_t stopAfter = 0;
+    void StartFile(const std::string& name, const std::string& path) override {
+        ZipActionCallback::StartFile(name, path);
+        events.push_back("start " + name +
+                         (path.empty() ? "" : " " + std::filesystem::path(path).filename().string()));
+    }
+    void SetTotal(uint64_t total) override {
+        ZipActionCallback::SetTotal(total);
+        events.push_back("total " + std::to_string(total));
+    }
+    bool ReportProgress(uint64_t) override { return stopAfter == 0 || totalSoFar < stopAfter; }
+    void EndFile() override { events.push_back("end " + std::to_string(totalSoFar)); }
+};
+
+int RunCommand(const std::string& command) {
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+TEST(Zip, AddsFilesWithProgressFindsAndExtracts) {
+    TempDir dir;
+    WriteBytes(dir / "small.bin", std::string(10, 's'));
+    WriteBytes(dir / "large.bin", std::string(200000, 'L'));
+    const std::string path = dir / "data.zip";
+    Recorder adding;
+    {
+        ZipArchive zip;
+        ASSERT_TRUE(zip.Open(path, ZipArchive::Mode::Create));
+        zip.SetCallback(&adding, ZipActionCallback::Add);
+        zip.SetCompressionLevel(1);
+        ASSERT_TRUE(zip.AddFile("0.tmp", dir / "small.bin"));
+        ASSERT_TRUE(zip.AddFile("Sub/1.TMP", dir / "large.bin"));
+        EXPECT_FALSE(zip.AddFile("2.tmp", dir / "missing.bin"));
+        ASSERT_TRUE(zip.Close());
+    }
+    EXPECT_EQ(adding.kind, ZipActionCallback::Add);
+    ASSERT_EQ(adding.events.size(), 6u);
+    EXPECT_EQ(adding.events[0], "start 0.tmp small.bin");
+    EXPECT_EQ(adding.events[1], "total 10");
+    EXPECT_EQ(adding.events[2], "end 10");
+    EXPECT_EQ(adding.events[3], "start Sub/1.TMP large.bin");
+    EXPECT_EQ(adding.events[5], "end 200000");
+    EXPECT_EQ(RunCommand("unzip -tqq '" + path + "'"), 0);
+
+    ZipArchive zip;
+    ASSERT_TRUE(zip.Open(path, ZipArchive::Mode::Read));
+    EXPECT_EQ(zip.FindFile("1.tmp"), 1);               // case and folder ignored
+    EXPECT_EQ(zip.FindFile("1.tmp", false), -1);       // case kept
+    EXPECT_EQ(zip.FindFile("1.TMP", true, false), -1); // whole name
+    EXPECT_EQ(zip.FindFile("sub/1.tmp", true, false), 1);
+    EXPECT_EQ(zip.FindMatches("*.tmp"), (std::vector<int64_t>{0, 1}));
+    EXPECT_EQ(zip.FindMatches("?.tmp"), (std::vector<int64_t>{0}));
+    EXPECT_TRUE(zip.FindMatches("*.qnl").empty());
+
+    Recorder extracting;
+    zip.SetCallback(&extracting, ZipActionCallback::Extract);
+    ASSERT_TRUE(zip.ExtractToFile(1, dir / "out.bin"));
+    EXPECT_EQ(ReadBytes(dir / "out.bin"), std::string(200000, 'L'));
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(zip.ExtractToMemory(0, bytes));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "ssssssssss");
+    EXPECT_EQ(extracting.kind, ZipActionCallback::Extract);
+    EXPECT_EQ(extracting.events.front(), "start Sub/1.TMP out.bin");
+    EXPECT_EQ(extracting.events.back(), "end 10");
+    EXPECT_FALSE(zip.ExtractToMemory(1, bytes, 1000)); // larger than allowed
+}
+
+TEST(Zip, StopWhileAddingKeepsTheOldArchive) {
+    TempDir dir;
+    WriteBytes(dir / "large.bin", std::string(300000, 'x'));
+    const std::string path = dir / "data.zip";
+    {
+        ZipArchive zip;
+        ASSERT_TRUE(zip.Open(path, ZipArchive::Mode::Create));
+        ASSERT_TRUE(zip.AddEntry("old.txt", std::string("old")));
+        ASSERT_TRUE(zip.Close());
+    }
+    const std::string before = ReadBytes(path);
+    Recorder stopping;
+    stopping.stopAfter = 65536;
+    ZipArchive zip;
+    ASSERT_TRUE(zip.Open(path, ZipArchive::Mode::Create));
+    zip.SetCallback(&stopping, ZipActionCallback::Add);
+    ASSERT_TRUE(zip.AddFile("big.tmp", dir / "large.bin"));
+    EXPECT_FALSE(zip.Close());
+    EXPECT_TRUE(zip.WasCancelled());
+    EXPECT_LT(stopping.totalSoFar, 300000u);
+    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(dir.Count(), 2); // no temporary left behind
+}
+
+TEST(Zip, ExtractionStopsCleanlyAndReplacesLinksInsteadOfWritingThrough) {
+    TempDir dir;
+    const std::string path = dir / "data.zip";
+    {
+        ZipArchive zip;
+        ASSERT_TRUE(zip.Open(path, ZipArchive::Mode::Create));
+        ASSERT_TRUE(zip.AddEntry("big.tmp", std::string(400000, 'b')));
+        ASSERT_TRUE(zip.AddEntry("x.txt", std::string("new")));
+        ASSERT_TRUE(zip.Close());
+    }
+    WriteBytes(dir / "target.bin", "user data");
+    WriteBytes(dir / "outside.txt", "keep");
+    std::filesystem::create_symlink(dir / "outside.txt", dir / "link.txt");
+
+    ZipArchive zip;
+    ASSERT_TRUE(zip.Open(path, ZipArchive::Mode::Read));
+    Recorder stopping;
+    stopping.stopAfter = 65536;
+    zip.SetCallback(&stopping, ZipActionCallback::Extract);
+    EXPECT_FALSE(zip.ExtractToFile(0, dir / "target.bin"));
+    EXPECT_TRUE(zip.WasCancelled());
+    EXPECT_EQ(ReadBytes(dir / "target.bin"), "user data");
+    EXPECT_EQ(dir.Count(), 4); // zip, target, outside, link: no partial file
+
+    zip.SetCallback(nullptr, ZipActionCallback::Extract);
+    ASSERT_TRUE(zip.ExtractToFile(1, dir / "link.txt"));
+    EXPECT_FALSE(std::filesystem::is_symlink(dir / "link.txt"));
+    EXPECT_EQ(ReadBytes(dir / "link.txt"), "new");
+    EXPECT_EQ(ReadBytes(dir / "outside.txt"), "keep");
+}
+
+TEST(Zip, WildcardMatch) {
+    const struct {
+        const char* pattern;
+        const char* text;
+        bool match;
+    } cases[] = {
+        {"*.qnl", "a.QNL", true}, {"*.qnl", "a.qnl.tmp", false}, {"a*b*c", "aXbYbc", true}, {"?", "", false},
+        {"*", "", true},          {"a?c", "abc", true},          {"a?c", "ac", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(WildcardMatch(c.pattern, c.text, true), c.match) << c.pattern << " " << c.text;
+    EXPECT_FALSE(WildcardMatch("*.qnl", "a.QNL", false));
+}
+
+TEST(Zip, AnArchiveWithoutEntriesIsAnEmptyZip) {
+    TempDir dir;
+    const std::string path = dir / "empty.zip";
+    ZipArchive zip;
+    ASSERT_TRUE(zip.Open(path, ZipArchive::Mode::Create));
+    ASSERT_TRUE(zip.Close());
+    ASSERT_TRUE(zip.Open(path, ZipArchive::Mode::Read));
+    EXPECT_EQ(zip.EntryCount(), 0);
+    EXPECT_LE(RunCommand("unzip -tqq '" + path + "' 2>/dev/null"), 1); // 1: the warning "zipfile is empty"
+}
