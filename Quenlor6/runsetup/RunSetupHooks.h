@@ -55,6 +55,8 @@ struct RunSetupHooks {
     std::function<void(int topic)> showHelpTopic;
     // Opens the run's modal sheet; returns the sheet's end code (0 when none was shown).
     std::function<int(CRun& run)> showRunSheet;
+    // The atmosphere-file editor on a path for a run; returns the path the editor ends with.
+    std::function<std::string(const std::string& path, CRun& run)> editAtmFile;
 };
 
 RunSetupHooks& GetRunSetupHooks();

@@ -1,8 +1,11 @@
 #include "Quenlor6/app/ui/InputFileEditors.h"
 
 #include "Quenlor6/app/AppSettings.h"
+#include "Quenlor6/app/ui/AppDialogs.h"
+#include "Quenlor6/document/WorkArea.h"
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/runsetup/RunSetupHooks.h"
+#include "Quenlor6/weather/ui/AtmDialog.h"
 #include "Quenlor6/weather/ui/EditorDialog.h"
 #include "Quenlor6/weather/ui/EditorPictures.h"
 #include "Quenlor6/weather/ui/RecordDateDlg.h"
@@ -92,6 +95,47 @@ StreamEditorResult EditWeatherStream(AppSettings& settings, StreamEditorRequest&
     return result;
 }
 
+// What the atmosphere file is checked against: the run's area, distance resolution and burn
+// periods.
+AtmRunContext AtmContextOf(const CRun& run) {
+    AtmRunContext context;
+    if (run.analysisArea) {
+        context.north = run.analysisArea->North;
+        context.south = run.analysisArea->South;
+        context.east = run.analysisArea->East;
+        context.west = run.analysisArea->West;
+    }
+    context.distanceResolution = run.vantrel.distanceResolution;
+    context.burnPeriods = run.vantrel.burnPeriods;
+    return context;
+}
+
+std::string EditAtmosphereFile(AppSettings& settings, const std::string& path, CRun& run) {
+    AtmGridLayout layout;
+    layout.loaded = settings.AtmLayout.Loaded;
+    layout.colWidths = settings.AtmLayout.ColWidths;
+    layout.fontSize = settings.AtmLayout.FontSize;
+    auto pick = [](const std::string& folder, const std::string& name,
+                   const std::string& title) -> std::optional<std::string> {
+        CFileSelectDialog dialog(EditorParent());
+        dialog.Folder = folder.empty() ? std::string(".") : folder;
+        dialog.FileName = name;
+        dialog.Title = title;
+        if (dialog.ShowModal() != wxID_OK)
+            return std::nullopt;
+        return dialog.FileName;
+    };
+    const std::string result = EditAtmFile(
+        EditorParent(), path, AtmContextOf(run), run.inputs.conditioningStart, pick,
+        [](int topic) { ShowRunSetupHelp(topic); }, &layout);
+    if (layout.loaded) {
+        settings.AtmLayout.Loaded = true;
+        settings.AtmLayout.ColWidths = layout.colWidths;
+        settings.AtmLayout.FontSize = layout.fontSize;
+    }
+    return result;
+}
+
 } // namespace
 
 void InstallInputFileEditors(AppSettings& settings) {
@@ -111,4 +155,8 @@ void InstallInputFileEditors(AppSettings& settings) {
         return EditWeatherStream(settings, request);
     };
     hooks.askRecordDates = [] { return AskRecordDates(EditorParent(), false); };
+    hooks.editAtmFile = [&settings, usePictures](const std::string& path, CRun& run) {
+        usePictures();
+        return EditAtmosphereFile(settings, path, run);
+    };
 }

@@ -10,6 +10,7 @@
 #include "Quenlor6/document/ui/ProjectDocument.h"
 #include "Quenlor6/document/ui/ProjectPanes.h"
 #include "Quenlor6/themes/ui/ColorRampDialogs.h"
+#include "Quenlor6/weather/ui/DialogWtrWndToWxs.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Ui.h"
 
@@ -75,7 +76,7 @@ wxBitmap ToolPicture(const char* name) {
 
 // Commands of other windows and dialogs that are not part of the program yet.
 const int NotYetAvailable[] = {WxId(cmd::ExtractArchive), WxId(cmd::CreateLandscapeFile),
-                               WxId(cmd::PredefinedLegends), WxId(cmd::ConvertWtrWnd)};
+                               WxId(cmd::PredefinedLegends)};
 
 // The "Preferences" sheet over the application's records and background picture.
 void ShowApplicationPreferences(wxWindow* frame) {
@@ -150,6 +151,19 @@ bool CMainFrame::OnCreate() {
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { ShowConvertLcpToGeoTiff(this); },
         WxId(cmd::ConvertLcpToGeoTiff));
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent&) {
+            CQNL4App& app = wxGetApp();
+            CDialogWtrWndToWxs dialog(
+                this,
+                [&app](const std::string& wtr, const std::string& wnd, const std::string& wxs) {
+                    return app.ConvertWtrWndToWxs(wtr, wnd, wxs, nullptr);
+                },
+                [&app](int topic) { app.ShowHelpTopic(topic); });
+            dialog.ShowModal();
+        },
+        WxId(cmd::ConvertWtrWnd));
     Bind(wxEVT_MENU, &CMainFrame::OnLaunchTerrafetch, this, WxId(cmd::LaunchTerrafetchLandscape));
     Bind(wxEVT_MENU, &CMainFrame::OnLaunchSkyfetch, this, WxId(cmd::LaunchSkyfetch));
     Bind(wxEVT_MENU, &CMainFrame::OnShaderBar, this, WxId(cmd::ShaderBar));

@@ -14,6 +14,7 @@
 #include "Quenlor6/document/ui/ProjectDocument.h"
 #include "Quenlor6/map/ui/Dialog3D.h"
 #include "Quenlor6/map/ui/MapView.h"
+#include "Quenlor6/runs/RunWeatherConversion.h"
 #include "Quenlor6/runsetup/ui/RunSheet.h"
 #include "Quenlor6/tree/ui/QNL4View.h"
 #include "platform/core/CFormat.h"
@@ -345,6 +346,11 @@ int CQNL4App::ExitInstance() {
     platform::SetUi(nullptr);
     ShutDownGdal();
     return 0;
+}
+
+int CQNL4App::ConvertWtrWndToWxs(const std::string& weatherPath, const std::string& windPath,
+                                 const std::string& outputPath, CRun* run) {
+    return ConvertRunWeatherFiles(weatherPath, windPath, outputPath, run);
 }
 
 CQNL4Doc* CQNL4App::GetActiveDocument() const {

@@ -19,6 +19,7 @@
 #include <wx/weakref.h>
 
 class CQNL4Doc;
+class CRun;
 class wxSingleInstanceChecker;
 class wxFileConfig;
 
@@ -72,6 +73,10 @@ public:
     bool ProcessCommandLineFile(const std::string& path);
 
     void ShowHelpTopic(int topic) const { Services.ShowHelpTopic(topic); }
+    // Daily weather and wind files to a weather stream; with a run its conditioning period moves
+    // to the stream's year. The number of hourly records, 0 on failure.
+    int ConvertWtrWndToWxs(const std::string& weatherPath, const std::string& windPath,
+                           const std::string& outputPath, CRun* run);
     // Picture file under the data folder's "pictures" folder.
     std::string PicturePath(const std::string& name) const;
 
