@@ -65,8 +65,9 @@ public:
     bool WriteFile(const std::string& target) const;
 };
 
-// The table's stored layout ("AtmCUG_Layout"): the side heading's width, then each column's.
-struct AtmGridLayout {
+// A table's stored layout ("AtmCUG_Layout", "ConditionCUG_Layout"): the side heading's width,
+// then each column's, and the font height.
+struct GridColumnsLayout {
     bool loaded = false;
     std::vector<int> colWidths;
     int fontSize = 14;

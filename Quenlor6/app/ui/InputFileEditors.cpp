@@ -10,6 +10,7 @@
 #include "Quenlor6/weather/ui/EditorPictures.h"
 #include "Quenlor6/weather/ui/RecordDateDlg.h"
 #include "Quenlor6/weather/ui/WXSEditDialog.h"
+#include "Quenlor6/weather/ui/WxsBulkEditDlg.h"
 #include "platform/core/Paths.h"
 
 #include <wx/app.h>
@@ -110,11 +111,24 @@ AtmRunContext AtmContextOf(const CRun& run) {
     return context;
 }
 
+GridColumnsLayout ToColumnsLayout(const GridLayout& record) {
+    GridColumnsLayout layout;
+    layout.loaded = record.Loaded;
+    layout.colWidths = record.ColWidths;
+    layout.fontSize = record.FontSize;
+    return layout;
+}
+
+void FromColumnsLayout(const GridColumnsLayout& layout, GridLayout& record) {
+    if (!layout.loaded)
+        return;
+    record.Loaded = true;
+    record.ColWidths = layout.colWidths;
+    record.FontSize = layout.fontSize;
+}
+
 std::string EditAtmosphereFile(AppSettings& settings, const std::string& path, CRun& run) {
-    AtmGridLayout layout;
-    layout.loaded = settings.AtmLayout.Loaded;
-    layout.colWidths = settings.AtmLayout.ColWidths;
-    layout.fontSize = settings.AtmLayout.FontSize;
+    GridColumnsLayout layout = ToColumnsLayout(settings.AtmLayout);
     auto pick = [](const std::string& folder, const std::string& name,
                    const std::string& title) -> std::optional<std::string> {
         CFileSelectDialog dialog(EditorParent());
@@ -128,11 +142,7 @@ std::string EditAtmosphereFile(AppSettings& settings, const std::string& path, C
     const std::string result = EditAtmFile(
         EditorParent(), path, AtmContextOf(run), run.inputs.conditioningStart, pick,
         [](int topic) { ShowRunSetupHelp(topic); }, &layout);
-    if (layout.loaded) {
-        settings.AtmLayout.Loaded = true;
-        settings.AtmLayout.ColWidths = layout.colWidths;
-        settings.AtmLayout.FontSize = layout.fontSize;
-    }
+    FromColumnsLayout(layout, settings.AtmLayout);
     return result;
 }
 
@@ -155,6 +165,14 @@ void InstallInputFileEditors(AppSettings& settings) {
         return EditWeatherStream(settings, request);
     };
     hooks.askRecordDates = [] { return AskRecordDates(EditorParent(), false); };
+    GetWxsEditorOpeners().showBulkEdit = [&settings](wxWindow* parent, std::vector<int> rows,
+                                                     WxStream& stream, std::function<void()> fillGrid) {
+        GridColumnsLayout layout = ToColumnsLayout(settings.ConditionLayout);
+        CWxsBulkEditDlg dialog(parent, &layout);
+        dialog.SetRecords(std::move(rows), stream, std::move(fillGrid));
+        dialog.ShowModal();
+        FromColumnsLayout(layout, settings.ConditionLayout);
+    };
     hooks.editAtmFile = [&settings, usePictures](const std::string& path, CRun& run) {
         usePictures();
         return EditAtmosphereFile(settings, path, run);

@@ -89,7 +89,7 @@ void AtmCUG::SetFontHeight(int height) {
 }
 
 CAtmDialog::CAtmDialog(wxWindow* parent, AtmEditRules editRules, FilePicker picker,
-                       std::function<void(int)> help, AtmGridLayout* gridLayout)
+                       std::function<void(int)> help, GridColumnsLayout* gridLayout)
     : wxDialog(parent, IDD_ATM_EDIT, "Edit Atmosphere Grid File", wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       rules(std::move(editRules)), pickFile(std::move(picker)), showHelp(std::move(help)),
@@ -358,7 +358,7 @@ void CAtmDialog::TryClose() {
 
 std::string EditAtmFile(wxWindow* parent, const std::string& path, const AtmRunContext& run,
                         const platform::OleDateTime& conditioningStart, CAtmDialog::FilePicker pickFile,
-                        std::function<void(int)> showHelp, AtmGridLayout* layout) {
+                        std::function<void(int)> showHelp, GridColumnsLayout* layout) {
     AtmEditRules rules;
     rules.run = run;
     rules.conditioningStart = conditioningStart;

@@ -34,7 +34,7 @@ public:
     using FilePicker = std::function<std::optional<std::string>(
         const std::string& folder, const std::string& name, const std::string& title)>;
     CAtmDialog(wxWindow* parent, AtmEditRules rules, FilePicker pickFile, std::function<void(int)> showHelp,
-               AtmGridLayout* layout);
+               GridColumnsLayout* layout);
 
     AtmEditRules rules;
     AtmCUG* grid;
@@ -66,10 +66,10 @@ private:
 
     FilePicker pickFile;
     std::function<void(int)> showHelp;
-    AtmGridLayout* layout;
+    GridColumnsLayout* layout;
 };
 
 // Opens the editor modally and returns the path it ends with.
 std::string EditAtmFile(wxWindow* parent, const std::string& path, const AtmRunContext& run,
                         const platform::OleDateTime& conditioningStart, CAtmDialog::FilePicker pickFile,
-                        std::function<void(int)> showHelp, AtmGridLayout* layout);
+                        std::function<void(int)> showHelp, GridColumnsLayout* layout);

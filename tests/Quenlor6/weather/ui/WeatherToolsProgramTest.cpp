@@ -1,0 +1,240 @@
+// The weather tools as a user reaches them in the running program: "WTR and WND to WXS" from the
+// main menu, and the atmosphere-file editor through the opener the fire-growth weather page uses.
+
+#include "Quenlor6/app/ui/MainFrame.h"
+#include "Quenlor6/app/ui/QNL4App.h"
+#include "Quenlor6/commands/ui/CommandIds.h"
+#include "Quenlor6/runs/Run.h"
+#include "Quenlor6/runsetup/RunSetupHooks.h"
+#include "Quenlor6/weather/WxStream.h"
+#include "Quenlor6/weather/ui/AtmDialog.h"
+#include "Quenlor6/weather/ui/DialogWtrWndToWxs.h"
+#include "Quenlor6/weather/ui/WXSEditDialog.h"
+#include "Quenlor6/weather/ui/WxCUG.h"
+#include "Quenlor6/weather/ui/WxsBulkEditDlg.h"
+#include "platform/core/Ui.h"
+#include "tests/support/WxTestApp.h"
+#include "tools/make-sample-landscape/SampleLandscape.h"
+
+#include <gtest/gtest.h>
+
+#include <gdal_priv.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include <wx/timer.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using wxtest::Pump;
+
+void Send(wxWindow* window, wxEventType type, int id) {
+    wxCommandEvent event(type, id);
+    event.SetEventObject(window);
+    window->GetEventHandler()->ProcessEvent(event);
+}
+
+template <typename T> T* FindShown() {
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* found = dynamic_cast<T*>(window); found && found->IsShown())
+            return found;
+    return nullptr;
+}
+
+template <typename T> class WhenShown : public wxTimer {
+public:
+    explicit WhenShown(std::function<void(T*)> action) : fn(std::move(action)) { Start(50); }
+    void Notify() override {
+        if (T* window = FindShown<T>()) {
+            Stop();
+            fn(window);
+        }
+    }
+
+private:
+    std::function<void(T*)> fn;
+};
+
+void Screenshot(const std::string& name) {
+    if (const char* build = std::getenv("QUENLOR_BUILD_DIR"))
+        std::system(
+            ("import -window root " + std::string(build) + "/tests/" + name + " 2>/dev/null").c_str());
+}
+
+std::vector<std::string> Messages(const platform::RecordingUi& ui, size_t from) {
+    std::vector<std::string> texts;
+    const auto calls = ui.Calls();
+    for (size_t i = from; i < calls.size(); ++i)
+        if (calls[i].kind == "Message")
+            texts.push_back(calls[i].text);
+    return texts;
+}
+
+class WeatherToolsProgramTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        root = wxtest::MakeTestRoot("quenlor6-weather-tools");
+        ASSERT_FALSE(root.empty());
+        fs::create_directories(root + "/samples");
+        std::string error;
+        ASSERT_TRUE(sample::WriteSamples(root + "/samples", 3, error)) << error;
+        ASSERT_NO_FATAL_FAILURE(wxtest::StartApp(root, root + "/samples/sample.lcp", app));
+        platform::SetUi(&ui);
+        Pump();
+    }
+
+    static void TearDownTestSuite() {
+        platform::SetUi(nullptr);
+        wxEntryCleanup();
+        fs::remove_all(root);
+    }
+
+    static std::string root;
+    static CQNL4App* app;
+    static platform::RecordingUi ui;
+};
+
+std::string WeatherToolsProgramTest::root;
+CQNL4App* WeatherToolsProgramTest::app = nullptr;
+platform::RecordingUi WeatherToolsProgramTest::ui;
+
+} // namespace
+
+TEST_F(WeatherToolsProgramTest, WtrAndWndToWxsConvertsThePickedFiles) {
+    const std::string wtr = root + "/day.wtr", wnd = root + "/day.wnd", wxs = root + "/day.wxs";
+    std::ofstream(wtr) << "ENGLISH\n7 1 0 600 1500 50 90 80 20 1500\n7 2 0 600 1500 50 90 80 20 1500\n";
+    std::ofstream(wnd) << "7 1 0 5 270 10\n";
+
+    CMainFrame* frame = app->GetMainFrame();
+    wxUpdateUIEvent update(WxId(cmd::ConvertWtrWnd));
+    update.SetEventObject(frame);
+    frame->GetEventHandler()->ProcessEvent(update);
+    EXPECT_TRUE(!update.GetSetEnabled() || update.GetEnabled());
+
+    const size_t before = ui.Calls().size();
+    bool seen = false;
+    WhenShown<CDialogWtrWndToWxs> watcher([&](CDialogWtrWndToWxs* dialog) {
+        seen = true;
+        EXPECT_EQ(dialog->GetTitle(), "Convert Wtr and Wnd files to Wxs File");
+        Send(dialog, wxEVT_BUTTON, wxID_OK);
+        EXPECT_EQ(Messages(ui, before),
+                  (std::vector<std::string>{"A WTR file must be selected", "A WND file must be selected",
+                                            "A destination WXS file must be selected"}));
+        ui.paths = {wtr, wnd, wxs};
+        Send(dialog, wxEVT_BUTTON, 1042);
+        Send(dialog, wxEVT_BUTTON, 1044);
+        Send(dialog, wxEVT_BUTTON, 1050);
+        EXPECT_EQ(dialog->destinationEdit->GetValue().utf8_string(), wxs);
+        Screenshot("wtr-wnd-to-wxs.png");
+        Send(dialog, wxEVT_BUTTON, wxID_OK);
+    });
+    Send(frame, wxEVT_MENU, WxId(cmd::ConvertWtrWnd));
+    Pump();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(Messages(ui, before).back(), "Successfully generated " + wxs);
+    WxStream stream;
+    EXPECT_EQ(stream.Read(wxs), 24);
+}
+
+TEST_F(WeatherToolsProgramTest, AtmosphereEditorChecksAFileThroughItsOpener) {
+    GDALAllRegister();
+    const std::string folder = root + "/atm";
+    fs::create_directories(folder);
+    for (const auto& [name, value] : {std::pair{"s.asc", 10.0f}, std::pair{"d.asc", 90.0f}}) {
+        GDALDataset* ds =
+            GetGDALDriverManager()->GetDriverByName("MEM")->Create("", 10, 10, 1, GDT_Float32, nullptr);
+        double transform[6] = {0, 30, 0, 300, 0, -30};
+        ds->SetGeoTransform(transform);
+        std::vector<float> values(100, value);
+        ASSERT_EQ(ds->GetRasterBand(1)->RasterIO(GF_Write, 0, 0, 10, 10, values.data(), 10, 10, GDT_Float32,
+                                                 0, 0, nullptr),
+                  CE_None);
+        GDALClose(GetGDALDriverManager()->GetDriverByName("AAIGrid")->CreateCopy(
+            (folder + "/" + name).c_str(), ds, FALSE, nullptr, nullptr, nullptr));
+        GDALClose(ds);
+    }
+    const std::string atm = folder + "/winds.atm";
+    std::ofstream(atm) << "WINDS\nENGLISH\n8 15 1000 \"s.asc\" \"d.asc\"\n";
+
+    CRun run;
+    run.vantrel.burnPeriods = {{8, 15, 10, 22}};
+    ASSERT_TRUE(GetRunSetupHooks().editAtmFile);
+    const size_t before = ui.Calls().size();
+    bool seen = false;
+    int rows = 0;
+    WhenShown<CAtmDialog> watcher([&](CAtmDialog* dialog) {
+        seen = true;
+        rows = dialog->grid->GetNumberRows();
+        EXPECT_EQ(dialog->periodText->GetLabel(), "8/15 : 1000 - 8/15 : 2200");
+        Send(dialog, wxEVT_BUTTON, 1144);
+        dialog->grid->SetGridCursor(0, 0);
+        Send(dialog, wxEVT_BUTTON, 1412);
+        Send(dialog, wxEVT_BUTTON, 1411);
+        EXPECT_EQ(dialog->grid->GetCellValue(1, 2), "1000");
+        EXPECT_EQ(dialog->grid->GetCellValue(2, 2), "1100");
+        Pump(5);
+        Screenshot("atm-editor.png");
+        // Escape asks before the changes are dropped.
+        ui.messageAnswers = {platform::MsgResult::No};
+        dialog->TryClose();
+    });
+    const std::string result = GetRunSetupHooks().editAtmFile(atm, run);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(result, atm);
+    const auto messages = Messages(ui, before);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0], "File appears to be a valid ATM file");
+    EXPECT_EQ(messages[1], "Changes have not been saved. Save before closing?");
+    EXPECT_TRUE(app->AtmLayout.Loaded);
+}
+
+TEST_F(WeatherToolsProgramTest, EditWxSetsValuesAndTheEditorShowsThem) {
+    const std::string wxs = root + "/samples/sample.wxs";
+    WxStream before;
+    ASSERT_GT(before.Read(wxs), 2);
+    ASSERT_TRUE(GetRunSetupHooks().editWeatherStream);
+    const size_t first = ui.Calls().size();
+    bool editorSeen = false, bulkSeen = false;
+    std::string shownTemperature;
+    WhenShown<CWXSEditDialog> editorWatcher([&](CWXSEditDialog* editor) {
+        editorSeen = true;
+        EXPECT_TRUE(editor->FindWindow(IDC_WXS_BULK_EDIT)->IsEnabled());
+        WhenShown<CWxsBulkEditDlg> bulkWatcher([&](CWxsBulkEditDlg* dialog) {
+            bulkSeen = true;
+            // "Temperature" by the index its item carries, wherever the sorted list puts it.
+            for (unsigned i = 0; i < dialog->targetCombo->GetCount(); ++i)
+                if (dialog->targetCombo->GetString(i) == "Temperature")
+                    dialog->targetCombo->SetSelection(static_cast<int>(i));
+            dialog->constantEdit->SetValue("77");
+            dialog->ReadControls();
+            EXPECT_EQ(dialog->statementEdit->GetValue(), "Set Temperature = 77");
+            ui.messageAnswers = {platform::MsgResult::Yes};
+            Send(dialog, wxEVT_BUTTON, 1441);
+            Pump(5);
+            Screenshot("wxs-bulk-edit.png");
+            Send(dialog, wxEVT_BUTTON, wxID_CANCEL);
+        });
+        Send(editor, wxEVT_BUTTON, IDC_WXS_BULK_EDIT);
+        shownTemperature = editor->grid->GetCellValue(0, 1).utf8_string();
+        ui.messageAnswers.clear();
+        Send(editor, wxEVT_BUTTON, wxID_CANCEL);
+    });
+    StreamEditorRequest request;
+    request.filePath = wxs;
+    GetRunSetupHooks().editWeatherStream(request);
+    EXPECT_TRUE(editorSeen);
+    EXPECT_TRUE(bulkSeen);
+    EXPECT_EQ(shownTemperature, "77");
+    const auto messages = Messages(ui, first);
+    const std::string updated = std::to_string(before.records.size()) + " records were updated";
+    EXPECT_NE(std::find(messages.begin(), messages.end(), updated), messages.end())
+        << (messages.empty() ? std::string("no message") : messages.front());
+    EXPECT_TRUE(app->ConditionLayout.Loaded);
+}
