@@ -6,8 +6,8 @@
 #include "engines/firescience/Spotting.h"
 #include "engines/firescience/Units.h"
 #include "engines/firescience/WindAdjustment.h"
-#include "engines/quenlor/Conditioning.h"
-#include "engines/quenlor/Errors.h"
+#include "engines/inputs/Conditioning.h"
+#include "engines/inputs/Errors.h"
 #include "engines/quenlor/Quenlor.h"
 
 #include <algorithm>

@@ -2,10 +2,10 @@
 #pragma once
 
 #include "engines/firescience/FuelModel.h"
-#include "engines/quenlor/Inputs.h"
-#include "engines/quenlor/Landscape.h"
-#include "engines/quenlor/LargeBlock.h"
-#include "engines/quenlor/WindGrid.h"
+#include "engines/inputs/Inputs.h"
+#include "engines/inputs/Landscape.h"
+#include "engines/inputs/LargeBlock.h"
+#include "engines/inputs/WindGrid.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 // Winds generated over the terrain of the analysis area by the Zephyrion wind model.
 #include "engines/firescience/Units.h"
+#include "engines/inputs/Errors.h"
 #include "engines/quenlor/Engine.h"
-#include "engines/quenlor/Errors.h"
 #include "engines/zephyrion/Zephyrion.h"
 
 #include <algorithm>

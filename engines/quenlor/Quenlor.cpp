@@ -1,7 +1,7 @@
 #include "engines/quenlor/Quenlor.h"
 
+#include "engines/inputs/Errors.h"
 #include "engines/quenlor/Engine.h"
-#include "engines/quenlor/Errors.h"
 
 #include <exception>
 

@@ -3,8 +3,8 @@
 #include "engines/firescience/FmdFile.h"
 #include "engines/firescience/Spotting.h"
 #include "engines/firescience/Units.h"
-#include "engines/quenlor/Errors.h"
-#include "engines/quenlor/WindGrid.h"
+#include "engines/inputs/Errors.h"
+#include "engines/inputs/WindGrid.h"
 
 #include <algorithm>
 #include <chrono>
@@ -247,6 +247,10 @@ void Engine::ClockOf(double minute, int& month, int& day, int& hhmm) const {
     CivilFromMinute(startAbsMinute + minute, y, month, day, hhmm);
 }
 
+void Engine::ClockOf(double minute, int& year, int& month, int& day, int& hhmm) const {
+    CivilFromMinute(startAbsMinute + minute, year, month, day, hhmm);
+}
+
 int Engine::SetLandscapeFile(const std::string& path) {
     std::string error = landscape.Open(path, std::max(1, omp_get_num_procs()));
     landscapeLoaded = error.empty();
@@ -374,8 +378,9 @@ int Engine::LoadInputs(const std::string& path) {
         return Fail(rc, detail);
     if (!in.hasStream && in.dailyWeather.empty())
         return Fail(quenlor::ErrRawsBlock, "Vantrel needs a weather stream or daily weather.");
-    if (in.generateWinds)
-        return Fail(ErrWindMode, "Winds generated over the terrain are not built into this engine yet.");
+    if (in.GriddedWinds())
+        return Fail(ErrWindMode, "Wind grids from files are not a wind option of Vantrel; use an "
+                                 "atmosphere file.");
 
     // ROS adjustments: "model factor" per line.
     if (!s.rosAdjustFile.empty()) {
@@ -408,8 +413,10 @@ int Engine::LoadInputs(const std::string& path) {
             return Fail(quenlor::ErrRawsBlock, "No weather record has a valid date.");
         firstRecord = MinuteOf(first->year, first->month, first->day, first->hhmm);
     } else {
+        // Hourly weather from daily lines begins at the hour of the first day's first extreme.
         const auto& d = in.dailyWeather.front();
-        firstRecord = MinuteOf(2001, d.month, d.day, 0);
+        const int firstHhmm = std::clamp(std::min(d.minTimeHhmm, d.maxTimeHhmm) / 100 * 100, 0, 2300);
+        firstRecord = MinuteOf(2001, d.month, d.day, firstHhmm);
     }
     int year, fm, fd, fh;
     CivilFromMinute(firstRecord, year, fm, fd, fh);
@@ -845,9 +852,12 @@ int Engine::RunLaunch() {
     const fs::CrownFireMethod crownMethod = inputs.crownMethod == quenlor::CrownFinney
                                                 ? fs::CrownFireMethod::Finney
                                                 : fs::CrownFireMethod::ScottReinhardt;
+    setPhase("Generating terrain winds");
+    if (int rc = PrepareTerrainWinds(threads); rc != Success)
+        return rc;
     cellFire.assign(cellCount, CellSpread());
     std::vector<Wavelet> wavelet(cellCount);
-    auto computeFire = [&](double minute) {
+    auto computeFire = [&](double minute) -> int {
         // Wind in force: the last record at or before the minute.
         double speed = 0, from = 0;
         size_t wi = 0;
@@ -862,6 +872,16 @@ int Engine::RunLaunch() {
         for (const AtmRow& a : atm)
             if (a.minute <= minute + 1e-6 || !grid)
                 grid = &a;
+        const WindSeriesGrid* terrainWind = nullptr;
+        if (windModel) {
+            // The sky of the hour for slope flows: the conditioning weather in force.
+            const fs::WeatherHour sky =
+                weather.steps.empty() ? fs::WeatherHour()
+                                      : weather.steps[std::min(nextStep, weather.steps.size() - 1)].weather;
+            if (int rc = TerrainWindFor(minute, speed, from, sky, terrainWind); rc != Success)
+                return rc;
+        }
+        const zephyrion::GridGeometry& windGrid = windSeries.grid;
         std::vector<fs::PreparedFuel> prepared(sites.size());
         const long ns = static_cast<long>(sites.size());
 #pragma omp parallel for schedule(dynamic, 8) num_threads(threads) if (ns > 64)
@@ -900,6 +920,19 @@ int Engine::RunLaunch() {
                 ci.canopy.foliarMoisturePercent = inputs.foliarMoisture;
                 ci.wind20ftMiPerH = speed;
                 ci.windFromDeg = from;
+                if (terrainWind) {
+                    const double x = west + (c + 0.5) * cs, y = north - (r + 0.5) * cs;
+                    const int wc =
+                        std::clamp(static_cast<int>(std::floor((x - windGrid.west) / windGrid.cellSize)), 0,
+                                   windGrid.cols - 1);
+                    const int wr =
+                        std::clamp(static_cast<int>(std::floor((windGrid.North() - y) / windGrid.cellSize)),
+                                   0, windGrid.rows - 1);
+                    const size_t k = static_cast<size_t>(wr) * windGrid.cols + wc;
+                    const float s = terrainWind->speedMph[k];
+                    ci.wind20ftMiPerH = s < 0 ? 0.0 : s;
+                    ci.windFromDeg = terrainWind->directionDeg[k];
+                }
                 if (grid) {
                     const double x = west + (c + 0.5) * cs, y = north - (r + 0.5) * cs;
                     float s = grid->speed.At(x, y), d = grid->direction.At(x, y);
@@ -938,6 +971,7 @@ int Engine::RunLaunch() {
                 w.cosS = std::cos(std::clamp(sc.slopeDeg, 0.0, 89.0) * fs::kDegToRad);
             }
         }
+        return static_cast<int>(Success);
     };
 
     // Cell lookups.
@@ -1070,11 +1104,6 @@ int Engine::RunLaunch() {
             if (len <= 0)
                 continue;
             Move(wavelet[static_cast<size_t>(cell)], ty / len, -tx / len, v.x, v.y);
-            if (settings.acceleration) {
-                const double accel = 1 - std::exp(-AccelerationPerMin * std::max(0.0, ages[k]));
-                v.x *= accel;
-                v.y *= accel;
-            }
             const double rate = std::hypot(v.x, v.y);
             if (!(rate > 0))
                 continue;
@@ -1093,7 +1122,15 @@ int Engine::RunLaunch() {
         if (maxRate <= 0)
             return maxDt;
         const double dt = std::min(maxDt, settings.distanceRes / maxRate);
-        // Move, stopping short of barriers.
+        // Acceleration: the mean of 1 - exp(-k age) over the sub-step, so a new fire (age 0) still moves
+        // and the distance is exact for steady cells; the sub-step is sized from the equilibrium rate.
+        std::vector<double> accel(ringList.size(), 1.0);
+        if (settings.acceleration)
+            for (size_t k = 0; k < ringList.size(); ++k) {
+                const double a0 = std::max(0.0, ages[k]), k0 = AccelerationPerMin;
+                accel[k] = 1 - (std::exp(-k0 * a0) - std::exp(-k0 * (a0 + dt))) / (k0 * dt);
+            }
+            // Move, stopping short of barriers.
 #pragma omp parallel for schedule(static) num_threads(threads) if (parallel)
         for (long g = 0; g < total; ++g) {
             const size_t k = ringOf[static_cast<size_t>(g)];
@@ -1101,7 +1138,7 @@ int Engine::RunLaunch() {
             const Point& v = vel[static_cast<size_t>(g)];
             if (v.x == 0 && v.y == 0)
                 continue;
-            Point q{p.x + v.x * dt, p.y + v.y * dt};
+            Point q{p.x + v.x * accel[k] * dt, p.y + v.y * accel[k] * dt};
             double best = 1.0;
             for (const auto& line : barrierLines)
                 for (size_t j = 0; j + 1 < line.size(); ++j) {
@@ -1381,7 +1418,8 @@ int Engine::RunLaunch() {
                     std::snprintf(text, sizeof text, "Fire behaviour for %02d/%02d %04d", m, d, hhmm);
                     setPhase(text);
                 }
-                computeFire(t);
+                if (int rc = computeFire(t); rc != Success)
+                    return rc;
                 hourIndex = h;
                 igniteSpots(t);
             }

@@ -3,12 +3,14 @@
 
 #include "engines/firescience/CellFire.h"
 #include "engines/firescience/FuelModel.h"
-#include "engines/quenlor/Conditioning.h"
-#include "engines/quenlor/Inputs.h"
-#include "engines/quenlor/Landscape.h"
+#include "engines/inputs/Conditioning.h"
+#include "engines/inputs/Inputs.h"
+#include "engines/inputs/Landscape.h"
+#include "engines/zephyrion/Zephyrion.h"
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -58,6 +60,25 @@ struct PerimeterRecord {
 
 struct SpotRecord {
     double launchX = 0, launchY = 0, landX = 0, landY = 0, launchTime = 0, landTime = 0;
+};
+
+// The winds generated over the terrain (wind mode 4): one grid pair per change of the wind in force.
+struct WindSeriesGrid {
+    std::vector<float> speedMph;       // 20-ft wind, row 0 northern
+    std::vector<int16_t> directionDeg; // from
+    std::vector<float*> speedRows;     // row pointers, southern row first
+    std::vector<int16_t*> directionRows;
+    double endMinute = 0; // simulation minute up to which the grid applies
+    float inputSpeedMph = 0;
+    int16_t inputDirection = 0;
+    int airTemperatureF = 0, cloudCoverPct = 0;
+    std::string dateTime;
+};
+
+struct WindSeries {
+    zephyrion::GridGeometry grid;
+    bool diurnal = false;
+    std::vector<WindSeriesGrid> grids;
 };
 
 struct VantrelSettings {
@@ -111,6 +132,8 @@ public:
     double Resolution() const { return landscape.cellWidth; }
 
     const std::vector<SpotRecord>& Spots() const { return spots; }
+    // Empty while a launch runs.
+    const WindSeries* TerrainWinds() const { return running.load() ? nullptr : &windSeries; }
     int WritePerimeters(const std::string& path);
     int WriteSpots(const std::string& path);
 
@@ -132,8 +155,12 @@ private:
     int RunLaunch();
     int ReadIgnitions(std::vector<Fire>& fires);
     int ReadBarriers();
-    void ComputeCellFire(double absMinute, int threads);
+    int PrepareTerrainWinds(int threads);
+    // The grid pair of the wind in force, added to the series when the wind changed.
+    int TerrainWindFor(double minute, double speedMph, double fromDeg, const firescience::WeatherHour& sky,
+                       const WindSeriesGrid*& out);
     void ClockOf(double minute, int& month, int& day, int& hhmm) const;
+    void ClockOf(double minute, int& year, int& month, int& day, int& hhmm) const;
 
     quenlor::Landscape landscape;
     bool landscapeLoaded = false;
@@ -157,6 +184,9 @@ private:
     std::vector<PerimeterRecord> perimeters;
     std::vector<SpotRecord> spots;
     int seed = 0;
+    WindSeries windSeries;
+    std::unique_ptr<zephyrion::WindModel> windModel;
+    double windLatitude = 0, windLongitude = 0;
 
     std::atomic<double> progress{0.0};
     std::atomic<double> simMinute{0.0};

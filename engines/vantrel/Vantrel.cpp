@@ -2,6 +2,7 @@
 
 #include "engines/vantrel/Engine.h"
 
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -153,31 +154,66 @@ int CVantrel::WriteSpotDataFile(const char* path) {
     return engine->WriteSpots(path ? path : "");
 }
 
-// Winds generated over the terrain are not built into this engine yet: an empty series.
+// The series of wind mode 4; empty for other modes and while a launch runs.
 int CVantrel::GetNumZephyrionCols() {
-    return 0;
+    const vantrel::WindSeries* w = engine->TerrainWinds();
+    return w && !w->grids.empty() ? w->grid.cols : 0;
 }
 int CVantrel::GetNumZephyrionRows() {
-    return 0;
+    const vantrel::WindSeries* w = engine->TerrainWinds();
+    return w && !w->grids.empty() ? w->grid.rows : 0;
 }
 int CVantrel::GetNumZephyrionGrids() {
-    return 0;
+    const vantrel::WindSeries* w = engine->TerrainWinds();
+    return w ? static_cast<int>(w->grids.size()) : 0;
 }
 double CVantrel::GetZephyrionResolution() {
-    return 0;
+    const vantrel::WindSeries* w = engine->TerrainWinds();
+    return w && !w->grids.empty() ? w->grid.cellSize : 0;
 }
 double CVantrel::GetZephyrionXLLCorner() {
-    return 0;
+    const vantrel::WindSeries* w = engine->TerrainWinds();
+    return w && !w->grids.empty() ? w->grid.west : 0;
 }
 double CVantrel::GetZephyrionYLLCorner() {
-    return 0;
+    const vantrel::WindSeries* w = engine->TerrainWinds();
+    return w && !w->grids.empty() ? w->grid.south : 0;
 }
-void CVantrel::GetZephyrionGridEndTimes(int, double*) {}
-void CVantrel::GetZephyrionInput(int, float*, int16_t*, int*, int*) {}
-int16_t** CVantrel::GetZephyrionDirGrid(int) {
-    return nullptr;
+void CVantrel::GetZephyrionGridEndTimes(int count, double* endTimes) {
+    const vantrel::WindSeries* w = engine->TerrainWinds();
+    for (int i = 0; w && endTimes && i < count && i < static_cast<int>(w->grids.size()); ++i)
+        endTimes[i] = w->grids[static_cast<size_t>(i)].endMinute;
 }
-float** CVantrel::GetZephyrionSpeedGrid(int) {
-    return nullptr;
+void CVantrel::GetZephyrionInput(int count, float* speeds, int16_t* directions, int* airTemperatures,
+                                 int* cloudCovers) {
+    const vantrel::WindSeries* w = engine->TerrainWinds();
+    for (int i = 0; w && i < count && i < static_cast<int>(w->grids.size()); ++i) {
+        const vantrel::WindSeriesGrid& g = w->grids[static_cast<size_t>(i)];
+        if (speeds)
+            speeds[i] = g.inputSpeedMph;
+        if (directions)
+            directions[i] = g.inputDirection;
+        if (airTemperatures)
+            airTemperatures[i] = g.airTemperatureF;
+        if (cloudCovers)
+            cloudCovers[i] = g.cloudCoverPct;
+    }
 }
-void CVantrel::GetZephyrionGridDateTimes(int, char**) {}
+int16_t** CVantrel::GetZephyrionDirGrid(int index) {
+    const vantrel::WindSeries* w = engine->TerrainWinds();
+    if (!w || index < 0 || index >= static_cast<int>(w->grids.size()))
+        return nullptr;
+    return const_cast<int16_t**>(w->grids[static_cast<size_t>(index)].directionRows.data());
+}
+float** CVantrel::GetZephyrionSpeedGrid(int index) {
+    const vantrel::WindSeries* w = engine->TerrainWinds();
+    if (!w || index < 0 || index >= static_cast<int>(w->grids.size()))
+        return nullptr;
+    return const_cast<float**>(w->grids[static_cast<size_t>(index)].speedRows.data());
+}
+void CVantrel::GetZephyrionGridDateTimes(int count, char** dateTimes) {
+    const vantrel::WindSeries* w = engine->TerrainWinds();
+    for (int i = 0; w && dateTimes && i < count && i < static_cast<int>(w->grids.size()); ++i)
+        if (dateTimes[i])
+            std::snprintf(dateTimes[i], 32, "%s", w->grids[static_cast<size_t>(i)].dateTime.c_str());
+}

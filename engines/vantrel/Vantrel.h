@@ -12,15 +12,21 @@
 //   in bins) start from the moisture file and are stepped hourly from the first weather record to
 //   the start and on through the run (the time-lag model of firescience). Winds are the stream's
 //   record in force (mode 0) or the atmosphere file's grids in force (mode 5; grid names resolve
-//   against the .atm file's folder, the working directory is never changed). Winds generated over
-//   the terrain (mode 4, GRIDDED_WINDS_GENERATE) are refused at load for now and the GetZephyrion*
-//   getters give an empty series. The fire of every cell is computed in parallel with EvaluateCell
-//   at each clock hour inside burn periods (stream and atmosphere winds change on the hour).
+//   against the .atm file's folder, the working directory is never changed). In mode 4
+//   (GRIDDED_WINDS_GENERATE) the Zephyrion wind model runs over the analysis area's terrain at the
+//   GRIDDED_WINDS_RESOLUTION: without diurnal heating it solves the two neutral unit winds once and
+//   every station wind is their combination; with GRIDDED_WINDS_DIURNAL each hour is solved with the
+//   conditioning weather's temperature and cloud cover. A grid pair joins the series whenever the
+//   wind in force changes and applies until the next one (GetZephyrion* give it, speeds in mi/h,
+//   rows southern row first). Wind grids from files (mode 3 of the basic run) are refused at load.
+//   The fire of every cell is computed in parallel with EvaluateCell at each clock hour inside burn
+//   periods (stream, terrain and atmosphere winds change on the hour).
 // - Fire of a cell: the surface ellipse (Anderson 1983; a half width, b half length, c centre to
 //   ignition) scaled by crown spread over surface spread where the crown burns. ROS adjustment
 //   factors multiply a, b and c. With acceleration on, a fire's rates are scaled by
 //   1 - exp(-0.115 t), t minutes since that fire started (the point-source form after McAlpine and
-//   Wakimoto 1991); merged fires keep the older age.
+//   Wakimoto 1991), averaged over each sub-step so a fire's head covers R (t - (1 - exp(-0.115 t)) /
+//   0.115) in steady conditions; merged fires keep the older age.
 // - Growth: each fire is an outer ring (counter-clockwise) and its islands (clockwise), burned area
 //   on the left of every ring. Each vertex moves to the support point of its cell's wavelet in the
 //   direction of the front's outward normal: this is Richards' (1990) elliptical-wavelet solution
@@ -133,7 +139,7 @@ public:
     int WritePerimetersShapeFile(const char* path); // 1 or an error code
     int WriteSpotDataFile(const char* path);        // 1 or an error code
 
-    // Wind-model grids of wind mode 4.
+    // Wind-model grids of wind mode 4, after a launch ended; dates "mm/dd/yyyy hh:mm".
     int GetNumZephyrionCols();
     int GetNumZephyrionRows();
     int GetNumZephyrionGrids();

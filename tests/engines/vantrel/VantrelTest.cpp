@@ -3,6 +3,7 @@
 #include "engines/firescience/DeadFuelMoisture.h"
 #include "engines/firescience/Units.h"
 #include "tests/engines/vantrel/Fixtures.h"
+#include "tools/make-sample-landscape/SampleLandscape.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <thread>
+#include <tuple>
 
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
@@ -412,6 +414,302 @@ TEST_F(VantrelTest, ConiferPatchCrownsAndSpotsDownwindRepeatably) {
     ASSERT_EQ(static_cast<size_t>(spots->GetNumSpots()), landings.size());
     for (int i = 0; i < spots->GetNumSpots(); ++i)
         EXPECT_EQ(spots->GetSpot(i)->GetLandX(), landings[static_cast<size_t>(i)]);
+}
+
+// Head distance of the fire at t minutes along the x axis: the front's largest x less the ignition's.
+double HeadAt(const std::vector<Shape>& shapes, double t, double x0) {
+    double maxX = -1e300;
+    for (const Shape& s : shapes)
+        if (std::fabs(s.elapsed - t) < 1e-6 && s.type == "Expanding Fire")
+            maxX = std::max(maxX, s.box.MaxX);
+    return maxX - x0;
+}
+
+TEST_F(VantrelTest, AccelerationFollowsThePointSourceBuildUp) {
+    // A point fire builds up to its equilibrium rate as 1 - exp(-0.115 t) (McAlpine and Wakimoto 1991):
+    // its head has travelled R (t - (1 - exp(-0.115 t)) / 0.115) after t minutes.
+    TestLandscape land = FlatLandscape(120, 200, 1);
+    const double x0 = land.west + 40.5 * 30, y0 = land.north - 60.5 * 30;
+    RunSpec spec;
+    spec.timeStep = 10;
+    spec.distanceRes = 5;
+    spec.perimeterRes = 10;
+    spec.periods = {{12, 11, 10, 11}};
+    spec.windSpeed = 5;
+    const double rate = ExpectedEllipse(1, 5).head;
+    spec.acceleration = true;
+    ASSERT_EQ(Run(land, spec, x0, y0), 1);
+    const std::vector<Shape> built = Perimeters();
+    spec.acceleration = false;
+    ASSERT_EQ(Run(land, spec, x0, y0), 1);
+    const std::vector<Shape> steady = Perimeters();
+    for (double t : {10.0, 20.0, 60.0}) {
+        const double expected = rate * (t - (1 - std::exp(-0.115 * t)) / 0.115);
+        EXPECT_NEAR(HeadAt(built, t, x0), expected, std::max(0.05 * expected, 5.0)) << t;
+        EXPECT_NEAR(HeadAt(steady, t, x0), rate * t, std::max(0.03 * rate * t, 5.0)) << t;
+    }
+    // Early on the difference is large; late the build-up has cost a fixed 1/0.115 minutes of head fire.
+    EXPECT_LT(HeadAt(built, 10, x0), 0.5 * HeadAt(steady, 10, x0));
+}
+
+TEST_F(VantrelTest, RosAdjustmentScalesTheSpreadOfItsFuelModel) {
+    TestLandscape land = FlatLandscape(100, 200, 1);
+    land.Fill(3, 1);
+    // The southern half is fuel model 2, unadjusted.
+    for (int r = 60; r < 100; ++r)
+        for (int c = 0; c < 200; ++c)
+            land.Set(3, r, c, 2);
+    const double x0 = land.west + 40.5 * 30, y0 = land.north - 30.5 * 30;
+    RunSpec spec;
+    spec.timeStep = 30;
+    spec.windSpeed = 5;
+    spec.periods = {{12, 11, 10, 11}};
+    const double rate = ExpectedEllipse(1, 5).head;
+    struct Case {
+        const char* file;
+        double factor; // of the head rate; 0 when the file is refused
+    };
+    for (const Case& c : {Case{"1 0.5\n2 3.0\n", 0.5}, Case{"# models\n1 2\n", 2.0}, Case{"1 -1\n", 0.0},
+                          Case{"0 1.5\n", 0.0}}) {
+        ASSERT_TRUE(WriteText(Path("adjust.ros"), c.file));
+        spec.extra = "ROS_ADJUST_FILE: " + Path("adjust.ros") + "\n";
+        const int rc = Load(land, spec, x0, y0);
+        if (c.factor == 0) {
+            EXPECT_NE(rc, 1) << c.file;
+            EXPECT_NE(std::string(engine->CommandFileError(rc)).find("ROS adjustment"), std::string::npos);
+            continue;
+        }
+        ASSERT_EQ(rc, 1) << c.file;
+        ASSERT_EQ(engine->LaunchVantrel(), 1);
+        const double head = HeadAt(Perimeters(), 60, x0);
+        EXPECT_NEAR(head, c.factor * rate * 60, std::max(0.03 * c.factor * rate * 60, 30.0)) << c.file;
+        const double* ros = engine->GetRateOfSpreadGrid();
+        const size_t headCell =
+            static_cast<size_t>(30) * 200 + 40 + static_cast<int>(c.factor * rate * 30 / 30);
+        EXPECT_NEAR(ros[headCell], c.factor * rate, 0.06 * c.factor * rate) << c.file;
+    }
+    spec.extra = "ROS_ADJUST_FILE: " + Path("no-such.ros") + "\n";
+    EXPECT_NE(Load(land, spec, x0, y0), 1);
+}
+
+TEST_F(VantrelTest, DailyWeatherAndWindFilesDriveTheRun) {
+    // No stream: daily weather lines and a wind file whose wind turns from the north at noon.
+    TestLandscape land = FlatLandscape(200, 200, 1);
+    const double x0 = land.west + 100.5 * 30, y0 = land.north - 100.5 * 30;
+    RunSpec spec;
+    spec.timeStep = 60;
+    spec.periods = {{12, 11, 10, 14}};
+    spec.ignition = Path("ignition.shp");
+    std::string text = InputsText(spec);
+    text.resize(text.find("RAWS_ELEVATION"));
+    text += "WEATHER_DATA: 12\n";
+    for (int d = 1; d <= 12; ++d)
+        text += "12 " + std::to_string(d) + " 0 500 1500 70 70 30 30 0\n";
+    text += "WEATHER_DATA_UNITS: English\nWIND_DATA: 5\n12 10 0000 0 0 0\n12 11 0000 0 0 0\n"
+            "12 11 1000 8 270 0\n12 11 1200 8 0 0\n12 12 0000 0 0 0\nWIND_DATA_UNITS: English\n";
+    ASSERT_TRUE(land.WriteLcp(Path("land.lcp")));
+    ASSERT_TRUE(WriteShapes(Path("ignition.shp"), wkbPoint, {{{x0, y0}}}));
+    ASSERT_TRUE(WriteText(Path("daily.txt"), text));
+    engine = std::make_unique<CVantrel>();
+    ASSERT_NE(engine->SetLandscapeFile(Path("land.lcp").c_str()), 0);
+    const int rc = engine->LoadVantrelInputs(Path("daily.txt").c_str());
+    ASSERT_EQ(rc, 1) << engine->CommandFileError(rc);
+    ASSERT_EQ(engine->LaunchVantrel(), 1);
+    const std::vector<Shape> shapes = Perimeters();
+    const Ellipse e = ExpectedEllipse(1, 8);
+    const Shape* noon = nullptr;
+    const Shape* end = nullptr;
+    for (const Shape& s : shapes) {
+        if (s.type != "Expanding Fire")
+            continue;
+        if (s.elapsed == 120)
+            noon = &s;
+        if (s.elapsed == 240)
+            end = &s;
+    }
+    ASSERT_TRUE(noon && end);
+    // Two hours east, then two hours south: the east edge stays and the south edge runs away.
+    EXPECT_NEAR(noon->box.MaxX - x0, e.head * 120, std::max(0.05 * e.head * 120, 30.0));
+    EXPECT_LT(y0 - noon->box.MinY, 0.5 * e.head * 120);
+    EXPECT_GT(y0 - end->box.MinY, 0.8 * e.head * 120);
+    EXPECT_LT(end->box.MaxX - noon->box.MaxX, 0.3 * e.head * 120);
+}
+
+// The sample landscape with its stream and a run of two hours in each of wind modes 0, 4 and 5.
+class VantrelSampleTest : public VantrelTest {
+protected:
+    std::string SampleInputs(const std::string& extra) {
+        std::string error;
+        const sample::Landscape land = sample::BuildLandscape(1);
+        EXPECT_TRUE(sample::WriteLandscape(land, Path("sample.lcp"), error)) << error;
+        west = land.west;
+        north = land.north;
+        cols = land.columns;
+        rows = land.rows;
+        // Ignition in the middle on burnable fuel.
+        double ix = west + cols * 15.0, iy = north - rows * 15.0;
+        for (int k = 0; k < 200; ++k) {
+            const int r = rows / 2 + k % 20 - 10, c = cols / 2 + k / 20 - 10;
+            const int fuel = land.At(sample::FuelModel, r, c);
+            if (fuel >= 1 && fuel <= 13) {
+                ix = west + (c + 0.5) * 30;
+                iy = north - (r + 0.5) * 30;
+                break;
+            }
+        }
+        EXPECT_TRUE(WriteShapes(Path("ignition.shp"), wkbPoint, {{{ix, iy}}}));
+        const std::vector<sample::WeatherRecord> weather = sample::BuildWeather(1);
+        const sample::WeatherRecord& first = weather.front();
+        // The first afternoon of the stream.
+        const int month = first.month, day = first.day;
+        char line[256];
+        std::string t = "Vantrel-Inputs-File-Version-1\nFUEL_MOISTURES_DATA: 1\n0 6 7 8 60 90 10\n\n"
+                        "VANTREL_TIMESTEP: 60\nVANTREL_DISTANCE_RES: 30\nVANTREL_PERIMETER_RES: 60\n"
+                        "VANTREL_SPOT_GRID_RESOLUTION: 30\nVANTREL_SPOT_PROBABILITY: 0.000\n"
+                        "VANTREL_SPOT_IGNITION_DELAY: 0\nVANTREL_MINIMUM_SPOT_DISTANCE: 0\n"
+                        "VANTREL_ACCELERATION_ON: 0\nVANTREL_FILL_BARRIERS: 0\nVANTREL_BURN_PERIODS: 1\n";
+        std::snprintf(line, sizeof line,
+                      "%d %d 1300 1459\nVANTREL_START_TIME: %d %d 1300\n"
+                      "VANTREL_END_TIME: %d %d 1459\n",
+                      month, day, month, day, month, day);
+        t += line;
+        t += "FOLIAR_MOISTURE_CONTENT: 100.000000\nCROWN_FIRE_METHOD: Finney\nNUMBER_PROCESSORS: 4\n";
+        t += "VANTREL_IGNITION_FILE: " + Path("ignition.shp") + "\n";
+        std::snprintf(line, sizeof line, "RAWS_ELEVATION: %d\nRAWS_UNITS: English\nRAWS: %zu\n",
+                      sample::WeatherElevationFeet, weather.size());
+        t += line;
+        for (const sample::WeatherRecord& w : weather) {
+            std::snprintf(line, sizeof line, "%d %d %d %02d00 %d %d %.2f %d %d %d \n", w.year, w.month, w.day,
+                          w.hour, w.temperature, w.humidity, w.precipitation, w.windSpeed, w.windDirection,
+                          w.cloudCover);
+            t += line;
+        }
+        t += extra;
+        EXPECT_TRUE(WriteText(Path("inputs.txt"), t));
+        return Path("inputs.txt");
+    }
+    int RunSample(const std::string& extra) {
+        const std::string inputs = SampleInputs(extra);
+        engine = std::make_unique<CVantrel>();
+        EXPECT_NE(engine->SetLandscapeFile(Path("sample.lcp").c_str()), 0);
+        int rc = engine->LoadVantrelInputs(inputs.c_str());
+        if (rc == 1)
+            rc = engine->LaunchVantrel();
+        return rc;
+    }
+    double BurnedCells() {
+        const double* arrival = engine->GetArrivalTimeGrid();
+        double n = 0;
+        for (int i = 0; i < rows * cols; ++i)
+            n += arrival[i] != -9999;
+        return n;
+    }
+    double west = 0, north = 0;
+    int rows = 0, cols = 0;
+};
+
+TEST_F(VantrelSampleTest, StreamWindsBurnTheSampleLandscape) {
+    const int rc = RunSample("");
+    ASSERT_EQ(rc, 1) << engine->CommandFileError(rc);
+    EXPECT_GT(BurnedCells(), 20);
+    EXPECT_EQ(engine->GetVantrelProgress(), 1.0);
+    EXPECT_EQ(engine->GetNumZephyrionGrids(), 0);
+    EXPECT_EQ(engine->GetZephyrionSpeedGrid(0), nullptr);
+}
+
+TEST_F(VantrelSampleTest, TerrainWindsMakeASeriesOfGridsSouthernRowFirst) {
+    for (const bool diurnal : {false, true}) {
+        const int rc = RunSample(std::string("GRIDDED_WINDS_GENERATE: Yes\nGRIDDED_WINDS_RESOLUTION: 120\n") +
+                                 (diurnal ? "GRIDDED_WINDS_DIURNAL: Yes\n" : ""));
+        ASSERT_EQ(rc, 1) << engine->CommandFileError(rc);
+        EXPECT_GT(BurnedCells(), 20);
+        const int n = engine->GetNumZephyrionGrids();
+        ASSERT_GE(n, 1) << diurnal;
+        const int wr = engine->GetNumZephyrionRows(), wc = engine->GetNumZephyrionCols();
+        EXPECT_EQ(wr, (rows * 30 + 119) / 120);
+        EXPECT_EQ(wc, (cols * 30 + 119) / 120);
+        EXPECT_EQ(engine->GetZephyrionResolution(), 120);
+        EXPECT_EQ(engine->GetZephyrionXLLCorner(), west);
+        EXPECT_NEAR(engine->GetZephyrionYLLCorner(), north - wr * 120.0, 1e-6);
+        std::vector<double> ends(static_cast<size_t>(n));
+        engine->GetZephyrionGridEndTimes(n, ends.data());
+        for (int i = 1; i < n; ++i)
+            EXPECT_GT(ends[static_cast<size_t>(i)], ends[static_cast<size_t>(i - 1)]);
+        EXPECT_NEAR(ends.back(), 120, 1.01);
+        std::vector<float> speeds(static_cast<size_t>(n));
+        std::vector<int16_t> directions(static_cast<size_t>(n));
+        std::vector<int> temperatures(static_cast<size_t>(n), -1000), clouds(static_cast<size_t>(n), -1);
+        engine->GetZephyrionInput(n, speeds.data(), directions.data(), temperatures.data(), clouds.data());
+        std::vector<std::array<char, 32>> texts(static_cast<size_t>(n));
+        std::vector<char*> pointers;
+        for (auto& t : texts)
+            pointers.push_back(t.data());
+        engine->GetZephyrionGridDateTimes(n, pointers.data());
+        EXPECT_EQ(std::string(texts[0].data()).substr(0, 6).size(), 6u);
+        EXPECT_NE(std::string(texts[0].data()).find("13:00"), std::string::npos) << texts[0].data();
+        if (diurnal) {
+            EXPECT_GT(temperatures[0], -100);
+        }
+        for (int i = 0; i < n; ++i) {
+            float** speed = engine->GetZephyrionSpeedGrid(i);
+            int16_t** direction = engine->GetZephyrionDirGrid(i);
+            ASSERT_TRUE(speed && direction);
+            // Southern row first: each next row pointer is one row earlier in the northern-first block.
+            EXPECT_EQ(speed[0] - speed[1], wc);
+            EXPECT_EQ(direction[wr - 2] - direction[wr - 1], wc);
+            float low = 1e9f, high = -1e9f;
+            for (int r = 0; r < wr; ++r)
+                for (int c = 0; c < wc; ++c) {
+                    low = std::min(low, speed[r][c]);
+                    high = std::max(high, speed[r][c]);
+                    ASSERT_GE(direction[r][c], 0);
+                    ASSERT_LT(direction[r][c], 360);
+                }
+            // The terrain makes the wind vary around the station's.
+            EXPECT_LT(low, high);
+            EXPECT_GE(low, 0);
+        }
+        EXPECT_EQ(engine->GetZephyrionSpeedGrid(n), nullptr);
+    }
+}
+
+TEST_F(VantrelSampleTest, AtmosphereGridsResolveBesideTheAtmFile) {
+    // Two uniform grid pairs in a folder of their own; names in the .atm file are relative to it.
+    stdfs::create_directories(dir / "atm");
+    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
+    ASSERT_NE(driver, nullptr);
+    std::string error;
+    const sample::Landscape land = sample::BuildLandscape(1);
+    auto grid = [&](const std::string& name, float value) {
+        std::unique_ptr<GDALDataset> ds(driver->Create(Path("atm/" + name).c_str(), land.columns / 4,
+                                                       land.rows / 4, 1, GDT_Float32, nullptr));
+        ASSERT_TRUE(ds);
+        double gt[6] = {land.west, 120, 0, land.north, 0, -120};
+        ds->SetGeoTransform(gt);
+        std::vector<float> cells(static_cast<size_t>(land.columns / 4) * (land.rows / 4), value);
+        ASSERT_EQ(ds->GetRasterBand(1)->RasterIO(GF_Write, 0, 0, land.columns / 4, land.rows / 4,
+                                                 cells.data(), land.columns / 4, land.rows / 4, GDT_Float32,
+                                                 0, 0),
+                  CE_None);
+    };
+    grid("s1.tif", 5);
+    grid("d1.tif", 270);
+    grid("s2.tif", 15);
+    grid("d2.tif", 180);
+    const std::vector<sample::WeatherRecord> weather = sample::BuildWeather(1);
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "WINDS_AND_CLOUDS\nENGLISH\n%d %d 1200 s1.tif d1.tif\n%d %d 1400 s2.tif d2.tif\n",
+                  weather.front().month, weather.front().day, weather.front().month, weather.front().day);
+    ASSERT_TRUE(WriteText(Path("atm/run.atm"), text));
+    const int rc = RunSample("VANTREL_ATM_FILE: " + Path("atm/run.atm") + "\n");
+    ASSERT_EQ(rc, 1) << engine->CommandFileError(rc);
+    EXPECT_GT(BurnedCells(), 20);
+    // A name that climbs out of the .atm file's folder is refused.
+    std::snprintf(text, sizeof text, "ENGLISH\n%d %d 1200 ../atm/s1.tif d1.tif\n", weather.front().month,
+                  weather.front().day);
+    ASSERT_TRUE(WriteText(Path("atm/climb.atm"), text));
+    EXPECT_NE(RunSample("VANTREL_ATM_FILE: " + Path("atm/climb.atm") + "\n"), 1);
 }
 
 #ifdef VANTREL_RUN_PATH

@@ -1,4 +1,4 @@
-#include "engines/quenlor/Landscape.h"
+#include "engines/inputs/Landscape.h"
 
 #include <algorithm>
 #include <cerrno>

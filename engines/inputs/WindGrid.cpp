@@ -1,4 +1,4 @@
-#include "engines/quenlor/WindGrid.h"
+#include "engines/inputs/WindGrid.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "engines/quenlor/Errors.h"
+#include "engines/inputs/Errors.h"
 
 namespace quenlor {
 

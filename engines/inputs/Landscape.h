@@ -1,7 +1,7 @@
 // The engine's own copy of a landscape (.lcp or GeoTIFF), held in memory by layer.
 #pragma once
 
-#include "engines/quenlor/LargeBlock.h"
+#include "engines/inputs/LargeBlock.h"
 
 #include <array>
 #include <cstddef>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engines/firescience/DeadFuelMoisture.h"
-#include "engines/quenlor/Inputs.h"
+#include "engines/inputs/Inputs.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "engines/quenlor/Inputs.h"
+#include "engines/inputs/Inputs.h"
 
-#include "engines/quenlor/Errors.h"
+#include "engines/inputs/Errors.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
-#include "engines/quenlor/Conditioning.h"
+#include "engines/inputs/Conditioning.h"
 
 #include "engines/firescience/Units.h"
-#include "engines/quenlor/Errors.h"
+#include "engines/inputs/Errors.h"
 
 #include <algorithm>
 #include <cmath>
