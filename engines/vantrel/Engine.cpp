@@ -1,6 +1,7 @@
 #include "engines/vantrel/Engine.h"
 
 #include "engines/firescience/FmdFile.h"
+#include "engines/firescience/Solar.h"
 #include "engines/firescience/Spotting.h"
 #include "engines/firescience/Units.h"
 #include "engines/inputs/Errors.h"
@@ -831,19 +832,34 @@ int Engine::RunLaunch() {
     }
     size_t nextStep = 0;
     double stepClock = firstStep - startAbsMinute; // simulation minute at which steps[nextStep] begins
+    // Every step due is taken in one parallel pass over the sites (one team, not one per hour); the
+    // sun's position is the same for every site of the step.
     auto conditionTo = [&](double minute) {
-        while (nextStep < weather.steps.size() &&
-               stepClock + weather.steps[nextStep].hours * 60 <= minute + 1e-6) {
-            const auto& st = weather.steps[nextStep];
-            const long n = static_cast<long>(states.size());
-#pragma omp parallel for schedule(static) num_threads(threads) if (n > 256)
-            for (long i = 0; i < n; ++i)
-                states[i].Step(st.weather, st.hours);
-            stepClock += st.hours * 60;
-            ++nextStep;
-            if (cancelRequested.load())
-                return;
+        size_t last = nextStep;
+        double clock = stepClock;
+        while (last < weather.steps.size() && clock + weather.steps[last].hours * 60 <= minute + 1e-6)
+            clock += weather.steps[last++].hours * 60;
+        if (last == nextStep)
+            return;
+        std::vector<fs::SunPosition> sun;
+        sun.reserve(last - nextStep);
+        for (size_t k = nextStep; k < last; ++k) {
+            const fs::WeatherHour& w = weather.steps[k].weather;
+            sun.push_back(fs::ComputeSunPosition(fs::DayOfYear(w.year, w.month, w.day), w.hour,
+                                                 static_cast<double>(landscape.latitude)));
         }
+        const long n = static_cast<long>(states.size());
+        const size_t first = nextStep;
+#pragma omp parallel for schedule(static)                                                                    \
+    num_threads(threads) if (n * static_cast <long>(last - first) > 4096)
+        for (long i = 0; i < n; ++i) {
+            if (cancelRequested.load(std::memory_order_relaxed))
+                continue;
+            for (size_t k = first; k < last; ++k)
+                states[i].Step(weather.steps[k].weather, sun[k - first], weather.steps[k].hours);
+        }
+        stepClock = clock;
+        nextStep = last;
     };
     conditionTo(0);
     if (cancelRequested.load())
@@ -1170,27 +1186,37 @@ int Engine::RunLaunch() {
 
     // Rebuild rings: loops and crossings out, touching fires merged, barriers cut.
     auto rebuild = [&](const std::vector<Fire>& before, double now) {
-        std::vector<std::unique_ptr<OGRGeometry>> cleaned;
-        std::vector<double> startOf;
+        // A front that crossed itself leaves loops: a zero buffer turns them into crumbs of burned
+        // area beside the fire and pin-hole islands in it. Crumbs and pin holes smaller than a
+        // quarter cell are dropped (the largest piece of a fire always stays, so young fires live).
+        const double crumb = 0.25 * cs * cs;
+        std::vector<Fire> pieces;
         for (const Fire& f : fires) {
-            auto poly = ToPolygon(f);
-            std::unique_ptr<OGRGeometry> g(poly->Buffer(0));
-            if (g && !g->IsEmpty()) {
-                cleaned.push_back(std::move(g));
-                startOf.push_back(f.startMinute);
+            std::unique_ptr<OGRGeometry> g(ToPolygon(f)->Buffer(0));
+            if (!g || g->IsEmpty())
+                continue;
+            std::vector<Fire> parts;
+            CollectFires(g.get(), f.startMinute, parts);
+            double largest = 0;
+            for (const Fire& p : parts)
+                largest = std::max(largest, std::fabs(SignedArea(p.rings.front())));
+            for (Fire& p : parts) {
+                const double area = std::fabs(SignedArea(p.rings.front()));
+                if (area < crumb && area < largest)
+                    continue;
+                p.rings.erase(std::remove_if(p.rings.begin() + 1, p.rings.end(),
+                                             [&](const Ring& r) { return std::fabs(SignedArea(r)) < crumb; }),
+                              p.rings.end());
+                pieces.push_back(std::move(p));
             }
         }
         std::unique_ptr<OGRGeometry> all;
-        if (cleaned.size() == 1)
-            all = std::move(cleaned.front());
+        if (pieces.size() == 1)
+            all = ToPolygon(pieces.front());
         else {
             OGRMultiPolygon mp;
-            for (auto& g : cleaned) {
-                std::vector<Fire> parts;
-                CollectFires(g.get(), 0, parts);
-                for (const Fire& p : parts)
-                    mp.addGeometryDirectly(ToPolygon(p).release());
-            }
+            for (const Fire& p : pieces)
+                mp.addGeometryDirectly(ToPolygon(p).release());
             all.reset(mp.UnionCascaded());
         }
         if (all && barrierStrip) {

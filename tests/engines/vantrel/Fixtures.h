@@ -25,6 +25,7 @@ struct RunSpec {
     double temperature = 70, humidity = 30;
     int streamDays = 12; // hourly records from 1 December
     int processors = 4;
+    std::vector<std::string> streamLines; // the stream's records in place of the constant weather
     std::string ignition, barrier, extra;
 };
 
@@ -56,6 +57,12 @@ inline std::string InputsText(const RunSpec& s) {
     t += "VANTREL_IGNITION_FILE: " + s.ignition + "\n";
     if (!s.barrier.empty())
         t += "VANTREL_BARRIER_FILE: " + s.barrier + "\n";
+    if (!s.streamLines.empty()) {
+        t += "RAWS_ELEVATION: 0\nRAWS_UNITS: English\nRAWS: " + std::to_string(s.streamLines.size()) + "\n";
+        for (const std::string& record : s.streamLines)
+            t += record + "\n";
+        return t + s.extra;
+    }
     t += "RAWS_ELEVATION: 0\nRAWS_UNITS: English\nRAWS: " + std::to_string(s.streamDays * 24) + "\n";
     for (int d = 0; d < s.streamDays; ++d)
         for (int h = 0; h < 24; ++h) {

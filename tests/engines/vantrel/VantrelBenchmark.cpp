@@ -1,35 +1,95 @@
-// vantrel_benchmark [cells per side] [threads]: 24 hours (two 10-hour burn periods) of growth from a
-// point on the benchmark landscape of mixed fuels, hourly weather, default resolutions. Prints the
-// launch time and the vertex moves per second.
+// vantrel_benchmark [cells per side] [threads] [perimeters.shp]: two 10-hour burn periods (10:00-20:00 on two
+// days) of growth from a point over rolling terrain of mixed fuels, with hourly weather that swings from
+// cool, damp mornings to hot, dry and windy afternoons, default resolutions. Prints the launch time,
+// the vertex moves per second and how far the fire grew.
 #include "engines/vantrel/Vantrel.h"
 #include "tests/engines/vantrel/Fixtures.h"
 
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+
+namespace {
+
+// Every cell burns but for small lakes; fuels change in 50-cell patches, so the fire never meets a
+// wall of rock that would stop it.
+quenlortest::TestLandscape MixedFuels(int size) {
+    // Grass and shrub in most patches, timber litter and understory in the rest.
+    static const int fuels[] = {1, 2, 4, 5, 9, 10, 101, 102, 121, 122, 145, 147, 165, 2, 102, 122};
+    quenlortest::TestLandscape land = quenlortest::BenchmarkLandscape(size);
+    land.latitude = 45;
+    auto hash = [](uint32_t x) {
+        x ^= x >> 16;
+        x *= 0x7feb352dU;
+        x ^= x >> 15;
+        x *= 0x846ca68bU;
+        return x ^ (x >> 16);
+    };
+    for (int r = 0; r < size; ++r)
+        for (int c = 0; c < size; ++c) {
+            const uint32_t patch = hash(static_cast<uint32_t>((r / 50) * 4099 + c / 50));
+            const int fuel = fuels[patch % (sizeof(fuels) / sizeof(fuels[0]))];
+            land.Set(3, r, c, fuel);
+            const bool timber = fuel == 9 || fuel == 10 || fuel == 165;
+            land.Set(4, r, c, timber ? 30 + (r + c) % 60 : 0);
+            land.Set(5, r, c, timber ? 150 + (r * 3 + c) % 150 : 0);
+            land.Set(6, r, c, timber ? 20 + (r + c * 7) % 60 : 0);
+            land.Set(7, r, c, timber ? 5 + (r * 5 + c) % 20 : 0);
+            // A lake of 12 cells' radius in one patch of 23.
+            const int pr = (r / 50) * 50 + 25, pc = (c / 50) * 50 + 25;
+            if (patch % 23 == 0 && (r - pr) * (r - pr) + (c - pc) * (c - pc) < 144)
+                land.Set(3, r, c, 98);
+        }
+    return land;
+}
+
+// Hourly records from 1 July: 55 F and 70 % at dawn, 92 F and 12 % mid-afternoon, the wind from the
+// south-west rising from 8 to 25 mi/h in the afternoon and veering west.
+std::vector<std::string> Stream(int days) {
+    std::vector<std::string> lines;
+    char line[128];
+    for (int d = 1; d <= days; ++d)
+        for (int h = 0; h < 24; ++h) {
+            const double warm = 0.5 - 0.5 * std::cos((h - 3) * 3.14159265 / 12); // 0 at 03:00, 1 at 15:00
+            const int temperature = static_cast<int>(55 + 37 * warm);
+            const int humidity = static_cast<int>(70 - 58 * warm);
+            const int speed = static_cast<int>(8 + 17 * warm * warm);
+            const int direction = static_cast<int>(225 + 45 * warm);
+            std::snprintf(line, sizeof line, "2021 7 %d %02d00 %d %d 0.00 %d %d 10 ", d, h, temperature,
+                          humidity, speed, direction);
+            lines.push_back(line);
+        }
+    return lines;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     const int size = argc > 1 ? std::atoi(argv[1]) : 2000;
     const int threads = argc > 2 ? std::atoi(argv[2]) : 8;
     namespace stdfs = std::filesystem;
-    const stdfs::path dir = stdfs::temp_directory_path() / "vantrel_benchmark";
+    const stdfs::path dir =
+        stdfs::temp_directory_path() / ("vantrel_benchmark_" + std::to_string(::getpid()));
     stdfs::create_directories(dir);
-    quenlortest::TestLandscape land = quenlortest::BenchmarkLandscape(size);
-    land.latitude = 45;
+    quenlortest::TestLandscape land = MixedFuels(size);
     const std::string lcp = (dir / "land.lcp").string(), ignition = (dir / "ignition.shp").string(),
                       inputs = (dir / "inputs.txt").string();
-    if (!land.WriteLcp(lcp) ||
-        !vantreltest::WriteShapes(ignition, wkbPoint,
-                                  {{{land.west + size * 30 * 0.3, land.north - size * 30 * 0.5}}}))
+    const double x0 = land.west + size * 30 * 0.25, y0 = land.north - size * 30 * 0.7;
+    // The fire starts in grass.
+    for (int r = static_cast<int>(size * 0.7) - 30; r < static_cast<int>(size * 0.7) + 30; ++r)
+        for (int c = static_cast<int>(size * 0.25) - 30; c < static_cast<int>(size * 0.25) + 30; ++c)
+            land.Set(3, r, c, 2);
+    if (!land.WriteLcp(lcp) || !vantreltest::WriteShapes(ignition, wkbPoint, {{{x0, y0}}}))
         return 1;
     vantreltest::RunSpec spec;
-    spec.periods = {{12, 11, 10, 20}, {12, 12, 10, 20}};
+    spec.periods = {{7, 11, 10, 20}, {7, 12, 10, 20}};
     spec.processors = threads;
     spec.ignition = ignition;
-    // Hourly weather that changes: a diurnal swing of temperature, humidity and wind.
-    std::string text = vantreltest::InputsText(spec);
-    if (!vantreltest::WriteText(inputs, text))
+    spec.streamLines = Stream(13);
+    if (!vantreltest::WriteText(inputs, vantreltest::InputsText(spec)))
         return 1;
     CVantrel engine;
     if (!engine.SetLandscapeFile(lcp.c_str()))
@@ -41,12 +101,28 @@ int main(int argc, char** argv) {
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     if (rc != 1) {
         std::fprintf(stderr, "%s\n", engine.CommandFileError(rc));
+        stdfs::remove_all(dir);
         return 1;
     }
+    const double* arrival = engine.GetArrivalTimeGrid();
+    long burned = 0;
+    double farthest = 0;
+    const int rows = engine.GetNumRows(), cols = engine.GetNumCols();
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            if (arrival[static_cast<size_t>(r) * cols + c] != -9999) {
+                ++burned;
+                farthest = std::max(
+                    farthest, std::hypot(land.west + (c + 0.5) * 30 - x0, land.north - (r + 0.5) * 30 - y0));
+            }
     std::printf(
-        "%d x %d cells, %d threads: %.2f s, %lld vertex moves (%.0f per second), %d vertices, %d fires\n",
+        "%d x %d cells, %d threads: %.2f s, %lld vertex moves (%.0f per second), %d vertices, %d fires, "
+        "%.0f ha burned, %.1f km from the ignition\n",
         size, size, threads, s, engine.GetVertexMoves(), engine.GetVertexMoves() / s,
-        engine.GetTotalVertices(), engine.GetNumCurrentFires());
+        engine.GetTotalVertices(), engine.GetNumCurrentFires(), burned * 0.09, farthest / 1000);
+    // A third argument keeps the run's perimeters there for a look.
+    if (argc > 3)
+        engine.WritePerimetersShapeFile(argv[3]);
     stdfs::remove_all(dir);
     return 0;
 }

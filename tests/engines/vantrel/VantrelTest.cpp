@@ -343,6 +343,9 @@ TEST_F(VantrelTest, BadInputsGetTheirOwnTexts) {
     EXPECT_EQ(fresh.GetArrivalTimeGrid(), nullptr);
 }
 
+// Also run under ThreadSanitizer (a build with -fsanitize=thread in the compiler and linker flags) with
+// OMP_THREAD_LIMIT=1 and TSAN_OPTIONS=suppressions=tests/engines/vantrel/tsan.supp: libgomp is not
+// instrumented, so one-thread teams leave the checks to the polling and launching threads.
 TEST_F(VantrelTest, CancelFromAnotherThreadEndsTheLaunchSoon) {
     TestLandscape land = FlatLandscape(400, 400, 1);
     RunSpec spec;
