@@ -107,6 +107,6 @@ void OnSaveSourceGrids(CRun& run) {
     const std::optional<std::string> path = GetUi().SaveFile(request);
     if (!path)
         return;
-    if (run.SaveVantrelWindGrids(*path, SourceGridsDescriptionPath(*path)) != 0)
+    if (run.SaveVantrelWindGrids(*path, SourceGridsDescriptionPath(*path)) != 1) // 1: written
         GetUi().Message("Error writing " + *path);
 }

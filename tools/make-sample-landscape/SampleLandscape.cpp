@@ -1,6 +1,8 @@
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
 #include "Quenlor6/common/RandomGenerator.h"
+#include "Quenlor6/landscape/LandscapeWriters.h"
+#include "Quenlor6/themes/Theme.h"
 
 #include <ogr_spatialref.h>
 
@@ -166,27 +168,17 @@ int16_t Round16(double v) {
     return static_cast<int16_t>(std::lround(v));
 }
 
-// Fills a layer summary: range and, when there are at most 99, the distinct values.
-LayerSummary Summarise(const std::vector<int16_t>& cells) {
+// A layer summary through the program's own summary builder, so the sample's header says what
+// the program would write for the same cells.
+LayerSummary Summarise(const std::vector<int16_t>& cells, int columns, int rows) {
     LayerSummary summary;
-    const auto [low, high] = std::minmax_element(cells.begin(), cells.end());
-    summary.Low = *low;
-    summary.High = *high;
-    std::set<int16_t> distinct;
-    for (int16_t v : cells) {
-        distinct.insert(v);
-        if (distinct.size() > 99)
-            break;
-    }
     summary.Values[0] = -9999;
-    if (distinct.size() > 99) {
-        summary.ValueCount = -1;
-    } else {
-        summary.ValueCount = static_cast<int32_t>(distinct.size());
-        int i = 1;
-        for (int16_t v : distinct)
-            summary.Values[i++] = v;
-    }
+    const std::vector<float> values(cells.begin(), cells.end());
+    CTheme theme;
+    if (!theme.CreateFromFloatGrid("layer", 0.0, 0.0, 1.0, 1.0, rows, columns, -9999.0f, values.data(), 0,
+                                   10))
+        return summary;
+    BuildLcpThemeSummary(theme, summary.High, summary.Low, summary.ValueCount, summary.Values, 1.0f, nullptr);
     return summary;
 }
 
@@ -481,7 +473,7 @@ CHeaderData MakeHeader(const Landscape& land) {
     header.WindowSouth = header.SouthEdge = south;
     header.WindowNorth = header.NorthEdge = land.north;
     for (int b = 0; b < BandCount; ++b)
-        header.Layers[b] = Summarise(land.bands[b]);
+        header.Layers[b] = Summarise(land.bands[b], land.columns, land.rows);
     header.Columns = land.columns;
     header.Rows = land.rows;
     header.LinearUnit = 0;

@@ -63,8 +63,6 @@ public:
 };
 void ShowProjectProperties(wxWindow* parent, CQNL4Doc& document, CQuenlor2WorkArea* area);
 
-// Lets the document's property commands open CProjectPropertyDialog over the application's top
-// window (done once at start-up).
 // "Convert LCP to GeoTIFF" (dialog 276) over ConvertLcpRules.
 class CConvertLCPtoGeoTiffDlg : public wxDialog {
 public:
@@ -82,4 +80,6 @@ private:
 // Shows the converter modally (command 32952).
 void ShowConvertLcpToGeoTiff(wxWindow* parent);
 
+// Lets the document's property commands open CProjectPropertyDialog over the application's top
+// window (done once at start-up).
 void InstallAppDialogHooks();

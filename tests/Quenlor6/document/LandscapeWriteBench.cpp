@@ -1,0 +1,87 @@
+// Writing a 2000 x 2000 landscape of ten layers: as .lcp, as a GeoTIFF landscape read from the
+// landscape file and from the document's themes, and through the LCP-to-GeoTIFF converter.
+// Targets on 8 cores: .lcp under 2 s, each GeoTIFF under 5 s.
+#include "DocFixtures.h"
+
+#include "Quenlor6/document/QNL4Doc.h"
+#include "Quenlor6/landscape/LandscapeWriters.h"
+#include "Quenlor6/themes/ThemeSettings.h"
+#include "platform/core/Ui.h"
+#include "tools/make-sample-landscape/SampleLandscape.h"
+
+#include <gdal_priv.h>
+#include <omp.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int Size = 2000;
+
+// The sample landscape repeated over Size x Size cells, so every layer has its usual values.
+sample::Landscape TiledSample() {
+    const sample::Landscape tile = sample::BuildLandscape(1);
+    sample::Landscape big = tile;
+    big.columns = Size;
+    big.rows = Size;
+    for (int b = 0; b < sample::BandCount; ++b) {
+        big.bands[b].resize(static_cast<size_t>(Size) * Size);
+        for (int r = 0; r < Size; ++r)
+            for (int c = 0; c < Size; ++c)
+                big.bands[b][static_cast<size_t>(r) * Size + c] = tile.At(b, r % tile.rows, c % tile.columns);
+    }
+    return big;
+}
+
+double BestSeconds(int runs, const std::function<bool()>& write) {
+    double best = 1e9;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!write())
+            return -1;
+        best =
+            std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+}
+
+} // namespace
+
+int main() {
+    GDALAllRegister();
+    platform::ScopedRecordingUi ui;
+    ScratchFolder folder;
+    SetThemeTempFolder(folder.Path());
+    std::string error;
+    const std::string path = folder.File("big.lcp");
+    if (!sample::WriteLandscape(TiledSample(), path, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    CQNL4Doc doc;
+    if (doc.LoadLandscape(path) != 0) {
+        std::fprintf(stderr, "cannot load the landscape\n");
+        return 1;
+    }
+    const double lcp = BestSeconds(3, [&] { return doc.WriteLandscapeLcp(folder.File("out.lcp")); });
+    const double create =
+        BestSeconds(3, [&] { return doc.CreateGeoTiffLandscape(folder.File("create.tif")); });
+    const double save = BestSeconds(3, [&] { return doc.SaveGeoTiffLandscape(folder.File("save.tif")); });
+    GDALDataset* source = GDALDataset::Open(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY);
+    const double convert = BestSeconds(
+        3, [&] { return source && ConvertLcpToGeoTiff(source, folder.File("convert.tif"), "") == 0; });
+    GDALClose(source);
+    for (const std::string& message : ui->Messages())
+        std::fprintf(stderr, "message: %s\n", message.c_str());
+    std::printf("landscape %dx%d, 10 layers, %d cores (best of 3)\n", Size, Size, omp_get_num_procs());
+    std::printf(".lcp                      %6.2f s (target 2 s)\n", lcp);
+    std::printf("GeoTIFF from the file     %6.2f s (target 5 s)\n", create);
+    std::printf("GeoTIFF from the themes   %6.2f s (target 5 s)\n", save);
+    std::printf("LCP-to-GeoTIFF converter  %6.2f s (target 5 s)\n", convert);
+    const bool met = lcp >= 0 && lcp < 2 && create >= 0 && create < 5 && save >= 0 && save < 5 &&
+                     convert >= 0 && convert < 5;
+    return met ? 0 : 2;
+}
