@@ -3,6 +3,7 @@
 #include "Quenlor6/app/ui/AppDialogs.h"
 #include "Quenlor6/app/ui/ChildFrame.h"
 #include "Quenlor6/app/ui/InputFileEditors.h"
+#include "Quenlor6/app/ui/LandscapeEditDialogs.h"
 #include "Quenlor6/app/ui/PreferencesPages.h"
 #include "Quenlor6/app/ui/RunQuenlor6.h"
 #include "Quenlor6/commands/RunCommands.h"
@@ -247,6 +248,7 @@ bool CQNL4App::InitInstance() {
     LoadConfigFile(0);
     PreferencesRead = true;
     InstallAppDialogHooks();
+    InstallLandscapeEditor(LcpRuleLayout);
     InstallPreferencesPages();
     // "Save As" under a picture extension saves what the map view shows.
     GetDocDialogHooks().MapPicture = [](CQNL4Doc& document) -> const RgbImage* {
