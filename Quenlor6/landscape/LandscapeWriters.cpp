@@ -70,12 +70,16 @@ void BuildLcpThemeSummary(const CTheme& theme, int32_t& high, int32_t& low, int3
         for (float cell : row) {
             float v = cell == theme.NoDataValue ? -9999.0f : cell * scale;
             const double d = v;
-            if (std::find(list.begin(), list.end(), d) != list.end())
-                continue;
-            if (list.size() > 99)
-                overflow = true;
-            else
-                list.push_back(d);
+            // Once the list is full it no longer changes: only the range is left to follow, and a
+            // value already listed is already inside it.
+            if (!overflow) {
+                if (std::find(list.begin(), list.end(), d) != list.end())
+                    continue;
+                if (list.size() > 99)
+                    overflow = true;
+                else
+                    list.push_back(d);
+            }
             if (d != -9999.0) {
                 highest = std::max(highest, d);
                 lowest = std::min(lowest, d);

@@ -5,6 +5,7 @@
 
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/landscape/LandscapeWriters.h"
+#include "Quenlor6/runs/QuenlorEngine.h"
 #include "Quenlor6/themes/ThemeSettings.h"
 #include "platform/core/Ui.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
@@ -66,6 +67,8 @@ int main() {
         std::fprintf(stderr, "cannot load the landscape\n");
         return 1;
     }
+    // Part of the .lcp figure: the writer hands the landscape to an engine object first.
+    const double engine = BestSeconds(3, [&] { return MakeQuenlorEngine(doc.LandscapeFile) != nullptr; });
     const double lcp = BestSeconds(3, [&] { return doc.WriteLandscapeLcp(folder.File("out.lcp")); });
     const double create =
         BestSeconds(3, [&] { return doc.CreateGeoTiffLandscape(folder.File("create.tif")); });
@@ -78,6 +81,7 @@ int main() {
         std::fprintf(stderr, "message: %s\n", message.c_str());
     std::printf("landscape %dx%d, 10 layers, %d cores (best of 3)\n", Size, Size, omp_get_num_procs());
     std::printf(".lcp                      %6.2f s (target 2 s)\n", lcp);
+    std::printf("  of which the engine     %6.2f s\n", engine);
     std::printf("GeoTIFF from the file     %6.2f s (target 5 s)\n", create);
     std::printf("GeoTIFF from the themes   %6.2f s (target 5 s)\n", save);
     std::printf("LCP-to-GeoTIFF converter  %6.2f s (target 5 s)\n", convert);
