@@ -162,6 +162,20 @@ TEST_F(LandscapeEditorWindowTest, ARuleMadeInTheRuleDialogIsTestedAndAppliedFrom
             EXPECT_EQ(dynamic_cast<wxListBox*>(dialog.FindWindow(1400))->GetCount(), 1u);
             EXPECT_EQ(dynamic_cast<wxTextCtrl*>(dialog.FindWindow(1393))->GetValue().utf8_string(),
                       dialog.Rules().Description());
+            // A raster clause refused, then added and taken out again by its "Delete" cell.
+            Press(&dialog, 1374);
+            EXPECT_EQ(ui.Messages().back(), "Error. An existing raster theme must be selected.");
+            Choose(&dialog, 1389, "Elevation");
+            EXPECT_EQ(dialog.FindWindow(1408)->GetLabel().utf8_string(), "Meters");
+            dynamic_cast<wxTextCtrl*>(dialog.FindWindow(1390))->SetValue("0");
+            Press(&dialog, 1374);
+            wxGrid* clauses = dialog.ClauseGrid();
+            ASSERT_EQ(clauses->GetNumberRows(), 1);
+            EXPECT_EQ(clauses->GetCellValue(0, 0).utf8_string(), "Elevation >= 0");
+            EXPECT_EQ(clauses->GetCellValue(0, 1).utf8_string(), "Delete");
+            ClickCell(clauses, 0, 1);
+            EXPECT_EQ(clauses->GetNumberRows(), 0);
+            EXPECT_TRUE(dialog.Rules().Rule().Clauses.empty());
             Press(&dialog, wxID_OK);
         });
         Press(&editor, 1386);
@@ -183,6 +197,17 @@ TEST_F(LandscapeEditorWindowTest, ARuleMadeInTheRuleDialogIsTestedAndAppliedFrom
         // Apply, and No to saving.
         ui.messageAnswers = {MsgResult::Yes, MsgResult::No};
         ClickCell(grid, row, 3);
+
+        // Edit Rule cancelled: the rule and its row stay as they were.
+        const std::string kept = rule->Description;
+        grid->SetGridCursor(row, 1);
+        WhenShown<CLcpRuleDialog>([](CLcpRuleDialog& dialog) {
+            dynamic_cast<wxTextCtrl*>(dialog.FindWindow(1395))->SetValue("9");
+            dialog.EndModal(wxID_CANCEL);
+        });
+        Press(&editor, 1388);
+        EXPECT_EQ(editor.Rules().Rules()[row]->Description, kept);
+        EXPECT_EQ(grid->GetCellValue(row, 1).utf8_string(), kept);
 
         // Place and widths for the next opening.
         editor.Move(123, 87);
