@@ -436,8 +436,9 @@ std::string WriteGeoTiffLandscapeFile(const GeoTiffLandscapeSource& source, cons
     platform::FileReplacement replacement(destination);
     if (!driver || !replacement.IsReady() || width <= 0 || height <= 0)
         return createError;
-    const char* options[] = {"COMPRESS=DEFLATE", "PROFILE=GeoTIFF", "INTERLEAVE=BAND", "NUM_THREADS=ALL_CPUS",
-                             nullptr};
+    // Strips of 32 rows: one-row strips hand the compression threads thousands of tiny jobs.
+    const char* options[] = {"COMPRESS=DEFLATE",     "PROFILE=GeoTIFF", "INTERLEAVE=BAND",
+                             "NUM_THREADS=ALL_CPUS", "BLOCKYSIZE=32",   nullptr};
     std::unique_ptr<GDALDataset, DatasetCloser> out(driver->Create(
         replacement.TempPath().c_str(), width, height, bandCount, GDT_Int32, const_cast<char**>(options)));
     if (!out)
