@@ -91,6 +91,15 @@ public:
         document.SetModifiedFlag(true);
         document.RebuildLegendWindow();
     }
+    void AddContourToDisplay(CQNL4Doc& document, CContourTheme* theme) override {
+        if (!theme || HasDrawItem(document, theme))
+            return;
+        auto* item = new CVectorThemeItem;
+        item->ContourTheme = theme;
+        document.DrawOrder.push_back(item);
+        document.SetModifiedFlag(true);
+        document.RebuildLegendWindow();
+    }
     void DeleteRunOutputChildItems(CQNL4Doc& document, void* runItem) override {
         if (TreeViewHost* tree = document.GetTreeView(); tree && runItem)
             tree->DeleteRunOutputChildItems(runItem);

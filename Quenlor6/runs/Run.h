@@ -28,8 +28,9 @@ class CWVLegendData;
 struct RunWindInputs;
 struct WindSample;
 class QuenlorEngine;
+class MttEngine;
+struct FireBehaviourLayers;
 class RunDocumentLink;
-class CMinTravelTime;
 class CVantrel;
 class CSpatialZelom;
 class CRunSheet;
@@ -148,7 +149,7 @@ public:
     TreatInputs treat;
     VantrelInputs vantrel;
     Owned<CVantrel> vantrelEngine;
-    Owned<CMinTravelTime> mttEngine;
+    Owned<MttEngine> mttEngine;         // from an MTT or TOM Launch until the progress dialog is gone
     Owned<QuenlorEngine> quenlorEngine; // from Launch until the progress dialog is gone
     Owned<CSpatialZelom> zelomEngine;
     int reservedCount = 1;
@@ -198,6 +199,29 @@ public:
     void NewQuenlor();
     void DeleteQuenlor() { quenlorEngine.reset(); }
     QuenlorEngine* GetQuenlor() const { return quenlorEngine.get(); }
+
+    // The minimum-travel-time engine of an MTT or TOM launch (any engine still held is deleted first).
+    void NewMinTravelTime();
+    void DeleteMinTravelTime() { mttEngine.reset(); }
+    MttEngine* GetMinTravelTime() const { return mttEngine.get(); }
+
+    // The lines the MTT and TOM inputs files append to the basic inputs file.
+    std::string BuildMttInputsBlock() const;
+    std::string BuildTomInputsBlock() const;
+    // The basic inputs file with the block appended; path is set once the name is reserved.
+    bool WriteMttInputsFile(std::string& path);
+    bool WriteTomInputsFile(std::string& path);
+
+    // Bodies of the MTT and TOM worker threads; each reports completion on every path.
+    int LaunchMtt();
+    int LaunchTom();
+    // On the worker, after a launch that ended with 1: themes, legends, overlays and the run log.
+    int CollectMttOutputs(MttEngine& engine);
+    int CollectTomOutputs(MttEngine& engine);
+    // The fire-behaviour themes and vector overlays of the random-ignition analysis.
+    int CollectMttQuenlorOutputs(QuenlorEngine& engine, double cellSize);
+    // Threads of the random-ignition loop; 0 uses the processors the system reports.
+    static void SetRandomIgnitionThreads(int threads);
 
     // The basic engine's inputs file. The text, or false with the reason when the conditioning
     // weather cannot be taken from its files.
@@ -283,6 +307,17 @@ private:
     // cancel text.
     int CancelLaunch();
     void AddOutputTheme(CTheme* theme, int slot, const float* values);
+    // The fire-behaviour layers of the slots the outputs select, then the vector overlays.
+    void CollectLayers(UPDialogThreadData& data, const FireBehaviourLayers& source);
+    void CollectVectorOverlays(UPDialogThreadData& data);
+    // A made theme handed to the run on the UI thread, announced with its legend status.
+    void HandOverTheme(UPDialogThreadData& data, CTheme* theme, int slot, const float* values);
+    // Fails an MTT, random or TOM launch: the message, the status, completion with 0.
+    int FailMttLaunch(const std::string& message, const char* status);
+    int LaunchMttRandom();
+    // The MTT and TOM grids, contour and paths that both collections share.
+    void CollectMttGrids(UPDialogThreadData& data, MttEngine& engine, bool tom);
+    std::string RunLogHeader(const char* kind, const std::string& landscapeFile, double resolution) const;
     // Takes a listed output theme off the map, out of the list and the area, and deletes its legend;
     // the theme itself and its tree items are left to the caller. link may be null.
     void DetachOutputTheme(RunDocumentLink* link, std::vector<CTheme*>::iterator found);

@@ -65,6 +65,8 @@ public:
     virtual const CWVLegendData* GetWindVectorLegend(CQNL4Doc& document, const CWindVectorTheme* theme) = 0;
     // A run's vector overlay joins the draw order; the run keeps it.
     virtual void AddVectorThemeToDisplay(CQNL4Doc& document, CVectorTheme* theme) = 0;
+    // A run's contour overlay joins the draw order; the run keeps it.
+    virtual void AddContourToDisplay(CQNL4Doc& document, CContourTheme* theme) = 0;
     // Project tree: the output child items of a run's item, and the item of one overlay.
     virtual void DeleteRunOutputChildItems(CQNL4Doc& document, void* runItem) = 0;
     virtual void DeleteOverlayChildItem(CQNL4Doc& document, void* runItem, const void* overlay) = 0;

@@ -4,6 +4,7 @@
 #include "Quenlor6/runs/ProgressDialog.h"
 #include "Quenlor6/runs/QuenlorEngine.h"
 #include "Quenlor6/runs/Run.h"
+#include "Quenlor6/runs/RunCollect.h"
 #include "Quenlor6/runs/RunDocumentLink.h"
 #include "Quenlor6/runs/RunOverlays.h"
 #include "Quenlor6/themes/Theme.h"
@@ -86,7 +87,9 @@ void DropOverlay(CRun& run, Owned<T>& overlay, void (RunDocumentLink::*takeOut)(
     overlay.reset();
 }
 
-std::string LocalTimeText() {
+} // namespace
+
+std::string RunLogTimeText() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -94,8 +97,6 @@ std::string LocalTimeText() {
     std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
     return text;
 }
-
-} // namespace
 
 RunOverlayBuilder* GetRunOverlayBuilder() {
     return overlayBuilder;
@@ -180,6 +181,80 @@ void CRun::AddOutputTheme(CTheme* theme, int slot, const float* values) {
     }
 }
 
+void CRun::HandOverTheme(UPDialogThreadData& data, CTheme* theme, int slot, const float* values) {
+    data.SendStatus(Format("Creating Legend for %s", theme->Name.c_str()));
+    data.OnUiThread([&] { AddOutputTheme(theme, slot, values); });
+}
+
+void CRun::CollectLayers(UPDialogThreadData& data, const FireBehaviourLayers& source) {
+    for (int slot = 0; slot < SlotCount; ++slot) {
+        if (!SlotSelected(outputs, inputs.windMode, slot))
+            continue;
+        double west = source.west;
+        double south = source.south;
+        int rows = source.rows;
+        int columns = source.columns;
+        double width = source.cellWidth, height = source.cellHeight;
+        if (slot >= FirstWindSlot) {
+            rows = source.windRows;
+            columns = source.windColumns;
+            width = height = source.windCellSize;
+            west = source.windWest;
+            south = source.windSouth;
+        }
+        const char* layerName = OutputLayerNames[slot];
+        const float* grid = source.layer(slot);
+        if (!grid) {
+            if (source.reportMissing)
+                platform::GetUi().Message(Format("Error retrieving Quenlor output layer %s", layerName));
+            continue;
+        }
+        auto theme = std::make_unique<CTheme>();
+        theme->CreateFromFloatGrid(layerName, south, west, width, height, rows, columns, -9999.0f, grid, 0,
+                                   slot + FirstOutputLayerType);
+        HandOverTheme(data, theme.release(), slot, grid);
+    }
+}
+
+void CRun::CollectVectorOverlays(UPDialogThreadData& data) {
+    RunOverlayBuilder* builder = GetRunOverlayBuilder();
+    if (!builder)
+        return;
+    RunDocumentLink* link = GetRunDocumentLink();
+    using Take = void (RunDocumentLink::*)(CQNL4Doc&, CWindVectorTheme*);
+    auto replace = [&](Owned<CWindVectorTheme>& current, Owned<CWindVectorTheme> made, Take takeOut,
+                       const char* overlayName) {
+        if (!made)
+            return;
+        builder->SetName(made.get(), overlayName);
+        data.OnUiThread([&] {
+            if (current && link && document) {
+                link->DeleteOverlayChildItem(*document, treeItem, current.get());
+                (link->*takeOut)(*document, current.get());
+            }
+            current = std::move(made);
+            if (link && document)
+                link->AddWindVectorThemeToDisplay(*document, current.get());
+        });
+    };
+    if (windDirectionGridTheme && windSpeedGridTheme) {
+        data.SendStatus("Creating Legend for Wind Vectors");
+        replace(windVectorTheme, builder->CreateWindVectors(windDirectionGridTheme, windSpeedGridTheme),
+                &RunDocumentLink::RemoveWindVectorThemeFromDisplay, "Wind Vectors");
+    }
+    if (outputs.spreadVectors && maxSpreadDirTheme && ellipseBTheme) {
+        data.SendStatus("Creating Legend for Spread Vectors");
+        replace(spreadVectorTheme,
+                builder->CreateSpreadVectors(maxSpreadDirTheme, ellipseBTheme, ellipseCTheme),
+                &RunDocumentLink::DeleteWindVectorTheme, "Spread Vectors");
+    }
+    if (outputs.maxSpotVectors && maxSpotTheme) {
+        data.SendStatus("Creating Legend for Spot Vectors");
+        replace(maxSpotVectorTheme, builder->CreateSpotVectors(maxSpotTheme),
+                &RunDocumentLink::DeleteWindVectorTheme, "Max Spot Vectors");
+    }
+}
+
 int CRun::CollectQuenlorOutputs() {
     UPDialogThreadData unattended;
     UPDialogThreadData* data = progressData ? progressData : &unattended;
@@ -196,72 +271,24 @@ int CRun::CollectQuenlorOutputs() {
         }
     });
 
-    for (int slot = 0; slot < SlotCount; ++slot) {
-        if (!SlotSelected(outputs, inputs.windMode, slot))
-            continue;
-        double west = engine->GetWest();
-        double south = engine->GetSouth();
-        int rows = engine->GetNumRows();
-        int columns = engine->GetNumCols();
-        double width = cellWidth, height = cellHeight;
-        if (slot >= FirstWindSlot) {
-            rows = engine->GetNumWindRows();
-            columns = engine->GetNumWindCols();
-            width = height = static_cast<double>(engine->GetWindsResolution());
-            engine->GetWindCorners(&west, &south);
-        }
-        const char* layerName = OutputLayerNames[slot];
-        const float* grid = engine->GetOutputLayer(slot);
-        if (!grid) {
-            platform::GetUi().Message(Format("Error retrieving Quenlor output layer %s", layerName));
-            continue;
-        }
-        auto theme = std::make_unique<CTheme>();
-        theme->CreateFromFloatGrid(layerName, south, west, width, height, rows, columns, -9999.0f, grid, 0,
-                                   slot + FirstOutputLayerType);
-        data->SendStatus(Format("Creating Legend for %s", theme->Name.c_str()));
-        CTheme* made = theme.release();
-        data->OnUiThread([&] { AddOutputTheme(made, slot, grid); });
-    }
-
-    if (RunOverlayBuilder* builder = GetRunOverlayBuilder()) {
-        using Take = void (RunDocumentLink::*)(CQNL4Doc&, CWindVectorTheme*);
-        auto replace = [&](Owned<CWindVectorTheme>& current, Owned<CWindVectorTheme> made, Take takeOut,
-                           const char* overlayName) {
-            if (!made)
-                return;
-            builder->SetName(made.get(), overlayName);
-            data->OnUiThread([&] {
-                if (current && link && document) {
-                    link->DeleteOverlayChildItem(*document, treeItem, current.get());
-                    (link->*takeOut)(*document, current.get());
-                }
-                current = std::move(made);
-                if (link && document)
-                    link->AddWindVectorThemeToDisplay(*document, current.get());
-            });
-        };
-        if (windDirectionGridTheme && windSpeedGridTheme) {
-            data->SendStatus("Creating Legend for Wind Vectors");
-            replace(windVectorTheme, builder->CreateWindVectors(windDirectionGridTheme, windSpeedGridTheme),
-                    &RunDocumentLink::RemoveWindVectorThemeFromDisplay, "Wind Vectors");
-        }
-        if (outputs.spreadVectors && maxSpreadDirTheme && ellipseBTheme) {
-            data->SendStatus("Creating Legend for Spread Vectors");
-            replace(spreadVectorTheme,
-                    builder->CreateSpreadVectors(maxSpreadDirTheme, ellipseBTheme, ellipseCTheme),
-                    &RunDocumentLink::DeleteWindVectorTheme, "Spread Vectors");
-        }
-        if (outputs.maxSpotVectors && maxSpotTheme) {
-            data->SendStatus("Creating Legend for Spot Vectors");
-            replace(maxSpotVectorTheme, builder->CreateSpotVectors(maxSpotTheme),
-                    &RunDocumentLink::DeleteWindVectorTheme, "Max Spot Vectors");
-        }
-    }
+    FireBehaviourLayers source;
+    source.layer = [engine](int slot) -> const float* { return engine->GetOutputLayer(slot); };
+    source.west = engine->GetWest();
+    source.south = engine->GetSouth();
+    source.rows = engine->GetNumRows();
+    source.columns = engine->GetNumCols();
+    source.cellWidth = cellWidth;
+    source.cellHeight = cellHeight;
+    source.windRows = engine->GetNumWindRows();
+    source.windColumns = engine->GetNumWindCols();
+    source.windCellSize = static_cast<double>(engine->GetWindsResolution());
+    engine->GetWindCorners(&source.windWest, &source.windSouth);
+    CollectLayers(*data, source);
+    CollectVectorOverlays(*data);
 
     auto log = std::make_unique<platform::MemFile>("Run Log", 1048576);
     std::string text = Format("#Run Log for Quenlor run: %s\r\n", name.c_str());
-    text += Format("#Run Completed: %s\r\n", LocalTimeText().c_str());
+    text += Format("#Run Completed: %s\r\n", RunLogTimeText().c_str());
     text += Format("#Run Time (Seconds): %.2f\r\n", (runEndClock - runStartClock) / 1000.0);
     text += Format("#Landscape File: %s\r\n", landscapeFile.c_str());
     text += Format("#Landscape Resolution: %.1lf\r\n", resolution);

@@ -1,5 +1,6 @@
 #include "Quenlor6/runs/RunThreads.h"
 
+#include "Quenlor6/runs/MttEngine.h"
 #include "Quenlor6/runs/ProgressDialog.h"
 #include "Quenlor6/runs/QuenlorEngine.h"
 #include "Quenlor6/runs/Run.h"
@@ -26,7 +27,139 @@ const char* StateText(int state) {
     }
 }
 
+using ThreadFunction = int (*)(CRun*);
+
+// The three run procedures alike: status, position, the monitor, then the worker; both joined.
+int StartRunThreads(UPDialogThreadData* data, ThreadFunction monitorFunction, ThreadFunction workerFunction,
+                    const char* failedStatus) {
+    auto* run = static_cast<CRun*>(data->userData);
+    data->SendStatus("Initializing..");
+    data->SendPosition(0);
+    run->progressData = data;
+    data->ResetMonitor();
+    std::thread monitor;
+    try {
+        monitor = std::thread(monitorFunction, run);
+    } catch (const std::system_error&) {
+        // The run goes on without progress reports.
+        data->MonitorEnded();
+    }
+    std::thread worker;
+    try {
+        worker = std::thread(workerFunction, run);
+    } catch (const std::system_error&) {
+        platform::GetUi().Message("The run could not be started.");
+        data->SendStatus(failedStatus);
+        data->ReportCompletion(0);
+    }
+    if (worker.joinable())
+        worker.join();
+    if (monitor.joinable())
+        monitor.join();
+    run->progressData = nullptr;
+    return 1;
+}
+
+// Phase 1 watches the engine's fire-behaviour launch, phase 2 the travel-time search.
+int TwoPhaseMonitor(CRun* run, const char* phaseTwoText) {
+    UPDialogThreadData* data = run->progressData;
+    MttEngine* engine = run->GetMinTravelTime();
+    data->Pause();
+    engine->GetQuenlorRunState();
+    int shown = -1;
+    while (!data->cancelRequested.load()) {
+        const double progress = engine->GetQuenlorProgress();
+        if (progress >= 1.0)
+            break;
+        const int state = engine->GetQuenlorRunState();
+        if (const char* text = StateText(state); text && state != shown) {
+            data->SendStatus(text);
+            shown = state;
+        }
+        data->SendPosition(static_cast<int>(progress * 100.0));
+        data->Pause();
+    }
+    if (engine->GetQuenlorProgress() < 1.0)
+        engine->CancelMTT();
+    data->SendStatus(phaseTwoText);
+    while (!data->cancelRequested.load()) {
+        const double progress = engine->GetMTTProgress();
+        if (progress >= 1.0)
+            break;
+        data->SendPosition(static_cast<int>(progress * 100.0));
+        data->Pause();
+    }
+    if (engine->GetMTTProgress() < 1.0)
+        engine->CancelMTT();
+    else
+        data->SendPosition(100);
+    data->MonitorEnded();
+    return 1;
+}
+
 } // namespace
+
+int MttRunProc(UPDialogThreadData* data) {
+    auto* run = static_cast<CRun*>(data->userData);
+    return StartRunThreads(data, run->mtt.ignitionSource != 0 ? MttRandomMonitorThread : MttMonitorThread,
+                           MttWorkerThread, "Unable to run MTT");
+}
+
+int MttMonitorThread(CRun* run) {
+    return TwoPhaseMonitor(run, "Running MTT...");
+}
+
+int MttRandomMonitorThread(CRun* run) {
+    UPDialogThreadData* data = run->progressData;
+    data->Pause();
+    data->SendStatus("Running Random Ignitions...");
+    while (!data->cancelRequested.load()) {
+        const double progress = run->randomIgnitionProgress.load();
+        if (progress >= 1.0)
+            break;
+        data->SendPosition(static_cast<int>(progress * 100.0));
+        data->Pause();
+    }
+    if (run->randomIgnitionProgress.load() >= 1.0)
+        data->SendPosition(100);
+    data->MonitorEnded();
+    return 1;
+}
+
+int MttWorkerThread(CRun* run) {
+    run->LaunchMtt();
+    return 1;
+}
+
+int TomRunProc(UPDialogThreadData* data) {
+    return StartRunThreads(data, TomMonitorThread, TomWorkerThread, "Unable to run TOM");
+}
+
+int TomMonitorThread(CRun* run) {
+    return TwoPhaseMonitor(run, "Running TOM...");
+}
+
+int TomWorkerThread(CRun* run) {
+    run->LaunchTom();
+    return 1;
+}
+
+int LaunchMttRun(CRun& run, bool tom, const std::function<int(UPDialogThreadData&)>& showDialog) {
+    RunDocumentLink* link = GetRunDocumentLink();
+    run.ClearOutputs();
+    if (link && run.document)
+        link->ClearOtherRunsDisplayFlags(*run.document, &run);
+    run.NewMinTravelTime();
+    UPDialogThreadData data;
+    data.userData = &run;
+    data.function = tom ? TomRunProc : MttRunProc;
+    const int result = showDialog(data);
+    run.progressData = nullptr;
+    run.DeleteMinTravelTime();
+    if (link && run.document)
+        link->UpdateAllViews(*run.document, 0);
+    return result;
+}
 
 int QuenlorRunProc(UPDialogThreadData* data) {
     auto* run = static_cast<CRun*>(data->userData);

@@ -13,6 +13,22 @@ int QuenlorRunProc(UPDialogThreadData* data);
 int QuenlorMonitorThread(CRun* run);
 int QuenlorWorkerThread(CRun* run);
 
+// Minimum-travel-time runs: MttRunProc starts the random-ignition monitor for ignition sources other
+// than 0, else the two-phase monitor; treatment runs likewise with their own texts.
+int MttRunProc(UPDialogThreadData* data);
+int MttMonitorThread(CRun* run);
+int MttRandomMonitorThread(CRun* run);
+int MttWorkerThread(CRun* run);
+int TomRunProc(UPDialogThreadData* data);
+int TomMonitorThread(CRun* run);
+int TomWorkerThread(CRun* run);
+
+// The MTT (tom false) or TOM launch after the sheet's checks: clears the previous outputs, creates
+// the minimum-travel-time engine, shows the progress dialog through showDialog (which must return
+// only after every thread of the run has ended), then deletes the engine and refreshes the views.
+// Returns what showDialog returned.
+int LaunchMttRun(CRun& run, bool tom, const std::function<int(UPDialogThreadData&)>& showDialog);
+
 // The basic launch after the sheet's checks: creates the engine, updates the output state, clears
 // the previous outputs, resets the engine's progress, shows the progress dialog through
 // showDialog (which must return only after every thread of the run has ended), then deletes the

@@ -103,6 +103,8 @@ public:
     void AddWindVectorThemeToDisplay(CQNL4Doc&, CWindVectorTheme*) override {
         Note("AddWindVectorThemeToDisplay");
     }
+    void AddVectorThemeToDisplay(CQNL4Doc&, CVectorTheme*) override { Note("AddVectorThemeToDisplay"); }
+    void AddContourToDisplay(CQNL4Doc&, CContourTheme*) override { Note("AddContourToDisplay"); }
     void DeleteRunOutputChildItems(CQNL4Doc&, void*) override { Note("DeleteRunOutputChildItems"); }
     void DeleteOverlayChildItem(CQNL4Doc&, void*, const void*) override { Note("DeleteOverlayChildItem"); }
 };

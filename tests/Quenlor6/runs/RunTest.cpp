@@ -374,7 +374,7 @@ TEST(RunLifetime, DestructorOrderAgainstTheDocument) {
         auto run = std::make_unique<CRun>();
         run->document = FakeDocument();
         run->analysisArea = FakeArea();
-        run->mttEngine = MakeProbe<CMinTravelTime>("mtt engine");
+        run->mttEngine = MakeProbe<MttEngine>("mtt engine");
         run->vantrelEngine = MakeProbe<CVantrel>("vantrel engine");
         run->themes.push_back(new LoggedTheme("output", 12));
         run->windVectorTheme = MakeProbe<CWindVectorTheme>("wind");

@@ -20,6 +20,7 @@ public:
     void AddWindVectorThemeToDisplay(CQNL4Doc&, CWindVectorTheme*) override {}
     const CWVLegendData* GetWindVectorLegend(CQNL4Doc&, const CWindVectorTheme*) override { return nullptr; }
     void AddVectorThemeToDisplay(CQNL4Doc&, CVectorTheme*) override {}
+    void AddContourToDisplay(CQNL4Doc&, CContourTheme*) override {}
     void DeleteRunOutputChildItems(CQNL4Doc&, void*) override {}
     void DeleteOverlayChildItem(CQNL4Doc&, void*, const void*) override {}
     void UpdateAllViews(CQNL4Doc&, int) override {}

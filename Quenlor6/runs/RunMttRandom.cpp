@@ -1,0 +1,450 @@
+// The random-ignition and fire-list branch of a minimum-travel-time launch: one fire-behaviour
+// solution, many single-ignition fires on OpenMP threads, and their burn probability, flame-length
+// tables, fire sizes and perimeters.
+#include "Quenlor6/common/OutputKeywords.h"
+#include "Quenlor6/runs/FireList.h"
+#include "Quenlor6/runs/ProgressDialog.h"
+#include "Quenlor6/runs/QuenlorEngine.h"
+#include "Quenlor6/runs/Run.h"
+#include "Quenlor6/runs/RunCollect.h"
+#include "Quenlor6/runs/RunDocumentLink.h"
+#include "Quenlor6/themes/Theme.h"
+#include "Quenlor6/themes/VectorTheme.h"
+#include "engines/quenlor/Quenlor.h"
+#include "engines/trevasse/Trevasse.h"
+#include "platform/core/CFormat.h"
+#include "platform/core/Paths.h"
+#include "platform/core/Ui.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <random>
+
+using platform::Format;
+
+namespace {
+
+std::atomic<int> randomIgnitionThreads{0};
+
+constexpr double SquareMetresPerAcre = 4046.85642;
+constexpr int DrawsPerFire = 1000; // draws allowed per requested fire before the area counts as unburnable
+
+// Uniform draws in [0, 1), seeded from the clock so that every run draws other points.
+class RandomNumberGenerator {
+public:
+    RandomNumberGenerator()
+        : engine(static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count())) {}
+    double Uniform() { return std::uniform_real_distribution<double>(0.0, 1.0)(engine); }
+
+private:
+    std::mt19937_64 engine;
+};
+
+bool ParseFireLine(const char* line, double& x, double& y) {
+    int number = 0;
+    if (platform::CScan(line, "%d %lf %lf", &number, &x, &y) == 3)
+        return true;
+    return platform::CScan(line, "%d, %lf, %lf,", &number, &x, &y) == 3;
+}
+
+bool Unburnable(double fuel) {
+    return fuel <= 0 || (fuel >= 90 && fuel <= 99) || fuel > 256;
+}
+
+// Flame length in metres from the spread rate along the path and the head's ellipse and intensity
+// (Byram 1959 with the intensity scaled by the spread rate), in the precision the tables keep.
+float FlameLength(double rate, float ellipseB, float ellipseC, float headIntensity) {
+    const float sum = ellipseB + ellipseC;
+    const float ratio = static_cast<float>(rate / static_cast<double>(sum));
+    const float product = ratio * headIntensity;
+    return 0.0775f * std::pow(product, 0.46f);
+}
+
+} // namespace
+
+bool ReadFireList(const std::string& path, double east, double west, double north, double south,
+                  FireListPoints& points) {
+    points = FireListPoints();
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    char line[1023];
+    while (std::fgets(line, sizeof line, file)) {
+        double x = 0, y = 0;
+        if (!ParseFireLine(line, x, y))
+            continue;
+        if (x >= west && x <= east && y >= south && y <= north) {
+            points.x.push_back(x);
+            points.y.push_back(y);
+        }
+    }
+    std::fclose(file);
+    return true;
+}
+
+void CRun::SetRandomIgnitionThreads(int threads) {
+    randomIgnitionThreads.store(std::max(0, threads));
+}
+
+int CRun::LaunchMttRandom() {
+    UPDialogThreadData* data = progressData;
+    randomIgnitionProgress.store(0.0);
+    if (mtt.ignitionSource != 2 && mtt.ignitionSource != 3)
+        return FailMttLaunch(
+            Format("Unknown ignition source %d: choose From File, Random or From Fire List File.",
+                   mtt.ignitionSource),
+            "Unable to run MTT");
+    const int requested = randomIgnitionThreads.load();
+    const int threadCount = requested > 0 ? requested : std::max(1, omp_get_num_procs());
+    const double r = mtt.resolution;
+
+    // Preparation: the shared fire-behaviour solution.
+    std::string landscapeFile, inputsPath;
+    double landscapeResolution = 0;
+    bool boundsKnown = false;
+    double areaEast = 0, areaWest = 0, areaNorth = 0, areaSouth = 0;
+    data->OnUiThread([&] {
+        if (RunDocumentLink* link = GetRunDocumentLink()) {
+            if (document) {
+                landscapeFile = link->GetLandscapeFile(*document);
+                landscapeResolution = link->GetLandscapeResolution(*document);
+            }
+            boundsKnown = analysisArea && link->GetAnalysisAreaBounds(*analysisArea, areaEast, areaWest,
+                                                                      areaNorth, areaSouth);
+        }
+    });
+    std::unique_ptr<QuenlorEngine> sharedEngine = MakeQuenlorEngine(landscapeFile);
+    CQuenlor* shared = sharedEngine->GetCQuenlor();
+    shared->ResetBurn();
+    shared->ResampleLandscape(r);
+    if (boundsKnown)
+        shared->SetAnalysisArea(areaEast, areaWest, areaNorth, areaSouth);
+    if (!WriteQuenlorInputsFile(inputsPath)) {
+        if (!inputsPath.empty())
+            platform::RemoveFile(inputsPath);
+        return FailMttLaunch("", "Unable to run MTT");
+    }
+    int result = shared->CommandFileLoad(inputsPath.c_str());
+    platform::RemoveFile(inputsPath);
+    if (result != 1) // the fires would run on a solution that never loaded
+        return FailMttLaunch(sharedEngine->CommandFileError(result), "Unable to run MTT");
+    for (int slot : {10, 11, 12, 13, 14, 2, 1})
+        shared->SelectOutputLayer(slot, 1);
+    result = shared->LaunchQuenlor(0);
+    if (result != 1)
+        return FailMttLaunch("", sharedEngine->CommandFileError(result));
+    const float* intensity = shared->GetOutputLayer(2);
+    const float* ellipseB = shared->GetOutputLayer(12);
+    const float* ellipseC = shared->GetOutputLayer(13);
+    const int rows = shared->GetNumRows();
+    const int columns = shared->GetNumCols();
+    const double west = shared->GetWest(), east = shared->GetEast();
+    const double south = shared->GetSouth(), north = shared->GetNorth();
+    const size_t cells =
+        rows > 0 && columns > 0 ? static_cast<size_t>(rows) * static_cast<size_t>(columns) : 0;
+    if (!intensity || !ellipseB || !ellipseC || cells == 0)
+        return FailMttLaunch("The fire-behaviour grids of the random ignitions were not computed.",
+                             "Unable to run MTT");
+
+    // The ignitions.
+    FireListPoints fires;
+    if (mtt.ignitionSource == 2) {
+        const int count = std::max(0, mtt.randomIgnitionCount);
+        std::unique_ptr<CMinTravelTime> check;
+        if (!mtt.barrierFile.empty()) {
+            check = std::make_unique<CMinTravelTime>();
+            check->SetQuenlor(shared);
+            check->SetFillBarriers(1);
+            check->SetBarriers(mtt.barrierFile.c_str());
+        }
+        RandomNumberGenerator random;
+        const long long drawLimit = static_cast<long long>(DrawsPerFire) * std::max(1, count);
+        long long draws = 0;
+        while (static_cast<int>(fires.Count()) < count) {
+            if (draws++ >= drawLimit || data->cancelRequested.load())
+                break;
+            const double x = west + random.Uniform() * (east - west);
+            const double y = south + random.Uniform() * (north - south);
+            if (Unburnable(shared->GetLayerValue(3, x, y)))
+                continue;
+            if (check && mtt.fillBarriers == 1 && check->SetIgnitionPoint(x, y) != 1)
+                continue;
+            fires.x.push_back(x);
+            fires.y.push_back(y);
+        }
+        if (static_cast<int>(fires.Count()) < count && !data->cancelRequested.load())
+            return FailMttLaunch(
+                Format("No burnable ignition point was found in the analysis area after %lld "
+                       "draws.",
+                       drawLimit),
+                "Unable to run MTT");
+    } else {
+        const double listEast = boundsKnown ? areaEast : east, listWest = boundsKnown ? areaWest : west;
+        const double listNorth = boundsKnown ? areaNorth : north, listSouth = boundsKnown ? areaSouth : south;
+        if (!ReadFireList(mtt.fireListFile, listEast, listWest, listNorth, listSouth, fires))
+            return FailMttLaunch(Format("Error opening %s", mtt.fireListFile.c_str()), "Unable to run MTT");
+        if (fires.Count() == 0)
+            return FailMttLaunch(Format("The fire list file %s holds no fire inside the analysis area.",
+                                        mtt.fireListFile.c_str()),
+                                 "Unable to run MTT");
+    }
+
+    // The fires on parallel threads, each with its own engine and accumulators.
+    const int fireCount = static_cast<int>(fires.Count());
+    std::vector<VectorThemePoint> records(static_cast<size_t>(fireCount));
+    std::vector<FirePerimeterLines> perimeters(static_cast<size_t>(fireCount));
+    const bool english = mtt.outFlpEnglish != 0, metric = mtt.outFlpMetric != 0;
+    std::vector<std::vector<int32_t>> burnCounts(static_cast<size_t>(threadCount),
+                                                 std::vector<int32_t>(cells, 0));
+    std::vector<std::vector<float>> englishCounts, metricCounts;
+    if (english)
+        englishCounts.assign(static_cast<size_t>(threadCount) * 6, std::vector<float>(cells, 0.0f));
+    if (metric)
+        metricCounts.assign(static_cast<size_t>(threadCount) * 20, std::vector<float>(cells, 0.0f));
+    std::vector<std::unique_ptr<CMinTravelTime>> engines;
+    for (int t = 0; t < threadCount; ++t)
+        engines.push_back(std::make_unique<CMinTravelTime>());
+    std::atomic<int> completed{0};
+    const double cellAcres = r * r / SquareMetresPerAcre;
+    const long simMinutes = static_cast<long>(mtt.simulationTime);
+
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threadCount)
+    for (int fire = 0; fire < fireCount; ++fire) {
+        if (data->cancelRequested.load())
+            continue;
+        const int t = omp_get_thread_num();
+        CMinTravelTime& mttEngineOfThread = *engines[static_cast<size_t>(t)];
+        const double x = fires.x[static_cast<size_t>(fire)], y = fires.y[static_cast<size_t>(fire)];
+        mttEngineOfThread.ResetMTT();
+        mttEngineOfThread.SetQuenlor(shared);
+        mttEngineOfThread.SetMaxSimTime(simMinutes);
+        mttEngineOfThread.SetResolution(r);
+        mttEngineOfThread.SetNumLat(mtt.numLat);
+        mttEngineOfThread.SetNumVert(mtt.numVert);
+        mttEngineOfThread.SetIgnitionPoint(x, y);
+        if (!mtt.barrierFile.empty()) {
+            mttEngineOfThread.SetFillBarriers(mtt.fillBarriers);
+            mttEngineOfThread.SetBarriers(mtt.barrierFile.c_str());
+        }
+        mttEngineOfThread.SetSpotProbability(mtt.spotProbability);
+        mttEngineOfThread.SetSpotDelay(mtt.spotDelay);
+        mttEngineOfThread.SetNumProcessors(1);
+        mttEngineOfThread.SetStartProcessor(t);
+        VectorThemePoint& record = records[static_cast<size_t>(fire)];
+        if (mttEngineOfThread.LaunchMTTQuick() != 1) {
+            // A fire that did not run is shown as one cell and a small diamond.
+            record = {fire, x, y, cellAcres};
+            const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+            perimeters[static_cast<size_t>(fire)] = {
+                {{fx + 3.16f, fy}, {fx, fy + 3.16f}, {fx - 3.16f, fy}, {fx, fy - 3.16f}, {fx + 3.16f, fy}}};
+            randomIgnitionProgress.store(static_cast<double>(completed.load()) / fireCount);
+            continue;
+        }
+        const double* arrival = mttEngineOfThread.GetArrivalTimeGrid();
+        const double* rate = mttEngineOfThread.GetROSGrid();
+        int32_t* burned = burnCounts[static_cast<size_t>(t)].data();
+        long long burnedCells = 0;
+        for (size_t i = 0; arrival && rate && i < cells; ++i) {
+            if (!(arrival[i] >= 0))
+                continue;
+            ++burned[i];
+            ++burnedCells;
+            const float fl = FlameLength(rate[i], ellipseB[i], ellipseC[i], intensity[i]);
+            if (!(fl >= 0))
+                continue;
+            if (metric) {
+                const int cls = std::min(19, static_cast<int>(fl * 2.0f));
+                metricCounts[static_cast<size_t>(t) * 20 + static_cast<size_t>(cls)][i] += 1.0f;
+            }
+            if (english) {
+                const float feet = fl * 3.2808f;
+                int cls = static_cast<int>((feet + 0.5f) * 0.5f);
+                if (cls == 5)
+                    cls = 4;
+                else if (cls > 5)
+                    cls = 5;
+                englishCounts[static_cast<size_t>(t) * 6 + static_cast<size_t>(cls)][i] += 1.0f;
+            }
+        }
+        record = {fire, x, y, r * r * static_cast<double>(burnedCells) / SquareMetresPerAcre};
+        FirePerimeterLines lines;
+        if (CPerimeter* perimeter = mttEngineOfThread.GetFirePerimeter(fire)) {
+            for (int l = 0; l < perimeter->GetNumLines(); ++l) {
+                const CPerimeterLine* line = perimeter->GetLine(l);
+                std::vector<PerimeterPoint> points(
+                    line ? static_cast<size_t>(std::max(0, line->GetNumPoints())) : 0);
+                for (size_t p = 0; p < points.size(); ++p)
+                    line->GetPoint(static_cast<int>(p), &points[p].x, &points[p].y);
+                lines.push_back(std::move(points));
+            }
+        }
+        perimeters[static_cast<size_t>(fire)] = std::move(lines);
+#pragma omp critical(randomIgnitionCompleted)
+        {
+            const int done = ++completed;
+            randomIgnitionProgress.store(static_cast<double>(done) / fireCount);
+        }
+    }
+    engines.clear();
+    const bool cancelled = data->cancelRequested.load();
+    std::vector<float> burnTotals(cells, 0.0f);
+    for (const auto& counts : burnCounts)
+        for (size_t i = 0; i < cells; ++i)
+            burnTotals[i] += static_cast<float>(counts[i]);
+    burnCounts.clear();
+
+    // Outputs: the fire-behaviour themes always, the rest only when no cancel came.
+    CollectMttQuenlorOutputs(*sharedEngine, shared->GetCellSize());
+    auto classTable = [&](const char* status, const char* tableName, const char* header, int classes,
+                          const std::vector<std::vector<float>>& counts) {
+        data->SendStatus(status);
+        data->SetRange(rows);
+        data->SendPosition(0);
+        auto table = std::make_unique<platform::MemFile>(tableName, 1048576);
+        table->Write(header);
+        std::string line;
+        for (int row = 0; row < rows && !data->cancelRequested.load(); ++row) {
+            for (int column = 0; column < columns && !data->cancelRequested.load(); ++column) {
+                const size_t i =
+                    static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column);
+                const double cx = west + column * r + r / 2, cy = north - row * r - r / 2;
+                // No completed fire leaves every cell with PBurn 0 rather than a division by 0.
+                const float pburn =
+                    completed > 0 ? burnTotals[i] / static_cast<float>(completed.load()) : 0.0f;
+                line = Format("%lf, %lf, %f", cx, cy, static_cast<double>(pburn));
+                for (int c = 0; c < classes; ++c) {
+                    float sum = 0.0f;
+                    if (burnTotals[i] > 0)
+                        for (int t = 0; t < threadCount; ++t)
+                            sum += counts[static_cast<size_t>(t) * static_cast<size_t>(classes) +
+                                          static_cast<size_t>(c)][i];
+                    line +=
+                        Format(", %f", burnTotals[i] > 0 ? static_cast<double>(sum / burnTotals[i]) : 0.0);
+                }
+                line += "\r\n";
+                table->Write(line);
+            }
+            data->SendPosition(row + 1);
+        }
+        data->OnUiThread([&] {
+            if (!data->cancelRequested.load())
+                runLogs.push_back(std::move(table));
+        });
+    };
+    if (!cancelled && english)
+        classTable("Creating FLP English", "FLP English",
+                   "XPos, YPos, PBurn, FIL1, FIL2, FIL3, FIL4, FIL5, FIL6\r\n", 6, englishCounts);
+    if (!data->cancelRequested.load() && metric)
+        classTable("Creating FLP Metric", "FLP Metric",
+                   "XPos, YPos, PBurn, FIL1, FIL2, FIL3, FIL4, FIL5, FIL6, FIL7, FIL8, FIL9, FIL10, FIL11, "
+                   "FIL12, FIL13, FIL14, FIL15, FIL16, FIL17, FIL18, FIL19, FIL20\r\n",
+                   20, metricCounts);
+    englishCounts.clear();
+    metricCounts.clear();
+    if (completed > 0)
+        for (float& total : burnTotals)
+            total /= static_cast<float>(completed.load());
+    if (!data->cancelRequested.load() && mtt.outFireSizeList) {
+        data->SendStatus("Creating Fire Size List");
+        auto table = std::make_unique<platform::MemFile>("FireSizeList", 1024);
+        table->Write("FIRE_NUM, XStart, YStart, FireSize Acres, FireSize Ha\r\n");
+        for (const VectorThemePoint& record : records)
+            if (record.FireNumber >= 0)
+                table->Write(Format("%d, %f, %f, %f, %f\r\n", record.FireNumber, record.IgnitionX,
+                                    record.IgnitionY, record.FireSizeAcres, record.FireSizeAcres * 0.404686));
+        data->OnUiThread([&] {
+            if (!data->cancelRequested.load())
+                runLogs.push_back(std::move(table));
+        });
+    }
+    if (!data->cancelRequested.load() && mtt.outPerimeters) {
+        data->SendStatus("Creating Perimeters");
+        auto theme = std::make_unique<CVectorTheme>();
+        theme->CreateFromPerimeters("MTT Perimeters", perimeters, std::move(records), r);
+        data->OnUiThread([&] {
+            RunDocumentLink* link = GetRunDocumentLink();
+            if (mttPerimeters && link && document) {
+                link->DeleteOverlayChildItem(*document, treeItem, mttPerimeters.get());
+                link->DeleteVectorTheme(*document, mttPerimeters.get());
+            }
+            mttPerimeters = Owned<CVectorTheme>(theme.release());
+            if (link && document)
+                link->AddVectorThemeToDisplay(*document, mttPerimeters.get());
+        });
+    }
+    if (!data->cancelRequested.load() && mtt.outBurnProbabilities) {
+        data->SendStatus("Creating Burn Probabilities");
+        auto theme = std::make_unique<CTheme>();
+        theme->CreateFromFloatGrid("Burn Probability", south, west, r, r, rows, columns, -9999.0f,
+                                   burnTotals.data(), 0, 39);
+        HandOverTheme(*data, theme.release(), -1, nullptr);
+    }
+    perimeters.clear();
+
+    // The run log.
+    randomIgnitionProgress.store(1.0);
+    runEndClock = static_cast<int>(ProcessClockMs());
+    std::string text = RunLogHeader("MTT Random Ignitions", landscapeFile, landscapeResolution);
+    text += Format("#NumFires: %d\r\n", fireCount);
+    text += Format("#Number Fires Completed %d\r\n", completed.load());
+    text += Format("#FUEL_MOISTURE_FILE: %s\r\n", inputs.fuelMoistureFile.c_str());
+    if (!inputs.noConditioning && inputs.useWeatherStream)
+        text += Format("#RAWS_FILE: %s\r\n", inputs.weatherStreamFile.c_str());
+    if (!inputs.noConditioning && !inputs.useWeatherStream) {
+        text += Format("#WEATHER_FILE: %s\r\n", inputs.weatherFile.c_str());
+        text += Format("#WIND_FILE: %s\r\n", inputs.windFile.c_str());
+    }
+    if (mtt.ignitionSource == 3)
+        text += Format("#FireListFile: %s\r\n", mtt.fireListFile.c_str());
+    text += Format("MTT_RESOLUTION: %f\r\n", mtt.resolution);
+    text += Format("MTT_SIM_TIME: %f\r\n", mtt.simulationTime);
+    text += Format("MTT_TRAVEL_PATH_INTERVAL: %f\r\n", mtt.travelPathInterval);
+    text += Format("MTT_SPOT_PROBABILITY: %f\r\n", mtt.spotProbability);
+    text += Format("MTT_SPOT_DELAY: %d\r\n", mtt.spotDelay);
+    text += Format("TrevasseNumLat: %d\r\n", mtt.numLat);
+    text += Format("TrevasseNumVert: %d\r\n", mtt.numVert);
+    std::string inputsText, error;
+    if (BuildQuenlorInputsText(inputsText, error))
+        text += inputsText;
+    const int selected[5] = {mtt.outBurnProbabilities, mtt.outPerimeters, mtt.outFlpEnglish, mtt.outFlpMetric,
+                             mtt.outFireSizeList};
+    for (int i = 0; i < 5; ++i)
+        if (selected[i])
+            text += Format("%s\r\n", SorvikOutputKeywords[i]);
+    auto log = std::make_unique<platform::MemFile>("Run Log", 1048576);
+    log->Write(text);
+    data->OnUiThread([&] {
+        if (!data->cancelRequested.load())
+            runLogs.push_back(std::move(log));
+    });
+    sharedEngine.reset();
+    // A cancelled run is not complete: its half-computed outputs must not count as current.
+    if (!data->ReportSuccessUnlessCancelled())
+        data->ReportCompletion(0);
+    return 1;
+}
+
+int CRun::CollectMttQuenlorOutputs(QuenlorEngine& engine, double cellSize) {
+    UPDialogThreadData unattended;
+    UPDialogThreadData& data = progressData ? *progressData : unattended;
+    FireBehaviourLayers source;
+    source.layer = [&engine](int slot) -> const float* { return engine.GetOutputLayer(slot); };
+    source.west = engine.GetWest();
+    source.south = engine.GetSouth();
+    source.rows = engine.GetNumRows();
+    source.columns = engine.GetNumCols();
+    source.cellWidth = source.cellHeight = cellSize;
+    source.windRows = engine.GetNumWindRows();
+    source.windColumns = engine.GetNumWindCols();
+    source.windCellSize = static_cast<double>(engine.GetWindsResolution());
+    engine.GetWindCorners(&source.windWest, &source.windSouth);
+    CollectLayers(data, source);
+    CollectVectorOverlays(data);
+    return 1;
+}
