@@ -14,6 +14,7 @@
 #include <vector>
 
 class CRun;
+class CQNL4Doc;
 
 // File kinds of the text-file editor.
 inline constexpr int EditorFileKindFms = 1;
@@ -57,6 +58,8 @@ struct RunSetupHooks {
     std::function<int(CRun& run)> showRunSheet;
     // The atmosphere-file editor on a path for a run; returns the path the editor ends with.
     std::function<std::string(const std::string& path, CRun& run)> editAtmFile;
+    // Writes the document's drawn shapes as a shapefile at path and remembers it; false on failure.
+    std::function<bool(CQNL4Doc& document, const std::string& path)> saveShapes;
 };
 
 RunSetupHooks& GetRunSetupHooks();

@@ -35,15 +35,21 @@ int CountSet(std::initializer_list<int> flags) {
 RunSheetRules::RunSheetRules() {
     inputsPage.SetSheet(this);
     outputsPage.SetSheet(this);
+    mttPage.SetSheet(this);
+    treatPage.SetSheet(this);
 }
 
 void RunSheetRules::SetRun(CRun* runToEdit) {
     run = runToEdit;
     inputsPage.SetRun(run);
     outputsPage.SetRun(run);
+    mttPage.SetRun(run);
+    treatPage.SetRun(run);
     // Until a page is shown it answers from the run's stored settings.
     inputsPage.LoadFromRun();
     outputsPage.LoadFromRun();
+    mttPage.LoadFromRun();
+    treatPage.LoadFromRun();
 }
 
 void RunSheetRules::InitSheet() {
@@ -70,7 +76,8 @@ void RunSheetRules::ShowLaunch(int show) {
 }
 
 bool RunSheetRules::IsAnyPageModified() const {
-    return inputsPage.IsModified() || outputsPage.IsModified();
+    return inputsPage.IsModified() || outputsPage.IsModified() || mttPage.IsModified() ||
+           treatPage.IsModified();
 }
 
 void RunSheetRules::SetWindDirectionCopies(int degrees) {
@@ -96,9 +103,9 @@ bool RunSheetRules::ValidatePage(RunSheetPage page) {
     case RunSheetPage::Outputs:
         return outputsReady;
     case RunSheetPage::Mtt:
-        return run->mtt.IsReady();
+        return mttPage.HasWindow() ? mttPage.IsComplete() : run->mtt.IsReady();
     case RunSheetPage::Treatment:
-        return run->treat.IsReady();
+        return treatPage.HasWindow() ? treatPage.IsComplete() : run->treat.IsReady();
     default:
         return false;
     }
@@ -209,6 +216,10 @@ void RunSheetRules::OnApply() {
         inputsPage.ApplyToRun();
     if (outputsPage.HasWindow() && outputsPage.TakeData())
         outputsPage.ApplyToRun();
+    if (mttPage.HasWindow() && mttPage.IsModified() && mttPage.TakeData())
+        mttPage.SaveToRun();
+    if (treatPage.HasWindow() && treatPage.IsModified() && treatPage.TakeData())
+        treatPage.SaveToRun();
     RefreshAfterChange();
     UpdateStatus();
     EnableLaunch(activePage != RunSheetPage::Inputs && ValidatePage(activePage));
@@ -224,18 +235,36 @@ void RunSheetRules::OnOK() {
         inputsPage.ApplyToRun();
     if (outputsPage.HasWindow())
         outputsPage.ApplyToRun();
+    if (mttPage.HasWindow() && mttPage.IsModified())
+        mttPage.SaveToRun();
+    if (treatPage.HasWindow() && treatPage.IsModified())
+        treatPage.SaveToRun();
     RefreshAfterChange();
     if (run->document && run->document->PointDialog)
         run->document->PointDialog->Rebuild();
 }
 
+void RunSheetRules::RaiseWindResolution(CRun& run, double resolution) {
+    if (resolution > run.inputs.griddedWindResolution)
+        run.inputs.griddedWindResolution = static_cast<int>(resolution);
+}
+
 bool RunSheetRules::OnLaunch(BasicLaunchSteps& steps) {
-    // The minimum-travel-time and treatment launches come with their pages.
-    if (!run || activePage != RunSheetPage::Outputs)
+    if (!run || (activePage != RunSheetPage::Outputs && activePage != RunSheetPage::Mtt &&
+                 activePage != RunSheetPage::Treatment))
         return false;
-    if (!ValidatePage(activePage))
-        return false;
-    OnApply();
+    const bool basic = activePage == RunSheetPage::Outputs;
+    const bool tom = activePage == RunSheetPage::Treatment;
+    // The basic branch validates first and applies second; the other two the other way round.
+    if (basic) {
+        if (!ValidatePage(activePage))
+            return false;
+        OnApply();
+    } else {
+        OnApply();
+        if (!ValidatePage(activePage))
+            return false;
+    }
 
     if (!run->basicOutputsCurrent) {
         run->mttOutputsCurrent = false;
@@ -250,15 +279,34 @@ bool RunSheetRules::OnLaunch(BasicLaunchSteps& steps) {
     if (!CheckLaunchInputs())
         return false;
 
-    steps.NewEngine(*run);
+    if (basic)
+        steps.NewEngine(*run);
     run->UpdateOutputState();
+    if (!basic)
+        RaiseWindResolution(*run, tom ? run->treat.resolution : run->mtt.resolution);
+    if (tom) {
+        run->vantrelSheet = nullptr;
+        run->zelomSheet = nullptr;
+    }
     steps.BeginLaunch(*run);
     steps.ClearOutputs(*run);
-    const bool completed = steps.RunProgressDialog(*run);
-    steps.DeleteEngine(*run);
+    bool completed = false;
+    if (basic) {
+        completed = steps.RunProgressDialog(*run);
+        steps.DeleteEngine(*run);
+    } else {
+        completed = steps.RunMttProgressDialog(*run, tom);
+    }
     // The run now holds what these settings compute, until a page changes them.
-    if (completed)
+    if (completed) {
         run->basicOutputsCurrent = true;
+        if (tom) {
+            run->tomOutputsCurrent = true;
+            run->tomOpportunitiesCurrent = true;
+        } else if (!basic) {
+            run->mttOutputsCurrent = true;
+        }
+    }
     if (run->document)
         run->document->UpdateAllViews(0);
     if (run->document && run->document->PointDialog)

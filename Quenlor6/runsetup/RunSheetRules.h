@@ -3,6 +3,7 @@
 // texts, Apply, OK and Cancel, and the launch sequence. The analysis a launch performs is chosen
 // by the page that is active when Launch is pressed.
 
+#include "Quenlor6/runsetup/MttPageRules.h"
 #include "Quenlor6/runsetup/RunInputsPageRules.h"
 #include "Quenlor6/runsetup/RunOutputsPageRules.h"
 
@@ -39,6 +40,10 @@ public:
     // have ended, true when the run completed and its outputs were collected.
     virtual bool RunProgressDialog(CRun& run) = 0;
     virtual void DeleteEngine(CRun& run) = 0;
+    // The minimum-travel-time or treatment run: the engine made, the progress dialog shown with
+    // the branch's run procedure, the engine deleted once the run's threads have ended; true when
+    // the run completed.
+    virtual bool RunMttProgressDialog(CRun& run, bool tom) = 0;
     // Views refreshed, the sheet's window enabled, the progress dialog gone, the cursor back.
     virtual void EndLaunch(CRun& run) = 0;
 };
@@ -51,6 +56,8 @@ public:
 
     RunInputsPageRules inputsPage;
     RunOutputsPageRules outputsPage;
+    TrevassePageRules mttPage;
+    TreatPageRules treatPage;
 
     // The run edited; hands it to the pages, which answer from its settings until shown.
     void SetRun(CRun* runToEdit);
@@ -87,6 +94,8 @@ public:
     void OnCancel() {}
     // True when a launch ran.
     bool OnLaunch(BasicLaunchSteps& steps);
+    // The generated-wind resolution raised to the calculation resolution, truncated.
+    static void RaiseWindResolution(CRun& run, double resolution);
 
 private:
     std::string StatusPart0();

@@ -7,6 +7,7 @@
 #include "Quenlor6/app/ui/PreferencesPages.h"
 #include "Quenlor6/app/ui/RunQuenlor6.h"
 #include "Quenlor6/commands/RunCommands.h"
+#include "Quenlor6/commands/UserShapes.h"
 #include "Quenlor6/commands/ui/CommandIds.h"
 #include "Quenlor6/commands/ui/DocCommandHandler.h"
 #include "Quenlor6/document/DocDialogHooks.h"
@@ -16,6 +17,7 @@
 #include "Quenlor6/map/ui/Dialog3D.h"
 #include "Quenlor6/map/ui/MapView.h"
 #include "Quenlor6/runs/RunWeatherConversion.h"
+#include "Quenlor6/runsetup/RunSetupHooks.h"
 #include "Quenlor6/runsetup/ui/RunSheet.h"
 #include "Quenlor6/tree/ui/QNL4View.h"
 #include "platform/core/CFormat.h"
@@ -228,6 +230,10 @@ bool CQNL4App::InitInstance() {
     // New themes, overlays and legends take their styles from the user's preferences.
     SetDocumentSettings(this);
     InstallRunSheetOpener([this](int topic) { ShowHelpTopic(topic); });
+    // The travel-time pages save the drawn shapes as their ignitions.
+    GetRunSetupHooks().saveShapes = [](CQNL4Doc& doc, const std::string& path) {
+        return SaveShapesToShapefile(doc, path, toolmode::Identify);
+    };
     InstallInputFileEditors(*this);
 
     if (!FoldersGiven)

@@ -208,6 +208,12 @@ void CRunSheet::DeleteEngine(CRun& run) {
     run.DeleteQuenlor();
 }
 
+bool CRunSheet::RunMttProgressDialog(CRun& run, bool tom) {
+    if (runMttProgress)
+        return runMttProgress(run, tom, this);
+    return RunMttWithProgressDialog(run, tom, this);
+}
+
 void CRunSheet::EndLaunch(CRun&) {
     Enable();
     if (wxIsBusy())

@@ -47,6 +47,8 @@ public:
     // How the launch shows the progress dialog: the real one unless a test installs another.
     // Returns once the run's threads have ended; true when the run completed.
     std::function<bool(CRun& run, wxWindow* owner)> runProgress;
+    // The same for minimum-travel-time (tom false) and treatment launches.
+    std::function<bool(CRun& run, bool tom, wxWindow* owner)> runMttProgress;
 
 private:
     void InitSheetWindow();
@@ -60,6 +62,7 @@ private:
     void ClearOutputs(CRun& run) override;
     bool RunProgressDialog(CRun& run) override;
     void DeleteEngine(CRun& run) override;
+    bool RunMttProgressDialog(CRun& run, bool tom) override;
     void EndLaunch(CRun& run) override;
 
     RunSheetRules rules;

@@ -11,3 +11,12 @@ bool RunWithProgressDialog(CRun& run, wxWindow* owner) {
     // The run holds outputs only after a launch that completed and was collected.
     return !run.themes.empty();
 }
+
+bool RunMttWithProgressDialog(CRun& run, bool tom, wxWindow* owner) {
+    const int result = LaunchMttRun(run, tom, [owner](UPDialogThreadData& data) {
+        CUPDialog dialog(owner, data, ProgressCaptionText, true);
+        dialog.DoModal();
+        return data.reportedResult.load();
+    });
+    return result == 1;
+}

@@ -24,6 +24,10 @@ public:
         return completes;
     }
     void DeleteEngine(CRun&) override { calls.push_back("DeleteEngine"); }
+    bool RunMttProgressDialog(CRun&, bool tom) override {
+        calls.push_back(tom ? "TOM" : "MTT");
+        return completes;
+    }
     void EndLaunch(CRun&) override { calls.push_back("EndLaunch"); }
 };
 

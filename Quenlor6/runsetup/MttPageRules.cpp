@@ -1,0 +1,594 @@
+#include "Quenlor6/runsetup/MttPageRules.h"
+
+#include "Quenlor6/document/QNL4Doc.h"
+#include "Quenlor6/document/WorkArea.h"
+#include "Quenlor6/runs/FireList.h"
+#include "Quenlor6/runs/Run.h"
+#include "Quenlor6/runs/RunDocumentLink.h"
+#include "Quenlor6/runsetup/RunSetupHooks.h"
+#include "Quenlor6/runsetup/RunSheetRules.h"
+#include "Quenlor6/themes/VectorTheme.h"
+#include "platform/core/CFormat.h"
+#include "platform/core/Ui.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+const PageBoxInfo mttBoxes[MttOutputBoxCount] = {
+    {1042, "Rate of Spread Grid"}, {1043, "Influence Grid"},       {1044, "Arrival Time Grid"},
+    {1047, "Fireline Intensity"},  {1045, "Ignition Grid"},        {1048, "Flow Paths"},
+    {1049, "Major Paths"},         {1046, "Arrival Time Contour"}, {1409, "Ember Locations"},
+    {1053, "Ember List"},          {1051, "Burn Probabilities"},   {1356, "Perimeters"},
+    {1041, "FLP - 6 Bin English"}, {1052, "FLP - 20 Bin Metric"},  {1050, "Fire Size List"},
+};
+
+const PageBoxInfo treatBoxes[TreatOutputBoxCount] = {
+    {1259, "Treatment Opportunities Grid"},
+    {1254, "Treatment Grid "},
+    {1042, "Rate of Spread Grid"},
+    {1043, "Influence Grid"},
+    {1044, "Arrival Time Grid"},
+    {1047, "Fireline Intensity"},
+    {1048, "Flow Paths"},
+    {1049, "Major Paths"},
+    {1046, "Arrival Time Contour"},
+};
+
+int* MttFlag(MttInputs& m, int box) {
+    int* flags[MttOutputBoxCount] = {&m.outRos,        &m.outInfluence,         &m.outArrival,
+                                     &m.outIntensity,  &m.outIgnitions,         &m.outFlowPaths,
+                                     &m.outMajorPaths, &m.outContour,           &m.outEmberLocations,
+                                     &m.outEmberList,  &m.outBurnProbabilities, &m.outPerimeters,
+                                     &m.outFlpEnglish, &m.outFlpMetric,         &m.outFireSizeList};
+    return flags[box];
+}
+
+int* TreatFlag(TreatInputs& t, int box) {
+    int* flags[TreatOutputBoxCount] = {&t.outOpportunities, &t.outTreatment,  &t.outRos,
+                                       &t.outInfluence,     &t.outArrival,    &t.outIntensity,
+                                       &t.outFlowPaths,     &t.outMajorPaths, &t.outContour};
+    return flags[box];
+}
+
+Owned<CVectorTheme>& OverlaySlot(CRun& run, int which) {
+    switch (which) {
+    case 0:
+        return run.mttIgnitionsTheme;
+    case 1:
+        return run.mttBarriersTheme;
+    default:
+        return run.treatIgnitionsTheme;
+    }
+}
+
+// The basic outputs the travel-time runs are computed from; a page never switches one off.
+void SwitchOnBasicOutputs(CRun& run, bool intensity) {
+    CRunOutputs& o = run.outputs;
+    o.maxSpreadDir = o.ellipseA = o.ellipseB = o.ellipseC = o.maxSpot = true;
+    if (intensity)
+        o.intensity = o.spreadRate = true;
+}
+
+void UpdateViews(CRun* run) {
+    if (run && run->document)
+        run->document->UpdateAllViews(0);
+}
+
+} // namespace
+
+const PageBoxInfo& GetMttOutputBoxInfo(int box) {
+    return mttBoxes[std::clamp(box, 0, MttOutputBoxCount - 1)];
+}
+
+const PageBoxInfo& GetTreatOutputBoxInfo(int box) {
+    return treatBoxes[std::clamp(box, 0, TreatOutputBoxCount - 1)];
+}
+
+// ---- shared
+
+bool MttPageBase::CanLoadCurrentShape() const {
+    return run && run->document && run->document->ShapeCount > 0 && GetRunSetupHooks().saveShapes;
+}
+
+void MttPageBase::DropOverlay(int which) {
+    if (!run)
+        return;
+    Owned<CVectorTheme>& slot = OverlaySlot(*run, which);
+    if (!slot)
+        return;
+    if (RunDocumentLink* link = GetRunDocumentLink(); link && run->document) {
+        link->DeleteOverlayChildItem(*run->document, run->treeItem, slot.get());
+        link->DeleteVectorTheme(*run->document, slot.get());
+    }
+    slot.reset();
+}
+
+bool MttPageBase::OpenOverlay(const std::string& path, const char* themeName, bool checkOverlap, int which) {
+    if (!run)
+        return false;
+    DropOverlay(which);
+    auto theme = std::make_unique<CVectorTheme>();
+    const std::string projection = run->document ? run->document->Projection : std::string();
+    const bool loaded = theme->LoadShapefile(path, projection, false) == 1;
+    theme->Name = themeName;
+    if (checkOverlap) {
+        const CQuenlor2WorkArea* area = run->analysisArea;
+        if (!loaded || !area || !theme->HasVertexInRect(area->West, area->East, area->South, area->North))
+            return false;
+    }
+    Owned<CVectorTheme>& slot = OverlaySlot(*run, which);
+    slot = Owned<CVectorTheme>(theme.release());
+    if (RunDocumentLink* link = GetRunDocumentLink(); link && run->document)
+        link->AddVectorThemeToDisplay(*run->document, slot.get());
+    return true;
+}
+
+bool MttPageBase::SaveCurrentShape(std::string& path) {
+    CQNL4Doc* doc = run ? run->document : nullptr;
+    if (!doc)
+        return false;
+    if (!doc->ShapesFile.empty() && doc->ShapesFileCurrent) {
+        path = doc->ShapesFile;
+        return true;
+    }
+    platform::FileRequest request;
+    request.defaultExt = "shp";
+    request.filter = "Shapefiles (*.shp)|*.shp||";
+    const std::optional<std::string> chosen = platform::GetUi().SaveFile(request);
+    if (!chosen)
+        return false;
+    if (!GetRunSetupHooks().saveShapes || !GetRunSetupHooks().saveShapes(*doc, *chosen)) {
+        platform::GetUi().Message(IgnitionShapefileText);
+        return false;
+    }
+    path = doc->ShapesFile;
+    return true;
+}
+
+// ---- minimum travel time
+
+void TrevassePageRules::LoadFromRun() {
+    if (!run)
+        return;
+    const MttInputs& m = run->mtt;
+    ignitionSource = m.ignitionSource;
+    ignitionFile = m.ignitionFile;
+    barrierFile = m.barrierFile;
+    fireListFile = m.fireListFile;
+    randomIgnitions = m.randomIgnitionCount;
+    resolution = static_cast<int>(m.resolution);
+    simulationTime = static_cast<int>(m.simulationTime);
+    travelPathInterval = static_cast<int>(m.travelPathInterval);
+    spotProbability = m.spotProbability;
+    spotDelay = m.spotDelay;
+    numLat = m.numLat;
+    numVert = m.numVert;
+    fillBarriers = m.fillBarriers;
+    MttInputs copy = m;
+    for (int box = 0; box < MttOutputBoxCount; ++box)
+        boxes[box] = *MttFlag(copy, box) ? 1 : 0;
+}
+
+void TrevassePageRules::InitPage() {
+    double cellX = 1, cellY = 1;
+    if (run && run->document)
+        run->document->FindLandscapeCellSize(cellX, cellY);
+    minimumResolution = std::max(1, static_cast<int>(cellX));
+    if (run) {
+        // The calculation resolution is never finer than the landscape.
+        if (run->mtt.resolution < cellX)
+            run->mtt.resolution = cellX;
+        LoadFromRun();
+        randomIgnitions = std::clamp(randomIgnitions, 1, 1000000);
+    }
+    UpdateControls();
+    UpdateMenus();
+    ExchangeOut();
+    changed = false;
+    modified = false;
+}
+
+void TrevassePageRules::OnSetActive() {
+    if (sheet) {
+        sheet->SetLaunchText("Launch MTT");
+        sheet->ShowLaunch(1);
+        sheet->EnableLaunch(sheet->ValidatePage(RunSheetPage::Mtt));
+    }
+}
+
+bool TrevassePageRules::IsComplete() const {
+    auto any = [this](int first, int last) {
+        for (int box = first; box < last; ++box)
+            if (boxes[box])
+                return true;
+        return false;
+    };
+    switch (ignitionSource) {
+    case 0:
+        return run && run->mttIgnitionsTheme && any(0, MttSingleFireBoxes) && !ignitionFile.empty();
+    case 2:
+        return any(MttSingleFireBoxes, MttOutputBoxCount);
+    case 3:
+        return any(MttSingleFireBoxes, MttOutputBoxCount) && !fireListFile.empty();
+    default:
+        return false;
+    }
+}
+
+void TrevassePageRules::SaveToRun() {
+    if (!run)
+        return;
+    MttInputs& m = run->mtt;
+    m.mttApplied = 1;
+    for (int box = 0; box < MttOutputBoxCount; ++box)
+        *MttFlag(m, box) = boxes[box] ? 1 : 0;
+    m.fillBarriers = fillBarriers ? 1 : 0;
+    m.ignitionSource = ignitionSource;
+    m.ignitionFile = ignitionFile;
+    m.barrierFile = barrierFile;
+    m.fireListFile = fireListFile;
+    m.travelPathInterval = travelPathInterval;
+    m.simulationTime = simulationTime;
+    m.spotDelay = spotDelay;
+    m.numLat = numLat;
+    m.numVert = numVert;
+    m.randomIgnitionCount = randomIgnitions;
+    m.resolution = resolution;
+    m.spotProbability = spotProbability;
+    SwitchOnBasicOutputs(*run, m.outIntensity != 0);
+    if (changed)
+        run->mttOutputsCurrent = false;
+    changed = false;
+    modified = false;
+}
+
+void TrevassePageRules::UpdateControls() {
+    const bool fromFile = ignitionSource == 0;
+    enabling.ignitionMenu = fromFile;
+    enabling.ignitionPath = fromFile;
+    enabling.randomControls = !fromFile && ignitionSource == 2;
+    enabling.fireListControls = !fromFile && ignitionSource != 2;
+    enabling.singleFireOutputs = fromFile;
+    enabling.multiFireOutputs = !fromFile;
+}
+
+void TrevassePageRules::UpdateMenus() {
+    enabling.loadCurrentShape = CanLoadCurrentShape();
+    enabling.clearIgnition = !ignitionFile.empty();
+    enabling.clearBarrier = !barrierFile.empty();
+    enabling.clearFireList = !fireListFile.empty();
+}
+
+void TrevassePageRules::MarkChanged() {
+    modified = true;
+    if (sheet) {
+        sheet->SetChanged();
+        changed = true;
+        sheet->EnableLaunch(sheet->ValidatePage(RunSheetPage::Mtt));
+    }
+}
+
+void TrevassePageRules::OnSourceClicked(int source) {
+    TakeData();
+    ignitionSource = source;
+    // Many fires without a time limit would each burn the whole landscape.
+    if (source != 0 && simulationTime <= 0)
+        simulationTime = 60;
+    UpdateControls();
+    ExchangeOut();
+    MarkChanged();
+}
+
+void TrevassePageRules::OnBoxClicked(int box, bool checked) {
+    if (box < 0 || box >= MttOutputBoxCount)
+        return;
+    boxes[box] = checked ? 1 : 0;
+    // Fireline intensity is never chosen without the rate of spread.
+    if (box == MttRos && !checked)
+        boxes[MttIntensity] = 0;
+    if (box == MttIntensity && !boxes[MttRos])
+        boxes[MttRos] = boxes[MttIntensity] = 1;
+    ExchangeOut();
+    MarkChanged();
+}
+
+void TrevassePageRules::OnFillBarriersClicked(bool checked) {
+    fillBarriers = checked ? 1 : 0;
+    MarkChanged();
+}
+
+void TrevassePageRules::OnValueChanged() {
+    MarkChanged();
+}
+
+void TrevassePageRules::SelectAll() {
+    TakeData();
+    const bool single = ignitionSource == 0;
+    for (int box = 0; box < MttOutputBoxCount; ++box)
+        if ((box < MttSingleFireBoxes) == single)
+            boxes[box] = 1;
+    ExchangeOut();
+    MarkChanged();
+}
+
+void TrevassePageRules::RemoveAll() {
+    TakeData();
+    const bool single = ignitionSource == 0;
+    for (int box = 0; box < MttOutputBoxCount; ++box)
+        if ((box < MttSingleFireBoxes) == single)
+            boxes[box] = 0;
+    ExchangeOut();
+    MarkChanged();
+}
+
+void TrevassePageRules::OnCommand(int command) {
+    TakeData();
+    platform::Ui& ui = platform::GetUi();
+    switch (command) {
+    case CmdOpenIgnitionFile:
+    case CmdOpenBarrierFile: {
+        platform::FileRequest request;
+        request.filter = ShapefileFilter;
+        request.overwritePrompt = false;
+        const std::optional<std::string> path = ui.OpenFile(request);
+        if (!path)
+            return;
+        const bool ignition = command == CmdOpenIgnitionFile;
+        std::string& file = ignition ? ignitionFile : barrierFile;
+        file = *path;
+        if (!OpenOverlay(*path, ignition ? "Minimum Travel Time Ignitions" : "Minimum Travel Time Barriers",
+                         true, ignition ? 0 : 1)) {
+            file.clear();
+            ui.Message(ignition ? IgnitionOverlapText : BarrierOverlapText);
+        }
+        // The run keeps the file its overlay shows, whatever button closes the sheet.
+        if (run)
+            (ignition ? run->mtt.ignitionFile : run->mtt.barrierFile) = file;
+        break;
+    }
+    case CmdLoadCurrentShape: {
+        std::string path;
+        if (!SaveCurrentShape(path))
+            return;
+        ignitionFile = path;
+        OpenOverlay(path, "Minimum Travel Time Ignitions", false, 0);
+        if (run)
+            run->mtt.ignitionFile = ignitionFile;
+        break;
+    }
+    case CmdClearIgnitionFile:
+        ignitionFile.clear();
+        DropOverlay(0);
+        if (run)
+            run->mtt.ignitionFile.clear();
+        break;
+    case CmdClearBarrierFile:
+        barrierFile.clear();
+        DropOverlay(1);
+        if (run)
+            run->mtt.barrierFile.clear();
+        break;
+    case CmdOpenFireListFile: {
+        platform::FileRequest request;
+        request.filter = FireListFilter;
+        request.overwritePrompt = false;
+        const std::optional<std::string> path = ui.OpenFile(request);
+        if (!path)
+            return;
+        const CQuenlor2WorkArea* area = run ? run->analysisArea : nullptr;
+        FireListPoints points;
+        if (!ReadFireList(*path, area ? area->East : 0, area ? area->West : 0, area ? area->North : 0,
+                          area ? area->South : 0, points)) {
+            ui.Message(platform::Format("Error opening %s", path->c_str()));
+            return;
+        }
+        if (ui.Message(platform::Format("Found %ld fires in %s\n\nUse this fire list file?",
+                                        static_cast<long>(points.Count()), path->c_str()),
+                       "Quenlor6", platform::MsgButtons::YesNo) != platform::MsgResult::Yes) {
+            UpdateMenus();
+            ExchangeOut();
+            return;
+        }
+        fireListFile = *path;
+        break;
+    }
+    case CmdClearFireListFile:
+        fireListFile.clear();
+        break;
+    default:
+        return;
+    }
+    UpdateViews(run);
+    UpdateMenus();
+    ExchangeOut();
+    MarkChanged();
+}
+
+// ---- treatment
+
+void TreatPageRules::LoadFromRun() {
+    if (!run)
+        return;
+    const TreatInputs& t = run->treat;
+    ignitionFile = t.ignitionFile;
+    idealLandscape = t.idealLandscapeFile;
+    resolution = static_cast<int>(t.resolution);
+    treatmentDimension = static_cast<int>(t.treatmentDimension);
+    iterations = t.iterations;
+    treatmentFraction = t.treatmentFraction;
+    TreatInputs copy = t;
+    for (int box = 0; box < TreatOutputBoxCount; ++box)
+        boxes[box] = *TreatFlag(copy, box) ? 1 : 0;
+}
+
+void TreatPageRules::InitPage() {
+    LoadFromRun();
+    UpdateMenus();
+    ExchangeOut();
+    changed = false;
+    modified = false;
+}
+
+void TreatPageRules::OnSetActive() {
+    if (sheet) {
+        sheet->SetLaunchText("Launch TOM");
+        sheet->ShowLaunch(1);
+        sheet->EnableLaunch(sheet->ValidatePage(RunSheetPage::Treatment));
+    }
+}
+
+bool TreatPageRules::IsComplete() const {
+    if (boxes[TreatTreatment])
+        return !idealLandscape.empty() && !ignitionFile.empty();
+    if (boxes[TreatOpportunities])
+        return !idealLandscape.empty();
+    return false;
+}
+
+void TreatPageRules::SaveToRun() {
+    if (!run)
+        return;
+    TreatInputs& t = run->treat;
+    for (int box = 0; box < TreatOutputBoxCount; ++box)
+        *TreatFlag(t, box) = boxes[box] ? 1 : 0;
+    t.ignitionFile = ignitionFile;
+    t.resolution = resolution;
+    t.treatmentDimension = treatmentDimension;
+    t.treatmentFraction = treatmentFraction;
+    t.iterations = iterations;
+    SwitchOnBasicOutputs(*run, t.outIntensity != 0);
+    // Paths are compared exactly: on Linux "A.lcp" and "a.lcp" are two files.
+    if (!idealLandscape.empty() && idealLandscape != t.idealLandscapeFile) {
+        t.idealLandscapeFile = idealLandscape;
+        run->DeleteIdealLandscapeThemes();
+        run->DeleteStoredGridThemes();
+        run->CreateLandscapeThemes();
+        UpdateViews(run);
+    } else if (idealLandscape.empty() && !t.idealLandscapeFile.empty()) {
+        if (run->document && run->treeItem)
+            if (TreeViewHost* tree = run->document->GetTreeView())
+                tree->DeleteRunOutputChildItems(run->treeItem);
+        t.idealLandscapeFile.clear();
+        run->DeleteIdealLandscapeThemes();
+        run->DeleteStoredGridThemes();
+        UpdateViews(run);
+    }
+    if (changed)
+        run->tomOutputsCurrent = false;
+    changed = false;
+    modified = false;
+}
+
+void TreatPageRules::UpdateMenus() {
+    enabling.loadCurrentShape = CanLoadCurrentShape();
+    enabling.clearIgnition = !ignitionFile.empty();
+    enabling.clearIdealLandscape = !idealLandscape.empty();
+}
+
+void TreatPageRules::MarkChanged() {
+    modified = true;
+    if (sheet) {
+        sheet->SetChanged();
+        changed = true;
+        sheet->EnableLaunch(sheet->ValidatePage(RunSheetPage::Treatment));
+    }
+}
+
+void TreatPageRules::OnBoxClicked(int box, bool checked) {
+    if (box < 0 || box >= TreatOutputBoxCount)
+        return;
+    boxes[box] = checked ? 1 : 0;
+    if (box == TreatRos && !checked)
+        boxes[TreatIntensity] = 0;
+    if (box == TreatIntensity && !boxes[TreatRos])
+        boxes[TreatRos] = boxes[TreatIntensity] = 1;
+    ExchangeOut();
+    MarkChanged();
+}
+
+void TreatPageRules::OnValueChanged() {
+    MarkChanged();
+}
+
+void TreatPageRules::SelectAll() {
+    TakeData();
+    for (int& box : boxes)
+        box = 1;
+    ExchangeOut();
+    MarkChanged();
+}
+
+void TreatPageRules::RemoveAll() {
+    TakeData();
+    for (int& box : boxes)
+        box = 0;
+    ExchangeOut();
+    MarkChanged();
+}
+
+void TreatPageRules::OnCommand(int command) {
+    TakeData();
+    platform::Ui& ui = platform::GetUi();
+    switch (command) {
+    case CmdOpenIgnitionFile: {
+        platform::FileRequest request;
+        request.filter = ShapefileFilter;
+        request.overwritePrompt = false;
+        const std::optional<std::string> path = ui.OpenFile(request);
+        if (!path)
+            return;
+        ignitionFile = *path;
+        if (!OpenOverlay(*path, "Treatment Ignitions", true, 2)) {
+            ignitionFile.clear();
+            ui.Message(IgnitionOverlapText);
+        }
+        if (run)
+            run->treat.ignitionFile = ignitionFile;
+        break;
+    }
+    case CmdLoadCurrentShape: {
+        std::string path;
+        if (!SaveCurrentShape(path))
+            return;
+        ignitionFile = path;
+        OpenOverlay(path, "Treatment Ignitions", false, 2);
+        if (run)
+            run->treat.ignitionFile = ignitionFile;
+        break;
+    }
+    case CmdClearIgnitionFile:
+        ignitionFile.clear();
+        DropOverlay(2);
+        if (run)
+            run->treat.ignitionFile.clear();
+        break;
+    case CmdOpenIdealLandscape: {
+        platform::FileRequest request;
+        request.filter = IdealLandscapeFilter;
+        request.overwritePrompt = false;
+        const std::optional<std::string> path = ui.OpenFile(request);
+        if (!path)
+            return;
+        idealLandscape = *path;
+        UpdateMenus();
+        ExchangeOut();
+        MarkChanged();
+        return;
+    }
+    case CmdClearIdealLandscape:
+        idealLandscape.clear();
+        UpdateMenus();
+        ExchangeOut();
+        MarkChanged();
+        return;
+    default:
+        return;
+    }
+    UpdateViews(run);
+    UpdateMenus();
+    ExchangeOut();
+    MarkChanged();
+}

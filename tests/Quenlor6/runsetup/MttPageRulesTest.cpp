@@ -1,0 +1,311 @@
+// The "Minimum Travel Time" and "Treatment Optimization Model" pages' rules and their launches
+// from the sheet, without a display.
+
+#include "Quenlor6/document/QNL4Doc.h"
+#include "Quenlor6/document/WorkArea.h"
+#include "Quenlor6/runs/Run.h"
+#include "Quenlor6/runsetup/RunSheetRules.h"
+#include "Quenlor6/themes/VectorTheme.h"
+#include "RunSetupTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
+
+namespace {
+
+class NullWindow : public PageWindow {
+public:
+    bool ExchangeIn() override { return true; }
+    void ExchangeOut() override {}
+};
+
+class MttLaunch : public BasicLaunchSteps {
+public:
+    std::vector<std::string> calls;
+    bool completes = true;
+    void NewEngine(CRun&) override { calls.push_back("NewEngine"); }
+    void BeginLaunch(CRun&) override { calls.push_back("BeginLaunch"); }
+    void ClearOutputs(CRun&) override { calls.push_back("ClearOutputs"); }
+    bool RunProgressDialog(CRun&) override {
+        calls.push_back("RunProgressDialog");
+        return completes;
+    }
+    void DeleteEngine(CRun&) override { calls.push_back("DeleteEngine"); }
+    bool RunMttProgressDialog(CRun&, bool tom) override {
+        calls.push_back(tom ? "TOM" : "MTT");
+        return completes;
+    }
+    void EndLaunch(CRun&) override { calls.push_back("EndLaunch"); }
+};
+
+class MttPageTest : public RunSetupTest {
+protected:
+    MttPageTest() {
+        area.West = 1000;
+        area.East = 4000;
+        area.South = 2000;
+        area.North = 5000;
+        area.Document = &document;
+        run.analysisArea = &area;
+        run.document = &document;
+        sheet.SetRun(&run);
+        sheet.InitSheet();
+    }
+    ~MttPageTest() override {
+        sheet.mttPage.AttachWindow(nullptr);
+        sheet.treatPage.AttachWindow(nullptr);
+        run.mttIgnitionsTheme.reset();
+        run.mttBarriersTheme.reset();
+        run.treatIgnitionsTheme.reset();
+        run.analysisArea = nullptr;
+        run.document = nullptr;
+    }
+
+    // A point shapefile with one point.
+    std::string WritePoints(const std::string& name, double x, double y) {
+        GDALAllRegister();
+        const std::string path = (folder / name).string();
+        GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("ESRI Shapefile");
+        GDALDataset* data = driver->Create(path.c_str(), 0, 0, 0, GDT_Unknown, nullptr);
+        OGRLayer* layer = data->CreateLayer("points", nullptr, wkbPoint, nullptr);
+        OGRFeature feature(layer->GetLayerDefn());
+        OGRPoint point(x, y);
+        feature.SetGeometry(&point);
+        EXPECT_EQ(OGRERR_NONE, layer->CreateFeature(&feature));
+        GDALClose(data);
+        return path;
+    }
+
+    CQNL4Doc document;
+    CQuenlor2WorkArea area;
+    RunSheetRules sheet;
+    NullWindow window;
+};
+
+} // namespace
+
+TEST_F(MttPageTest, CompleteOnlyWithTheSourcesNeeds) {
+    TrevassePageRules& page = sheet.mttPage;
+    page.AttachWindow(&window);
+    page.InitPage();
+    struct Case {
+        int source;
+        bool singleOutput, multiOutput, ignitionTheme, fireList;
+        bool complete;
+    };
+    const Case cases[] = {
+        {0, true, false, true, false, true},   {0, false, true, true, false, false},
+        {0, true, false, false, false, false}, {2, false, true, false, false, true},
+        {2, true, false, false, false, false}, {3, false, true, false, true, true},
+        {3, false, true, false, false, false}, {1, true, true, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        page.ignitionSource = c.source;
+        for (int& box : page.boxes)
+            box = 0;
+        page.boxes[MttArrival] = c.singleOutput;
+        page.boxes[MttBurnProbabilities] = c.multiOutput;
+        page.ignitionFile = c.ignitionTheme ? "/x/ign.shp" : "";
+        if (c.ignitionTheme)
+            run.mttIgnitionsTheme = Owned<CVectorTheme>(new CVectorTheme);
+        else
+            run.mttIgnitionsTheme.reset();
+        page.fireListFile = c.fireList ? "/x/fires.txt" : "";
+        EXPECT_EQ(c.complete, page.IsComplete());
+    }
+
+    TreatPageRules& treat = sheet.treatPage;
+    treat.AttachWindow(&window);
+    struct TreatCase {
+        bool treatment, opportunities, ideal, ignition, complete;
+    };
+    for (const TreatCase& c :
+         {TreatCase{true, false, true, true, true}, TreatCase{true, false, true, false, false},
+          TreatCase{false, true, true, false, true}, TreatCase{false, true, false, true, false},
+          TreatCase{false, false, true, true, false}}) {
+        for (int& box : treat.boxes)
+            box = 1;
+        treat.boxes[TreatTreatment] = c.treatment;
+        treat.boxes[TreatOpportunities] = c.opportunities;
+        treat.idealLandscape = c.ideal ? "/x/ideal.lcp" : "";
+        treat.ignitionFile = c.ignition ? "/x/ign.shp" : "";
+        EXPECT_EQ(c.complete, treat.IsComplete());
+    }
+}
+
+TEST_F(MttPageTest, PagesNeverShownAnswerFromTheRecords) {
+    run.mtt.ignitionSource = 2;
+    run.mtt.outBurnProbabilities = 1;
+    run.inputs.fuelMoistureFile = Write("m.fms", "0 6 7 8 60 90 16\n");
+    run.outputs.crownFireMethod = 0;
+    sheet.SetRun(&run);
+    EXPECT_FALSE(sheet.mttPage.HasWindow());
+    EXPECT_EQ(run.mtt.IsReady(), sheet.ValidatePage(RunSheetPage::Mtt));
+    EXPECT_EQ(run.treat.IsReady(), sheet.ValidatePage(RunSheetPage::Treatment));
+}
+
+TEST_F(MttPageTest, SavingSwitchesBasicOutputsOnNeverOff) {
+    TrevassePageRules& page = sheet.mttPage;
+    page.AttachWindow(&window);
+    run.outputs.flameLength = true;
+    run.mttOutputsCurrent = true;
+    page.InitPage();
+    page.SaveToRun(); // unchanged: the outputs stay current
+    EXPECT_TRUE(run.mttOutputsCurrent);
+    EXPECT_TRUE(run.outputs.maxSpreadDir && run.outputs.ellipseA && run.outputs.ellipseB &&
+                run.outputs.ellipseC && run.outputs.maxSpot);
+    EXPECT_FALSE(run.outputs.intensity);
+    EXPECT_TRUE(run.outputs.flameLength);
+
+    page.OnBoxClicked(MttIntensity, true); // checks the rate of spread too
+    EXPECT_EQ(1, page.boxes[MttRos]);
+    page.SaveToRun();
+    EXPECT_FALSE(run.mttOutputsCurrent);
+    EXPECT_TRUE(run.outputs.intensity && run.outputs.spreadRate);
+    EXPECT_EQ(1, run.mtt.outRos);
+    page.OnBoxClicked(MttRos, false);
+    EXPECT_EQ(0, page.boxes[MttIntensity]);
+    page.SaveToRun();
+    EXPECT_TRUE(run.outputs.intensity) << "saving never switches a basic output off";
+}
+
+TEST_F(MttPageTest, RandomAndFireListSetASimulationTimeAndTheResolutionFollowsTheLandscape) {
+    document.LandscapeLoaded = true;
+    auto* fuel = new CTheme;
+    fuel->LayerType = 3;
+    fuel->CellWidth = fuel->CellHeight = 30.7;
+    document.GridThemes.push_back(fuel);
+    run.mtt.resolution = 10;
+    TrevassePageRules& page = sheet.mttPage;
+    page.AttachWindow(&window);
+    page.InitPage();
+    EXPECT_DOUBLE_EQ(30.7, run.mtt.resolution);
+    EXPECT_EQ(30, page.minimumResolution);
+    page.simulationTime = 0;
+    page.OnSourceClicked(2);
+    EXPECT_EQ(60, page.simulationTime);
+    EXPECT_TRUE(page.enabling.randomControls);
+    EXPECT_FALSE(page.enabling.singleFireOutputs);
+    page.simulationTime = 45;
+    page.OnSourceClicked(3);
+    EXPECT_EQ(45, page.simulationTime);
+    EXPECT_TRUE(page.enabling.fireListControls);
+    EXPECT_FALSE(page.enabling.randomControls);
+    page.OnSourceClicked(0);
+    EXPECT_TRUE(page.enabling.ignitionMenu);
+    EXPECT_TRUE(page.enabling.singleFireOutputs);
+    // Select All touches the outputs of the source only.
+    page.SelectAll();
+    EXPECT_EQ(1, page.boxes[MttEmberList]);
+    EXPECT_EQ(0, page.boxes[MttFireSizeList]);
+    document.GridThemes.clear();
+    delete fuel;
+}
+
+TEST_F(MttPageTest, IgnitionAndBarrierFilesNeedTheAreaAndStayWithTheRun) {
+    TrevassePageRules& page = sheet.mttPage;
+    page.AttachWindow(&window);
+    page.InitPage();
+    const std::string outside = WritePoints("outside.shp", 100, 100);
+    const std::string inside = WritePoints("inside.shp", 2000, 3000);
+    ui->paths.push_back(outside);
+    page.OnCommand(CmdOpenIgnitionFile);
+    EXPECT_EQ(std::vector<std::string>{IgnitionOverlapText}, ui->Messages());
+    EXPECT_TRUE(page.ignitionFile.empty());
+    EXPECT_FALSE(run.mttIgnitionsTheme);
+
+    ui->paths.push_back(inside);
+    page.OnCommand(CmdOpenIgnitionFile);
+    ASSERT_TRUE(run.mttIgnitionsTheme);
+    EXPECT_EQ("Minimum Travel Time Ignitions", run.mttIgnitionsTheme->Name);
+    EXPECT_EQ(inside, page.ignitionFile);
+    EXPECT_EQ(inside, run.mtt.ignitionFile) << "the run keeps the file its overlay shows";
+    EXPECT_TRUE(page.enabling.clearIgnition);
+
+    ui->paths.push_back(outside);
+    page.OnCommand(CmdOpenBarrierFile);
+    EXPECT_EQ(BarrierOverlapText, ui->Messages().back());
+    ui->paths.push_back(inside);
+    page.OnCommand(CmdOpenBarrierFile);
+    ASSERT_TRUE(run.mttBarriersTheme);
+    EXPECT_EQ(inside, run.mtt.barrierFile);
+    page.OnCommand(CmdClearBarrierFile);
+    EXPECT_FALSE(run.mttBarriersTheme);
+    EXPECT_TRUE(run.mtt.barrierFile.empty());
+    page.OnCommand(CmdClearIgnitionFile);
+    EXPECT_FALSE(run.mttIgnitionsTheme);
+    EXPECT_TRUE(run.mtt.ignitionFile.empty());
+    EXPECT_FALSE(page.enabling.loadCurrentShape) << "no drawn shapes";
+}
+
+TEST_F(MttPageTest, FireListQuestionCountsTheFiresInTheArea) {
+    TrevassePageRules& page = sheet.mttPage;
+    page.AttachWindow(&window);
+    page.InitPage();
+    const std::string list = Write("fires.txt", "1 1500 2500\n2, 3000, 4000,\n3 100 100\n");
+    ui->paths.push_back(list);
+    ui->messageAnswers.push_back(platform::MsgResult::No);
+    page.OnCommand(CmdOpenFireListFile);
+    ASSERT_EQ(1u, ui->Messages().size());
+    EXPECT_EQ("Found 2 fires in " + list + "\n\nUse this fire list file?", ui->Messages()[0]);
+    EXPECT_TRUE(page.fireListFile.empty());
+    ui->paths.push_back(list);
+    ui->messageAnswers.push_back(platform::MsgResult::Yes);
+    page.OnCommand(CmdOpenFireListFile);
+    EXPECT_EQ(list, page.fireListFile);
+    EXPECT_TRUE(page.enabling.clearFireList);
+    ui->paths.push_back((folder / "missing.txt").string());
+    page.OnCommand(CmdOpenFireListFile);
+    EXPECT_EQ("Error opening " + (folder / "missing.txt").string(), ui->Messages().back());
+}
+
+TEST_F(MttPageTest, TreatmentPageIdealLandscapeComparedExactly) {
+    TreatPageRules& page = sheet.treatPage;
+    page.AttachWindow(&window);
+    run.treat.idealLandscapeFile = (folder / "Ideal.lcp").string();
+    page.InitPage();
+    page.idealLandscape = (folder / "ideal.lcp").string(); // another file on Linux
+    page.SaveToRun();
+    EXPECT_EQ((folder / "ideal.lcp").string(), run.treat.idealLandscapeFile);
+    page.OnCommand(CmdClearIdealLandscape);
+    page.SaveToRun();
+    EXPECT_TRUE(run.treat.idealLandscapeFile.empty());
+    page.OnBoxClicked(TreatIntensity, true);
+    EXPECT_EQ(1, page.boxes[TreatRos]);
+    page.OnBoxClicked(TreatRos, false);
+    EXPECT_EQ(0, page.boxes[TreatIntensity]);
+}
+
+TEST_F(MttPageTest, LaunchBranchesApplyValidateAndRaiseTheWindResolution) {
+    run.inputs.fuelMoistureFile = Write("m.fms", "0 6 7 8 60 90 16\n");
+    run.outputs.crownFireMethod = 0;
+    run.inputs.griddedWindResolution = 30;
+    run.mtt.resolution = 60.5;
+    run.mtt.ignitionSource = 2;
+    run.mtt.outBurnProbabilities = 1;
+    MttLaunch steps;
+    sheet.SetRun(&run);
+    sheet.SetActivePage(RunSheetPage::Mtt);
+    ASSERT_TRUE(sheet.OnLaunch(steps)) << (ui->Messages().empty() ? "" : ui->Messages()[0]);
+    EXPECT_EQ(60, run.inputs.griddedWindResolution);
+    const std::vector<std::string> expected = {"BeginLaunch", "ClearOutputs", "MTT", "EndLaunch"};
+    EXPECT_EQ(expected, steps.calls);
+    EXPECT_TRUE(run.mttOutputsCurrent);
+    // Everything current: nothing to launch.
+    steps.calls.clear();
+    EXPECT_FALSE(sheet.OnLaunch(steps));
+    EXPECT_EQ(std::vector<std::string>{OutputsUpToDateText}, ui->Messages());
+
+    run.treat.idealLandscapeFile = "/x/ideal.lcp";
+    run.treat.outOpportunities = 1;
+    run.treat.resolution = 90;
+    sheet.SetRun(&run);
+    sheet.SetActivePage(RunSheetPage::Treatment);
+    steps.calls.clear();
+    ASSERT_TRUE(sheet.OnLaunch(steps));
+    EXPECT_EQ(90, run.inputs.griddedWindResolution);
+    EXPECT_EQ("TOM", steps.calls[2]);
+}
