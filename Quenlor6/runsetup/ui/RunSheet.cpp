@@ -6,6 +6,7 @@
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/runs/RunDocumentLink.h"
 #include "Quenlor6/runsetup/RunSetupHooks.h"
+#include "Quenlor6/runsetup/ui/MttPages.h"
 #include "Quenlor6/runsetup/ui/RunInputsPage.h"
 #include "Quenlor6/runsetup/ui/RunOutputsPage.h"
 #include "Quenlor6/runsetup/ui/RunSheetLaunch.h"
@@ -27,6 +28,10 @@ CRunSheet::CRunSheet(const std::string& caption, wxWindow* parent, int first)
     outputsPage = new CRunOutputsPage(notebook, this, rules.outputsPage);
     notebook->AddPage(inputsPage, "Inputs");
     notebook->AddPage(outputsPage, "Fire Behavior Options");
+    mttPage = new CTrevassePage(notebook, this, rules.mttPage);
+    treatPage = new CTreatPage(notebook, this, rules.treatPage);
+    notebook->AddPage(mttPage, "Minimum Travel Time");
+    notebook->AddPage(treatPage, "Treatment Optimization Model");
     top->Add(notebook, 1, wxEXPAND | wxALL, 6);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
@@ -70,6 +75,8 @@ CRunSheet::~CRunSheet() {
     rules.inputsPage.readPickers = nullptr;
     rules.inputsPage.writePickers = nullptr;
     rules.outputsPage.AttachWindow(nullptr);
+    rules.mttPage.AttachWindow(nullptr);
+    rules.treatPage.AttachWindow(nullptr);
 }
 
 void CRunSheet::SetRun(CRun* run) {
@@ -99,6 +106,10 @@ void CRunSheet::ActivatePage(RunSheetPage page) {
         rules.inputsPage.OnSetActive();
     } else if (page == RunSheetPage::Outputs) {
         outputsPage->OnSetActive();
+    } else if (page == RunSheetPage::Mtt) {
+        mttPage->OnSetActive();
+    } else if (page == RunSheetPage::Treatment) {
+        treatPage->OnSetActive();
     }
     SyncFromRules();
 }
@@ -117,6 +128,13 @@ void CRunSheet::OnPageChanging(wxBookCtrlEvent& event) {
         }
     } else if (leaving == static_cast<int>(RunSheetPage::Outputs) && outputsPage->IsCreated()) {
         rules.outputsPage.TakeData();
+    } else if (leaving == static_cast<int>(RunSheetPage::Mtt) && mttPage->IsCreated()) {
+        // Leaving a page writes it into the run.
+        if (rules.mttPage.IsModified() && rules.mttPage.TakeData())
+            rules.mttPage.SaveToRun();
+    } else if (leaving == static_cast<int>(RunSheetPage::Treatment) && treatPage->IsCreated()) {
+        if (rules.treatPage.IsModified() && rules.treatPage.TakeData())
+            rules.treatPage.SaveToRun();
     }
     event.Skip();
 }
@@ -175,7 +193,11 @@ void CRunSheet::OnLaunch() {
 }
 
 void CRunSheet::OnHelp() {
-    ShowRunSetupHelp(rules.GetActivePage() == RunSheetPage::Outputs ? 51 : 50);
+    const RunSheetPage page = rules.GetActivePage();
+    ShowRunSetupHelp(page == RunSheetPage::Outputs     ? 51
+                     : page == RunSheetPage::Mtt       ? 44
+                     : page == RunSheetPage::Treatment ? 52
+                                                       : 50);
 }
 
 void CRunSheet::NewEngine(CRun& run) {

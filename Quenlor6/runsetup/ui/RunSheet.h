@@ -12,6 +12,8 @@
 class CRun;
 class CRunInputsPage;
 class CRunOutputsPage;
+class CTrevassePage;
+class CTreatPage;
 class wxNotebook;
 class wxBookCtrlEvent;
 class wxStatusBar;
@@ -40,6 +42,8 @@ public:
     wxNotebook* notebook = nullptr;
     CRunInputsPage* inputsPage = nullptr;
     CRunOutputsPage* outputsPage = nullptr;
+    CTrevassePage* mttPage = nullptr;
+    CTreatPage* treatPage = nullptr;
     wxButton* launchButton = nullptr; // 1066
     wxButton* applyButton = nullptr;
     wxStatusBar* statusBar = nullptr; // 102

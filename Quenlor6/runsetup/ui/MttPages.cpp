@@ -1,0 +1,460 @@
+#include "Quenlor6/runsetup/ui/MttPages.h"
+
+#include "Quenlor6/common/ui/NumSpinCtrl.h"
+#include "Quenlor6/runsetup/ui/RunSheet.h"
+#include "platform/core/CFormat.h"
+#include "platform/core/Ui.h"
+
+#include <wx/checkbox.h>
+#include <wx/control.h>
+#include <wx/radiobut.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+
+namespace {
+
+wxTextCtrl* PathBox(wxWindow* parent, int id) {
+    return new wxTextCtrl(parent, id, "", wxDefaultPosition, wxSize(300, -1), wxTE_READONLY);
+}
+
+// A path shortened in the middle to fit its read-only box.
+void ShowPath(wxTextCtrl* box, const std::string& path) {
+    const wxString full = wxString::FromUTF8(path);
+    const int width = std::max(100, box->GetSize().GetWidth() - 12);
+    box->ChangeValue(wxControl::Ellipsize(full, wxClientDC(box), wxELLIPSIZE_MIDDLE, width));
+    box->SetToolTip(full);
+}
+
+void Row(wxWindow* parent, wxFlexGridSizer* grid, const char* text, wxSizer* control) {
+    grid->Add(new wxStaticText(parent, wxID_ANY, wxString::FromUTF8(text)), 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(control, 0, wxALIGN_CENTER_VERTICAL);
+}
+
+bool ReadInt(SpinEdit& spin, int& value, int minimum, int maximum) {
+    return ExchangeInt(spin.edit, value, minimum, maximum);
+}
+
+void PutInt(SpinEdit& spin, int value) {
+    spin.SetText(platform::Format("%d", value));
+    spin.SetPosition(value);
+}
+
+} // namespace
+
+// ---- minimum travel time
+
+CTrevassePage::CTrevassePage(wxWindow* parent, CRunSheet* runSheet, TrevassePageRules& pageRules)
+    : wxPanel(parent, wxID_ANY), rules(pageRules), sheet(runSheet) {}
+
+CTrevassePage::~CTrevassePage() {
+    spotSpinner.reset();
+    DestroyChildren();
+}
+
+void CTrevassePage::EnsureCreated() {
+    if (created)
+        return;
+    created = true;
+    filling = true;
+    Build();
+    rules.AttachWindow(this);
+    randomCount->SetRange(1, 1000000);
+    spotDelay->SetRange(0, 120);
+    travelInterval->SetRange(1, 10000);
+    simulationTime->SetRange(0, 10000);
+    numLat->SetRange(0, 10);
+    numVert->SetRange(0, 10);
+    rules.InitPage();
+    resolution->SetRange(rules.minimumResolution, 10000);
+    filling = false;
+    Layout();
+}
+
+void CTrevassePage::Build() {
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    auto menuItems = [](std::initializer_list<std::pair<int, const char*>> list) {
+        std::vector<MenuButton::Item> items;
+        for (const auto& [id, text] : list)
+            items.emplace_back(id, text);
+        return items;
+    };
+
+    auto* ignitions = new wxStaticBoxSizer(wxVERTICAL, this, "Ignitions");
+    wxWindow* ib = ignitions->GetStaticBox();
+    auto* fileRow = new wxBoxSizer(wxHORIZONTAL);
+    fromFileRadio = new wxRadioButton(ib, 1029, "From File", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+    ignitionButton = new MenuButton(ib, 1480, "Ignition File",
+                                    menuItems({{CmdOpenIgnitionFile, "&Open Ignitions File..."},
+                                               {CmdLoadCurrentShape, "&Load Current Shape"},
+                                               {CmdClearIgnitionFile, "&Clear Ignitions File"}}));
+    ignitionPath = PathBox(ib, 1243);
+    fileRow->Add(fromFileRadio, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+    fileRow->Add(ignitionButton, 0, wxRIGHT, 6);
+    fileRow->Add(ignitionPath, 1);
+    ignitions->Add(fileRow, 0, wxEXPAND | wxALL, 3);
+    auto* randomRow = new wxBoxSizer(wxHORIZONTAL);
+    randomRadio = new wxRadioButton(ib, 1238, "Random");
+    randomLabel = new wxStaticText(ib, 1489, "Number of Random Ignitions:");
+    randomCount = std::make_unique<SpinEdit>(ib, 1239, 1240, 80);
+    randomRow->Add(randomRadio, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+    randomRow->Add(randomLabel, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+    randomRow->Add(randomCount->sizer);
+    ignitions->Add(randomRow, 0, wxALL, 3);
+    auto* listRow = new wxBoxSizer(wxHORIZONTAL);
+    fireListRadio = new wxRadioButton(ib, 1030, "From Fire List File");
+    fireListButton = new MenuButton(ib, 1485, "Fire List File",
+                                    menuItems({{CmdOpenFireListFile, "&Open Fire List File..."},
+                                               {CmdClearFireListFile, "&Clear Fire List File..."}}));
+    fireListPath = PathBox(ib, 1248);
+    listRow->Add(fireListRadio, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+    listRow->Add(fireListButton, 0, wxRIGHT, 6);
+    listRow->Add(fireListPath, 1);
+    ignitions->Add(listRow, 0, wxEXPAND | wxALL, 3);
+    top->Add(ignitions, 0, wxEXPAND | wxALL, 4);
+
+    auto* inputs = new wxStaticBoxSizer(wxVERTICAL, this, "Inputs");
+    wxWindow* nb = inputs->GetStaticBox();
+    auto* grid = new wxFlexGridSizer(2, 3, 8);
+    resolution = std::make_unique<SpinEdit>(nb, 1232, 1233);
+    simulationTime = std::make_unique<SpinEdit>(nb, 1234, 1235);
+    travelInterval = std::make_unique<SpinEdit>(nb, 1236, 1237);
+    spotProbability = new wxTextCtrl(nb, 1241, "", wxDefaultPosition, wxSize(60, -1));
+    spotSpinner = std::make_unique<CNumSpinCtrl>();
+    spotSpinner->Create(nb, 1245);
+    auto* spotSizer = new wxBoxSizer(wxHORIZONTAL);
+    spotSizer->Add(spotProbability, 0, wxALIGN_CENTER_VERTICAL);
+    spotSizer->Add(spotSpinner->GetSpinButton(), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 2);
+    spotDelay = std::make_unique<SpinEdit>(nb, 1254, 1255);
+    numLat = std::make_unique<SpinEdit>(nb, 1250, 1251);
+    numVert = std::make_unique<SpinEdit>(nb, 1252, 1253);
+    Row(nb, grid, "Resolution of calculations(distance):", resolution->sizer);
+    Row(nb, grid, "Maximum Simulation Time (minutes, 0 = Unlimited, per Ignition):", simulationTime->sizer);
+    Row(nb, grid, "Interval for Minimum Travel Paths (distance):", travelInterval->sizer);
+    Row(nb, grid, "Spot Probability:", spotSizer);
+    Row(nb, grid, "Spotting Delay (mins):", spotDelay->sizer);
+    Row(nb, grid, "Lateral Search Depth:", numLat->sizer);
+    Row(nb, grid, "Vertical Search Depth:", numVert->sizer);
+    inputs->Add(grid, 0, wxALL, 3);
+    top->Add(inputs, 0, wxEXPAND | wxLEFT | wxRIGHT, 4);
+
+    auto* barriers = new wxStaticBoxSizer(wxHORIZONTAL, this, "Barriers");
+    wxWindow* bb = barriers->GetStaticBox();
+    barrierButton = new MenuButton(bb, 1486, "Barriers File",
+                                   menuItems({{CmdOpenBarrierFile, "&Open Barriers File..."},
+                                              {CmdClearBarrierFile, "&Clear Barriers FIle"}}));
+    barrierPath = PathBox(bb, 1246);
+    fillBarriers = new wxCheckBox(bb, 1337, "Fill Barriers");
+    barriers->Add(barrierButton, 0, wxALL, 3);
+    barriers->Add(barrierPath, 1, wxALL, 3);
+    barriers->Add(fillBarriers, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
+    top->Add(barriers, 0, wxEXPAND | wxALL, 4);
+
+    auto* outputs = new wxStaticBoxSizer(wxVERTICAL, this, "Outputs");
+    wxWindow* ob = outputs->GetStaticBox();
+    auto* columns = new wxFlexGridSizer(3, 2, 16);
+    for (int box = 0; box < MttOutputBoxCount; ++box) {
+        const PageBoxInfo& info = GetMttOutputBoxInfo(box);
+        boxes[box] = new wxCheckBox(ob, info.controlId, info.text);
+        columns->Add(boxes[box]);
+    }
+    outputs->Add(columns, 0, wxALL, 3);
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    auto* selectAll = new wxButton(ob, 1262, "Select All");
+    auto* removeAll = new wxButton(ob, 1061, "Remove All");
+    buttons->Add(selectAll, 0, wxRIGHT, 12);
+    buttons->Add(removeAll);
+    outputs->Add(buttons, 0, wxALIGN_CENTER | wxALL, 3);
+    top->Add(outputs, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);
+    SetSizer(top);
+
+    spotSpinner->SetDecimals(3);
+    spotSpinner->SetTrimTrailingZeros(false);
+    spotSpinner->SetValueRange(0, 1, 0.001);
+    spotSpinner->SetBuddy(spotProbability);
+    spotSpinner->SetValue(0.01);
+
+    ignitionButton->isEnabled = [this](int id) {
+        return id == CmdOpenIgnitionFile || (id == CmdLoadCurrentShape && rules.enabling.loadCurrentShape) ||
+               (id == CmdClearIgnitionFile && rules.enabling.clearIgnition);
+    };
+    barrierButton->isEnabled = [this](int id) {
+        return id == CmdOpenBarrierFile || rules.enabling.clearBarrier;
+    };
+    fireListButton->isEnabled = [this](int id) {
+        return id == CmdOpenFireListFile || rules.enabling.clearFireList;
+    };
+    Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
+        rules.OnCommand(event.GetId());
+        AfterEdit();
+    });
+    fromFileRadio->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) {
+        rules.OnSourceClicked(0);
+        AfterEdit();
+    });
+    randomRadio->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) {
+        rules.OnSourceClicked(2);
+        AfterEdit();
+    });
+    fireListRadio->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) {
+        rules.OnSourceClicked(3);
+        AfterEdit();
+    });
+    for (int box = 0; box < MttOutputBoxCount; ++box)
+        boxes[box]->Bind(wxEVT_CHECKBOX, [this, box](wxCommandEvent& event) {
+            rules.OnBoxClicked(box, event.IsChecked());
+            AfterEdit();
+        });
+    fillBarriers->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& event) {
+        rules.OnFillBarriersClicked(event.IsChecked());
+        AfterEdit();
+    });
+    selectAll->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        rules.SelectAll();
+        AfterEdit();
+    });
+    removeAll->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        rules.RemoveAll();
+        AfterEdit();
+    });
+    for (wxTextCtrl* edit : {randomCount->edit, resolution->edit, simulationTime->edit, travelInterval->edit,
+                             spotProbability, spotDelay->edit, numLat->edit, numVert->edit})
+        edit->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
+            if (filling)
+                return;
+            rules.OnValueChanged();
+            AfterEdit();
+        });
+}
+
+void CTrevassePage::AfterEdit() {
+    if (sheet)
+        sheet->SyncFromRules();
+}
+
+void CTrevassePage::OnSetActive() {
+    EnsureCreated();
+    rules.OnSetActive();
+    AfterEdit();
+}
+
+bool CTrevassePage::ExchangeIn() {
+    if (!created)
+        return true;
+    if (!ReadInt(*randomCount, rules.randomIgnitions, 1, 1000000) ||
+        !ReadInt(*resolution, rules.resolution, rules.minimumResolution, 10000) ||
+        !ReadInt(*simulationTime, rules.simulationTime, 0, 10000) ||
+        !ReadInt(*travelInterval, rules.travelPathInterval, 1, 10000) ||
+        !ReadInt(*spotDelay, rules.spotDelay, 0, 120) || !ReadInt(*numLat, rules.numLat, 0, 10) ||
+        !ReadInt(*numVert, rules.numVert, 0, 10) || !ExchangeDouble(spotProbability, rules.spotProbability))
+        return false;
+    rules.fillBarriers = fillBarriers->GetValue() ? 1 : 0;
+    for (int box = 0; box < MttOutputBoxCount; ++box)
+        rules.boxes[box] = boxes[box]->GetValue() ? 1 : 0;
+    return true;
+}
+
+void CTrevassePage::ExchangeOut() {
+    if (!created)
+        return;
+    const bool wasFilling = filling;
+    filling = true;
+    (rules.ignitionSource == 0   ? fromFileRadio
+     : rules.ignitionSource == 2 ? randomRadio
+                                 : fireListRadio)
+        ->SetValue(true);
+    ShowPath(ignitionPath, rules.ignitionFile);
+    ShowPath(barrierPath, rules.barrierFile);
+    ShowPath(fireListPath, rules.fireListFile);
+    PutInt(*randomCount, rules.randomIgnitions);
+    PutInt(*resolution, rules.resolution);
+    PutInt(*simulationTime, rules.simulationTime);
+    PutInt(*travelInterval, rules.travelPathInterval);
+    PutInt(*spotDelay, rules.spotDelay);
+    PutInt(*numLat, rules.numLat);
+    PutInt(*numVert, rules.numVert);
+    spotSpinner->SetValue(rules.spotProbability);
+    fillBarriers->SetValue(rules.fillBarriers != 0);
+    const auto& e = rules.enabling;
+    ignitionButton->Enable(e.ignitionMenu);
+    ignitionPath->Enable(e.ignitionPath);
+    randomLabel->Enable(e.randomControls);
+    randomCount->Enable(e.randomControls);
+    fireListButton->Enable(e.fireListControls);
+    fireListPath->Enable(e.fireListControls);
+    for (int box = 0; box < MttOutputBoxCount; ++box) {
+        boxes[box]->SetValue(rules.boxes[box] != 0);
+        boxes[box]->Enable(box < MttSingleFireBoxes ? e.singleFireOutputs : e.multiFireOutputs);
+    }
+    filling = wasFilling;
+}
+
+// ---- treatment
+
+CTreatPage::CTreatPage(wxWindow* parent, CRunSheet* runSheet, TreatPageRules& pageRules)
+    : wxPanel(parent, wxID_ANY), rules(pageRules), sheet(runSheet) {}
+
+CTreatPage::~CTreatPage() {
+    fractionSpinner.reset();
+    DestroyChildren();
+}
+
+void CTreatPage::EnsureCreated() {
+    if (created)
+        return;
+    created = true;
+    filling = true;
+    Build();
+    rules.AttachWindow(this);
+    resolution->SetRange(1, 10000);
+    iterations->SetRange(1, 5);
+    dimension->SetRange(1, 10000);
+    rules.InitPage();
+    filling = false;
+    Layout();
+}
+
+void CTreatPage::Build() {
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    auto* inputs = new wxStaticBoxSizer(wxVERTICAL, this, "Inputs");
+    wxWindow* nb = inputs->GetStaticBox();
+    auto* files = new wxFlexGridSizer(2, 4, 6);
+    files->AddGrowableCol(1);
+    ignitionButton = new MenuButton(nb, 1480, "Ignition File",
+                                    {{CmdOpenIgnitionFile, "&Open Ignitions File..."},
+                                     {CmdLoadCurrentShape, "&Load Current Shape"},
+                                     {CmdClearIgnitionFile, "&Clear Ignitions File"}});
+    ignitionPath = PathBox(nb, 1243);
+    idealButton = new MenuButton(nb, 1488, "Ideal Landscape",
+                                 {{CmdOpenIdealLandscape, "&Open Ideal Landscape..."},
+                                  {CmdClearIdealLandscape, "&Clear Ideal Landscape"}});
+    idealPath = PathBox(nb, 1245);
+    files->Add(ignitionButton, 0, wxEXPAND);
+    files->Add(ignitionPath, 1, wxEXPAND);
+    files->Add(idealButton, 0, wxEXPAND);
+    files->Add(idealPath, 1, wxEXPAND);
+    inputs->Add(files, 0, wxEXPAND | wxALL, 3);
+    auto* grid = new wxFlexGridSizer(2, 3, 8);
+    resolution = std::make_unique<SpinEdit>(nb, 1232, 1233);
+    dimension = std::make_unique<SpinEdit>(nb, 1249, 1250);
+    iterations = std::make_unique<SpinEdit>(nb, 1247, 1248);
+    fraction = new wxTextCtrl(nb, 1253, "", wxDefaultPosition, wxSize(60, -1));
+    fractionSpinner = std::make_unique<CNumSpinCtrl>();
+    fractionSpinner->Create(nb, 1252);
+    auto* fractionSizer = new wxBoxSizer(wxHORIZONTAL);
+    fractionSizer->Add(fraction, 0, wxALIGN_CENTER_VERTICAL);
+    fractionSizer->Add(fractionSpinner->GetSpinButton(), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 2);
+    Row(nb, grid, "Resolution of calculations(distance):", resolution->sizer);
+    Row(nb, grid, "Maximum Treatment Dimension (m):", dimension->sizer);
+    Row(nb, grid, "Iterations / Treatment Level (1 - 5):", iterations->sizer);
+    Row(nb, grid, "Treatment Fraction (portion of landscape that can be treated):", fractionSizer);
+    inputs->Add(grid, 0, wxALL, 3);
+    top->Add(inputs, 0, wxEXPAND | wxALL, 4);
+
+    auto* outputs = new wxStaticBoxSizer(wxVERTICAL, this, "Outputs");
+    wxWindow* ob = outputs->GetStaticBox();
+    for (int box = TreatOpportunities; box <= TreatTreatment; ++box) {
+        const PageBoxInfo& info = GetTreatOutputBoxInfo(box);
+        boxes[box] = new wxCheckBox(ob, info.controlId, info.text);
+        outputs->Add(boxes[box], 0, wxALL, 2);
+    }
+    auto* optional = new wxStaticBoxSizer(wxVERTICAL, ob, "Optional Treatment Outputs");
+    for (int box = TreatRos; box < TreatOutputBoxCount; ++box) {
+        const PageBoxInfo& info = GetTreatOutputBoxInfo(box);
+        boxes[box] = new wxCheckBox(optional->GetStaticBox(), info.controlId, info.text);
+        optional->Add(boxes[box], 0, wxALL, 2);
+    }
+    outputs->Add(optional, 0, wxEXPAND | wxALL, 3);
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    auto* selectAll = new wxButton(ob, 1262, "Select All");
+    auto* removeAll = new wxButton(ob, 1061, "Remove All");
+    buttons->Add(selectAll, 0, wxRIGHT, 12);
+    buttons->Add(removeAll);
+    outputs->Add(buttons, 0, wxALIGN_CENTER | wxALL, 3);
+    top->Add(outputs, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);
+    SetSizer(top);
+
+    fractionSpinner->SetDecimals(2);
+    fractionSpinner->SetTrimTrailingZeros(false);
+    fractionSpinner->SetValueRange(0.01, 1, 0.01);
+    fractionSpinner->SetBuddy(fraction);
+    fractionSpinner->SetValue(0.5);
+
+    ignitionButton->isEnabled = [this](int id) {
+        return id == CmdOpenIgnitionFile || (id == CmdLoadCurrentShape && rules.enabling.loadCurrentShape) ||
+               (id == CmdClearIgnitionFile && rules.enabling.clearIgnition);
+    };
+    idealButton->isEnabled = [this](int id) {
+        return id == CmdOpenIdealLandscape || rules.enabling.clearIdealLandscape;
+    };
+    Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
+        rules.OnCommand(event.GetId());
+        AfterEdit();
+    });
+    for (int box = 0; box < TreatOutputBoxCount; ++box)
+        boxes[box]->Bind(wxEVT_CHECKBOX, [this, box](wxCommandEvent& event) {
+            rules.OnBoxClicked(box, event.IsChecked());
+            AfterEdit();
+        });
+    selectAll->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        rules.SelectAll();
+        AfterEdit();
+    });
+    removeAll->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        rules.RemoveAll();
+        AfterEdit();
+    });
+    for (wxTextCtrl* edit : {resolution->edit, dimension->edit, iterations->edit, fraction})
+        edit->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
+            if (filling)
+                return;
+            rules.OnValueChanged();
+            AfterEdit();
+        });
+}
+
+void CTreatPage::AfterEdit() {
+    if (sheet)
+        sheet->SyncFromRules();
+}
+
+void CTreatPage::OnSetActive() {
+    EnsureCreated();
+    rules.OnSetActive();
+    AfterEdit();
+}
+
+bool CTreatPage::ExchangeIn() {
+    if (!created)
+        return true;
+    double typedFraction = rules.treatmentFraction;
+    if (!ReadInt(*resolution, rules.resolution, 1, 10000) ||
+        !ReadInt(*dimension, rules.treatmentDimension, 1, 10000) ||
+        !ReadInt(*iterations, rules.iterations, 1, 5) || !ExchangeDouble(fraction, typedFraction))
+        return false;
+    if (typedFraction < 0 || typedFraction > 1) {
+        platform::GetUi().Message("Please enter a number between 0 and 1.");
+        fraction->SetFocus();
+        return false;
+    }
+    rules.treatmentFraction = typedFraction;
+    for (int box = 0; box < TreatOutputBoxCount; ++box)
+        rules.boxes[box] = boxes[box]->GetValue() ? 1 : 0;
+    return true;
+}
+
+void CTreatPage::ExchangeOut() {
+    if (!created)
+        return;
+    const bool wasFilling = filling;
+    filling = true;
+    ShowPath(ignitionPath, rules.ignitionFile);
+    ShowPath(idealPath, rules.idealLandscape);
+    PutInt(*resolution, rules.resolution);
+    PutInt(*dimension, rules.treatmentDimension);
+    PutInt(*iterations, rules.iterations);
+    fractionSpinner->SetValue(rules.treatmentFraction);
+    for (int box = 0; box < TreatOutputBoxCount; ++box)
+        boxes[box]->SetValue(rules.boxes[box] != 0);
+    filling = wasFilling;
+}
