@@ -233,8 +233,8 @@ TEST_F(MttCollectTest, MttGridsNamesTypesGeometryAndTheRunLog) {
     ASSERT_EQ(1, run.CollectMttOutputs(engine));
     EXPECT_TRUE(ui->Messages().empty()); // the missing spread-rate layer goes without a message
     const std::vector<std::string> expected = {
-        "Flame Length",     "Wind Direction", "Wind Speed",        "MTT ROS",
-        "MTT Arrival Time", "MTT Node Influence",  "MTT Fireline Intensity", "MTT Ignition Grid"};
+        "Flame Length",       "Wind Direction",         "Wind Speed",       "MTT ROS", "MTT Arrival Time",
+        "MTT Node Influence", "MTT Fireline Intensity", "MTT Ignition Grid"};
     EXPECT_EQ(expected, Names());
     const std::vector<int> types = {11, 33, 34, 35, 37, 36, 38, 42};
     for (size_t i = 0; i < run.themes.size() && i < types.size(); ++i) {

@@ -8,14 +8,18 @@
 #include "Quenlor6/commands/DocCommands.h"
 #include "Quenlor6/commands/ui/CommandIds.h"
 #include "Quenlor6/document/DocDialogHooks.h"
+#include "Quenlor6/document/DocTypes.h"
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/document/WorkArea.h"
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/runs/ui/UPDialog.h"
+#include "Quenlor6/runsetup/ui/MttPages.h"
 #include "Quenlor6/runsetup/ui/RunInputsPage.h"
 #include "Quenlor6/runsetup/ui/RunOutputsPage.h"
 #include "Quenlor6/runsetup/ui/RunSheet.h"
+#include "Quenlor6/themes/ContourTheme.h"
 #include "Quenlor6/themes/Theme.h"
+#include "Quenlor6/themes/VectorTheme.h"
 #include "Quenlor6/weather/ui/EditorDialog.h"
 #include "Quenlor6/weather/ui/WXSEditDialog.h"
 #include "platform/core/Ui.h"
@@ -23,6 +27,9 @@
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
 #include <gtest/gtest.h>
+
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
 
 #include <chrono>
 #include <cmath>
@@ -250,4 +257,159 @@ TEST_F(ProgramLaunchTest, GeneratedWindsGiveTheWindGridThemes) {
         EXPECT_DOUBLE_EQ(wind->West, area.West);
         EXPECT_DOUBLE_EQ(wind->South, area.North - rows * resolution);
     }
+}
+
+namespace {
+
+// A point shapefile with one ignition, in the sample landscape's coordinates.
+std::string WriteIgnition(const std::string& path, double x, double y) {
+    GDALAllRegister();
+    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("ESRI Shapefile");
+    GDALDataset* data = driver->Create(path.c_str(), 0, 0, 0, GDT_Unknown, nullptr);
+    OGRLayer* layer = data->CreateLayer("ignition", nullptr, wkbPoint, nullptr);
+    OGRFeature feature(layer->GetLayerDefn());
+    OGRPoint point(x, y);
+    feature.SetGeometry(&point);
+    EXPECT_EQ(OGRERR_NONE, layer->CreateFeature(&feature));
+    GDALClose(data);
+    return path;
+}
+
+// The inputs every travel-time run needs: moisture file and crown fire method.
+void FillInputs(CRunSheet& sheet, platform::RecordingUi& ui, const std::string& root) {
+    CRunInputsPage* page = sheet.inputsPage;
+    ui.paths.push_back(root + "/samples/sample.fms");
+    Send(page, wxEVT_MENU, ID_OPEN_FMS);
+    page->crownFireMethod->SetSelection(0);
+    Send(page->crownFireMethod, wxEVT_CHOICE, page->crownFireMethod->GetId());
+}
+
+void Check(wxCheckBox* box) {
+    box->SetValue(true);
+    Send(box, wxEVT_CHECKBOX, box->GetId(), 1);
+}
+
+bool DrawOrderHolds(const CQNL4Doc& doc, const void* overlay) {
+    for (const CVectorThemeItem* item : doc.DrawOrder)
+        if (item->VectorTheme == overlay || item->ContourTheme == overlay)
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(ProgramLaunchTest, LaunchMttShowsTheArrivalTimeAndItsContour) {
+    CQNL4Doc* doc = app->GetActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    CChildFrame* child = app->GetMainFrame()->GetActiveChildFrame();
+    ASSERT_NE(child, nullptr);
+    sample::Landscape land;
+    const std::string ignition =
+        WriteIgnition(root + "/ignition.shp", land.west + 3000.0, land.north - 3000.0);
+
+    ProgressWatcher watcher;
+    EditorCloser closer;
+    closer.Start(50);
+    bool launchEnabled = false;
+    SetRunSheetShownHandler([&](CRunSheet& sheet) {
+        sheet.CallAfter([&] {
+            FillInputs(sheet, ui, root);
+            ASSERT_TRUE(sheet.SelectPage(RunSheetPage::Mtt));
+            CTrevassePage* page = sheet.mttPage;
+            ui.paths.push_back(ignition);
+            Send(page, wxEVT_MENU, CmdOpenIgnitionFile);
+            Check(page->boxes[MttArrival]);
+            Check(page->boxes[MttContour]);
+            Check(page->boxes[MttFlowPaths]);
+            EXPECT_EQ(sheet.launchButton->GetLabel(), "Launch MTT");
+            launchEnabled = sheet.launchButton->IsShown() && sheet.launchButton->IsEnabled();
+            watcher.Start(200);
+            Send(&sheet, wxEVT_BUTTON, RunSheetLaunchId);
+            watcher.Stop();
+            Send(&sheet, wxEVT_BUTTON, wxID_OK);
+        });
+    });
+    Send(child, wxEVT_MENU, WxId(doccmd::NewQuenlorRun));
+    Pump();
+    CRun* run = doc->ActiveArea->Runs.back();
+    EXPECT_TRUE(launchEnabled);
+    EXPECT_TRUE(watcher.sawOk) << "last progress text: " << watcher.lastStatus;
+    EXPECT_EQ(run->mtt.ignitionFile, ignition);
+    const CTheme* arrival = run->FindTheme(37);
+    ASSERT_NE(arrival, nullptr);
+    EXPECT_EQ(arrival->Name, "MTT Arrival Time");
+    ASSERT_TRUE(run->arrivalContour);
+    EXPECT_EQ(run->arrivalContour->Name, "MTT Arrival Contour");
+    EXPECT_TRUE(DrawOrderHolds(*doc, run->arrivalContour.get()));
+    ASSERT_TRUE(run->mttFlowPaths);
+    EXPECT_TRUE(DrawOrderHolds(*doc, run->mttFlowPaths.get()));
+    EXPECT_EQ(run->GetMinTravelTime(), nullptr);
+    EXPECT_TRUE(run->mttOutputsCurrent);
+
+    doc->SetVisibleTheme(const_cast<CTheme*>(arrival));
+    doc->UpdateAllViews(HintListsChanged);
+    Pump(60);
+    EXPECT_EQ(doc->GetVisibleTheme(), arrival);
+    if (const char* build = std::getenv("QUENLOR_BUILD_DIR"))
+        std::system(("import -window root " + std::string(build) + "/tests/run-mtt-arrival.png").c_str());
+}
+
+TEST_F(ProgramLaunchTest, RandomIgnitionsGiveBurnProbabilityAndPerimeters) {
+    CQNL4Doc* doc = app->GetActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    CChildFrame* child = app->GetMainFrame()->GetActiveChildFrame();
+    ASSERT_NE(child, nullptr);
+
+    ProgressWatcher watcher;
+    EditorCloser closer;
+    closer.Start(50);
+    SetRunSheetShownHandler([&](CRunSheet& sheet) {
+        sheet.CallAfter([&] {
+            FillInputs(sheet, ui, root);
+            ASSERT_TRUE(sheet.SelectPage(RunSheetPage::Mtt));
+            CTrevassePage* page = sheet.mttPage;
+            page->randomRadio->SetValue(true);
+            Send(page->randomRadio, wxEVT_RADIOBUTTON, page->randomRadio->GetId());
+            EXPECT_EQ(page->simulationTime->GetText(), "60");
+            page->randomCount->edit->SetValue("200");
+            page->resolution->edit->SetValue("90");
+            Check(page->boxes[MttBurnProbabilities]);
+            Check(page->boxes[MttPerimeters]);
+            watcher.Start(200);
+            Send(&sheet, wxEVT_BUTTON, RunSheetLaunchId);
+            watcher.Stop();
+            Send(&sheet, wxEVT_BUTTON, wxID_OK);
+        });
+    });
+    Send(child, wxEVT_MENU, WxId(doccmd::NewQuenlorRun));
+    Pump();
+    CRun* run = doc->ActiveArea->Runs.back();
+    EXPECT_TRUE(watcher.sawOk) << "last progress text: " << watcher.lastStatus;
+    const CTheme* probability = run->FindTheme(39);
+    ASSERT_NE(probability, nullptr);
+    EXPECT_EQ(probability->Name, "Burn Probability");
+    EXPECT_NE(run->FindLegendData(39), nullptr);
+    ASSERT_TRUE(run->mttPerimeters);
+    EXPECT_EQ(run->mttPerimeters->FireRecords.size(), 200u);
+
+    // Saved as a shapefile, the perimeters open elsewhere as one polygon a fire.
+    const std::string saved = root + "/perimeters.shp";
+    ASSERT_EQ(1, run->mttPerimeters->SaveShapefile(saved, doc->Projection));
+    GDALAllRegister();
+    GDALDataset* data =
+        static_cast<GDALDataset*>(GDALOpenEx(saved.c_str(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->GetLayer(0)->GetFeatureCount(), 200);
+    GDALClose(data);
+    const std::string count = "ogrinfo -so -al " + saved + " | grep -q 'Feature Count: 200'";
+    EXPECT_EQ(0, std::system(count.c_str()));
+
+    doc->SetVisibleTheme(const_cast<CTheme*>(probability));
+    if (const auto& toggle = GetDocDialogHooks().ToggleLegendWindow)
+        toggle(*doc);
+    doc->UpdateAllViews(HintListsChanged);
+    Pump(60);
+    if (const char* build = std::getenv("QUENLOR_BUILD_DIR"))
+        std::system(
+            ("import -window root " + std::string(build) + "/tests/run-burn-probability.png").c_str());
 }
