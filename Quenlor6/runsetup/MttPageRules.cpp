@@ -285,6 +285,8 @@ void TrevassePageRules::OnSourceClicked(int source) {
 void TrevassePageRules::OnBoxClicked(int box, bool checked) {
     if (box < 0 || box >= MttOutputBoxCount)
         return;
+    // Typed values are taken first, so that showing the boxes again keeps them.
+    TakeData();
     boxes[box] = checked ? 1 : 0;
     // Fireline intensity is never chosen without the rate of spread.
     if (box == MttRos && !checked)
@@ -500,6 +502,8 @@ void TreatPageRules::MarkChanged() {
 void TreatPageRules::OnBoxClicked(int box, bool checked) {
     if (box < 0 || box >= TreatOutputBoxCount)
         return;
+    // Typed values are taken first, so that showing the boxes again keeps them.
+    TakeData();
     boxes[box] = checked ? 1 : 0;
     if (box == TreatRos && !checked)
         boxes[TreatIntensity] = 0;
