@@ -20,4 +20,11 @@ void RecordingCanvas::DrawPolygon(const std::vector<std::vector<CanvasPoint>>& r
 void RecordingCanvas::DrawText(const std::string& text, CanvasPoint topLeft) {
     Record("Text", {topLeft});
     ops.back().text = text;
+    ops.back().fontHeight = fontPixels;
+    ops.back().vertical = vertical;
+    ops.back().textColour = textColour;
+}
+
+void RecordingCanvas::DrawVerticalText(const std::string& text, CanvasPoint centre) {
+    DrawText(text, centre);
 }

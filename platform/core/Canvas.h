@@ -23,6 +23,9 @@ struct CanvasPen {
 struct CanvasBrush {
     uint32_t colour = 0; // COLORREF
     bool hollow = true;
+    // -1 solid; 0 horizontal, 1 vertical, 2 upward (lines rising to the right), 3 downward,
+    // 4 cross, 5 diagonal cross hatching.
+    int hatch = -1;
 };
 
 class Canvas {
@@ -33,6 +36,12 @@ public:
     virtual void SetPen(const CanvasPen& pen) = 0;
     virtual void SetBrush(const CanvasBrush& brush) = 0;
     virtual void SetFont(int pointSize, bool bold) = 0;
+    // A font by its height in pixels and its weight (100 to 900); vertical turns the text by 90
+    // degrees, to read upwards.
+    virtual void SetFontPixels(int pixelHeight, int weight, bool vertical) {
+        (void)vertical;
+        SetFont(pixelHeight, weight >= 600);
+    }
     virtual void SetTextColour(uint32_t colour) = 0;
     virtual void DrawLine(CanvasPoint from, CanvasPoint to) = 0;
     virtual void DrawPolyline(const std::vector<CanvasPoint>& points) = 0;
@@ -41,6 +50,8 @@ public:
     virtual void DrawRectangle(CanvasPoint topLeft, double width, double height) = 0;
     virtual void DrawEllipse(CanvasPoint centre, double radiusX, double radiusY) = 0;
     virtual void DrawText(const std::string& text, CanvasPoint topLeft) = 0;
+    // Text of a vertical font, centred on the point (its extent taken along the text).
+    virtual void DrawVerticalText(const std::string& text, CanvasPoint centre) { DrawText(text, centre); }
     // Pixel size of a text in the current font.
     virtual void GetTextExtent(const std::string& text, int& width, int& height) const = 0;
     // Later drawing stays inside the rectangle until ResetClip.
@@ -56,7 +67,10 @@ public:
         std::string text;
         CanvasPen pen;
         CanvasBrush brush;
-        int tag = 0; // free for the caller (SetTag) so tests can tell who drew what
+        int tag = 0;        // free for the caller (SetTag) so tests can tell who drew what
+        int fontHeight = 0; // text: the pixel height set by SetFontPixels, else 0
+        bool vertical = false;
+        uint32_t textColour = 0;
     };
 
     RecordingCanvas(int canvasWidth = 0, int canvasHeight = 0) : width(canvasWidth), height(canvasHeight) {}
@@ -65,8 +79,17 @@ public:
     int Height() const override { return height; }
     void SetPen(const CanvasPen& newPen) override { pen = newPen; }
     void SetBrush(const CanvasBrush& newBrush) override { brush = newBrush; }
-    void SetFont(int pointSize, bool) override { fontSize = pointSize; }
-    void SetTextColour(uint32_t) override {}
+    void SetFont(int pointSize, bool) override {
+        fontSize = pointSize;
+        fontPixels = 0;
+        vertical = false;
+    }
+    void SetFontPixels(int pixelHeight, int, bool isVertical) override {
+        fontSize = pixelHeight;
+        fontPixels = pixelHeight;
+        vertical = isVertical;
+    }
+    void SetTextColour(uint32_t colour) override { textColour = colour; }
     void DrawLine(CanvasPoint from, CanvasPoint to) override { Record("Line", {from, to}); }
     void DrawPolyline(const std::vector<CanvasPoint>& points) override { Record("Polyline", points); }
     void DrawPolygon(const std::vector<std::vector<CanvasPoint>>& rings) override;
@@ -77,6 +100,7 @@ public:
         Record("Ellipse", {centre, {rx, ry}});
     }
     void DrawText(const std::string& text, CanvasPoint topLeft) override;
+    void DrawVerticalText(const std::string& text, CanvasPoint centre) override;
     void GetTextExtent(const std::string& text, int& w, int& h) const override {
         w = static_cast<int>(text.size()) * (fontSize > 0 ? fontSize * 2 / 3 : 6);
         h = fontSize > 0 ? fontSize + 4 : 12;
@@ -94,6 +118,9 @@ private:
     int width;
     int height;
     int fontSize = 8;
+    int fontPixels = 0;
+    bool vertical = false;
+    uint32_t textColour = 0;
     int tag = 0;
     CanvasPen pen;
     CanvasBrush brush;

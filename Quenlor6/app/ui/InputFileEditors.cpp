@@ -11,6 +11,7 @@
 #include "Quenlor6/weather/ui/RecordDateDlg.h"
 #include "Quenlor6/weather/ui/WXSEditDialog.h"
 #include "Quenlor6/weather/ui/WxsBulkEditDlg.h"
+#include "Quenlor6/weather/ui/WxsGraphDlg.h"
 #include "platform/core/Paths.h"
 
 #include <wx/app.h>
@@ -165,6 +166,21 @@ void InstallInputFileEditors(AppSettings& settings) {
         return EditWeatherStream(settings, request);
     };
     hooks.askRecordDates = [] { return AskRecordDates(EditorParent(), false); };
+    GetWxsEditorOpeners().showGraph = [&settings](wxWindow* parent, const WxStream& stream,
+                                                  std::vector<BurnPeriod> burnPeriods,
+                                                  const platform::OleDateTime& conditioningStart,
+                                                  const platform::OleDateTime& conditioningEnd,
+                                                  const std::array<uint32_t, 3>& recordColors) {
+        CWxGraphSettings& graph = settings.WxGraphSettings;
+        for (size_t i = 0; i < 3; ++i)
+            graph.RecordColor[i] = recordColors[i];
+        CWxsGraphDlg dialog(parent, graph, nullptr);
+        dialog.stream = &stream;
+        dialog.burnPeriods = std::move(burnPeriods);
+        dialog.conditioningStart = conditioningStart;
+        dialog.conditioningEnd = conditioningEnd;
+        dialog.ShowModal();
+    };
     GetWxsEditorOpeners().showBulkEdit = [&settings](wxWindow* parent, std::vector<int> rows,
                                                      WxStream& stream, std::function<void()> fillGrid) {
         GridColumnsLayout layout = ToColumnsLayout(settings.ConditionLayout);

@@ -1,8 +1,11 @@
 #include "Quenlor6/themes/ui/WxDcCanvas.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
+#include <wx/bitmap.h>
 #include <wx/dc.h>
+#include <wx/image.h>
 
 namespace {
 
@@ -14,6 +17,43 @@ wxColour ToColour(uint32_t colorRef) {
 
 wxPoint ToPoint(CanvasPoint p) {
     return wxPoint(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)));
+}
+
+// An 8 x 8 pattern of the hatch in the colour over white, as an opaque hatch brush paints.
+wxBrush HatchBrush(uint32_t colorRef, int hatch) {
+    wxImage image(8, 8);
+    const wxColour colour = ToColour(colorRef);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const bool horizontal = y == 3, vertical = x == 3;
+            const bool upward = x + y == 7, downward = x == y; // rows grow downwards
+            bool on = false;
+            switch (hatch) {
+            case 0:
+                on = horizontal;
+                break;
+            case 1:
+                on = vertical;
+                break;
+            case 2:
+                on = upward;
+                break;
+            case 3:
+                on = downward;
+                break;
+            case 4:
+                on = horizontal || vertical;
+                break;
+            default:
+                on = upward || downward;
+                break;
+            }
+            if (on)
+                image.SetRGB(x, y, colour.Red(), colour.Green(), colour.Blue());
+            else
+                image.SetRGB(x, y, 255, 255, 255);
+        }
+    return wxBrush(wxBitmap(image));
 }
 
 } // namespace
@@ -55,12 +95,22 @@ void WxDcCanvas::SetPen(const CanvasPen& pen) {
 void WxDcCanvas::SetBrush(const CanvasBrush& brush) {
     if (brush.hollow)
         dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    else if (brush.hatch >= 0 && brush.hatch <= 5)
+        dc.SetBrush(HatchBrush(brush.colour, brush.hatch));
     else
         dc.SetBrush(wxBrush(ToColour(brush.colour)));
 }
 
 void WxDcCanvas::SetFont(int pointSize, bool bold) {
     dc.SetFont(wxFont(wxFontInfo(std::max(pointSize, 1)).Family(wxFONTFAMILY_SWISS).Bold(bold)));
+}
+
+void WxDcCanvas::SetFontPixels(int pixelHeight, int weight, bool vertical) {
+    dc.SetFont(wxFont(wxFontInfo(wxSize(0, std::max(pixelHeight, 1)))
+                          .Family(wxFONTFAMILY_SWISS)
+                          .FaceName("Arial")
+                          .Weight(std::clamp(weight, 100, 900))));
+    verticalFont = vertical;
 }
 
 void WxDcCanvas::SetTextColour(uint32_t colour) {
@@ -110,6 +160,18 @@ void WxDcCanvas::DrawEllipse(CanvasPoint centre, double radiusX, double radiusY)
 
 void WxDcCanvas::DrawText(const std::string& text, CanvasPoint topLeft) {
     dc.DrawText(wxString::FromUTF8(text.c_str()), ToPoint(topLeft));
+}
+
+void WxDcCanvas::DrawVerticalText(const std::string& text, CanvasPoint centre) {
+    wxCoord w = 0, h = 0;
+    const wxString wide = wxString::FromUTF8(text.c_str());
+    dc.GetTextExtent(wide, &w, &h);
+    if (!verticalFont) {
+        dc.DrawText(wide, ToPoint({centre.x - w / 2.0, centre.y - h / 2.0}));
+        return;
+    }
+    // Turned a quarter left the text reads upwards; its start lies at the bottom.
+    dc.DrawRotatedText(wide, ToPoint({centre.x - h / 2.0, centre.y + w / 2.0}), 90.0);
 }
 
 void WxDcCanvas::GetTextExtent(const std::string& text, int& width, int& height) const {

@@ -18,6 +18,7 @@ public:
     void SetPen(const CanvasPen& pen) override;
     void SetBrush(const CanvasBrush& brush) override;
     void SetFont(int pointSize, bool bold) override;
+    void SetFontPixels(int pixelHeight, int weight, bool vertical) override;
     void SetTextColour(uint32_t colour) override;
     void DrawLine(CanvasPoint from, CanvasPoint to) override;
     void DrawPolyline(const std::vector<CanvasPoint>& points) override;
@@ -25,10 +26,12 @@ public:
     void DrawRectangle(CanvasPoint topLeft, double width, double height) override;
     void DrawEllipse(CanvasPoint centre, double radiusX, double radiusY) override;
     void DrawText(const std::string& text, CanvasPoint topLeft) override;
+    void DrawVerticalText(const std::string& text, CanvasPoint centre) override;
     void GetTextExtent(const std::string& text, int& width, int& height) const override;
     void SetClip(int left, int top, int width, int height) override;
     void ResetClip() override;
 
 private:
     wxDC& dc;
+    bool verticalFont = false;
 };
