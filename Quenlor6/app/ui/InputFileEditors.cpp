@@ -12,6 +12,7 @@
 #include "Quenlor6/weather/ui/WXSEditDialog.h"
 #include "Quenlor6/weather/ui/WxsBulkEditDlg.h"
 #include "Quenlor6/weather/ui/WxsGraphDlg.h"
+#include "Quenlor6/weather/ui/WxsGraphPropertiesDlg.h"
 #include "platform/core/Paths.h"
 
 #include <wx/app.h>
@@ -174,7 +175,10 @@ void InstallInputFileEditors(AppSettings& settings) {
         CWxGraphSettings& graph = settings.WxGraphSettings;
         for (size_t i = 0; i < 3; ++i)
             graph.RecordColor[i] = recordColors[i];
-        CWxsGraphDlg dialog(parent, graph, nullptr);
+        CWxsGraphDlg dialog(parent, graph, [&graph](wxWindow* graphWindow) {
+            CWxsGraphPropertiesDlg properties(graphWindow, graph);
+            properties.ShowModal();
+        });
         dialog.stream = &stream;
         dialog.burnPeriods = std::move(burnPeriods);
         dialog.conditioningStart = conditioningStart;

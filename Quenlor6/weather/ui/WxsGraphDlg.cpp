@@ -48,7 +48,7 @@ CWxsGraphCtrl::CWxsGraphCtrl(wxWindow* parent, int id, const CWxGraphSettings& g
 }
 
 void CWxsGraphCtrl::CreatePanes() {
-    outer = new wxSplitterWindow(this, 0xE900, wxDefaultPosition, GetClientSize(),
+    outer = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, GetClientSize(),
                                  wxSP_LIVE_UPDATE | wxSP_3DSASH);
     outer->SetMinimumPaneSize(MinimumPane);
     panes[0] = new CWxsGraphPane(outer, WxGraphPane::TemperatureHumidity, settings);

@@ -1,4 +1,5 @@
 #include "Quenlor6/weather/WxsGraph.h"
+#include "Quenlor6/weather/GraphPropertiesRules.h"
 
 #include <gtest/gtest.h>
 
@@ -199,6 +200,51 @@ TEST(WxsGraph, PagingByWholeDays) {
     EXPECT_EQ(paging.SpinMaximum(), 1);
     EXPECT_FALSE(paging.BackEnabled());
     EXPECT_FALSE(paging.ForwardEnabled());
+}
+
+} // namespace
+
+namespace {
+
+TEST(WxsGraphProperties, ListsShowAndApplyStores) {
+    CWxGraphSettings settings;
+    settings.VarWidth[0] = 7;
+    settings.HLineStyle[2] = 9;
+    settings.PrecipHatch = 9;
+    settings.VLineOption = 5;
+    GraphPropertiesState state = LoadGraphProperties(settings);
+    EXPECT_EQ(state.widthText[0], "");
+    EXPECT_EQ(state.widthText[1], "2");
+    EXPECT_EQ(state.styleText[2], "Solid");
+    EXPECT_EQ(state.hatchText, "Solid");
+    EXPECT_EQ(state.vLineOptionText, "Each Record");
+    EXPECT_EQ(GraphHatchItems()[3], "Upward Hatch");
+    EXPECT_EQ(GraphHatchItems().back(), "Cross Hatch");
+
+    state.varColor[2] = 0xFFFFFFFF; // the automatic "Default Wind Color"
+    state.varColor[0] = 0x123456;
+    state.styleText[0] = "dash";
+    state.styleText[1] = "Dash";
+    state.hatchText = "Upward Hatch";
+    state.widthText[1] = "8";
+    state.widthText[2] = "x";
+    settings.VarColor[2] = 0x111111;
+    ApplyGraphProperties(state, settings);
+    EXPECT_EQ(settings.VarWidth[0], 1);
+    EXPECT_EQ(settings.VarWidth[1], 8);
+    EXPECT_EQ(settings.VarWidth[2], 0);
+    EXPECT_EQ(settings.VarColor[2], 0xDC0ADCu);
+    EXPECT_EQ(settings.VarColor[0], 0x123456u);
+    EXPECT_EQ(settings.HLineStyle[0], 0);
+    EXPECT_EQ(settings.HLineStyle[1], 1);
+    EXPECT_EQ(settings.HLineStyle[2], 0);
+    EXPECT_EQ(settings.PrecipHatch, 2);
+    EXPECT_EQ(settings.VLineOption, 1);
+
+    CWxGraphSettings unchanged;
+    CWxGraphSettings copy = unchanged;
+    ApplyGraphProperties(LoadGraphProperties(copy), copy);
+    EXPECT_EQ(copy, unchanged);
 }
 
 } // namespace

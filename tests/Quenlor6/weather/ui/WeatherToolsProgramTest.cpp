@@ -6,13 +6,17 @@
 #include "Quenlor6/commands/ui/CommandIds.h"
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/runsetup/RunSetupHooks.h"
+#include "Quenlor6/themes/ui/WxDcCanvas.h"
 #include "Quenlor6/weather/WxStream.h"
 #include "Quenlor6/weather/ui/AtmDialog.h"
 #include "Quenlor6/weather/ui/DialogWtrWndToWxs.h"
 #include "Quenlor6/weather/ui/WXSEditDialog.h"
 #include "Quenlor6/weather/ui/WxCUG.h"
 #include "Quenlor6/weather/ui/WxsBulkEditDlg.h"
+#include "Quenlor6/weather/ui/WxsGraphDlg.h"
+#include "Quenlor6/weather/ui/WxsGraphPropertiesDlg.h"
 #include "platform/core/Ui.h"
+#include "platform/wx/ColourButton.h"
 #include "tests/support/WxTestApp.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
@@ -26,6 +30,8 @@
 #include <fstream>
 #include <functional>
 
+#include <wx/dcmemory.h>
+#include <wx/image.h>
 #include <wx/timer.h>
 
 namespace fs = std::filesystem;
@@ -237,4 +243,119 @@ TEST_F(WeatherToolsProgramTest, EditWxSetsValuesAndTheEditorShowsThem) {
     EXPECT_NE(std::find(messages.begin(), messages.end(), updated), messages.end())
         << (messages.empty() ? std::string("no message") : messages.front());
     EXPECT_TRUE(app->ConditionLayout.Loaded);
+}
+
+TEST_F(WeatherToolsProgramTest, GraphWxOpensTheGraphAndTurnsItsPages) {
+    const std::string wxs = root + "/samples/sample.wxs";
+    bool graphSeen = false, optionsSeen = false;
+    uint32_t windColour = 0;
+    int days = 0;
+    std::pair<int, int> firstPage, secondPage, backPage;
+    WhenShown<CWXSEditDialog> editorWatcher([&](CWXSEditDialog* editor) {
+        EXPECT_TRUE(editor->FindWindow(IDC_WXS_GRAPH)->IsEnabled());
+        WhenShown<CWxsGraphDlg> graphWatcher([&](CWxsGraphDlg* graph) {
+            graphSeen = true;
+            days = graph->paging.DayCount();
+            firstPage = {graph->paging.FirstDay(), graph->paging.LastDay()};
+            Pump(5);
+            Screenshot("wxs-graph.png");
+            Send(graph, wxEVT_BUTTON, 1374);
+            secondPage = {graph->paging.FirstDay(), graph->paging.LastDay()};
+            Send(graph, wxEVT_BUTTON, 1433);
+            backPage = {graph->paging.FirstDay(), graph->paging.LastDay()};
+            // Graph Options: the automatic "Default Wind Color" is stored by Apply.
+            app->WxGraphSettings.VarColor[2] = 0x111111;
+            WhenShown<CWxsGraphPropertiesDlg> optionsWatcher([&](CWxsGraphPropertiesDlg* options) {
+                optionsSeen = true;
+                options->varColour[2]->Choose(ColourButton::AutomaticItemId);
+                options->hatchBox->SetValue("Upward Hatch");
+                Send(options, wxEVT_BUTTON, 1023);
+                windColour = app->WxGraphSettings.VarColor[2];
+                Send(options, wxEVT_BUTTON, wxID_CANCEL);
+            });
+            Send(graph, wxEVT_BUTTON, 1469);
+            graph->EndModal(wxID_CANCEL);
+        });
+        Send(editor, wxEVT_BUTTON, IDC_WXS_GRAPH);
+        Send(editor, wxEVT_BUTTON, wxID_CANCEL);
+    });
+    StreamEditorRequest request;
+    request.filePath = wxs;
+    GetRunSetupHooks().editWeatherStream(request);
+    EXPECT_TRUE(graphSeen);
+    ASSERT_GE(days, 1);
+    EXPECT_EQ(firstPage, std::make_pair(0, std::min(days, 2) - 1));
+    if (days > 2) {
+        EXPECT_NE(secondPage, firstPage);
+    }
+    EXPECT_EQ(backPage, firstPage);
+    EXPECT_TRUE(optionsSeen);
+    EXPECT_EQ(windColour, 0xDC0ADCu);
+    EXPECT_EQ(app->WxGraphSettings.PrecipHatch, 2);
+}
+
+// The panes painted by the wx canvas: record cells in their colours, bars in the precipitation
+// colour, and an upward hatch drawn as lines rising to the right.
+TEST_F(WeatherToolsProgramTest, GraphPanesPaintTheirColours) {
+    WxStream stream;
+    for (int i = 0; i < 72; ++i) {
+        WxRecord r;
+        r.time = platform::OleDateTime(2021, 7, 15, 0, 0, 0) + platform::OleDateTimeSpan(i / 24.0);
+        r.temperature = 60 + i % 10;
+        r.relativeHumidity = 30;
+        r.precipitation = i == 30 || i == 50 ? 0.35 : (i == 40 ? 0.2 : 0.0);
+        r.windSpeed = 5;
+        stream.records.push_back(r);
+    }
+    CWxGraphSettings settings;
+    const auto colours =
+        BuildRecordColors(stream, {{7, 16, 10, 18}}, platform::OleDateTime(2021, 7, 15, 6, 0, 0),
+                          platform::OleDateTime(2021, 7, 17, 12, 0, 0), settings.RecordColor);
+    auto pixel = [](const wxImage& image, int x, int y) {
+        return static_cast<uint32_t>(image.GetRed(x, y)) | static_cast<uint32_t>(image.GetGreen(x, y)) << 8 |
+               static_cast<uint32_t>(image.GetBlue(x, y)) << 16;
+    };
+    for (int hatch : {-1, 2}) {
+        settings.PrecipHatch = hatch;
+        wxBitmap bitmap(800, 600, 24);
+        WxGraphFrame frame;
+        {
+            wxMemoryDC dc(bitmap);
+            WxDcCanvas canvas(dc);
+            PaintWxGraphPane(canvas, WxGraphPane::Precipitation, stream, 0, 71, colours, settings);
+            frame = MakeWxGraphFrame(canvas, 0, 71);
+        }
+        const wxImage image = bitmap.ConvertToImage();
+        image.SaveFile(
+            std::string(std::getenv("QUENLOR_BUILD_DIR") ? std::getenv("QUENLOR_BUILD_DIR") : "/tmp") +
+                "/tests/graph-precip-" + std::to_string(hatch + 1) + ".png",
+            wxBITMAP_TYPE_PNG);
+        ASSERT_GT(frame.spacing, 4);
+        for (int i = 0; i < 71; ++i) {
+            if (i == 29 || i == 30 || i == 39 || i == 40 || i == 49 || i == 50)
+                continue;
+            EXPECT_EQ(pixel(image, frame.X(i) + frame.spacing / 2, frame.plotBottom - 4),
+                      colours[static_cast<size_t>(i)])
+                << "record " << i;
+        }
+        const GraphAxis axis = PrecipitationAxis(stream, 0, 71);
+        const int top = frame.Y(0.35, axis);
+        if (hatch < 0) {
+            EXPECT_EQ(pixel(image, frame.X(30), (top + frame.plotBottom) / 2), settings.VarColor[4]);
+            continue;
+        }
+        int coloured = 0, offLine = 0, lineSum = -1;
+        const int half = frame.spacing / 2;
+        for (int y = top + 3; y < frame.plotBottom - 3; ++y)
+            for (int x = frame.X(30) - half + 3; x <= frame.X(30) + half - 3; ++x) {
+                if (pixel(image, x, y) != settings.VarColor[4])
+                    continue;
+                ++coloured;
+                if (lineSum < 0)
+                    lineSum = (x + y) % 8;
+                offLine += (x + y) % 8 == lineSum ? 0 : 1;
+            }
+        EXPECT_GT(coloured, 3);
+        EXPECT_EQ(offLine, 0);
+    }
 }
