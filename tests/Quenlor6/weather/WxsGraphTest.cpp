@@ -241,6 +241,14 @@ TEST(WxsGraphProperties, ListsShowAndApplyStores) {
     EXPECT_EQ(settings.PrecipHatch, 2);
     EXPECT_EQ(settings.VLineOption, 1);
 
+    // Stored as shown: a hatch code outside the table becomes solid, a style outside it solid.
+    CWxGraphSettings odd;
+    odd.PrecipHatch = 9;
+    odd.HLineStyle[4] = 7;
+    ApplyGraphProperties(LoadGraphProperties(odd), odd);
+    EXPECT_EQ(odd.PrecipHatch, -1);
+    EXPECT_EQ(odd.HLineStyle[4], 0);
+
     CWxGraphSettings unchanged;
     CWxGraphSettings copy = unchanged;
     ApplyGraphProperties(LoadGraphProperties(copy), copy);
