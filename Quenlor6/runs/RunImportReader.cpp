@@ -1,0 +1,495 @@
+#include "Quenlor6/runs/RunImportReader.h"
+
+#include "Quenlor6/runs/Run.h"
+#include "Quenlor6/runs/RunWeatherConversion.h"
+#include "platform/core/CFormat.h"
+#include "platform/core/Paths.h"
+#include "platform/core/TextLines.h"
+#include "platform/core/Ui.h"
+
+#include <algorithm>
+#include <cctype>
+#include <strings.h>
+
+using platform::OleDateTime;
+
+namespace {
+
+constexpr size_t LinePiece = 510;
+constexpr size_t KeywordTokenLimit = 63;
+constexpr size_t WordLimit = 255;
+
+const char* const HeaderTexts[] = {"Quenlor-Inputs-File-Version-1",
+                                   "ShortTerm-Inputs-File-Version-1",
+                                   "VANTREL INPUTS FILE VERSION 1.0",
+                                   "Vantrel-Inputs-File-Version-1",
+                                   "#Run Log for Quenlor run:",
+                                   "#Run Log for MTT run:",
+                                   "#Run Log for MTT Random Ignitions run:",
+                                   "#Run Log for TOM run:",
+                                   "#Run Log for VANTREL run:",
+                                   "#Run Log for SpatialZelom run:",
+                                   "#Vantrel Timings File"};
+
+bool IsSpace(char c) {
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+std::vector<std::string> Tokens(const std::string& line, size_t maxTokens) {
+    std::vector<std::string> tokens;
+    size_t i = 0;
+    while (i < line.size() && tokens.size() < maxTokens) {
+        while (i < line.size() && IsSpace(line[i]))
+            ++i;
+        size_t end = i;
+        while (end < line.size() && !IsSpace(line[end]))
+            ++end;
+        if (end > i)
+            tokens.push_back(line.substr(i, end - i));
+        i = end;
+    }
+    return tokens;
+}
+
+std::string Trim(const std::string& text) {
+    size_t b = 0, e = text.size();
+    while (b < e && IsSpace(text[b]))
+        ++b;
+    while (e > b && IsSpace(text[e - 1]))
+        --e;
+    return text.substr(b, e - b);
+}
+
+// Whole integers at the start of a line, as many as asked for at most.
+int LeadingIntegers(const std::string& line, int* values, int count) {
+    int n = 0;
+    for (const std::string& token : Tokens(line, static_cast<size_t>(count))) {
+        if (!platform::ToInt(token, values[n]))
+            break;
+        ++n;
+    }
+    return n;
+}
+
+bool IsYes(const std::string& word) {
+    return strcasecmp(word.c_str(), "Yes") == 0;
+}
+
+// Writes lines to a file the user may already have: an existing one only after a question.
+int WriteLines(const std::string& target, const std::vector<std::string>& lines, int result) {
+    if (platform::PathExists(target) &&
+        platform::GetUi().Message(
+            platform::Format("%s already exists.\nDo you want to replace it?", target.c_str()), "Quenlor6",
+            platform::MsgButtons::YesNo, platform::MsgIcon::Question) != platform::MsgResult::Yes)
+        return -3;
+    platform::CrlfWriter out;
+    if (!out.Open(target, platform::CrlfWriter::Mode::ReplaceOnCommit))
+        return -1;
+    for (const std::string& line : lines) {
+        out.Write(line); // verbatim, never a format
+        out.Write("\n");
+    }
+    return out.Commit() ? result : -1;
+}
+
+// The n lines after a count line (fewer when the file ends first) that begin with one of the
+// given numbers of integers.
+std::vector<std::string> CountedLines(const ImportFileLines& file, const char* keyword,
+                                      std::initializer_list<int> integerCounts, int* count = nullptr) {
+    std::vector<std::string> copied;
+    std::string line;
+    const int at = file.FindKeywordLine(keyword, line);
+    int n = 0;
+    if (at < 0 || !file.ReadInt(keyword, n))
+        return copied;
+    if (count)
+        *count = n;
+    const auto& lines = file.Lines();
+    for (int k = 1; k <= n && static_cast<size_t>(at + k) < lines.size(); ++k) {
+        const std::string& candidate = lines[static_cast<size_t>(at + k)];
+        int values[12] = {};
+        const int found = LeadingIntegers(candidate, values, 12);
+        if (std::find(integerCounts.begin(), integerCounts.end(), found) != integerCounts.end() ||
+            (integerCounts.size() == 1 && *integerCounts.begin() == 6 && found >= 6))
+            copied.push_back(candidate);
+    }
+    return copied;
+}
+
+int WriteDailySection(const ImportFileLines& file, const std::string& target, const char* keyword,
+                      const char* unitsKeyword, std::initializer_list<int> integerCounts) {
+    std::string line;
+    if (file.FindKeywordLine(keyword, line) < 0)
+        return 0;
+    std::vector<std::string> lines;
+    std::string units;
+    if (file.FindKeywordLine(unitsKeyword, units) >= 0) {
+        std::transform(units.begin(), units.end(), units.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (units.find("metric") != std::string::npos)
+            lines.emplace_back("METRIC");
+    }
+    const auto copied = CountedLines(file, keyword, integerCounts);
+    lines.insert(lines.end(), copied.begin(), copied.end());
+    return WriteLines(target, lines, static_cast<int>(copied.size()));
+}
+
+// A record line of a stream: year month day hhmm temperature humidity precipitation speed
+// direction cloud.
+bool IsStreamRecord(const std::string& line) {
+    const auto tokens = Tokens(line, 10);
+    if (tokens.size() < 10)
+        return false;
+    for (size_t i = 0; i < 10; ++i) {
+        double v = 0;
+        if (!platform::ToDouble(tokens[i], v))
+            return false;
+    }
+    return true;
+}
+
+OleDateTime RecordTime(const std::string& line, int second = 0) {
+    int v[4] = {1961, 2, 11, 2218};
+    LeadingIntegers(line, v, 4);
+    return OleDateTime(v[0], v[1], v[2], v[3] / 100, v[3] % 100, second);
+}
+
+void ReadBasicConditioning(const ImportFileLines& file, CRun& run) {
+    CRunInputs& in = run.inputs;
+    const auto& lines = file.Lines();
+    std::string line;
+    int recordYear = 2018;
+    const int raws = file.FindKeywordLine("RAWS:", line);
+    if (raws >= 0) {
+        int n = 0;
+        file.ReadInt("RAWS:", n);
+        recordYear = 1961;
+        if (n > 0) {
+            const int present = std::min<int>(n, static_cast<int>(lines.size()) - raws - 1);
+            if (present > 0) {
+                in.conditioningStart = RecordTime(lines[static_cast<size_t>(raws + 1)]);
+                in.conditioningEnd = RecordTime(lines[static_cast<size_t>(raws + present)]);
+                recordYear = in.conditioningEnd.IsValid() ? in.conditioningEnd.GetYear() : 1961;
+            }
+        } else {
+            in.conditioningStart = in.conditioningEnd = OleDateTime(1961, 2, 11, 22, 18, 0);
+        }
+    } else {
+        const int weather = file.FindKeywordLine("WEATHER_DATA:", line);
+        if (weather >= 0) {
+            int n = 0;
+            file.ReadInt("WEATHER_DATA:", n);
+            auto monthDay = [&](int offset, int& month, int& day) {
+                month = 2;
+                day = 11;
+                if (n > 1 && static_cast<size_t>(weather + offset) < lines.size()) {
+                    int v[2] = {2, 11};
+                    LeadingIntegers(lines[static_cast<size_t>(weather + offset)], v, 2);
+                    month = v[0];
+                    day = v[1];
+                }
+            };
+            int month = 2, day = 11;
+            monthDay(2, month, day);
+            in.conditioningStart = OleDateTime(2018, month, day, 13, 0, 0);
+            monthDay(std::max(2, n - 1), month, day);
+            in.conditioningEnd = OleDateTime(2018, month, day, 23, 59, 59);
+        }
+    }
+    for (const auto& [keyword, target] : {std::pair{"CONDITIONING_PERIOD_START:", &in.conditioningStart},
+                                          std::pair{"CONDITIONING_PERIOD_END:", &in.conditioningEnd}}) {
+        if (file.FindKeywordLine(keyword, line) < 0)
+            continue;
+        const auto tokens = Tokens(line, 4);
+        int v[3] = {0, 0, 0};
+        bool ok = tokens.size() == 4;
+        for (size_t i = 1; ok && i < 4; ++i)
+            ok = platform::ToInt(tokens[i], v[i - 1]);
+        if (ok)
+            *target = OleDateTime(recordYear, v[0], v[1], v[2] / 100, v[2] % 100, 0);
+    }
+    // A period across a new year keeps its order.
+    if (in.conditioningStart.IsValid() && in.conditioningEnd.IsValid() &&
+        in.conditioningStart > in.conditioningEnd) {
+        const OleDateTime& s = in.conditioningStart;
+        OleDateTime earlier(s.GetYear() - 1, s.GetMonth(), s.GetDay(), s.GetHour(), s.GetMinute(),
+                            s.GetSecond());
+        if (earlier.IsValid())
+            in.conditioningStart = earlier;
+    }
+}
+
+void ReadEmbeddedWeather(const ImportFileLines& file, const std::string& importPath, CRun& run) {
+    CRunInputs& in = run.inputs;
+    if (file.Has("RAWS:")) {
+        const std::string target = importPath + ".wxs";
+        if (WriteEmbeddedWeatherStream(file, target) > 0) {
+            in.weatherStreamFile = target;
+            in.useWeatherStream = true;
+        }
+        return;
+    }
+    if (file.Has("WEATHER_DATA:")) {
+        const std::string target = importPath + ".wtr";
+        if (WriteEmbeddedWeatherData(file, target) > 0) {
+            in.weatherFile = target;
+            in.useWeatherStream = false;
+        }
+    }
+    if (file.Has("WIND_DATA:")) {
+        const std::string target = importPath + ".wnd";
+        if (WriteEmbeddedWindData(file, target) > 0) {
+            in.windFile = target;
+            in.useWeatherStream = false;
+        }
+    }
+}
+
+} // namespace
+
+int ImportFileKind(const std::string& firstLine) {
+    for (int kind = 0; kind < static_cast<int>(std::size(HeaderTexts)); ++kind)
+        if (firstLine.rfind(HeaderTexts[kind], 0) == 0)
+            return kind;
+    return -1;
+}
+
+bool ImportFileLines::Read(const std::string& path) {
+    platform::LineReader reader;
+    if (!reader.Open(path))
+        return false;
+    lines.clear();
+    std::string line;
+    while (reader.ReadLine(line, LinePiece))
+        lines.push_back(line);
+    return !reader.Failed();
+}
+
+void ImportFileLines::SetText(const std::string& text) {
+    platform::LineReader reader;
+    reader.OpenText(text);
+    lines.clear();
+    std::string line;
+    while (reader.ReadLine(line, LinePiece))
+        lines.push_back(line);
+}
+
+int ImportFileLines::FindKeywordLine(const std::string& keyword, std::string& line) const {
+    line.clear();
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].rfind(keyword, 0) == 0) {
+            line = lines[i];
+            return static_cast<int>(i);
+        }
+    return -1;
+}
+
+bool ImportFileLines::Has(const std::string& keyword) const {
+    std::string line;
+    return FindKeywordLine(keyword, line) >= 0;
+}
+
+bool ImportFileLines::ReadInt(const std::string& keyword, int& value) const {
+    std::string line;
+    if (FindKeywordLine(keyword, line) < 0)
+        return false;
+    const auto tokens = Tokens(line, 2);
+    if (tokens.size() < 2 || tokens[0].size() > KeywordTokenLimit || tokens[1].size() > WordLimit)
+        return false;
+    return platform::ToInt(tokens[1], value);
+}
+
+bool ImportFileLines::ReadNumber(const std::string& keyword, double& value) const {
+    std::string line;
+    if (FindKeywordLine(keyword, line) < 0)
+        return false;
+    const auto tokens = Tokens(line, 2);
+    if (tokens.size() < 2 || tokens[0].size() > KeywordTokenLimit || tokens[1].size() > WordLimit)
+        return false;
+    double parsed = 0;
+    if (!platform::ToDouble(tokens[1], parsed))
+        return false;
+    value = static_cast<float>(parsed); // read in single precision, kept as a double
+    return true;
+}
+
+bool ImportFileLines::ReadWord(const std::string& keyword, std::string& value) const {
+    std::string line;
+    if (FindKeywordLine(keyword, line) < 0)
+        return false;
+    const auto tokens = Tokens(line, 2);
+    if (tokens.size() < 2 || tokens[0].size() > KeywordTokenLimit || tokens[1].size() > WordLimit)
+        return false;
+    value = tokens[1];
+    return true;
+}
+
+bool ImportFileLines::ReadText(const std::string& keyword, std::string& value) const {
+    std::string line;
+    if (FindKeywordLine(keyword, line) < 0)
+        return false;
+    const size_t colon = line.find(':');
+    value = colon == std::string::npos ? std::string() : Trim(line.substr(colon + 1));
+    return true;
+}
+
+int WriteEmbeddedFuelMoistures(const ImportFileLines& file, const std::string& target) {
+    if (!file.Has("FUEL_MOISTURES_DATA:"))
+        return 0;
+    const auto copied = CountedLines(file, "FUEL_MOISTURES_DATA:", {6});
+    if (copied.empty())
+        return 0;
+    return WriteLines(target, copied, static_cast<int>(copied.size()));
+}
+
+int WriteEmbeddedWeatherStream(const ImportFileLines& file, const std::string& target) {
+    std::string elevation, units, line;
+    if (file.FindKeywordLine("RAWS:", line) < 0)
+        return 0;
+    if (file.FindKeywordLine("RAWS_ELEVATION:", elevation) < 0)
+        return -2;
+    if (file.FindKeywordLine("RAWS_UNITS:", units) < 0)
+        units = "RAWS_UNITS: English";
+    int n = 0;
+    file.ReadInt("RAWS:", n);
+    const int at = file.FindKeywordLine("RAWS:", line);
+    std::vector<std::string> records;
+    const auto& lines = file.Lines();
+    for (int k = 1; k <= n && static_cast<size_t>(at + k) < lines.size(); ++k)
+        if (IsStreamRecord(lines[static_cast<size_t>(at + k)]))
+            records.push_back(lines[static_cast<size_t>(at + k)]);
+    std::vector<std::string> out = {elevation, units, platform::Format("RAWS: %d", n)};
+    out.insert(out.end(), records.begin(), records.end());
+    return WriteLines(target, out, static_cast<int>(records.size()));
+}
+
+int WriteEmbeddedWeatherData(const ImportFileLines& file, const std::string& target) {
+    return WriteDailySection(file, target, "WEATHER_DATA:", "WEATHER_DATA_UNITS:", {10, 12});
+}
+
+int WriteEmbeddedWindData(const ImportFileLines& file, const std::string& target) {
+    return WriteDailySection(file, target, "WIND_DATA:", "WIND_DATA_UNITS:", {6});
+}
+
+void ReadBasicImportSettings(const ImportFileLines& file, const std::string& importPath, CRun& run) {
+    CRunInputs& in = run.inputs;
+    CRunOutputs& out = run.outputs;
+    run.isVantrelRun = false;
+    run.isSpatialZelomRun = false;
+    file.ReadNumber("FOLIAR_MOISTURE_CONTENT:", in.foliarMoisture);
+    file.ReadInt("WIND_DIRECTION:", in.windDirection);
+    file.ReadInt("WIND_SPEED:", in.windSpeed);
+    file.ReadInt("WIND_SPEED_UNITS", in.windSpeedUnits);
+    std::string word;
+    if (file.ReadWord("CROWN_FIRE_METHOD:", word))
+        out.crownFireMethod = strcasecmp(word.c_str(), "Finney") == 0 ? 0 : 1;
+    // The moisture file is named only when lines were written.
+    const std::string fms = importPath + ".fms";
+    if (WriteEmbeddedFuelMoistures(file, fms) > 0)
+        in.fuelMoistureFile = fms;
+    file.ReadText("CUSTOM_FUELS_FILE:", in.customFuelsFile);
+
+    if (!file.Has("CONDITIONING_PERIOD_END:")) {
+        in.noConditioning = true;
+    } else {
+        in.noConditioning = false;
+        const bool stream = file.ReadText("RAWS_FILE:", in.weatherStreamFile);
+        if (stream)
+            in.useWeatherStream = true;
+        const bool daily = file.ReadText("WEATHER_FILE:", in.weatherFile);
+        const bool wind = file.ReadText("WIND_FILE:", in.windFile);
+        if (daily || wind)
+            in.useWeatherStream = false;
+        if (!stream && !daily && !wind)
+            ReadEmbeddedWeather(file, importPath, run);
+        ReadBasicConditioning(file, run);
+    }
+
+    in.windMode = in.windDirection == -1 ? 1 : (in.windDirection == -2 ? 3 : 0);
+    file.ReadInt("DEFAULT_UPHILL_DOWNHILL_DIRECTION:", in.windDirection);
+    if (file.ReadText("GRIDDED_WIND_SPEED_FILE:", in.windSpeedGridFile))
+        in.windMode = 2;
+    if (file.ReadText("GRIDDED_WINDS_DIRECTION_FILE:", in.windDirectionGridFile))
+        in.windMode = 2;
+    if (file.ReadWord("GRIDDED_WINDS_GENERATE:", word) && IsYes(word)) {
+        in.windMode = 4;
+        in.griddedWindResolution = 90;
+        file.ReadInt("GRIDDED_WINDS_RESOLUTION:", in.griddedWindResolution);
+        in.diurnal = false;
+        if (file.ReadWord("GRIDDED_WINDS_DIURNAL:", word)) {
+            in.diurnal = IsYes(word);
+            file.ReadNumber("GRIDDED_WINDS_DIURNAL_AIRTEMP:", in.diurnalAirTemperature);
+            file.ReadNumber("GRIDDED_WINDS_DIURNAL_CLOUDCOVER:", in.diurnalCloudCover);
+            std::string line;
+            if (file.FindKeywordLine("GRIDDED_WINDS_DIURNAL_DATE:", line) >= 0) {
+                int date[3] = {1, 1, 2018};
+                const auto tokens = Tokens(line, 4);
+                for (size_t i = 1; i < tokens.size(); ++i)
+                    if (!platform::ToInt(tokens[i], date[i - 1]))
+                        break;
+                int time[3] = {0, 0, 14};
+                if (file.FindKeywordLine("GRIDDED_WINDS_DIURNAL_TIME", line) >= 0) {
+                    const auto timeTokens = Tokens(line, 4);
+                    for (size_t i = 1; i < timeTokens.size(); ++i)
+                        if (!platform::ToInt(timeTokens[i], time[i - 1]))
+                            break;
+                }
+                const OleDateTime when(date[2], date[0], date[1], time[2], time[1], 0);
+                if (when.IsValid())
+                    in.diurnalDateTime = when;
+            }
+        }
+    }
+    file.ReadInt("SPREAD_DIRECTION_FROM_NORTH:", out.spreadDirectionFromNorth);
+    struct Flag {
+        const char* keyword;
+        bool CRunOutputs::*flag;
+    };
+    static const Flag flags[] = {{"FLAMELENGTH:", &CRunOutputs::flameLength},
+                                 {"INTENSITY:", &CRunOutputs::intensity},
+                                 {"SPREADRATE:", &CRunOutputs::spreadRate},
+                                 {"HEATAREA:", &CRunOutputs::heatArea},
+                                 {"CROWNSTATE:", &CRunOutputs::crownState},
+                                 {"CROWNFRACTIONBURNED:", &CRunOutputs::crownFractionBurned},
+                                 {"SOLARRADIATION:", &CRunOutputs::solarRadiation},
+                                 {"FUELMOISTURE1:", &CRunOutputs::fuelMoisture1},
+                                 {"FUELMOISTURE10:", &CRunOutputs::fuelMoisture10},
+                                 {"FUELMOISTURE100:", &CRunOutputs::fuelMoisture100},
+                                 {"FUELMOISTURE1000:", &CRunOutputs::fuelMoisture1000},
+                                 {"MIDFLAME:", &CRunOutputs::midflame},
+                                 {"HORIZRATE:", &CRunOutputs::horizRate},
+                                 {"MAXSPREADDIR:", &CRunOutputs::maxSpreadDir},
+                                 {"MAXSPOT:", &CRunOutputs::maxSpot},
+                                 {"MAXSPOT_DIR:", &CRunOutputs::maxSpotDir},
+                                 {"MAXSPOT_DX:", &CRunOutputs::maxSpotDx},
+                                 {"ELLIPSEDIM_A:", &CRunOutputs::ellipseA},
+                                 {"ELLIPSEDIM_B:", &CRunOutputs::ellipseB},
+                                 {"ELLIPSEDIM_C:", &CRunOutputs::ellipseC},
+                                 {"#SPREAD_VECTORS", &CRunOutputs::spreadVectors},
+                                 {"#MAX_SPOT_VECTORS", &CRunOutputs::maxSpotVectors}};
+    for (const Flag& f : flags)
+        if (file.Has(f.keyword))
+            out.*(f.flag) = true;
+    int processors = 1;
+    if (file.ReadInt("NUMBER_PROCESSORS:", processors))
+        out.processors = processors > 1 ? processors : 1;
+
+    // Daily weather and wind files become a stream beside the daily file.
+    if (!in.weatherFile.empty() && !in.windFile.empty()) {
+        std::string output = in.weatherFile;
+        const size_t dot = output.find_last_of('.');
+        const size_t slash = output.find_last_of("/\\");
+        if (dot != std::string::npos && dot > 0 && (slash == std::string::npos || dot > slash + 1))
+            output.resize(dot);
+        output += ".wxs";
+        if (ConvertRunWeatherFiles(in.weatherFile, in.windFile, output, nullptr) > 0)
+            in.weatherStreamFile = output;
+        else
+            platform::GetUi().Message(
+                "Error creating WXS file from WTR and WND files or embedded data. Run weather "
+                "data needs to be set.");
+        in.useWeatherStream = true;
+        in.weatherFile.clear();
+        in.windFile.clear();
+    }
+}

@@ -1,0 +1,48 @@
+#pragma once
+// Reading a run back from a run log or an engine inputs file: the kind of file from its first
+// line, keyword lines anywhere in the file, and the basic run's settings with the weather and
+// moisture data the file embeds written out beside it.
+
+#include <string>
+#include <vector>
+
+class CRun;
+
+// Kinds of import file by their first line; -1 when none matches.
+int ImportFileKind(const std::string& firstLine);
+
+// The file's lines as the import reads them: pieces of at most 510 characters, LF or CRLF.
+class ImportFileLines {
+public:
+    bool Read(const std::string& path);
+    void SetText(const std::string& text);
+    const std::vector<std::string>& Lines() const { return lines; }
+
+    // The first line that begins with the whole keyword (case-sensitive); its index, or -1.
+    int FindKeywordLine(const std::string& keyword, std::string& line) const;
+    bool Has(const std::string& keyword) const;
+
+    // The four value forms of a keyword line; false (value unchanged) when the keyword is
+    // absent, a token is longer than its limit or the value does not parse.
+    bool ReadInt(const std::string& keyword, int& value) const;
+    bool ReadNumber(const std::string& keyword, double& value) const;
+    bool ReadWord(const std::string& keyword, std::string& value) const;
+    bool ReadText(const std::string& keyword, std::string& value) const;
+
+private:
+    std::vector<std::string> lines;
+};
+
+// Writers of embedded data: the matching lines copied verbatim to target. The number of lines
+// or records copied, 0 when the section is absent, -1 when the target cannot be written, -2 (the
+// stream) without an elevation line. A target the user already has is replaced only after a
+// question; "No" gives -3 and leaves it as it was.
+int WriteEmbeddedFuelMoistures(const ImportFileLines& file, const std::string& target);
+int WriteEmbeddedWeatherStream(const ImportFileLines& file, const std::string& target);
+int WriteEmbeddedWeatherData(const ImportFileLines& file, const std::string& target);
+int WriteEmbeddedWindData(const ImportFileLines& file, const std::string& target);
+
+// The basic settings (kinds 0, 1 and 4 to 7) into a new run, with the embedded files written
+// beside importPath and daily weather and wind files converted to a stream. Messages go through
+// the Ui seam.
+void ReadBasicImportSettings(const ImportFileLines& file, const std::string& importPath, CRun& run);

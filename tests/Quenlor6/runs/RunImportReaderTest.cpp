@@ -1,0 +1,162 @@
+#include "Quenlor6/runs/RunImportReader.h"
+#include "Quenlor6/runs/Run.h"
+#include "Quenlor6/weather/WxStream.h"
+#include "platform/core/TextLines.h"
+#include "platform/core/Ui.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using platform::OleDateTime;
+
+namespace {
+
+class RunImportReader : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder =
+            fs::temp_directory_path() / ("import_" + std::to_string(::getpid()) + "_" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(folder);
+        path = (folder / "run.txt").string();
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    ImportFileLines Lines(const std::string& text) {
+        std::ofstream(path, std::ios::binary) << text;
+        ImportFileLines file;
+        EXPECT_TRUE(file.Read(path));
+        return file;
+    }
+
+    fs::path folder;
+    std::string path;
+    platform::ScopedRecordingUi ui;
+};
+
+std::string RawsBlock(int count, int firstDay = 1) {
+    std::string text =
+        "RAWS_ELEVATION: 1200\r\nRAWS_UNITS: English\r\nRAWS: " + std::to_string(count) + "\r\n";
+    for (int i = 0; i < count; ++i)
+        text += "2019 7 " + std::to_string(firstDay + i / 24) + " " + std::to_string((i % 24) * 100) +
+                " 70 30 0.00 5 180 10\r\n";
+    return text;
+}
+
+TEST(RunImportKinds, HeaderLines) {
+    EXPECT_EQ(ImportFileKind("Quenlor-Inputs-File-Version-1"), 0);
+    EXPECT_EQ(ImportFileKind("#Run Log for Quenlor run: My run"), 4);
+    EXPECT_EQ(ImportFileKind("#Run Log for MTT Random Ignitions run: x"), 6);
+    EXPECT_EQ(ImportFileKind("#Vantrel Timings File"), 10);
+    EXPECT_EQ(ImportFileKind(" #Run Log for Quenlor run:"), -1);
+    EXPECT_EQ(ImportFileKind(""), -1);
+}
+
+TEST_F(RunImportReader, ValueFormsAndLimits) {
+    const ImportFileLines file =
+        Lines("WIND_SPEED: 12\nFOLIAR_MOISTURE_CONTENT: 95.5\nCROWN_FIRE_METHOD: finney x\n"
+              "CUSTOM_FUELS_FILE:   /a b/c.fmd  \r\nBAD: x12\n" +
+              std::string(300, 'K') + ": 5\n" + "LONG: " + std::string(100000, '9') + "\n");
+    int i = -1;
+    EXPECT_TRUE(file.ReadInt("WIND_SPEED:", i));
+    EXPECT_EQ(i, 12);
+    double d = 0;
+    EXPECT_TRUE(file.ReadNumber("FOLIAR_MOISTURE_CONTENT:", d));
+    EXPECT_DOUBLE_EQ(d, 95.5);
+    std::string s;
+    EXPECT_TRUE(file.ReadWord("CROWN_FIRE_METHOD:", s));
+    EXPECT_EQ(s, "finney");
+    EXPECT_TRUE(file.ReadText("CUSTOM_FUELS_FILE:", s));
+    EXPECT_EQ(s, "/a b/c.fmd");
+    i = 7;
+    EXPECT_FALSE(file.ReadInt("BAD:", i));
+    EXPECT_EQ(i, 7);
+    EXPECT_FALSE(file.ReadInt(std::string(300, 'K'), i)); // a 300-character keyword token
+    EXPECT_FALSE(file.ReadInt("LONG:", i));
+    EXPECT_FALSE(file.ReadInt("MISSING:", i));
+    for (const std::string& line : file.Lines())
+        EXPECT_LE(line.size(), 510u);
+}
+
+TEST_F(RunImportReader, BasicLogWithAStreamBlock) {
+    const ImportFileLines file =
+        Lines("#Run Log for Quenlor run: test\r\n"
+              "WIND_DIRECTION: -2\r\nDEFAULT_UPHILL_DOWNHILL_DIRECTION: 45\r\n"
+              "NUMBER_PROCESSORS: 0\r\nCONDITIONING_PERIOD_END: 7 2 2300\r\n"
+              "FUEL_MOISTURES_DATA: 3\r\n0 3 4 5 70 100\r\n%n%s 1 2 3 4 5\r\n1 3 4 5 70 100 %n%s\r\n"
+              "FLAMELENGTH:\r\nFUELMOISTURE10:\r\n" +
+              RawsBlock(48));
+    CRun run;
+    ReadBasicImportSettings(file, path, run);
+    EXPECT_EQ(run.inputs.windMode, 3);
+    EXPECT_EQ(run.inputs.windDirection, 45);
+    EXPECT_EQ(run.outputs.processors, 1);
+    EXPECT_TRUE(run.outputs.flameLength);
+    EXPECT_TRUE(run.outputs.fuelMoisture10);
+    EXPECT_FALSE(run.outputs.fuelMoisture1);
+    EXPECT_FALSE(run.inputs.noConditioning);
+    EXPECT_EQ(run.inputs.fuelMoistureFile, path + ".fms");
+    EXPECT_EQ(*platform::ReadAllLines(path + ".fms"),
+              (std::vector<std::string>{"0 3 4 5 70 100", "1 3 4 5 70 100 %n%s"}));
+    EXPECT_TRUE(run.inputs.useWeatherStream);
+    EXPECT_EQ(run.inputs.weatherStreamFile, path + ".wxs");
+    WxStream stream;
+    EXPECT_EQ(stream.Read(path + ".wxs"), 48);
+    EXPECT_EQ(run.inputs.conditioningStart, OleDateTime(2019, 7, 1, 0, 0, 0));
+    // The end keyword replaces the last record's time, in the records' year.
+    EXPECT_EQ(run.inputs.conditioningEnd, OleDateTime(2019, 7, 2, 23, 0, 0));
+}
+
+TEST_F(RunImportReader, ConditioningOffAndHostileCounts) {
+    CRun off;
+    ReadBasicImportSettings(Lines("Quenlor-Inputs-File-Version-1\n" + RawsBlock(3)), path, off);
+    EXPECT_TRUE(off.inputs.noConditioning);
+    EXPECT_TRUE(off.inputs.weatherStreamFile.empty());
+    EXPECT_FALSE(fs::exists(path + ".wxs"));
+
+    // A count far beyond the lines present reads what is there.
+    std::string hostile = "Quenlor-Inputs-File-Version-1\nCONDITIONING_PERIOD_END:\n" + RawsBlock(10);
+    hostile.replace(hostile.find("RAWS: 10"), 8, "RAWS: 999999");
+    CRun run;
+    ReadBasicImportSettings(Lines(hostile), path, run);
+    EXPECT_EQ(run.inputs.conditioningEnd, OleDateTime(2019, 7, 1, 9, 0, 0));
+    EXPECT_EQ(platform::ReadAllLines(path + ".wxs")->size(), 13u);
+}
+
+TEST_F(RunImportReader, EmbeddedDailyWeatherBecomesAStream) {
+    const ImportFileLines file = Lines("#Run Log for Quenlor run: daily\n"
+                                       "CONDITIONING_PERIOD_END: 7 3 1200\n"
+                                       "WEATHER_DATA: 3\n"
+                                       "7 1 0 600 1500 50 90 80 20 1500\n"
+                                       "7 2 0 600 1500 50 90 80 20 1500\n"
+                                       "7 3 0 600 1500 50 90 80 20 1500\n"
+                                       "WIND_DATA: 1\n"
+                                       "7 1 0 5 270 10\n");
+    CRun run;
+    ReadBasicImportSettings(file, path, run);
+    EXPECT_TRUE(fs::exists(path + ".wtr"));
+    EXPECT_TRUE(fs::exists(path + ".wnd"));
+    EXPECT_EQ(run.inputs.weatherStreamFile, path + ".wxs");
+    EXPECT_TRUE(run.inputs.useWeatherStream);
+    EXPECT_TRUE(run.inputs.weatherFile.empty());
+    EXPECT_TRUE(run.inputs.windFile.empty());
+    WxStream stream;
+    EXPECT_EQ(stream.Read(path + ".wxs"), 48);
+}
+
+TEST_F(RunImportReader, AnExistingFileIsReplacedOnlyAfterAQuestion) {
+    std::ofstream(path + ".fms") << "mine";
+    const ImportFileLines file = Lines("FUEL_MOISTURES_DATA: 1\n0 3 4 5 70 100\n");
+    ui->messageAnswers = {platform::MsgResult::No};
+    EXPECT_EQ(WriteEmbeddedFuelMoistures(file, path + ".fms"), -3);
+    std::ifstream kept(path + ".fms");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "mine");
+    ui->messageAnswers = {platform::MsgResult::Yes};
+    EXPECT_EQ(WriteEmbeddedFuelMoistures(file, path + ".fms"), 1);
+}
+
+} // namespace
