@@ -1,5 +1,6 @@
 #include "Quenlor6/runs/RunImportReader.h"
 
+#include "Quenlor6/common/OutputKeywords.h"
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/runs/RunWeatherConversion.h"
 #include "platform/core/CFormat.h"
@@ -245,6 +246,92 @@ void ReadEmbeddedWeather(const ImportFileLines& file, const std::string& importP
     }
 }
 
+// Daily weather and wind files become a stream beside the daily file.
+void ConvertDailyWeather(CRun& run) {
+    CRunInputs& in = run.inputs;
+    if (!in.weatherFile.empty() && !in.windFile.empty()) {
+        std::string output = in.weatherFile;
+        const size_t dot = output.find_last_of('.');
+        const size_t slash = output.find_last_of("/\\");
+        if (dot != std::string::npos && dot > 0 && (slash == std::string::npos || dot > slash + 1))
+            output.resize(dot);
+        output += ".wxs";
+        if (ConvertRunWeatherFiles(in.weatherFile, in.windFile, output, nullptr) > 0)
+            in.weatherStreamFile = output;
+        else
+            platform::GetUi().Message(
+                "Error creating WXS file from WTR and WND files or embedded data. Run weather "
+                "data needs to be set.");
+        in.useWeatherStream = true;
+        in.weatherFile.clear();
+        in.windFile.clear();
+    }
+}
+
+void ReadFlags(const ImportFileLines& file, MttInputs& mtt, const char* const* keywords,
+               int MttInputs::*const* flags, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        mtt.*(flags[i]) = file.Has(keywords[i]) ? 1 : 0;
+}
+
+OleDateTime FirstRecordAfter(const ImportFileLines& file, int at, int offset) {
+    return RecordTime(file.Lines()[static_cast<size_t>(at + offset)]);
+}
+
+void ReadVantrelConditioning(const ImportFileLines& file, CRun& run) {
+    CRunInputs& in = run.inputs;
+    const auto& lines = file.Lines();
+    std::string line;
+    const int raws = file.FindKeywordLine("RAWS:", line);
+    if (raws >= 0) {
+        int n = 0;
+        file.ReadInt("RAWS:", n);
+        const int present = std::min<int>(n, static_cast<int>(lines.size()) - raws - 1);
+        if (present > 0) {
+            in.conditioningStart = FirstRecordAfter(file, raws, 1);
+            in.conditioningEnd = FirstRecordAfter(file, raws, present);
+        } else {
+            in.conditioningStart = in.conditioningEnd = OleDateTime(1961, 2, 11, 22, 18, 0);
+        }
+        return;
+    }
+    const int weather = file.FindKeywordLine("WEATHER_DATA:", line);
+    if (weather >= 0) {
+        int n = 0;
+        file.ReadInt("WEATHER_DATA:", n);
+        auto monthDay = [&](int offset, int& month, int& day) {
+            month = 2;
+            day = 11;
+            if (n > 1 && static_cast<size_t>(weather + offset) < lines.size()) {
+                int v[2] = {2, 11};
+                LeadingIntegers(lines[static_cast<size_t>(weather + offset)], v, 2);
+                month = v[0];
+                day = v[1];
+            }
+        };
+        int month = 2, day = 11;
+        monthDay(2, month, day);
+        in.conditioningStart = OleDateTime(2018, month, day, 13, 0, 0);
+        if (!run.vantrel.burnPeriods.empty()) {
+            const BurnPeriod& last = run.vantrel.burnPeriods.back();
+            in.conditioningEnd = OleDateTime(2018, last.month, last.day, 0, 0, 0) +
+                                 platform::OleDateTimeSpan(last.endHour / 24.0);
+        } else {
+            monthDay(std::max(2, n - 1), month, day);
+            in.conditioningEnd = OleDateTime(2018, month, day, 23, 59, 59);
+        }
+    }
+    if (file.FindKeywordLine("CONDITIONING_PERIOD_START:", line) >= 0) {
+        const auto tokens = Tokens(line, 4);
+        int v[3] = {0, 0, 0};
+        bool ok = tokens.size() == 4;
+        for (size_t i = 1; ok && i < 4; ++i)
+            ok = platform::ToInt(tokens[i], v[i - 1]);
+        if (ok)
+            in.conditioningStart = OleDateTime(2018, v[0], v[1], v[2] / 100, v[2] % 100, 0);
+    }
+}
+
 } // namespace
 
 int ImportFileKind(const std::string& firstLine) {
@@ -474,22 +561,165 @@ void ReadBasicImportSettings(const ImportFileLines& file, const std::string& imp
     if (file.ReadInt("NUMBER_PROCESSORS:", processors))
         out.processors = processors > 1 ? processors : 1;
 
-    // Daily weather and wind files become a stream beside the daily file.
-    if (!in.weatherFile.empty() && !in.windFile.empty()) {
-        std::string output = in.weatherFile;
-        const size_t dot = output.find_last_of('.');
-        const size_t slash = output.find_last_of("/\\");
-        if (dot != std::string::npos && dot > 0 && (slash == std::string::npos || dot > slash + 1))
-            output.resize(dot);
-        output += ".wxs";
-        if (ConvertRunWeatherFiles(in.weatherFile, in.windFile, output, nullptr) > 0)
-            in.weatherStreamFile = output;
-        else
-            platform::GetUi().Message(
-                "Error creating WXS file from WTR and WND files or embedded data. Run weather "
-                "data needs to be set.");
-        in.useWeatherStream = true;
-        in.weatherFile.clear();
-        in.windFile.clear();
+    ConvertDailyWeather(run);
+}
+
+void ReadMttImportSettings(const ImportFileLines& file, int kind, CRun& run) {
+    MttInputs& mtt = run.mtt;
+    file.ReadNumber("MTT_RESOLUTION:", mtt.resolution);
+    file.ReadNumber("MTT_TRAVEL_PATH_INTERVAL:", mtt.travelPathInterval);
+    file.ReadNumber("MTT_SPOT_PROBABILITY:", mtt.spotProbability);
+    file.ReadInt("MTT_SPOT_DELAY:", mtt.spotDelay);
+    file.ReadInt("TrevasseNumLat:", mtt.numLat);
+    file.ReadInt("TrevasseNumVert:", mtt.numVert);
+    if (kind == 1 || kind == 5 || kind == 6) {
+        file.ReadNumber("MTT_RESOLUTION:", mtt.resolution);
+        file.ReadNumber("MTT_SIM_TIME:", mtt.simulationTime);
+        file.ReadText("MTT_BARRIER_FILE:", mtt.barrierFile);
+        file.ReadInt("MTT_FILL_BARRIERS:", mtt.fillBarriers);
     }
+    if (kind == 1 || kind == 5) {
+        if (file.ReadText("MTT_IGNITION_FILE:", mtt.ignitionFile))
+            mtt.ignitionSource = 0;
+        static int MttInputs::*const flags[10] = {
+            &MttInputs::outRos,        &MttInputs::outInfluence, &MttInputs::outArrival,
+            &MttInputs::outIntensity,  &MttInputs::outIgnitions, &MttInputs::outFlowPaths,
+            &MttInputs::outMajorPaths, &MttInputs::outContour,   &MttInputs::outEmberLocations,
+            &MttInputs::outEmberList};
+        ReadFlags(file, mtt, MttOutputKeywords, flags, 10);
+    }
+    if (kind == 6) {
+        mtt.ignitionSource = file.ReadText("#FireListFile:", mtt.fireListFile) ? 3 : 2;
+        file.ReadInt("#NumFires:", mtt.randomIgnitionCount);
+        static int MttInputs::*const flags[5] = {&MttInputs::outBurnProbabilities, &MttInputs::outPerimeters,
+                                                 &MttInputs::outFlpEnglish, &MttInputs::outFlpMetric,
+                                                 &MttInputs::outFireSizeList};
+        ReadFlags(file, mtt, SorvikOutputKeywords, flags, 5);
+    }
+    if (kind == 7) {
+        TreatInputs& treat = run.treat;
+        mtt.simulationTime = 0;
+        file.ReadNumber("MTT_RESOLUTION:", treat.resolution);
+        file.ReadNumber("TREAT_RESOLUTION:", treat.resolution);
+        file.ReadNumber("TREAT_FRACTION:", treat.treatmentFraction);
+        file.ReadNumber("TREAT_DIMENSION:", treat.treatmentDimension);
+        file.ReadInt("TREAT_ITERATIONS:", treat.iterations);
+        // Read whole, so a path with blanks stays one.
+        file.ReadText("TREAT_IGNITION:", treat.ignitionFile);
+        file.ReadText("TREAT_IDEAL_LANDSCAPE:", treat.idealLandscapeFile);
+        int TreatInputs::*const flags[9] = {
+            &TreatInputs::outOpportunities, &TreatInputs::outTreatment,  &TreatInputs::outRos,
+            &TreatInputs::outInfluence,     &TreatInputs::outArrival,    &TreatInputs::outIntensity,
+            &TreatInputs::outFlowPaths,     &TreatInputs::outMajorPaths, &TreatInputs::outContour};
+        for (size_t i = 0; i < 9; ++i)
+            treat.*(flags[i]) = file.Has(TomOutputKeywords[i]) ? 1 : 0;
+    }
+}
+
+void ReadVantrelImportSettings(const ImportFileLines& file, const std::string& importPath, CRun& run) {
+    CRunInputs& in = run.inputs;
+    VantrelInputs& v = run.vantrel;
+    run.isVantrelRun = true;
+    run.isSpatialZelomRun = false;
+    in.windMode = 0;
+    in.noConditioning = false;
+    const std::string fms = importPath + ".fms";
+    if (WriteEmbeddedFuelMoistures(file, fms) > 0)
+        in.fuelMoistureFile = fms;
+    file.ReadText("CUSTOM_FUELS_FILE:", in.customFuelsFile);
+    file.ReadNumber("VANTREL_TIMESTEP:", v.timeStep);
+    file.ReadNumber("VANTREL_DISTANCE_RES:", v.distanceResolution);
+    file.ReadNumber("VANTREL_PERIMETER_RES:", v.perimeterResolution);
+    file.ReadNumber("VANTREL_SPOT_GRID_RESOLUTION:", v.spotGridResolution);
+    file.ReadNumber("VANTREL_SPOT_PROBABILITY:", v.spotProbability);
+    file.ReadInt("VANTREL_SPOT_IGNITION_DELAY:", v.spotIgnitionDelay);
+    file.ReadNumber("VANTREL_MINIMUM_SPOT_DISTANCE:", v.minimumSpotDistance);
+    file.ReadInt("VANTREL_ACCELERATION_ON:", v.accelerationOn);
+    file.ReadInt("VANTREL_FILL_BARRIERS:", v.fillBarriers);
+    std::string line;
+    const int at = file.FindKeywordLine("VANTREL_BURN_PERIODS:", line);
+    int count = 0;
+    if (at >= 0 && file.ReadInt("VANTREL_BURN_PERIODS:", count)) {
+        v.burnPeriods.clear();
+        const auto& lines = file.Lines();
+        // Never past the lines present, whatever the count says.
+        for (int k = 1; k <= count && static_cast<size_t>(at + k) < lines.size(); ++k) {
+            int values[4] = {};
+            if (LeadingIntegers(lines[static_cast<size_t>(at + k)], values, 4) < 4)
+                continue;
+            v.burnPeriods.push_back({values[0], values[1], values[2] / 100, (values[3] + 41) / 100});
+        }
+    }
+    file.ReadText("ROS_ADJUST_FILE:", v.rosAdjustFile);
+    file.ReadNumber("FOLIAR_MOISTURE_CONTENT:", in.foliarMoisture);
+    std::string word;
+    if (file.ReadWord("CROWN_FIRE_METHOD:", word))
+        run.outputs.crownFireMethod = strcasecmp(word.c_str(), "Finney") == 0 ? 0 : 1;
+    file.ReadText("VANTREL_IGNITION_FILE:", v.ignitionFile);
+    file.ReadText("VANTREL_BARRIER_FILE:", v.barrierFile);
+    const bool stream = file.ReadText("RAWS_FILE:", in.weatherStreamFile);
+    if (stream)
+        in.useWeatherStream = true;
+    const bool daily = file.ReadText("WEATHER_FILE:", in.weatherFile);
+    const bool wind = file.ReadText("WIND_FILE:", in.windFile);
+    if (daily || wind)
+        in.useWeatherStream = false;
+    if (!stream && !daily && !wind)
+        ReadEmbeddedWeather(file, importPath, run);
+    if (file.ReadWord("GRIDDED_WINDS_GENERATE:", word) && IsYes(word)) {
+        in.windMode = 4;
+        file.ReadInt("GRIDDED_WINDS_RESOLUTION:", in.griddedWindResolution);
+        if (file.ReadWord("GRIDDED_WINDS_DIURNAL:", word))
+            in.diurnal = IsYes(word);
+    }
+    if (file.ReadText("VANTREL_ATM_FILE:", v.atmFile))
+        in.windMode = 5;
+    ReadVantrelConditioning(file, run);
+    int VantrelInputs::*const flags[14] = {&VantrelInputs::outArrival,
+                                           &VantrelInputs::outFlameLength,
+                                           &VantrelInputs::outRos,
+                                           &VantrelInputs::outIntensity,
+                                           &VantrelInputs::outHeatPerUnitArea,
+                                           &VantrelInputs::outSpreadDirection,
+                                           &VantrelInputs::outCrownFire,
+                                           &VantrelInputs::outReactionIntensity,
+                                           &VantrelInputs::outIgnitionGrid,
+                                           &VantrelInputs::outPerimeters,
+                                           &VantrelInputs::outSpotLocations,
+                                           &VantrelInputs::outSpotList,
+                                           &VantrelInputs::outWindVectors,
+                                           &VantrelInputs::outSpreadVectors};
+    for (size_t i = 0; i < 14; ++i)
+        v.*(flags[i]) = file.Has(VantrelOutputKeywords[i]) ? 1 : 0;
+    ConvertDailyWeather(run);
+}
+
+int ReadImportSettings(const ImportFileLines& file, const std::string& importPath, CRun& run) {
+    const int kind = file.Lines().empty() ? -1 : ImportFileKind(file.Lines().front());
+    switch (kind) {
+    case 0:
+    case 4:
+        ReadBasicImportSettings(file, importPath, run);
+        break;
+    case 1:
+    case 5:
+    case 6:
+    case 7:
+        ReadBasicImportSettings(file, importPath, run);
+        ReadMttImportSettings(file, kind, run);
+        break;
+    case 2:
+    case 3:
+    case 8:
+    case 10:
+        ReadVantrelImportSettings(file, importPath, run);
+        break;
+    case 9:
+        run.isVantrelRun = false;
+        run.isSpatialZelomRun = true;
+        break;
+    default:
+        break;
+    }
+    return kind;
 }

@@ -46,3 +46,12 @@ int WriteEmbeddedWindData(const ImportFileLines& file, const std::string& target
 // beside importPath and daily weather and wind files converted to a stream. Messages go through
 // the Ui seam.
 void ReadBasicImportSettings(const ImportFileLines& file, const std::string& importPath, CRun& run);
+// Minimum-travel-time groups: the common settings (kinds 1, 5, 6, 7), single ignitions (1, 5),
+// random ignitions (6) and treatment optimisation (7).
+void ReadMttImportSettings(const ImportFileLines& file, int kind, CRun& run);
+// Fire growth (kinds 2, 3, 8, 10), its embedded data and conditioning period included.
+void ReadVantrelImportSettings(const ImportFileLines& file, const std::string& importPath, CRun& run);
+
+// The settings of every group the file's kind carries (fire effects not yet): the kind, or -1
+// when the first line names none.
+int ReadImportSettings(const ImportFileLines& file, const std::string& importPath, CRun& run);

@@ -160,3 +160,72 @@ TEST_F(RunImportReader, AnExistingFileIsReplacedOnlyAfterAQuestion) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RunImportReader, TravelTimeAndTreatmentGroups) {
+    CRun mtt;
+    EXPECT_EQ(
+        ReadImportSettings(Lines("#Run Log for MTT run: m\nMTT_RESOLUTION: 60\nMTT_SIM_TIME: 480\n"
+                                 "MTT_IGNITION_FILE: /data/my fires.shp\n#MTT_ARRIVAL\n#MTT_EMBER_LIST\n"
+                                 "TrevasseNumLat: 8\n"),
+                           path, mtt),
+        5);
+    EXPECT_DOUBLE_EQ(mtt.mtt.resolution, 60);
+    EXPECT_DOUBLE_EQ(mtt.mtt.simulationTime, 480);
+    EXPECT_EQ(mtt.mtt.ignitionFile, "/data/my fires.shp");
+    EXPECT_EQ(mtt.mtt.outArrival, 1);
+    EXPECT_EQ(mtt.mtt.outEmberList, 1);
+    EXPECT_EQ(mtt.mtt.outRos, 0);
+    EXPECT_EQ(mtt.mtt.numLat, 8);
+
+    CRun random;
+    EXPECT_EQ(ReadImportSettings(Lines("#Run Log for MTT Random Ignitions run: r\n#NumFires: 250\n"
+                                       "#SORVIK_BURN_PROBABILITIES\n"),
+                                 path, random),
+              6);
+    EXPECT_EQ(random.mtt.ignitionSource, 2);
+    EXPECT_EQ(random.mtt.randomIgnitionCount, 250);
+    EXPECT_EQ(random.mtt.outBurnProbabilities, 1);
+
+    CRun tom;
+    EXPECT_EQ(ReadImportSettings(Lines("#Run Log for TOM run: t\nMTT_RESOLUTION: 30\nTREAT_RESOLUTION: 90\n"
+                                       "TREAT_IGNITION: /my data/ign.shp\n#TOM_TREATMENT\n"),
+                                 path, tom),
+              7);
+    EXPECT_DOUBLE_EQ(tom.treat.resolution, 90);
+    EXPECT_EQ(tom.treat.ignitionFile, "/my data/ign.shp");
+    EXPECT_EQ(tom.treat.outTreatment, 1);
+    EXPECT_EQ(tom.treat.outOpportunities, 0);
+    EXPECT_DOUBLE_EQ(tom.mtt.simulationTime, 0);
+}
+
+TEST_F(RunImportReader, FireGrowthSettings) {
+    CRun run;
+    EXPECT_EQ(ReadImportSettings(Lines("#Run Log for VANTREL run: v\nVANTREL_TIMESTEP: 15\n"
+                                       "VANTREL_BURN_PERIODS: 2\n7 15 1000 1959\n7 16 800 2359\n"
+                                       "VANTREL_ATM_FILE: /w/winds.atm\n#VANTREL_ARRIVAL\n"
+                                       "CONDITIONING_PERIOD_START: 6 1 1200\n" +
+                                       RawsBlock(30, 14)),
+                                 path, run),
+              8);
+    EXPECT_TRUE(run.isVantrelRun);
+    EXPECT_DOUBLE_EQ(run.vantrel.timeStep, 15);
+    ASSERT_EQ(run.vantrel.burnPeriods.size(), 2u);
+    EXPECT_EQ(run.vantrel.burnPeriods[0], (BurnPeriod{7, 15, 10, 20}));
+    EXPECT_EQ(run.vantrel.burnPeriods[1], (BurnPeriod{7, 16, 8, 24}));
+    EXPECT_EQ(run.inputs.windMode, 5);
+    EXPECT_EQ(run.vantrel.atmFile, "/w/winds.atm");
+    EXPECT_EQ(run.vantrel.outArrival, 1);
+    // The stream block wins over the start keyword.
+    EXPECT_EQ(run.inputs.conditioningStart, OleDateTime(2019, 7, 14, 0, 0, 0));
+    EXPECT_EQ(run.inputs.conditioningEnd, OleDateTime(2019, 7, 15, 5, 0, 0));
+
+    CRun hostile;
+    ReadImportSettings(Lines("#Run Log for VANTREL run: v\nVANTREL_BURN_PERIODS: 2000000000\n7 15 1000 1959\n"
+                             "7 16 1000 1959\n7 17 1000 1959\n"),
+                       path, hostile);
+    EXPECT_EQ(hostile.vantrel.burnPeriods.size(), 3u);
+}
+
+} // namespace
