@@ -2,6 +2,7 @@
 
 #include "Quenlor6/commands/DocCommandRouter.h"
 #include "Quenlor6/commands/DocCommands.h"
+#include "Quenlor6/commands/KmzExport.h"
 #include "Quenlor6/commands/LandscapeCommands.h"
 #include "Quenlor6/commands/OverlayCommands.h"
 #include "Quenlor6/commands/RunCommands.h"
@@ -71,6 +72,14 @@ void RegisterStandardDocCommands() {
     RegisterDocCommand(CreateLandscape, [](DocCommandContext& c) { OnCreateLandscape(c.Doc); });
     RegisterDocCommand(SaveLandscape, [](DocCommandContext& c) { OnSaveLandscape(c.Doc); });
     RegisterDocCommand(ReloadLandscape, [](DocCommandContext& c) { OnReloadLandscape(c.Doc); });
+    RegisterDocCommand(CreateLandscapeKmz, [](DocCommandContext& c) {
+        if (c.Caret->Area)
+            OnCreateLandscapeKmz(c.Doc, *c.Caret->Area);
+    });
+    RegisterDocCommand(RunKmz, [](DocCommandContext& c) {
+        if (c.Caret->Run)
+            OnKmzOutput(c.Doc, *c.Caret->Run);
+    });
     RegisterDocCommand(RunRastersToGeoTiff, [](DocCommandContext& c) {
         if (c.Caret->Run)
             OnRasterOutputsToGeoTiff(c.Doc, *c.Caret->Run);

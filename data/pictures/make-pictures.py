@@ -364,6 +364,22 @@ def editor_buttons():
     return out
 
 
+def kmz_pictures():
+    """The KMZ exports' 16 x 16 pictures: the landscape placemark's icon and the wind-vector symbol."""
+    d = {}
+    p = Picture(16, 16, (255, 255, 255, 255))
+    p.polygon([(0, 14), (5, 6), (8, 10), (11, 4), (15, 14)], GREEN)
+    p.polygon([(9, 14), (11, 9), (13, 14)], RED)
+    p.rect(11, 11, 11, 13, YELLOW)
+    p.frame(0, 0, 15, 15, INK)
+    d["qnl"] = p
+    p = Picture(16, 16, (255, 255, 255, 255))
+    p.line(2, 13, 12, 3, BLUE, 2)
+    p.polygon([(13, 2), (7, 4), (11, 8)], BLUE)
+    d["windvector"] = p
+    return d
+
+
 if __name__ == "__main__":
     splash()
     for name, pic in icons().items():
@@ -374,3 +390,6 @@ if __name__ == "__main__":
     os.makedirs(os.path.join(HERE, "editor"), exist_ok=True)
     for name, pic in editor_buttons().items():
         pic.save(os.path.join(HERE, "editor", name + ".png"))
+    os.makedirs(os.path.join(HERE, "kmz"), exist_ok=True)
+    for name, pic in kmz_pictures().items():
+        pic.save(os.path.join(HERE, "kmz", name + ".png"))

@@ -1,0 +1,200 @@
+// The KMZ exports through their commands, read back the way outside clients read them: the zip
+// listing, GDAL's LIBKML driver (ogrinfo), the PNG members through /vsizip/, and doc.kml parsed
+// as XML.
+
+#include "DocFixtures.h"
+
+#include "Quenlor6/commands/DocCommandRouter.h"
+#include "Quenlor6/commands/DocCommandWiring.h"
+#include "Quenlor6/commands/DocCommands.h"
+#include "Quenlor6/commands/KmzExport.h"
+#include "Quenlor6/document/QNL4Doc.h"
+#include "Quenlor6/document/WorkArea.h"
+#include "Quenlor6/runs/Run.h"
+#include "Quenlor6/themes/ContourTheme.h"
+#include "Quenlor6/themes/Theme.h"
+#include "Quenlor6/themes/ThemeSettings.h"
+#include "Quenlor6/themes/VectorTheme.h"
+#include "Quenlor6/themes/WVLegendData.h"
+#include "Quenlor6/themes/WindVectorTheme.h"
+#include "Quenlor6/tree/TreeModel.h"
+#include "platform/core/Ui.h"
+#include "platform/core/Zip.h"
+
+#include <gtest/gtest.h>
+
+#include <gdal_priv.h>
+#include <proj.h>
+#include <tinyxml2.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <regex>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string RunCommand(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return out;
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, n);
+    pclose(pipe);
+    return out;
+}
+
+std::string Quote(const std::string& path) {
+    return "'" + path + "'";
+}
+
+std::vector<std::string> Members(const std::string& kmz) {
+    std::vector<std::string> names;
+    std::string listing = RunCommand("unzip -Z1 " + Quote(kmz));
+    size_t start = 0;
+    while (start < listing.size()) {
+        const size_t end = listing.find('\n', start);
+        names.push_back(listing.substr(start, end - start));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    if (!names.empty() && names.back().empty())
+        names.pop_back();
+    return names;
+}
+
+std::string DocKml(const std::string& kmz) {
+    platform::ZipArchive zip;
+    std::vector<uint8_t> bytes;
+    if (!zip.Open(kmz, platform::ZipArchive::Mode::Read) || !zip.ReadEntry(zip.FindEntry("doc.kml"), bytes))
+        return {};
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// Layer name -> feature count, as ogrinfo lists them.
+std::map<std::string, int> OgrLayers(const std::string& kmz) {
+    std::map<std::string, int> layers;
+    const std::string out = RunCommand("ogrinfo -ro -al -so -oo LIBKML " + Quote(kmz));
+    std::regex layer("Layer name: ([^\n]*)\n(?:[^\n]*\n)*?Feature Count: (-?[0-9]+)");
+    for (std::sregex_iterator it(out.begin(), out.end(), layer), end; it != end; ++it)
+        layers[(*it)[1]] = std::stoi((*it)[2]);
+    return layers;
+}
+
+class KmzExport : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(temp);
+        SetThemeTempFolder(temp);
+    }
+    void TearDown() override { SetThemeTempFolder(""); }
+
+    // A 10-layer landscape of 16 x 12 cells in UTM 11; a 3 x 3 block of missing fuel at the top left.
+    void Load(const std::string& name = "ridge.lcp") {
+        LcpSpec spec;
+        spec.bands = 10;
+        spec.rows = 12;
+        spec.columns = 16;
+        spec.west = 500000;
+        spec.north = 3800000;
+        spec.prjWkt = Utm11Wkt();
+        path = folder.File(name);
+        WriteLcp(path, spec, [](int band, int row, int column) {
+            if (band == 3)
+                return row >= 1 && row <= 3 && column >= 1 && column <= 3 ? -9999 : 101 + column % 3;
+            return 10 * (band + 1) + row + column;
+        });
+        ASSERT_EQ(doc.LoadLandscape(path), 0);
+        area = doc.ActiveArea;
+        ASSERT_NE(area, nullptr);
+    }
+
+    platform::ScopedRecordingUi ui;
+    ScratchFolder folder;
+    std::string temp = folder.File("work");
+    FakeDocumentHost host;
+    CQNL4Doc doc{&host};
+    std::string path;
+    CQuenlor2WorkArea* area = nullptr;
+};
+
+TEST_F(KmzExport, LandscapePackageOpensInOutsideClients) {
+    Load();
+    const std::string kmz = folder.File("out.kmz");
+    ui->paths.push_back(kmz);
+    OnCreateLandscapeKmz(doc, *area);
+    EXPECT_TRUE(ui->Messages().empty()) << ui->Messages().front();
+
+    std::vector<std::string> expected = {"Images/", "Images/qnl.png"};
+    for (int type = 0; type <= 8; ++type) {
+        ASSERT_NE(doc.GetThemeByType(type), nullptr) << type;
+        expected.push_back(KmzImageMemberName(doc.GetThemeByType(type)->Name));
+        expected.push_back(KmzImageMemberName(doc.GetThemeByType(type)->Name, {}, "Legend"));
+    }
+    expected.push_back("doc.kml");
+    EXPECT_EQ(Members(kmz), expected);
+
+    // LIBKML: the document layer, the layer folder and one folder per layer with its ground overlay.
+    const std::map<std::string, int> found = OgrLayers(kmz);
+    EXPECT_EQ(found.size(), 11u) << RunCommand("ogrinfo -ro -so " + Quote(kmz));
+    EXPECT_EQ(found.count("LCP Layers"), 1u);
+    for (int type = 0; type <= 8; ++type) {
+        const std::string name = doc.GetThemeByType(type)->Name;
+        ASSERT_EQ(found.count(name), 1u) << name;
+        EXPECT_EQ(found.at(name), 1) << name;
+    }
+    EXPECT_EQ(found.count("Coarse Woody Fuels"), 0u);
+
+    // doc.kml is well-formed; the document name is the landscape's file name and the area's name.
+    const std::string text = DocKml(kmz);
+    tinyxml2::XMLDocument xml;
+    ASSERT_EQ(xml.Parse(text.c_str(), text.size()), tinyxml2::XML_SUCCESS);
+    const tinyxml2::XMLElement* document = xml.FirstChildElement("kml")->FirstChildElement("Document");
+    EXPECT_STREQ(document->FirstChildElement("name")->GetText(), ("ridge.lcp - " + area->Name).c_str());
+    EXPECT_EQ(text.find("Coarse Woody"), std::string::npos);
+    // Only the Fuel Model folder is visible.
+    EXPECT_NE(text.find("<name>Fuel Model</name>\n\t\t\t\t<visibility>1</visibility>"), std::string::npos);
+    EXPECT_NE(text.find("<name>Elevation</name>\n\t\t\t\t<visibility>0</visibility>"), std::string::npos);
+
+    // The fuel picture: RGBA of the warp's size, clear at missing fuel, opaque elsewhere.
+    const std::string png = "/vsizip/" + kmz + "/Images/FuelModel.png";
+    GDALDataset* picture = GDALDataset::Open(png.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->GetRasterCount(), 4);
+    EXPECT_EQ(picture->GetRasterBand(4)->GetColorInterpretation(), GCI_AlphaBand);
+    const std::regex box("<name>Fuel Model</name>[\\s\\S]*?<north>([-0-9.]+)</north>\\s*<south>([-0-9.]+)</"
+                         "south>\\s*<east>([-0-9.]+)</east>\\s*<west>([-0-9.]+)</west>");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(text, m, box));
+    const double north = std::stod(m[1]), south = std::stod(m[2]), east = std::stod(m[3]),
+                 west = std::stod(m[4]);
+    PJ* pj = proj_create_crs_to_crs(nullptr, "EPSG:32611", "OGC:CRS84", nullptr);
+    ASSERT_NE(pj, nullptr);
+    auto alphaAt = [&](int row, int column) {
+        const PJ_COORD lonLat = proj_trans(
+            pj, PJ_FWD, proj_coord(500000 + (column + 0.5) * 30, 3800000 - (row + 0.5) * 30, 0, 0));
+        const int x = static_cast<int>((lonLat.xy.x - west) / (east - west) * picture->GetRasterXSize());
+        const int y = static_cast<int>((north - lonLat.xy.y) / (north - south) * picture->GetRasterYSize());
+        uint8_t alpha = 7;
+        EXPECT_EQ(picture->GetRasterBand(4)->RasterIO(GF_Read, x, y, 1, 1, &alpha, 1, 1, GDT_Byte, 0, 0),
+                  CE_None);
+        return alpha;
+    };
+    EXPECT_EQ(alphaAt(2, 2), 0);
+    EXPECT_EQ(alphaAt(8, 10), 255);
+    proj_destroy(pj);
+    GDALClose(picture);
+
+    // No working file is left behind.
+    for (const auto& entry : fs::directory_iterator(temp))
+        EXPECT_NE(entry.path().extension(), ".tif") << entry.path();
+}
+
+} // namespace
