@@ -32,6 +32,7 @@
 #include <map>
 #include <memory>
 #include <regex>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -195,6 +196,152 @@ TEST_F(KmzExport, LandscapePackageOpensInOutsideClients) {
     // No working file is left behind.
     for (const auto& entry : fs::directory_iterator(temp))
         EXPECT_NE(entry.path().extension(), ".tif") << entry.path();
+}
+
+// A run given flow paths, an arrival contour, wind vectors and one output grid, built directly.
+TEST_F(KmzExport, RunPackageListsItsOverlaysAndOutputs) {
+    Load("r&d.lcp");
+    auto* run = new CRun;
+    run->name = "A & B <1>";
+    run->analysisArea = area;
+    run->document = &doc;
+    area->Runs.push_back(run);
+
+    auto* flow = new CVectorTheme;
+    flow->Name = "Flow Paths";
+    flow->ShapeType = 3;
+    auto shape = std::make_unique<VectorShape>();
+    shape->Type = 3;
+    shape->PartStarts = {0, 2};
+    shape->X = {500030, 500105, 500200, 500230}; // the first segment is 2.5 cells long
+    shape->Y = {3799700, 3799700, 3799800, 3799900};
+    flow->Shapes.push_back(std::move(shape));
+    flow->Shapes.push_back(nullptr);
+    run->mttFlowPaths = Owned<CVectorTheme>(flow);
+
+    auto* contour = new CContourTheme;
+    contour->Lines = {{10, {{500100, 3799800}, {500200, 3799800}}},
+                      {20, {{500100, 3799750}, {500150, 3799700}}}};
+    run->arrivalContour = Owned<CContourTheme>(contour);
+
+    auto* wind = new CWindVectorTheme;
+    wind->Name = "Wind Vectors";
+    wind->West = 500000;
+    wind->East = 500000 + 16 * 30;
+    wind->North = 3800000;
+    wind->South = 3800000 - 12 * 30;
+    wind->Rows = 12;
+    wind->Cols = 16;
+    wind->Gridded = true;
+    wind->Visible = true;
+    wind->Maximum = 20;
+    for (int r = 0; r < 12; ++r) {
+        wind->Grid.emplace_back();
+        for (int c = 0; c < 16; ++c)
+            wind->Grid.back().push_back(
+                {float(500015 + 30 * c), float(wind->South + 15 + 30 * r), 45, float(r + c)});
+    }
+    run->windVectorTheme = Owned<CWindVectorTheme>(wind);
+    ASSERT_NE(doc.CreateWindVectorLegend(wind), nullptr);
+
+    const std::vector<float> cells(16 * 12, 5.0f);
+    auto* output = new CTheme;
+    output->CreateFromFloatGrid("Flame Length", 3800000 - 12 * 30, 500000, 30, 30, 12, 16, -9999,
+                                cells.data(), 0, 13);
+    run->themes.push_back(output);
+    run->legends.push_back(area->CreateThemeLegendData(output));
+
+    const std::string kmz = folder.File("run.kmz");
+    ui->paths.push_back(kmz);
+    OnKmzOutput(doc, *run);
+    EXPECT_TRUE(ui->Messages().empty()) << ui->Messages().front();
+
+    const std::vector<std::string> members = Members(kmz);
+    ASSERT_GE(members.size(), 4u);
+    EXPECT_EQ(members[0], "Images/");
+    EXPECT_EQ(members[1], "Images/qnl.png");
+    EXPECT_EQ(members.back(), "doc.kml");
+    auto at = [&members](const std::string& name) {
+        return std::find(members.begin(), members.end(), name) - members.begin();
+    };
+    // Section order: landscape layers, overlay folders, output grids.
+    EXPECT_LT(at("Images/DuffLoadingLegend.png"), at("Images/FlowPathStyleSymbol.png"));
+    EXPECT_LT(at("Images/FlowPathStyleSymbol.png"), at("Images/ArrivalContoursStyleSymbol.png"));
+    EXPECT_LT(at("Images/ArrivalContoursStyleSymbol.png"), at("Images/WindVectorStyleLegend.png"));
+    EXPECT_LT(at("Images/WindVectorStyleSymbol.png"), at("Images/FlameLength.png"));
+    EXPECT_LT(at("Images/FlameLength.png"), static_cast<long>(members.size()) - 1);
+
+    const std::map<std::string, int> found = OgrLayers(kmz);
+    ASSERT_EQ(found.count("Flow Paths"), 1u) << RunCommand("ogrinfo -ro -so " + Quote(kmz));
+    EXPECT_EQ(found.at("Flow Paths"), 1);
+    ASSERT_EQ(found.count("Arrival Contours"), 1u);
+    EXPECT_EQ(found.at("Arrival Contours"), 1);
+    ASSERT_EQ(found.count("Data Points"), 1u);
+    // Spacing 60 on cells of 30: 6 x 8 arrows.
+    EXPECT_EQ(found.at("Data Points"), 48);
+    ASSERT_EQ(found.count("Output Grids"), 1u);
+    EXPECT_EQ(found.count("Flame Length"), 1u);
+
+    // Names with XML specials come out escaped and the file parses.
+    const std::string text = DocKml(kmz);
+    tinyxml2::XMLDocument xml;
+    ASSERT_EQ(xml.Parse(text.c_str(), text.size()), tinyxml2::XML_SUCCESS);
+    EXPECT_NE(text.find("<name>A &amp; B &lt;1&gt;</name>"), std::string::npos);
+    EXPECT_NE(text.find("<Placemark id=\"A &amp; B &lt;1&gt;\">"), std::string::npos);
+    EXPECT_NE(text.find("<B>Landscape:</B></td><td nowrap=\"nowrap\">r&amp;d.lcp</td>"), std::string::npos);
+    // The only output grid is the visible one.
+    EXPECT_NE(text.find("<name>Flame Length</name>\n\t\t\t\t<visibility>1</visibility>"), std::string::npos);
+
+    // The flow path's coordinates are PROJ's transform of its points, with two division points in
+    // the first segment of 2.5 cells.
+    const std::regex coordinates("<name>Flow Paths</name>[\\s\\S]*?<coordinates>([^<]*)</coordinates>");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(text, m, coordinates));
+    std::vector<std::pair<double, double>> printed;
+    std::istringstream in(m[1].str());
+    for (std::string pair; in >> pair;)
+        printed.emplace_back(std::stod(pair), std::stod(pair.substr(pair.find(',') + 1)));
+    ASSERT_EQ(printed.size(), 4u);
+    PJ* pj = proj_create_crs_to_crs(nullptr, "EPSG:32611", "OGC:CRS84", nullptr);
+    ASSERT_NE(pj, nullptr);
+    const double xs[] = {500030, 500055, 500080, 500105};
+    for (size_t i = 0; i < 4; ++i) {
+        const PJ_COORD c = proj_trans(pj, PJ_FWD, proj_coord(xs[i], 3799700, 0, 0));
+        EXPECT_NEAR(printed[i].first, c.xy.x, 1e-6);
+        EXPECT_NEAR(printed[i].second, c.xy.y, 1e-6);
+    }
+    proj_destroy(pj);
+}
+
+// The command goes through the router on an area or run item, and without a projection nothing
+// is written and the user is told.
+TEST_F(KmzExport, CommandsAreServedAndAProjectionIsNeeded) {
+    RegisterStandardDocCommands();
+    EXPECT_TRUE(IsDocCommandServed(doccmd::CreateLandscapeKmz));
+    EXPECT_TRUE(IsDocCommandServed(doccmd::RunKmz));
+    Load();
+    doc.Projection.clear();
+    const std::string kmz = folder.File("none.kmz");
+    EXPECT_FALSE(WriteLandscapeKmz(doc, *area, kmz));
+    ASSERT_EQ(ui->Messages().size(), 1u);
+    EXPECT_EQ(ui->Messages()[0], KmzProjectionError);
+    CRun run;
+    run.analysisArea = area;
+    EXPECT_FALSE(WriteRunKmz(doc, run, kmz));
+    EXPECT_EQ(ui->Messages().size(), 2u);
+    EXPECT_FALSE(fs::exists(kmz));
+
+    // A failed export keeps the file the user had.
+    doc.Projection = Utm11Wkt();
+    {
+        std::FILE* old = std::fopen(kmz.c_str(), "w");
+        std::fputs("old", old);
+        std::fclose(old);
+    }
+    ui->Clear();
+    EXPECT_FALSE(WriteLandscapeKmz(doc, *area, folder.File("missing/dir/x.kmz")));
+    EXPECT_EQ(ui->Messages().size(), 1u);
+    EXPECT_EQ(fs::file_size(kmz), 3u);
 }
 
 } // namespace
