@@ -6,6 +6,7 @@
 #include "Quenlor6/commands/LandscapeCommands.h"
 #include "Quenlor6/commands/OverlayCommands.h"
 #include "Quenlor6/commands/RunCommands.h"
+#include "Quenlor6/commands/RunImport.h"
 #include "Quenlor6/commands/ThemeCommands.h"
 #include "Quenlor6/commands/WeatherToolLaunch.h"
 #include "Quenlor6/document/DocDialogHooks.h"
@@ -45,6 +46,7 @@ void RegisterStandardDocCommands() {
     RegisterDocCommand(LandscapeProperties, [](DocCommandContext& c) { OnLandscapeProperties(c.Doc); });
     RegisterDocCommand(NewGridTheme, [](DocCommandContext& c) { OnNewGridTheme(c.Doc); });
     RegisterDocCommand(NewQuenlorRun, [](DocCommandContext& c) { OnNewRun(c.Doc, NewRunKind::Basic); });
+    RegisterDocCommand(ImportRun, [](DocCommandContext& c) { OnImportRun(c.Doc); });
     RegisterDocCommand(NewVantrelRun, [](DocCommandContext& c) { OnNewRun(c.Doc, NewRunKind::FireGrowth); });
     RegisterDocCommand(NewSpatialZelomRun,
                        [](DocCommandContext& c) { OnNewRun(c.Doc, NewRunKind::FireEffects); });

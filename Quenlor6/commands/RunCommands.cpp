@@ -46,6 +46,8 @@ void DeleteTreeItem(CQNL4Doc& document, TreeItemHandle item) {
 }
 
 // The run lands in the active area: views, modified flag, tree item, sheet.
+} // namespace
+
 void AddRunToActiveArea(CQNL4Doc& document, CRun* run, bool selectItem) {
     document.ActiveArea->Runs.push_back(run);
     document.UpdateAllViews(HintListsChanged);
@@ -53,6 +55,8 @@ void AddRunToActiveArea(CQNL4Doc& document, CRun* run, bool selectItem) {
     ShowTreeItem(document, run->treeItem, selectItem);
     ShowRunSheet(*run);
 }
+
+namespace {
 
 // Files written for the desktop's viewer, removed when the program ends.
 class RunTextFileList {

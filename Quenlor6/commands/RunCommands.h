@@ -28,6 +28,9 @@ void ApplyNewRunDefaults(CQNL4Doc& document, CRun& run, NewRunKind kind);
 
 // Commands 32779, 32964, 33040: a run in the active area, its sheet shown. Null without an area.
 CRun* OnNewRun(CQNL4Doc& document, NewRunKind kind);
+// Appends a run to the active area: views refreshed, document modified, tree item shown, the
+// run's sheet opened.
+void AddRunToActiveArea(CQNL4Doc& document, CRun* run, bool selectItem);
 
 // Command 32808.
 void OnRunProperties(CRun& run);

@@ -2,6 +2,7 @@
 #include "OverlayTestSupport.h"
 
 #include "Quenlor6/commands/RunCommands.h"
+#include "Quenlor6/commands/RunImport.h"
 #include "Quenlor6/document/DocDialogHooks.h"
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/document/RunInputThemes.h"
@@ -355,4 +356,38 @@ TEST_F(RunCommands, LandscapeEditorOkReplacesTheRulesWithCopies) {
     ReplaceLandscapeEditRules(doc, doc.EditRules);
     ASSERT_EQ(doc.EditRules.size(), 2u);
     EXPECT_EQ(doc.EditRules[0]->ConstantValue, "91");
+}
+
+TEST_F(RunCommands, ImportRunAddsARunToTheActiveArea) {
+    Load(30);
+    const std::string log = folder.File("run.txt");
+    std::ofstream(log) << "#Run Log for Quenlor run: imported\nWIND_SPEED: 12\nWIND_DIRECTION: -1\n"
+                          "FLAMELENGTH:\nNUMBER_PROCESSORS: 4\n";
+    CRun* run = ImportRunFromFile(doc, log);
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(doc.ActiveArea->Runs.back(), run);
+    EXPECT_EQ(sheets.back(), run);
+    EXPECT_TRUE(host.modified);
+    EXPECT_EQ(run->inputs.windSpeed, 12);
+    EXPECT_EQ(run->inputs.windMode, 1);
+    EXPECT_TRUE(run->outputs.flameLength);
+    EXPECT_EQ(run->outputs.processors, 4);
+    EXPECT_TRUE(run->inputs.noConditioning);
+
+    const size_t runs = doc.ActiveArea->Runs.size();
+    const std::string missing = folder.File("none.txt");
+    EXPECT_EQ(ImportRunFromFile(doc, missing), nullptr);
+    EXPECT_EQ(ui->Calls().back().text, "Error opening " + missing + " as input");
+    const std::string blank = folder.File("blank.txt");
+    std::ofstream(blank) << " #Run Log for Quenlor run: x\n";
+    EXPECT_EQ(ImportRunFromFile(doc, blank), nullptr);
+    EXPECT_EQ(ui->Calls().back().text, "Error: Unrecognized header line in import file:\n" + blank);
+    EXPECT_EQ(doc.ActiveArea->Runs.size(), runs);
+
+    // The command picks the file first; cancelling imports nothing.
+    OnImportRun(doc);
+    EXPECT_EQ(doc.ActiveArea->Runs.size(), runs);
+    ui->paths.push_back(log);
+    OnImportRun(doc);
+    EXPECT_EQ(doc.ActiveArea->Runs.size(), runs + 1);
 }
