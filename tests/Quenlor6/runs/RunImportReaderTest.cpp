@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -226,6 +227,77 @@ TEST_F(RunImportReader, FireGrowthSettings) {
                              "7 16 1000 1959\n7 17 1000 1959\n"),
                        path, hostile);
     EXPECT_EQ(hostile.vantrel.burnPeriods.size(), 3u);
+}
+
+} // namespace
+
+namespace {
+
+// Runs written as the basic engine's inputs file read back to the same settings.
+TEST_F(RunImportReader, BasicInputsFileRoundTrip) {
+    std::ofstream(folder / "w.wxs") << RawsBlock(48);
+    std::ofstream(folder / "m.fms") << "0 3 4 5 70 100\n";
+    struct Case {
+        const char* name;
+        std::function<void(CRun&)> setUp;
+    } cases[] = {
+        {"fixed wind", [](CRun& r) { r.inputs.windSpeed = 10, r.inputs.windDirection = 45; }},
+        {"uphill", [](CRun& r) { r.inputs.windMode = 1, r.inputs.windDirection = 30; }},
+        {"downhill", [](CRun& r) { r.inputs.windMode = 3, r.inputs.windDirection = 90; }},
+        {"outputs and processors",
+         [](CRun& r) {
+             r.outputs.flameLength = r.outputs.spreadRate = r.outputs.intensity = r.outputs.crownState = true;
+             r.outputs.fuelMoisture1000 = r.outputs.maxSpot = r.outputs.crownFractionBurned = true;
+             r.outputs.processors = 6;
+             r.inputs.foliarMoisture = 90;
+             r.inputs.customFuelsFile = "/data/custom fuels.fmd";
+         }},
+        {"conditioning from a stream",
+         [this](CRun& r) {
+             r.inputs.noConditioning = false;
+             r.inputs.useWeatherStream = true;
+             r.inputs.weatherStreamFile = (folder / "w.wxs").string();
+             r.inputs.fuelMoistureFile = (folder / "m.fms").string();
+             r.inputs.conditioningStart = OleDateTime(2019, 7, 1, 3, 0, 0);
+             r.inputs.conditioningEnd = OleDateTime(2019, 7, 2, 13, 0, 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        CRun original;
+        original.outputs.processors = 4;
+        c.setUp(original);
+        std::string text, error;
+        ASSERT_TRUE(original.BuildQuenlorInputsText(text, error)) << c.name << ": " << error;
+        CRun imported;
+        ui->messageAnswers = {platform::MsgResult::Yes, platform::MsgResult::Yes};
+        ASSERT_EQ(ReadImportSettings(Lines(text), path, imported), 0) << c.name;
+        const CRunInputs& a = original.inputs;
+        const CRunInputs& b = imported.inputs;
+        EXPECT_EQ(b.windMode, a.windMode) << c.name;
+        EXPECT_EQ(b.windDirection, a.windDirection) << c.name;
+        EXPECT_EQ(b.windSpeed, a.windSpeed) << c.name;
+        EXPECT_DOUBLE_EQ(b.foliarMoisture, a.foliarMoisture) << c.name;
+        EXPECT_EQ(b.customFuelsFile, a.customFuelsFile) << c.name;
+        EXPECT_EQ(b.noConditioning, a.noConditioning) << c.name;
+        EXPECT_EQ(b.conditioningStart, a.conditioningStart) << c.name;
+        EXPECT_EQ(b.conditioningEnd, a.conditioningEnd) << c.name;
+        EXPECT_EQ(b.useWeatherStream, a.useWeatherStream) << c.name;
+        const CRunOutputs& x = original.outputs;
+        const CRunOutputs& y = imported.outputs;
+        EXPECT_EQ(y.flameLength, x.flameLength) << c.name;
+        EXPECT_EQ(y.spreadRate, x.spreadRate) << c.name;
+        EXPECT_EQ(y.crownState, x.crownState) << c.name;
+        EXPECT_EQ(y.fuelMoisture1000, x.fuelMoisture1000) << c.name;
+        EXPECT_EQ(y.maxSpot, x.maxSpot) << c.name;
+        EXPECT_EQ(y.crownFractionBurned, x.crownFractionBurned) << c.name;
+        EXPECT_EQ(y.processors, x.processors) << c.name;
+        if (!a.noConditioning) {
+            EXPECT_EQ(b.weatherStreamFile, path + ".wxs");
+            WxStream stream;
+            EXPECT_GT(stream.Read(b.weatherStreamFile), 0);
+            EXPECT_EQ(b.fuelMoistureFile, path + ".fms");
+        }
+    }
 }
 
 } // namespace
