@@ -310,6 +310,7 @@ CHeaderData MakeLcpHeader(const LcpWriteSource& source) {
         header.UnitCodes[i] = doc.UnitCodes[i];
         header.LayerFiles[i] = doc.LayerFiles[i];
     }
+    header.Description = doc.Description;
     // The band loader holds these layers in azimuth degrees and percent; cells are written as held.
     if (header.UnitCodes[2] == 0 || header.UnitCodes[2] == 1)
         header.UnitCodes[2] = 2;

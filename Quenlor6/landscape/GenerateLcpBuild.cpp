@@ -1,0 +1,229 @@
+#include "Quenlor6/landscape/GenerateLcpBuild.h"
+
+#include "Quenlor6/common/HeaderData.h"
+#include "Quenlor6/landscape/LandscapeWriters.h"
+#include "Quenlor6/themes/Theme.h"
+#include "platform/core/CFormat.h"
+#include "platform/core/Ui.h"
+
+#include <ogr_spatialref.h>
+
+#include <cctype>
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+using platform::Format;
+
+namespace {
+
+const char* const unitLists[8][4] = {
+    {"Meters", "Feet", nullptr, nullptr},       {"Degrees", "Percent", nullptr, nullptr},
+    {"Degrees", nullptr, nullptr, nullptr},     {"Class", nullptr, nullptr, nullptr},
+    {"Percent", nullptr, nullptr, nullptr},     {"Meters", "Feet", "Meters*10", "Feet*10"},
+    {"Meters", "Feet", "Meters*10", "Feet*10"}, {"kg/m3", "lb/ft3", "kg/m3*100", "lb/ft3*1000"},
+};
+const char* const themeNames[8] = {"Elevation",
+                                   "Slope",
+                                   "Aspect",
+                                   "Fuel Model",
+                                   "Canopy Cover",
+                                   "Stand Height",
+                                   "Canopy Base Height",
+                                   "Canopy Bulk Density"};
+
+bool EndsWithLcp(const std::string& path) {
+    if (path.size() < 3)
+        return false;
+    std::string tail = path.substr(path.size() - 3);
+    for (char& c : tail)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return tail == "lcp";
+}
+
+std::string WktFromPrj(const std::string& path) {
+    std::ifstream in(path);
+    if (!in)
+        return {};
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string lines = text.str();
+    const char* list[] = {lines.c_str(), nullptr};
+    OGRSpatialReference reference;
+    if (reference.importFromESRI(const_cast<char**>(list)) != OGRERR_NONE)
+        return {};
+    char* wkt = nullptr;
+    std::string result;
+    if (reference.exportToWkt(&wkt) == OGRERR_NONE && wkt)
+        result = wkt;
+    CPLFree(wkt);
+    return result;
+}
+
+} // namespace
+
+GenerateLcpSettings::GenerateLcpSettings() {
+    const double defaults[8] = {0, 0, 0, 1, 50, 15, 1.0, 0.2};
+    for (int i = 0; i < 8; ++i)
+        themes[i].value = defaults[i];
+}
+
+const char* GenerateLcpUnitText(int theme, int units) {
+    if (theme < 0 || theme >= 8 || units < 0 || units >= 4 || !unitLists[theme][units])
+        return "";
+    return unitLists[theme][units];
+}
+
+const char* GenerateLcpGridUnitText(int units) {
+    static const char* const texts[3] = {"Meters", "Feet", "Kilometers"};
+    return units >= 0 && units < 3 ? texts[units] : "";
+}
+
+int BuildLandscape(const GenerateLcpSettings& settings, const std::string& outputPath) {
+    platform::Ui& ui = platform::GetUi();
+    const GenerateLcpGrid& g = settings.grid;
+    const bool crown = settings.includeCrown;
+    const int themeCount = crown ? 8 : 5;
+    const double distanceFactor = settings.gridUnits == 2 ? 1000.0 : 1.0;
+    const int columns = g.columns, rows = g.rows;
+    const double cell = g.cellSize * distanceFactor;
+    const double west = g.lowerLeftX * distanceFactor, south = g.lowerLeftY * distanceFactor;
+
+    CHeaderData header;
+    header.CrownFuelFlag = crown ? CHeaderData::FuelsPresent : CHeaderData::FuelsAbsent;
+    header.GroundFuelFlag = CHeaderData::FuelsAbsent;
+    header.Latitude = static_cast<int32_t>(std::trunc(g.latitude));
+    header.LinearUnit = settings.gridUnits;
+    header.CellWidth = header.CellHeight = cell;
+    header.Columns = columns;
+    header.Rows = rows;
+    header.Description = settings.description;
+    header.UnitCodes[0] = static_cast<int16_t>(settings.themes[0].units);
+    header.UnitCodes[1] = static_cast<int16_t>(settings.themes[1].units);
+    header.UnitCodes[2] = 2;
+    header.UnitCodes[3] = static_cast<int16_t>(settings.themes[3].units);
+    header.UnitCodes[4] = 1;
+    double factors[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+    for (int i = 5; i < 8; ++i) {
+        header.UnitCodes[i] = static_cast<int16_t>(settings.themes[i].units);
+        if (!crown)
+            continue;
+        // Heights are stored in tenths, bulk density in hundredths (kg/m3) or thousandths (lb/ft3).
+        switch (settings.themes[i].units) {
+        case 0:
+            header.UnitCodes[i] = 1;
+            factors[i] = i == 7 ? 100 : 10;
+            break;
+        case 1:
+            header.UnitCodes[i] = 2;
+            factors[i] = i == 7 ? 1000 : 10;
+            break;
+        case 2:
+            header.UnitCodes[i] = 3;
+            break;
+        case 3:
+            header.UnitCodes[i] = 4;
+            break;
+        default:
+            break;
+        }
+    }
+
+    // Every theme as a grid on the definition: its file's cells or its constant, scaled.
+    std::vector<std::unique_ptr<CTheme>> made(8);
+    std::string projection = g.projectionText;
+    std::vector<float> cells(static_cast<size_t>(std::max(0, columns)) *
+                             static_cast<size_t>(std::max(0, rows)));
+    if (cells.empty()) {
+        ui.Message("Error, the grid definition has no cells.");
+        return -4;
+    }
+    for (int i = 0; i < themeCount; ++i) {
+        const GenerateLcpTheme& t = settings.themes[i];
+        std::unique_ptr<CTheme> loaded;
+        if (!t.constant && !t.useSource && !t.gridPath.empty()) {
+            loaded = std::make_unique<CTheme>();
+            // A grid that does not load stops the build rather than being written as no data.
+            if (loaded->LoadGridFile(i, t.gridPath) != 1) {
+                ui.Message(Format("Error opening %s", t.gridPath.c_str()));
+                return -4;
+            }
+            header.LayerFiles[i] = t.gridPath;
+            if (projection.empty())
+                projection = loaded->ProjectionText;
+        }
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c) {
+                double v = t.value;
+                if (loaded) {
+                    const float raw = r < loaded->Rows && c < loaded->Columns ? loaded->GetCellValue(c, r)
+                                                                              : loaded->NoDataValue;
+                    v = raw == loaded->NoDataValue ? -9999.0 : raw;
+                }
+                if (v != -9999.0)
+                    v *= factors[i];
+                const double stored = std::trunc(v);
+                // A value the file cannot hold is refused rather than cut to its low 16 bits.
+                if (stored < -32768.0 || stored > 32767.0) {
+                    ui.Message(Format("The %s value %g does not fit in a landscape file (-32768 to 32767).",
+                                      themeNames[i], v));
+                    return -4;
+                }
+                cells[static_cast<size_t>(r) * columns + c] = static_cast<float>(stored);
+            }
+        made[i] = std::make_unique<CTheme>();
+        made[i]->CreateFromFloatGrid(themeNames[i], south, west, cell, cell, rows, columns, -9999.0f,
+                                     cells.data(), 0, i);
+    }
+
+    // The confirmation lists each theme's range.
+    int32_t low[8] = {}, high[8] = {};
+    for (int i = 0; i < themeCount; ++i) {
+        int32_t count = 0, values[100] = {};
+        BuildLcpThemeSummary(*made[i], high[i], low[i], count, values, 1.0f, nullptr);
+    }
+    std::string text = Format(
+        "%s will be created with the following attributes:\n\nLatitude: %ld  Grid Units: %s  "
+        "Cell Size: %f Rows: %ld  Columns %ld\nLower Left X: %f  Lower Left Y: %f\nThemes:\n",
+        outputPath.c_str(), static_cast<long>(header.Latitude), GenerateLcpGridUnitText(settings.gridUnits),
+        cell, static_cast<long>(rows), static_cast<long>(columns), west, south);
+    const char* labels[8] = {"Elevation", "Slope", "Aspect", "Fuels", "Cover", "Height", "Base", "Density"};
+    for (int i = 0; i < themeCount; ++i) {
+        const char* units = GenerateLcpUnitText(i, settings.themes[i].units);
+        if (i < 5)
+            text += Format("\t%s\tRange: %ld - %ld\tUnits: %s\n", labels[i], static_cast<long>(low[i]),
+                           static_cast<long>(high[i]), units);
+        else
+            text += Format("\t%s\tRange: %.4f - %.4f\tUnits: %s\n", labels[i], low[i] / factors[i],
+                           high[i] / factors[i], units);
+    }
+    text += "\nProceed with Landscape File creation?";
+    if (ui.Message(text, "Quenlor6", platform::MsgButtons::OkCancel) != platform::MsgResult::Ok)
+        return -7;
+
+    if (!settings.projectionFile.empty()) {
+        const std::string fromFile = WktFromPrj(settings.projectionFile);
+        if (!fromFile.empty())
+            projection = fromFile;
+    }
+    if (!EndsWithLcp(outputPath)) {
+        ui.Message("Writing a GeoTIFF landscape is not available yet; choose an .lcp file.");
+        return -6;
+    }
+    LcpWriteSource source;
+    source.Header = &header;
+    for (int i = 0; i < themeCount; ++i)
+        source.Themes[i] = made[i].get();
+    source.ReadRect = source.SizeRect = CellRect{0, 0, columns - 1, rows - 1};
+    source.West = west;
+    source.South = south;
+    source.Projection = projection;
+    const std::string error = WriteLandscapeLcpFile(source, outputPath);
+    if (!error.empty()) {
+        ui.Message(error);
+        return -5;
+    }
+    return 0;
+}

@@ -1,0 +1,167 @@
+// The build of a new .lcp from constants and grids: its bytes, header, confirmation and what GDAL
+// reads back.
+#include "Quenlor6/landscape/GenerateLcpBuild.h"
+#include "Quenlor6/common/HeaderData.h"
+#include "platform/core/Ui.h"
+
+#include <gtest/gtest.h>
+
+#include <gdal_priv.h>
+#include <ogr_spatialref.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+namespace {
+
+class GenerateLcpBuildTest : public ::testing::Test {
+protected:
+    GenerateLcpBuildTest() {
+        GDALAllRegister();
+        folder = std::filesystem::temp_directory_path() /
+                 ("lcpbuild-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder);
+        for (auto& t : settings.themes)
+            t.constant = true;
+        settings.grid.columns = 4;
+        settings.grid.rows = 3;
+        settings.grid.cellSize = 30;
+        settings.grid.lowerLeftX = 600000;
+        settings.grid.lowerLeftY = 4880000;
+        settings.themes[0].value = 1234;
+        settings.themes[1].value = 12;
+        settings.themes[2].value = 270;
+        settings.themes[3].value = 102;
+        settings.themes[4].value = 40;
+    }
+    ~GenerateLcpBuildTest() override { std::filesystem::remove_all(folder); }
+
+    std::string Path(const std::string& name) const { return (folder / name).string(); }
+    static std::string Bytes(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    static int16_t Cell(const std::string& bytes, size_t offset) {
+        return static_cast<int16_t>(static_cast<uint8_t>(bytes[offset]) |
+                                    (static_cast<uint8_t>(bytes[offset + 1]) << 8));
+    }
+
+    std::filesystem::path folder;
+    platform::ScopedRecordingUi ui;
+    GenerateLcpSettings settings;
+};
+
+} // namespace
+
+TEST_F(GenerateLcpBuildTest, AllConstantLandscapeBytesAndHeader) {
+    for (const bool crown : {false, true}) {
+        SCOPED_TRACE(crown);
+        settings.includeCrown = crown;
+        settings.grid.latitude = crown ? -33.9 : 45.7;
+        const std::string path = Path(crown ? "crown.lcp" : "plain.LCP");
+        ui->Clear();
+        ASSERT_EQ(0, BuildLandscape(settings, path)) << (ui->Messages().empty() ? "" : ui->Messages()[0]);
+        const std::string bytes = Bytes(path);
+        const size_t perCell = crown ? 16 : 10;
+        ASSERT_EQ(7316u + 12 * perCell, bytes.size());
+        const int16_t expected[8] = {1234, 12, 270, 102, 40, 150, 10, 20};
+        for (size_t cell = 0; cell < 12; ++cell)
+            for (size_t band = 0; band < perCell / 2; ++band)
+                EXPECT_EQ(expected[band], Cell(bytes, 7316 + cell * perCell + band * 2));
+        CHeaderData header;
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        ASSERT_EQ(0, header.Read(file));
+        std::fclose(file);
+        EXPECT_EQ(crown ? -33 : 45, header.Latitude);
+        EXPECT_EQ(crown ? 21 : 20, header.CrownFuelFlag);
+        for (int i = 0; i < (crown ? 8 : 5); ++i) {
+            EXPECT_EQ(expected[i], header.Layers[i].Low) << i;
+            EXPECT_EQ(expected[i], header.Layers[i].High) << i;
+            EXPECT_EQ(1, header.Layers[i].ValueCount) << i;
+        }
+        if (crown) {
+            EXPECT_EQ(1, header.UnitCodes[5]); // metres, stored in tenths
+            const std::string confirmation = ui->Calls().front().text;
+            EXPECT_NE(std::string::npos,
+                      confirmation.find("\tHeight\tRange: 15.0000 - 15.0000\tUnits: Meters\n"));
+            EXPECT_NE(std::string::npos,
+                      confirmation.find("\tElevation\tRange: 1234 - 1234\tUnits: Meters\n"));
+        }
+    }
+}
+
+TEST_F(GenerateLcpBuildTest, KilometresGdalReadsAndRefusals) {
+    settings.gridUnits = 2;
+    settings.grid.cellSize = 0.03;
+    settings.grid.lowerLeftX = 600;
+    settings.grid.lowerLeftY = 4880;
+    OGRSpatialReference utm;
+    utm.importFromEPSG(32611);
+    char* wkt = nullptr;
+    utm.exportToWkt(&wkt);
+    settings.grid.projectionText = wkt;
+    CPLFree(wkt);
+    const std::string path = Path("km.lcp");
+    ASSERT_EQ(0, BuildLandscape(settings, path));
+    CHeaderData header;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_EQ(0, header.Read(file));
+    std::fclose(file);
+    EXPECT_EQ(2, header.LinearUnit);
+    EXPECT_DOUBLE_EQ(30, header.CellWidth);
+
+    GDALDataset* data = static_cast<GDALDataset*>(GDALOpen(path.c_str(), GA_ReadOnly));
+    ASSERT_NE(nullptr, data);
+    EXPECT_EQ(5, data->GetRasterCount());
+    EXPECT_EQ(GDT_Int16, data->GetRasterBand(1)->GetRasterDataType());
+    double transform[6] = {};
+    ASSERT_EQ(CE_None, data->GetGeoTransform(transform));
+    EXPECT_DOUBLE_EQ(600000, transform[0]);
+    EXPECT_DOUBLE_EQ(30, transform[1]);
+    EXPECT_DOUBLE_EQ(4880090, transform[3]);
+    const OGRSpatialReference* read = data->GetSpatialRef();
+    ASSERT_NE(nullptr, read);
+    EXPECT_TRUE(read->IsSame(&utm));
+    EXPECT_STREQ("Elevation", data->GetRasterBand(1)->GetDescription());
+    GDALClose(data);
+
+    // Declined, out of 16 bits, a grid that does not load: nothing written.
+    ui->messageAnswers.push_back(platform::MsgResult::Cancel);
+    EXPECT_EQ(-7, BuildLandscape(settings, Path("declined.lcp")));
+    EXPECT_FALSE(std::filesystem::exists(Path("declined.lcp")));
+    settings.themes[0].value = 40000;
+    EXPECT_EQ(-4, BuildLandscape(settings, Path("big.lcp")));
+    EXPECT_NE(std::string::npos, ui->Messages().back().find("Elevation value 40000"));
+    settings.themes[0].value = 10;
+    settings.themes[1].constant = false;
+    settings.themes[1].gridPath = Path("missing.asc");
+    EXPECT_EQ(-4, BuildLandscape(settings, Path("missing.lcp")));
+    EXPECT_EQ("Error opening " + Path("missing.asc"), ui->Messages().back());
+    EXPECT_FALSE(std::filesystem::exists(Path("missing.lcp")));
+}
+
+TEST_F(GenerateLcpBuildTest, GridCellsComeFromTheirFile) {
+    const std::string grid = Path("slope.asc");
+    std::ofstream(grid)
+        << "NCOLS 4\nNROWS 3\nXLLCORNER 600000\nYLLCORNER 4880000\nCELLSIZE 30\nNODATA_VALUE -1\n"
+           "1 2 3 4\n5 6 -1 8\n9 10 11 12\n";
+    settings.themes[1].constant = false;
+    settings.themes[1].gridPath = grid;
+    ASSERT_EQ(0, BuildLandscape(settings, Path("grid.lcp")));
+    const std::string bytes = Bytes(Path("grid.lcp"));
+    const int16_t slopes[12] = {1, 2, 3, 4, 5, 6, -9999, 8, 9, 10, 11, 12};
+    for (size_t cell = 0; cell < 12; ++cell)
+        EXPECT_EQ(slopes[cell], Cell(bytes, 7316 + cell * 10 + 2)) << cell;
+    CHeaderData header;
+    std::FILE* file = std::fopen(Path("grid.lcp").c_str(), "rb");
+    ASSERT_EQ(0, header.Read(file));
+    std::fclose(file);
+    EXPECT_EQ(1, header.Layers[1].Low);
+    EXPECT_EQ(12, header.Layers[1].High);
+    EXPECT_EQ(11, header.Layers[1].ValueCount);
+    EXPECT_EQ(grid, header.LayerFiles[1]);
+}
