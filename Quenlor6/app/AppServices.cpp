@@ -186,7 +186,7 @@ std::string AppServices::HelpAddress(int topic) const {
 }
 
 void AppServices::ShowHelpTopic(int topic) const {
-    platform::GetUi().ShellOpen(HelpAddress(topic));
+    platform::ShellOpenOrSay(HelpAddress(topic));
 }
 
 bool AppServices::WritePrjFile(const std::string& dataPath, const std::string& projection) {

@@ -5,6 +5,7 @@
 #include "Quenlor6/commands/KmzExport.h"
 #include "Quenlor6/commands/LandscapeCommands.h"
 #include "Quenlor6/commands/OverlayCommands.h"
+#include "Quenlor6/commands/RasterFromVector.h"
 #include "Quenlor6/commands/RunCommands.h"
 #include "Quenlor6/commands/RunImport.h"
 #include "Quenlor6/commands/ThemeCommands.h"
@@ -14,6 +15,7 @@
 #include "Quenlor6/document/WorkArea.h"
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/tree/TreeModel.h"
+#include "platform/core/Ui.h"
 
 #include <utility>
 #include <vector>
@@ -124,6 +126,8 @@ void RegisterStandardDocCommands() {
         OnDeleteWindVectorTheme(c.Doc, c.Caret->WindVectorTheme, c.Caret->Run != nullptr, c.CaretText,
                                 c.CaretItem, c.CaretText);
     });
+    RegisterDocCommand(CreateRasterTheme,
+                       [](DocCommandContext& c) { OnCreateRasterTheme(c.Doc, *c.Caret->VectorTheme); });
     RegisterDocCommand(SaveVectorThemeAs,
                        [](DocCommandContext& c) { OnSaveVectorThemeAs(c.Doc, *c.Caret->VectorTheme); });
     RegisterDocCommand(SaveContourAs,
@@ -168,6 +172,12 @@ bool IsDocCommandAvailable(int id) {
         return hasSheet(2);
     case RunProperties:
         return static_cast<bool>(hooks.ShowRunSheet);
+    case CreateRasterTheme:
+        return static_cast<bool>(hooks.ChooseRasterField);
+    case Skyfetch:
+        return IsDownloadToolPresent("Skyfetch");
+    case OpenText:
+        return platform::GetUi().CanOpenDocuments();
     default:
         return true;
     }

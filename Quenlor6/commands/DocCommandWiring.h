@@ -4,6 +4,7 @@
 
 void RegisterStandardDocCommands();
 
-// Whether the window or dialog behind a command is there: its opener is installed (and, for the
-// new-run commands, a sheet for the run's kind). A command that is not available is greyed.
+// Whether the window, dialog or program behind a command is there: its opener is installed (and,
+// for the new-run commands, a sheet for the run's kind), the download tool's program exists, the
+// desktop can open a document. A command that is not available is greyed.
 bool IsDocCommandAvailable(int id);

@@ -288,7 +288,7 @@ std::string OnOpenRunText(CQNL4Doc& document, const platform::MemFile& text, con
         return {};
     }
     RunTextFiles().Add(path);
-    GetUi().ShellOpen(path);
+    platform::ShellOpenOrSay(path);
     return path;
 }
 

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+#include <unistd.h>
+
 namespace {
 
 struct DatasetCloser {
@@ -63,10 +65,41 @@ std::vector<std::string> MakeSkyfetchArguments(const CQNL4Doc& document) {
     return MakeLandscapeExtentArguments(document.LandscapeFile);
 }
 
+namespace {
+
+std::string& ToolFolder() {
+    static std::string folder;
+    return folder;
+}
+
+} // namespace
+
+void SetDownloadToolFolder(const std::string& folder) {
+    ToolFolder() = folder;
+}
+
+std::string DownloadToolPath(const std::string& name) {
+    const std::string& folder = ToolFolder();
+    return platform::JoinPath(folder.empty() ? platform::ProgramFolder() : folder, name);
+}
+
+bool IsDownloadToolPresent(const std::string& name) {
+    const std::string path = DownloadToolPath(name);
+    return platform::FileExists(path) && access(path.c_str(), X_OK) == 0;
+}
+
 std::string SkyfetchProgramPath() {
-    return platform::JoinPath(platform::ProgramFolder(), "Skyfetch");
+    return DownloadToolPath("Skyfetch");
+}
+
+void StartDownloadTool(const std::string& name, const std::vector<std::string>& args) {
+    const std::string path = DownloadToolPath(name);
+    if (!platform::GetUi().StartProgram(path, args))
+        platform::GetUi().Message(
+            platform::Format("%s could not be started:\n%s", name.c_str(), path.c_str()), "Quenlor6",
+            platform::MsgButtons::Ok, platform::MsgIcon::Warning);
 }
 
 void OnLaunchSkyfetch(CQNL4Doc& document) {
-    platform::GetUi().StartProgram(SkyfetchProgramPath(), MakeSkyfetchArguments(document));
+    StartDownloadTool("Skyfetch", MakeSkyfetchArguments(document));
 }

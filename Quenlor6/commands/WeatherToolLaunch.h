@@ -16,8 +16,18 @@ std::vector<std::string> MakeLandscapeExtentArguments(const std::string& landsca
 // The arguments for the document: empty without a landscape or without a projection.
 std::vector<std::string> MakeSkyfetchArguments(const CQNL4Doc& document);
 
-// The weather tool beside the running program.
+// The download tools ("Terrafetch", "Skyfetch") live in one folder, beside the running program
+// unless the application names another.
+void SetDownloadToolFolder(const std::string& folder);
+std::string DownloadToolPath(const std::string& name);
+// The tool's program is there and may be run; its commands are greyed otherwise.
+bool IsDownloadToolPresent(const std::string& name);
+
+// The weather tool's program.
 std::string SkyfetchProgramPath();
 
-// Command 33105: starts the tool and does not wait; a missing tool goes unreported.
+// Command 33105: starts the tool and does not wait (greyed while the tool is missing). A start
+// that fails says so.
 void OnLaunchSkyfetch(CQNL4Doc& document);
+// Starts a download tool without arguments, saying so when it cannot be started.
+void StartDownloadTool(const std::string& name, const std::vector<std::string>& args = {});

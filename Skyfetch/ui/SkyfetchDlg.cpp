@@ -510,9 +510,9 @@ void CSkyfetchDlg::OnShowFileInExplorer() {
     if (!platform::FileExists(lastWrittenFile))
         return;
     // The desktop opens the folder; selecting the file in it is not portable.
-    platform::GetUi().ShellOpen(platform::GetFolder(lastWrittenFile));
+    platform::ShellOpenOrSay(platform::GetFolder(lastWrittenFile));
 }
 
 void CSkyfetchDlg::OnHelpButton() {
-    platform::GetUi().ShellOpen(setup.helpBaseUrl + "AnalysisCMDs/Sky_Fetch.htm");
+    platform::ShellOpenOrSay(setup.helpBaseUrl + "AnalysisCMDs/Sky_Fetch.htm");
 }

@@ -304,11 +304,11 @@ void CTerrafetchDlg::OnOpenFile() {
         platform::GetUi().Message("Lost track of last file I downloaded...", "Terrafetch");
         return;
     }
-    platform::GetUi().ShellOpen(lastSavedFile);
+    platform::ShellOpenOrSay(lastSavedFile);
 }
 
 void CTerrafetchDlg::OnHelpButton() {
-    platform::GetUi().ShellOpen(folders.helpBaseUrl + "AnalysisCMDs/Terra_Fetch.htm");
+    platform::ShellOpenOrSay(folders.helpBaseUrl + "AnalysisCMDs/Terra_Fetch.htm");
 }
 
 void CTerrafetchDlg::OnAbout() {

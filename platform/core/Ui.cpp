@@ -21,6 +21,16 @@ void SetUi(Ui* ui) {
     current.store(ui);
 }
 
+bool ShellOpenOrSay(const std::string& target) {
+    Ui& ui = GetUi();
+    if (ui.ShellOpen(target))
+        return true;
+    ui.Message("The system could not open\n" + target +
+                   "\nNo application is set up to open it, or it could not be started.",
+               "Quenlor6", MsgButtons::Ok, MsgIcon::Warning);
+    return false;
+}
+
 void RecordingUi::Record(Call call) {
     std::lock_guard lock(mutex);
     calls.push_back(std::move(call));

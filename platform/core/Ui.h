@@ -37,9 +37,15 @@ public:
     virtual std::optional<uint32_t> ChooseColour(uint32_t initial) = 0;
     // Opens a URL or a document with the desktop's default application.
     virtual bool ShellOpen(const std::string& target) = 0;
+    // Whether the desktop has a way to open documents at all (commands that only hand a file to
+    // the desktop are greyed without one).
+    virtual bool CanOpenDocuments() = 0;
     // Starts a program with an argument array, never through a shell; does not wait.
     virtual bool StartProgram(const std::string& program, const std::vector<std::string>& args) = 0;
 };
+
+// Opens a URL or a document through the Ui; when the desktop cannot, says so. True when opened.
+bool ShellOpenOrSay(const std::string& target);
 
 // The process-wide Ui. Until one is installed a RecordingUi that answers Ok/No/nothing is used,
 // so code run from tests or tools never blocks on a dialog.
@@ -67,6 +73,7 @@ public:
     std::optional<std::string> ChooseFolder(const std::string& title, const std::string& start) override;
     std::optional<uint32_t> ChooseColour(uint32_t initial) override;
     bool ShellOpen(const std::string& target) override;
+    bool CanOpenDocuments() override { return canOpenDocuments; }
     bool StartProgram(const std::string& program, const std::vector<std::string>& args) override;
 
     // Scripted answers, used first in, first out.
@@ -76,6 +83,7 @@ public:
     std::deque<std::optional<uint32_t>> colours;    // default none
     bool startResult = true;
     bool shellResult = true;
+    bool canOpenDocuments = true;
 
     std::vector<Call> Calls() const;
     std::vector<std::string> Messages() const; // texts of the Message calls, in order

@@ -7,6 +7,7 @@
 #include <wx/colordlg.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
+#include <wx/filefn.h>
 #include <wx/msgdlg.h>
 #include <wx/thread.h>
 #include <wx/utils.h>
@@ -191,6 +192,13 @@ bool WxUi::ShellOpen(const std::string& target) {
         ok = isUrl ? wxLaunchDefaultBrowser(ToWx(target)) : wxLaunchDefaultApplication(ToWx(target));
     });
     return ok;
+}
+
+bool WxUi::CanOpenDocuments() {
+    // wxLaunchDefaultApplication hands documents to xdg-open and has no other way on this desktop.
+    wxString path;
+    wxString found;
+    return wxGetEnv("PATH", &path) && wxFindFileInPath(&found, path, "xdg-open");
 }
 
 bool WxUi::StartProgram(const std::string& program, const std::vector<std::string>& args) {

@@ -25,6 +25,7 @@ public:
     std::optional<std::string> ChooseFolder(const std::string& title, const std::string& start) override;
     std::optional<uint32_t> ChooseColour(uint32_t initial) override;
     bool ShellOpen(const std::string& target) override;
+    bool CanOpenDocuments() override;
     bool StartProgram(const std::string& program, const std::vector<std::string>& args) override;
 
 private:

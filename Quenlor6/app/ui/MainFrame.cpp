@@ -5,6 +5,7 @@
 #include "Quenlor6/app/ui/PreferencesSheet.h"
 #include "Quenlor6/app/ui/QNL4App.h"
 #include "Quenlor6/app/ui/ShaderBar.h"
+#include "Quenlor6/commands/WeatherToolLaunch.h"
 #include "Quenlor6/commands/ui/CommandIds.h"
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/document/ui/ProjectDocument.h"
@@ -76,7 +77,7 @@ wxBitmap ToolPicture(const char* name) {
 
 // Commands of other windows and dialogs that are not part of the program yet.
 const int NotYetAvailable[] = {WxId(cmd::ExtractArchive), WxId(cmd::CreateLandscapeFile),
-                               WxId(cmd::PredefinedLegends)};
+                               WxId(cmd::PredefinedLegends), WxId(cmd::FilePrint)};
 
 // The "Preferences" sheet over the application's records and background picture.
 void ShowApplicationPreferences(wxWindow* frame) {
@@ -87,11 +88,17 @@ void ShowApplicationPreferences(wxWindow* frame) {
 }
 
 // The document's commands on the toolbar; they need an open project.
-const int ProjectCommands[] = {
-    WxId(cmd::FileSave),       WxId(cmd::FilePrint),      WxId(cmd::ZoomIn),       WxId(cmd::ZoomOut),
-    WxId(cmd::PointerZoomIn),  WxId(cmd::PointerZoomOut), WxId(cmd::Pan),          WxId(cmd::Back),
-    WxId(cmd::Forward),        WxId(cmd::Identify),       WxId(cmd::CreatePoints), WxId(cmd::CreateLines),
-    WxId(cmd::CreatePolygons), WxId(cmd::Measure),        WxId(cmd::CritiqueHtml), WxId(cmd::CritiquePdf)};
+const int ProjectCommands[] = {WxId(cmd::FileClose),     WxId(cmd::ZoomIn),         WxId(cmd::ZoomOut),
+                               WxId(cmd::PointerZoomIn), WxId(cmd::PointerZoomOut), WxId(cmd::Pan),
+                               WxId(cmd::Back),          WxId(cmd::Forward),        WxId(cmd::Identify),
+                               WxId(cmd::CreatePoints),  WxId(cmd::CreateLines),    WxId(cmd::CreatePolygons),
+                               WxId(cmd::Measure),       WxId(cmd::CritiqueHtml),   WxId(cmd::CritiquePdf)};
+
+// The download tools' commands and the program each starts.
+const std::pair<int, const char*> DownloadToolCommands[] = {
+    {WxId(cmd::LaunchTerrafetch), "Terrafetch"},
+    {WxId(cmd::LaunchTerrafetchLandscape), "Terrafetch"},
+    {WxId(cmd::LaunchSkyfetch), "Skyfetch"}};
 
 } // namespace
 
@@ -140,6 +147,13 @@ bool CMainFrame::OnCreate() {
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
     Bind(wxEVT_MENU, &CMainFrame::OnFileNew, this, WxId(cmd::FileNew));
     Bind(wxEVT_MENU, &CMainFrame::OnFileOpen, this, WxId(cmd::FileOpen));
+    Bind(wxEVT_MENU, &CMainFrame::OnFileClose, this, WxId(cmd::FileClose));
+    Bind(wxEVT_MENU, &CMainFrame::OnFileSave, this, WxId(cmd::FileSave));
+    Bind(wxEVT_MENU, &CMainFrame::OnFileSaveAs, this, WxId(cmd::FileSaveAs));
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateFileSave, this, WxId(cmd::FileSave));
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateFileSave, this, WxId(cmd::FileSaveAs));
+    for (const auto& [id, program] : DownloadToolCommands)
+        Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateDownloadTool, this, id);
     Bind(wxEVT_MENU, &CMainFrame::OnRecentFile, this, WxId(cmd::RecentFileFirst),
          WxId(cmd::RecentFileFirst) + cmd::RecentFileCount - 1);
     Bind(wxEVT_MENU, &CMainFrame::OnExit, this, WxId(cmd::AppExit));
@@ -417,6 +431,34 @@ void CMainFrame::OnFileOpen(wxCommandEvent&) {
         GetDocumentManager()->CreateDocument(wxString::FromUTF8(*path), wxDOC_SILENT);
 }
 
+void CMainFrame::OnFileClose(wxCommandEvent&) {
+    // The document asks its save question; No or a save closes the project window.
+    CQNL4WxDoc* project = GetActiveProject();
+    if (project && GetDocumentManager())
+        GetDocumentManager()->CloseDocument(project);
+}
+
+void CMainFrame::OnFileSave(wxCommandEvent&) {
+    if (CQNL4WxDoc* project = GetActiveProject())
+        project->Save();
+}
+
+void CMainFrame::OnFileSaveAs(wxCommandEvent&) {
+    if (CQNL4WxDoc* project = GetActiveProject())
+        project->SaveAs();
+}
+
+void CMainFrame::OnUpdateFileSave(wxUpdateUIEvent& event) {
+    // Greyed while the program has no project writer.
+    event.Enable(GetActiveProject() != nullptr && static_cast<bool>(CQNL4WxDoc::ProjectWriter));
+}
+
+void CMainFrame::OnUpdateDownloadTool(wxUpdateUIEvent& event) {
+    for (const auto& [id, program] : DownloadToolCommands)
+        if (id == event.GetId())
+            event.Enable(IsDownloadToolPresent(program));
+}
+
 void CMainFrame::OnRecentFile(wxCommandEvent& event) {
     wxDocManager* manager = GetDocumentManager();
     if (!manager || !manager->GetFileHistory())
@@ -433,18 +475,18 @@ void CMainFrame::OnExit(wxCommandEvent&) {
 }
 
 void CMainFrame::OnHelp(wxCommandEvent&) {
-    platform::GetUi().ShellOpen(wxGetApp().HelpBaseUrl);
+    platform::ShellOpenOrSay(wxGetApp().HelpBaseUrl);
 }
 
 void CMainFrame::OnHelpSuppressed(wxCommandEvent&) {}
 
 void CMainFrame::OnLaunchTerrafetch(wxCommandEvent&) {
-    // Started from the program folder with an argument array; a missing tool is not reported.
-    platform::GetUi().StartProgram(platform::JoinPath(platform::ProgramFolder(), "Terrafetch"), {});
+    // Started with an argument array; the command is greyed while the tool is missing.
+    StartDownloadTool("Terrafetch");
 }
 
 void CMainFrame::OnLaunchSkyfetch(wxCommandEvent&) {
-    platform::GetUi().StartProgram(platform::JoinPath(platform::ProgramFolder(), "Skyfetch"), {});
+    StartDownloadTool("Skyfetch");
 }
 
 bool CMainFrame::IsShaderBarShown() const {

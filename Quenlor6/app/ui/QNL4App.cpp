@@ -8,6 +8,7 @@
 #include "Quenlor6/app/ui/RunQuenlor6.h"
 #include "Quenlor6/commands/RunCommands.h"
 #include "Quenlor6/commands/UserShapes.h"
+#include "Quenlor6/commands/WeatherToolLaunch.h"
 #include "Quenlor6/commands/ui/CommandIds.h"
 #include "Quenlor6/commands/ui/DocCommandHandler.h"
 #include "Quenlor6/document/DocDialogHooks.h"
@@ -239,6 +240,7 @@ bool CQNL4App::InitInstance() {
     if (!FoldersGiven)
         Folders = DefaultStartupFolders();
     ApplyStartupFolders(*this, Folders);
+    SetDownloadToolFolder(Folders.ProgramFolder);
     if (ShowSplash)
         ShowSplashPicture();
 

@@ -8,6 +8,7 @@
 #include "Quenlor6/commands/UserShapes.h"
 #include "Quenlor6/commands/ui/CommandIds.h"
 #include "Quenlor6/commands/ui/ContourCommand.h"
+#include "Quenlor6/commands/ui/CreateRasterThemeDialog.h"
 #include "Quenlor6/commands/ui/ThemeDialogCommands.h"
 #include "Quenlor6/document/DocDialogHooks.h"
 #include "Quenlor6/document/QNL4Doc.h"
@@ -104,6 +105,7 @@ void RegisterAllOnce() {
     RegisterMapViewCommands();
     InstallContourCommands();
     InstallThemeDialogCommands();
+    InstallCreateRasterThemeDialog();
 }
 
 // Every id the document answers: the table's and the tree pop-ups' extra items.
@@ -207,7 +209,8 @@ public:
                 continue;
             }
             menu.Append(WxId(item.Command), wxString::FromUTF8(item.Text));
-            const bool served = IsHelpItem(item.Command) || item.Command == FileSave ||
+            const bool served = IsHelpItem(item.Command) ||
+                                (item.Command == FileSave && static_cast<bool>(CQNL4WxDoc::ProjectWriter)) ||
                                 (IsDocCommandServed(item.Command) && IsDocCommandAvailable(item.Command));
             menu.Enable(WxId(item.Command), served && !greyed.count(item.Command));
         }
@@ -328,11 +331,6 @@ private:
     }
 
     void OnUpdate(wxUpdateUIEvent& event) {
-        // Pop-up menus grey their own items.
-        if (auto* menu = dynamic_cast<wxMenu*>(event.GetEventObject()); menu && !menu->GetMenuBar()) {
-            event.Skip();
-            return;
-        }
         const int id = SystemCommandId(event.GetId());
         CQNL4Doc& project = doc.Doc();
         MapModeTarget* map = GetMapModeTarget(project);
@@ -342,6 +340,15 @@ private:
                                 legend && legend->IsShown(), AppEnable3D());
         const CommandUpdate update = GetCommandUpdate(id, state);
         const bool served = IsDocCommandServed(id) && IsDocCommandAvailable(id);
+        // Pop-up menus grey their own items; only a command that could do nothing there (no
+        // window behind it, or the precondition of its handler unmet) is greyed here too.
+        if (auto* menu = dynamic_cast<wxMenu*>(event.GetEventObject()); menu && !menu->GetMenuBar()) {
+            if (!served || (update.SetsEnabled && !update.Enabled))
+                event.Enable(false);
+            else
+                event.Skip();
+            return;
+        }
         if (update.SetsEnabled || !served)
             event.Enable(served && update.Enabled);
         if (update.SetsCheck)

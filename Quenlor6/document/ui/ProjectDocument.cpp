@@ -6,9 +6,11 @@
 #include "platform/core/Ui.h"
 
 #include <cstring>
+#include <optional>
 
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
+#include <wx/filefn.h>
 #include <wx/image.h>
 #include <wx/settings.h>
 #include <wx/utils.h>
@@ -172,6 +174,25 @@ bool CQNL4WxDoc::OnSaveModified() {
     default:
         return false;
     }
+}
+
+bool CQNL4WxDoc::SaveAs() {
+    platform::FileRequest request;
+    request.title = "Save As";
+    request.filter = "Quenlor Project Files (*.qnl)|*.qnl|All Files (*.*)|*.*||";
+    request.defaultExt = "qnl";
+    request.initialPath = GetFilename().utf8_string();
+    const std::optional<std::string> path = platform::GetUi().SaveFile(request);
+    if (!path || path->empty())
+        return false;
+    const wxString file = wxString::FromUTF8(*path);
+    if (!OnSaveDocument(file))
+        return false;
+    SetTitle(wxFileNameFromPath(file));
+    SetFilename(file, true);
+    if (wxDocManager* manager = GetDocumentManager())
+        manager->AddFileToHistory(file);
+    return true;
 }
 
 bool CQNL4WxDoc::DoOpenDocument(const wxString& file) {

@@ -55,6 +55,8 @@ public:
     bool OnSaveModified() override;
     bool DoOpenDocument(const wxString& file) override;
     bool DoSaveDocument(const wxString& file) override;
+    // Asks for the project file through the Ui seam (wx's own asks with a dialog of its own).
+    bool SaveAs() override;
 
     // The first view's panes, null without a view.
     MapPane* GetMapPane() const;

@@ -4,6 +4,7 @@
 #include "Quenlor6/commands/DocCommandWiring.h"
 #include "Quenlor6/commands/DocCommands.h"
 #include "Quenlor6/commands/UserShapes.h"
+#include "Quenlor6/commands/WeatherToolLaunch.h"
 #include "Quenlor6/document/DocDialogHooks.h"
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/themes/ContourTheme.h"
@@ -11,6 +12,9 @@
 #include "platform/core/Ui.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -38,6 +42,12 @@ TEST(DocCommandRouter, ACommandWithoutItsWindowIsGreyedUntilTheOpenerIsInstalled
          }},
         {doccmd::PointAttributes, [&] { hooks.ShowPointAttributes = [](CQNL4Doc&, double, double) {}; }},
         {doccmd::EditLandscape, [&] { hooks.EditLandscape = [](CQNL4Doc&) {}; }},
+        {doccmd::CreateRasterTheme,
+         [&] {
+             hooks.ChooseRasterField = [](CQNL4Doc&, CVectorTheme&) {
+                 return std::optional<RasterThemeChoice>();
+             };
+         }},
         {doccmd::LandscapeProperties,
          [&] { hooks.BuildLandscape = [](CQNL4Doc&) { return std::optional<std::string>(); }; }},
         {doccmd::AreaProperties, [&] { hooks.ShowProjectProperties = [](CQNL4Doc&, CQuenlor2WorkArea*) {}; }},
@@ -58,6 +68,43 @@ TEST(DocCommandRouter, ACommandWithoutItsWindowIsGreyedUntilTheOpenerIsInstalled
     // Commands this part serves itself are always there.
     EXPECT_TRUE(IsDocCommandAvailable(doccmd::ZoomIn));
     hooks = saved;
+}
+
+TEST(DocCommandRouter, ProgramsAndTheDesktopDecideTheirCommands) {
+    platform::ScopedRecordingUi ui;
+    ScratchFolder folder;
+    SetDownloadToolFolder(folder.Path());
+    // The weather tool must be there and runnable.
+    EXPECT_FALSE(IsDocCommandAvailable(doccmd::Skyfetch));
+    const std::string tool = folder.File("Skyfetch");
+    std::ofstream(tool) << "#!/bin/sh\n";
+    EXPECT_FALSE(IsDocCommandAvailable(doccmd::Skyfetch));
+    std::filesystem::permissions(tool, std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
+    EXPECT_TRUE(IsDocCommandAvailable(doccmd::Skyfetch));
+    EXPECT_EQ(SkyfetchProgramPath(), tool);
+    // A start that fails says so.
+    FakeDocumentHost host;
+    CQNL4Doc doc(&host);
+    ui->startResult = false;
+    OnLaunchSkyfetch(doc);
+    ASSERT_EQ(ui->Messages().size(), 1u);
+    EXPECT_NE(ui->Messages()[0].find(tool), std::string::npos);
+    SetDownloadToolFolder("");
+
+    // A run text's "Open" needs a desktop that opens documents; a failed open says so.
+    ui->canOpenDocuments = false;
+    EXPECT_FALSE(IsDocCommandAvailable(doccmd::OpenText));
+    ui->canOpenDocuments = true;
+    EXPECT_TRUE(IsDocCommandAvailable(doccmd::OpenText));
+    ui->Clear();
+    ui->shellResult = false;
+    EXPECT_FALSE(platform::ShellOpenOrSay("/tmp/run.txt"));
+    ASSERT_EQ(ui->Messages().size(), 1u);
+    EXPECT_NE(ui->Messages()[0].find("/tmp/run.txt"), std::string::npos);
+    ui->shellResult = true;
+    EXPECT_TRUE(platform::ShellOpenOrSay("/tmp/run.txt"));
+    EXPECT_EQ(ui->Messages().size(), 1u);
 }
 
 TEST(DocCommandRouter, TreeCommandsActOnlyOnTheirKind) {

@@ -16,7 +16,9 @@
 #include <gdal_priv.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <memory>
 
 namespace {
 
@@ -275,12 +277,22 @@ TEST_F(ThemeCommands, CreateRasterThemeBurnsThePolygonFieldIntoANewGridTheme) {
     CVectorTheme stands;
     ASSERT_EQ(stands.LoadShapefile(shp, doc.Projection, true), 1);
 
-    // A line theme and run perimeters are refused before any dialog.
-    CVectorTheme lines;
-    lines.ShapeType = 3;
-    EXPECT_FALSE(OnCreateRasterTheme(doc, lines, false));
-    EXPECT_FALSE(OnCreateRasterTheme(doc, stands, true));
-    EXPECT_EQ(ui->Messages().size(), 2u);
+    // Themes of other shape types and random-ignition perimeters are refused before any dialog.
+    int asked = 0;
+    GetDocDialogHooks().ChooseRasterField = [&asked](CQNL4Doc&, CVectorTheme&) {
+        ++asked;
+        return std::optional<RasterThemeChoice>();
+    };
+    for (int type : {3, 15, 25}) {
+        CVectorTheme other;
+        other.ShapeType = type;
+        EXPECT_FALSE(OnCreateRasterTheme(doc, other));
+    }
+    stands.FireRecords.resize(1);
+    EXPECT_FALSE(OnCreateRasterTheme(doc, stands));
+    stands.FireRecords.clear();
+    EXPECT_EQ(asked, 0);
+    ASSERT_EQ(ui->Messages().size(), 4u);
     EXPECT_EQ(ui->Messages()[0],
               "Can not create raster theme.\nVector theme must be a polygon theme and can not "
               "be Quenlor/Vantrel burn perimeters");
@@ -291,7 +303,7 @@ TEST_F(ThemeCommands, CreateRasterThemeBurnsThePolygonFieldIntoANewGridTheme) {
     const std::string asc = folder.File("age.asc");
     ui->Clear();
     ui->paths = {asc};
-    ASSERT_TRUE(OnCreateRasterTheme(doc, stands, false));
+    ASSERT_TRUE(OnCreateRasterTheme(doc, stands));
     ASSERT_EQ(doc.GridThemes.size(), baseThemes + 1);
     const CTheme* age = doc.GridThemes.back();
     EXPECT_EQ(age->LayerType, 10);
@@ -305,13 +317,128 @@ TEST_F(ThemeCommands, CreateRasterThemeBurnsThePolygonFieldIntoANewGridTheme) {
     EXPECT_FLOAT_EQ(age->GetCellValue(8, 7), 40.0f);
     EXPECT_FLOAT_EQ(age->GetCellValue(0, 7), -9999.0f);
     EXPECT_EQ(host.hints, std::vector<int>{HintListsChanged});
+    EXPECT_TRUE(host.modified);
     EXPECT_TRUE(ui->Messages().empty());
 
-    // A field the table does not have.
+    // A field the table does not have burns the polygon numbers; cancelling the file dialog
+    // adds nothing.
     GetDocDialogHooks().ChooseRasterField = [](CQNL4Doc&, CVectorTheme&) {
-        return std::optional<RasterThemeChoice>(RasterThemeChoice{"NONE", "x"});
+        return std::optional<RasterThemeChoice>(RasterThemeChoice{"NONE", "numbers"});
     };
-    EXPECT_FALSE(OnCreateRasterTheme(doc, stands, false));
-    EXPECT_EQ(ui->Messages().size(), 1u);
+    ui->paths = {std::nullopt, folder.File("numbers.asc")};
+    EXPECT_FALSE(OnCreateRasterTheme(doc, stands));
     EXPECT_EQ(doc.GridThemes.size(), baseThemes + 1);
+    ASSERT_TRUE(OnCreateRasterTheme(doc, stands));
+    const CTheme* numbers = doc.GridThemes.back();
+    EXPECT_FLOAT_EQ(numbers->GetCellValue(1, 1), 0.0f);
+    EXPECT_FLOAT_EQ(numbers->GetCellValue(8, 7), 1.0f);
+    EXPECT_FLOAT_EQ(numbers->GetCellValue(0, 0), -9999.0f);
+    EXPECT_TRUE(ui->Messages().empty());
+}
+
+namespace {
+
+// A polygon shape of rings given as they are (clockwise outer rings, counter-clockwise holes).
+std::unique_ptr<VectorShape> MakeShape(const std::vector<std::vector<std::pair<double, double>>>& rings) {
+    auto shape = std::make_unique<VectorShape>();
+    shape->Type = 5;
+    for (const auto& ring : rings) {
+        shape->PartStarts.push_back(shape->VertexCount());
+        for (const auto& [x, y] : ring) {
+            shape->X.push_back(x);
+            shape->Y.push_back(y);
+            shape->Z.push_back(0);
+        }
+    }
+    shape->ComputeBounds();
+    return shape;
+}
+
+// A clockwise square ring from (west, north) to (east, south).
+std::vector<std::pair<double, double>> Square(double west, double north, double east, double south) {
+    return {{west, north}, {east, north}, {east, south}, {west, south}, {west, north}};
+}
+
+std::vector<std::pair<double, double>> Reversed(std::vector<std::pair<double, double>> ring) {
+    return {ring.rbegin(), ring.rend()};
+}
+
+} // namespace
+
+TEST_F(ThemeCommands, RasterizingTruncatesTheGridAndLetsLaterRingsDecide) {
+    // Cells of 30 over 300 by 200 map units: 10 columns and 6 rows (200 / 30 = 6.67).
+    CVectorTheme theme;
+    theme.Name = "Stands";
+    theme.ShapeType = 5;
+    theme.SourcePath = folder.File("stands.shp");
+    // 0: columns 0-4 of rows 0-3; 1: over it, columns 3-6 of rows 2-4; 2: columns 8-9 of rows 0-5
+    // with a hole over columns 1-3 of rows 1-2; 3: a counter-clockwise ring alone over column 9 of
+    // rows 2-3, a hole.
+    theme.Shapes.push_back(MakeShape({Square(0, 200, 150, 80)}));
+    theme.Shapes.push_back(MakeShape({Square(90, 140, 210, 50)}));
+    theme.Shapes.push_back(MakeShape({Square(240, 200, 300, 20), Reversed(Square(30, 170, 120, 110))}));
+    theme.Shapes.push_back(MakeShape({Reversed(Square(270, 140, 300, 80))}));
+    std::vector<float> grid;
+    int rows = 0, columns = 0;
+
+    // Without an attribute table every cell is no-data.
+    ASSERT_TRUE(RasterizeVectorTheme(theme, "VAL", 30, 0, 200, 0, 300, grid, rows, columns));
+    EXPECT_EQ(columns, 10);
+    EXPECT_EQ(rows, 6);
+    ASSERT_EQ(grid.size(), 60u);
+    EXPECT_EQ(std::count(grid.begin(), grid.end(), -9999.0f), 60);
+
+    DBFHandle table = DBFCreate(folder.File("stands.dbf").c_str());
+    DBFAddField(table, "VAL", FTDouble, 12, 3);
+    DBFAddField(table, "CODE", FTInteger, 6, 0);
+    DBFAddField(table, "BURNT", FTLogical, 1, 0);
+    DBFAddField(table, "NAME", FTString, 12, 0);
+    const double values[4] = {1.25, 7.5, 3.0, 9.0};
+    for (int i = 0; i < 4; ++i) {
+        if (i == 1)
+            DBFWriteNULLAttribute(table, i, 0);
+        else
+            DBFWriteDoubleAttribute(table, i, 0, values[i]);
+        DBFWriteIntegerAttribute(table, i, 1, 10 + i);
+        DBFWriteLogicalAttribute(table, i, 2, 'T');
+        DBFWriteStringAttribute(table, i, 3, "x");
+    }
+    DBFClose(table);
+    EXPECT_EQ(RasterFieldNames(theme), (std::vector<std::string>{"VAL", "CODE", "BURNT"}));
+    EXPECT_EQ(RasterThemeName("Fuels", "FM"), "Fuels_FM");
+
+    const auto cell = [&](int column, int row) {
+        return grid[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column)];
+    };
+    struct Case {
+        std::string field;
+        float first, second, third; // the values of shapes 0 to 2
+    };
+    // A null number reads 0; logical fields give 0; no field of that exact name gives the numbers.
+    const Case cases[] = {{"VAL", 1.25f, 0.0f, 3.0f},
+                          {"CODE", 10.0f, 11.0f, 12.0f},
+                          {"BURNT", 0.0f, 0.0f, 0.0f},
+                          {"val", 0.0f, 1.0f, 2.0f},
+                          {"", 0.0f, 1.0f, 2.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        ASSERT_TRUE(RasterizeVectorTheme(theme, c.field, 30, 0, 200, 0, 300, grid, rows, columns));
+        EXPECT_EQ(cell(4, 0), c.first);
+        EXPECT_EQ(cell(0, 3), c.first);
+        // The later polygon over the earlier one.
+        EXPECT_EQ(cell(4, 2), c.second);
+        EXPECT_EQ(cell(6, 4), c.second);
+        // The third shape's hole clears what the first two gave.
+        EXPECT_EQ(cell(0, 0), c.first);
+        EXPECT_EQ(cell(1, 1), -9999.0f);
+        EXPECT_EQ(cell(3, 2), -9999.0f);
+        EXPECT_EQ(cell(9, 0), c.third);
+        // A lone counter-clockwise ring clears as a hole does.
+        EXPECT_EQ(cell(9, 2), -9999.0f);
+        EXPECT_EQ(cell(9, 5), c.third);
+    }
+    // Not one whole cell: a message and no grid.
+    EXPECT_FALSE(RasterizeVectorTheme(theme, "VAL", 300, 0, 200, 0, 300, grid, rows, columns));
+    EXPECT_TRUE(grid.empty());
+    EXPECT_EQ(ui->Messages().size(), 1u);
 }
