@@ -10,6 +10,7 @@
 #include "Quenlor6/app/ui/QNL4App.h"
 #include "Quenlor6/app/ui/ShaderBar.h"
 #include "Quenlor6/commands/DocCommands.h"
+#include "Quenlor6/commands/WeatherToolLaunch.h"
 #include "Quenlor6/commands/ui/CommandIds.h"
 #include "Quenlor6/commands/ui/CreateRasterThemeDialog.h"
 #include "Quenlor6/commands/ui/DocCommandHandler.h"
@@ -41,6 +42,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -611,4 +613,64 @@ TEST_F(CommandWalkTest, FileCloseClosesTheProjectWindowAfterTheSaveQuestion) {
     EXPECT_EQ(ui.Messages().size(), 2u);
     EXPECT_EQ(app->GetDocManager()->GetDocuments().size(), projects - 1);
     EXPECT_EQ(app->GetMainFrame()->GetActiveChildFrame(), child);
+}
+
+TEST_F(CommandWalkTest, SaveWaitsForTheProjectWriterAndPrintIsGreyed) {
+    wxToolBar* toolbar = app->GetMainFrame()->GetToolBar();
+    ASSERT_NE(toolbar, nullptr);
+    const auto enabled = [toolbar](int id) {
+        wxUpdateUIEvent update(WxId(id));
+        update.SetEventObject(toolbar);
+        toolbar->GetEventHandler()->ProcessEvent(update);
+        return !update.GetSetEnabled() || update.GetEnabled();
+    };
+    const auto writer = CQNL4WxDoc::ProjectWriter;
+    CQNL4WxDoc::ProjectWriter = nullptr;
+    EXPECT_FALSE(enabled(cmd::FileSave));
+    EXPECT_FALSE(enabled(cmd::FilePrint));
+
+    // With a writer, Save of a project never saved asks for its file through the Ui.
+    std::string written;
+    CQNL4WxDoc::ProjectWriter = [&written](CQNL4Doc&, const std::string& path) {
+        written = path;
+        return true;
+    };
+    EXPECT_TRUE(enabled(cmd::FileSave));
+    project->Modify(true);
+    ui.Clear();
+    ui.paths = {root + "/walked.qnl"};
+    wxCommandEvent save(wxEVT_TOOL, WxId(cmd::FileSave));
+    save.SetEventObject(toolbar);
+    toolbar->GetEventHandler()->ProcessEvent(save);
+    Pump(5);
+    CQNL4WxDoc::ProjectWriter = writer;
+    EXPECT_EQ(written, root + "/walked.qnl");
+    EXPECT_FALSE(project->IsModified());
+    EXPECT_EQ(project->GetFilename().utf8_string(), root + "/walked.qnl");
+}
+
+TEST_F(CommandWalkTest, DownloadToolsAreOfferedOnlyWhenTheirProgramIsThere) {
+    const auto enabled = [this](int id) {
+        wxUpdateUIEvent update(WxId(id));
+        update.SetEventObject(child->GetMenuBar()->FindItem(WxId(id))->GetMenu());
+        app->GetMainFrame()->GetEventHandler()->ProcessEvent(update);
+        return !update.GetSetEnabled() || update.GetEnabled();
+    };
+    const std::string tools = root + "/tools";
+    fs::create_directories(tools);
+    SetDownloadToolFolder(tools);
+    for (int id : {cmd::LaunchTerrafetch, cmd::LaunchTerrafetchLandscape, doccmd::Skyfetch})
+        EXPECT_FALSE(enabled(id)) << id;
+    for (const char* name : {"Terrafetch", "Skyfetch"}) {
+        std::ofstream(tools + "/" + name) << "#!/bin/sh\n";
+        fs::permissions(tools + "/" + name, fs::perms::owner_exec, fs::perm_options::add);
+    }
+    for (int id : {cmd::LaunchTerrafetch, cmd::LaunchTerrafetchLandscape, doccmd::Skyfetch})
+        EXPECT_TRUE(enabled(id)) << id;
+    ui.Clear();
+    Send(child, wxEVT_MENU, WxId(cmd::LaunchTerrafetchLandscape));
+    ASSERT_EQ(ui.Calls().size(), 1u);
+    EXPECT_EQ(ui.Calls()[0].kind, "StartProgram");
+    EXPECT_EQ(ui.Calls()[0].text, tools + "/Terrafetch");
+    SetDownloadToolFolder(platform::ProgramFolder());
 }
