@@ -6,8 +6,10 @@
 #include "platform/core/CFormat.h"
 #include "platform/core/Ui.h"
 
+#include <gdal_priv.h>
 #include <ogr_spatialref.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <fstream>
@@ -60,6 +62,38 @@ std::string WktFromPrj(const std::string& path) {
         result = wkt;
     CPLFree(wkt);
     return result;
+}
+
+struct DatasetCloser {
+    void operator()(GDALDataset* dataset) const { GDALClose(dataset); }
+};
+
+constexpr double FeetPerMetre = 3.2808;
+
+// A GeoTIFF landscape holds standard units: metres, degrees, tenths of a metre, hundredths of
+// kg/m3. Constants are converted like grid values so a constant in feet lands in metres.
+double GeoTiffValue(int theme, int units, double v) {
+    if (v == -9999.0)
+        return v;
+    switch (theme) {
+    case 0:
+        return units == 1 ? v / FeetPerMetre : v;
+    case 1:
+        return units == 1 ? std::floor(std::atan(v / 100.0) * 180.0 / 3.141592653589793 + 0.5) : v;
+    case 5:
+    case 6:
+        if (units == 1 || units == 3)
+            v /= FeetPerMetre;
+        return std::max(v, 0.0) * (units == 0 || units == 1 ? 10.0 : 1.0);
+    case 7:
+        if (units == 1)
+            v *= 16.0185;
+        else if (units == 3)
+            v *= 1.60185;
+        return std::max(v, 0.0) * (units == 0 || units == 1 ? 100.0 : 1.0);
+    default:
+        return v;
+    }
 }
 
 } // namespace
@@ -140,6 +174,22 @@ int BuildLandscape(const GenerateLcpSettings& settings, const std::string& outpu
         ui.Message("Error, the grid definition has no cells.");
         return -4;
     }
+    const bool lcp = EndsWithLcp(outputPath);
+    std::unique_ptr<GDALDataset, DatasetCloser> bands;
+    std::vector<int32_t> tiffRow;
+    if (!lcp) {
+        // The GeoTIFF's bands in standard units, handed to the landscape writer.
+        GDALAllRegister();
+        GDALDriver* memory = GetGDALDriverManager()->GetDriverByName("MEM");
+        bands.reset(memory ? memory->Create("", columns, rows, 8, GDT_Int32, nullptr) : nullptr);
+        if (!bands) {
+            ui.Message(Format("Error creating %s", outputPath.c_str()));
+            return -5;
+        }
+        tiffRow.assign(static_cast<size_t>(columns), -9999);
+        for (int b = themeCount + 1; b <= 8; ++b)
+            bands->GetRasterBand(b)->Fill(-9999);
+    }
     for (int i = 0; i < themeCount; ++i) {
         const GenerateLcpTheme& t = settings.themes[i];
         std::unique_ptr<CTheme> loaded;
@@ -154,7 +204,7 @@ int BuildLandscape(const GenerateLcpSettings& settings, const std::string& outpu
             if (projection.empty())
                 projection = loaded->ProjectionText;
         }
-        for (int r = 0; r < rows; ++r)
+        for (int r = 0; r < rows; ++r) {
             for (int c = 0; c < columns; ++c) {
                 double v = t.value;
                 if (loaded) {
@@ -162,17 +212,33 @@ int BuildLandscape(const GenerateLcpSettings& settings, const std::string& outpu
                                                                               : loaded->NoDataValue;
                     v = raw == loaded->NoDataValue ? -9999.0 : raw;
                 }
+                if (!lcp) {
+                    const double converted = std::trunc(GeoTiffValue(i, t.units, v));
+                    if (converted < -2147483648.0 || converted > 2147483647.0) {
+                        ui.Message(
+                            Format("The %s value %g does not fit in a landscape file.", themeNames[i], v));
+                        return -4;
+                    }
+                    tiffRow[c] = static_cast<int32_t>(converted);
+                }
                 if (v != -9999.0)
                     v *= factors[i];
                 const double stored = std::trunc(v);
                 // A value the file cannot hold is refused rather than cut to its low 16 bits.
-                if (stored < -32768.0 || stored > 32767.0) {
+                if (lcp && (stored < -32768.0 || stored > 32767.0)) {
                     ui.Message(Format("The %s value %g does not fit in a landscape file (-32768 to 32767).",
                                       themeNames[i], v));
                     return -4;
                 }
-                cells[static_cast<size_t>(r) * columns + c] = static_cast<float>(stored);
+                cells[static_cast<size_t>(r) * columns + c] =
+                    static_cast<float>(std::clamp(stored, -32768.0, 32767.0));
             }
+            if (bands && bands->GetRasterBand(i + 1)->RasterIO(GF_Write, 0, r, columns, 1, tiffRow.data(),
+                                                               columns, 1, GDT_Int32, 0, 0) != CE_None) {
+                ui.Message(Format("Error creating %s", outputPath.c_str()));
+                return -5;
+            }
+        }
         made[i] = std::make_unique<CTheme>();
         made[i]->CreateFromFloatGrid(themeNames[i], south, west, cell, cell, rows, columns, -9999.0f,
                                      cells.data(), 0, i);
@@ -199,18 +265,34 @@ int BuildLandscape(const GenerateLcpSettings& settings, const std::string& outpu
             text += Format("\t%s\tRange: %.4f - %.4f\tUnits: %s\n", labels[i], low[i] / factors[i],
                            high[i] / factors[i], units);
     }
-    text += "\nProceed with Landscape File creation?";
-    if (ui.Message(text, "Quenlor6", platform::MsgButtons::OkCancel) != platform::MsgResult::Ok)
-        return -7;
-
+    // The projection is settled before the user is asked, so a refusal creates nothing.
     if (!settings.projectionFile.empty()) {
         const std::string fromFile = WktFromPrj(settings.projectionFile);
         if (!fromFile.empty())
             projection = fromFile;
     }
-    if (!EndsWithLcp(outputPath)) {
-        ui.Message("Writing a GeoTIFF landscape is not available yet; choose an .lcp file.");
+    if (!lcp && projection.empty()) {
+        ui.Message("Error, no projection information.");
         return -6;
+    }
+    text += "\nProceed with Landscape File creation?";
+    if (ui.Message(text, "Quenlor6", platform::MsgButtons::OkCancel) != platform::MsgResult::Ok)
+        return -7;
+
+    if (!lcp) {
+        const double transform[6] = {west, cell, 0, south + rows * cell, 0, -cell};
+        bands->SetGeoTransform(const_cast<double*>(transform));
+        GeoTiffLandscapeSource source;
+        source.Landscape = bands.get();
+        source.WholeBands = true;
+        source.Projection = projection;
+        source.RepresentationThematic = true;
+        const std::string error = WriteGeoTiffLandscapeFile(source, outputPath);
+        if (!error.empty()) {
+            ui.Message(error);
+            return -5;
+        }
+        return 0;
     }
     LcpWriteSource source;
     source.Header = &header;

@@ -28,7 +28,8 @@ struct GenerateLcpSettings {
 const char* GenerateLcpUnitText(int theme, int units);
 const char* GenerateLcpGridUnitText(int units);
 
-// Builds and writes the landscape (.lcp for a path ending in "lcp" in any case). 0 on success;
-// -4 a grid does not load or a cell does not fit 16 bits; -5 the file cannot be written; -6 no
+// Builds and writes the landscape: .lcp for a path ending in "lcp" in any case, else an 8-band
+// Int32 GeoTIFF in standard units. 0 on success;
+// -4 a grid does not load or a cell does not fit the file; -5 the file cannot be written; -6 no
 // projection for a GeoTIFF; -7 the user declined. Messages go through the Ui seam.
 int BuildLandscape(const GenerateLcpSettings& settings, const std::string& outputPath);

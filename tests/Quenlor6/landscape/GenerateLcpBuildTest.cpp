@@ -165,3 +165,74 @@ TEST_F(GenerateLcpBuildTest, GridCellsComeFromTheirFile) {
     EXPECT_EQ(11, header.Layers[1].ValueCount);
     EXPECT_EQ(grid, header.LayerFiles[1]);
 }
+
+TEST_F(GenerateLcpBuildTest, GeoTiffInStandardUnits) {
+    settings.includeCrown = true;
+    settings.themes[0].units = 1; // 1000 feet
+    settings.themes[0].value = 1000;
+    settings.themes[1].units = 1; // 100 percent is 45 degrees
+    settings.themes[1].value = 100;
+    settings.themes[5].units = 1; // 33 feet is 10.06 m
+    settings.themes[5].value = 33;
+    settings.themes[7].units = 2; // already kg/m3 x 100
+    settings.themes[7].value = 25;
+    const std::string path = Path("built.tif");
+
+    // No projection: refused before anything is written.
+    EXPECT_EQ(-6, BuildLandscape(settings, path));
+    EXPECT_EQ("Error, no projection information.", ui->Messages().back());
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    OGRSpatialReference utm;
+    utm.importFromEPSG(32611);
+    char* wkt = nullptr;
+    utm.exportToWkt(&wkt);
+    settings.grid.projectionText = wkt;
+    CPLFree(wkt);
+    ASSERT_EQ(0, BuildLandscape(settings, path)) << ui->Messages().back();
+    GDALDataset* data = static_cast<GDALDataset*>(GDALOpen(path.c_str(), GA_ReadOnly));
+    ASSERT_NE(nullptr, data);
+    ASSERT_EQ(8, data->GetRasterCount());
+    double transform[6] = {};
+    ASSERT_EQ(CE_None, data->GetGeoTransform(transform));
+    const double expectedTransform[6] = {600000, 30, 0, 4880090, 0, -30};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_DOUBLE_EQ(expectedTransform[i], transform[i]) << i;
+    EXPECT_TRUE(data->GetSpatialRef() && data->GetSpatialRef()->IsSame(&utm));
+    EXPECT_STREQ("DEFLATE", data->GetMetadataItem("COMPRESSION", "IMAGE_STRUCTURE"));
+    const int32_t expected[8] = {304, 45, 270, 102, 40, 100, 10, 25};
+    const char* names[8] = {"Elevation",
+                            "Slope",
+                            "Aspect",
+                            "Fuel Model",
+                            "Canopy Cover",
+                            "Stand Height",
+                            "Canopy Base Height",
+                            "Canopy Bulk Density"};
+    for (int b = 1; b <= 8; ++b) {
+        SCOPED_TRACE(b);
+        GDALRasterBand* band = data->GetRasterBand(b);
+        EXPECT_EQ(GDT_Int32, band->GetRasterDataType());
+        EXPECT_STREQ(names[b - 1], band->GetDescription());
+        int hasNoData = 0;
+        EXPECT_EQ(-9999, band->GetNoDataValue(&hasNoData));
+        EXPECT_TRUE(hasNoData);
+        const char* representation = band->GetMetadataItem("RepresentationType");
+        EXPECT_STREQ("THEMATIC", representation ? representation : "");
+        int32_t cells[12] = {};
+        ASSERT_EQ(CE_None, band->RasterIO(GF_Read, 0, 0, 4, 3, cells, 4, 3, GDT_Int32, 0, 0));
+        for (int32_t v : cells)
+            EXPECT_EQ(expected[b - 1], v);
+    }
+    EXPECT_STREQ("Meters", data->GetRasterBand(1)->GetUnitType());
+    EXPECT_STREQ("Meters * 10", data->GetRasterBand(6)->GetUnitType());
+    GDALClose(data);
+
+    // Read back as a landscape: the same grid.
+    CHeaderData header;
+    ASSERT_EQ(0, header.ReadFromGdal(path));
+    EXPECT_EQ(4, header.Columns);
+    EXPECT_EQ(3, header.Rows);
+    EXPECT_DOUBLE_EQ(30, header.CellWidth);
+    EXPECT_TRUE(header.HasCrownFuels());
+}
