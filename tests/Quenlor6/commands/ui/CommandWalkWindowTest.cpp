@@ -277,9 +277,8 @@ protected:
         return effect;
     }
 
-    std::vector<Entry> MenuBarEntries() {
+    std::vector<Entry> MenuBarEntries(wxMenuBar* bar) {
         std::vector<Entry> entries;
-        wxMenuBar* bar = child->GetMenuBar();
         if (!bar)
             return entries;
         for (size_t i = 0; i < bar->GetMenuCount(); ++i) {
@@ -499,13 +498,24 @@ TEST_F(CommandWalkTest, EveryEnabledCommandDoesSomething) {
     std::vector<std::string> silent;
     int walked = 0;
 
-    // The project's menus.
+    // The project's menus, then those of the main window's own menu (shown without a project)
+    // that the project's lack.
     std::vector<Step> steps;
-    for (const Entry& entry : MenuBarEntries()) {
+    std::set<int> inProjectMenus;
+    for (const Entry& entry : MenuBarEntries(child->GetMenuBar())) {
+        inProjectMenus.insert(entry.id);
         if (!entry.enabled)
             continue;
         steps.push_back(
             {Name(entry), [this, id = entry.id] { Send(child, wxEVT_MENU, id); }, entry.checked, {}});
+    }
+    for (const Entry& entry : MenuBarEntries(app->GetMainFrame()->GetMenuBar())) {
+        if (!entry.enabled || inProjectMenus.count(entry.id))
+            continue;
+        steps.push_back({"main window " + Name(entry),
+                         [this, id = entry.id] { Send(app->GetMainFrame(), wxEVT_MENU, id); },
+                         entry.checked,
+                         {}});
     }
     Walk(steps, silent, walked);
 
