@@ -1,0 +1,175 @@
+#include "Quenlor6/landscape/GenerateLcpModel.h"
+
+#include "platform/core/CFormat.h"
+#include "platform/core/Ui.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+bool SamePath(const std::string& a, const std::string& b) {
+    std::string x = a, y = b;
+    auto lower = [](std::string& s) {
+        for (char& c : s)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    };
+    lower(x);
+    lower(y);
+    if (x == y)
+        return true;
+    // Another spelling or a link of the same file counts as the same file.
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error) && !error;
+}
+
+bool IsCrown(int theme) {
+    return theme >= 5;
+}
+
+} // namespace
+
+const char* GenerateLcpModel::ThemeName(int theme) {
+    static const char* const names[8] = {"Elevation",
+                                         "Slope",
+                                         "Aspect",
+                                         "Fuel Model",
+                                         "Canopy Cover",
+                                         "Stand Height",
+                                         "Canopy Base Height",
+                                         "Canopy Bulk Density"};
+    return theme >= 0 && theme < 8 ? names[theme] : "";
+}
+
+GenerateLcpThemeEnabling GenerateLcpModel::Enabling(int theme) const {
+    const GenerateLcpTheme& t = values.themes[theme];
+    GenerateLcpThemeEnabling e;
+    if (!IsCrown(theme)) {
+        e.useSource = !sourcePath.empty();
+        e.constantEdit = t.constant;
+        e.browse = !t.constant;
+        return e;
+    }
+    const bool crown = values.includeCrown;
+    e.constantEdit = crown && t.constant;
+    e.browse = crown && !t.constant;
+    e.units = e.constantBox = crown;
+    e.useSource = crown && !sourcePath.empty() && sourceHasCrown;
+    return e;
+}
+
+std::string GenerateLcpModel::SourceText(int theme) const {
+    const GenerateLcpTheme& t = values.themes[theme];
+    if (IsCrown(theme) && !values.includeCrown)
+        return "NA";
+    if (t.constant)
+        return platform::Format(theme == 6 || theme == 7 ? "Constant: %.2f" : "Constant: %.0f", t.value);
+    if (!sourcePath.empty() && t.useSource)
+        return "From Source Landscape File";
+    if (t.gridPath.empty() || t.useSource)
+        return "Needs to be set";
+    return compactPath ? compactPath(theme, t.gridPath) : t.gridPath;
+}
+
+void GenerateLcpModel::UpdateGridDefinition() {
+    bool allConstant = true;
+    for (int i = 0; i < (values.includeCrown ? 8 : 5); ++i)
+        allConstant = allConstant && values.themes[i].constant;
+    gridDefinitionEditable = allConstant;
+    if (allConstant)
+        return;
+    if (!sourcePath.empty())
+        return; // the source landscape's definition stays as read
+    for (const GenerateLcpTheme& t : values.themes)
+        if (!t.gridPath.empty()) {
+            values.grid.ReadFirstGridExtent(t.gridPath);
+            return;
+        }
+}
+
+bool GenerateLcpModel::ChooseGrid(int theme, const std::string& path) {
+    std::string extension = std::filesystem::path(path).extension().string();
+    extension.erase(0, extension.find_first_not_of('.') == std::string::npos
+                           ? extension.size()
+                           : extension.find_first_not_of('.'));
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const bool passed =
+        extension == "asc" ? values.grid.CheckAsciiGridHeader(path) : values.grid.CheckGeoTiffGrid(path);
+    if (!passed)
+        return false;
+    values.themes[theme].gridPath = path;
+    values.themes[theme].useSource = false;
+    return true;
+}
+
+void GenerateLcpModel::SetConstant(int theme, bool on) {
+    values.themes[theme].constant = on;
+    if (on)
+        values.themes[theme].useSource = false;
+    UpdateGridDefinition();
+}
+
+void GenerateLcpModel::SetUseSource(int theme, bool on) {
+    values.themes[theme].useSource = on;
+    values.themes[theme].constant = false;
+    UpdateGridDefinition();
+}
+
+void GenerateLcpModel::SetIncludeCrown(bool on) {
+    values.includeCrown = on;
+    UpdateGridDefinition();
+}
+
+void GenerateLcpModel::ClearFields() {
+    const GenerateLcpSettings defaults;
+    for (int i = 0; i < 8; ++i) {
+        GenerateLcpTheme& t = values.themes[i];
+        t.units = 0;
+        t.value = defaults.themes[i].value;
+        t.gridPath.clear();
+        t.useSource = t.constant = false;
+    }
+    values.gridUnits = 0;
+    values.grid.latitude = 45;
+    values.description.clear();
+    sourcePath.clear();
+    sourceHasCrown = false;
+    values.includeCrown = false;
+    values.grid.columns = values.grid.rows = 0;
+    values.grid.lowerLeftX = values.grid.lowerLeftY = -1.0;
+    values.grid.referenceX = values.grid.referenceY = -1.0;
+    values.grid.extentEstablished = false;
+    // The cell size and the projection are kept.
+    UpdateGridDefinition();
+}
+
+int GenerateLcpModel::SaveAs(const std::string& path) {
+    platform::Ui& ui = platform::GetUi();
+    bool clash = !sourcePath.empty() && SamePath(sourcePath, path);
+    for (int i = 0; i < 8 && !clash; ++i)
+        clash = !values.themes[i].gridPath.empty() && SamePath(values.themes[i].gridPath, path);
+    if (clash) {
+        ui.Message(
+            "Error! Destination Landscape file same as source Landscape file, can not overwrite source "
+            "Landscape.");
+        return -8;
+    }
+    // A required theme left unset would silently be written as its default constant.
+    std::string unset;
+    for (int i = 0; i < (values.includeCrown ? 8 : 5); ++i)
+        if (SourceText(i) == "Needs to be set")
+            unset += std::string(unset.empty() ? "" : ", ") + ThemeName(i);
+    if (!unset.empty() &&
+        ui.Message("These themes need to be set: " + unset + ".\nWrite their constant values instead?",
+                   "Quenlor6", platform::MsgButtons::YesNo) != platform::MsgResult::Yes)
+        return -7;
+    const int result = BuildLandscape(values, path);
+    if (result == 0) {
+        created = true;
+        outputPath = path;
+    }
+    return result;
+}

@@ -1,0 +1,138 @@
+// The landscape file generation dialog's rules: enabling, source texts, the grid definition,
+// Clear Fields and Save As.
+#include "Quenlor6/landscape/GenerateLcpModel.h"
+#include "platform/core/Ui.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+class GenerateLcpModelTest : public ::testing::Test {
+protected:
+    GenerateLcpModelTest() {
+        folder = std::filesystem::temp_directory_path() /
+                 ("lcpmodel-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder);
+    }
+    ~GenerateLcpModelTest() override { std::filesystem::remove_all(folder); }
+    std::string Grid(const std::string& name) const {
+        const std::string path = (folder / name).string();
+        std::ofstream(path) << "ncols 4\nnrows 3\nxllcorner 600000\nyllcorner 4880000\ncellsize 30\n"
+                               "NODATA_value -1\n1 2 3 4\n5 6 7 8\n9 10 11 12\n";
+        return path;
+    }
+
+    std::filesystem::path folder;
+    platform::ScopedRecordingUi ui;
+    GenerateLcpModel model;
+};
+
+} // namespace
+
+TEST_F(GenerateLcpModelTest, SourceTextsAndEnablingThroughToggles) {
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ("Needs to be set", model.SourceText(i)) << i;
+    for (int i = 5; i < 8; ++i) {
+        EXPECT_EQ("NA", model.SourceText(i)) << i;
+        EXPECT_FALSE(model.Enabling(i).browse);
+        EXPECT_FALSE(model.Enabling(i).units);
+    }
+    EXPECT_FALSE(model.Enabling(0).useSource);
+    EXPECT_TRUE(model.Enabling(0).browse);
+
+    model.SetConstant(3, true);
+    EXPECT_EQ("Constant: 1", model.SourceText(3));
+    EXPECT_TRUE(model.Enabling(3).constantEdit);
+    EXPECT_FALSE(model.Enabling(3).browse);
+
+    const std::string grid = Grid("slope.asc");
+    ASSERT_TRUE(model.ChooseGrid(1, grid));
+    EXPECT_EQ(grid, model.SourceText(1));
+    model.compactPath = [](int, const std::string&) { return std::string("...\\slope.asc"); };
+    EXPECT_EQ("...\\slope.asc", model.SourceText(1));
+    // Use-source without a source reads as unset; unchecking brings the grid back.
+    model.SetUseSource(1, true);
+    EXPECT_EQ("Needs to be set", model.SourceText(1));
+    model.sourcePath = "/data/source.lcp";
+    EXPECT_EQ("From Source Landscape File", model.SourceText(1));
+    EXPECT_TRUE(model.Enabling(1).useSource);
+    model.SetUseSource(1, false);
+    EXPECT_EQ("...\\slope.asc", model.SourceText(1));
+    model.sourcePath.clear();
+
+    // Crown on: the crown themes come alive; off again keeps their values.
+    model.SetConstant(6, true);
+    model.SetIncludeCrown(true);
+    EXPECT_EQ("Constant: 1.00", model.SourceText(6));
+    EXPECT_EQ("Needs to be set", model.SourceText(5));
+    EXPECT_TRUE(model.Enabling(5).browse);
+    EXPECT_FALSE(model.Enabling(5).useSource); // no source with crown fuels
+    model.SetIncludeCrown(false);
+    EXPECT_EQ("NA", model.SourceText(6));
+    EXPECT_TRUE(model.values.themes[6].constant);
+}
+
+TEST_F(GenerateLcpModelTest, GridDefinitionAndClearFields) {
+    for (int i = 0; i < 5; ++i)
+        model.SetConstant(i, true);
+    EXPECT_TRUE(model.gridDefinitionEditable);
+    model.SetConstant(0, false);
+    EXPECT_FALSE(model.gridDefinitionEditable);
+    ASSERT_TRUE(model.ChooseGrid(0, Grid("elev.asc")));
+    model.UpdateGridDefinition();
+    EXPECT_EQ(4, model.values.grid.columns);
+    EXPECT_EQ(3, model.values.grid.rows);
+    EXPECT_DOUBLE_EQ(600000, model.values.grid.lowerLeftX);
+    EXPECT_TRUE(model.values.grid.extentEstablished);
+
+    model.values.projectionFile = "/data/utm.prj";
+    model.values.description = "test";
+    model.ClearFields();
+    EXPECT_TRUE(model.values.themes[0].gridPath.empty());
+    EXPECT_FALSE(model.values.themes[1].constant);
+    EXPECT_EQ(0, model.values.grid.columns);
+    EXPECT_DOUBLE_EQ(-1.0, model.values.grid.lowerLeftX);
+    EXPECT_FALSE(model.values.grid.extentEstablished);
+    EXPECT_TRUE(model.values.description.empty());
+    EXPECT_DOUBLE_EQ(30, model.values.grid.cellSize);        // kept
+    EXPECT_EQ("/data/utm.prj", model.values.projectionFile); // kept
+    EXPECT_DOUBLE_EQ(50, model.values.themes[4].value);
+}
+
+TEST_F(GenerateLcpModelTest, SaveAsRefusesSourcesAndAsksAboutUnsetThemes) {
+    const std::string grid = Grid("slope.asc");
+    ASSERT_TRUE(model.ChooseGrid(1, grid));
+    for (int i : {0, 2, 3, 4})
+        model.SetConstant(i, true);
+    model.UpdateGridDefinition();
+    // The grid under another spelling and through a link.
+    const std::string refused = "Error! Destination Landscape file same as source Landscape file, can not "
+                                "overwrite source Landscape.";
+    std::filesystem::create_symlink(grid, folder / "link.asc");
+    for (const std::string& path : {(folder / "." / "slope.asc").string(), (folder / "link.asc").string()}) {
+        EXPECT_NE(0, model.SaveAs(path));
+        EXPECT_EQ(refused, ui->Messages().back());
+    }
+    model.sourcePath = (folder / "Source.LCP").string();
+    EXPECT_NE(0, model.SaveAs((folder / "source.lcp").string()));
+    EXPECT_EQ(refused, ui->Messages().back());
+    model.sourcePath.clear();
+
+    // An unset theme asks first; No writes nothing.
+    model.SetConstant(4, false);
+    const std::string out = (folder / "out.lcp").string();
+    ui->messageAnswers.push_back(platform::MsgResult::No);
+    EXPECT_EQ(-7, model.SaveAs(out));
+    EXPECT_NE(std::string::npos, ui->Messages().back().find("Canopy Cover"));
+    EXPECT_FALSE(std::filesystem::exists(out));
+    model.SetConstant(4, true);
+    EXPECT_EQ(0, model.SaveAs(out));
+    EXPECT_TRUE(model.created);
+    EXPECT_EQ(out, model.outputPath);
+    EXPECT_TRUE(std::filesystem::exists(out));
+}
