@@ -1,6 +1,7 @@
 // The basic engine's inputs file, written from the run's settings.
 #include "Quenlor6/runs/Run.h"
 
+#include "Quenlor6/runs/InputsFileBlocks.h"
 #include "Quenlor6/runs/RunDocumentLink.h"
 #include "Quenlor6/themes/ThemeSettings.h"
 #include "Quenlor6/weather/InputFileLines.h"
@@ -15,7 +16,8 @@
 using platform::Format;
 using platform::OleDateTime;
 
-namespace {
+// Blocks shared with the fire-growth inputs file.
+namespace inputsfile {
 
 constexpr const char* Eol = "\r\n";
 
@@ -24,10 +26,13 @@ void Line(std::string& text, const std::string& line) {
     text += Eol;
 }
 
+namespace {
 // "%ld" x 7: a model number and six moistures; six numbers take the 1000 h value from the 100 h one.
 struct MoistureLine {
     long values[7] = {};
 };
+
+} // namespace
 
 void AppendFuelMoistures(std::string& text, const std::string& path) {
     platform::LineReader reader;
@@ -118,12 +123,6 @@ bool AppendWeatherStream(std::string& text, const CRunInputs& inputs, std::strin
     return true;
 }
 
-struct DailyLine {
-    std::string text;
-    long month = 0;
-    long day = 0;
-};
-
 // Accepted lines of a daily file and its units word; false when it cannot be opened.
 bool ReadDailyFile(const std::string& path, bool weather, std::vector<DailyLine>& lines, bool& metric) {
     platform::LineReader reader;
@@ -153,6 +152,12 @@ bool ReadDailyFile(const std::string& path, bool weather, std::vector<DailyLine>
     }
     return true;
 }
+
+} // namespace inputsfile
+
+namespace {
+
+using namespace inputsfile;
 
 bool SameDay(const DailyLine& line, const OleDateTime& t) {
     return t.IsValid() && line.month == t.GetMonth() && line.day == t.GetDay();

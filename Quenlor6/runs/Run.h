@@ -32,6 +32,7 @@ class MttEngine;
 struct FireBehaviourLayers;
 class RunDocumentLink;
 class CVantrel;
+class VantrelEngine;
 class CSpatialZelom;
 class CRunSheet;
 class CVantrelRunSheet;
@@ -148,7 +149,7 @@ public:
     MttInputs mtt;
     TreatInputs treat;
     VantrelInputs vantrel;
-    Owned<CVantrel> vantrelEngine;
+    Owned<VantrelEngine> vantrelEngine; // from Launch until the progress dialog is gone
     Owned<MttEngine> mttEngine;         // from an MTT or TOM Launch until the progress dialog is gone
     Owned<QuenlorEngine> quenlorEngine; // from Launch until the progress dialog is gone
     Owned<CSpatialZelom> zelomEngine;
@@ -265,6 +266,24 @@ public:
     // The legend of a theme of the layer type: output legends first, then ideal-landscape ones.
     CThemeLegendData* FindLegendData(int layerType) const;
     bool IsVantrelReady() const { return vantrel.IsComplete(); }
+
+    // The fire-growth engine (any engine still held is deleted first); the second form takes a
+    // scripted one.
+    void NewVantrel();
+    void NewVantrel(std::unique_ptr<VantrelEngine> engine);
+    void DeleteVantrel();
+    VantrelEngine* GetVantrel() const { return vantrelEngine.get(); }
+    // The fire-growth inputs file; false with the reason when it cannot be composed.
+    bool BuildVantrelInputsText(std::string& text, std::string& error) const;
+    // Writes it under a name of its own in the temporary folder (path set once reserved).
+    bool WriteVantrelInputsFile(std::string& path, std::string& error);
+    // Body of the fire-growth worker thread; reports completion on every path. Needs progressData
+    // and the engine.
+    int LaunchVantrel();
+    // On the worker after a launch that ended with 1: grids, overlays, spot list, log and report.
+    int CollectVantrelOutputs(VantrelEngine* engine);
+    // Appends the "Fire Growth Report" to the run's logs.
+    int MakeFireGrowthReport();
     // Decides which output-state bytes still hold before a launch and asks the basic engine for
     // the spread rate and intensity an MTT or TOM run needs when the run does not hold them.
     void UpdateOutputState();
@@ -303,6 +322,9 @@ private:
     bool HoldsBasicPair() const;
     // Fails a launch: the message, "Unable to run Quenlor", completion with 0.
     int FailLaunch(const std::string& message);
+    // Fails a fire-growth launch: the message (if any), "Unable to run Vantrel" unless cancelled,
+    // completion with 0.
+    int FailVantrelLaunch(const std::string& message);
     // Ends a cancelled launch: its outputs are cleared on the UI thread, then it fails with the
     // cancel text.
     int CancelLaunch();

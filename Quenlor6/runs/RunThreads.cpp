@@ -5,6 +5,8 @@
 #include "Quenlor6/runs/QuenlorEngine.h"
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/runs/RunDocumentLink.h"
+#include "Quenlor6/runs/VantrelEngine.h"
+#include "platform/core/CFormat.h"
 #include "platform/core/Ui.h"
 
 #include <system_error>
@@ -248,6 +250,94 @@ int LaunchBasicRun(CRun& run, const std::function<int(UPDialogThreadData&)>& sho
     const int result = showDialog(data);
     run.progressData = nullptr;
     run.DeleteQuenlor();
+    if (link && run.document)
+        link->UpdateAllViews(*run.document, 0);
+    return result;
+}
+
+std::string VantrelMonitorText(VantrelEngine& engine) {
+    int times[5] = {};
+    engine.GetSimTimes(&times[0], &times[1], &times[2], &times[3], &times[4]);
+    const int vertices = engine.GetTotalVertices();
+    const int spots = engine.GetNumSpotFiresCreated();
+    const int fires = engine.GetNumCurrentFires();
+    const std::string phase = engine.GetVantrelProgressText();
+    return platform::Format(
+        "%s\nCurrent Fires: %d | Cumulative Spot Fires: %d | Current Vertices: %d\nVantrel Simulation Time: "
+        "%d/%d %02d%02d\n",
+        phase.c_str(), fires, spots, vertices, times[1], times[2], times[3] / 100, times[4]);
+}
+
+int VantrelRunProc(UPDialogThreadData* data) {
+    auto* run = static_cast<CRun*>(data->userData);
+    data->SendStatus("Initializing..");
+    data->SendPosition(0);
+    run->progressData = data;
+    data->ResetMonitor();
+    std::thread monitor;
+    try {
+        monitor = std::thread(VantrelMonitorThread, run);
+    } catch (const std::system_error&) {
+        data->MonitorEnded();
+    }
+    std::thread worker;
+    try {
+        worker = std::thread(VantrelWorkerThread, run);
+    } catch (const std::system_error&) {
+        platform::GetUi().Message("The run could not be started.");
+        data->SendStatus("Unable to run Vantrel");
+        data->ReportCompletion(0);
+    }
+    if (worker.joinable())
+        worker.join();
+    // The worker has ended: the monitor's next poll sees the engine done or the cancel.
+    data->Poke();
+    if (monitor.joinable())
+        monitor.join();
+    run->progressData = nullptr;
+    return 1;
+}
+
+int VantrelMonitorThread(CRun* run) {
+    UPDialogThreadData* data = run->progressData;
+    VantrelEngine* engine = run->GetVantrel();
+    data->Pause();
+    data->SendStatus("Running Vantrel...");
+    while (!data->cancelRequested.load()) {
+        const double progress = engine->GetVantrelProgress();
+        if (progress >= 1.0 || data->completionReported.load())
+            break;
+        data->SendStatus(VantrelMonitorText(*engine));
+        data->SendPosition(static_cast<int>(progress * 100.0));
+        data->Pause();
+    }
+    if (engine->GetVantrelProgress() < 1.0)
+        engine->CancelVantrel();
+    else
+        data->SendPosition(100);
+    data->MonitorEnded();
+    return 1;
+}
+
+int VantrelWorkerThread(CRun* run) {
+    run->LaunchVantrel();
+    return 1;
+}
+
+int LaunchVantrelRun(CRun& run, const std::function<int(UPDialogThreadData&)>& showDialog) {
+    RunDocumentLink* link = GetRunDocumentLink();
+    run.ClearOutputs();
+    if (link && run.document)
+        link->ClearOtherRunsDisplayFlags(*run.document, &run);
+    if (!run.GetVantrel())
+        run.NewVantrel();
+    UPDialogThreadData data;
+    data.userData = &run;
+    data.function = VantrelRunProc;
+    const int result = showDialog(data);
+    run.progressData = nullptr;
+    // Both run threads have ended before showDialog returned.
+    run.DeleteVantrel();
     if (link && run.document)
         link->UpdateAllViews(*run.document, 0);
     return result;

@@ -4,8 +4,10 @@
 // and returns once both have ended, so the engine can be deleted after the dialog is gone.
 
 #include <functional>
+#include <string>
 
 class CRun;
+class VantrelEngine;
 struct UPDialogThreadData;
 
 // Run procedure of the progress dialog; the thread block's userData is the run.
@@ -34,3 +36,15 @@ int LaunchMttRun(CRun& run, bool tom, const std::function<int(UPDialogThreadData
 // showDialog (which must return only after every thread of the run has ended), then deletes the
 // engine and refreshes the views. Returns what showDialog returned.
 int LaunchBasicRun(CRun& run, const std::function<int(UPDialogThreadData&)>& showDialog);
+
+// The fire-growth launch: run procedure, monitor (first poll after one interval, then the engine's
+// phase, fires, spot fires, vertices and simulation time) and worker (CRun::LaunchVantrel).
+int VantrelRunProc(UPDialogThreadData* data);
+int VantrelMonitorThread(CRun* run);
+int VantrelWorkerThread(CRun* run);
+// The monitor's three-line status text.
+std::string VantrelMonitorText(VantrelEngine& engine);
+// After the sheet's checks: clears the previous outputs, creates the engine unless one was given,
+// shows the progress dialog (which returns only after both run threads have ended), then deletes
+// the engine and refreshes the views.
+int LaunchVantrelRun(CRun& run, const std::function<int(UPDialogThreadData&)>& showDialog);

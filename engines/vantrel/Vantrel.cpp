@@ -28,6 +28,11 @@ CVantrelSpot* CVantrelSpots::GetSpot(int index) {
         return nullptr;
     return &items->spots[static_cast<size_t>(index)];
 }
+const CVantrelSpot* CVantrelSpots::GetSpot(int index) const {
+    if (index < 0 || index >= GetNumSpots())
+        return nullptr;
+    return &items->spots[static_cast<size_t>(index)];
+}
 int CVantrelSpots::SetSpot(int index, double launchX, double launchY, double landX, double landY,
                            double launchTime, double landTime) {
     CVantrelSpot* s = GetSpot(index);

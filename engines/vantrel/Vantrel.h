@@ -85,6 +85,7 @@ public:
     int GetNumSpots() const;
     int SetNumSpots(int count);       // 1, or 0 for a negative count
     CVantrelSpot* GetSpot(int index); // null outside the list
+    const CVantrelSpot* GetSpot(int index) const;
     int SetSpot(int index, double launchX, double launchY, double landX, double landY, double launchTime,
                 double landTime);
 

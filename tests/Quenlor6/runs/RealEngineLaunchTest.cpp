@@ -3,6 +3,8 @@
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/runs/RunThreads.h"
 #include "Quenlor6/themes/ThemeSettings.h"
+#include "Quenlor6/themes/VectorTheme.h"
+#include "Quenlor6/themes/WindVectorTheme.h"
 #include "platform/core/Ui.h"
 #include "tests/Quenlor6/runs/LaunchTestSupport.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <gdal_priv.h>
+#include <ogrsf_frmts.h>
 
 #include <algorithm>
 #include <cmath>
@@ -208,6 +211,61 @@ TEST_F(RealEngineLaunchTest, EngineErrorTextThenUnableToRun) {
     EXPECT_FALSE(ui->Messages()[0].empty());
     EXPECT_TRUE(run.themes.empty());
     EXPECT_TRUE(run.runLogs.empty());
+}
+
+} // namespace
+
+namespace {
+
+// A fire-growth launch of the real engine on the sample landscape: one burn period of the stream's
+// first afternoon from a point, with arrival, perimeters and wind vectors.
+TEST_F(RealEngineLaunchTest, FireGrowthRunGrowsPerimetersAndWindVectors) {
+    const std::vector<sample::WeatherRecord> weather = sample::BuildWeather(7);
+    const sample::WeatherRecord& first = weather.front();
+    run.inputs.useWeatherStream = true;
+    run.inputs.weatherStreamFile = samples->File("sample.wxs");
+    run.inputs.conditioningStart =
+        platform::OleDateTime(first.year, first.month, first.day, first.hour, 0, 0);
+    run.inputs.conditioningEnd = platform::OleDateTime(first.year, first.month, first.day, 16, 0, 0);
+    run.vantrel.burnPeriods = {{first.month, first.day, 13, 16}};
+    run.vantrel.timeStep = 60;
+    run.vantrel.outArrival = run.vantrel.outPerimeters = run.vantrel.outWindVectors = 1;
+    // The ignition: a point in the middle of the landscape, written as a shapefile.
+    const sample::Landscape land = sample::BuildLandscape(7);
+    const double x = land.west + land.columns * 15.0, y = land.north - land.rows * 15.0;
+    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("ESRI Shapefile");
+    ASSERT_NE(driver, nullptr);
+    run.vantrel.ignitionFile = folder.File("ignition.shp");
+    {
+        std::unique_ptr<GDALDataset> ds(
+            driver->Create(run.vantrel.ignitionFile.c_str(), 0, 0, 0, GDT_Unknown, nullptr));
+        ASSERT_TRUE(ds);
+        OGRLayer* layer = ds->CreateLayer("ignition", nullptr, wkbPoint, nullptr);
+        OGRFeature feature(layer->GetLayerDefn());
+        OGRPoint point(x, y);
+        feature.SetGeometry(&point);
+        ASSERT_EQ(layer->CreateFeature(&feature), OGRERR_NONE);
+    }
+    const int result = LaunchVantrelRun(run, [](UPDialogThreadData& data) {
+        data.pollInterval = std::chrono::milliseconds(50);
+        return RunWithoutDialog(data);
+    });
+    ASSERT_EQ(result, 1) << (ui->Calls().empty() ? std::string() : ui->Calls().back().text);
+    EXPECT_EQ(run.GetVantrel(), nullptr);
+    ASSERT_EQ(run.themes.size(), 1u);
+    EXPECT_EQ(run.themes[0]->Name, "Vantrel Arrival Time");
+    ASSERT_TRUE(run.vantrelPerimeters);
+    EXPECT_EQ(run.vantrelPerimeters->Name, "Vantrel Perimeters");
+    EXPECT_GE(run.vantrelPerimeters->GetShapeCount(), 3);
+    ASSERT_TRUE(run.vantrelWindVectorTheme);
+    EXPECT_EQ(run.vantrelWindVectorTheme->Name, "Vantrel Wind Vectors");
+    bool report = false, log = false;
+    for (const auto& file : run.runLogs) {
+        report = report || file->GetFilePath() == "Fire Growth Report";
+        log = log || file->GetFilePath() == "Run Log";
+    }
+    EXPECT_TRUE(report);
+    EXPECT_TRUE(log);
 }
 
 } // namespace

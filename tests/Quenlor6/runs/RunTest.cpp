@@ -375,7 +375,7 @@ TEST(RunLifetime, DestructorOrderAgainstTheDocument) {
         run->document = FakeDocument();
         run->analysisArea = FakeArea();
         run->mttEngine = MakeProbe<MttEngine>("mtt engine");
-        run->vantrelEngine = MakeProbe<CVantrel>("vantrel engine");
+        run->vantrelEngine = MakeProbe<VantrelEngine>("vantrel engine");
         run->themes.push_back(new LoggedTheme("output", 12));
         run->windVectorTheme = MakeProbe<CWindVectorTheme>("wind");
         run->spreadVectorTheme = MakeProbe<CWindVectorTheme>("spread");

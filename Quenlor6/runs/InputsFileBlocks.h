@@ -1,0 +1,22 @@
+#pragma once
+// Blocks the basic and the fire-growth inputs files share. Lines end with CR LF.
+
+#include <string>
+#include <vector>
+
+namespace inputsfile {
+
+void Line(std::string& text, const std::string& line);
+// The moisture block from a .fms file: nothing when the file cannot be opened.
+void AppendFuelMoistures(std::string& text, const std::string& path);
+
+// A counted line of a daily weather (.wtr, 10 or 12 numbers) or wind (.wnd, 6 numbers) file.
+struct DailyLine {
+    std::string text;
+    long month = 0;
+    long day = 0;
+};
+// The counted lines and the units word; false when the file cannot be opened.
+bool ReadDailyFile(const std::string& path, bool weather, std::vector<DailyLine>& lines, bool& metric);
+
+} // namespace inputsfile
