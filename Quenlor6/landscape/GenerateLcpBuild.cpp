@@ -174,6 +174,60 @@ int BuildLandscape(const GenerateLcpSettings& settings, const std::string& outpu
         ui.Message("Error, the grid definition has no cells.");
         return -4;
     }
+    // Themes taken from the source landscape, read through GDAL for both kinds of source.
+    std::unique_ptr<CTheme> fromSource[8];
+    int sourceCodes[8] = {};
+    bool anyFromSource = false;
+    for (int i = 0; i < themeCount; ++i)
+        anyFromSource = anyFromSource || settings.themes[i].useSource;
+    if (anyFromSource && !settings.sourcePath.empty()) {
+        const std::string& path = settings.sourcePath;
+        CHeaderData source;
+        if (EndsWithLcp(path)) {
+            std::FILE* file = std::fopen(path.c_str(), "rb");
+            const bool read = file && source.Read(file) == 0;
+            if (file)
+                std::fclose(file);
+            if (!read) {
+                ui.Message(Format("Error opening %s", path.c_str()));
+                return -1;
+            }
+        } else if (source.ReadFromGdal(path) != 0) {
+            ui.Message(Format("Error reading Landscape Header from GDAL Datasource for %s", path.c_str()));
+            return -2;
+        }
+        GDALAllRegister();
+        std::unique_ptr<GDALDataset, DatasetCloser> data(
+            static_cast<GDALDataset*>(GDALOpen(path.c_str(), GA_ReadOnly)));
+        if (!data) {
+            ui.Message(Format("Error creating GDAL Datasource for %s", path.c_str()));
+            return -3;
+        }
+        if (projection.empty() && data->GetProjectionRef())
+            projection = data->GetProjectionRef();
+        for (int i = 0; i < themeCount; ++i) {
+            if (!settings.themes[i].useSource)
+                continue;
+            if (i >= 5 && !source.HasCrownFuels())
+                continue; // no crown bands: the theme is written as its constant
+            sourceCodes[i] = source.UnitCodes[i];
+            fromSource[i] = std::make_unique<CTheme>();
+            if (i >= data->GetRasterCount() ||
+                fromSource[i]->LoadLandscapeBand(i, source, data->GetRasterBand(i + 1),
+                                                 source.UnitCodes[i]) != 1) {
+                ui.Message(Format("Error opening %s", path.c_str()));
+                return -1;
+            }
+            // The source's own codes: its cells are copied as they are.
+            if (i == 0 || i == 1 || i == 3)
+                header.UnitCodes[i] = source.UnitCodes[i];
+            if (i >= 5) {
+                header.UnitCodes[i] = source.UnitCodes[i];
+                factors[i] = 1;
+            }
+        }
+    }
+
     const bool lcp = EndsWithLcp(outputPath);
     std::unique_ptr<GDALDataset, DatasetCloser> bands;
     std::vector<int32_t> tiffRow;
@@ -192,8 +246,15 @@ int BuildLandscape(const GenerateLcpSettings& settings, const std::string& outpu
     }
     for (int i = 0; i < themeCount; ++i) {
         const GenerateLcpTheme& t = settings.themes[i];
-        std::unique_ptr<CTheme> loaded;
-        if (!t.constant && !t.useSource && !t.gridPath.empty()) {
+        std::unique_ptr<CTheme> loaded = std::move(fromSource[i]);
+        int tiffUnits = t.units;
+        if (loaded && i < 2)
+            tiffUnits = sourceCodes[i];
+        else if (loaded && i >= 5)
+            // Tenths of metres (codes 1, 3) or of feet (2, 4); bulk density likewise in hundredths
+            // of kg/m3 or thousandths of lb/ft3.
+            tiffUnits = sourceCodes[i] == 2 || sourceCodes[i] == 4 ? 3 : 2;
+        if (!loaded && !t.constant && !t.useSource && !t.gridPath.empty()) {
             loaded = std::make_unique<CTheme>();
             // A grid that does not load stops the build rather than being written as no data.
             if (loaded->LoadGridFile(i, t.gridPath) != 1) {
@@ -213,7 +274,7 @@ int BuildLandscape(const GenerateLcpSettings& settings, const std::string& outpu
                     v = raw == loaded->NoDataValue ? -9999.0 : raw;
                 }
                 if (!lcp) {
-                    const double converted = std::trunc(GeoTiffValue(i, t.units, v));
+                    const double converted = std::trunc(GeoTiffValue(i, tiffUnits, v));
                     if (converted < -2147483648.0 || converted > 2147483647.0) {
                         ui.Message(
                             Format("The %s value %g does not fit in a landscape file.", themeNames[i], v));

@@ -22,6 +22,7 @@ struct GenerateLcpSettings {
     std::string description;
     GenerateLcpGrid grid; // columns, rows, lower-left corner, cell size, latitude, projection text
     std::string projectionFile;
+    std::string sourcePath; // the source landscape (.lcp or GeoTIFF); empty when none
 };
 
 // The units lists of the eight themes and of the grid distance units.
@@ -30,6 +31,7 @@ const char* GenerateLcpGridUnitText(int units);
 
 // Builds and writes the landscape: .lcp for a path ending in "lcp" in any case, else an 8-band
 // Int32 GeoTIFF in standard units. 0 on success;
-// -4 a grid does not load or a cell does not fit the file; -5 the file cannot be written; -6 no
-// projection for a GeoTIFF; -7 the user declined. Messages go through the Ui seam.
+// -1, -2, -3 the source landscape cannot be read; -4 a grid does not load or a cell does not fit the file; -5
+// the file cannot be written; -6 no projection for a GeoTIFF; -7 the user declined. Messages go through the
+// Ui seam.
 int BuildLandscape(const GenerateLcpSettings& settings, const std::string& outputPath);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -47,7 +48,7 @@ GenerateLcpThemeEnabling GenerateLcpModel::Enabling(int theme) const {
     const GenerateLcpTheme& t = values.themes[theme];
     GenerateLcpThemeEnabling e;
     if (!IsCrown(theme)) {
-        e.useSource = !sourcePath.empty();
+        e.useSource = !values.sourcePath.empty();
         e.constantEdit = t.constant;
         e.browse = !t.constant;
         return e;
@@ -56,7 +57,7 @@ GenerateLcpThemeEnabling GenerateLcpModel::Enabling(int theme) const {
     e.constantEdit = crown && t.constant;
     e.browse = crown && !t.constant;
     e.units = e.constantBox = crown;
-    e.useSource = crown && !sourcePath.empty() && sourceHasCrown;
+    e.useSource = crown && !values.sourcePath.empty() && sourceHasCrown;
     return e;
 }
 
@@ -66,7 +67,7 @@ std::string GenerateLcpModel::SourceText(int theme) const {
         return "NA";
     if (t.constant)
         return platform::Format(theme == 6 || theme == 7 ? "Constant: %.2f" : "Constant: %.0f", t.value);
-    if (!sourcePath.empty() && t.useSource)
+    if (!values.sourcePath.empty() && t.useSource)
         return "From Source Landscape File";
     if (t.gridPath.empty() || t.useSource)
         return "Needs to be set";
@@ -80,8 +81,17 @@ void GenerateLcpModel::UpdateGridDefinition() {
     gridDefinitionEditable = allConstant;
     if (allConstant)
         return;
-    if (!sourcePath.empty())
-        return; // the source landscape's definition stays as read
+    if (!values.sourcePath.empty()) {
+        const double f = sourceHeader.LinearUnit == 2 ? 1000.0 : 1.0;
+        GenerateLcpGrid& g = values.grid;
+        g.columns = sourceHeader.Columns;
+        g.rows = sourceHeader.Rows;
+        g.cellSize = sourceHeader.CellWidth / f;
+        g.lowerLeftX = g.referenceX = sourceHeader.WestEdge / f;
+        g.lowerLeftY = g.referenceY = sourceHeader.SouthEdge / f;
+        g.extentEstablished = true;
+        return;
+    }
     for (const GenerateLcpTheme& t : values.themes)
         if (!t.gridPath.empty()) {
             values.grid.ReadFirstGridExtent(t.gridPath);
@@ -102,6 +112,78 @@ bool GenerateLcpModel::ChooseGrid(int theme, const std::string& path) {
         return false;
     values.themes[theme].gridPath = path;
     values.themes[theme].useSource = false;
+    return true;
+}
+
+bool GenerateLcpModel::LoadSource(const std::string& path) {
+    platform::Ui& ui = platform::GetUi();
+    std::string extension = std::filesystem::path(path).extension().string();
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const bool lcp = extension == ".lcp";
+    CHeaderData header;
+    if (lcp) {
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        if (!file) {
+            ui.Message("Failed to open landscape file!");
+            return false;
+        }
+        int32_t version = 0;
+        const bool hasVersion = std::fread(&version, sizeof version, 1, file) == 1;
+        std::rewind(file);
+        const bool read = hasVersion && version >= 10 && header.Read(file) == 0;
+        std::fclose(file);
+        if (hasVersion && version < 10) {
+            ui.Message("Cannot Use Version 1.0 LCP File Format");
+            return false;
+        }
+        if (!read) {
+            ui.Message("Error opening file");
+            return false;
+        }
+    } else if (header.ReadFromGdal(path) != 0) {
+        ui.Message(
+            platform::Format("Error reading Landscape Header from GDAL Datasource for %s", path.c_str()));
+        return false;
+    }
+    sourceHeader = header;
+    values.sourcePath = path;
+    sourceHasCrown = header.HasCrownFuels();
+    values.includeCrown = sourceHasCrown;
+    values.grid.latitude = header.Latitude;
+    values.gridUnits = std::clamp(header.LinearUnit, 0, 2);
+    values.description = header.Description;
+    values.themes[0].units = std::clamp<int>(header.UnitCodes[0], 0, 1);
+    values.themes[1].units = std::clamp<int>(header.UnitCodes[1], 0, 1);
+    // Aspect, fuel model and canopy cover have one-entry lists: the build converts aspect and
+    // cover from the source's codes and writes the source's fuel-model option.
+    values.themes[2].units = values.themes[3].units = values.themes[4].units = 0;
+    if (lcp || sourceHasCrown)
+        for (int i = 5; i < 8; ++i)
+            values.themes[i].units = std::clamp(header.UnitCodes[i] - 1, 0, 3);
+    for (int i = 0; i < 8; ++i) {
+        GenerateLcpTheme& t = values.themes[i];
+        t.useSource = i < 5 || sourceHasCrown;
+        t.constant = false;
+        t.gridPath.clear();
+        // A grid the .lcp was built from that still exists is used instead of the band.
+        if (lcp && !header.LayerFiles[i].empty()) {
+            if (std::FILE* grid = std::fopen(header.LayerFiles[i].c_str(), "rb")) {
+                std::fclose(grid);
+                t.gridPath = header.LayerFiles[i];
+                t.useSource = false;
+            }
+        }
+    }
+    UpdateGridDefinition();
+    values.grid.extentEstablished = true;
+    if (lcp) {
+        const std::string prj = std::filesystem::path(path).replace_extension(".prj").string();
+        if (std::filesystem::exists(prj)) {
+            values.projectionFile = prj;
+            values.grid.SetLatitudeFromPrj(prj);
+        }
+    }
     return true;
 }
 
@@ -135,7 +217,8 @@ void GenerateLcpModel::ClearFields() {
     values.gridUnits = 0;
     values.grid.latitude = 45;
     values.description.clear();
-    sourcePath.clear();
+    values.sourcePath.clear();
+    sourceHeader = CHeaderData();
     sourceHasCrown = false;
     values.includeCrown = false;
     values.grid.columns = values.grid.rows = 0;
@@ -148,7 +231,7 @@ void GenerateLcpModel::ClearFields() {
 
 int GenerateLcpModel::SaveAs(const std::string& path) {
     platform::Ui& ui = platform::GetUi();
-    bool clash = !sourcePath.empty() && SamePath(sourcePath, path);
+    bool clash = !values.sourcePath.empty() && SamePath(values.sourcePath, path);
     for (int i = 0; i < 8 && !clash; ++i)
         clash = !values.themes[i].gridPath.empty() && SamePath(values.themes[i].gridPath, path);
     if (clash) {

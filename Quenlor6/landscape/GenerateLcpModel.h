@@ -3,6 +3,7 @@
 // enabled, what each theme's source text reads, the grid definition and the handlers. The wx
 // dialog shows this state and calls these handlers.
 
+#include "Quenlor6/common/HeaderData.h"
 #include "Quenlor6/landscape/GenerateLcpBuild.h"
 
 #include <functional>
@@ -19,7 +20,6 @@ struct GenerateLcpThemeEnabling {
 class GenerateLcpModel {
 public:
     GenerateLcpSettings values;
-    std::string sourcePath;        // the source landscape; empty when none
     bool sourceHasCrown = false;   // the source landscape header has crown fuels
     bool sourceFromOpener = false; // fixed for the dialog's life: Clear Fields and the source button off
     bool gridDefinitionEditable = true;
@@ -27,6 +27,13 @@ public:
     std::string outputPath;
     // Shortens a grid path for the theme's source edit; the whole path when unset.
     std::function<std::string(int theme, const std::string& path)> compactPath;
+
+    CHeaderData sourceHeader;
+
+    // Reads a source landscape (.lcp, or else a GeoTIFF landscape) and takes over its grid
+    // definition, units, latitude and description; its themes become use-source. False, with a
+    // message and the source left as it was, when it cannot be read.
+    bool LoadSource(const std::string& path);
 
     GenerateLcpThemeEnabling Enabling(int theme) const;
     std::string SourceText(int theme) const;
