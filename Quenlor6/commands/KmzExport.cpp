@@ -156,113 +156,44 @@ CellRect RectIn(const CQuenlor2WorkArea& area, const CTheme* theme) {
     return CThemeRect::None();
 }
 
-// A raster overlay folder: ground-overlay picture, its member, legend picture, its member, then the
-// text. A theme whose pictures cannot be made is left out rather than written with unset bounds.
-struct RasterJob {
-    CTheme* theme = nullptr;
-    const CThemeLegendData* legend = nullptr;
-    std::vector<float> transparent;
-    bool visible = false;
-    std::string prefix; // "Ideal" for the ideal landscape
-};
-
-bool WriteRasterFolder(CQNL4Doc& doc, KmzWriter& kmz, CQuenlor2WorkArea& area, const RasterJob& job,
-                       GroundOverlayImage& ground, bool groundMade) {
-    if (!groundMade)
-        return false;
-    KmzPicture legendPicture;
-    if (!MakeThemeLegendImage(kmz.Painter(), legendPicture, *job.theme, *job.legend, RectIn(area, job.theme)))
-        return false;
-    KmlRasterFolder folder;
-    folder.name = job.theme->Name;
-    folder.visible = job.visible;
-    folder.pictureMember = KmzImageMemberName(job.theme->Name, job.prefix);
-    folder.legendMember = KmzImageMemberName(job.theme->Name, job.prefix, "Legend");
-    folder.west = ground.west;
-    folder.east = ground.east;
-    folder.south = ground.south;
-    folder.north = ground.north;
-    folder.legendWidth = legendPicture.width;
-    folder.legendHeight = legendPicture.height;
-    if (!kmz.AddPicture(folder.pictureMember, ground.picture) ||
-        !kmz.AddPicture(folder.legendMember, legendPicture))
-        return false;
-    ground.picture.pixels.clear();
-    ground.picture.pixels.shrink_to_fit();
-    (void)doc;
-    WriteKmlRasterFolder(kmz, folder);
-    return true;
-}
-
-// The GeoTIFFs are written on this thread (the area's writer may talk to the user); the warps and
-// colouring of several layers then run side by side, and the folders are added in order.
-void WriteRasterFolders(CQNL4Doc& doc, KmzWriter& kmz, CQuenlor2WorkArea& area,
-                        const std::vector<RasterJob>& jobs) {
-    std::vector<GroundOverlayImage> images(jobs.size());
-    std::vector<std::future<bool>> made;
-    made.reserve(jobs.size());
-    for (size_t i = 0; i < jobs.size(); ++i)
-        made.push_back(std::async(std::launch::deferred, [&, i] {
-            return MakeGroundOverlayImage(doc, images[i], *jobs[i].theme, jobs[i].legend, area,
-                                          jobs[i].transparent);
-        }));
-    for (size_t i = 0; i < jobs.size(); ++i)
-        WriteRasterFolder(doc, kmz, area, jobs[i], images[i], made[i].get());
-}
-
-// Ends an export: the package is committed, or the user hears why not.
-bool FinishKmz(KmzWriter& kmz, const std::string& path) {
-    if (kmz.droppedForTransform)
-        platform::GetUi().Message(TransformDropText);
-    if (!kmz.Close()) {
-        platform::GetUi().Message(platform::Format("Unable to write %s.", path.c_str()));
-        return false;
-    }
-    return true;
-}
-
-std::optional<std::string> AskKmzPath() {
-    platform::FileRequest request;
-    request.title = "Save As";
-    request.filter = "Google Earth KMZ Files (*.kmz)|*.kmz||";
-    request.defaultExt = "kmz";
-    // Replacing a file the user already has is asked first.
-    request.overwritePrompt = true;
-    return platform::GetUi().SaveFile(request);
-}
-
 } // namespace
 
 // Ground overlay -----------------------------------------------------------------------------------
 
-bool MakeGroundOverlayImage(CQNL4Doc& doc, GroundOverlayImage& image, CTheme& theme,
-                            const CThemeLegendData* legend, CQuenlor2WorkArea& area,
-                            const std::vector<float>& transparent) {
-    image = GroundOverlayImage();
-    const std::string folder = GetThemeTempFolder();
-    const std::string a = platform::ReserveNumberedFile(folder, ".tif");
+namespace {
+
+// The first half, on the UI thread: the theme clipped to the area as a GeoTIFF of display values
+// (the area's writer may talk to the user). Returns the GeoTIFF's path, empty on failure.
+std::string SaveOverlaySource(CTheme& theme, CQuenlor2WorkArea& area) {
+    const std::string a = platform::ReserveNumberedFile(GetThemeTempFolder(), ".tif");
     if (a.empty()) {
         platform::GetUi().Message("Unable to create GeoTIFF.");
-        return false;
+        return {};
     }
     if (area.SaveThemeAsGeoTiff(&theme, a) != 0) {
         RemoveFile(a);
-        return false;
+        return {};
     }
+    return a;
+}
+
+// The second half, on any thread: the warp to WGS84, the colouring and the PNG. The source GeoTIFF
+// is removed. Returns the message to show, empty on success.
+std::string WarpOverlay(const std::string& a, const std::string& projection, GroundOverlayImage& image,
+                        const CTheme& theme, const CThemeLegendData* legend,
+                        const std::vector<float>& transparent) {
     OGRSpatialReference source, target;
-    if (doc.Projection.empty() || source.importFromWkt(doc.Projection.c_str()) != OGRERR_NONE) {
-        platform::GetUi().Message(KmzProjectionError);
+    if (projection.empty() || source.importFromWkt(projection.c_str()) != OGRERR_NONE) {
         RemoveFile(a);
-        return false;
+        return KmzProjectionError;
     }
     target.SetWellKnownGeogCS("WGS84");
     const std::string sourceWkt = WktOf(source), targetWkt = WktOf(target);
 
     GDALDatasetH src = GDALOpen(a.c_str(), GA_ReadOnly);
     if (!src) {
-        platform::GetUi().Message("Unable to open GeoTIFF.");
         RemoveFile(a);
-        return false;
+        return "Unable to open GeoTIFF.";
     }
     void* transformer =
         GDALCreateGenImgProjTransformer(src, sourceWkt.c_str(), nullptr, targetWkt.c_str(), FALSE, 0, 1);
@@ -272,7 +203,8 @@ bool MakeGroundOverlayImage(CQNL4Doc& doc, GroundOverlayImage& image, CTheme& th
                                                                   gt, &pixels, &lines) == CE_None;
     if (transformer)
         GDALDestroyGenImgProjTransformer(transformer);
-    const std::string b = suggested ? platform::ReserveNumberedFile(folder, ".tif") : std::string();
+    const std::string b =
+        suggested ? platform::ReserveNumberedFile(GetThemeTempFolder(), ".tif") : std::string();
     GDALDatasetH dst = nullptr;
     if (!b.empty()) {
         GDALDriverH gtiff = GDALGetDriverByName("GTiff");
@@ -287,9 +219,8 @@ bool MakeGroundOverlayImage(CQNL4Doc& doc, GroundOverlayImage& image, CTheme& th
             RemoveFile(b);
     };
     if (!dst) {
-        platform::GetUi().Message("Unable to create GeoTIFF.");
         cleanUp();
-        return false;
+        return "Unable to create GeoTIFF.";
     }
     GDALSetProjection(dst, targetWkt.c_str());
     GDALSetGeoTransform(dst, gt);
@@ -309,21 +240,26 @@ bool MakeGroundOverlayImage(CQNL4Doc& doc, GroundOverlayImage& image, CTheme& th
     options->padfSrcNoDataReal[0] = options->padfDstNoDataReal[0] = theme.NoDataValue;
     // Cells outside the source start as no data, not as 0.
     options->papszWarpOptions = CSLSetNameValue(options->papszWarpOptions, "INIT_DEST", "NO_DATA");
-    options->pTransformerArg = GDALCreateGenImgProjTransformer(src, GDALGetProjectionRef(src), dst,
-                                                               GDALGetProjectionRef(dst), FALSE, 0.0, 1);
-    options->pfnTransformer = GDALGenImgProjTransform;
+    void* exact = GDALCreateGenImgProjTransformer(src, GDALGetProjectionRef(src), dst,
+                                                  GDALGetProjectionRef(dst), FALSE, 0.0, 1);
+    // Interpolated between exactly transformed points within an eighth of a pixel, as the warp
+    // utility does by default: the exact transform of every pixel took most of the export's time.
+    options->pTransformerArg =
+        exact ? GDALCreateApproxTransformer(GDALGenImgProjTransform, exact, 0.125) : nullptr;
+    options->pfnTransformer = GDALApproxTransform;
     bool warped = false;
     if (options->pTransformerArg) {
         GDALWarpOperation operation;
         warped = operation.Initialize(options) == CE_None &&
                  operation.ChunkAndWarpImage(0, 0, pixels, lines) == CE_None;
-        GDALDestroyGenImgProjTransformer(options->pTransformerArg);
+        GDALDestroyApproxTransformer(options->pTransformerArg);
     }
+    if (exact)
+        GDALDestroyGenImgProjTransformer(exact);
     GDALDestroyWarpOptions(options);
     if (!warped) {
-        platform::GetUi().Message("Unable to create image.");
         cleanUp();
-        return false;
+        return "Unable to create image.";
     }
 
     KmzPicture& picture = image.picture;
@@ -333,9 +269,8 @@ bool MakeGroundOverlayImage(CQNL4Doc& doc, GroundOverlayImage& image, CTheme& th
     try {
         picture.pixels.resize(size_t(pixels) * size_t(lines) * 4);
     } catch (const std::bad_alloc&) {
-        platform::GetUi().Message("Unable to create image.");
         cleanUp();
-        return false;
+        return "Unable to create image.";
     }
     std::vector<float> row(static_cast<size_t>(pixels));
     GDALRasterBandH band = GDALGetRasterBand(dst, 1);
@@ -370,12 +305,118 @@ bool MakeGroundOverlayImage(CQNL4Doc& doc, GroundOverlayImage& image, CTheme& th
     image.south = gt[3] + lines * gt[5];
     cleanUp();
     if (!read) {
-        platform::GetUi().Message("Unable to create image.");
         picture = KmzPicture();
+        return "Unable to create image.";
+    }
+    image.png = EncodePng(picture);
+    picture.pixels.clear();
+    picture.pixels.shrink_to_fit();
+    return image.png.empty() ? "Unable to create image." : std::string();
+}
+
+} // namespace
+
+bool MakeGroundOverlayImage(CQNL4Doc& doc, GroundOverlayImage& image, CTheme& theme,
+                            const CThemeLegendData* legend, CQuenlor2WorkArea& area,
+                            const std::vector<float>& transparent) {
+    image = GroundOverlayImage();
+    const std::string a = SaveOverlaySource(theme, area);
+    if (a.empty())
+        return false;
+    const std::string message = WarpOverlay(a, doc.Projection, image, theme, legend, transparent);
+    if (!message.empty())
+        platform::GetUi().Message(message);
+    return message.empty();
+}
+
+namespace {
+
+// A raster overlay folder: ground-overlay picture, its member, legend picture, its member, then the
+// text. A theme whose pictures cannot be made is left out rather than written with unset bounds.
+struct RasterJob {
+    CTheme* theme = nullptr;
+    const CThemeLegendData* legend = nullptr;
+    std::vector<float> transparent;
+    bool visible = false;
+    std::string prefix; // "Ideal" for the ideal landscape
+};
+
+bool WriteRasterFolder(KmzWriter& kmz, CQuenlor2WorkArea& area, const RasterJob& job,
+                       const GroundOverlayImage& ground) {
+    KmzPicture legendPicture;
+    if (!MakeThemeLegendImage(kmz.Painter(), legendPicture, *job.theme, *job.legend, RectIn(area, job.theme)))
+        return false;
+    KmlRasterFolder folder;
+    folder.name = job.theme->Name;
+    folder.visible = job.visible;
+    folder.pictureMember = KmzImageMemberName(job.theme->Name, job.prefix);
+    folder.legendMember = KmzImageMemberName(job.theme->Name, job.prefix, "Legend");
+    folder.west = ground.west;
+    folder.east = ground.east;
+    folder.south = ground.south;
+    folder.north = ground.north;
+    folder.legendWidth = legendPicture.width;
+    folder.legendHeight = legendPicture.height;
+    if (!kmz.AddPng(folder.pictureMember, ground.png) || !kmz.AddPicture(folder.legendMember, legendPicture))
+        return false;
+    WriteKmlRasterFolder(kmz, folder);
+    return true;
+}
+
+// The GeoTIFFs are written on this thread; the warps, colouring and PNGs of the layers then run side
+// by side while the legends are drawn here, and the folders are added in order. A layer whose
+// picture cannot be made is left out rather than written with bounds that were never set.
+void WriteRasterFolders(CQNL4Doc& doc, KmzWriter& kmz, CQuenlor2WorkArea& area,
+                        const std::vector<RasterJob>& jobs) {
+    std::vector<GroundOverlayImage> images(jobs.size());
+    std::vector<std::future<std::string>> warps(jobs.size());
+    std::vector<std::string> sources(jobs.size());
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        sources[i] = SaveOverlaySource(*jobs[i].theme, area);
+        if (!sources[i].empty())
+            warps[i] =
+                std::async(std::launch::async, WarpOverlay, sources[i], doc.Projection, std::ref(images[i]),
+                           std::cref(*jobs[i].theme), jobs[i].legend, std::cref(jobs[i].transparent));
+    }
+    std::string shown;
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        if (sources[i].empty())
+            continue;
+        const std::string message = warps[i].get();
+        if (!message.empty()) {
+            // One message for a failure met by several layers.
+            if (message != shown)
+                platform::GetUi().Message(message);
+            shown = message;
+            continue;
+        }
+        WriteRasterFolder(kmz, area, jobs[i], images[i]);
+        images[i] = GroundOverlayImage();
+    }
+}
+
+// Ends an export: the package is committed, or the user hears why not.
+bool FinishKmz(KmzWriter& kmz, const std::string& path) {
+    if (kmz.droppedForTransform)
+        platform::GetUi().Message(TransformDropText);
+    if (!kmz.Close()) {
+        platform::GetUi().Message(platform::Format("Unable to write %s.", path.c_str()));
         return false;
     }
     return true;
 }
+
+std::optional<std::string> AskKmzPath() {
+    platform::FileRequest request;
+    request.title = "Save As";
+    request.filter = "Google Earth KMZ Files (*.kmz)|*.kmz||";
+    request.defaultExt = "kmz";
+    // Replacing a file the user already has is asked first.
+    request.overwritePrompt = true;
+    return platform::GetUi().SaveFile(request);
+}
+
+} // namespace
 
 // Landscape KMZ ------------------------------------------------------------------------------------
 

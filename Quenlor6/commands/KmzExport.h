@@ -21,6 +21,7 @@ inline constexpr const char* KmzTransformError =
 // A ground-overlay picture (RGBA, one pixel per warped cell) and its bounds in degrees.
 struct GroundOverlayImage {
     KmzPicture picture;
+    std::vector<uint8_t> png; // the picture encoded; its pixels are released once encoded
     double west = 0, east = 0, south = 0, north = 0;
 };
 // The theme clipped to the area, warped to WGS84 and coloured; transparent where the value is one of

@@ -24,8 +24,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
+#include <gdal_priv.h>
 #include <wx/choice.h>
 #include <wx/init.h>
 #include <wx/menu.h>
@@ -275,6 +277,52 @@ TEST_F(CommandsWindowTest, TreePopupsGreyByTheirRulesAndHelpOpensTheTopic) {
             call.kind == "ShellOpen" &&
             call.text.find("LU_Generate_Landscape.htm#Revising_an_Existing_LCP_File") != std::string::npos;
     EXPECT_TRUE(opened);
+}
+
+TEST_F(CommandsWindowTest, TheAreaPopupWritesALandscapeKmz) {
+    std::vector<std::pair<std::string, bool>> items;
+    TreePopupHook = [&items](wxMenu& menu) {
+        items.clear();
+        for (wxMenuItem* item : menu.GetMenuItems())
+            if (!item->IsSeparator())
+                items.emplace_back(item->GetItemLabel().utf8_string(), item->IsEnabled());
+    };
+    const ProjectTree& projectTree = tree->Tree();
+    TreeItemHandle area = projectTree.FindItem([this](const CTreeItem& d) {
+        return d.Kind == treekind::Area && d.Area == doc->AnalysisAreas.front();
+    });
+    ASSERT_NE(area, nullptr);
+    wxRect label;
+    ASSERT_TRUE(tree->GetBoundingRect(wxTreeItemId(area), label, true));
+    wxContextMenuEvent request(wxEVT_CONTEXT_MENU, tree->GetId(),
+                               tree->ClientToScreen(label.GetPosition() + wxPoint(4, 4)));
+    request.SetEventObject(tree);
+    tree->GetEventHandler()->ProcessEvent(request);
+    TreePopupHook = nullptr;
+    const auto kmzItem = std::find_if(items.begin(), items.end(),
+                                      [](const auto& item) { return item.first == "Create Landscape &KMZ"; });
+    ASSERT_NE(kmzItem, items.end());
+    EXPECT_TRUE(kmzItem->second);
+
+    const std::string kmz = root + "/area.kmz";
+    ui.paths.push_back(kmz);
+    wxCommandEvent command(wxEVT_MENU, WxId(doccmd::CreateLandscapeKmz));
+    command.SetEventObject(tree);
+    tree->GetEventHandler()->ProcessEvent(command);
+    Pump(5);
+    EXPECT_TRUE(ui.Messages().empty()) << ui.Messages().front();
+    ASSERT_TRUE(fs::exists(kmz));
+    // The legend is drawn through the program's own canvas: text and boxes, not only the background.
+    GDALAllRegister();
+    const std::string legend = "/vsizip/" + kmz + "/Images/FuelModelLegend.png";
+    GDALDataset* picture = GDALDataset::Open(legend.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY);
+    ASSERT_NE(picture, nullptr);
+    const int w = picture->GetRasterXSize(), h = picture->GetRasterYSize();
+    std::vector<uint8_t> red(static_cast<size_t>(w) * h);
+    ASSERT_EQ(picture->GetRasterBand(1)->RasterIO(GF_Read, 0, 0, w, h, red.data(), w, h, GDT_Byte, 0, 0),
+              CE_None);
+    GDALClose(picture);
+    EXPECT_GT(std::count_if(red.begin(), red.end(), [](uint8_t v) { return v < 128; }), 20);
 }
 
 TEST_F(CommandsWindowTest, PopupCommandsTravelFromThePanesToTheDocument) {

@@ -1,0 +1,71 @@
+// The landscape KMZ of a 2000 x 2000 landscape of ten layers: nine pictures warped to WGS84, their
+// legends and the summary. Target on 8 cores: under 10 s.
+#include "DocFixtures.h"
+
+#include "Quenlor6/commands/KmzExport.h"
+#include "Quenlor6/document/QNL4Doc.h"
+#include "Quenlor6/themes/ThemeSettings.h"
+#include "platform/core/Ui.h"
+#include "tools/make-sample-landscape/SampleLandscape.h"
+
+#include <gdal_priv.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+constexpr int Size = 2000;
+
+// The sample landscape repeated over Size x Size cells, so every layer has its usual values.
+sample::Landscape TiledSample() {
+    const sample::Landscape tile = sample::BuildLandscape(1);
+    sample::Landscape big = tile;
+    big.columns = Size;
+    big.rows = Size;
+    for (int b = 0; b < sample::BandCount; ++b) {
+        big.bands[b].resize(static_cast<size_t>(Size) * Size);
+        for (int r = 0; r < Size; ++r)
+            for (int c = 0; c < Size; ++c)
+                big.bands[b][static_cast<size_t>(r) * Size + c] = tile.At(b, r % tile.rows, c % tile.columns);
+    }
+    return big;
+}
+
+} // namespace
+
+int main() {
+    GDALAllRegister();
+    platform::ScopedRecordingUi ui;
+    ScratchFolder folder;
+    SetThemeTempFolder(folder.Path());
+    std::string error;
+    const std::string path = folder.File("big.lcp");
+    if (!sample::WriteLandscape(TiledSample(), path, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    CQNL4Doc doc;
+    if (doc.LoadLandscape(path) != 0 || !doc.ActiveArea) {
+        std::fprintf(stderr, "cannot load the landscape\n");
+        return 1;
+    }
+    double best = 1e9;
+    for (int i = 0; i < 2; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!WriteLandscapeKmz(doc, *doc.ActiveArea, folder.File("big.kmz"))) {
+            for (const std::string& message : ui->Messages())
+                std::fprintf(stderr, "message: %s\n", message.c_str());
+            return 1;
+        }
+        best =
+            std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::printf("landscape KMZ %dx%d, 9 layers, %u cores (best of 2): %.2f s (target 10 s), %.1f MB\n", Size,
+                Size, std::thread::hardware_concurrency(), best,
+                static_cast<double>(std::filesystem::file_size(folder.File("big.kmz"))) / 1e6);
+    return best < 10 ? 0 : 2;
+}
