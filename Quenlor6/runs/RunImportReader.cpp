@@ -694,6 +694,59 @@ void ReadVantrelImportSettings(const ImportFileLines& file, const std::string& i
     ConvertDailyWeather(run);
 }
 
+void ReadFireEffectsImportSettings(const ImportFileLines& file, CRun& run) {
+    run.isVantrelRun = false;
+    run.isSpatialZelomRun = true;
+    SpatialZelomInputs& z = run.zelom;
+    file.ReadText("FCCS_Layer_File:", z.fuelbedFile);
+    int band = 0;
+    if (file.ReadInt("FCCS_Layer_Number:", band))
+        z.fuelbedBand = band - 1;
+    file.ReadText("ZELOM_Fuelbeds_File:", z.fuelbedsTableFile);
+    file.ReadText("ZELOM_Region:", z.region);
+    file.ReadText("ZELOM_Season:", z.season);
+    file.ReadInt("ZELOM_Percent_Foliage_Branch_Consumed:", z.percentFoliageBranchConsumed);
+    file.ReadNumber("ZELOM_10_Hour_FM:", z.tenHourMoisture);
+    file.ReadNumber("ZELOM_1000_Hour_FM:", z.thousandHourMoisture);
+    file.ReadNumber("ZELOM_Duff_FM:", z.duffMoisture);
+    const struct {
+        const char* file;
+        const char* layer;
+        std::string SpatialZelomInputs::*path;
+        int SpatialZelomInputs::*band;
+    } grids[] = {{"ZELOM_10_Hour_File:", "ZELOM_10_Hour_Layer_Number:", &SpatialZelomInputs::tenHourFile,
+                  &SpatialZelomInputs::tenHourBand},
+                 {"ZELOM_1000_Hour_File:", "ZELOM_1000_Hour_Layer_Number:",
+                  &SpatialZelomInputs::thousandHourFile, &SpatialZelomInputs::thousandHourBand},
+                 {"ZELOM_Duff_File:", "ZELOM_Duff_Layer_Number:", &SpatialZelomInputs::duffFile,
+                  &SpatialZelomInputs::duffBand}};
+    for (const auto& g : grids)
+        if (file.ReadText(g.file, z.*(g.path)) && file.ReadInt(g.layer, band))
+            z.*(g.band) = band - 1;
+    file.ReadText("ZELOM_Limiting_Shapefile:", z.limitingShapefile);
+    int value = 0;
+    // Written negated, so 0 in the file means the expanded emissions are used.
+    if (file.ReadInt("ZELOM_Use_Expanded_Emissions:", value))
+        z.useExpandedEmissions = value == 0;
+    if (file.ReadInt("ZELOM_Duff_1000_Hour_x_3:", value))
+        z.duffIs1000HourTimes3 = value != 0;
+    file.ReadInt("ZELOM_Moisture_Precision:", z.moisturePrecision);
+    if (file.ReadInt("ZELOM_10_Percent_Duff_Moisture:", value))
+        z.tenPercentDuffMoisture = value != 0;
+    if (file.ReadInt("ZELOM_Use_Consumption_Equations:", value))
+        z.useConsumptionEquations = value != 0;
+    // Keywords are matched with their colon: "ZELOM_FLAMING_CO" alone also begins
+    // "ZELOM_FLAMING_CO2".
+    z.outputCodes.clear();
+    for (int code = 0; code < 112; ++code)
+        if (file.Has(SpatialZelomInputs::GetOutputKeyword(code) + ":"))
+            z.outputCodes.push_back(code);
+    if (file.ReadInt("#STATS_CSV:", value))
+        z.statisticsTable = value != 0;
+    if (file.ReadInt("#WARNINGS_LOG:", value))
+        z.warningsLog = value != 0;
+}
+
 int ReadImportSettings(const ImportFileLines& file, const std::string& importPath, CRun& run) {
     const int kind = file.Lines().empty() ? -1 : ImportFileKind(file.Lines().front());
     switch (kind) {
@@ -715,8 +768,7 @@ int ReadImportSettings(const ImportFileLines& file, const std::string& importPat
         ReadVantrelImportSettings(file, importPath, run);
         break;
     case 9:
-        run.isVantrelRun = false;
-        run.isSpatialZelomRun = true;
+        ReadFireEffectsImportSettings(file, run);
         break;
     default:
         break;

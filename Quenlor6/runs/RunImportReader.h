@@ -52,6 +52,9 @@ void ReadMttImportSettings(const ImportFileLines& file, int kind, CRun& run);
 // Fire growth (kinds 2, 3, 8, 10), its embedded data and conditioning period included.
 void ReadVantrelImportSettings(const ImportFileLines& file, const std::string& importPath, CRun& run);
 
-// The settings of every group the file's kind carries (fire effects not yet): the kind, or -1
-// when the first line names none.
+// Fire effects (kind 9).
+void ReadFireEffectsImportSettings(const ImportFileLines& file, CRun& run);
+
+// The settings of every group the file's kind carries: the kind, or -1 when the first line names
+// none.
 int ReadImportSettings(const ImportFileLines& file, const std::string& importPath, CRun& run);

@@ -13,6 +13,10 @@ class CVectorTheme;
 struct SpatialZelomInputs {
     SpatialZelomInputs() = default;
     ~SpatialZelomInputs();
+
+    // The fire-effects inputs-file keyword of output code 0 to 111 (without its colon);
+    // "Unknown" for any other code.
+    static std::string GetOutputKeyword(int code);
     SpatialZelomInputs(const SpatialZelomInputs&) = delete;
     SpatialZelomInputs& operator=(const SpatialZelomInputs&) = delete;
 

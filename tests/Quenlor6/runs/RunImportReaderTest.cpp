@@ -301,3 +301,32 @@ TEST_F(RunImportReader, BasicInputsFileRoundTrip) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RunImportReader, FireEffectsSettingsAndOutputKeywords) {
+    EXPECT_EQ(SpatialZelomInputs::GetOutputKeyword(0), "ZELOM_FLAMING_CO2");
+    EXPECT_EQ(SpatialZelomInputs::GetOutputKeyword(111), "ZELOM_MINERAL_SOIL_EXPOSED");
+    EXPECT_EQ(SpatialZelomInputs::GetOutputKeyword(112), "Unknown");
+    CRun run;
+    EXPECT_EQ(
+        ReadImportSettings(Lines("#Run Log for SpatialZelom run: z\nFCCS_Layer_File: /g/fccs grid.tif\n"
+                                 "FCCS_Layer_Number: 2\nZELOM_Duff_FM: 40.00\nZELOM_Duff_File: /g/duff.tif\n"
+                                 "ZELOM_Duff_Layer_Number: 3\nZELOM_1000_Hour_Layer_Number: 5\n"
+                                 "ZELOM_Use_Expanded_Emissions: 0\nZELOM_TOTAL_PM10:\nZELOM_FLAMING_CO2:\n"
+                                 "#STATS_CSV: 1\n"),
+                           path, run),
+        9);
+    EXPECT_TRUE(run.isSpatialZelomRun);
+    EXPECT_EQ(run.zelom.fuelbedFile, "/g/fccs grid.tif");
+    EXPECT_EQ(run.zelom.fuelbedBand, 1);
+    EXPECT_DOUBLE_EQ(run.zelom.duffMoisture, 40);
+    EXPECT_EQ(run.zelom.duffBand, 2);
+    EXPECT_EQ(run.zelom.thousandHourBand, -1); // no file line, so its layer line is not read
+    EXPECT_TRUE(run.zelom.useExpandedEmissions);
+    EXPECT_TRUE(run.zelom.statisticsTable);
+    // In code order; "ZELOM_FLAMING_CO2:" does not select "ZELOM_FLAMING_CO".
+    EXPECT_EQ(run.zelom.outputCodes, (std::vector<int>{0, 20}));
+}
+
+} // namespace
