@@ -7,6 +7,10 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <ogr_spatialref.h>
 #include <system_error>
 
 namespace {
@@ -184,6 +188,22 @@ bool GenerateLcpModel::LoadSource(const std::string& path) {
             values.grid.SetLatitudeFromPrj(prj);
         }
     }
+    return true;
+}
+
+bool GenerateLcpModel::SetProjectionFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string lines = text.str();
+    const char* list[] = {lines.c_str(), nullptr};
+    OGRSpatialReference reference;
+    if (!in || reference.importFromESRI(const_cast<char**>(list)) != OGRERR_NONE) {
+        platform::GetUi().Message("Unrecognized projection.");
+        return false;
+    }
+    values.projectionFile = path;
+    values.grid.SetLatitudeFromPrj(path);
     return true;
 }
 

@@ -35,6 +35,10 @@ public:
     // message and the source left as it was, when it cannot be read.
     bool LoadSource(const std::string& path);
 
+    // A chosen ESRI .prj: kept and the latitude taken from it; "Unrecognized projection." and no
+    // change when it describes none.
+    bool SetProjectionFile(const std::string& path);
+
     GenerateLcpThemeEnabling Enabling(int theme) const;
     std::string SourceText(int theme) const;
     // Recomputes whether the grid definition is typed or taken from the source or the first grid.

@@ -1,4 +1,5 @@
 #include "Quenlor6/app/ui/MainFrame.h"
+#include "Quenlor6/app/ui/GenerateLcpDialog.h"
 
 #include "Quenlor6/app/ui/AppDialogs.h"
 #include "Quenlor6/app/ui/ChildFrame.h"
@@ -76,8 +77,7 @@ wxBitmap ToolPicture(const char* name) {
 }
 
 // Commands of other windows and dialogs that are not part of the program yet.
-const int NotYetAvailable[] = {WxId(cmd::ExtractArchive), WxId(cmd::CreateLandscapeFile),
-                               WxId(cmd::PredefinedLegends), WxId(cmd::FilePrint)};
+const int NotYetAvailable[] = {WxId(cmd::ExtractArchive), WxId(cmd::PredefinedLegends), WxId(cmd::FilePrint)};
 
 // The "Preferences" sheet over the application's records and background picture.
 void ShowApplicationPreferences(wxWindow* frame) {
@@ -146,6 +146,13 @@ bool CMainFrame::OnCreate() {
     Bind(wxEVT_IDLE, &CMainFrame::OnIdle, this);
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
     Bind(wxEVT_MENU, &CMainFrame::OnFileNew, this, WxId(cmd::FileNew));
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent&) {
+            if (const auto built = ShowGenerateLcpDialog(this, ""))
+                wxGetApp().OpenLandscapeInNewDocument(*built);
+        },
+        WxId(cmd::CreateLandscapeFile));
     Bind(wxEVT_MENU, &CMainFrame::OnFileOpen, this, WxId(cmd::FileOpen));
     Bind(wxEVT_MENU, &CMainFrame::OnFileClose, this, WxId(cmd::FileClose));
     Bind(wxEVT_MENU, &CMainFrame::OnFileSave, this, WxId(cmd::FileSave));

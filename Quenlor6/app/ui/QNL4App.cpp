@@ -2,6 +2,7 @@
 
 #include "Quenlor6/app/ui/AppDialogs.h"
 #include "Quenlor6/app/ui/ChildFrame.h"
+#include "Quenlor6/app/ui/GenerateLcpDialog.h"
 #include "Quenlor6/app/ui/InputFileEditors.h"
 #include "Quenlor6/app/ui/LandscapeEditDialogs.h"
 #include "Quenlor6/app/ui/PreferencesPages.h"
@@ -257,6 +258,7 @@ bool CQNL4App::InitInstance() {
     PreferencesRead = true;
     InstallAppDialogHooks();
     InstallLandscapeEditor(LcpRuleLayout);
+    InstallGenerateLcpDialog();
     InstallPreferencesPages();
     // "Save As" under a picture extension saves what the map view shows.
     GetDocDialogHooks().MapPicture = [](CQNL4Doc& document) -> const RgbImage* {

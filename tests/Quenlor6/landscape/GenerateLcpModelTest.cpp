@@ -245,3 +245,11 @@ TEST_F(GenerateLcpModelTest, UnreadableSourcesLeaveItUnset) {
         EXPECT_TRUE(model.values.sourcePath.empty());
     }
 }
+
+TEST_F(GenerateLcpModelTest, ProjectionFileMustDescribeAProjection) {
+    const std::string bad = (folder / "bad.prj").string();
+    std::ofstream(bad) << "not a projection";
+    EXPECT_FALSE(model.SetProjectionFile(bad));
+    EXPECT_EQ("Unrecognized projection.", ui->Messages().back());
+    EXPECT_TRUE(model.values.projectionFile.empty());
+}

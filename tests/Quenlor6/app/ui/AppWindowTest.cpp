@@ -2,10 +2,13 @@
 // command line, the frames and bars, commands, closing projects, and exit writing the files.
 
 #include "Quenlor6/app/ui/ChildFrame.h"
+#include "Quenlor6/app/ui/GenerateLcpDialog.h"
 #include "Quenlor6/app/ui/MainFrame.h"
 #include "Quenlor6/app/ui/QNL4App.h"
 #include "Quenlor6/app/ui/ShaderBar.h"
+#include "Quenlor6/commands/RunCommands.h"
 #include "Quenlor6/commands/ui/CommandIds.h"
+#include "Quenlor6/common/HeaderData.h"
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/document/ui/ProjectDocument.h"
 #include "Quenlor6/themes/Theme.h"
@@ -16,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -214,6 +218,76 @@ TEST_F(AppWindowTest, NewProjectsOpenAndCloseAndTheBackgroundShowsWhenNoneIsLeft
     EXPECT_FALSE(Frame()->GetShaderBar()->ReliefCheck->IsEnabled());
     for (int pane = 1; pane < 7; ++pane)
         EXPECT_EQ(Frame()->GetStatusBar()->GetStatusText(pane), "") << pane;
+}
+
+TEST_F(AppWindowTest, LandscapeFileGenerationBuildsAndOpensTheLandscape) {
+    // Command 32895: constants on a typed grid, Save As, and the new project shows it.
+    const std::string built = root + "/built.lcp";
+    bool seen = false;
+    wxTheApp->CallAfter([&] {
+        auto* dialog = dynamic_cast<CGenerateLCPDialog*>(wxWindow::FindWindowById(225));
+        ASSERT_NE(dialog, nullptr);
+        seen = true;
+        GenerateLcpModel& model = dialog->Model();
+        EXPECT_TRUE(model.gridDefinitionEditable == false);
+        for (int i = 0; i < 5; ++i)
+            model.SetConstant(i, true);
+        EXPECT_TRUE(model.gridDefinitionEditable);
+        model.values.grid.columns = 5;
+        model.values.grid.rows = 4;
+        model.values.grid.cellSize = 30;
+        model.values.grid.lowerLeftX = 500000;
+        model.values.grid.lowerLeftY = 4000000;
+        dialog->Refresh();
+        dialog->SaveTo(built);
+    });
+    SendCommand(Frame(), WxId(cmd::CreateLandscapeFile));
+    Pump();
+    EXPECT_TRUE(seen);
+    ASSERT_TRUE(fs::exists(built));
+    CQNL4Doc* doc = app->GetActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->LandscapeFile, built);
+    EXPECT_TRUE(doc->IsLandscapeLoaded());
+
+    // The document's "Properties" (32896) on the sample landscape rebuilds it under another name.
+    const std::string rebuilt = root + "/rebuilt.lcp";
+    CQNL4Doc* sampleDoc = nullptr;
+    app->OpenLandscapeInNewDocument(landscape);
+    Pump();
+    for (wxObject* d : app->GetDocManager()->GetDocuments())
+        if (auto* project = dynamic_cast<CQNL4WxDoc*>(d);
+            project && project->Doc().LandscapeFile == landscape)
+            sampleDoc = &project->Doc();
+    ASSERT_NE(sampleDoc, nullptr);
+    wxTheApp->CallAfter([&] {
+        auto* dialog = dynamic_cast<CGenerateLCPDialog*>(wxWindow::FindWindowById(225));
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->Model().values.sourcePath, landscape);
+        EXPECT_FALSE(dialog->FindWindow(1206)->IsEnabled()); // Clear Fields
+        EXPECT_FALSE(dialog->FindWindow(1177)->IsEnabled()); // Source Landscape File
+        dialog->SaveTo(rebuilt);
+    });
+    OnLandscapeProperties(*sampleDoc);
+    Pump();
+    ASSERT_TRUE(fs::exists(rebuilt));
+    CHeaderData from, to;
+    std::FILE* a = std::fopen(landscape.c_str(), "rb");
+    std::FILE* b = std::fopen(rebuilt.c_str(), "rb");
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(0, from.Read(a));
+    EXPECT_EQ(0, to.Read(b));
+    std::fclose(a);
+    std::fclose(b);
+    EXPECT_EQ(from.Columns, to.Columns);
+    EXPECT_EQ(from.Rows, to.Rows);
+    EXPECT_EQ(from.HasCrownFuels(), to.HasCrownFuels());
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(from.Layers[i].Low, to.Layers[i].Low) << i;
+        EXPECT_EQ(from.Layers[i].High, to.Layers[i].High) << i;
+    }
+    ASSERT_NE(app->GetActiveDocument(), nullptr);
+    EXPECT_EQ(app->GetActiveDocument()->LandscapeFile, rebuilt);
 }
 
 TEST_F(AppWindowTest, ExitWritesPreferencesAndLayouts) {
