@@ -2,6 +2,7 @@
 
 #include "Quenlor6/app/AppSettings.h"
 #include "Quenlor6/common/LayerTypes.h"
+#include "Quenlor6/themes/WindVectorTheme.h"
 
 #include <algorithm>
 
@@ -100,4 +101,79 @@ void ApplyVectorPage(const VectorPageState& state, CVectorPreferences& prefs) {
     prefs.PolygonStyle = state.polygonStyle;
     prefs.PolygonColor = state.polygonColour;
     prefs.PolygonWidth = state.polygonWidth + 1;
+}
+
+CWindVectorPreferencesRules::CWindVectorPreferencesRules(const AppSettings& appSettings,
+                                                         CWindVectorPreferences& vectorRecord)
+    : settings(appSettings), record(vectorRecord) {}
+
+WindVectorPageState CWindVectorPreferencesRules::Open() const {
+    WindVectorPageState state;
+    state.usePredefined = record.UsePredefinedLegend;
+    for (const auto& legend : settings.PredefinedWVLegends)
+        if (legend && legend->Kind == record.Kind)
+            state.legendNames.push_back(legend->Name);
+    std::sort(state.legendNames.begin(), state.legendNames.end());
+    state.predefinedAvailable = !state.legendNames.empty();
+    if (!state.predefinedAvailable) {
+        state.usePredefined = 0;
+    } else {
+        state.legendSelection = 0;
+        for (size_t i = 0; i < state.legendNames.size(); ++i)
+            if (state.legendNames[i] == record.PredefinedLegendName) {
+                state.legendSelection = static_cast<int>(i);
+                break;
+            }
+    }
+    for (const auto& ramp : settings.ColorRamps)
+        if (ramp) {
+            if (state.rampSelection < 0 && *ramp == record.Ramp)
+                state.rampSelection = static_cast<int>(state.ramps.size());
+            state.ramps.push_back(ramp.get());
+        }
+    if (state.rampSelection < 0) {
+        state.rampSelection = static_cast<int>(state.ramps.size());
+        state.ramps.push_back(&record.Ramp);
+    }
+    const int kind = std::clamp(record.Kind, 0, 2);
+    for (int16_t code : VectorUnitCodes[kind])
+        if (code >= 0)
+            state.unitNames.push_back(GetUnitName(code));
+    state.unitsSelection =
+        std::clamp(record.UnitsIndex, 0, std::max(0, static_cast<int>(state.unitNames.size()) - 1));
+    state.decimals = std::clamp(record.Decimals, 0, 9);
+    state.classCount = std::clamp(record.ClassCount, 2, 100);
+    state.lineWidthIndex = std::clamp(record.LineWidth - 1, 0, 9);
+    state.fontIndex = std::clamp(record.LabelFontSize - 4, 0, 8);
+    state.labelFlag = record.ShowSpeedLabels;
+    state.skip = std::clamp(record.SkipCells, 0, 200);
+    state.targetSize = std::clamp(record.TargetSize, 10, 200);
+    state.autoDensity = record.AutoDensity ? 1 : 0;
+    if (kind == 2) {
+        state.skip = 0;
+        state.densityEnabled = false;
+    }
+    return state;
+}
+
+void CWindVectorPreferencesRules::Apply(const WindVectorPageState& state) const {
+    record.UsePredefinedLegend = state.usePredefined;
+    record.PredefinedLegendName =
+        state.legendSelection >= 0 && state.legendSelection < static_cast<int>(state.legendNames.size())
+            ? state.legendNames[static_cast<size_t>(state.legendSelection)]
+            : std::string();
+    if (state.rampSelection >= 0 && state.rampSelection < static_cast<int>(state.ramps.size())) {
+        const CColorRamp* ramp = state.ramps[static_cast<size_t>(state.rampSelection)];
+        if (ramp && ramp != &record.Ramp)
+            record.Ramp = *ramp;
+    }
+    record.Decimals = state.decimals;
+    record.ClassCount = state.classCount;
+    record.LineWidth = state.lineWidthIndex + 1;
+    record.AutoDensity = state.autoDensity;
+    record.SkipCells = state.densityEnabled ? state.skip : 0;
+    record.TargetSize = state.targetSize;
+    record.LabelFontSize = state.fontIndex + 4;
+    record.ShowSpeedLabels = state.labelFlag;
+    record.UnitsIndex = state.unitsSelection;
 }

@@ -60,3 +60,38 @@ struct VectorPageState {
 
 VectorPageState OpenVectorPage(const CVectorPreferences& prefs);
 void ApplyVectorPage(const VectorPageState& state, CVectorPreferences& prefs);
+
+// "Wind Vectors", "Spread Vectors" and "Max Spot Vectors" (dialog 277): one CWindVectorPreferences.
+// The density flag means automatic when 1, as new legends read it, so "Auto" shows a stored 1.
+struct WindVectorPageState {
+    int usePredefined = 0;
+    bool predefinedAvailable = false;
+    std::vector<std::string> legendNames; // combo 1130, sorted
+    int legendSelection = -1;
+    std::vector<const CColorRamp*> ramps; // 1111
+    int rampSelection = -1;
+    std::vector<std::string> unitNames; // 1091
+    int unitsSelection = 0;
+    int classCount = 5;     // spin 1116
+    int lineWidthIndex = 0; // 1085, width - 1
+    int autoDensity = 0;    // radios 1227 "Auto" (1) / 1031 "Manual" (0)
+    bool densityEnabled = true;
+    int skip = 0;        // 0 to 200
+    int targetSize = 32; // 10 to 200
+    int fontIndex = 4;   // 1218, size - 4
+    int labelFlag = 0;   // 1040
+    int decimals = 0;    // 1101
+};
+
+class CWindVectorPreferencesRules {
+public:
+    CWindVectorPreferencesRules(const AppSettings& settings, CWindVectorPreferences& record);
+
+    WindVectorPageState Open() const;
+    void Apply(const WindVectorPageState& state) const;
+    const CWindVectorPreferences& Record() const { return record; }
+
+private:
+    const AppSettings& settings;
+    CWindVectorPreferences& record;
+};

@@ -5,22 +5,31 @@
 
 ThemeClassCounts CountThemeClasses(const CTheme& theme, const CThemeLegendData& legend,
                                    const CellRect& rect) {
-    ThemeClassCounts counts;
     const int32_t classCount = legend.GetClassCount();
     if (classCount == 0)
-        return counts;
-    counts.cellCounts.assign(static_cast<size_t>(classCount), 0);
-    counts.exactMatches.assign(static_cast<size_t>(classCount), 0);
-    counts.classValues.resize(static_cast<size_t>(classCount));
-    counts.classValues[0] = theme.NoDataValue;
+        return {};
+    std::vector<float> bounds(static_cast<size_t>(classCount));
+    bounds[0] = theme.NoDataValue;
     for (int32_t i = 1; i < classCount; ++i)
-        counts.classValues[static_cast<size_t>(i)] = legend.GetClass(i).GetValue();
+        bounds[static_cast<size_t>(i)] = legend.GetClass(i).GetValue();
+    return CountThemeClassBounds(theme, legend, bounds, rect);
+}
+
+ThemeClassCounts CountThemeClassBounds(const CTheme& theme, const CThemeLegendData& legend,
+                                       const std::vector<float>& bounds, const CellRect& rect) {
+    ThemeClassCounts counts;
+    if (bounds.empty())
+        return counts;
+    const size_t classCount = bounds.size();
+    counts.cellCounts.assign(classCount, 0);
+    counts.exactMatches.assign(classCount, 0);
+    counts.classValues = bounds;
 
     const int32_t columns = rect.lastColumn - rect.firstColumn + 1;
     if (columns <= 0)
         return counts;
     std::vector<float> row(static_cast<size_t>(columns));
-    const auto last = static_cast<size_t>(classCount - 1);
+    const size_t last = classCount - 1;
     for (int32_t r = rect.firstRow; r <= rect.lastRow; ++r) {
         theme.ReadRow(r, rect.firstColumn, columns, row.data());
         for (float cell : row) {

@@ -19,6 +19,10 @@ struct ThemeClassCounts {
 // Empty when the legend has no classes. Cells are turned into display values first; the
 // no-data class takes only cells equal to its value, the others are searched from class 1.
 ThemeClassCounts CountThemeClasses(const CTheme& theme, const CThemeLegendData& legend, const CellRect& rect);
+// The same over class bounds in any order (bound 0 the no-data value); the legend gives the
+// display units only.
+ThemeClassCounts CountThemeClassBounds(const CTheme& theme, const CThemeLegendData& legend,
+                                       const std::vector<float>& bounds, const CellRect& rect);
 
 // Area of a number of cells: metres or feet of the landscape to hectares (0) or acres (1).
 double ClassArea(int64_t cellCount, double cellWidth, double cellHeight, int linearUnit, int areaUnits);

@@ -3,12 +3,14 @@
 
 #include "Quenlor6/app/ui/AppDialogs.h"
 #include "Quenlor6/app/ui/ChildFrame.h"
+#include "Quenlor6/app/ui/PredefinedLegendsDialog.h"
 #include "Quenlor6/app/ui/PreferencesSheet.h"
 #include "Quenlor6/app/ui/QNL4App.h"
 #include "Quenlor6/app/ui/ShaderBar.h"
 #include "Quenlor6/commands/WeatherToolLaunch.h"
 #include "Quenlor6/commands/ui/CommandIds.h"
 #include "Quenlor6/document/QNL4Doc.h"
+#include "Quenlor6/document/ui/LegendDialog.h"
 #include "Quenlor6/document/ui/ProjectDocument.h"
 #include "Quenlor6/document/ui/ProjectPanes.h"
 #include "Quenlor6/themes/ui/ColorRampDialogs.h"
@@ -77,7 +79,7 @@ wxBitmap ToolPicture(const char* name) {
 }
 
 // Commands of other windows and dialogs that are not part of the program yet.
-const int NotYetAvailable[] = {WxId(cmd::ExtractArchive), WxId(cmd::PredefinedLegends), WxId(cmd::FilePrint)};
+const int NotYetAvailable[] = {WxId(cmd::ExtractArchive), WxId(cmd::FilePrint)};
 
 // The "Preferences" sheet over the application's records and background picture.
 void ShowApplicationPreferences(wxWindow* frame) {
@@ -209,6 +211,15 @@ bool CMainFrame::OnCreate() {
             dialog.ShowModal();
         },
         WxId(cmd::ColorRamps));
+    // Opened by the application, not a document: changes go into the lists at once.
+    Bind(
+        wxEVT_MENU,
+        [](wxCommandEvent&) {
+            CQNL4App& app = wxGetApp();
+            CPredefinedLegendsDialog dialog(nullptr, app, GetLegendEditorLists());
+            dialog.ShowModal();
+        },
+        WxId(cmd::PredefinedLegends));
     for (int id : ProjectCommands)
         Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateNeedsProject, this, id);
     for (int id : NotYetAvailable)

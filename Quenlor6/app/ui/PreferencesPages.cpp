@@ -8,7 +8,10 @@
 
 #include "platform/core/Ui.h"
 
+#include <algorithm>
+
 #include <wx/bookctrl.h>
+#include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
@@ -315,6 +318,170 @@ bool CVectorPreferencesPage::TransferDataFromWindow() {
 
 // Factory --------------------------------------------------------------------------------------
 
+// Wind-vector pages -----------------------------------------------------------------------------
+
+CWindVectorThemePreferencesPage::CWindVectorThemePreferencesPage(wxWindow* parent,
+                                                                 const AppSettings& settings,
+                                                                 CWindVectorPreferences& record)
+    : LazyPreferencesPage(parent, 277), rules(settings, record) {}
+
+void CWindVectorThemePreferencesPage::CreateControls() {
+    state = rules.Open();
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    auto* initial = new wxStaticBoxSizer(wxVERTICAL, this, "Initial Display");
+    wxWindow* box = initial->GetStaticBox();
+    usePredefined = new wxRadioButton(box, IdUsePredefined, "Use Predefined Legend", wxDefaultPosition,
+                                      wxDefaultSize, wxRB_GROUP);
+    useRamp = new wxRadioButton(box, IdUseRamp, "Use Color Ramp");
+    legends = new wxChoice(box, IdLegend, wxDefaultPosition, wxSize(200, -1));
+    ramps = new CColorRampCombo(box, IdRamp, wxSize(200, -1));
+    units = new wxChoice(box, IdUnits);
+    classes = new wxTextCtrl(box, IdClasses, wxEmptyString, wxDefaultPosition, wxSize(60, -1), 0,
+                             wxTextValidator(wxFILTER_DIGITS));
+    classSpin =
+        new wxSpinButton(box, IdClassSpin, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL | wxSP_ARROW_KEYS);
+    classSpin->SetRange(2, 100);
+    widths = WidthList(box, IdWidth);
+    manualRadio = new wxRadioButton(box, 1031, "Manual", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+    autoRadio = new wxRadioButton(box, 1227, "Auto");
+    skip = new wxTextCtrl(box, 1221, wxEmptyString, wxDefaultPosition, wxSize(60, -1), 0,
+                          wxTextValidator(wxFILTER_DIGITS));
+    skipSpin = new wxSpinButton(box, 1222, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL | wxSP_ARROW_KEYS);
+    skipSpin->SetRange(0, 200);
+    target = new wxTextCtrl(box, 1225, wxEmptyString, wxDefaultPosition, wxSize(60, -1), 0,
+                            wxTextValidator(wxFILTER_DIGITS));
+    targetSpin =
+        new wxSpinButton(box, 1226, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL | wxSP_ARROW_KEYS);
+    targetSpin->SetRange(10, 200);
+    label = new wxCheckBox(box, 1040, "Output Speed");
+    fonts = new wxChoice(box, 1218);
+    for (int size = 4; size <= 12; ++size)
+        fonts->Append(wxString::Format("%d", size));
+    decimals = new wxChoice(box, IdDecimals);
+    for (int d = 0; d <= 9; ++d)
+        decimals->Append(wxString::Format("%d", d));
+
+    const auto pair = [](wxWindow* edit, wxWindow* spin) {
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        row->Add(edit);
+        row->Add(spin, 0, wxALIGN_CENTER_VERTICAL);
+        return row;
+    };
+    initial->Add(usePredefined, 0, wxALL, 3);
+    auto* legendGrid = new wxFlexGridSizer(2, 4, 8);
+    AddRow(box, legendGrid, "Legend:", legends);
+    initial->Add(legendGrid, 0, wxLEFT, 20);
+    initial->Add(useRamp, 0, wxALL, 3);
+    auto* grid = new wxFlexGridSizer(2, 4, 8);
+    AddRow(box, grid, "Color Ramp:", ramps);
+    AddRow(box, grid, "Units:", units);
+    grid->Add(new wxStaticText(box, wxID_ANY, "Number of Classes:"), 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(pair(classes, classSpin));
+    AddRow(box, grid, "Decimal Places:", decimals);
+    initial->Add(grid, 0, wxLEFT | wxBOTTOM, 20);
+    auto* display = new wxFlexGridSizer(2, 4, 8);
+    AddRow(box, display, "Line Width:", widths);
+    display->Add(manualRadio);
+    display->Add(autoRadio);
+    display->Add(new wxStaticText(box, wxID_ANY, "Rows/Cols to Skip:"), 0, wxALIGN_CENTER_VERTICAL);
+    display->Add(pair(skip, skipSpin));
+    display->Add(new wxStaticText(box, wxID_ANY, "Target Size (Pixels):"), 0, wxALIGN_CENTER_VERTICAL);
+    display->Add(pair(target, targetSpin));
+    display->Add(label);
+    display->AddSpacer(1);
+    AddRow(box, display, "Font Point Size:", fonts);
+    initial->Add(display, 0, wxLEFT | wxBOTTOM, 20);
+    sizer->Add(initial, 0, wxEXPAND | wxALL, 6);
+    SetSizer(sizer);
+
+    for (const std::string& name : state.legendNames)
+        legends->Append(wxString::FromUTF8(name));
+    legends->SetSelection(state.legendSelection);
+    for (const CColorRamp* ramp : state.ramps)
+        ramps->AddRamp(ramp);
+    ramps->SetSelection(state.rampSelection);
+    for (const std::string& name : state.unitNames)
+        units->Append(wxString::FromUTF8(name));
+    units->SetSelection(state.unitsSelection);
+    decimals->SetSelection(state.decimals);
+    classSpin->SetValue(state.classCount);
+    classes->ChangeValue(wxString::Format("%d", state.classCount));
+    widths->SetSelection(state.lineWidthIndex);
+    fonts->SetSelection(state.fontIndex);
+    label->SetValue(state.labelFlag != 0);
+    skipSpin->SetValue(state.skip);
+    skip->ChangeValue(wxString::Format("%d", state.skip));
+    targetSpin->SetValue(state.targetSize);
+    target->ChangeValue(wxString::Format("%d", state.targetSize));
+    autoRadio->SetValue(state.autoDensity == 1);
+    manualRadio->SetValue(state.autoDensity != 1);
+    for (wxWindow* density :
+         std::initializer_list<wxWindow*>{skip, skipSpin, manualRadio, autoRadio, target, targetSpin})
+        density->Enable(state.densityEnabled);
+    usePredefined->Enable(state.predefinedAvailable);
+    Enable();
+
+    usePredefined->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { SetUsePredefined(true); });
+    useRamp->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { SetUsePredefined(false); });
+    for (wxChoice* list : {legends, units, decimals, widths, fonts})
+        list->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { MarkModified(); });
+    ramps->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { MarkModified(); });
+    for (wxRadioButton* radio : {manualRadio, autoRadio})
+        radio->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { MarkModified(); });
+    label->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { MarkModified(); });
+    const auto spinTo = [this](wxSpinButton* spin, wxTextCtrl* edit) {
+        spin->Bind(wxEVT_SPIN, [this, edit](wxSpinEvent& event) {
+            edit->ChangeValue(wxString::Format("%d", event.GetPosition()));
+            MarkModified();
+        });
+        edit->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { MarkModified(); });
+    };
+    spinTo(classSpin, classes);
+    spinTo(skipSpin, skip);
+    spinTo(targetSpin, target);
+}
+
+void CWindVectorThemePreferencesPage::Enable() {
+    usePredefined->SetValue(state.usePredefined == 1);
+    useRamp->SetValue(state.usePredefined != 1);
+    const bool legend = state.usePredefined == 1;
+    legends->Enable(legend);
+    for (wxWindow* control : std::initializer_list<wxWindow*>{ramps, decimals, units, classes, classSpin})
+        control->Enable(!legend);
+}
+
+void CWindVectorThemePreferencesPage::SetUsePredefined(bool use) {
+    EnsureCreated();
+    if (use && !state.predefinedAvailable)
+        return;
+    state.usePredefined = use ? 1 : 0;
+    MarkModified();
+    Enable();
+}
+
+bool CWindVectorThemePreferencesPage::TransferDataFromWindow() {
+    if (!IsCreated())
+        return true;
+    state.legendSelection = legends->GetCount() > 0 ? legends->GetSelection() : -1;
+    state.rampSelection = ramps->GetSelection();
+    state.unitsSelection = std::max(units->GetSelection(), 0);
+    state.decimals = std::max(decimals->GetSelection(), 0);
+    long value = 0;
+    state.classCount = classes->GetValue().ToLong(&value) && value >= 2 && value <= 100
+                           ? static_cast<int>(value)
+                           : classSpin->GetValue();
+    state.lineWidthIndex = std::max(widths->GetSelection(), 0);
+    state.fontIndex = std::max(fonts->GetSelection(), 0);
+    state.labelFlag = label->GetValue() ? 1 : 0;
+    state.autoDensity = autoRadio->GetValue() ? 1 : 0;
+    state.skip =
+        skip->GetValue().ToLong(&value) ? std::clamp(static_cast<int>(value), 0, 200) : skipSpin->GetValue();
+    state.targetSize = target->GetValue().ToLong(&value) ? std::clamp(static_cast<int>(value), 10, 200)
+                                                         : targetSpin->GetValue();
+    rules.Apply(state);
+    return true;
+}
+
 wxWindow* MakePreferencesPage(wxWindow* book, const PreferencesPageInfo& page, AppSettings& settings) {
     switch (page.Kind) {
     case PreferencesPageKind::Theme:
@@ -323,8 +490,12 @@ wxWindow* MakePreferencesPage(wxWindow* book, const PreferencesPageInfo& page, A
         return new CThemePreferencesPage(book, settings, settings.ThemePrefs[page.Record]);
     case PreferencesPageKind::Vector:
         return new CVectorPreferencesPage(book, settings.VectorPrefs);
+    case PreferencesPageKind::WindVector:
+        if (page.Record < 0 || page.Record >= WindVectorKindCount)
+            return nullptr;
+        return new CWindVectorThemePreferencesPage(book, settings, settings.WindVectorPrefs[page.Record]);
     default:
-        return nullptr; // the wind-vector pages come with the legend editors
+        return nullptr;
     }
 }
 

@@ -10,6 +10,7 @@
 class AppSettings;
 class CColorRampCombo;
 class CColorStatic;
+class wxCheckBox;
 class wxChoice;
 class wxRadioButton;
 class wxSpinButton;
@@ -97,6 +98,46 @@ private:
     CVectorPreferences& prefs;
     CColorStatic* swatches[3] = {};
     wxChoice* lists[6] = {}; // 1117, 1119, 1084, 1085, 1086, 1087
+};
+
+// "Wind Vectors", "Spread Vectors" and "Max Spot Vectors" (dialog 277), bound to one
+// CWindVectorPreferences.
+class CWindVectorThemePreferencesPage : public LazyPreferencesPage {
+public:
+    CWindVectorThemePreferencesPage(wxWindow* parent, const AppSettings& settings,
+                                    CWindVectorPreferences& record);
+
+    bool TransferDataFromWindow() override;
+    void SetUsePredefined(bool use);
+    const WindVectorPageState& State() const { return state; }
+    wxRadioButton* AutoRadio() const { return autoRadio; }
+    wxTextCtrl* SkipEdit() const { return skip; }
+
+protected:
+    void CreateControls() override;
+
+private:
+    void Enable();
+
+    CWindVectorPreferencesRules rules;
+    WindVectorPageState state;
+    wxRadioButton* usePredefined = nullptr; // 1029
+    wxRadioButton* useRamp = nullptr;       // 1030
+    wxChoice* legends = nullptr;            // 1130
+    CColorRampCombo* ramps = nullptr;       // 1111
+    wxChoice* units = nullptr;              // 1091
+    wxTextCtrl* classes = nullptr;          // 1025
+    wxSpinButton* classSpin = nullptr;      // 1116
+    wxChoice* widths = nullptr;             // 1085
+    wxRadioButton* manualRadio = nullptr;   // 1031
+    wxRadioButton* autoRadio = nullptr;     // 1227
+    wxTextCtrl* skip = nullptr;             // 1221
+    wxSpinButton* skipSpin = nullptr;       // 1222
+    wxTextCtrl* target = nullptr;           // 1225
+    wxSpinButton* targetSpin = nullptr;     // 1226
+    wxCheckBox* label = nullptr;            // 1040
+    wxChoice* fonts = nullptr;              // 1218
+    wxChoice* decimals = nullptr;           // 1101
 };
 
 // The page of one sheet entry (not the application page); null for kinds without a page here.

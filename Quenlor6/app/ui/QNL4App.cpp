@@ -15,6 +15,7 @@
 #include "Quenlor6/document/DocDialogHooks.h"
 #include "Quenlor6/document/DocPreferences.h"
 #include "Quenlor6/document/QNL4Doc.h"
+#include "Quenlor6/document/ui/LegendDialog.h"
 #include "Quenlor6/document/ui/ProjectDocument.h"
 #include "Quenlor6/map/ui/Dialog3D.h"
 #include "Quenlor6/map/ui/MapView.h"
@@ -260,6 +261,8 @@ bool CQNL4App::InitInstance() {
     InstallLandscapeEditor(LcpRuleLayout);
     InstallGenerateLcpDialog();
     InstallPreferencesPages();
+    InstallLegendWindows(
+        {&ColorRamps, &PredefinedLegends, &PredefinedWVLegends, [this](int topic) { ShowHelpTopic(topic); }});
     // "Save As" under a picture extension saves what the map view shows.
     GetDocDialogHooks().MapPicture = [](CQNL4Doc& document) -> const RgbImage* {
         const auto* view = dynamic_cast<CMapView*>(document.GetMapView());

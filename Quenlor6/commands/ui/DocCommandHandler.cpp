@@ -12,6 +12,7 @@
 #include "Quenlor6/commands/ui/ThemeDialogCommands.h"
 #include "Quenlor6/document/DocDialogHooks.h"
 #include "Quenlor6/document/QNL4Doc.h"
+#include "Quenlor6/document/ui/LegendDialog.h"
 #include "Quenlor6/document/ui/ProjectDocument.h"
 #include "Quenlor6/map/MapToolRules.h"
 #include "Quenlor6/map/ui/MapView.h"
@@ -143,10 +144,7 @@ public:
         if (const auto& show = GetDocDialogHooks().ShowRunSheet)
             show(run);
     }
-    bool LegendShown() const override {
-        auto* window = dynamic_cast<wxWindow*>(doc.LegendDialog);
-        return window && window->IsShown();
-    }
+    bool LegendShown() const override { return IsLegendWindowShown(doc); }
     // Mesh and texture again; the 3-D view keeps its orientation.
     void Rebuild3D() override {
         if (doc.Dialog3D)
@@ -334,10 +332,9 @@ private:
         const int id = SystemCommandId(event.GetId());
         CQNL4Doc& project = doc.Doc();
         MapModeTarget* map = GetMapModeTarget(project);
-        auto* legend = dynamic_cast<wxWindow*>(project.LegendDialog);
         const DocCommandState state =
             MakeDocCommandState(project, map ? map->GetToolMode() : toolmode::Identify,
-                                legend && legend->IsShown(), AppEnable3D());
+                                IsLegendWindowShown(project), AppEnable3D());
         const CommandUpdate update = GetCommandUpdate(id, state);
         const bool served = IsDocCommandServed(id) && IsDocCommandAvailable(id);
         // Pop-up menus grey their own items; only a command that could do nothing there (no

@@ -6,6 +6,7 @@
 #include "Quenlor6/document/DocDialogHooks.h"
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/document/WorkArea.h"
+#include "Quenlor6/document/ui/LegendDialog.h"
 #include "Quenlor6/document/ui/PointDialog.h"
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/themes/ContourTheme.h"
@@ -58,6 +59,12 @@ void OnVectorThemeProperties(DocCommandContext& c) {
         RunAfterSteps(c.Doc, FindDocCommand(doccmd::VectorThemeProperties)->Steps);
 }
 
+void OnWindVectorProperties(DocCommandContext& c) {
+    CWindVectorTheme* theme = c.Caret ? c.Caret->WindVectorTheme : nullptr;
+    if (theme && EditWindVectorLegend(MainWindow(), c.Doc, *theme))
+        RunAfterSteps(c.Doc, FindDocCommand(doccmd::WindVectorProperties)->Steps);
+}
+
 void OnArrangeVectorThemes(DocCommandContext& c) {
     if (c.Doc.DrawOrder.empty())
         return;
@@ -107,6 +114,7 @@ void SelectRunPerimeters(CVectorTheme& theme, const CRun& run) {
 void InstallThemeDialogCommands() {
     RegisterDocCommand(doccmd::VectorThemeProperties, OnVectorThemeProperties);
     RegisterDocCommand(doccmd::ArrangeVectorThemes, OnArrangeVectorThemes);
+    RegisterDocCommand(doccmd::WindVectorProperties, OnWindVectorProperties);
     GetDocDialogHooks().ShowStatistics = [](CQNL4Doc&, CTheme& theme, CThemeLegendData& legend,
                                             const CThemeRect& rect, int linearUnit,
                                             const std::string& caption) {

@@ -1,0 +1,753 @@
+#include "Quenlor6/document/ui/LegendEditors.h"
+
+#include "Quenlor6/themes/ThemeLegendData.h"
+#include "Quenlor6/themes/ui/ColorControls.h"
+#include "Quenlor6/themes/ui/ColorRampDialogs.h"
+#include "platform/core/CFormat.h"
+#include "platform/wx/GridCellColor.h"
+
+#include <algorithm>
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/grid.h>
+#include <wx/menu.h>
+#include <wx/radiobut.h>
+#include <wx/sizer.h>
+#include <wx/spinbutt.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+namespace {
+
+constexpr int AutoRampId = 32789;
+constexpr int DefineRampId = 32791;
+constexpr int AutoLengthRampId = 32923;
+constexpr int DefineLengthRampId = 32924;
+
+wxString W(const std::string& text) {
+    return wxString::FromUTF8(text);
+}
+
+std::string U(const wxString& text) {
+    return text.utf8_string();
+}
+
+wxChoice* NumberChoice(wxWindow* parent, int id, int first, int last) {
+    auto* choice = new wxChoice(parent, id);
+    for (int i = first; i <= last; ++i)
+        choice->Append(W(platform::Format("%d", i)));
+    return choice;
+}
+
+wxBoxSizer* Row(std::initializer_list<wxWindow*> windows) {
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    for (wxWindow* window : windows)
+        row->Add(window, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+    return row;
+}
+
+void SetupGrid(wxGrid* grid, const std::vector<const char*>& labels) {
+    grid->CreateGrid(0, static_cast<int>(labels.size()));
+    grid->SetRowLabelSize(0);
+    for (size_t i = 0; i < labels.size(); ++i) {
+        grid->SetColLabelValue(static_cast<int>(i), labels[i]);
+        grid->SetColSize(static_cast<int>(i), 110);
+    }
+    grid->DisableDragRowSize();
+}
+
+void ResizeGrid(wxGrid* grid, int rows) {
+    const int current = grid->GetNumberRows();
+    if (current < rows)
+        grid->AppendRows(rows - current);
+    else if (current > rows)
+        grid->DeleteRows(rows, current - rows);
+}
+
+} // namespace
+
+std::vector<int> SelectedGridRows(const wxGrid& grid) {
+    std::vector<int> rows;
+    for (int row = 0; row < grid.GetNumberRows(); ++row)
+        for (int col = 0; col < grid.GetNumberCols(); ++col)
+            if (grid.IsInSelection(row, col)) {
+                rows.push_back(row);
+                break;
+            }
+    return rows;
+}
+
+std::vector<int> SelectedGridRowsInColumn(const wxGrid& grid, int column) {
+    std::vector<int> rows;
+    for (int row = 0; row < grid.GetNumberRows(); ++row)
+        if (grid.IsInSelection(row, column))
+            rows.push_back(row);
+    return rows;
+}
+
+// Name prompt ------------------------------------------------------------------------------
+
+CGetLegendNameDialog::CGetLegendNameDialog(wxWindow* parent, const PredefinedLegendList* gridLegends)
+    : wxDialog(parent, wxID_ANY, "Enter Legend Name"), legends(gridLegends) {
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(new wxStaticText(this, wxID_ANY, "Enter a name for the predefined legend:"), 0, wxALL, 8);
+    edit = new wxTextCtrl(this, 1025, "", wxDefaultPosition, wxSize(260, -1));
+    sizer->Add(edit, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
+    sizer->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
+    SetSizerAndFit(sizer);
+    Bind(
+        wxEVT_BUTTON,
+        [this](wxCommandEvent&) {
+            if (ApplyOk())
+                EndModal(wxID_OK);
+        },
+        wxID_OK);
+}
+
+bool CGetLegendNameDialog::ApplyOk() {
+    static const PredefinedLegendList none;
+    Name = CheckLegendName(U(edit->GetValue()), legends ? *legends : none);
+    return !Name.empty();
+}
+
+// Legend creator ---------------------------------------------------------------------------
+
+CLegendCreatorDialog::CLegendCreatorDialog(wxWindow* parent, CTheme* theme, CThemeLegendData* legend,
+                                           CQuenlor2WorkArea* area, LegendEditorLists editorLists)
+    : wxDialog(parent, wxID_ANY, "Create/Modify Legend", wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+      rules(theme, legend, area, editorLists.Ramps, editorLists.GridLegends), lists(std::move(editorLists)) {
+    rules.Open();
+
+    name = new wxStaticText(this, 1018, "VarName");
+    units = new wxChoice(this, 1091);
+    decimals = NumberChoice(this, 1101, 0, 9);
+    continuousRadio =
+        new wxRadioButton(this, 1012, "Continuous Scale", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+    uniqueRadio = new wxRadioButton(this, 1013, "Unique Values");
+    classes = new wxTextCtrl(this, 1016, "", wxDefaultPosition, wxSize(50, -1));
+    classSpin = new wxSpinButton(this, 1017, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL);
+    classSpin->SetRange(2, 100);
+    ramps = new CColorRampCombo(this, 1111);
+    if (lists.Ramps)
+        for (const auto& ramp : *lists.Ramps)
+            if (ramp)
+                ramps->AddRamp(ramp.get());
+    predefinedList = new wxChoice(this, 1123);
+    low = new wxStaticText(this, 1131, "low");
+    high = new wxStaticText(this, 1132, "high");
+    grid = new wxGrid(this, 1015, wxDefaultPosition, wxSize(380, 260));
+    SetupGrid(grid, {"Value", "Color", "Frequency (Exact Matches)"});
+    grid->SetColSize(2, 150);
+    CGridCellColor::Bind(*grid);
+
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(name, 0, wxALL, 6);
+    sizer->Add(Row({new wxStaticText(this, wxID_ANY, "Units:"), units,
+                    new wxStaticText(this, wxID_ANY, "Decimal Places:"), decimals}),
+               0, wxLEFT | wxRIGHT, 6);
+    sizer->Add(Row({continuousRadio, uniqueRadio}), 0, wxALL, 6);
+    sizer->Add(Row({new wxStaticText(this, wxID_ANY, "Number of Classes:"), classes, classSpin,
+                    new wxButton(this, 1023, "Apply")}),
+               0, wxLEFT | wxRIGHT, 6);
+    sizer->Add(
+        Row({new wxStaticText(this, wxID_ANY, "Color Ramp:"), ramps, new wxButton(this, 1024, "Apply")}), 0,
+        wxALL, 6);
+    sizer->Add(Row({new wxStaticText(this, wxID_ANY, "Predefined Legend:"), predefinedList,
+                    new wxButton(this, 1025, "Apply")}),
+               0, wxLEFT | wxRIGHT, 6);
+    sizer->Add(Row({new wxStaticText(this, wxID_ANY, "Data Range"), low, high}), 0, wxALL, 6);
+    sizer->Add(grid, 1, wxEXPAND | wxLEFT | wxRIGHT, 6);
+    sizer->Add(Row({new wxButton(this, 1129, "Insert Class"), new wxButton(this, 1126, "Append Class"),
+                    new wxButton(this, 1127, "Delete Class"), new wxButton(this, 1128, "Sort Classes"),
+                    new wxButton(this, 1421, "Compact")}),
+               0, wxALL, 6);
+    sizer->Add(Row({new wxButton(this, 1098, "Save As..."), new wxButton(this, 1097, "Help"),
+                    new wxButton(this, wxID_OK, "OK"), new wxButton(this, wxID_CANCEL, "Cancel")}),
+               0, wxALIGN_RIGHT | wxALL, 6);
+    SetSizerAndFit(sizer);
+
+    if (!rules.UniqueValuesEnabled)
+        uniqueRadio->Disable();
+    ShowControls();
+    ShowRows();
+
+    const auto on = [this](int id, void (CLegendCreatorDialog::*handler)()) {
+        Bind(
+            wxEVT_BUTTON, [this, handler](wxCommandEvent&) { (this->*handler)(); }, id);
+    };
+    on(1023, &CLegendCreatorDialog::OnApplyClasses);
+    on(1024, &CLegendCreatorDialog::OnApplyRamp);
+    on(1025, &CLegendCreatorDialog::OnApplyPredefined);
+    on(1129, &CLegendCreatorDialog::OnInsert);
+    on(1126, &CLegendCreatorDialog::OnAppend);
+    on(1127, &CLegendCreatorDialog::OnDelete);
+    on(1128, &CLegendCreatorDialog::OnSort);
+    on(1421, &CLegendCreatorDialog::OnCompact);
+    on(1098, &CLegendCreatorDialog::OnSaveAs);
+    on(wxID_OK, &CLegendCreatorDialog::OnOk);
+    Bind(
+        wxEVT_BUTTON,
+        [this](wxCommandEvent&) {
+            if (lists.ShowHelp)
+                lists.ShowHelp(43);
+        },
+        1097);
+    Bind(
+        wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { rules.ContinuousScale(); }, 1012);
+    Bind(
+        wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnUniqueValues(); }, 1013);
+    units->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnUnitsOrDecimals(); });
+    decimals->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnUnitsOrDecimals(); });
+    classSpin->Bind(wxEVT_SPIN, [this](wxSpinEvent& event) {
+        classes->ChangeValue(W(platform::Format("%d", event.GetPosition())));
+    });
+    grid->Bind(wxEVT_GRID_CELL_CHANGED, [this](wxGridEvent& event) {
+        if (event.GetCol() == 0) {
+            ReadRows();
+            rules.UpdateFrequencies();
+            ShowRows();
+        }
+    });
+    grid->Bind(wxEVT_GRID_CELL_RIGHT_CLICK, [this](wxGridEvent& event) {
+        if (event.GetCol() != 1 || SelectedGridRowsInColumn(*grid, 1).size() < 2) {
+            event.Skip();
+            return;
+        }
+        wxMenu menu;
+        menu.Append(AutoRampId, "&Auto Ramp");
+        menu.Append(DefineRampId, "&Define Ramp");
+        const int chosen = grid->GetGridWindow()->GetPopupMenuSelectionFromUser(menu, event.GetPosition());
+        if (chosen == AutoRampId)
+            OnAutoRamp();
+        else if (chosen == DefineRampId)
+            OnDefineRamp();
+    });
+}
+
+void CLegendCreatorDialog::ReadRows() {
+    const int n = grid->GetNumberRows();
+    rules.Rows.resize(static_cast<size_t>(n) + 1);
+    for (int r = 0; r < n; ++r) {
+        LegendGridRow& row = rules.Rows[static_cast<size_t>(r) + 1];
+        row.value = U(grid->GetCellValue(r, 0));
+        row.colour = CGridCellColor::GetColor(*grid, r, 1);
+    }
+}
+
+void CLegendCreatorDialog::ShowRows() {
+    const int n = static_cast<int>(rules.Rows.size()) - 1;
+    ResizeGrid(grid, std::max(n, 0));
+    for (int r = 0; r < n; ++r) {
+        const LegendGridRow& row = rules.Rows[static_cast<size_t>(r) + 1];
+        grid->SetCellValue(r, 0, W(row.value));
+        CGridCellColor::SetCell(*grid, r, 1, row.colour);
+        grid->SetCellValue(r, 2, W(row.frequency));
+        grid->SetReadOnly(r, 2);
+    }
+    grid->ForceRefresh();
+}
+
+void CLegendCreatorDialog::ShowControls() {
+    name->SetLabel(W(rules.Name));
+    units->Clear();
+    for (const std::string& unit : rules.UnitNames)
+        units->Append(W(unit));
+    if (rules.UnitsSelection >= 0 && rules.UnitsSelection < static_cast<int>(units->GetCount()))
+        units->SetSelection(rules.UnitsSelection);
+    decimals->SetSelection(std::clamp(rules.Decimals, 0, 9));
+    classes->ChangeValue(W(platform::Format("%d", rules.ClassCount)));
+    classSpin->SetValue(std::clamp(rules.ClassCount, 2, 100));
+    continuousRadio->SetValue(rules.UniqueValues == 0);
+    uniqueRadio->SetValue(rules.UniqueValues != 0);
+    low->SetLabel(W(rules.Low));
+    high->SetLabel(W(rules.High));
+    predefinedList->Clear();
+    for (const CPredefinedThemeLegend* legend : rules.PredefinedChoices)
+        predefinedList->Append(W(legend->Name));
+    if (rules.PredefinedSelection >= 0 &&
+        rules.PredefinedSelection < static_cast<int>(predefinedList->GetCount()))
+        predefinedList->SetSelection(rules.PredefinedSelection);
+}
+
+void CLegendCreatorDialog::ReadControls() {
+    rules.ClassCount = platform::CAtoi(U(classes->GetValue()));
+    rules.Decimals = std::max(decimals->GetSelection(), 0);
+    rules.UnitsSelection = std::max(units->GetSelection(), 0);
+    rules.UniqueValues = uniqueRadio->GetValue() ? 1 : 0;
+}
+
+void CLegendCreatorDialog::OnApplyClasses() {
+    ReadRows();
+    ReadControls();
+    if (rules.ApplyClasses()) {
+        ShowRows();
+        ShowControls();
+    }
+}
+
+void CLegendCreatorDialog::OnUniqueValues() {
+    ReadRows();
+    ReadControls();
+    if (rules.ApplyUniqueValues())
+        ShowRows();
+    else
+        rules.UniqueValues = 0;
+    ShowControls();
+}
+
+void CLegendCreatorDialog::OnUnitsOrDecimals() {
+    ReadRows();
+    rules.ClassCount = platform::CAtoi(U(classes->GetValue()));
+    rules.ChangeUnitsOrDecimals(std::max(units->GetSelection(), 0), std::max(decimals->GetSelection(), 0));
+    ShowRows();
+    ShowControls();
+}
+
+void CLegendCreatorDialog::OnApplyRamp() {
+    ReadRows();
+    if (rules.ApplyRamp(ramps->GetSelectedRamp()))
+        ShowRows();
+}
+
+void CLegendCreatorDialog::OnApplyPredefined() {
+    ReadRows();
+    const int selection = predefinedList->GetSelection();
+    rules.PredefinedSelection = selection;
+    const CPredefinedThemeLegend* chosen =
+        selection >= 0 && selection < static_cast<int>(rules.PredefinedChoices.size())
+            ? rules.PredefinedChoices[static_cast<size_t>(selection)]
+            : nullptr;
+    if (rules.ApplyPredefined(chosen)) {
+        ShowRows();
+        ShowControls();
+    }
+}
+
+void CLegendCreatorDialog::OnInsert() {
+    ReadRows();
+    const std::vector<int> selected = SelectedGridRows(*grid);
+    const int row = rules.InsertRow(selected.empty() ? -1 : selected.back() + 1);
+    ShowRows();
+    grid->SetGridCursor(row - 1, 0);
+}
+
+void CLegendCreatorDialog::OnAppend() {
+    ReadRows();
+    rules.AppendRow();
+    ShowRows();
+    grid->SetGridCursor(grid->GetNumberRows() - 1, 0);
+}
+
+void CLegendCreatorDialog::OnDelete() {
+    ReadRows();
+    std::vector<int> rows = SelectedGridRows(*grid);
+    for (int& row : rows)
+        ++row;
+    if (rules.DeleteRows(rows)) {
+        grid->ClearSelection();
+        ShowRows();
+        if (grid->GetNumberRows() > 0)
+            grid->SetGridCursor(0, 0);
+    }
+}
+
+void CLegendCreatorDialog::OnSort() {
+    ReadRows();
+    rules.SortRows();
+    ShowRows();
+}
+
+void CLegendCreatorDialog::OnCompact() {
+    ReadRows();
+    rules.Compact();
+    ShowRows();
+    grid->Refresh();
+    grid->Update();
+}
+
+void CLegendCreatorDialog::OnAutoRamp() {
+    ReadRows();
+    const std::vector<int> rows = SelectedGridRowsInColumn(*grid, 1);
+    if (rows.size() < 2)
+        return;
+    std::vector<int> ruleRows;
+    for (int row : rows)
+        ruleRows.push_back(row + 1);
+    rules.AutoRamp(ruleRows, rules.Rows[static_cast<size_t>(ruleRows.front())].colour,
+                   rules.Rows[static_cast<size_t>(ruleRows.back())].colour);
+    ShowRows();
+}
+
+void CLegendCreatorDialog::OnDefineRamp() {
+    ReadRows();
+    const std::vector<int> rows = SelectedGridRowsInColumn(*grid, 1);
+    if (rows.size() < 2)
+        return;
+    std::vector<int> ruleRows;
+    for (int row : rows)
+        ruleRows.push_back(row + 1);
+    CRampDialog dialog(this, rules.Rows[static_cast<size_t>(ruleRows.front())].colour,
+                       rules.Rows[static_cast<size_t>(ruleRows.back())].colour);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    rules.AutoRamp(ruleRows, dialog.TopColor, dialog.BottomColor);
+    ShowRows();
+}
+
+void CLegendCreatorDialog::OnSaveAs() {
+    ReadRows();
+    ReadControls();
+    if (!rules.CheckAscending())
+        return;
+    CGetLegendNameDialog prompt(this, lists.GridLegends);
+    if (prompt.ShowModal() != wxID_OK)
+        return;
+    if (rules.SaveAs(prompt.Name))
+        ShowControls();
+}
+
+void CLegendCreatorDialog::OnOk() {
+    ReadRows();
+    ReadControls();
+    if (rules.Ok()) {
+        ended = true;
+        wxDialog::EndModal(wxID_OK);
+    }
+}
+
+void CLegendCreatorDialog::EndModal(int code) {
+    // However the dialog goes (Cancel, Escape, the window's close box), the units come back.
+    if (code != wxID_OK && !ended)
+        rules.Cancel();
+    ended = true;
+    wxDialog::EndModal(code);
+}
+
+// Wind-vector legend editor ----------------------------------------------------------------
+
+CWVLegendCreatorDialog::CWVLegendCreatorDialog(wxWindow* parent, CWindVectorTheme& theme,
+                                               CWVLegendData& legend, LegendEditorLists editorLists)
+    : wxDialog(parent, wxID_ANY, "Wind Vector Legend", wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+      rules(theme, legend, editorLists.WindLegends), lists(std::move(editorLists)) {
+    rules.Open();
+    SetTitle(W(rules.Caption));
+
+    auto* nameText = new wxStaticText(this, 1018, W(rules.Name));
+    lineWidth = new wxTextCtrl(this, 1223, "", wxDefaultPosition, wxSize(40, -1));
+    auto* lineSpin = new wxSpinButton(this, 1224, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL);
+    lineSpin->SetRange(1, 10);
+    manualRadio = new wxRadioButton(this, 1029, "Manual", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+    autoRadio = new wxRadioButton(this, 1227, "Auto");
+    skip = new wxTextCtrl(this, 1221, "", wxDefaultPosition, wxSize(40, -1));
+    skipSpin = new wxSpinButton(this, 1222, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL);
+    skipSpin->SetRange(0, 200);
+    target = new wxTextCtrl(this, 1225, "", wxDefaultPosition, wxSize(40, -1));
+    targetSpin = new wxSpinButton(this, 1226, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL);
+    targetSpin->SetRange(10, 200);
+    label = new wxCheckBox(this, 1040, W(rules.LabelText));
+    fonts = NumberChoice(this, 1218, 4, 12);
+    decimals = NumberChoice(this, 1101, 0, 9);
+    units = new wxChoice(this, 1265);
+    for (const std::string& unit : rules.UnitNames)
+        units->Append(W(unit));
+    classes = new wxTextCtrl(this, 1016, "", wxDefaultPosition, wxSize(50, -1));
+    auto* classSpin = new wxSpinButton(this, 1017, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL);
+    classSpin->SetRange(2, 100);
+    ramps = new CColorRampCombo(this, 1111);
+    if (lists.Ramps)
+        for (const auto& ramp : *lists.Ramps)
+            if (ramp)
+                ramps->AddRamp(ramp.get());
+    predefinedList = new wxChoice(this, 1123);
+    low = new wxStaticText(this, 1131, "low");
+    high = new wxStaticText(this, 1132, "high");
+    grid = new wxGrid(this, wxID_ANY, wxDefaultPosition, wxSize(360, 240));
+    SetupGrid(grid, {"Value", "Color", "Relative Length"});
+    CGridCellColor::Bind(*grid);
+
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(nameText, 0, wxALL, 6);
+    sizer->Add(
+        Row({new wxStaticText(this, wxID_ANY, "Line Width:"), lineWidth, lineSpin, manualRadio, autoRadio}),
+        0, wxLEFT | wxRIGHT, 6);
+    sizer->Add(Row({new wxStaticText(this, wxID_ANY, "Rows/Cols to Skip:"), skip, skipSpin,
+                    new wxStaticText(this, wxID_ANY, "Target Size (Pixels):"), target, targetSpin}),
+               0, wxALL, 6);
+    sizer->Add(Row({label, new wxStaticText(this, wxID_ANY, "Font Point Size:"), fonts,
+                    new wxStaticText(this, wxID_ANY, "Decimal Places:"), decimals}),
+               0, wxLEFT | wxRIGHT, 6);
+    sizer->Add(Row({new wxStaticText(this, 1506, W(rules.UnitsLabel)), units}), 0, wxALL, 6);
+    sizer->Add(Row({new wxStaticText(this, wxID_ANY, "Number of Classes:"), classes, classSpin,
+                    new wxButton(this, 1023, "Apply")}),
+               0, wxLEFT | wxRIGHT, 6);
+    sizer->Add(
+        Row({new wxStaticText(this, wxID_ANY, "Color Ramp:"), ramps, new wxButton(this, 1024, "Apply")}), 0,
+        wxALL, 6);
+    sizer->Add(Row({new wxStaticText(this, wxID_ANY, "Predefined Legend:"), predefinedList,
+                    new wxButton(this, 1025, "Apply")}),
+               0, wxLEFT | wxRIGHT, 6);
+    sizer->Add(Row({new wxStaticText(this, wxID_ANY, "Data Range"), low, high}), 0, wxALL, 6);
+    sizer->Add(grid, 1, wxEXPAND | wxLEFT | wxRIGHT, 6);
+    sizer->Add(Row({new wxButton(this, 1129, "Insert Class"), new wxButton(this, 1126, "Append Class"),
+                    new wxButton(this, 1127, "Delete Class"), new wxButton(this, 1128, "Sort Classes")}),
+               0, wxALL, 6);
+    sizer->Add(Row({new wxButton(this, 1098, "Save As..."), new wxButton(this, 1097, "Help"),
+                    new wxButton(this, wxID_OK, "OK"), new wxButton(this, wxID_CANCEL, "Cancel")}),
+               0, wxALIGN_RIGHT | wxALL, 6);
+    SetSizerAndFit(sizer);
+
+    lineWidth->ChangeValue(W(platform::Format("%d", rules.LineWidth)));
+    lineSpin->SetValue(std::clamp(rules.LineWidth, 1, 10));
+    classSpin->SetValue(std::clamp(rules.ClassCount, 2, 100));
+    ShowControls();
+    ShowRows();
+    for (wxWindow* density :
+         std::initializer_list<wxWindow*>{skip, skipSpin, manualRadio, autoRadio, target, targetSpin})
+        density->Enable(rules.DensityEnabled);
+
+    const auto on = [this](int id, void (CWVLegendCreatorDialog::*handler)()) {
+        Bind(
+            wxEVT_BUTTON, [this, handler](wxCommandEvent&) { (this->*handler)(); }, id);
+    };
+    on(1023, &CWVLegendCreatorDialog::OnApplyClasses);
+    on(1024, &CWVLegendCreatorDialog::OnApplyRamp);
+    on(1025, &CWVLegendCreatorDialog::OnApplyPredefined);
+    on(1129, &CWVLegendCreatorDialog::OnInsert);
+    on(1126, &CWVLegendCreatorDialog::OnAppend);
+    on(1127, &CWVLegendCreatorDialog::OnDelete);
+    on(1128, &CWVLegendCreatorDialog::OnSort);
+    on(1098, &CWVLegendCreatorDialog::OnSaveAs);
+    on(wxID_OK, &CWVLegendCreatorDialog::OnOk);
+    Bind(
+        wxEVT_BUTTON,
+        [this](wxCommandEvent&) {
+            if (lists.ShowHelp)
+                lists.ShowHelp(48);
+        },
+        1097);
+    units->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnUnits(); });
+    decimals->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnDecimals(); });
+    const auto spinTo = [](wxSpinButton* spin, wxTextCtrl* edit) {
+        spin->Bind(wxEVT_SPIN, [edit](wxSpinEvent& event) {
+            edit->ChangeValue(W(platform::Format("%d", event.GetPosition())));
+        });
+    };
+    spinTo(lineSpin, lineWidth);
+    spinTo(skipSpin, skip);
+    spinTo(targetSpin, target);
+    spinTo(classSpin, classes);
+    grid->Bind(wxEVT_GRID_CELL_RIGHT_CLICK, [this](wxGridEvent& event) {
+        const int col = event.GetCol();
+        if ((col != 1 && col != 2) || SelectedGridRowsInColumn(*grid, col).size() < 2) {
+            event.Skip();
+            return;
+        }
+        wxMenu menu;
+        menu.Append(col == 1 ? AutoRampId : AutoLengthRampId, "&Auto Ramp");
+        menu.Append(col == 1 ? DefineRampId : DefineLengthRampId, "&Define Ramp");
+        const int chosen = grid->GetGridWindow()->GetPopupMenuSelectionFromUser(menu, event.GetPosition());
+        if (chosen == AutoRampId || chosen == DefineRampId)
+            OnColourRamp(chosen == DefineRampId);
+        else if (chosen == AutoLengthRampId || chosen == DefineLengthRampId)
+            OnLengthRamp(chosen == DefineLengthRampId);
+    });
+}
+
+void CWVLegendCreatorDialog::ReadRows() {
+    const int n = grid->GetNumberRows();
+    rules.Rows.resize(static_cast<size_t>(n) + 1);
+    for (int r = 0; r < n; ++r) {
+        WVGridRow& row = rules.Rows[static_cast<size_t>(r) + 1];
+        row.value = U(grid->GetCellValue(r, 0));
+        row.colour = CGridCellColor::GetColor(*grid, r, 1);
+        row.length = U(grid->GetCellValue(r, 2));
+    }
+}
+
+void CWVLegendCreatorDialog::ShowRows() {
+    const int n = static_cast<int>(rules.Rows.size()) - 1;
+    ResizeGrid(grid, std::max(n, 0));
+    for (int r = 0; r < n; ++r) {
+        const WVGridRow& row = rules.Rows[static_cast<size_t>(r) + 1];
+        grid->SetCellValue(r, 0, W(row.value));
+        CGridCellColor::SetCell(*grid, r, 1, row.colour);
+        grid->SetCellValue(r, 2, W(row.length));
+    }
+    grid->ForceRefresh();
+}
+
+void CWVLegendCreatorDialog::ShowControls() {
+    if (rules.Units >= 0 && rules.Units < static_cast<int>(units->GetCount()))
+        units->SetSelection(rules.Units);
+    decimals->SetSelection(std::clamp(rules.Decimals, 0, 9));
+    fonts->SetSelection(std::clamp(rules.FontIndex, 0, 8));
+    label->SetValue(rules.LabelFlag != 0);
+    skip->ChangeValue(W(platform::Format("%d", rules.Skip)));
+    skipSpin->SetValue(std::clamp(rules.Skip, 0, 200));
+    target->ChangeValue(W(platform::Format("%d", rules.TargetSize)));
+    targetSpin->SetValue(std::clamp(rules.TargetSize, 10, 200));
+    autoRadio->SetValue(rules.AutomaticFlag != 0);
+    manualRadio->SetValue(rules.AutomaticFlag == 0);
+    classes->ChangeValue(W(platform::Format("%d", rules.ClassCount)));
+    low->SetLabel(W(rules.Low));
+    high->SetLabel(W(rules.High));
+    predefinedList->Clear();
+    for (const CPredefinedWVThemeLegend* legend : rules.PredefinedChoices)
+        predefinedList->Append(W(legend->Name));
+}
+
+void CWVLegendCreatorDialog::ReadControls() {
+    rules.ClassCount = platform::CAtoi(U(classes->GetValue()));
+    rules.Decimals = std::max(decimals->GetSelection(), 0);
+    rules.Units = std::max(units->GetSelection(), 0);
+    rules.FontIndex = std::max(fonts->GetSelection(), 0);
+    rules.LabelFlag = label->GetValue() ? 1 : 0;
+    rules.LineWidth = std::clamp(platform::CAtoi(U(lineWidth->GetValue())), 1, 10);
+    rules.AutomaticFlag = autoRadio->GetValue() ? 1 : 0;
+    rules.Skip = rules.DensityEnabled ? std::clamp(platform::CAtoi(U(skip->GetValue())), 0, 200) : 0;
+    rules.TargetSize = std::clamp(platform::CAtoi(U(target->GetValue())), 10, 200);
+}
+
+void CWVLegendCreatorDialog::OnApplyClasses() {
+    ReadRows();
+    ReadControls();
+    if (rules.ApplyClasses())
+        ShowRows();
+}
+
+void CWVLegendCreatorDialog::OnApplyRamp() {
+    ReadRows();
+    if (rules.ApplyRamp(ramps->GetSelectedRamp()))
+        ShowRows();
+}
+
+void CWVLegendCreatorDialog::OnApplyPredefined() {
+    ReadRows();
+    ReadControls();
+    const int selection = predefinedList->GetSelection();
+    const CPredefinedWVThemeLegend* chosen =
+        selection >= 0 && selection < static_cast<int>(rules.PredefinedChoices.size())
+            ? rules.PredefinedChoices[static_cast<size_t>(selection)]
+            : nullptr;
+    if (rules.ApplyPredefined(chosen)) {
+        ShowRows();
+        ShowControls();
+        predefinedList->SetSelection(selection);
+    }
+}
+
+void CWVLegendCreatorDialog::OnUnits() {
+    ReadRows();
+    const int previous = rules.Units;
+    ReadControls();
+    // The values are converted from the units shown before.
+    rules.Units = previous;
+    rules.ChangeUnits(std::max(units->GetSelection(), 0));
+    ShowRows();
+    ShowControls();
+}
+
+void CWVLegendCreatorDialog::OnDecimals() {
+    ReadRows();
+    rules.ChangeDecimals(std::max(decimals->GetSelection(), 0));
+    ShowRows();
+}
+
+void CWVLegendCreatorDialog::OnInsert() {
+    ReadRows();
+    const std::vector<int> selected = SelectedGridRows(*grid);
+    const int row = rules.InsertRow(selected.empty() ? -1 : selected.back() + 1);
+    ShowRows();
+    grid->SetGridCursor(row - 1, 0);
+}
+
+void CWVLegendCreatorDialog::OnAppend() {
+    ReadRows();
+    const int row = rules.AppendRow();
+    ShowRows();
+    grid->SetGridCursor(row - 1, 0);
+}
+
+void CWVLegendCreatorDialog::OnDelete() {
+    ReadRows();
+    std::vector<int> rows = SelectedGridRows(*grid);
+    for (int& row : rows)
+        ++row;
+    if (!rules.DeleteRows(rows))
+        return;
+    grid->ClearSelection();
+    ShowRows();
+    const int above = rows.front() - 2;
+    if (grid->GetNumberRows() > 0)
+        grid->SetGridCursor(std::clamp(above, 0, grid->GetNumberRows() - 1), 0);
+}
+
+void CWVLegendCreatorDialog::OnSort() {
+    ReadRows();
+    rules.SortRows();
+    ShowRows();
+}
+
+void CWVLegendCreatorDialog::OnColourRamp(bool define) {
+    ReadRows();
+    std::vector<int> rows = SelectedGridRowsInColumn(*grid, 1);
+    for (int& row : rows)
+        ++row;
+    uint32_t first = rows.empty() ? 0 : rules.Rows[static_cast<size_t>(rows.front())].colour;
+    uint32_t last =
+        rows.empty() ? (define ? 0xFFFFFFu : 0u) : rules.Rows[static_cast<size_t>(rows.back())].colour;
+    if (define) {
+        CRampDialog dialog(this, first, last);
+        if (dialog.ShowModal() != wxID_OK)
+            return;
+        first = dialog.TopColor;
+        last = dialog.BottomColor;
+    }
+    rules.ColourRamp(rows, first, last);
+    ShowRows();
+}
+
+void CWVLegendCreatorDialog::OnLengthRamp(bool define) {
+    ReadRows();
+    std::vector<int> rows = SelectedGridRowsInColumn(*grid, 2);
+    for (int& row : rows)
+        ++row;
+    if (!define) {
+        rules.AutoLengthRamp(rows);
+    } else {
+        const auto [start, end] = rules.LengthRampDefaults(rows);
+        CRampRelLengthDialog dialog(this);
+        dialog.StartValue = start;
+        dialog.EndValue = end;
+        dialog.CellCount = static_cast<int>(rows.size());
+        if (dialog.ShowModal() != wxID_OK)
+            return;
+        rules.LengthRamp(rows, dialog.StartValue, dialog.EndValue);
+    }
+    ShowRows();
+}
+
+void CWVLegendCreatorDialog::OnSaveAs() {
+    ReadRows();
+    ReadControls();
+    if (!rules.CheckAscending())
+        return;
+    CGetLegendNameDialog prompt(this, lists.GridLegends);
+    if (prompt.ShowModal() != wxID_OK)
+        return;
+    if (rules.SaveAs(prompt.Name)) {
+        ShowControls();
+        predefinedList->SetSelection(static_cast<int>(predefinedList->GetCount()) - 1);
+    }
+}
+
+void CWVLegendCreatorDialog::OnOk() {
+    ReadRows();
+    ReadControls();
+    if (rules.Ok())
+        EndModal(wxID_OK);
+}

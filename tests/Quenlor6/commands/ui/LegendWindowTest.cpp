@@ -1,0 +1,363 @@
+// The legend window and the legend editors in the program's own windows on a (virtual) display:
+// View > Legend with a vector theme and a contour, the creator from the title button recolouring
+// the map, the saved pictures, the wind-vector editor and the predefined legends.
+
+#include "Quenlor6/app/PreferencesSheetPages.h"
+#include "Quenlor6/app/ui/ChildFrame.h"
+#include "Quenlor6/app/ui/MainFrame.h"
+#include "Quenlor6/app/ui/PredefinedLegendsDialog.h"
+#include "Quenlor6/app/ui/PreferencesPages.h"
+#include "Quenlor6/app/ui/QNL4App.h"
+#include "Quenlor6/commands/DocCommandRouter.h"
+#include "Quenlor6/commands/DocCommandWiring.h"
+#include "Quenlor6/commands/DocCommands.h"
+#include "Quenlor6/commands/ui/CommandIds.h"
+#include "Quenlor6/document/QNL4Doc.h"
+#include "Quenlor6/document/WorkArea.h"
+#include "Quenlor6/document/ui/LegendDialog.h"
+#include "Quenlor6/document/ui/ProjectDocument.h"
+#include "Quenlor6/map/ui/MapView.h"
+#include "Quenlor6/themes/ContourTheme.h"
+#include "Quenlor6/themes/Theme.h"
+#include "Quenlor6/themes/ThemeLegendData.h"
+#include "Quenlor6/themes/VectorTheme.h"
+#include "Quenlor6/themes/WVLegendData.h"
+#include "Quenlor6/themes/WindVectorTheme.h"
+#include "Quenlor6/tree/ui/QNL4View.h"
+#include "platform/core/Ui.h"
+#include "platform/wx/GridCellColor.h"
+#include "tests/support/WxTestApp.h"
+#include "tools/make-sample-landscape/SampleLandscape.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include <wx/grid.h>
+#include <wx/init.h>
+#include <wx/listbox.h>
+#include <wx/menu.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using wxtest::Pump;
+
+template <class T> T* FindModal() {
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* found = dynamic_cast<T*>(window); found && found->IsShown() && found->IsModal())
+            return found;
+    return nullptr;
+}
+
+void Press(wxWindow* dialog, int id) {
+    wxCommandEvent event(wxEVT_BUTTON, id);
+    event.SetEventObject(dialog->FindWindow(id));
+    dialog->GetEventHandler()->ProcessEvent(event);
+}
+
+// Runs the action on the modal dialog of type T once it is up, then leaves it with OK or Cancel.
+template <class T> void WhenShown(std::function<void(T&)> action, bool ok, bool* seen = nullptr) {
+    wxTheApp->CallAfter([action, ok, seen] {
+        T* dialog = FindModal<T>();
+        if (!dialog) {
+            ADD_FAILURE() << "dialog not shown";
+            return;
+        }
+        if (seen)
+            *seen = true;
+        action(*dialog);
+        if (ok)
+            Press(dialog, wxID_OK);
+        if (dialog->IsModal())
+            dialog->EndModal(wxID_CANCEL);
+    });
+}
+
+std::string Identify(const std::string& path) {
+    const std::string command = "identify -format '%w %h' '" + path + "[0]' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return {};
+    char buffer[128] = {};
+    const size_t n = fread(buffer, 1, sizeof buffer - 1, pipe);
+    pclose(pipe);
+    return std::string(buffer, n);
+}
+
+size_t CountPixels(const RgbImage& image, uint32_t colour) {
+    size_t count = 0;
+    for (int y = 0; y < image.Height(); ++y)
+        for (int x = 0; x < image.Width(); ++x)
+            count += image.GetPixel(x, y) == colour ? 1 : 0;
+    return count;
+}
+
+class LegendWindowTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        root = wxtest::MakeTestRoot("quenlor6-legend-window");
+        ASSERT_FALSE(root.empty());
+        std::string error;
+        landscape = root + "/sample.lcp";
+        ASSERT_TRUE(sample::WriteLandscape(sample::BuildLandscape(1), landscape, error)) << error;
+        ASSERT_NO_FATAL_FAILURE(wxtest::StartApp(root, landscape, app));
+        platform::SetUi(&ui);
+        app->GetMainFrame()->SetSize(0, 0, 1400, 1000);
+        Pump(40);
+    }
+
+    static void TearDownTestSuite() {
+        platform::SetUi(nullptr);
+        wxEntryCleanup();
+        fs::remove_all(root);
+    }
+
+    void SetUp() override {
+        child = app->GetMainFrame()->GetActiveChildFrame();
+        ASSERT_NE(child, nullptr);
+        auto* view = dynamic_cast<CQNL4WxView*>(child->GetView());
+        ASSERT_NE(view, nullptr);
+        map = dynamic_cast<CMapView*>(view->Map);
+        ASSERT_NE(map, nullptr);
+        doc = app->GetActiveDocument();
+        ASSERT_NE(doc, nullptr);
+        ASSERT_NE(doc->VisibleTheme, nullptr);
+        ui.Clear();
+    }
+
+    void Command(int id) {
+        wxCommandEvent event(wxEVT_MENU, WxId(id));
+        event.SetEventObject(app->GetMainFrame());
+        app->GetMainFrame()->GetEventHandler()->ProcessEvent(event);
+        Pump(5);
+    }
+    std::pair<bool, bool> MenuState(int id) {
+        wxUpdateUIEvent event(WxId(id));
+        event.SetEventObject(app->GetMainFrame());
+        app->GetMainFrame()->GetEventHandler()->ProcessEvent(event);
+        return {event.GetSetEnabled() ? event.GetEnabled() : true,
+                event.GetSetChecked() && event.GetChecked()};
+    }
+    CLegendDialog* Legend() {
+        auto* holder = dynamic_cast<LegendWindow*>(doc->LegendDialog);
+        return holder ? holder->Dialog() : nullptr;
+    }
+    // One line vector theme and one contour, visible, drawn on the map.
+    void AddOverlays() {
+        if (!doc->VectorThemes.empty())
+            return;
+        auto* roads = new CVectorTheme;
+        roads->Name = "Roads";
+        roads->ShapeType = 3;
+        roads->LineColor = 0x0000C8;
+        roads->LineWidth = 2;
+        roads->LineStyle = 1;
+        doc->VectorThemes.push_back(roads);
+        doc->DrawOrder.push_back(new CVectorThemeItem{roads, nullptr, nullptr});
+        auto* contour = new CContourTheme;
+        contour->Name = "Elevation Contours";
+        contour->Interval = 25;
+        doc->ContourThemes.push_back(contour);
+        doc->DrawOrder.push_back(new CVectorThemeItem{nullptr, contour, nullptr});
+        doc->RebuildLegendWindow();
+    }
+
+    static std::string root;
+    static std::string landscape;
+    static CQNL4App* app;
+    static platform::RecordingUi ui;
+    CChildFrame* child = nullptr;
+    CMapView* map = nullptr;
+    CQNL4Doc* doc = nullptr;
+};
+
+std::string LegendWindowTest::root;
+std::string LegendWindowTest::landscape;
+CQNL4App* LegendWindowTest::app = nullptr;
+platform::RecordingUi LegendWindowTest::ui;
+
+} // namespace
+
+TEST_F(LegendWindowTest, TheLegendCommandsAreEnabledOnceTheirOpenersAreInstalled) {
+    for (int id : {doccmd::ViewLegend, doccmd::LandscapeThemeProperties, doccmd::GridThemeProperties,
+                   doccmd::OutputThemeProperties})
+        EXPECT_TRUE(IsDocCommandAvailable(id)) << id;
+    EXPECT_TRUE(IsDocCommandServed(doccmd::WindVectorProperties));
+    EXPECT_TRUE(MenuState(cmd::PredefinedLegends).first);
+    EXPECT_TRUE(MenuState(doccmd::ViewLegend).first);
+
+    // The three wind-vector pages join the preferences sheet.
+    int windPages = 0;
+    for (const PreferencesPageInfo& page : PreferencesSheetPages())
+        if (page.Kind == PreferencesPageKind::WindVector) {
+            wxWindow* made = MakePreferencesPage(app->GetMainFrame(), page, *app);
+            EXPECT_NE(dynamic_cast<CWindVectorThemePreferencesPage*>(made), nullptr) << page.Title;
+            if (made)
+                made->Destroy();
+            ++windPages;
+        }
+    EXPECT_EQ(windPages, 3);
+}
+
+TEST_F(LegendWindowTest, ViewLegendShowsTheThemeAndOverlaysAndTogglesTheWindow) {
+    if (!Legend())
+        Command(doccmd::ViewLegend);
+    CLegendDialog* dialog = Legend();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->IsShown());
+    EXPECT_TRUE(MenuState(doccmd::ViewLegend).second);
+    AddOverlays();
+    Pump(10);
+    const LegendWindowLayout& layout = dialog->Layout();
+    ASSERT_TRUE(layout.hasLegend);
+    EXPECT_EQ(layout.title, doc->VisibleTheme->Name);
+    EXPECT_EQ(layout.classes.size(), static_cast<size_t>(doc->GetVisibleThemeLegend()->GetClassCount()));
+    ASSERT_EQ(layout.overlays.size(), 2u);
+    EXPECT_EQ(layout.overlays[0].id, 1024);
+    EXPECT_EQ(layout.overlays[1].id, 1025);
+    EXPECT_EQ(layout.overlays[1].intervalText, "25 Meters");
+    EXPECT_NE(dialog->FindWindow(1025), nullptr);
+    EXPECT_EQ(dialog->GetTitle().utf8_string(), doc->GetTitle() + " Legend");
+
+    dialog->SetSize(600, 80, 560, 700);
+    dialog->Raise();
+    Pump(30);
+    const std::string shot = root + "/legend-window.png";
+    const std::string grab = "import -window root '" + shot + "' 2>/dev/null";
+    if (std::system(grab.c_str()) == 0) {
+        EXPECT_TRUE(fs::exists(shot));
+    }
+    if (const char* keep = std::getenv("QUENLOR_SCREENSHOT_DIR"); keep && fs::exists(shot))
+        fs::copy_file(shot, fs::path(keep) / "legend-window.png", fs::copy_options::overwrite_existing);
+
+    Command(doccmd::ViewLegend);
+    EXPECT_FALSE(dialog->IsShown());
+    EXPECT_FALSE(MenuState(doccmd::ViewLegend).second);
+    Command(doccmd::ViewLegend);
+    EXPECT_TRUE(dialog->IsShown());
+    EXPECT_EQ(Legend(), dialog); // made once
+}
+
+TEST_F(LegendWindowTest, TheTitleButtonOpensTheCreatorAndOkRecoloursTheMap) {
+    if (!Legend())
+        Command(doccmd::ViewLegend);
+    CLegendDialog* dialog = Legend();
+    ASSERT_NE(dialog, nullptr);
+    map->FullView();
+    Pump(10);
+    const uint32_t red = 0x0000FF;
+    const size_t before = CountPixels(map->MapImage, red) + CountPixels(map->MapImage, 0xFF0000);
+    doc->SetModifiedFlag(false);
+    bool seen = false;
+    WhenShown<CLegendCreatorDialog>(
+        [red](CLegendCreatorDialog& creator) {
+            EXPECT_EQ(creator.GetTitle(), "Create/Modify Legend");
+            wxGrid* grid = creator.Grid();
+            for (int row = 1; row < grid->GetNumberRows(); ++row)
+                CGridCellColor::SetColor(*grid, row, 1, red);
+        },
+        true, &seen);
+    dialog->OnTitleButton();
+    Pump(20);
+    EXPECT_TRUE(seen);
+    const CThemeLegendData* legend = doc->GetVisibleThemeLegend();
+    ASSERT_NE(legend, nullptr);
+    for (int i = 1; i < legend->GetClassCount(); ++i)
+        EXPECT_EQ(legend->GetClass(i).GetColor(), red);
+    EXPECT_TRUE(doc->IsModified());
+    map->Refresh();
+    Pump(10);
+    const size_t after = CountPixels(map->MapImage, red) + CountPixels(map->MapImage, 0xFF0000);
+    EXPECT_GT(after, before);
+
+    // Cancel leaves the legend as it was.
+    const uint32_t kept = legend->GetClass(1).GetColor();
+    WhenShown<CLegendCreatorDialog>(
+        [](CLegendCreatorDialog& creator) { CGridCellColor::SetColor(*creator.Grid(), 1, 1, 0x00FF00); },
+        false);
+    dialog->OnTitleButton();
+    Pump(5);
+    EXPECT_EQ(legend->GetClass(1).GetColor(), kept);
+}
+
+TEST_F(LegendWindowTest, TheSavedPicturesHaveTheComputedSize) {
+    if (!Legend())
+        Command(doccmd::ViewLegend);
+    CLegendDialog* dialog = Legend();
+    ASSERT_NE(dialog, nullptr);
+    AddOverlays();
+    const LegendPictureLayout picture = dialog->PictureLayout();
+    ASSERT_TRUE(picture.valid);
+    EXPECT_EQ(picture.width, 2 * picture.columnWidth + 4);
+    const std::string expected = std::to_string(picture.width) + " " + std::to_string(picture.height);
+    const bool haveIdentify = std::system("command -v identify >/dev/null 2>&1") == 0;
+    for (const char* extension : {"png", "jpg", "bmp", "gif", "tif"}) {
+        const std::string path = root + "/legend." + extension;
+        ui.paths.push_back(path);
+        EXPECT_TRUE(dialog->OnSaveAs()) << extension;
+        ASSERT_TRUE(fs::exists(path)) << extension;
+        if (haveIdentify) {
+            EXPECT_EQ(Identify(path), expected) << extension;
+        }
+    }
+    // A picture that cannot be written is reported.
+    ui.Clear();
+    ui.paths.push_back(root + "/no-such-folder/legend.png");
+    EXPECT_FALSE(dialog->OnSaveAs());
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    // Cancel in the file dialog writes nothing.
+    EXPECT_FALSE(dialog->OnSaveAs());
+}
+
+TEST_F(LegendWindowTest, WindVectorColumnsOpenTheirEditor) {
+    if (!Legend())
+        Command(doccmd::ViewLegend);
+    CLegendDialog* dialog = Legend();
+    ASSERT_NE(dialog, nullptr);
+    auto* wind = new CWindVectorTheme;
+    wind->Name = "Winds";
+    wind->Visible = true;
+    doc->WindVectorThemes.push_back(wind);
+    CWVLegendData* legend = doc->CreateWindVectorLegend(wind);
+    ASSERT_NE(legend, nullptr);
+    doc->RebuildLegendWindow();
+    ASSERT_EQ(dialog->Layout().windColumns.size(), 1u);
+    EXPECT_EQ(dialog->Layout().windColumns[0].id, 1124);
+    bool seen = false;
+    WhenShown<CWVLegendCreatorDialog>(
+        [](CWVLegendCreatorDialog& editor) {
+            EXPECT_EQ(editor.GetTitle(), "Wind Vector Legend");
+            EXPECT_FALSE(editor.SkipEdit()->IsEnabled()); // a point list has no density
+            editor.ClassesEdit()->ChangeValue("3");
+            editor.OnApplyClasses();
+        },
+        true, &seen);
+    dialog->OnOverlayButton(1124);
+    Pump(5);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(legend->GetClassCount(), 3);
+    ASSERT_EQ(dialog->Layout().windColumns.size(), 1u);
+    EXPECT_EQ(dialog->Layout().windColumns[0].rows.size(), 3u);
+}
+
+TEST_F(LegendWindowTest, PredefinedLegendsOpensFromTheMenu) {
+    bool seen = false;
+    WhenShown<CPredefinedLegendsDialog>(
+        [](CPredefinedLegendsDialog& dialog) {
+            EXPECT_EQ(dialog.GetTitle(), "Predefined Legends");
+            EXPECT_FALSE(dialog.FindWindow(1106)->IsEnabled());
+            dialog.SelectType(53);
+            for (const PredefinedLegendItem& item : dialog.Rules().Items)
+                EXPECT_EQ(item.Wind ? item.Wind->Kind : -1, 2);
+            EXPECT_TRUE(dialog.FindWindow(1106)->IsEnabled());
+            EXPECT_FALSE(dialog.FindWindow(1107)->IsEnabled());
+        },
+        false, &seen);
+    Command(cmd::PredefinedLegends);
+    EXPECT_TRUE(seen);
+}
