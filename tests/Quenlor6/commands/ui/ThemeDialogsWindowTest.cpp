@@ -43,6 +43,7 @@
 #include <wx/init.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
+#include <wx/radiobut.h>
 #include <wx/spinbutt.h>
 #include <wx/textctrl.h>
 
@@ -213,14 +214,26 @@ TEST_F(ThemeDialogsWindowTest, PreferencesSheetPagesAreBuiltWhenShown) {
     wxBookCtrlBase* book = sheet.GetBookCtrl();
     std::vector<std::string> titles;
     for (const PreferencesPageInfo& page : PreferencesSheetPages())
-        if (page.Kind != PreferencesPageKind::WindVector) // those come with the legend editors
-            titles.push_back(page.Title);
-    ASSERT_EQ(titles.size(), 51u);
+        titles.push_back(page.Title);
+    ASSERT_EQ(titles.size(), 54u);
     ASSERT_EQ(book->GetPageCount(), titles.size());
     for (size_t i = 0; i < titles.size(); ++i)
         EXPECT_EQ(book->GetPageText(i).utf8_string(), titles[i]) << i;
     EXPECT_EQ(titles[1], "Generic Grid");
     EXPECT_EQ(titles[2], "Vector Themes");
+    EXPECT_EQ(titles[5], "Max Spot Vectors");
+
+    // The spot page greys the density and stores no skip; "Auto" shows a stored 1.
+    auto* spot = dynamic_cast<CWindVectorThemePreferencesPage*>(book->GetPage(5));
+    ASSERT_NE(spot, nullptr);
+    app->WindVectorPrefs[2].SkipCells = 4;
+    app->WindVectorPrefs[2].AutoDensity = 1;
+    spot->EnsureCreated();
+    EXPECT_FALSE(spot->SkipEdit()->IsEnabled());
+    EXPECT_TRUE(spot->AutoRadio()->GetValue());
+    ASSERT_TRUE(spot->TransferDataFromWindow());
+    EXPECT_EQ(app->WindVectorPrefs[2].SkipCells, 0);
+    EXPECT_EQ(app->WindVectorPrefs[2].AutoDensity, 1);
 
     auto* generic = dynamic_cast<CThemePreferencesPage*>(book->GetPage(1));
     ASSERT_NE(generic, nullptr);
