@@ -1,4 +1,5 @@
 #include "Quenlor6/app/AppSettings.h"
+#include "Quenlor6/themes/ThemeSettings.h"
 
 #include "platform/core/CFormat.h"
 #include "platform/core/Paths.h"
@@ -453,11 +454,10 @@ bool AppSettings::ReadFactoryConfigFile() {
 }
 
 void AppSettings::LoadConfigFile(int which) {
-    if (which == 0 && ReadConfigFile(PreferencesFilePath()))
-        return;
-    if (ReadFactoryConfigFile())
-        return;
-    ApplyBuiltInDefaults();
+    if (!(which == 0 && ReadConfigFile(PreferencesFilePath())) && !ReadFactoryConfigFile())
+        ApplyBuiltInDefaults();
+    // Grid work files, engine inputs and run texts go where the start-up clean-up looks.
+    SetThemeTempFolder(TempFolder);
 }
 
 void AppSettings::ApplyBuiltInDefaults() {
@@ -633,8 +633,10 @@ bool AppSettings::OnLoadSavedPreferences() {
     if (!path)
         return false;
     FreePreferenceLists();
-    if (ReadConfigFile(*path))
+    if (ReadConfigFile(*path)) {
+        SetThemeTempFolder(TempFolder);
         return true;
+    }
     LoadConfigFile(0);
     platform::GetUi().Message("Error loading config file!", "Quenlor6", platform::MsgButtons::Ok,
                               platform::MsgIcon::Error);

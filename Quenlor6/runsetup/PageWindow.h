@@ -16,3 +16,4 @@ inline constexpr const char* EnterIntegerText = "Please enter an integer.";
 inline constexpr const char* EnterNumberText = "Please enter a number.";
 // "Please enter an integer between %d and %d."
 inline constexpr const char* IntegerRangeFormat = "Please enter an integer between %d and %d.";
+inline constexpr const char* NumberRangeFormat = "Please enter a number between %g and %g.";

@@ -27,7 +27,7 @@ inline std::string MakeTestRoot(const std::string& prefix) {
     return pattern;
 }
 
-// Starts the program once per process with the landscape on its command line, its folders below
+// Starts the program once per process with the landscape (if any) on its command line, its folders below
 // root and its data from the build; wx assertions fail the test from then on. Wrap the call in
 // ASSERT_NO_FATAL_FAILURE.
 inline void StartApp(const std::string& root, const std::string& landscape, CQNL4App*& app) {
@@ -35,6 +35,7 @@ inline void StartApp(const std::string& root, const std::string& landscape, CQNL
     static std::string arg0 = "Quenlor6";
     static std::string arg1;
     arg1 = landscape;
+    argc = landscape.empty() ? 1 : 2; // no file: the program starts with a new project
     static char* argv[] = {arg0.data(), arg1.data(), nullptr};
     ASSERT_TRUE(wxEntryStart(argc, argv));
     app = &wxGetApp();

@@ -179,7 +179,8 @@ CConvertLCPtoGeoTiffDlg::CConvertLCPtoGeoTiffDlg(wxWindow* parent)
         column->Add(new wxStaticText(this, wxID_ANY, label), 0, wxLEFT | wxRIGHT | wxTOP, 8);
         auto* line = new wxBoxSizer(wxHORIZONTAL);
         line->Add(ReadOnlyEdit(this, edit, 560), 1, wxEXPAND);
-        line->Add(new wxButton(this, button, "...", wxDefaultPosition, wxSize(32, -1)), 0, wxLEFT, 4);
+        line->Add(new wxButton(this, button, "...", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT), 0,
+                  wxLEFT, 4);
         column->Add(line, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
     };
     row("Source LCP File:", 1352, 1353);

@@ -243,10 +243,9 @@ bool CMainFrame::CreateToolBar_() {
         const ToolInfo* tool = FindTool(WxId(id));
         toolBar->AddTool(tool->id, tool->tip, ToolPicture(tool->picture), tool->tip);
     }
-    // The shader bar sits to the right of the toolbar's buttons.
-    toolBar->AddSeparator();
-    shaderBar = new CShaderBar(toolBar);
-    toolBar->AddControl(shaderBar);
+    // The shader bar is a row of its own below the toolbar: inside the toolbar it fell into
+    // the overflow and vanished on windows narrower than both together.
+    shaderBar = new CShaderBar(this);
     return toolBar->Realize();
 }
 
@@ -260,6 +259,8 @@ bool CMainFrame::CreateStatusBar_() {
         const wxString text = StatusPaneInitialText(pane);
         widths[pane] = bar->GetTextExtent(text).GetWidth() + 16;
         bar->SetStatusText(text, pane);
+        // The placeholder gives way to the first computed text, even an empty one.
+        shownPanes[pane] = StatusPaneInitialText(pane);
     }
     bar->SetStatusWidths(StatusPaneCount, widths);
     SetStatusBarPane(0);
@@ -351,11 +352,17 @@ void CMainFrame::StoreWindowPlacement() {
 void CMainFrame::LayoutClient() {
     wxWindow* client = GetClientWindow();
     const wxSize size = GetClientSize();
+    int top = 0;
+    if (shaderBar && shaderBar->IsShown()) {
+        top = shaderBar->GetBestSize().GetHeight();
+        shaderBar->SetSize(0, 0, size.GetWidth(), top);
+    }
+    const int height = std::max(size.GetHeight() - top, 0);
     if (client)
-        client->SetSize(0, 0, size.GetWidth(), size.GetHeight());
+        client->SetSize(0, top, size.GetWidth(), height);
     if (!background)
         return;
-    background->SetSize(0, 0, size.GetWidth(), size.GetHeight());
+    background->SetSize(0, top, size.GetWidth(), height);
     // On GTK the project windows are notebook pages; with none the background shows instead.
     const bool anyProject = GetActiveChild() != nullptr;
     if (client && client->IsShown() != anyProject)
@@ -444,9 +451,8 @@ void CMainFrame::OnFileOpen(wxCommandEvent&) {
     request.title = "Open";
     request.filter = "Quenlor Project Files (*.qnl)|*.qnl|All Files (*.*)|*.*||";
     request.defaultExt = "qnl";
-    const auto path = platform::GetUi().OpenFile(request);
-    if (path && GetDocumentManager())
-        GetDocumentManager()->CreateDocument(wxString::FromUTF8(*path), wxDOC_SILENT);
+    if (const auto path = platform::GetUi().OpenFile(request))
+        wxGetApp().OpenProjectFile(*path);
 }
 
 void CMainFrame::OnFileClose(wxCommandEvent&) {
@@ -512,11 +518,10 @@ bool CMainFrame::IsShaderBarShown() const {
 }
 
 void CMainFrame::ToggleShaderBar() {
-    if (!shaderBar || !toolBar)
+    if (!shaderBar)
         return;
     shaderBar->Show(!shaderBar->IsShown());
-    toolBar->Realize();
-    SendSizeEvent();
+    LayoutClient();
 }
 
 void CMainFrame::OnShaderBar(wxCommandEvent&) {

@@ -84,7 +84,7 @@ CApplicationPreferencesPage::CApplicationPreferencesPage(wxWindow* parent, AppSe
                                 wxSize(420, -1), wxTE_READONLY);
     storage->Add(folderEdit, 1, wxALL, 4);
     auto* folderButton =
-        new wxButton(storage->GetStaticBox(), 1210, "...", wxDefaultPosition, wxSize(32, -1));
+        new wxButton(storage->GetStaticBox(), 1210, "...", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
     storage->Add(folderButton, 0, wxALL, 4);
     sizer->Add(storage, 0, wxEXPAND | wxALL, 6);
 
@@ -101,7 +101,7 @@ CApplicationPreferencesPage::CApplicationPreferencesPage(wxWindow* parent, AppSe
     imageRow->Add(useImage, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
     imageEdit = new wxTextCtrl(box, 1269, wxEmptyString, wxDefaultPosition, wxSize(260, -1), wxTE_READONLY);
     imageRow->Add(imageEdit, 1);
-    pictureButton = new wxButton(box, 1270, "...", wxDefaultPosition, wxSize(32, -1));
+    pictureButton = new wxButton(box, 1270, "...", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
     imageRow->Add(pictureButton, 0, wxLEFT, 4);
     appearance->Add(imageRow, 0, wxEXPAND | wxALL, 4);
     sizer->Add(appearance, 0, wxEXPAND | wxALL, 6);

@@ -391,5 +391,17 @@ bool CQNL4App::ProcessCommandLineFile(const std::string& path) {
     case CommandLineFile::Project:
         break;
     }
-    return docManager && docManager->CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT) != nullptr;
+    return OpenProjectFile(path);
+}
+
+bool CQNL4App::OpenProjectFile(const std::string& path) {
+    if (!docManager)
+        return false;
+    // The document manager only logs a file no template takes.
+    if (!docManager->FindTemplateForPath(wxString::FromUTF8(path))) {
+        platform::GetUi().Message("The file:\n" + path + "\nis not a Quenlor project file.", "Quenlor 6",
+                                  platform::MsgButtons::Ok, platform::MsgIcon::Error);
+        return false;
+    }
+    return docManager->CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT) != nullptr;
 }

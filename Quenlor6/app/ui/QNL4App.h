@@ -71,6 +71,8 @@ public:
     void OpenLandscapeInNewDocument(const std::string& path);
     // Named on the command line: a landscape into a new project, else a project file.
     bool ProcessCommandLineFile(const std::string& path);
+    // A project file into a new project window; a file of another kind is refused with a message.
+    bool OpenProjectFile(const std::string& path);
 
     void ShowHelpTopic(int topic) const { Services.ShowHelpTopic(topic); }
     // Daily weather and wind files to a weather stream; with a run its conditioning period moves

@@ -171,7 +171,8 @@ public:
         host.showMenu = [this](const wxPoint& screen) { ShowContextMenu(screen); };
         view.Bind(wxEVT_LEFT_DOWN, &TreeBinding::OnLeftDown, this);
         view.Bind(wxEVT_RIGHT_DOWN, &TreeBinding::OnRightDown, this);
-        view.Bind(wxEVT_TREE_ITEM_MENU, &TreeBinding::OnItemMenu, this);
+        // The pop-up answers the window's context-menu request only: the tree's item-menu
+        // event comes from the same click and showed it a second time.
         view.Bind(wxEVT_TREE_ITEM_ACTIVATED, &TreeBinding::OnActivated, this);
         view.Bind(wxEVT_TREE_BEGIN_LABEL_EDIT, &TreeBinding::OnBeginLabelEdit, this);
         view.Bind(wxEVT_TREE_END_LABEL_EDIT, &TreeBinding::OnEndLabelEdit, this);
@@ -252,10 +253,6 @@ private:
         const wxTreeItemId id = view.HitTest(event.GetPosition(), flags);
         actions.OnClick(id.IsOk() ? id.GetID() : nullptr, true, true);
         event.Skip();
-    }
-    void OnItemMenu(wxTreeEvent& event) {
-        wxPoint point = event.GetPoint();
-        ShowContextMenu(point == wxDefaultPosition ? wxGetMousePosition() : view.ClientToScreen(point));
     }
     void OnActivated(wxTreeEvent& event) {
         if (!actions.OnDoubleClick(event.GetItem().GetID()))

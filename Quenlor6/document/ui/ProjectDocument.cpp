@@ -269,6 +269,11 @@ bool CQNL4WxView::OnClose(bool deleteWindow) {
 }
 
 void CQNL4WxView::OnChangeFilename() {
-    if (ProjectFrame* frame = GetChildFrame())
-        frame->OnUpdateFrameTitle();
+    ProjectFrame* frame = GetChildFrame();
+    if (!frame)
+        return; // the windows are gone, the panes with them
+    // A new project is named after its tree was built: the root item follows the title.
+    if (Tree)
+        Tree->OnUpdate(HintListsChanged);
+    frame->OnUpdateFrameTitle();
 }

@@ -307,7 +307,7 @@ bool CRunInputsPage::ExchangeIn() {
     rules.crownFireMethodSelection = crownFireMethod->GetSelection();
     return ExchangeInt(windSpeed->edit, rules.windSpeed, 0, 180) &&
            ExchangeInt(azimuth->edit, rules.azimuth, 0, 359) &&
-           ExchangeDouble(foliarMoisture->edit, rules.foliarMoisture);
+           ExchangeDouble(foliarMoisture->edit, rules.foliarMoisture, 20, 200);
 }
 
 void CRunInputsPage::ExchangeOut() {

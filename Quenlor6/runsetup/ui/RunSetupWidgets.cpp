@@ -74,3 +74,15 @@ bool ExchangeDouble(wxTextCtrl* edit, double& value) {
     value = typed;
     return true;
 }
+
+bool ExchangeDouble(wxTextCtrl* edit, double& value, double minimum, double maximum) {
+    double typed = 0;
+    if (!ExchangeDouble(edit, typed))
+        return false;
+    if (!(typed >= minimum && typed <= maximum)) {
+        Refuse(edit, platform::Format(NumberRangeFormat, minimum, maximum));
+        return false;
+    }
+    value = typed;
+    return true;
+}

@@ -36,3 +36,4 @@ public:
 bool ExchangeInt(wxTextCtrl* edit, int& value, int minimum, int maximum);
 bool ExchangeInt(wxTextCtrl* edit, int& value);
 bool ExchangeDouble(wxTextCtrl* edit, double& value);
+bool ExchangeDouble(wxTextCtrl* edit, double& value, double minimum, double maximum);

@@ -1,6 +1,9 @@
 #include "Quenlor6/app/AppSettings.h"
 #include "TestFolder.h"
 
+#include "Quenlor6/runs/Run.h"
+#include "Quenlor6/themes/ThemeSettings.h"
+#include "platform/core/Paths.h"
 #include "platform/core/Ui.h"
 
 #include <gtest/gtest.h>
@@ -661,4 +664,26 @@ TEST(FactoryPreferences, FireBehaviourClassesAndFuelFamilies) {
         EXPECT_LT(blue(fuel->GetColor(grass)), red(fuel->GetColor(grass))) << grass;
     EXPECT_NE(fuel->GetColor(101), fuel->GetColor(102));
     EXPECT_GT(blue(fuel->GetColor(98)), red(fuel->GetColor(98))); // water
+}
+
+TEST(PreferencesFile, TheChosenStorageFolderHoldsWorkFilesAfterARestart) {
+    TestFolder folder;
+    const std::string chosen = folder.File("chosen");
+    platform::CreateFolders(chosen);
+    const std::string previous = GetThemeTempFolder();
+    AppSettings before;
+    before.AppFolder = folder.Path();
+    before.TempFolder = chosen;
+    ASSERT_TRUE(before.WriteConfigFile(before.PreferencesFilePath()));
+
+    // The next start: the default storage folder until the file is read.
+    AppSettings after;
+    after.AppFolder = folder.Path();
+    after.DefaultTempFolder = after.TempFolder = folder.File("default");
+    SetThemeTempFolder(after.TempFolder);
+    after.LoadConfigFile(0);
+    EXPECT_EQ(after.TempFolder, chosen);
+    EXPECT_EQ(GetThemeTempFolder(), chosen);       // grid work files
+    EXPECT_EQ(CRun::GetTemporaryFolder(), chosen); // engine inputs files
+    SetThemeTempFolder(previous);
 }

@@ -150,3 +150,21 @@ TEST(DialogWindows, PictureHooksListTheToolkitFormats) {
     EXPECT_FALSE(hooks.Load("/no/such/picture.png"));
     EXPECT_FALSE(hooks.IsLoaded());
 }
+
+// A "..." button narrower than GTK wants shows no label at all.
+TEST(DialogWindows, BrowseButtonsAreWideEnoughForTheirLabel) {
+    ScratchFolder folder;
+    AppSettings settings;
+    settings.TempFolder = folder.Path();
+    wxImage picture;
+    CPreferencesSheet sheet(nullptr, "Preferences", settings, MakeBackgroundPictureHooks(picture, [] {}), 0,
+                            nullptr, 3, 3);
+    CConvertLCPtoGeoTiffDlg convert(nullptr);
+    for (wxWindow* button : {sheet.FindWindow(1210), sheet.FindWindow(1270), convert.FindWindow(1353),
+                             convert.FindWindow(1355), convert.FindWindow(1357)}) {
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->GetLabel(), "...");
+        EXPECT_GE(button->GetSize().GetWidth(), button->GetBestSize().GetWidth()) << button->GetId();
+        EXPECT_GT(button->GetSize().GetWidth(), button->GetTextExtent("...").GetWidth()) << button->GetId();
+    }
+}

@@ -11,6 +11,7 @@
 #include "Quenlor6/document/DocTypes.h"
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/document/WorkArea.h"
+#include "Quenlor6/map/ui/MapView.h"
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/runs/ui/UPDialog.h"
 #include "Quenlor6/runsetup/ui/MttPages.h"
@@ -19,6 +20,7 @@
 #include "Quenlor6/runsetup/ui/RunSheet.h"
 #include "Quenlor6/themes/ContourTheme.h"
 #include "Quenlor6/themes/Theme.h"
+#include "Quenlor6/themes/ThemeLegendData.h"
 #include "Quenlor6/themes/VectorTheme.h"
 #include "Quenlor6/weather/ui/EditorDialog.h"
 #include "Quenlor6/weather/ui/WXSEditDialog.h"
@@ -36,12 +38,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
+#include <vector>
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/init.h>
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
+#include <wx/statusbr.h>
 #include <wx/timer.h>
 
 namespace fs = std::filesystem;
@@ -49,6 +54,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int FlameLengthLayerType = 11;
+constexpr int CrownFireActivityLayerType = 15;
 
 using wxtest::Pump;
 
@@ -412,4 +418,108 @@ TEST_F(ProgramLaunchTest, RandomIgnitionsGiveBurnProbabilityAndPerimeters) {
     if (const char* build = std::getenv("QUENLOR_BUILD_DIR"))
         std::system(
             ("import -window root " + std::string(build) + "/tests/run-burn-probability.png").c_str());
+}
+
+// The sample's layers as a user first sees them: pictures of elevation, fuel model, flame length
+// and crown fire activity (kept beside the build's test outputs, never compared), ordered legend
+// colours none of which is the no-data colour, and a flame length read to two decimals.
+TEST_F(ProgramLaunchTest, LayerPicturesAndTheFlameLengthValue) {
+    CQNL4Doc* doc = app->GetActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    CChildFrame* child = app->GetMainFrame()->GetActiveChildFrame();
+    ASSERT_NE(child, nullptr);
+
+    ProgressWatcher watcher;
+    EditorCloser closer;
+    closer.Start(50);
+    watcher.Start(100);
+    SetRunSheetShownHandler([&](CRunSheet& sheet) {
+        sheet.CallAfter([&] {
+            CRunInputsPage* page = sheet.inputsPage;
+            ui.paths.push_back(root + "/samples/sample.fms");
+            Send(page, wxEVT_MENU, ID_OPEN_FMS);
+            page->crownFireMethod->SetSelection(0);
+            Send(page->crownFireMethod, wxEVT_CHOICE, page->crownFireMethod->GetId());
+            page->windSpeed->edit->SetValue("25");
+            ASSERT_TRUE(sheet.SelectPage(RunSheetPage::Outputs));
+            for (int box : {OutFlameLength, OutCrownState}) {
+                wxCheckBox* check = sheet.outputsPage->boxes[box];
+                check->SetValue(true);
+                Send(check, wxEVT_CHECKBOX, check->GetId(), 1);
+            }
+            Send(&sheet, wxEVT_BUTTON, RunSheetLaunchId);
+            Send(&sheet, wxEVT_BUTTON, wxID_OK);
+        });
+    });
+    Send(child, wxEVT_MENU, WxId(doccmd::NewQuenlorRun));
+    Pump();
+    watcher.Stop();
+    closer.Stop();
+    SetRunSheetShownHandler(nullptr);
+    ASSERT_TRUE(watcher.sawOk) << "last progress text: " << watcher.lastStatus;
+    CRun* run = doc->ActiveArea->Runs.back();
+
+    const char* build = std::getenv("QUENLOR_BUILD_DIR");
+    const std::string pictures = build ? std::string(build) + "/tests/pictures" : std::string();
+    if (!pictures.empty())
+        fs::create_directories(pictures);
+    const std::vector<std::pair<CTheme*, const char*>> layers = {
+        {doc->GetThemeByType(0), "elevation"},
+        {doc->GetThemeByType(3), "fuel-model"},
+        {run->FindTheme(FlameLengthLayerType), "flame-length"},
+        {run->FindTheme(CrownFireActivityLayerType), "crown-fire-activity"}};
+    auto* map = dynamic_cast<CMapView*>(doc->GetMapView());
+    ASSERT_NE(map, nullptr);
+    for (const auto& [theme, name] : layers) {
+        SCOPED_TRACE(name);
+        ASSERT_NE(theme, nullptr);
+        doc->SetVisibleTheme(theme);
+        auto* legendWindow = dynamic_cast<wxWindow*>(doc->LegendDialog);
+        if (!legendWindow || !legendWindow->IsShown()) {
+            if (const auto& toggle = GetDocDialogHooks().ToggleLegendWindow)
+                toggle(*doc);
+        }
+        doc->UpdateAllViews(HintListsChanged);
+        Pump(40);
+        const CThemeLegendData* legend = doc->GetVisibleThemeLegend();
+        ASSERT_NE(legend, nullptr);
+        ASSERT_GE(legend->GetClassCount(), 2);
+        std::set<uint32_t> colours;
+        const CLegendEntry* previous = nullptr;
+        for (const CLegendEntry& entry : legend->GetClasses()) {
+            if (entry.GetValue() == theme->NoDataValue)
+                continue; // the no-data class itself
+            colours.insert(entry.GetColor());
+            EXPECT_NE(entry.GetColor(), app->ThemePrefs[theme->LayerType].NoDataColor) << entry.GetValue();
+            if (previous && !legend->IsUniqueValues()) {
+                EXPECT_GT(entry.GetValue(), previous->GetValue());
+            }
+            previous = &entry;
+        }
+        EXPECT_GE(colours.size(), 2u);
+        if (!pictures.empty())
+            std::system(("import -window root " + pictures + "/" + name + ".png").c_str());
+    }
+
+    // Flame length under the mouse: the first burning cell of a walk over the map.
+    doc->SetVisibleTheme(run->FindTheme(FlameLengthLayerType));
+    doc->UpdateAllViews(HintListsChanged);
+    Pump();
+    const wxSize size = map->GetClientSize();
+    std::string shown;
+    for (int y = size.GetHeight() / 8; y < size.GetHeight() && shown.empty(); y += size.GetHeight() / 8) {
+        for (int x = size.GetWidth() / 8; x < size.GetWidth(); x += size.GetWidth() / 8) {
+            map->MousePoint = wxPoint(x, y);
+            app->GetMainFrame()->UpdateFrameState();
+            const std::string text = app->GetMainFrame()->GetStatusBar()->GetStatusText(4).utf8_string();
+            if (text != "NA" && map->GetValueAtMouse() > 0) {
+                shown = text;
+                break;
+            }
+        }
+    }
+    ASSERT_FALSE(shown.empty()) << "no burning cell under the walk";
+    const size_t dot = shown.find('.');
+    ASSERT_NE(dot, std::string::npos) << shown;
+    EXPECT_EQ(shown.find(' '), dot + 3) << shown; // "0.28 (...)"
 }

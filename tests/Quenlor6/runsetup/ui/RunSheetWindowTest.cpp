@@ -109,6 +109,16 @@ TEST_F(RunSheetWindowTest, ARefusedValueKeepsThePage) {
     EXPECT_EQ(run.name, "New Run");
 
     sheet.inputsPage->windSpeed->edit->SetValue("12");
+    // Foliar moisture takes 20 to 200 percent, as its spin does.
+    for (const char* typed : {"-5", "19.9", "200.5", "nan"}) {
+        ui->Clear();
+        sheet.inputsPage->foliarMoisture->edit->SetValue(typed);
+        EXPECT_FALSE(sheet.SelectPage(RunSheetPage::Outputs)) << typed;
+        EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Please enter a number between 20 and 200."})
+            << typed;
+    }
+    EXPECT_EQ(run.inputs.foliarMoisture, 100.0);
+    sheet.inputsPage->foliarMoisture->edit->SetValue("20");
     EXPECT_TRUE(sheet.SelectPage(RunSheetPage::Outputs));
     sheet.OnApply();
     EXPECT_EQ(run.inputs.windSpeed, 12);
