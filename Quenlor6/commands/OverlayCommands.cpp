@@ -3,6 +3,7 @@
 #include "Quenlor6/commands/UserShapes.h"
 #include "Quenlor6/document/DocOverlays.h"
 #include "Quenlor6/document/QNL4Doc.h"
+#include "Quenlor6/document/ZipProgress.h"
 #include "Quenlor6/themes/ContourTheme.h"
 #include "Quenlor6/themes/Theme.h"
 #include "Quenlor6/themes/ThemeLegendData.h"
@@ -142,8 +143,15 @@ bool AddContourOfVisibleTheme(CQNL4Doc& document, const ContourChoice& choice) {
     HostWaitCursor wait(document.GetHost());
     auto contour = std::make_unique<CContourTheme>();
     const float interval = choice.UseLegendClasses ? -1.0f : choice.Interval;
-    if (!CContourTheme::Generate(*contour, grid, interval, choice.Offset, document.GetVisibleThemeLegend(),
-                                 GetDocContourStyle(grid->LayerType), nullptr, choice.CreatePolygons, false))
+    bool made = false;
+    {
+        // The progress window lets the user follow and cancel a long contouring.
+        ProgressWindowSink progress("Quenlor Progress");
+        made = CContourTheme::Generate(*contour, grid, interval, choice.Offset,
+                                       document.GetVisibleThemeLegend(), GetDocContourStyle(grid->LayerType),
+                                       &progress, choice.CreatePolygons, false);
+    }
+    if (!made)
         return false;
     CContourTheme* kept = contour.release();
     document.ContourThemes.push_back(kept);

@@ -40,3 +40,13 @@ struct DocWindowPlacement {
     int32_t MaxX = 0, MaxY = 0;
     int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
 };
+
+// The map view's scroll position, total scroll size and scale, as the project file keeps them.
+struct MapLayout {
+    int ScrollX = 0;
+    int ScrollY = 0;
+    int TotalCx = 0;
+    int TotalCy = 0;
+    double Scale = 1.0;
+    bool Restored = false; // read from a project: the view applies it at its next initialisation
+};

@@ -3,6 +3,8 @@
 // modeless windows and a wait cursor. Quenlor6/document/ui implements these with wxDocument/wxView;
 // tests use a fake. The document works without a host too (no views, flag kept by itself).
 
+#include "Quenlor6/document/DocTypes.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,11 +27,21 @@ public:
     virtual ~MapViewHost() = default;
     // The view's update handler: re-renders (or fits the active area for hint 1125).
     virtual void OnUpdate(int hint) = 0;
+    // Current scroll position, total scroll size and scale; false leaves the layout as it is.
+    virtual bool GetLayout(MapLayout& layout) const {
+        (void)layout;
+        return false;
+    }
+    // A project's layout, applied when the view next initialises.
+    virtual void RestoreLayout(const MapLayout& layout) { (void)layout; }
 };
 
 class TreeViewHost {
 public:
     virtual ~TreeViewHost() = default;
+    // Width of the tree pane, -1 when unknown; setting it moves the frame's splitter.
+    virtual int GetTreeWidth() const { return -1; }
+    virtual void SetTreeWidth(int width) { (void)width; }
     virtual void SetItemText(TreeItemHandle item, const std::string& text) = 0;
     virtual void DeleteItem(TreeItemHandle item) = 0;
     // Deletes the child items of a run's item that show one of the themes.

@@ -22,6 +22,7 @@ class CQuenlor2WorkArea;
 class CRun;
 class CWVLegendData;
 class LcpRule;
+class ProjectArchive;
 
 inline constexpr const char* NoLandscapeFileText = "No Landscape File";
 inline constexpr const char* DefaultAreaName = "Entire Landscape (Default)";
@@ -74,6 +75,8 @@ public:
     std::list<ViewState> ViewHistory;
     std::list<ViewState>::iterator ViewHistoryCurrent; // ViewHistory.end() for none
     bool LegacyWeatherConverted = false;
+    // The map layout of the project file while no map view holds it.
+    MapLayout SavedMapLayout;
 
     // Run outputs arriving from a worker are handed over under this lock.
     std::recursive_mutex& Lock() { return lock; }
@@ -88,6 +91,9 @@ public:
     std::string GetTitle() const;
     // Renaming the project marks it modified.
     void RenameProject(const std::string& title);
+
+    // Reads or writes the project file's lines (and the data zip named by the archive).
+    void Serialize(ProjectArchive& ar);
 
     // Lifetime.
     int OnNewDocument();

@@ -53,6 +53,12 @@ void CChildFrame::SetTreeWidth(int width) {
         return;
     const int total = GetClientSize().GetWidth();
     const int left = std::max(width, 10);
+    // A frame not laid out yet (a project being opened): the splitter applies the request once
+    // it has its size.
+    if (total <= left) {
+        splitter->SetSashPosition(left);
+        return;
+    }
     const int right = std::max(total - left, 10);
     splitter->SetSashPosition(std::max(10, total - right));
 }

@@ -18,8 +18,8 @@ public:
     // Splitter and both panes; false when any of them cannot be made.
     bool CreateClient();
     // Column 0 to width, column 1 the rest, each at least 10 pixels.
-    void SetTreeWidth(int width);
-    int GetTreeWidth() const;
+    void SetTreeWidth(int width) override;
+    int GetTreeWidth() const override;
     void OnUpdateFrameTitle() override;
     wxSplitterWindow* GetSplitter() const { return splitter; }
 

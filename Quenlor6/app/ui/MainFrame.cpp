@@ -1,6 +1,9 @@
 #include "Quenlor6/app/ui/MainFrame.h"
 #include "Quenlor6/app/ui/GenerateLcpDialog.h"
 
+#include "Quenlor6/document/ProjectArchive.h"
+#include "Quenlor6/document/ZipProgress.h"
+
 #include "Quenlor6/app/ui/AppDialogs.h"
 #include "Quenlor6/app/ui/ChildFrame.h"
 #include "Quenlor6/app/ui/PredefinedLegendsDialog.h"
@@ -79,7 +82,7 @@ wxBitmap ToolPicture(const char* name) {
 }
 
 // Commands of other windows and dialogs that are not part of the program yet.
-const int NotYetAvailable[] = {WxId(cmd::ExtractArchive), WxId(cmd::FilePrint)};
+const int NotYetAvailable[] = {WxId(cmd::FilePrint)};
 
 // The "Preferences" sheet over the application's records and background picture.
 void ShowApplicationPreferences(wxWindow* frame) {
@@ -163,6 +166,7 @@ bool CMainFrame::OnCreate() {
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateFileSave, this, WxId(cmd::FileSaveAs));
     for (const auto& [id, program] : DownloadToolCommands)
         Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateDownloadTool, this, id);
+    Bind(wxEVT_MENU, &CMainFrame::OnExtractArchive, this, WxId(cmd::ExtractArchive));
     Bind(wxEVT_MENU, &CMainFrame::OnRecentFile, this, WxId(cmd::RecentFileFirst),
          WxId(cmd::RecentFileFirst) + cmd::RecentFileCount - 1);
     Bind(wxEVT_MENU, &CMainFrame::OnExit, this, WxId(cmd::AppExit));
@@ -481,6 +485,33 @@ void CMainFrame::OnUpdateDownloadTool(wxUpdateUIEvent& event) {
     for (const auto& [id, program] : DownloadToolCommands)
         if (id == event.GetId())
             event.Enable(IsDownloadToolPresent(program));
+}
+
+void CMainFrame::OnExtractArchive(wxCommandEvent&) {
+    platform::FileRequest request;
+    request.title = "Open Quenlor2 Archive";
+    request.filter = "Quenlor2 Archives (*.qza)|*.qza||";
+    request.defaultExt = "qza";
+    request.initialPath = ArchiveFolder;
+    const auto archive = platform::GetUi().OpenFile(request);
+    if (!archive)
+        return;
+    ArchiveFolder = platform::GetFolder(*archive);
+    const auto folder =
+        platform::GetUi().ChooseFolder("Select a Directory to Extract the Quenlor6 Project", ArchiveFolder);
+    if (!folder || folder->empty() || !platform::FolderExists(*folder))
+        return;
+    ArchiveExtraction result;
+    {
+        wxBusyCursor wait;
+        CZipProgressData progress;
+        result = ExtractProjectArchive(*archive, *folder, &progress);
+    }
+    if (result.cancelled)
+        platform::GetUi().Message("Extracting the archive " + *archive + " was cancelled.", "Quenlor6",
+                                  platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+    if (!result.projectPath.empty() && GetDocumentManager())
+        GetDocumentManager()->CreateDocument(wxString::FromUTF8(result.projectPath), wxDOC_SILENT);
 }
 
 void CMainFrame::OnRecentFile(wxCommandEvent& event) {

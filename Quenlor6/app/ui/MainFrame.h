@@ -49,6 +49,8 @@ public:
     // Shows or hides the shader bar.
     void ToggleShaderBar();
     bool IsShaderBarShown() const;
+    // The folder of the last archive opened with "Extract and Open Archive...".
+    std::string ArchiveFolder;
 
 private:
     bool CreateToolBar_();
@@ -67,6 +69,7 @@ private:
     void OnFileSaveAs(wxCommandEvent& event);
     void OnUpdateFileSave(wxUpdateUIEvent& event);
     void OnUpdateDownloadTool(wxUpdateUIEvent& event);
+    void OnExtractArchive(wxCommandEvent& event);
     void OnRecentFile(wxCommandEvent& event);
     void OnExit(wxCommandEvent& event);
     void OnHelp(wxCommandEvent& event);

@@ -7,6 +7,8 @@
 #include "Quenlor6/app/ui/LandscapeEditDialogs.h"
 #include "Quenlor6/app/ui/PreferencesPages.h"
 #include "Quenlor6/app/ui/RunQuenlor6.h"
+#include "Quenlor6/commands/DocCommandRouter.h"
+#include "Quenlor6/commands/DocCommands.h"
 #include "Quenlor6/commands/RunCommands.h"
 #include "Quenlor6/commands/UserShapes.h"
 #include "Quenlor6/commands/WeatherToolLaunch.h"
@@ -14,8 +16,12 @@
 #include "Quenlor6/commands/ui/DocCommandHandler.h"
 #include "Quenlor6/document/DocDialogHooks.h"
 #include "Quenlor6/document/DocPreferences.h"
+#include "Quenlor6/document/ProjectArchive.h"
+#include "Quenlor6/document/ProjectFile.h"
 #include "Quenlor6/document/QNL4Doc.h"
+#include "Quenlor6/document/ZipProgress.h"
 #include "Quenlor6/document/ui/LegendDialog.h"
+#include "Quenlor6/document/ui/ProgressDialog.h"
 #include "Quenlor6/document/ui/ProjectDocument.h"
 #include "Quenlor6/map/ui/Dialog3D.h"
 #include "Quenlor6/map/ui/MapView.h"
@@ -131,6 +137,10 @@ CQNL4App::CQNL4App() {
 
 CQNL4App::~CQNL4App() {
     CQNL4WxView::CreateFrame = nullptr;
+    CQNL4WxDoc::ProjectReader = nullptr;
+    CQNL4WxDoc::ProjectWriter = nullptr;
+    ProjectFileHooks::OpenLegendWindow = nullptr;
+    ProgressWindow::Create = nullptr;
     CMapView::LoadedCursor = nullptr;
     GetDocCommandAppHooks() = {};
     SetDocumentSettings(nullptr);
@@ -225,6 +235,60 @@ void CQNL4App::LoadPictures() {
     BlankBitmap = wxBitmap(blank);
 }
 
+void CQNL4App::SaveAndArchiveProject(CQNL4Doc& document) {
+    CQNL4WxDoc* project = nullptr;
+    for (wxDocument* candidate : docManager ? docManager->GetDocumentsVector() : wxDocVector())
+        if (auto* wxDoc = dynamic_cast<CQNL4WxDoc*>(candidate); wxDoc && &wxDoc->Doc() == &document)
+            project = wxDoc;
+    if (!project)
+        return;
+    platform::FileRequest request;
+    request.defaultExt = "qnl";
+    // Saved first, so the archive holds the project as it is now.
+    if (project->GetFilename().empty()) {
+        request.title = "Save Quenlor2 Project First";
+        request.filter = "Quenlor Project Files (*.qnl)|*.qnl||";
+        const auto path = platform::GetUi().SaveFile(request);
+        if (!path)
+            return;
+        if (project->OnSaveDocument(wxString::FromUTF8(*path)))
+            project->SetFilename(wxString::FromUTF8(*path), true);
+    } else if (project->IsModified()) {
+        project->Save();
+    }
+    const std::string projectPath = project->GetFilename().utf8_string();
+    if (projectPath.empty() || !platform::FileExists(projectPath))
+        return;
+    request.title = "Archive Quenlor2 Project";
+    request.filter = "Quenlor Archives (*.qza)|*.qza||";
+    request.defaultExt = "qza";
+    request.initialPath = platform::ReplaceExtension(projectPath, "");
+    const auto archive = platform::GetUi().SaveFile(request);
+    if (!archive)
+        return;
+    std::vector<std::string> missing;
+    std::string error;
+    bool cancelled = false;
+    bool written = false;
+    {
+        wxBusyCursor wait;
+        CZipProgressData progress;
+        written = WriteProjectArchive(document, projectPath, *archive, &progress, missing, error, cancelled);
+    }
+    if (!written) {
+        platform::GetUi().Message(cancelled ? "Archiving was cancelled; no archive was written."
+                                            : "Unable to write the archive " + *archive + ".\n" + error,
+                                  "Quenlor6", platform::MsgButtons::Ok, platform::MsgIcon::Error);
+        return;
+    }
+    if (!missing.empty()) {
+        std::string text = "The archive was written without these files, which could not be found:";
+        for (const std::string& file : missing)
+            text += "\n" + file;
+        platform::GetUi().Message(text, "Quenlor6", platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+    }
+}
+
 bool CQNL4App::InitInstance() {
     wxSetAssertHandler(AssertToStderr);
     delete wxLog::SetActiveTarget(new wxLogStderr);
@@ -290,6 +354,22 @@ bool CQNL4App::InitInstance() {
                 view->SelectItem(wxTreeItemId(item));
         }
     };
+    // Projects open and save through the project file with the zip progress window.
+    InstallProgressDialog();
+    CQNL4WxDoc::ProjectReader = [](CQNL4Doc& document, const std::string& path) {
+        CZipProgressData progress;
+        return LoadProject(document, path, &progress);
+    };
+    CQNL4WxDoc::ProjectWriter = [](CQNL4Doc& document, const std::string& path) {
+        CZipProgressData progress;
+        return SaveProject(document, path, &progress);
+    };
+    ProjectFileHooks::OpenLegendWindow = [](CQNL4Doc& document) {
+        if (const auto& toggle = GetDocDialogHooks().ToggleLegendWindow; toggle && !document.LegendDialog)
+            toggle(document);
+    };
+    RegisterDocCommand(doccmd::SaveAndArchive,
+                       [this](DocCommandContext& context) { SaveAndArchiveProject(context.Doc); });
     ReadHelpBaseUrl();
     ReadLayouts();
 

@@ -66,6 +66,8 @@ public:
     CQNL4DocManager* GetDocManager() const { return docManager.get(); }
     // The document of the active child frame, or null.
     CQNL4Doc* GetActiveDocument() const;
+    // "Save and Archive...": saves the project, then packs it with every file it refers to.
+    void SaveAndArchiveProject(CQNL4Doc& document);
 
     // A new empty project, then the landscape opened into it; nothing reported here.
     void OpenLandscapeInNewDocument(const std::string& path);

@@ -32,4 +32,7 @@ public:
     virtual ~ProjectFrame() = default;
     // "project - landscape.lcp" as the caption.
     virtual void OnUpdateFrameTitle() = 0;
+    // Width of the tree pane (the splitter's column 0); -1 when unknown.
+    virtual int GetTreeWidth() const { return -1; }
+    virtual void SetTreeWidth(int width) { (void)width; }
 };

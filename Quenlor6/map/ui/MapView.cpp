@@ -150,6 +150,23 @@ void CMapView::OnInitialUpdate() {
         FullView();
 }
 
+bool CMapView::GetLayout(MapLayout& layout) const {
+    layout.ScrollX = geometry.PosX;
+    layout.ScrollY = geometry.PosY;
+    layout.TotalCx = SavedTotalSize.GetWidth();
+    layout.TotalCy = SavedTotalSize.GetHeight();
+    layout.Scale = geometry.Scale;
+    return true;
+}
+
+void CMapView::RestoreLayout(const MapLayout& layout) {
+    SavedTotalSize = wxSize(layout.TotalCx, layout.TotalCy);
+    SavedScrollPosition = wxPoint(layout.ScrollX, layout.ScrollY);
+    geometry.Scale = layout.Scale > 0 ? layout.Scale : 1.0;
+    // Applied at the next initialisation, which the first update after the read runs.
+    initialised = false;
+}
+
 void CMapView::OnUpdate(int hint) {
     wxBusyCursor wait;
     if (!initialised) {

@@ -56,6 +56,8 @@ public:
     double GetValueAtMouse() const override;
     void GetMouseWorldPoint(double& x, double& y) const override;
     double GetScaleDenominator() const override { return ScaleDenominator; }
+    bool GetLayout(MapLayout& layout) const override;
+    void RestoreLayout(const MapLayout& layout) override;
 
     void OnInitialUpdate();
     void FullView();

@@ -231,3 +231,24 @@ std::unique_ptr<wxImageList> CQNL4View::MakeStateImages() {
               mask);
     return list;
 }
+
+namespace {
+// The project frame the tree stands in (the MDI child is not a top-level window on GTK).
+ProjectFrame* FrameOf(const wxWindow* window) {
+    for (wxWindow* w = window->GetParent(); w; w = w->GetParent())
+        if (auto* frame = dynamic_cast<ProjectFrame*>(w))
+            return frame;
+    return nullptr;
+}
+} // namespace
+
+int CQNL4View::GetTreeWidth() const {
+    if (const ProjectFrame* frame = FrameOf(this))
+        return frame->GetTreeWidth();
+    return GetSize().GetWidth();
+}
+
+void CQNL4View::SetTreeWidth(int width) {
+    if (ProjectFrame* frame = FrameOf(this))
+        frame->SetTreeWidth(width);
+}

@@ -24,6 +24,8 @@ public:
     wxWindow* GetWindow() override { return this; }
     void OnUpdate(int hint) override;
     void SetItemText(TreeItemHandle item, const std::string& text) override;
+    int GetTreeWidth() const override;
+    void SetTreeWidth(int width) override;
     void DeleteItem(TreeItemHandle item) override;
     void DeleteThemeChildItems(TreeItemHandle runItem, const std::vector<const CTheme*>& themes) override;
     void DeleteRunOutputChildItems(TreeItemHandle runItem) override {

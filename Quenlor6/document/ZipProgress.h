@@ -1,0 +1,70 @@
+#pragma once
+// The progress window of zip operations and contouring, without the toolkit: a window interface
+// the wx side implements, the zip callback that opens it at the first file, and a ProgressSink that
+// drives it for work reporting fractions.
+
+#include "platform/core/ProgressChannel.h"
+#include "platform/core/Zip.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+// A modeless window with a text line, a bar from 0 to its range and a Cancel button. While it
+// exists the program's other windows are disabled.
+class ProgressWindow {
+public:
+    virtual ~ProgressWindow() = default;
+    virtual void SetCaption(const std::string& caption) = 0;
+    // The text, compacted in the middle to fit.
+    virtual void SetText(const std::string& text) = 0;
+    virtual void SetRange(int upper) = 0;
+    // Moves the bar forward only.
+    virtual void SetPos(int position) = 0;
+    virtual int GetPos() const = 0;
+    // Position 0 and no text.
+    virtual void Reset() = 0;
+    // Lets waiting events run, then tells whether Cancel was pressed.
+    virtual bool CheckCancel() = 0;
+
+    // Makes a window; null (no window, nothing shown) until the program installs a maker.
+    static std::function<std::unique_ptr<ProgressWindow>()> Create;
+};
+
+// Zip progress: the window opens at the first file and stays until the object goes; each file
+// shows its path and restarts the bar. A Cancel answers false at the next report.
+class CZipProgressData : public platform::ZipActionCallback {
+public:
+    CZipProgressData() = default;
+    ~CZipProgressData() override;
+    CZipProgressData(const CZipProgressData&) = delete;
+    CZipProgressData& operator=(const CZipProgressData&) = delete;
+
+    void StartFile(const std::string& nameInArchive, const std::string& pathOnDisk) override;
+    bool ReportProgress(uint64_t amount) override;
+
+    ProgressWindow* Window() const { return window.get(); }
+    bool Cancelled() const { return cancelled; }
+
+    // The bar's range: a file's bytes are shown in this many steps.
+    static constexpr int BarSteps = 1000;
+
+private:
+    bool rangePending = false;
+    bool cancelled = false;
+    std::unique_ptr<ProgressWindow> window;
+};
+
+// Work that reports fractions (contouring) drives a progress window through this sink.
+class ProgressWindowSink : public platform::ProgressSink {
+public:
+    explicit ProgressWindowSink(std::string caption);
+    void PostPosition(double fraction) override;
+    void PostStatus(const std::string& text) override;
+    void PostCompletion(int) override {}
+    bool CancelRequested() const override;
+
+private:
+    std::unique_ptr<ProgressWindow> window;
+};

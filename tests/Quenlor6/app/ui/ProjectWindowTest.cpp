@@ -1,0 +1,239 @@
+// Projects saved and opened through the program's own document manager, with the zip progress
+// window on a real (virtual) display.
+
+#include "Quenlor6/app/ui/ChildFrame.h"
+#include "Quenlor6/app/ui/MainFrame.h"
+#include "Quenlor6/app/ui/QNL4App.h"
+#include "Quenlor6/commands/DocCommands.h"
+#include "Quenlor6/commands/ui/CommandIds.h"
+#include "Quenlor6/document/ProjectFile.h"
+#include "Quenlor6/document/QNL4Doc.h"
+#include "Quenlor6/document/WorkArea.h"
+#include "Quenlor6/document/ZipProgress.h"
+#include "Quenlor6/document/ui/ProgressDialog.h"
+#include "Quenlor6/document/ui/ProjectDocument.h"
+#include "Quenlor6/runs/Run.h"
+#include "Quenlor6/themes/Theme.h"
+#include "Quenlor6/themes/ThemeLegendData.h"
+#include "platform/core/Ui.h"
+#include "tests/support/WxTestApp.h"
+#include "tools/make-sample-landscape/SampleLandscape.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using wxtest::Pump;
+
+class ProjectWindowTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        root = wxtest::MakeTestRoot("quenlor6-project");
+        ASSERT_FALSE(root.empty());
+        std::string error;
+        landscape = root + "/hills.lcp";
+        ASSERT_TRUE(sample::WriteLandscape(sample::BuildLandscape(3), landscape, error)) << error;
+        ASSERT_NO_FATAL_FAILURE(wxtest::StartApp(root, landscape, app));
+        platform::SetUi(&ui);
+        // Count the progress windows the program makes.
+        installed = ProgressWindow::Create;
+        ProgressWindow::Create = [] {
+            ++windowsMade;
+            return installed();
+        };
+        Pump();
+    }
+
+    static void TearDownTestSuite() {
+        ProgressWindow::Create = installed;
+        platform::SetUi(nullptr);
+        wxEntryCleanup();
+        fs::remove_all(root);
+    }
+
+    static CMainFrame* Frame() { return app->GetMainFrame(); }
+    // The landscape project opened at start-up.
+    static CQNL4WxDoc* ActiveWxDoc() {
+        const auto documents = app->GetDocManager()->GetDocumentsVector();
+        return documents.empty() ? nullptr : dynamic_cast<CQNL4WxDoc*>(documents.front());
+    }
+
+    static std::string root;
+    static std::string landscape;
+    static CQNL4App* app;
+    static platform::RecordingUi ui;
+    static std::function<std::unique_ptr<ProgressWindow>()> installed;
+    static int windowsMade;
+};
+
+std::string ProjectWindowTest::root;
+std::string ProjectWindowTest::landscape;
+CQNL4App* ProjectWindowTest::app = nullptr;
+platform::RecordingUi ProjectWindowTest::ui;
+std::function<std::unique_ptr<ProgressWindow>()> ProjectWindowTest::installed;
+int ProjectWindowTest::windowsMade = 0;
+
+// Presses Cancel in the progress window once it has shown a position, and records positions.
+class CancelPresser : public wxTimer {
+public:
+    void Notify() override {
+        CProgressDialog* dialog = ProgressDialogWindow::Current();
+        if (!dialog)
+            return;
+        positions.push_back(dialog->GetPos());
+        mainEnabledMeanwhile = mainEnabledMeanwhile && !wxTheApp->GetTopWindow()->IsEnabled();
+        if (dialog->GetPos() > 0 && !pressed) {
+            pressed = true;
+            dialog->OnCancel();
+        }
+    }
+    std::vector<int> positions;
+    bool pressed = false;
+    bool mainEnabledMeanwhile = true;
+};
+
+} // namespace
+
+TEST_F(ProjectWindowTest, SaveAndReopenThroughTheDocumentManager) {
+    CQNL4WxDoc* wxDoc = ActiveWxDoc();
+    ASSERT_NE(wxDoc, nullptr);
+    // Nothing stored in the data zip: no progress window.
+    const std::string path = root + "/plain.qnl";
+    windowsMade = 0;
+    ASSERT_TRUE(wxDoc->OnSaveDocument(wxString::FromUTF8(path)));
+    EXPECT_EQ(windowsMade, 0);
+    EXPECT_TRUE(fs::exists(root + "/plain.qzp"));
+    EXPECT_TRUE(Frame()->IsEnabled());
+    const size_t themes = wxDoc->Doc().GridThemes.size();
+    auto* frame = dynamic_cast<CChildFrame*>(wxDoc->GetFirstView()->GetFrame());
+    ASSERT_NE(frame, nullptr);
+    const int treeWidth = frame->GetTreeWidth();
+
+    // A copy, as the saved project is the open document now.
+    fs::copy_file(path, root + "/copy.qnl");
+    fs::copy_file(root + "/plain.qzp", root + "/copy.qzp");
+    wxDocument* opened =
+        app->GetDocManager()->CreateDocument(wxString::FromUTF8(root + "/copy.qnl"), wxDOC_SILENT);
+    ASSERT_NE(opened, nullptr) << (ui.Messages().empty() ? "" : ui.Messages().back());
+    Pump();
+    auto* back = dynamic_cast<CQNL4WxDoc*>(opened);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Doc().GridThemes.size(), themes);
+    EXPECT_EQ(back->Doc().AnalysisAreas.size(), 1u);
+    EXPECT_EQ(back->Doc().VisibleTheme, back->Doc().GetThemeByType(3));
+    auto* backFrame = dynamic_cast<CChildFrame*>(back->GetFirstView()->GetFrame());
+    ASSERT_NE(backFrame, nullptr);
+    EXPECT_EQ(backFrame->GetTreeWidth(), treeWidth);
+    EXPECT_FALSE(back->IsModified());
+    backFrame->Close();
+    Pump();
+}
+
+TEST_F(ProjectWindowTest, CancelWhileALargeProjectOpensStopsIt) {
+    CQNL4WxDoc* wxDoc = ActiveWxDoc();
+    ASSERT_NE(wxDoc, nullptr);
+    CQNL4Doc& doc = wxDoc->Doc();
+    // A run with two large grids: many progress reports per member.
+    auto* run = new CRun;
+    run->document = &doc;
+    run->name = "Large";
+    std::vector<float> cells(1500 * 1500);
+    for (size_t i = 0; i < cells.size(); ++i)
+        cells[i] = static_cast<float>((i * 2654435761u) % 1000);
+    for (int g = 0; g < 2; ++g) {
+        auto* theme = new CTheme;
+        theme->CreateFromFloatGrid("Big", 0, 0, 30, 30, 1500, 1500, -9999.0f, cells.data(), 0, 12);
+        run->themes.push_back(theme);
+        auto* legend = new CThemeLegendData;
+        legend->SetTheme(theme);
+        run->legends.push_back(legend);
+    }
+    doc.AnalysisAreas[0]->Runs.push_back(run);
+    const std::string path = root + "/large.qnl";
+    windowsMade = 0;
+    ASSERT_TRUE(wxDoc->OnSaveDocument(wxString::FromUTF8(path)));
+    EXPECT_EQ(windowsMade, 1); // one window for both members
+    EXPECT_TRUE(Frame()->IsEnabled());
+
+    const size_t documents = app->GetDocManager()->GetDocumentsVector().size();
+    CancelPresser presser;
+    presser.Start(2);
+    ui.Clear();
+    fs::copy_file(path, root + "/large2.qnl");
+    fs::copy_file(root + "/large.qzp", root + "/large2.qzp");
+    wxDocument* opened =
+        app->GetDocManager()->CreateDocument(wxString::FromUTF8(root + "/large2.qnl"), wxDOC_SILENT);
+    presser.Stop();
+    Pump();
+    EXPECT_TRUE(presser.pressed);
+    EXPECT_EQ(opened, nullptr);
+    EXPECT_EQ(app->GetDocManager()->GetDocumentsVector().size(), documents);
+    ASSERT_FALSE(ui.Messages().empty());
+    EXPECT_EQ(ui.Messages().front(), "Opening the project " + root + "/large2.qnl was cancelled.");
+    EXPECT_TRUE(presser.mainEnabledMeanwhile);
+    EXPECT_TRUE(std::is_sorted(presser.positions.begin(), presser.positions.end()));
+    EXPECT_EQ(ProgressDialogWindow::Current(), nullptr);
+    EXPECT_TRUE(Frame()->IsEnabled());
+}
+
+TEST_F(ProjectWindowTest, TheTextIsCompactedAndTheBarOnlyMovesForward) {
+    ProgressDialogWindow window;
+    CProgressDialog* dialog = window.Dialog();
+    EXPECT_FALSE(Frame()->IsEnabled());
+    const std::string longPath = "/home/user/" + std::string(200, 'x') + "/projects/fire/members/12.tmp";
+    window.SetText(longPath);
+    const std::string shown = dialog->GetShownText();
+    EXPECT_LT(shown.size(), longPath.size());
+    EXPECT_EQ(shown.substr(0, 6), "/home/");
+    EXPECT_EQ(shown.substr(shown.size() - 6), "12.tmp");
+    window.SetRange(100);
+    window.SetPos(40);
+    window.SetPos(30);
+    EXPECT_EQ(window.GetPos(), 40);
+    window.Reset();
+    EXPECT_EQ(window.GetPos(), 0);
+    EXPECT_FALSE(window.CheckCancel());
+    dialog->OnCancel();
+    EXPECT_TRUE(window.CheckCancel());
+    EXPECT_TRUE(dialog->IsShown()); // Cancel only raises the flag
+}
+
+TEST_F(ProjectWindowTest, SaveAndArchiveThenExtractAndOpen) {
+    CQNL4WxDoc* wxDoc = ActiveWxDoc();
+    ASSERT_NE(wxDoc, nullptr);
+    auto* child = dynamic_cast<CChildFrame*>(wxDoc->GetFirstView()->GetFrame());
+    ASSERT_NE(child, nullptr);
+    const std::string project = root + "/archived.qnl";
+    const std::string archive = root + "/archived.qza";
+    ui.Clear();
+    if (wxDoc->GetFilename().empty())
+        ui.paths.push_back(project);
+    ui.paths.push_back(archive);
+    wxCommandEvent archiveCommand(wxEVT_MENU, WxId(doccmd::SaveAndArchive));
+    child->GetEventHandler()->ProcessEvent(archiveCommand);
+    Pump();
+    ASSERT_TRUE(fs::exists(archive)) << (ui.Messages().empty() ? "" : ui.Messages().back());
+
+    const std::string d = root + "/extracted";
+    fs::create_directories(d);
+    const size_t documents = app->GetDocManager()->GetDocumentsVector().size();
+    ui.Clear();
+    ui.paths.push_back(archive);
+    ui.paths.push_back(d);
+    wxCommandEvent extractCommand(wxEVT_MENU, WxId(cmd::ExtractArchive));
+    Frame()->GetEventHandler()->ProcessEvent(extractCommand);
+    Pump();
+    EXPECT_EQ(app->GetDocManager()->GetDocumentsVector().size(), documents + 1);
+    EXPECT_EQ(Frame()->ArchiveFolder, root);
+    auto* opened = dynamic_cast<CQNL4WxDoc*>(app->GetDocManager()->GetDocumentsVector().back());
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->Doc().LandscapeFile, d + "/hills.lcp");
+    EXPECT_EQ(opened->GetFilename().utf8_string().substr(0, d.size()), d);
+}

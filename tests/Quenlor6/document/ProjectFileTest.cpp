@@ -1,0 +1,678 @@
+#include "DocFixtures.h"
+
+#include "Quenlor6/document/DocRuns.h"
+#include "Quenlor6/document/ProjectFile.h"
+#include "Quenlor6/document/QNL4Doc.h"
+#include "Quenlor6/document/WorkArea.h"
+#include "Quenlor6/runs/Run.h"
+#include "Quenlor6/themes/ContourTheme.h"
+#include "Quenlor6/themes/Theme.h"
+#include "Quenlor6/themes/ThemeLegendData.h"
+#include "Quenlor6/themes/VectorTheme.h"
+#include "Quenlor6/themes/WVLegendData.h"
+#include "Quenlor6/themes/WindVectorTheme.h"
+#include "platform/core/Ui.h"
+#include "platform/core/Zip.h"
+
+#include <gdal_priv.h>
+#include <gtest/gtest.h>
+#include <shapefil.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string Shell(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t got = 0;
+        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, got);
+        const int status = pclose(pipe);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            out += "<failed>";
+    }
+    return out;
+}
+
+// Every member and its bytes, in archive order.
+std::vector<std::pair<std::string, std::string>> ZipMembers(const std::string& path) {
+    std::vector<std::pair<std::string, std::string>> members;
+    platform::ZipArchive zip;
+    if (!zip.Open(path, platform::ZipArchive::Mode::Read))
+        return members;
+    for (int64_t i = 0; i < zip.EntryCount(); ++i) {
+        std::vector<uint8_t> bytes;
+        zip.ReadEntry(i, bytes);
+        members.emplace_back(zip.EntryName(i), std::string(bytes.begin(), bytes.end()));
+    }
+    return members;
+}
+
+void WriteEmptyZip(const std::string& path) {
+    platform::ZipArchive zip;
+    ASSERT_TRUE(zip.Open(path, platform::ZipArchive::Mode::Create));
+    ASSERT_TRUE(zip.AddEntry("readme.txt", std::string("x")));
+    ASSERT_TRUE(zip.Close());
+}
+
+CTheme* MakeGrid(const std::string& name, int layerType, float base, int rows = 8, int columns = 10) {
+    std::vector<float> values(static_cast<size_t>(rows * columns));
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = base + static_cast<float>(i % 7);
+    auto* theme = new CTheme;
+    theme->CreateFromFloatGrid(name, 8760, 1000, 30, 30, rows, columns, -9999.0f, values.data(), 0,
+                               layerType);
+    return theme;
+}
+
+CThemeLegendData* MakeLegend(CTheme* theme, int classes) {
+    auto* legend = new CThemeLegendData;
+    legend->SetTheme(theme);
+    legend->SetMin(1.5);
+    legend->SetMax(9.25);
+    legend->SetDecimals(2);
+    for (int i = 0; i < classes; ++i)
+        legend->InsertClass(CLegendEntry(static_cast<float>(i * 2), 0x102030u + static_cast<uint32_t>(i)));
+    return legend;
+}
+
+// A landscape project: 10 x 8 cells of 30 m from (1000, 9000).
+class ProjectFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LcpSpec spec;
+        spec.rows = 8;
+        spec.columns = 10;
+        landscape = folder.File("land.lcp");
+        WriteLcp(landscape, spec, [](int band, int row, int column) {
+            return band == 3 ? 101 + column % 3 : band == 0 ? 1000 + row * 10 + column : 5;
+        });
+        project = folder.File("proj.qnl");
+    }
+
+    void Load(CQNL4Doc& doc) { ASSERT_EQ(doc.LoadLandscape(landscape), 0); }
+
+    // The full project of the round trip.
+    void Build(CQNL4Doc& doc) {
+        Load(doc);
+        // An added GeoTIFF grid and a grid without a source file.
+        const std::string tif = folder.File("extra.tif");
+        {
+            GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
+            GDALDataset* ds = driver->Create(tif.c_str(), 10, 8, 2, GDT_Float32, nullptr);
+            double transform[6] = {1000, 30, 0, 9000, 0, -30};
+            ds->SetGeoTransform(transform);
+            std::vector<float> cells(80, 3.5f);
+            for (int b = 1; b <= 2; ++b)
+                EXPECT_EQ(ds->GetRasterBand(b)->RasterIO(GF_Write, 0, 0, 10, 8, cells.data(), 10, 8,
+                                                         GDT_Float32, 0, 0),
+                          CE_None);
+            GDALClose(ds);
+        }
+        auto* added = new CTheme;
+        ASSERT_EQ(added->ImportGdalBand(10, tif, 2), 1);
+        added->Name = "Added band two";
+        doc.AddGridTheme(added);
+        doc.AddGridTheme(MakeGrid("Made grid", 10, 2));
+        // A vector shapefile.
+        const std::string shp = folder.File("roads.shp");
+        {
+            CVectorTheme roads;
+            ASSERT_EQ(roads.CreateFromPaths("roads", 1300, 1000, 8760, 9000, {{{1010, 8990}, {1200, 8800}}}),
+                      1);
+            ASSERT_EQ(roads.SaveShapefile(shp, ""), 1);
+        }
+        auto* vector = new CVectorTheme;
+        ASSERT_EQ(vector->LoadShapefile(shp, "", false), 1);
+        vector->Name = "Roads";
+        vector->LineColor = 0x0000FF;
+        vector->LineWidth = 3;
+        vector->PolygonWidth = 2;
+        doc.VectorThemes.push_back(vector);
+        // A contour.
+        auto* contour = new CContourTheme;
+        contour->Name = "Elevation contours";
+        contour->Interval = 10;
+        contour->Lines.push_back({1000, {{1010, 8990}, {1100, 8900}}});
+        contour->Color = 0x00AA00;
+        doc.ContourThemes.push_back(contour);
+        // A wind-vector theme from a point shapefile.
+        const std::string stations = folder.File("stations.shp");
+        {
+            SHPHandle file = SHPCreate(stations.c_str(), SHPT_POINT);
+            for (double x : {1050.0, 1150.0}) {
+                double y = 8900;
+                SHPObject* object = SHPCreateSimpleObject(SHPT_POINT, 1, &x, &y, nullptr);
+                SHPWriteObject(file, -1, object);
+                SHPDestroyObject(object);
+            }
+            SHPClose(file);
+            DBFHandle table = DBFCreate(folder.File("stations.dbf").c_str());
+            DBFAddField(table, "WINDSPD", FTDouble, 10, 2);
+            DBFAddField(table, "Winddir", FTInteger, 4, 0);
+            for (int r = 0; r < 2; ++r) {
+                DBFWriteDoubleAttribute(table, r, 0, 5 + r);
+                DBFWriteIntegerAttribute(table, r, 1, 90 * r);
+            }
+            DBFClose(table);
+        }
+        auto* wind = new CWindVectorTheme;
+        ASSERT_EQ(wind->ImportShapefile(stations, 1000, 1300, 9000, 8760, ""), 1);
+        wind->ClipWest = 1000;
+        wind->ClipEast = 1300;
+        wind->ClipNorth = 9000;
+        wind->ClipSouth = 8760;
+        wind->Name = "Stations";
+        wind->Visible = true;
+        doc.WindVectorThemes.push_back(wind);
+        auto* windLegend = new CWVLegendData;
+        windLegend->Theme = wind;
+        windLegend->FontSize = 11;
+        windLegend->Units = 1;
+        windLegend->SetMax(20);
+        windLegend->InsertClass(CWVLegendEntry(0, 0x111111, 1));
+        windLegend->InsertClass(CWVLegendEntry(10, 0x222222, 3));
+        doc.WindVectorLegends.push_back(windLegend);
+        // Draw order: contour on top, then the vector theme, then the wind vectors.
+        for (int i = 0; i < 3; ++i)
+            doc.DrawOrder.push_back(new CVectorThemeItem);
+        doc.DrawOrder[0]->ContourTheme = contour;
+        doc.DrawOrder[1]->VectorTheme = vector;
+        doc.DrawOrder[2]->WindVectorTheme = wind;
+        // A second area, and runs in the first.
+        doc.CreateAnalysisArea(8970, 1210, 8790, 1030, "Small area");
+        ASSERT_EQ(doc.AnalysisAreas.size(), 2u);
+        CQuenlor2WorkArea* area = doc.AnalysisAreas.front();
+        doc.ActiveArea = area;
+        area->ThemeLegends[3]->SetDecimals(3);
+
+        auto* basic = new CRun;
+        basic->document = &doc;
+        basic->analysisArea = area;
+        basic->name = "Basic run";
+        basic->inputs.fuelMoistureFile = folder.File("moist.fms");
+        basic->inputs.windSpeed = 12;
+        basic->inputs.windDirection = 225;
+        basic->inputs.conditioningStart.SetDateTime(2024, 3, 15, 14, 30, 0);
+        basic->outputs.flameLength = true;
+        basic->outputs.spreadRate = true;
+        basic->outputs.processors = 1;
+        basic->outputs.crownFireMethod = 1;
+        for (const char* name : {"Flame Length", "Rate of Spread", "Intensity"}) {
+            CTheme* grid = MakeGrid(name, 12, 1);
+            basic->themes.push_back(grid);
+            basic->legends.push_back(MakeLegend(grid, 3));
+            area->AddThemeRect(grid);
+        }
+        basic->inputs.conditioningEnd = platform::OleDateTime::MakeNull();
+        basic->ellipseATheme = basic->themes[0];
+        basic->maxSpreadDirTheme = basic->themes[2];
+        basic->basicOutputsCurrent = true;
+        basic->runLogs.push_back(std::make_unique<platform::MemFile>("Empty Log"));
+        auto full = std::make_unique<platform::MemFile>("Run Log");
+        full->Write("line one\r\nline two\n");
+        basic->runLogs.push_back(std::move(full));
+        area->Runs.push_back(basic);
+
+        auto* kinds = new CRun;
+        kinds->document = &doc;
+        kinds->analysisArea = area;
+        kinds->name = "Every kind";
+        kinds->inputs.windMode = 1;
+        kinds->inputs.useWeatherStream = true;
+        kinds->inputs.weatherStreamFile = folder.File("w.wxs");
+        kinds->inputs.diurnal = true;
+        kinds->inputs.diurnalDateTime.SetDateTime(2023, 7, 1, 13, 0, 0);
+        kinds->mtt.ignitionFile = folder.File("ign.shp");
+        kinds->mtt.resolution = 60;
+        kinds->mtt.numLat = 8;
+        kinds->mtt.outEmberList = 1;
+        kinds->mtt.spotDelay = 7;
+        kinds->mtt.fireListFile = folder.File("fires.txt");
+        kinds->treat.iterations = 3;
+        kinds->treat.outOpportunities = 1;
+        kinds->vantrel.timeStep = 15;
+        kinds->vantrel.atmFile = folder.File("winds.atm");
+        kinds->vantrel.burnPeriods = {{7, 1, 1000, 1800}, {7, 2, 900, 2000}};
+        kinds->vantrel.outSpreadVectors = 1;
+        kinds->isVantrelRun = true;
+        kinds->isSpatialZelomRun = true;
+        kinds->zelom.season = "Summer";
+        kinds->zelom.region = "Western";
+        kinds->zelom.tenHourMoisture = 8.5;
+        kinds->zelom.outputCodes = {3, 17, 42};
+        kinds->zelom.duffIs1000HourTimes3 = true;
+        kinds->zelom.warningsLog = true;
+        auto* stored = MakeGrid("Stored", 10, 4);
+        kinds->storedGridThemes[1] = stored;
+        kinds->legends.push_back(MakeLegend(stored, 2));
+        area->AddThemeRect(stored);
+        area->Runs.push_back(kinds);
+        doc.ReliefShading = 1;
+        doc.ReliefAzimuth = 200;
+        doc.ZoomFactor = 1.3;
+        doc.SavedMapLayout = {12, 34, 560, 780, 0.75, false};
+    }
+
+    platform::ScopedRecordingUi ui;
+    ScratchFolder folder;
+    std::string landscape;
+    std::string project;
+};
+
+} // namespace
+
+TEST_F(ProjectFile, RoundTripRestoresEverythingAndSavesTheSameBytes) {
+    FakeDocumentHost host;
+    CQNL4Doc doc(&host);
+    Build(doc);
+    ASSERT_TRUE(SaveProject(doc, project, nullptr));
+    EXPECT_FALSE(host.modified);
+    EXPECT_EQ(Shell("unzip -tqq '" + ProjectZipPath(project) + "' >/dev/null 2>&1; echo $?"), "0\n");
+    EXPECT_EQ(Shell("unzip -Z1 '" + ProjectZipPath(project) + "'"),
+              "0.tmp\n1.tmp\n2.tmp\n3.tmp\n4.tmp\n5.tmp\n6.tmp\n7.tmp\n");
+    const std::string text = ReadFile(project);
+    EXPECT_EQ(text.rfind("Quenlor6 Project File Version 19\n", 0), 0u);
+    EXPECT_EQ(text.find('\r'), std::string::npos);
+
+    FakeDocumentHost host2;
+    CQNL4Doc back(&host2);
+    ASSERT_TRUE(LoadProject(back, project, nullptr)) << (ui->Messages().empty() ? "" : ui->Messages().back());
+    ASSERT_EQ(back.GridThemes.size(), doc.GridThemes.size());
+    for (size_t i = 0; i < doc.GridThemes.size(); ++i) {
+        EXPECT_EQ(back.GridThemes[i]->Name, doc.GridThemes[i]->Name);
+        EXPECT_EQ(back.GridThemes[i]->LayerType, doc.GridThemes[i]->LayerType);
+    }
+    EXPECT_EQ(back.GridThemes.back()->GetCellValue(3, 0), doc.GridThemes.back()->GetCellValue(3, 0));
+    EXPECT_EQ(back.GridThemes[back.GridThemes.size() - 2]->BandNumber, 2);
+    ASSERT_EQ(back.VectorThemes.size(), 1u);
+    EXPECT_EQ(back.VectorThemes[0]->Name, "Roads");
+    EXPECT_EQ(back.VectorThemes[0]->LineColor, 0x0000FFu);
+    EXPECT_EQ(back.VectorThemes[0]->LineWidth, 3);
+    ASSERT_EQ(back.ContourThemes.size(), 1u);
+    EXPECT_EQ(back.ContourThemes[0]->Color, 0x00AA00u);
+    ASSERT_EQ(back.ContourThemes[0]->Lines.size(), 1u);
+    ASSERT_EQ(back.WindVectorThemes.size(), 1u);
+    const CWVLegendData* windLegend = back.GetWindVectorLegend(back.WindVectorThemes[0]);
+    ASSERT_NE(windLegend, nullptr);
+    EXPECT_EQ(windLegend->FontSize, 11);
+    EXPECT_EQ(windLegend->GetClassCount(), 2);
+    EXPECT_EQ(windLegend->GetClass(1).GetRelativeLength(), 3);
+    ASSERT_EQ(back.DrawOrder.size(), 3u);
+    EXPECT_EQ(back.DrawOrder[0]->ContourTheme, back.ContourThemes[0]);
+    EXPECT_EQ(back.DrawOrder[1]->VectorTheme, back.VectorThemes[0]);
+    EXPECT_EQ(back.DrawOrder[2]->WindVectorTheme, back.WindVectorThemes[0]);
+    ASSERT_EQ(back.AnalysisAreas.size(), 2u);
+    EXPECT_EQ(back.AnalysisAreas[1]->Name, "Small area");
+    EXPECT_EQ(back.ActiveArea, back.AnalysisAreas[0]);
+    EXPECT_EQ(back.AnalysisAreas[0]->ThemeLegends.size(), back.GridThemes.size());
+    EXPECT_EQ(back.AnalysisAreas[0]->ThemeLegends[3]->GetDecimals(), 3);
+    ASSERT_EQ(back.AnalysisAreas[0]->Runs.size(), 2u);
+    const CRun& basic = *back.AnalysisAreas[0]->Runs[0];
+    EXPECT_EQ(basic.name, "Basic run");
+    EXPECT_EQ(basic.inputs.windDirection, 225);
+    EXPECT_EQ(basic.inputs.conditioningStart.Format(), "3/15/2024 2:30:00 PM");
+    EXPECT_TRUE(basic.inputs.conditioningEnd.GetStatus() == platform::OleDateTime::Null);
+    ASSERT_EQ(basic.themes.size(), 3u);
+    EXPECT_EQ(basic.themes[1]->Name, "Rate of Spread");
+    EXPECT_EQ(basic.legends.size(), 3u);
+    EXPECT_EQ(basic.maxSpreadDirTheme, basic.themes[2]);
+    EXPECT_TRUE(basic.basicOutputsCurrent);
+    ASSERT_EQ(basic.runLogs.size(), 2u);
+    EXPECT_EQ(basic.runLogs[0]->GetFilePath(), "Empty Log");
+    EXPECT_EQ(basic.runLogs[0]->GetLength(), 0u);
+    EXPECT_EQ(basic.runLogs[1]->GetText(), "line one\r\nline two\n");
+    const CRun& kinds = *back.AnalysisAreas[0]->Runs[1];
+    EXPECT_EQ(kinds.mtt.numLat, 8);
+    EXPECT_EQ(kinds.mtt.spotDelay, 7);
+    EXPECT_EQ(kinds.treat.iterations, 3);
+    EXPECT_EQ(kinds.vantrel.burnPeriods.size(), 2u);
+    EXPECT_EQ(kinds.vantrel.atmFile, folder.File("winds.atm"));
+    EXPECT_TRUE(kinds.isVantrelRun);
+    EXPECT_TRUE(kinds.isSpatialZelomRun);
+    EXPECT_EQ(kinds.zelom.outputCodes, (std::vector<int>{3, 17, 42}));
+    EXPECT_TRUE(kinds.zelom.warningsLog);
+    ASSERT_NE(kinds.storedGridThemes[1], nullptr);
+    EXPECT_EQ(kinds.storedGridThemes[1]->Name, "Stored");
+    EXPECT_EQ(back.ZoomFactor, 1.3);
+    EXPECT_EQ(back.ReliefAzimuth, 200);
+    EXPECT_EQ(back.SavedMapLayout.ScrollY, 34);
+    EXPECT_EQ(back.SavedMapLayout.Scale, 0.75);
+
+    // Saved again: the same project file and the same members with the same bytes.
+    const auto members = ZipMembers(ProjectZipPath(project));
+    const std::string again = folder.File("again.qnl");
+    ASSERT_TRUE(SaveProject(back, again, nullptr));
+    EXPECT_EQ(ReadFile(again), text);
+    EXPECT_EQ(ZipMembers(ProjectZipPath(again)), members);
+}
+
+TEST_F(ProjectFile, MembersAreNumberedInWritingOrderAndNoStaleMemberSurvives) {
+    CQNL4Doc doc;
+    Load(doc);
+    for (int i = 0; i < 2; ++i) {
+        auto* contour = new CContourTheme;
+        contour->Lines.push_back({float(i), {{1010, 8990}, {1100, 8900}}});
+        doc.ContourThemes.push_back(contour);
+    }
+    auto* run = new CRun;
+    run->document = &doc;
+    for (int i = 0; i < 3; ++i) {
+        run->themes.push_back(MakeGrid("g", 12, float(i)));
+        run->legends.push_back(MakeLegend(run->themes.back(), 1));
+    }
+    doc.AnalysisAreas[0]->Runs.push_back(run);
+    // User files with member-like names beside the project.
+    WriteFile(folder.File("3.tmp"), "mine");
+    WriteFile(folder.File("proj_0.tmp"), "mine too");
+    ASSERT_TRUE(SaveProject(doc, project, nullptr));
+    EXPECT_EQ(Shell("unzip -Z1 '" + ProjectZipPath(project) + "'"), "0.tmp\n1.tmp\n2.tmp\n3.tmp\n4.tmp\n");
+
+    delete doc.ContourThemes.back();
+    doc.ContourThemes.pop_back();
+    ASSERT_TRUE(SaveProject(doc, project, nullptr));
+    EXPECT_EQ(Shell("unzip -Z1 '" + ProjectZipPath(project) + "'"), "0.tmp\n1.tmp\n2.tmp\n3.tmp\n");
+    CQNL4Doc back;
+    ASSERT_TRUE(LoadProject(back, project, nullptr));
+    EXPECT_EQ(ReadFile(folder.File("3.tmp")), "mine");
+    EXPECT_EQ(ReadFile(folder.File("proj_0.tmp")), "mine too");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder.Path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"3.tmp", "land.lcp", "proj.qnl", "proj.qzp", "proj_0.tmp"}));
+}
+
+namespace {
+// Stops after the first report.
+struct Stopper : platform::ZipActionCallback {
+    bool ReportProgress(uint64_t) override { return false; }
+};
+} // namespace
+
+TEST_F(ProjectFile, FailedSavesLeaveTheOldPairAsItWas) {
+    CQNL4Doc doc;
+    Build(doc);
+    ASSERT_TRUE(SaveProject(doc, project, nullptr));
+    const std::string oldProject = ReadFile(project), oldZip = ReadFile(ProjectZipPath(project));
+    auto listing = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder.Path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = listing();
+    doc.AnalysisAreas[0]->Runs[0]->name = "Changed";
+
+    Stopper stop;
+    ui->Clear();
+    EXPECT_FALSE(SaveProject(doc, project, &stop));
+    ASSERT_EQ(ui->Messages().size(), 1u);
+    EXPECT_NE(ui->Messages()[0].find("cancelled"), std::string::npos);
+
+    // Writes that fail part-way, as on a full disk.
+    {
+        struct rlimit old {};
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = old;
+        small.rlim_cur = 200;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        const bool saved = SaveProject(doc, project, nullptr);
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, previous);
+        EXPECT_FALSE(saved);
+    }
+
+    if (::geteuid() != 0) { // root writes into read-only folders
+        ::chmod(folder.Path().c_str(), 0555);
+        EXPECT_FALSE(SaveProject(doc, project, nullptr));
+        ::chmod(folder.Path().c_str(), 0755);
+    }
+    EXPECT_EQ(ReadFile(project), oldProject);
+    EXPECT_EQ(ReadFile(ProjectZipPath(project)), oldZip);
+    EXPECT_EQ(listing(), before); // no temporaries left
+}
+
+TEST_F(ProjectFile, BadAndShortFiles) {
+    CQNL4Doc doc;
+    Build(doc);
+    ASSERT_TRUE(SaveProject(doc, project, nullptr));
+    const std::string text = ReadFile(project);
+
+    // Unknown header.
+    WriteFile(folder.File("bad.qnl"), "Quenlor7 Project File Version 20\n");
+    WriteEmptyZip(folder.File("bad.qzp"));
+    ui->Clear();
+    CQNL4Doc bad;
+    EXPECT_FALSE(LoadProject(bad, folder.File("bad.qnl"), nullptr));
+    EXPECT_EQ(ui->Messages(),
+              std::vector<std::string>{"Error: Unrecognized file format\nMissing Quenlor6 header line."});
+    EXPECT_FALSE(bad.LoadingProject);
+
+    // CRLF reads like LF.
+    std::string crlf;
+    for (char c : text)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    WriteFile(folder.File("crlf.qnl"), crlf);
+    fs::copy_file(ProjectZipPath(project), folder.File("crlf.qzp"));
+    CQNL4Doc fromCrlf;
+    ASSERT_TRUE(LoadProject(fromCrlf, folder.File("crlf.qnl"), nullptr));
+    ASSERT_TRUE(SaveProject(fromCrlf, folder.File("crlf2.qnl"), nullptr));
+    EXPECT_EQ(ReadFile(folder.File("crlf2.qnl")), text);
+
+    // Cut after every line: opens without a crash.
+    size_t cut = 0;
+    fs::copy_file(ProjectZipPath(project), folder.File("cut.qzp"));
+    while ((cut = text.find('\n', cut)) != std::string::npos) {
+        ++cut;
+        WriteFile(folder.File("cut.qnl"), text.substr(0, cut));
+        CQNL4Doc partial;
+        LoadProject(partial, folder.File("cut.qnl"), nullptr);
+    }
+
+    // A huge count stops at the end of the file.
+    const std::string header =
+        "Quenlor6 Project File Version 19\n\n1.1 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
+    for (const char* tail : {"2000000000\n", "0\n2000000000\nshape.shp\n", "0\n0\n0\n0\n2000000000\nA\n"}) {
+        WriteFile(folder.File("huge.qnl"), header + tail);
+        WriteEmptyZip(folder.File("huge.qzp"));
+        CQNL4Doc huge;
+        EXPECT_TRUE(LoadProject(huge, folder.File("huge.qnl"), nullptr)) << tail;
+    }
+}
+
+TEST_F(ProjectFile, LayoutAndViewEdgeCases) {
+    CQNL4Doc doc;
+    Load(doc);
+    doc.CreateAnalysisArea(8970, 1210, 8790, 1030, "Second");
+    ASSERT_TRUE(SaveProject(doc, project, nullptr)) << ui->Messages().back();
+    std::string text = ReadFile(project);
+    // Zoom 1.25 and area position 5 of 2.
+    const size_t layout = text.find('\n', text.find('\n') + 1) + 1;
+    text.replace(layout, text.find(' ', layout) - layout, "1.250000");
+    const size_t view = text.rfind('\n', text.size() - 2) + 1;
+    text.replace(view, text.size() - view, "3 0 5 0 0 0 0 0 1.0\n");
+    WriteFile(project, text);
+    CQNL4Doc back;
+    ASSERT_TRUE(LoadProject(back, project, nullptr));
+    EXPECT_EQ(back.ZoomFactor, 1.1);
+    ASSERT_EQ(back.AnalysisAreas.size(), 2u);
+    EXPECT_EQ(back.ActiveArea, back.AnalysisAreas[1]);
+    EXPECT_EQ(back.VisibleTheme, back.GetThemeByType(3));
+
+    // A project without a landscape.
+    CQNL4Doc empty;
+    ASSERT_TRUE(SaveProject(empty, folder.File("empty.qnl"), nullptr));
+    EXPECT_EQ(ReadFile(folder.File("empty.qnl")).substr(0, 34), "Quenlor6 Project File Version 19\n\n");
+    CQNL4Doc emptyBack;
+    ASSERT_TRUE(LoadProject(emptyBack, folder.File("empty.qnl"), nullptr));
+    EXPECT_FALSE(emptyBack.LandscapeLoaded);
+    EXPECT_EQ(emptyBack.ActiveArea, nullptr);
+}
+
+// Fixtures of older versions, written line by line.
+TEST_F(ProjectFile, OlderVersions) {
+    const std::string lcp = landscape;
+    const std::string layout = "1.200000 1 0 0 800 600 150 0 0 0 0 0 0 0 0 0 0\n";
+    const std::string area =
+        "Entire Landscape (Default)\n1300.000000 9000.000000 1000.000000 8760.000000\n0\n";
+    const std::string shp = folder.File("roads.shp");
+    {
+        CVectorTheme roads;
+        ASSERT_EQ(roads.CreateFromPaths("roads", 1300, 1000, 8760, 9000, {{{1010, 8990}, {1200, 8800}}}), 1);
+        ASSERT_EQ(roads.SaveShapefile(shp, ""), 1);
+    }
+    // A version 1 run record: items 1 to 12 only.
+    const std::string run1 = "Old run\n\n\n\n\n\n\n0 1 90 10 0.5 5.0 0.2 10.0 0\n"
+                             "0 0 0 0 0 0 1 0 0 0 0 0 0 0 0 1 4\n0\n";
+    struct Case {
+        int version;
+        std::string body;
+    };
+    const std::vector<Case> cases = {
+        // Ten-value vector style, five-value contour line, the overlay-order section.
+        {1, lcp + "\n" + layout + "0\n1\n" + shp + "\nRoads\n1 255 0 2 0 0 3 0 0 1\n0\n1\nV 0\n1\n" + area +
+                "1\n" + run1},
+        // Version 2: wind-vector count, run with the old MTT line.
+        {2,
+         lcp + "\n" + layout + "0\n1\n" + shp + "\nRoads\n1 255 0 2 0 0 3 0 0 1 0\n0\n0\n1\n" + area + "0\n"},
+        {8, lcp + "\n" + layout + "0\n0\n0\n0\n1\n" + area + "0\n"},
+        {10, lcp + "\n" + layout + "0\n0\n0\n0\n1\n" + area + "0\n0 315 0.5\n"},
+        {11, lcp + "\n" + layout + "0\n0\n0\n0\n1\n" + area + "0\n"},
+        {15, lcp + "\n" + layout + "0\n0\n0\n0\n1\n" + area + "0\n"},
+        {16, lcp + "\n" + layout + "0\n0\n0\n0\n1\n" + area + "0\n"},
+        {17,
+         lcp + "\n" + layout + "1\n" + folder.File("grid.asc") + "\nAscii grid\n0\n0\n0\n1\n" + area + "0\n"},
+        {18, lcp + "\n" + layout + "1\n" + folder.File("grid.asc") + "\nAscii grid\n1\n0\n0\n0\n1\n" + area +
+                 "0\n"},
+    };
+    WriteFile(folder.File("grid.asc"), "ncols 2\nnrows 2\nxllcorner 1000\nyllcorner 8940\ncellsize 30\n"
+                                       "NODATA_value -9999\n1 2\n3 4\n");
+    const char* headers[] = {"", "Quenlor2", "Quenlor2", "",         "",         "", "",
+                             "", "Quenlor2", "",         "Quenlor5", "Quenlor5", "", "",
+                             "", "Quenlor6", "Quenlor6", "Quenlor6", "Quenlor6"};
+    for (const Case& c : cases) {
+        const std::string path = folder.File("v" + std::to_string(c.version) + ".qnl");
+        WriteFile(path, std::string(headers[c.version]) + " Project File Version " +
+                            std::to_string(c.version) + "\n" + c.body);
+        WriteEmptyZip(ProjectZipPath(path));
+        CQNL4Doc doc;
+        ASSERT_TRUE(LoadProject(doc, path, nullptr)) << c.version;
+        EXPECT_TRUE(doc.LandscapeLoaded) << c.version;
+        ASSERT_EQ(doc.AnalysisAreas.size(), 1u) << c.version;
+        EXPECT_EQ(doc.ZoomFactor, 1.2);
+        if (c.version <= 2) {
+            ASSERT_EQ(doc.VectorThemes.size(), 1u);
+            EXPECT_EQ(doc.VectorThemes[0]->LineWidth, 2);
+            EXPECT_EQ(doc.VectorThemes[0]->PolygonWidth, 1);
+            ASSERT_EQ(doc.DrawOrder.size(), 1u) << c.version;
+            EXPECT_EQ(doc.DrawOrder[0]->VectorTheme, doc.VectorThemes[0]);
+        }
+        if (c.version == 1) {
+            ASSERT_EQ(doc.AnalysisAreas[0]->Runs.size(), 1u);
+            const CRun& run = *doc.AnalysisAreas[0]->Runs[0];
+            EXPECT_EQ(run.inputs.projectValue1, 35.0); // 0.5 is out of range
+            EXPECT_EQ(run.inputs.foliarMoisture, 50.0);
+            EXPECT_FALSE(run.outputs.spreadVectors); // 17 values
+            EXPECT_TRUE(run.outputs.useMemoryOutputs);
+            EXPECT_EQ(run.outputs.crownFireMethod, 0);
+        }
+        if (c.version >= 17) {
+            const CTheme* grid = doc.GridThemes.back();
+            EXPECT_EQ(grid->Name, "Ascii grid");
+            EXPECT_EQ(grid->LayerType, 10);
+        }
+        EXPECT_EQ(doc.AnalysisAreas[0]->ThemeLegends.size(), doc.GridThemes.size());
+    }
+}
+
+TEST_F(ProjectFile, LegacyWeatherIsAskedOnceAndKeepsFilesWhenConversionFails) {
+    CQNL4Doc doc;
+    Load(doc);
+    for (const char* name : {"One", "Two"}) {
+        auto* run = new CRun;
+        run->document = &doc;
+        run->name = name;
+        run->inputs.windFile = folder.File(std::string(name) + ".wnd");
+        run->inputs.weatherFile = folder.File(std::string(name) + ".wtr");
+        doc.AnalysisAreas[0]->Runs.push_back(run);
+    }
+    ASSERT_TRUE(SaveProject(doc, project, nullptr));
+
+    ui->Clear();
+    ui->messageAnswers = {platform::MsgResult::No};
+    CQNL4Doc no;
+    ASSERT_TRUE(LoadProject(no, project, nullptr));
+    EXPECT_EQ(ui->Messages().size(), 1u);
+    for (const CRun* run : no.AnalysisAreas[0]->Runs) {
+        EXPECT_TRUE(run->inputs.useWeatherStream);
+        EXPECT_TRUE(run->inputs.windFile.empty());
+        EXPECT_TRUE(run->inputs.weatherFile.empty());
+    }
+    EXPECT_TRUE(no.LegacyWeatherConverted);
+
+    // Yes without a converter: each run says so and keeps its files.
+    ui->Clear();
+    ui->messageAnswers = {platform::MsgResult::Yes};
+    CQNL4Doc yes;
+    ASSERT_TRUE(LoadProject(yes, project, nullptr));
+    ASSERT_EQ(ui->Messages().size(), 3u);
+    EXPECT_EQ(ui->Messages()[1], "Error creating WXS file " + folder.File("One.wxs") + "\nfrom " +
+                                     folder.File("One.wtr") + "\nand\n" + folder.File("One.wnd"));
+    EXPECT_EQ(yes.AnalysisAreas[0]->Runs[0]->inputs.weatherFile, folder.File("One.wtr"));
+    EXPECT_FALSE(yes.AnalysisAreas[0]->Runs[0]->inputs.useWeatherStream);
+
+    // With a converter.
+    ProjectFileHooks::ConvertWtrWndToWxs = [](const std::string&, const std::string&, const std::string&,
+                                              CRun&) { return true; };
+    ui->Clear();
+    ui->messageAnswers = {platform::MsgResult::Yes};
+    CQNL4Doc converted;
+    ASSERT_TRUE(LoadProject(converted, project, nullptr));
+    ProjectFileHooks::ConvertWtrWndToWxs = nullptr;
+    EXPECT_EQ(converted.AnalysisAreas[0]->Runs[1]->inputs.weatherStreamFile, folder.File("Two.wxs"));
+    EXPECT_TRUE(converted.AnalysisAreas[0]->Runs[1]->inputs.useWeatherStream);
+}
+
+TEST(ProjectArchiveLines, NamesWithLineBreaksAndMemberLines) {
+    ProjectArchive ar = ProjectArchive::ForStoring("x.qnl");
+    ar.WriteString("a\r\nb");
+    ar.WriteString("");
+    EXPECT_EQ(ar.Text(), "a  b\n\n");
+    ProjectArchive in = ProjectArchive::ForLoading("x.qnl", "one\r\ntwo\nthree");
+    EXPECT_EQ(in.ReadLine(), "one");
+    EXPECT_EQ(in.ReadLine(), "two");
+    EXPECT_FALSE(in.AtEnd());
+    EXPECT_EQ(in.ReadLine(), "three");
+    EXPECT_TRUE(in.AtEnd());
+    std::string line = "kept";
+    EXPECT_FALSE(in.ReadString(line));
+    EXPECT_EQ(line, "");
+    for (const char* yes : {"0.tmp", "12.tmp"})
+        EXPECT_TRUE(IsGridMemberLine(yes)) << yes;
+    for (const char* no : {".tmp", "a.tmp", "../1.tmp", "1.tmpx", "/x/1.tmp", "1.TIF"})
+        EXPECT_FALSE(IsGridMemberLine(no)) << no;
+    EXPECT_EQ(ProjectZipPath("/a.b/c.qnl"), "/a.b/c.qzp");
+    EXPECT_EQ(ProjectZipPath("/a.b/c"), "/a.b/c.qzp");
+}
