@@ -237,7 +237,8 @@ void CQNL4App::LoadPictures() {
 
 void CQNL4App::SaveAndArchiveProject(CQNL4Doc& document) {
     CQNL4WxDoc* project = nullptr;
-    for (wxDocument* candidate : docManager ? docManager->GetDocumentsVector() : wxDocVector())
+    wxDocManager* manager = wxDocManager::GetDocumentManager();
+    for (wxDocument* candidate : manager ? manager->GetDocumentsVector() : wxDocVector())
         if (auto* wxDoc = dynamic_cast<CQNL4WxDoc*>(candidate); wxDoc && &wxDoc->Doc() == &document)
             project = wxDoc;
     if (!project)
@@ -257,8 +258,11 @@ void CQNL4App::SaveAndArchiveProject(CQNL4Doc& document) {
         project->Save();
     }
     const std::string projectPath = project->GetFilename().utf8_string();
-    if (projectPath.empty() || !platform::FileExists(projectPath))
+    if (projectPath.empty() || !platform::FileExists(projectPath)) {
+        platform::GetUi().Message("The project must be saved before it can be archived.", "Quenlor6",
+                                  platform::MsgButtons::Ok, platform::MsgIcon::Warning);
         return;
+    }
     request.title = "Archive Quenlor2 Project";
     request.filter = "Quenlor Archives (*.qza)|*.qza||";
     request.defaultExt = "qza";
