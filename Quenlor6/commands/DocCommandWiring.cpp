@@ -1,5 +1,6 @@
 #include "Quenlor6/commands/DocCommandWiring.h"
 
+#include "Quenlor6/commands/CritiqueCommands.h"
 #include "Quenlor6/commands/DocCommandRouter.h"
 #include "Quenlor6/commands/DocCommands.h"
 #include "Quenlor6/commands/KmzExport.h"
@@ -58,6 +59,8 @@ void RegisterStandardDocCommands() {
     for (int id : {Contour, ContourOutput, MapContour})
         RegisterDocCommand(id, [](DocCommandContext& c) { OnContour(c.Doc); });
     RegisterDocCommand(ViewLegend, [](DocCommandContext& c) { OnViewLegend(c.Doc); });
+    RegisterDocCommand(CritiquePdf, [](DocCommandContext& c) { OnCritiquePdf(c.Doc); });
+    RegisterDocCommand(CritiqueHtml, [](DocCommandContext& c) { OnCritiqueHtml(c.Doc); });
     RegisterDocCommand(View3D, [](DocCommandContext& c) { On3DWindow(c.Doc); });
 
     // Project and area properties, whichever area item is selected.

@@ -64,6 +64,8 @@ struct DocDialogHooks {
     std::function<const RgbImage*(CQNL4Doc& document)> MapPicture;
     // Removes a grid theme's items under every area's Themes group in the project tree.
     std::function<void(CQNL4Doc& document, const CTheme* theme)> DeleteAreaThemeItems;
+    // A new numbered ".jpg" work file, reserved (the critique's chart pictures); empty on failure.
+    std::function<std::string()> NextTempJpgName;
     // "Project Properties" of the landscape (area null) or of an area.
     std::function<void(CQNL4Doc& document, CQuenlor2WorkArea* area)> ShowProjectProperties;
 };

@@ -115,6 +115,12 @@ public:
     bool SaveGeoTiffLandscape(const std::string& path);   // bands 1..8 from the themes
     // A run's raster outputs, fire-effects inputs first, in display units as one GeoTIFF.
     bool WriteRunOutputsGeoTiff(const CRun& run, const std::string& path);
+    // The landscape critique of the active area; 1 when the file was written, else 0 (nothing
+    // written there, or a partial file removed). imagePath names the chart picture file, removed
+    // afterwards; chartWidths (tests) receives the width of each chart drawn.
+    int WriteCritiquePdf(const std::string& path, const std::string& imagePath,
+                         std::vector<int>* chartWidths = nullptr);
+    int WriteCritiqueHtml(const std::string& path);
     // Re-reads the editable themes (fuel model, canopy cover, crown layers) from the file.
     void ReloadLandscape();
     // The read and size rectangles of the active area (see the writers).

@@ -2,6 +2,7 @@
 
 #include "Quenlor6/app/ui/AppDialogs.h"
 #include "Quenlor6/app/ui/ChildFrame.h"
+#include "Quenlor6/app/ui/CritiqueChartImage.h"
 #include "Quenlor6/app/ui/GenerateLcpDialog.h"
 #include "Quenlor6/app/ui/InputFileEditors.h"
 #include "Quenlor6/app/ui/LandscapeEditDialogs.h"
@@ -329,6 +330,8 @@ bool CQNL4App::InitInstance() {
     InstallLandscapeEditor(LcpRuleLayout);
     InstallGenerateLcpDialog();
     InstallPreferencesPages();
+    InstallCritiqueCharts();
+    GetDocDialogHooks().NextTempJpgName = [this] { return Services.GetNextTempJpgName(); };
     InstallLegendWindows(
         {&ColorRamps, &PredefinedLegends, &PredefinedWVLegends, [this](int topic) { ShowHelpTopic(topic); }});
     // "Save As" under a picture extension saves what the map view shows.
