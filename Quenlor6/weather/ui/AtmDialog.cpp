@@ -1,4 +1,5 @@
 #include "Quenlor6/weather/ui/AtmDialog.h"
+#include "platform/wx/GridButtonCells.h"
 
 #include "Quenlor6/weather/ui/EditorPictures.h"
 #include "platform/core/Paths.h"
@@ -41,10 +42,6 @@ public:
     wxGridCellRenderer* Clone() const override { return new ButtonCellRenderer; }
 };
 
-wxFont TableFont(int height) {
-    return wxFont(wxFontInfo(wxSize(0, height)).FaceName("Arial").Weight(wxFONTWEIGHT_EXTRALIGHT));
-}
-
 wxGridCellAttr* DigitsAttr(size_t maxChars) {
     auto* editor = new wxGridCellTextEditor(maxChars);
     editor->SetValidator(wxTextValidator(wxFILTER_DIGITS));
@@ -83,7 +80,7 @@ AtmCUG::AtmCUG(wxWindow* parent) : wxGrid(parent, ID_GRID, wxDefaultPosition, wx
 
 void AtmCUG::SetFontHeight(int height) {
     fontHeight = std::max(4, height);
-    SetDefaultCellFont(TableFont(fontHeight));
+    SetDefaultCellFont(platform::MakeGridFont(fontHeight));
     SetDefaultRowSize(fontHeight + 4, true);
     ForceRefresh();
 }

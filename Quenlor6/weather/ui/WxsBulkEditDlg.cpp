@@ -1,4 +1,5 @@
 #include "Quenlor6/weather/ui/WxsBulkEditDlg.h"
+#include "platform/wx/GridButtonCells.h"
 
 #include "Quenlor6/common/WeatherEditorTables.h"
 #include "platform/core/Ui.h"
@@ -37,10 +38,6 @@ public:
     }
     wxGridCellRenderer* Clone() const override { return new PushButtonRenderer; }
 };
-
-wxFont GridFont(int height) {
-    return wxFont(wxFontInfo(wxSize(0, height)).FaceName("Arial").Weight(wxFONTWEIGHT_EXTRALIGHT));
-}
 
 // A sorted list whose items carry their table index.
 template <size_t N>
@@ -87,7 +84,7 @@ ConditionCUG::ConditionCUG(wxWindow* parent) : wxGrid(parent, ID_GRID, wxDefault
 
 void ConditionCUG::SetFontHeight(int height) {
     fontHeight = std::max(4, height);
-    SetDefaultCellFont(GridFont(fontHeight));
+    SetDefaultCellFont(platform::MakeGridFont(fontHeight));
     SetDefaultRowSize(fontHeight + 4, true);
     ForceRefresh();
 }
