@@ -1,0 +1,32 @@
+// The output codes of the fire-effects inputs file.
+#pragma once
+
+#include <string>
+
+namespace spatialzelom {
+
+constexpr int CodeCount = 112;
+constexpr int ComponentCount = 19; // 18 fuel components and duff depth
+constexpr int SpeciesCount = 7;
+constexpr int PoolCount = 7;
+
+enum Figure { Preburn = 0, Postburn = 1, Consumed = 2, PercentReduced = 3 };
+
+// Inputs-file keyword of a code (no colon); empty outside 0-111.
+const std::string& OutputKeyword(int code);
+// Display name of a code, used in the statistics table; empty outside 0-111.
+const std::string& OutputName(int code);
+
+inline int EmissionCode(int species, int phase) {
+    return 3 * species + phase;
+}
+// Component 0-17 in the consumption-grid order, 18 duff depth.
+inline int ConsumptionCode(int component, int figure) {
+    return component < 18 ? 21 + 4 * component + figure : 107 + figure;
+}
+inline int CarbonCode(int pool, int stage) {
+    return 93 + 2 * pool + stage;
+}
+constexpr int MineralSoilCode = 111;
+
+} // namespace spatialzelom
