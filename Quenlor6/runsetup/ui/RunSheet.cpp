@@ -10,6 +10,7 @@
 #include "Quenlor6/runsetup/ui/RunInputsPage.h"
 #include "Quenlor6/runsetup/ui/RunOutputsPage.h"
 #include "Quenlor6/runsetup/ui/RunSheetLaunch.h"
+#include "Quenlor6/runsetup/ui/VantrelRunSheet.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -19,53 +20,15 @@
 #include <wx/utils.h>
 
 CRunSheet::CRunSheet(const std::string& caption, wxWindow* parent, int first)
-    : wxDialog(parent, wxID_ANY, wxString::FromUTF8(caption), wxDefaultPosition, wxDefaultSize,
-               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
-      firstPage(first) {
-    auto* top = new wxBoxSizer(wxVERTICAL);
-    notebook = new wxNotebook(this, wxID_ANY);
+    : RunSheetFrame(caption, parent), firstPage(first) {
     inputsPage = new CRunInputsPage(notebook, this, rules.inputsPage);
     outputsPage = new CRunOutputsPage(notebook, this, rules.outputsPage);
-    notebook->AddPage(inputsPage, "Inputs");
-    notebook->AddPage(outputsPage, "Fire Behavior Options");
+    AddPage(inputsPage, "Inputs");
+    AddPage(outputsPage, "Fire Behavior Options");
     mttPage = new CTrevassePage(notebook, this, rules.mttPage);
     treatPage = new CTreatPage(notebook, this, rules.treatPage);
-    notebook->AddPage(mttPage, "Minimum Travel Time");
-    notebook->AddPage(treatPage, "Treatment Optimization Model");
-    top->Add(notebook, 1, wxEXPAND | wxALL, 6);
-
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    launchButton = new wxButton(this, RunSheetLaunchId, "Launch");
-    launchButton->Hide();
-    launchButton->Disable();
-    buttons->Add(launchButton, 0, wxRIGHT, 12);
-    buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(this, wxID_OK, "OK"), 0, wxLEFT, 6);
-    buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0, wxLEFT, 6);
-    applyButton = new wxButton(this, wxID_APPLY, "&Apply");
-    applyButton->Disable();
-    buttons->Add(applyButton, 0, wxLEFT, 6);
-    buttons->Add(new wxButton(this, wxID_HELP, "Help"), 0, wxLEFT, 6);
-    top->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 6);
-
-    statusBar = new wxStatusBar(this, RunSheetStatusBarId, wxSTB_DEFAULT_STYLE & ~wxSTB_SIZEGRIP);
-    statusBar->SetFieldsCount(3);
-    top->Add(statusBar, 0, wxEXPAND);
-    SetSizer(top);
-
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, wxID_OK);
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { OnCancel(); }, wxID_CANCEL);
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { OnApply(); }, wxID_APPLY);
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { OnHelp(); }, wxID_HELP);
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { OnLaunch(); }, RunSheetLaunchId);
-    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { OnCancel(); });
-    notebook->Bind(wxEVT_NOTEBOOK_PAGE_CHANGING, &CRunSheet::OnPageChanging, this);
-    notebook->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &CRunSheet::OnPageChanged, this);
+    AddPage(mttPage, "Minimum Travel Time");
+    AddPage(treatPage, "Treatment Optimization Model");
 }
 
 CRunSheet::~CRunSheet() {
@@ -91,15 +54,15 @@ void CRunSheet::InitSheetWindow() {
     // The first page is built now; the others the first time they are shown.
     const RunSheetPage first = firstPage == 1 ? RunSheetPage::Outputs : RunSheetPage::Inputs;
     rules.InitSheet();
-    notebook->ChangeSelection(static_cast<size_t>(first));
-    ActivatePage(first);
+    StartAt(static_cast<int>(first));
     rules.UpdateStatus();
     SyncFromRules();
     Fit();
     SetMinSize(GetSize());
 }
 
-void CRunSheet::ActivatePage(RunSheetPage page) {
+void CRunSheet::OnPageActivated(int index) {
+    const auto page = static_cast<RunSheetPage>(index);
     rules.SetActivePage(page);
     if (page == RunSheetPage::Inputs) {
         inputsPage->EnsureCreated();
@@ -114,18 +77,10 @@ void CRunSheet::ActivatePage(RunSheetPage page) {
     SyncFromRules();
 }
 
-void CRunSheet::OnPageChanging(wxBookCtrlEvent& event) {
-    const int leaving = event.GetOldSelection();
+bool CRunSheet::OnPageLeaving(int leaving) {
     if (leaving == static_cast<int>(RunSheetPage::Inputs) && inputsPage->IsCreated()) {
-        if (!rules.inputsPage.OnKillActive()) {
-            event.Veto();
-            // GTK may switch all the same: go back once the switch is done.
-            CallAfter([this, leaving] {
-                if (notebook->GetSelection() != leaving)
-                    notebook->ChangeSelection(static_cast<size_t>(leaving));
-            });
-            return;
-        }
+        if (!rules.inputsPage.OnKillActive())
+            return false;
     } else if (leaving == static_cast<int>(RunSheetPage::Outputs) && outputsPage->IsCreated()) {
         rules.outputsPage.TakeData();
     } else if (leaving == static_cast<int>(RunSheetPage::Mtt) && mttPage->IsCreated()) {
@@ -136,36 +91,14 @@ void CRunSheet::OnPageChanging(wxBookCtrlEvent& event) {
         if (rules.treatPage.IsModified() && rules.treatPage.TakeData())
             rules.treatPage.SaveToRun();
     }
-    event.Skip();
-}
-
-void CRunSheet::OnPageChanged(wxBookCtrlEvent& event) {
-    if (!initialised)
-        return;
-    ActivatePage(static_cast<RunSheetPage>(event.GetSelection()));
-}
-
-bool CRunSheet::SelectPage(RunSheetPage page) {
-    const int before = notebook->GetSelection();
-    notebook->SetSelection(static_cast<size_t>(page));
-    if (wxTheApp)
-        wxTheApp->ProcessPendingEvents();
-    return notebook->GetSelection() != before || before == static_cast<int>(page);
+    return true;
 }
 
 void CRunSheet::SyncFromRules() {
     const LaunchButtonState& button = rules.GetLaunchButton();
-    launchButton->SetLabel(wxString::FromUTF8(button.text));
-    launchButton->Enable(button.enabled);
-    if (launchButton->IsShown() != button.shown) {
-        launchButton->Show(button.shown);
-        Layout();
-    }
-    applyButton->Enable(rules.IsAnyPageModified());
-    const auto& status = rules.GetStatus();
-    for (int part = 0; part < 3; ++part)
-        if (statusBar->GetStatusText(part) != wxString::FromUTF8(status[part]))
-            statusBar->SetStatusText(wxString::FromUTF8(status[part]), part);
+    SetLaunchButton(button.text, button.enabled, button.shown);
+    EnableApply(rules.IsAnyPageModified());
+    SetStatusTexts(rules.GetStatus());
 }
 
 void CRunSheet::OnApply() {
@@ -257,8 +190,10 @@ void SetRunSheetShownHandler(std::function<void(CRunSheet& sheet)> handler) {
 }
 
 int ShowRunSheetModal(CRun& run) {
-    // The fire-growth and fire-effects sheets belong to their own set-up.
-    if (run.isVantrelRun || run.isSpatialZelomRun)
+    if (run.isVantrelRun)
+        return ShowVantrelRunSheetModal(run);
+    // The fire-effects sheet installs its own opener.
+    if (run.isSpatialZelomRun)
         return 0;
     wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
     CRunSheet sheet("Run : " + run.name, parent, 0);
@@ -273,7 +208,7 @@ void InstallRunSheetOpener(std::function<void(int topic)> showHelp) {
         GetRunSetupHooks().showHelpTopic = std::move(showHelp);
     GetRunSetupHooks().showRunSheet = [](CRun& run) { return ShowRunSheetModal(run); };
     GetDocDialogHooks().ShowRunSheet = [](CRun& run) { ShowRunSheetModal(run); };
-    // The fire-growth and fire-effects sheets install their own answer with their opener.
+    // Basic and fire-growth runs; the fire-effects sheet installs its own answer with its opener.
     if (!GetDocDialogHooks().HasRunSheet)
-        GetDocDialogHooks().HasRunSheet = [](int runKind) { return runKind == 0; };
+        GetDocDialogHooks().HasRunSheet = [](int runKind) { return runKind == 0 || runKind == 1; };
 }

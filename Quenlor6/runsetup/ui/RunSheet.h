@@ -1,25 +1,19 @@
 #pragma once
-// The modal sheet of a basic run: the pages (built on first show), the Launch button beside the
-// sheet's buttons and a three-part status bar. The rules live in RunSheetRules.
+// The modal sheet of a basic run on the shared sheet frame; the rules live in RunSheetRules.
 
 #include "Quenlor6/runsetup/RunSheetRules.h"
+#include "Quenlor6/runsetup/ui/RunSheetFrame.h"
 
 #include <functional>
 #include <string>
-
-#include <wx/dialog.h>
 
 class CRun;
 class CRunInputsPage;
 class CRunOutputsPage;
 class CTrevassePage;
 class CTreatPage;
-class wxNotebook;
-class wxBookCtrlEvent;
-class wxStatusBar;
-class wxButton;
 
-class CRunSheet : public wxDialog, private BasicLaunchSteps {
+class CRunSheet : public RunSheetFrame, private BasicLaunchSteps {
 public:
     CRunSheet(const std::string& caption, wxWindow* parent, int firstPage = 0);
     ~CRunSheet() override;
@@ -32,21 +26,17 @@ public:
     // Launch button, status bar and Apply from the rules.
     void SyncFromRules();
 
-    void OnApply();
-    void OnOK();
-    void OnCancel();
-    void OnLaunch();
+    void OnApply() override;
+    void OnOK() override;
+    void OnCancel() override;
+    void OnLaunch() override;
     // Switches pages as the user would (the leaving page may refuse).
-    bool SelectPage(RunSheetPage page);
+    bool SelectPage(RunSheetPage page) { return SelectPageIndex(static_cast<int>(page)); }
 
-    wxNotebook* notebook = nullptr;
     CRunInputsPage* inputsPage = nullptr;
     CRunOutputsPage* outputsPage = nullptr;
     CTrevassePage* mttPage = nullptr;
     CTreatPage* treatPage = nullptr;
-    wxButton* launchButton = nullptr; // 1066
-    wxButton* applyButton = nullptr;
-    wxStatusBar* statusBar = nullptr; // 102
 
     // How the launch shows the progress dialog: the real one unless a test installs another.
     // Returns once the run's threads have ended; true when the run completed.
@@ -56,10 +46,9 @@ public:
 
 private:
     void InitSheetWindow();
-    void ActivatePage(RunSheetPage page);
-    void OnPageChanging(wxBookCtrlEvent& event);
-    void OnPageChanged(wxBookCtrlEvent& event);
-    void OnHelp();
+    void OnPageActivated(int index) override;
+    bool OnPageLeaving(int index) override;
+    void OnHelp() override;
 
     void NewEngine(CRun& run) override;
     void BeginLaunch(CRun& run) override;
@@ -74,7 +63,8 @@ private:
     bool initialised = false;
 };
 
-// Opens the sheet of a basic run, parented to the main window; 0 for other run kinds.
+// Opens the sheet of a basic or fire-growth run, parented to the main window; 0 for other run
+// kinds.
 int ShowRunSheetModal(CRun& run);
 // Makes the document's commands open run sheets through ShowRunSheetModal; help topics of the
 // sheets and their dialogs go to showHelp.

@@ -1,0 +1,352 @@
+#include "Quenlor6/runsetup/VantrelFbInputsPageRules.h"
+
+#include "Quenlor6/document/QNL4Doc.h"
+#include "Quenlor6/document/WorkArea.h"
+#include "Quenlor6/runs/FileCheckers.h"
+#include "Quenlor6/runs/Run.h"
+#include "Quenlor6/runsetup/RunSetupHooks.h"
+#include "Quenlor6/weather/AtmWinds.h"
+#include "platform/core/CFormat.h"
+#include "platform/core/TextLines.h"
+#include "platform/core/Ui.h"
+
+namespace {
+
+constexpr const char* FmsFilter = "Fuel Moisture Files (*.fms)|*.fms|All Files (*.*)|*.*||";
+constexpr const char* FmdFilter = "Custom Fuel Files (*.fmd)|*.fmd|All Files (*.*)|*.*||";
+
+platform::FileRequest OpenRequest(const char* filter, const char* extension, const std::string& current) {
+    platform::FileRequest request;
+    request.filter = filter;
+    request.defaultExt = extension;
+    request.initialPath = current;
+    return request;
+}
+
+// What an atmosphere file is checked against: the run's area, distance resolution and burn
+// periods.
+AtmRunContext AtmContextOf(const CRun& run) {
+    AtmRunContext context;
+    if (run.analysisArea) {
+        context.north = run.analysisArea->North;
+        context.south = run.analysisArea->South;
+        context.east = run.analysisArea->East;
+        context.west = run.analysisArea->West;
+    }
+    context.distanceResolution = run.vantrel.distanceResolution;
+    context.burnPeriods = run.vantrel.burnPeriods;
+    return context;
+}
+
+} // namespace
+
+VantrelFbInputsPageRules::VantrelFbInputsPageRules() : fuelModelValues(ReadLandscapeFuelModelValues) {}
+
+void VantrelFbInputsPageRules::LoadFromRun() {
+    if (!run)
+        return;
+    name = run->name;
+    customFuelsFile = run->inputs.customFuelsFile;
+    fuelMoistureFile = run->inputs.fuelMoistureFile;
+    windOption = run->inputs.windMode;
+    useCustomFuels = run->inputs.useCustomFuels ? 1 : 0;
+    atmFile = run->vantrel.atmFile;
+    UpdateControls();
+    ExchangeOut();
+    changed = false;
+}
+
+void VantrelFbInputsPageRules::UpdateControls() {
+    controls.zephyrionEnabled = windOption == VantrelWindGenerated;
+    controls.atmEnabled = windOption == VantrelWindAtmFile;
+    controls.fuelModelFileEnabled = useCustomFuels != 0;
+    controls.editFmsEnabled = !fuelMoistureFile.empty();
+    controls.editFmdEnabled = !customFuelsFile.empty();
+    controls.editAtmEnabled = !atmFile.empty();
+}
+
+void VantrelFbInputsPageRules::StoreToRun() {
+    if (!run)
+        return;
+    run->name = name;
+    run->inputs.customFuelsFile = customFuelsFile;
+    run->inputs.fuelMoistureFile = fuelMoistureFile;
+    run->inputs.windMode = windOption;
+    run->inputs.useCustomFuels = useCustomFuels != 0;
+    run->vantrel.atmFile = atmFile;
+    run->SetSkipConditioning(run->inputs.noConditioning ? 1 : 0);
+    run->windSpeedValue = run->inputs.windSpeed;
+    run->windDirectionValue = run->inputs.windMode != 0 ? -1.0 : run->inputs.windDirection;
+    FinishStore();
+}
+
+bool VantrelFbInputsPageRules::IsPageReady() {
+    if (!CheckFmsFile(fuelMoistureFile).passed)
+        return false;
+    if (!run)
+        return false;
+    if (run->inputs.windMode == 2)
+        return !run->inputs.windDirectionGridFile.empty();
+    if (run->inputs.windMode == VantrelWindAtmFile)
+        return !run->vantrel.atmFile.empty();
+    return true;
+}
+
+void VantrelFbInputsPageRules::OnSetActive() {
+    ShowReadyLaunch();
+}
+
+bool VantrelFbInputsPageRules::OnKillActive() {
+    // The typed values first, so a name typed just before leaving is stored with the rest.
+    if (!TakeData())
+        return false;
+    StoreToRun();
+    return true;
+}
+
+void VantrelFbInputsPageRules::OnWindOption(int option) {
+    windOption = option;
+    UpdateControls();
+    ExchangeOut();
+    MarkChanged(false);
+}
+
+void VantrelFbInputsPageRules::OnCustomFuelsClicked() {
+    useCustomFuels = useCustomFuels ? 0 : 1;
+    MarkChanged(false);
+    UpdateControls();
+    ExchangeOut();
+}
+
+void VantrelFbInputsPageRules::OnNameChanged() {
+    MarkChanged(false);
+}
+
+void VantrelFbInputsPageRules::ZephyrionOptions() {
+    if (!dialogs || !run || !dialogs->ShowZephyrionOptions(*run))
+        return;
+    // The options live in the run already: the sheet is out of date, the page has nothing to store.
+    modified = true;
+    if (sheet)
+        sheet->SetOutputsOutOfDate();
+}
+
+void VantrelFbInputsPageRules::OnCommand(int command) {
+    switch (command) {
+    case ID_OPEN_FMS:
+        OpenFms();
+        break;
+    case ID_CREATE_FMS:
+        CreateFms();
+        break;
+    case ID_EDIT_FMS:
+        EditFms();
+        break;
+    case ID_OPEN_FMD:
+        OpenFmd();
+        break;
+    case ID_EDIT_FMD:
+        EditFmd();
+        break;
+    case ID_OPEN_ATM:
+        OpenAtm();
+        break;
+    case ID_EDIT_ATM:
+        EditAtm();
+        break;
+    case ID_NEW_ATM:
+        NewAtm();
+        break;
+    default:
+        break;
+    }
+}
+
+void VantrelFbInputsPageRules::OpenFms() {
+    TakeData();
+    if (auto path = platform::GetUi().OpenFile(OpenRequest(FmsFilter, "fms", fuelMoistureFile))) {
+        const FileCheckResult check = CheckFmsFile(*path);
+        if (check.passed) {
+            fuelMoistureFile = *path;
+            MarkChanged(false);
+            UpdateControls();
+            ExchangeOut();
+            EditFms();
+        } else {
+            platform::GetUi().Message(
+                platform::Format("The file:\n%s is not a valid FMS file.\nFirst Error:\n%s", path->c_str(),
+                                 check.message.c_str()));
+        }
+    }
+    UpdateControls();
+    ExchangeOut();
+}
+
+void VantrelFbInputsPageRules::EditFms() {
+    const RunSetupHooks& hooks = GetRunSetupHooks();
+    if (!hooks.editTextFile)
+        return;
+    TextEditorRequest request;
+    request.fileKind = EditorFileKindFms;
+    request.filePath = fuelMoistureFile;
+    const TextEditorResult result = hooks.editTextFile(request);
+    if (!result.filePath.empty() && result.contentsValid) {
+        fuelMoistureFile = result.filePath;
+        MarkChanged(false);
+    }
+    UpdateControls();
+    ExchangeOut();
+}
+
+void VantrelFbInputsPageRules::CreateFms() {
+    if (!dialogs || !run)
+        return;
+    const std::optional<FuelMoistureColumns> moistures = dialogs->AskDefaultMoistures();
+    if (!moistures)
+        return;
+    std::vector<int> values;
+    if (fuelModelValues && run->document)
+        values = fuelModelValues(run->document->LandscapeFile);
+    const std::string text = BuildVantrelFmsText(*moistures, values);
+
+    std::string taken;
+    const RunSetupHooks& hooks = GetRunSetupHooks();
+    if (hooks.editTextFile) {
+        TextEditorRequest request;
+        request.fileKind = EditorFileKindFms;
+        request.contents = text;
+        request.contentsChanged = true;
+        const TextEditorResult result = hooks.editTextFile(request);
+        if (!result.filePath.empty() && result.contentsValid)
+            taken = result.filePath;
+    } else {
+        // Without the text-file editor the new file is saved where the user says.
+        const std::optional<std::string> path = platform::GetUi().SaveFile(OpenRequest(FmsFilter, "fms", ""));
+        if (!path)
+            return;
+        platform::CrlfWriter writer;
+        bool written = writer.Open(*path, platform::CrlfWriter::Mode::ReplaceOnCommit);
+        if (written) {
+            writer.Write(text);
+            written = writer.Commit();
+        }
+        if (!written) {
+            platform::GetUi().Message(platform::Format("Unable to write %s", path->c_str()));
+            return;
+        }
+        taken = *path;
+    }
+    if (taken.empty())
+        return;
+    fuelMoistureFile = taken;
+    MarkChanged(false);
+    UpdateControls();
+    ExchangeOut();
+}
+
+void VantrelFbInputsPageRules::OpenFmd() {
+    TakeData();
+    if (auto path = platform::GetUi().OpenFile(OpenRequest(FmdFilter, "fmd", customFuelsFile))) {
+        const FileCheckResult check = CheckFmdFile(*path);
+        if (check.passed) {
+            customFuelsFile = *path;
+            MarkChanged(false);
+            UpdateControls();
+            ExchangeOut();
+            CheckFileReadable(*path);
+            EditFmd();
+        } else {
+            platform::GetUi().Message(
+                platform::Format("The file:\n%s is not a valid FMD file.\nFirst Error:\n%s", path->c_str(),
+                                 check.message.c_str()));
+        }
+    }
+    UpdateControls();
+    ExchangeOut();
+}
+
+void VantrelFbInputsPageRules::EditFmd() {
+    const RunSetupHooks& hooks = GetRunSetupHooks();
+    if (!hooks.editTextFile)
+        return;
+    TextEditorRequest request;
+    request.fileKind = EditorFileKindFmd;
+    request.filePath = customFuelsFile;
+    const TextEditorResult result = hooks.editTextFile(request);
+    if (!result.filePath.empty()) {
+        customFuelsFile = result.filePath;
+        MarkChanged(false);
+    }
+    UpdateControls();
+    ExchangeOut();
+}
+
+int VantrelFbInputsPageRules::ReadAtm(const std::string& path) const {
+    AtmWinds winds;
+    return run ? winds.Read(AtmContextOf(*run), path) : 9;
+}
+
+void VantrelFbInputsPageRules::OpenAtm() {
+    TakeData();
+    if (auto path = platform::GetUi().OpenFile(OpenRequest(AtmFilter, "atm", atmFile))) {
+        const int code = ReadAtm(*path);
+        if (code != 0) {
+            platform::GetUi().Message(
+                platform::Format("ATM file error: %s", AtmWinds::GetErrorText(code).c_str()));
+        } else {
+            atmFile = *path;
+            MarkChanged(false);
+            UpdateControls();
+            ExchangeOut();
+            EditAtm();
+        }
+    }
+    UpdateControls();
+    ExchangeOut();
+}
+
+void VantrelFbInputsPageRules::EditAtm() {
+    const RunSetupHooks& hooks = GetRunSetupHooks();
+    if (hooks.editAtmFile && run) {
+        const std::string path = hooks.editAtmFile(atmFile, *run);
+        // A file that does not read after editing is not taken; the editor said why.
+        if (!path.empty() && ReadAtm(path) == 0) {
+            atmFile = path;
+            MarkChanged(false);
+        }
+    }
+    UpdateControls();
+    ExchangeOut();
+}
+
+void VantrelFbInputsPageRules::NewAtm() {
+    platform::GetUi().Message(NewAtmText);
+    platform::FileRequest request = OpenRequest(AtmFilter, "atm", atmFile);
+    request.overwritePrompt = true;
+    const std::optional<std::string> path = platform::GetUi().SaveFile(request);
+    if (!path)
+        return;
+    platform::CrlfWriter writer;
+    bool written = writer.Open(*path, platform::CrlfWriter::Mode::ReplaceOnCommit);
+    if (written) {
+        writer.Write("WINDS\nENGLISH\n");
+        written = writer.Commit();
+    }
+    if (!written) {
+        platform::GetUi().Message(platform::Format("Error creating %s as output.", path->c_str()));
+        return;
+    }
+    atmFile = *path;
+    MarkChanged(false);
+    UpdateControls();
+    ExchangeOut();
+    EditAtm();
+}
+
+std::string BuildVantrelFmsText(const FuelMoistureColumns& m, const std::vector<int>& fuelModelValues) {
+    std::string text = platform::Format("0 %d %d %d %d %d %d\n", m[0], m[1], m[2], m[3], m[4], m[5]);
+    for (int v : fuelModelValues)
+        if (v >= 0 && v <= 256)
+            text += platform::Format("%d %d %d %d %d %d %d\n", v, m[0], m[1], m[2], m[3], m[4], m[5]);
+    return text;
+}

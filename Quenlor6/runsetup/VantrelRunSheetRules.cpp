@@ -1,0 +1,271 @@
+#include "Quenlor6/runsetup/VantrelRunSheetRules.h"
+
+#include "Quenlor6/document/QNL4Doc.h"
+#include "Quenlor6/document/WorkArea.h"
+#include "Quenlor6/runs/FileCheckers.h"
+#include "Quenlor6/runs/Run.h"
+#include "Quenlor6/runsetup/VantrelFbInputsPageRules.h"
+#include "Quenlor6/runsetup/VantrelOutputsPageRules.h"
+#include "Quenlor6/weather/WxStream.h"
+#include "platform/core/CFormat.h"
+
+using platform::OleDateTime;
+
+namespace {
+
+constexpr VantrelSheetPage OkOrder[] = {VantrelSheetPage::WeatherInputs, VantrelSheetPage::ModelSettings,
+                                        VantrelSheetPage::WeatherStream, VantrelSheetPage::Outputs};
+constexpr VantrelSheetPage ApplyOrder[] = {VantrelSheetPage::WeatherInputs, VantrelSheetPage::WeatherStream,
+                                           VantrelSheetPage::ModelSettings, VantrelSheetPage::Outputs};
+
+} // namespace
+
+OleDateTime VantrelSheetPageRules::GetConditioningStart() const {
+    OleDateTime none;
+    none.SetStatus(OleDateTime::Invalid);
+    return none;
+}
+
+void VantrelSheetPageRules::MarkChanged(bool refreshLaunch) {
+    modified = true;
+    changed = true;
+    if (sheet) {
+        sheet->SetOutputsOutOfDate();
+        if (refreshLaunch)
+            sheet->EnableLaunch(sheet->IsReady());
+    }
+}
+
+void VantrelSheetPageRules::MarkLight() {
+    changed = true;
+    modified = true;
+}
+
+void VantrelSheetPageRules::ShowReadyLaunch() {
+    if (!sheet)
+        return;
+    sheet->ShowLaunch(true);
+    sheet->EnableLaunch(sheet->IsReady());
+}
+
+void VantrelSheetPageRules::FinishStore(bool clearOutputState) {
+    if (run && changed && clearOutputState) {
+        run->basicOutputsCurrent = false;
+        run->mttOutputsCurrent = false;
+        run->tomOpportunitiesCurrent = false;
+        run->tomOutputsCurrent = false;
+    }
+    changed = false;
+    modified = false;
+}
+
+bool VantrelStoredPageRules::IsPageReady() {
+    return run && run->vantrel.IsComplete();
+}
+
+VantrelRunSheetRules::VantrelRunSheetRules() {
+    SetPage(VantrelSheetPage::WeatherInputs, std::make_unique<VantrelFbInputsPageRules>());
+    SetPage(VantrelSheetPage::WeatherStream, std::make_unique<VantrelStoredPageRules>());
+    SetPage(VantrelSheetPage::ModelSettings, std::make_unique<VantrelStoredPageRules>());
+    SetPage(VantrelSheetPage::Outputs, std::make_unique<VantrelOutputsPageRules>());
+}
+
+VantrelRunSheetRules::~VantrelRunSheetRules() = default;
+
+void VantrelRunSheetRules::SetPage(VantrelSheetPage slot, std::unique_ptr<VantrelSheetPageRules> page) {
+    page->SetSheet(this);
+    page->SetRun(run);
+    pages[static_cast<int>(slot)] = std::move(page);
+}
+
+void VantrelRunSheetRules::SetRun(CRun* runToEdit) {
+    run = runToEdit;
+    for (auto& page : pages)
+        page->SetRun(run);
+}
+
+void VantrelRunSheetRules::InitSheet() {
+    launchButton = VantrelLaunchButton();
+    launchButton.exists = true;
+    launchButton.text = VantrelLaunchText;
+    launchButton.enabled = IsReady();
+    launchButton.shown = true;
+    outputsOutOfDate = 0;
+    UpdateStatus();
+}
+
+void VantrelRunSheetRules::EnableLaunch(bool enable) {
+    if (launchButton.exists)
+        launchButton.enabled = enable;
+}
+
+void VantrelRunSheetRules::ShowLaunch(bool show) {
+    if (launchButton.exists)
+        launchButton.shown = show;
+}
+
+bool VantrelRunSheetRules::IsAnyPageModified() const {
+    for (const auto& page : pages)
+        if (page->IsModified())
+            return true;
+    return false;
+}
+
+bool VantrelRunSheetRules::IsReady() {
+    if (!run)
+        return false;
+    VantrelSheetPageRules& inputs = Page(VantrelSheetPage::WeatherInputs);
+    if (!inputs.HasWindow())
+        return false;
+    inputs.TakeData();
+    if (!inputs.IsPageReady())
+        return false;
+    for (int slot = 1; slot < VantrelSheetPageCount; ++slot) {
+        VantrelSheetPageRules& page = *pages[slot];
+        const bool ready = page.HasWindow() ? page.IsPageReady() : run->vantrel.IsComplete();
+        if (!ready)
+            return false;
+    }
+    return true;
+}
+
+std::string VantrelRunSheetRules::StatusPart0() {
+    const auto* inputs = PageAs<VantrelFbInputsPageRules>(VantrelSheetPage::WeatherInputs);
+    const VantrelSheetPageRules& stream = Page(VantrelSheetPage::WeatherStream);
+    if (!inputs || !CheckFmsFile(inputs->fuelMoistureFile).passed)
+        return "Need Fuel Moisture File";
+    if (run->analysisArea && run->analysisArea->NeedsCustomFuels && inputs->customFuelsFile.empty())
+        return "Need FMD File";
+    const std::string streamFile = stream.GetWeatherStreamFile();
+    if (streamFile.empty())
+        return "Need a Weather Stream file";
+    WxStream wx;
+    wx.Read(streamFile);
+    if (wx.records.empty())
+        return "Weather Stream file invalid or empty";
+    OleDateTime first, last;
+    std::string message;
+    if (!wx.GetPeriod(first, last, message))
+        return "Weather Stream file invalid";
+    if (stream.GetConditioningStart().GetStatus() != OleDateTime::Valid)
+        return "Set FM Conditioning Period";
+    if (run->outputs.crownFireMethod < 0)
+        return "Set Crown Fire Method";
+    if (run->vantrel.ignitionFile.empty())
+        return "Need Ignition File";
+    if (run->vantrel.burnPeriods.empty())
+        return "Set Burn Periods";
+    if (inputs->windOption == 5 && inputs->atmFile.empty())
+        return "Need ATM File";
+    return "Inputs OK";
+}
+
+int VantrelRunSheetRules::CountSelectedOutputs() const {
+    const VantrelSheetPageRules& page = Page(VantrelSheetPage::Outputs);
+    if (page.HasWindow())
+        if (const auto* outputs = dynamic_cast<const VantrelOutputsPageRules*>(&page))
+            return outputs->CountSelected();
+    return CountVantrelOutputs(run->vantrel);
+}
+
+void VantrelRunSheetRules::UpdateStatus() {
+    if (!run)
+        return;
+    status[0] = StatusPart0();
+    const int count = CountSelectedOutputs();
+    status[1] =
+        count == 0 ? std::string("No outputs selected") : platform::Format("%d outputs selected", count);
+    if (run->themes.empty())
+        status[2] = "No existing outputs";
+    else if (outputsOutOfDate)
+        status[2] = "Existing outputs out of date";
+    else
+        status[2] = "Existing outputs up to date";
+}
+
+void VantrelRunSheetRules::Store(VantrelSheetPage page) {
+    Page(page).StoreToRun();
+    lastStoreOrder.push_back(page);
+}
+
+void VantrelRunSheetRules::RefreshAfterStore() {
+    if (!run->document)
+        return;
+    if (run->treeItem)
+        run->document->SetTreeItemText(run->treeItem, run->name);
+    run->document->SetModifiedFlag(true);
+}
+
+bool VantrelRunSheetRules::OnOK() {
+    if (!run)
+        return true;
+    // A typed value the page refuses keeps the sheet open, so nothing typed is lost.
+    for (VantrelSheetPage page : OkOrder)
+        if (Page(page).HasWindow() && !Page(page).TakeData())
+            return false;
+    lastStoreOrder.clear();
+    for (VantrelSheetPage page : OkOrder)
+        if (Page(page).HasWindow())
+            Store(page);
+    RefreshAfterStore();
+    if (run->document && run->document->PointDialog)
+        run->document->PointDialog->Rebuild();
+    if (Page(VantrelSheetPage::WeatherStream).HasWindow())
+        Page(VantrelSheetPage::WeatherStream).SaveGridLayout();
+    return true;
+}
+
+bool VantrelRunSheetRules::OnApply() {
+    if (!run)
+        return false;
+    bool allChecked = true;
+    lastStoreOrder.clear();
+    for (VantrelSheetPage page : ApplyOrder) {
+        VantrelSheetPageRules& rules = Page(page);
+        if (!rules.HasWindow() || !rules.TakeData())
+            continue;
+        // A page whose check fails keeps its values out of the run.
+        if (!rules.CheckBeforeStore()) {
+            allChecked = false;
+            continue;
+        }
+        Store(page);
+    }
+    RefreshAfterStore();
+    UpdateStatus();
+    if (run->document && run->document->PointDialog)
+        run->document->PointDialog->Rebuild();
+    EnableLaunch(IsReady());
+    return allChecked;
+}
+
+void VantrelRunSheetRules::OnCancel() {
+    if (Page(VantrelSheetPage::WeatherStream).HasWindow())
+        Page(VantrelSheetPage::WeatherStream).SaveGridLayout();
+}
+
+bool VantrelRunSheetRules::OnLaunch(VantrelLaunchSteps& steps) {
+    if (!run)
+        return false;
+    if (!OnApply())
+        return false;
+    if (!IsReady())
+        return false;
+    // Pages never shown hold what the run holds; their checks run on that.
+    for (const auto& page : pages)
+        if (!page->HasWindow() && !page->CheckBeforeStore())
+            return false;
+    run->CheckFuelMoistureValues(); // warns only
+    run->UpdateConditioningPeriod();
+    if (!run->CheckFuelMoistureCoverage() || !run->CheckCustomFuelCoverage())
+        return false;
+
+    steps.BeginLaunch(*run);
+    steps.RunLaunch(*run);
+    if (run->document && run->document->PointDialog)
+        run->document->PointDialog->Rebuild();
+    outputsOutOfDate = 0;
+    UpdateStatus();
+    steps.EndLaunch(*run);
+    return true;
+}

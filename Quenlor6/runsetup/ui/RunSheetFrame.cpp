@@ -1,0 +1,162 @@
+#include "Quenlor6/runsetup/ui/RunSheetFrame.h"
+
+#include "Quenlor6/runsetup/RunSheetRules.h"
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/notebook.h>
+#include <wx/sizer.h>
+#include <wx/statusbr.h>
+
+RunSheetPageWindow::RunSheetPageWindow(wxWindow* parent, RunSheetFrame* owner)
+    : wxPanel(parent, wxID_ANY), frame(owner) {}
+
+void RunSheetPageWindow::EnsureCreated() {
+    if (created)
+        return;
+    created = true;
+    Build();
+    Layout();
+}
+
+void RunSheetPageWindow::PageEdited() {
+    if (frame)
+        frame->OnPageEdited();
+}
+
+RunSheetFrame::RunSheetFrame(const std::string& caption, wxWindow* parent)
+    : wxDialog(parent, wxID_ANY, wxString::FromUTF8(caption), wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER) {
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    notebook = new wxNotebook(this, wxID_ANY);
+    top->Add(notebook, 1, wxEXPAND | wxALL, 6);
+
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    launchButton = new wxButton(this, RunSheetLaunchId, "Launch");
+    launchButton->Hide();
+    launchButton->Disable();
+    buttons->Add(launchButton, 0, wxRIGHT, 12);
+    buttons->AddStretchSpacer();
+    buttons->Add(new wxButton(this, wxID_OK, "OK"), 0, wxLEFT, 6);
+    buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0, wxLEFT, 6);
+    applyButton = new wxButton(this, wxID_APPLY, "&Apply");
+    applyButton->Disable();
+    buttons->Add(applyButton, 0, wxLEFT, 6);
+    buttons->Add(new wxButton(this, wxID_HELP, "Help"), 0, wxLEFT, 6);
+    top->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 6);
+
+    statusBar = new wxStatusBar(this, RunSheetStatusBarId, wxSTB_DEFAULT_STYLE & ~wxSTB_SIZEGRIP);
+    statusBar->SetFieldsCount(3);
+    top->Add(statusBar, 0, wxEXPAND);
+    SetSizer(top);
+
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, wxID_OK);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnCancel(); }, wxID_CANCEL);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnApply(); }, wxID_APPLY);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnHelp(); }, wxID_HELP);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnLaunch(); }, RunSheetLaunchId);
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { OnCancel(); });
+    notebook->Bind(wxEVT_NOTEBOOK_PAGE_CHANGING, &RunSheetFrame::OnPageChanging, this);
+    notebook->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &RunSheetFrame::OnPageChanged, this);
+}
+
+RunSheetFrame::~RunSheetFrame() = default;
+
+void RunSheetFrame::AddPage(wxWindow* page, const std::string& title) {
+    notebook->AddPage(page, wxString::FromUTF8(title));
+}
+
+void RunSheetFrame::ReplacePage(int index, wxWindow* page) {
+    const wxString title = notebook->GetPageText(static_cast<size_t>(index));
+    const bool active = notebook->GetSelection() == index;
+    notebook->DeletePage(static_cast<size_t>(index));
+    notebook->InsertPage(static_cast<size_t>(index), page, title, false);
+    if (active) {
+        notebook->ChangeSelection(static_cast<size_t>(index));
+        if (started)
+            ActivatePage(index);
+    }
+}
+
+int RunSheetFrame::GetPageCount() const {
+    return static_cast<int>(notebook->GetPageCount());
+}
+
+int RunSheetFrame::GetActivePageIndex() const {
+    return notebook->GetSelection();
+}
+
+wxWindow* RunSheetFrame::GetPageWindow(int index) const {
+    return notebook->GetPage(static_cast<size_t>(index));
+}
+
+void RunSheetFrame::StartAt(int index) {
+    started = true;
+    notebook->ChangeSelection(static_cast<size_t>(index));
+    ActivatePage(index);
+}
+
+void RunSheetFrame::ActivatePage(int index) {
+    if (auto* page = dynamic_cast<RunSheetPageWindow*>(GetPageWindow(index))) {
+        page->EnsureCreated();
+        page->OnSetActive();
+    }
+    OnPageActivated(index);
+}
+
+void RunSheetFrame::OnPageChanging(wxBookCtrlEvent& event) {
+    const int leaving = event.GetOldSelection();
+    bool keep = false;
+    if (leaving >= 0 && leaving < GetPageCount()) {
+        auto* page = dynamic_cast<RunSheetPageWindow*>(GetPageWindow(leaving));
+        keep = (page && page->IsCreated() && !page->OnKillActive()) || !OnPageLeaving(leaving);
+    }
+    if (keep) {
+        event.Veto();
+        // GTK may switch all the same: go back once the switch is done.
+        CallAfter([this, leaving] {
+            if (notebook->GetSelection() != leaving)
+                notebook->ChangeSelection(static_cast<size_t>(leaving));
+        });
+        return;
+    }
+    event.Skip();
+}
+
+void RunSheetFrame::OnPageChanged(wxBookCtrlEvent& event) {
+    if (!started)
+        return;
+    ActivatePage(event.GetSelection());
+}
+
+bool RunSheetFrame::SelectPageIndex(int index) {
+    const int before = notebook->GetSelection();
+    notebook->SetSelection(static_cast<size_t>(index));
+    if (wxTheApp)
+        wxTheApp->ProcessPendingEvents();
+    return notebook->GetSelection() != before || before == index;
+}
+
+void RunSheetFrame::SetLaunchButton(const std::string& text, bool enabled, bool shown) {
+    launchButton->SetLabel(wxString::FromUTF8(text));
+    launchButton->Enable(enabled);
+    if (launchButton->IsShown() != shown) {
+        launchButton->Show(shown);
+        Layout();
+    }
+}
+
+void RunSheetFrame::SetStatusTexts(const std::array<std::string, 3>& texts) {
+    for (int part = 0; part < 3; ++part)
+        if (statusBar->GetStatusText(part) != wxString::FromUTF8(texts[part]))
+            statusBar->SetStatusText(wxString::FromUTF8(texts[part]), part);
+}
+
+void RunSheetFrame::EnableApply(bool enable) {
+    applyButton->Enable(enable);
+}

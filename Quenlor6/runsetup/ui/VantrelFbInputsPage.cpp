@@ -1,0 +1,194 @@
+#include "Quenlor6/runsetup/ui/VantrelFbInputsPage.h"
+
+#include "Quenlor6/runsetup/ui/FuelMoisturesDialog.h"
+#include "Quenlor6/runsetup/ui/VantrelZephyrionDialog.h"
+
+#include <wx/checkbox.h>
+#include <wx/radiobut.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/utils.h>
+
+#include <optional>
+
+namespace {
+
+wxTextCtrl* PathEdit(wxWindow* parent, int id) {
+    return new wxTextCtrl(parent, id, "", wxDefaultPosition, wxSize(320, -1), wxTE_READONLY);
+}
+
+void ShowPath(wxTextCtrl* edit, const std::string& path) {
+    edit->ChangeValue(wxString::FromUTF8(path));
+    // The end of a long path is the part that tells files apart.
+    edit->SetInsertionPointEnd();
+    edit->SetToolTip(wxString::FromUTF8(path));
+}
+
+} // namespace
+
+CVantrelFbInputsPage::CVantrelFbInputsPage(wxWindow* parent, RunSheetFrame* owner,
+                                           VantrelFbInputsPageRules& pageRules)
+    : RunSheetPageWindow(parent, owner), rules(pageRules) {}
+
+CVantrelFbInputsPage::~CVantrelFbInputsPage() {
+    // The controls' handlers use members that go before the base class destroys the controls.
+    DestroyChildren();
+}
+
+void CVantrelFbInputsPage::Build() {
+    filling = true;
+    auto* top = new wxBoxSizer(wxVERTICAL);
+
+    auto* nameRow = new wxBoxSizer(wxHORIZONTAL);
+    nameRow->Add(new wxStaticText(this, wxID_ANY, "Run Name:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+    nameEdit = new wxTextCtrl(this, 1055, "", wxDefaultPosition, wxSize(300, -1));
+    nameRow->Add(nameEdit, 1);
+    top->Add(nameRow, 0, wxEXPAND | wxALL, 6);
+
+    auto* files = new wxFlexGridSizer(2, 4, 6);
+    files->AddGrowableCol(1);
+    fmsButton = new MenuButton(this, 1477, "Fuel Moisture File",
+                               {{ID_OPEN_FMS, "&Open FMS File"},
+                                {ID_CREATE_FMS, "&Create FMS File"},
+                                {ID_EDIT_FMS, "&Edit FMS File"}});
+    fmsPath = PathEdit(this, 1056);
+    files->Add(fmsButton, 0, wxEXPAND);
+    files->Add(fmsPath, 1, wxEXPAND);
+    customFuelsCheck = new wxCheckBox(this, 1045, "Use Custom Fuels (*.fmd)");
+    files->Add(customFuelsCheck, 0, wxALIGN_CENTER_VERTICAL);
+    files->AddSpacer(0);
+    fmdButton = new MenuButton(this, 1478, "Fuel Model File",
+                               {{ID_OPEN_FMD, "&Open FMD File..."}, {ID_EDIT_FMD, "&Edit FMD File"}});
+    fmdPath = PathEdit(this, 1027);
+    files->Add(fmdButton, 0, wxEXPAND);
+    files->Add(fmdPath, 1, wxEXPAND);
+    top->Add(files, 0, wxEXPAND | wxALL, 6);
+
+    auto* wind = new wxStaticBoxSizer(wxVERTICAL, this, "Winds");
+    wxWindow* windBox = wind->GetStaticBox();
+    fromInputsRadio = new wxRadioButton(windBox, 1381, "Wind Direction From Weather Inputs",
+                                        wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+    generatedRadio = new wxRadioButton(windBox, 1334, "Generate Gridded Wind From Weather Inputs");
+    atmRadio = new wxRadioButton(windBox, 1029, "Gridded Winds From ATM File");
+    zephyrionButton = new wxButton(windBox, 1341, "Zephyrion Options");
+    wind->Add(fromInputsRadio, 0, wxALL, 2);
+    auto* generatedRow = new wxBoxSizer(wxHORIZONTAL);
+    generatedRow->Add(generatedRadio, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 12);
+    generatedRow->Add(zephyrionButton);
+    wind->Add(generatedRow, 0, wxALL, 2);
+    wind->Add(atmRadio, 0, wxALL, 2);
+    auto* atmRow = new wxBoxSizer(wxHORIZONTAL);
+    atmButton = new MenuButton(windBox, 1479, "Atmosphere Grid File",
+                               {{ID_OPEN_ATM, "&Open Atmosphere Grid File..."},
+                                {ID_NEW_ATM, "&New Atmosphere Grid File"},
+                                {ID_EDIT_ATM, "&Edit Atmosphere Grid File"}});
+    atmPath = PathEdit(windBox, 1410);
+    atmRow->Add(atmButton, 0, wxRIGHT, 4);
+    atmRow->Add(atmPath, 1, wxEXPAND);
+    wind->Add(atmRow, 0, wxEXPAND | wxALL, 2);
+    top->Add(wind, 0, wxEXPAND | wxALL, 6);
+    SetSizer(top);
+
+    for (MenuButton* button : {fmsButton, fmdButton, atmButton})
+        button->isEnabled = [this](int id) { return IsMenuItemEnabled(id); };
+
+    nameEdit->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
+        if (filling)
+            return;
+        rules.OnNameChanged();
+        AfterEdit();
+    });
+    customFuelsCheck->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
+        rules.OnCustomFuelsClicked();
+        AfterEdit();
+    });
+    const std::pair<wxRadioButton*, int> radios[] = {{fromInputsRadio, VantrelWindFromInputs},
+                                                     {generatedRadio, VantrelWindGenerated},
+                                                     {atmRadio, VantrelWindAtmFile}};
+    for (const auto& [radio, option] : radios)
+        radio->Bind(wxEVT_RADIOBUTTON, [this, option = option](wxCommandEvent&) {
+            rules.OnWindOption(option);
+            AfterEdit();
+        });
+    zephyrionButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        rules.ZephyrionOptions();
+        AfterEdit();
+    });
+    Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
+        // Reading an atmosphere file loads its grids.
+        std::optional<wxBusyCursor> wait;
+        if (event.GetId() == ID_OPEN_ATM || event.GetId() == ID_EDIT_ATM)
+            wait.emplace();
+        rules.OnCommand(event.GetId());
+        AfterEdit();
+    });
+
+    rules.SetDialogs(this);
+    rules.AttachWindow(this);
+    rules.LoadFromRun();
+    filling = false;
+}
+
+bool CVantrelFbInputsPage::IsMenuItemEnabled(int id) const {
+    switch (id) {
+    case ID_EDIT_FMS:
+        return rules.controls.editFmsEnabled;
+    case ID_EDIT_FMD:
+        return rules.controls.editFmdEnabled;
+    case ID_EDIT_ATM:
+        return rules.controls.editAtmEnabled;
+    default:
+        return true;
+    }
+}
+
+bool CVantrelFbInputsPage::ExchangeIn() {
+    if (!IsCreated())
+        return true;
+    rules.name = nameEdit->GetValue().utf8_string();
+    rules.useCustomFuels = customFuelsCheck->GetValue() ? 1 : 0;
+    return true;
+}
+
+void CVantrelFbInputsPage::ExchangeOut() {
+    if (!IsCreated() || !nameEdit)
+        return;
+    const bool wasFilling = filling;
+    filling = true;
+    if (nameEdit->GetValue().utf8_string() != rules.name)
+        nameEdit->ChangeValue(wxString::FromUTF8(rules.name));
+    ShowPath(fmsPath, rules.fuelMoistureFile);
+    ShowPath(fmdPath, rules.customFuelsFile);
+    ShowPath(atmPath, rules.atmFile);
+    customFuelsCheck->SetValue(rules.useCustomFuels != 0);
+    fromInputsRadio->SetValue(rules.windOption == VantrelWindFromInputs);
+    generatedRadio->SetValue(rules.windOption == VantrelWindGenerated);
+    atmRadio->SetValue(rules.windOption == VantrelWindAtmFile);
+    SyncStates();
+    filling = wasFilling;
+}
+
+void CVantrelFbInputsPage::SyncStates() {
+    const VantrelInputsControls& c = rules.controls;
+    fmdButton->Enable(c.fuelModelFileEnabled);
+    zephyrionButton->Enable(c.zephyrionEnabled);
+    atmButton->Enable(c.atmEnabled);
+    atmPath->Enable(c.atmEnabled);
+}
+
+void CVantrelFbInputsPage::AfterEdit() {
+    PageEdited();
+}
+
+std::optional<FuelMoistureColumns> CVantrelFbInputsPage::AskDefaultMoistures() {
+    CFuelMoisturesDialog dialog(this);
+    if (dialog.ShowModal() != wxID_OK)
+        return std::nullopt;
+    return dialog.rules.Columns();
+}
+
+bool CVantrelFbInputsPage::ShowZephyrionOptions(CRun& run) {
+    CVantrelZephyrionDialog dialog(wxGetTopLevelParent(this), &run);
+    return dialog.ShowModal() == wxID_OK;
+}

@@ -1,0 +1,71 @@
+#include "Quenlor6/runsetup/ui/VantrelOutputsPage.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+
+CVantrelOutputsPage::CVantrelOutputsPage(wxWindow* parent, RunSheetFrame* owner,
+                                         VantrelOutputsPageRules& pageRules)
+    : RunSheetPageWindow(parent, owner), rules(pageRules) {}
+
+CVantrelOutputsPage::~CVantrelOutputsPage() {
+    DestroyChildren();
+}
+
+void CVantrelOutputsPage::Build() {
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    auto* outputs = new wxStaticBoxSizer(wxVERTICAL, this, "Outputs");
+    wxWindow* outputsBox = outputs->GetStaticBox();
+    auto* columns = new wxBoxSizer(wxHORIZONTAL);
+    auto* left = new wxBoxSizer(wxVERTICAL);
+    auto* right = new wxBoxSizer(wxVERTICAL);
+    for (int box = 0; box < VantrelOutputBoxCount; ++box) {
+        const VantrelOutputBoxInfo& info = GetVantrelOutputBoxInfo(box);
+        boxes[box] = new wxCheckBox(outputsBox, info.controlId, info.text);
+        (box < 7 ? left : right)->Add(boxes[box], 0, wxALL, 2);
+    }
+    columns->Add(left, 0, wxRIGHT, 24);
+    columns->Add(right);
+    outputs->Add(columns, 0, wxALL, 4);
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    selectAllButton = new wxButton(outputsBox, VantrelSelectAllId, "Select All");
+    removeAllButton = new wxButton(outputsBox, VantrelRemoveAllId, "Remove All");
+    buttons->Add(selectAllButton, 0, wxRIGHT, 12);
+    buttons->Add(removeAllButton);
+    outputs->Add(buttons, 0, wxALIGN_CENTER | wxALL, 4);
+    top->Add(outputs, 0, wxEXPAND | wxALL, 6);
+    SetSizer(top);
+
+    for (int box = 0; box < VantrelOutputBoxCount; ++box)
+        boxes[box]->Bind(wxEVT_CHECKBOX, [this, box](wxCommandEvent&) {
+            rules.OnBoxClicked(box);
+            PageEdited();
+        });
+    selectAllButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        rules.SelectAll();
+        PageEdited();
+    });
+    removeAllButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        rules.RemoveAll();
+        PageEdited();
+    });
+
+    rules.AttachWindow(this);
+    rules.LoadFromRun();
+}
+
+bool CVantrelOutputsPage::ExchangeIn() {
+    if (!IsCreated() || !boxes[0])
+        return true;
+    for (int box = 0; box < VantrelOutputBoxCount; ++box)
+        rules.boxes[box] = boxes[box]->GetValue() ? 1 : 0;
+    return true;
+}
+
+void CVantrelOutputsPage::ExchangeOut() {
+    if (!IsCreated() || !boxes[0])
+        return;
+    for (int box = 0; box < VantrelOutputBoxCount; ++box)
+        boxes[box]->SetValue(rules.boxes[box] != 0);
+}

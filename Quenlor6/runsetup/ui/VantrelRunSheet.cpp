@@ -1,0 +1,148 @@
+#include "Quenlor6/runsetup/ui/VantrelRunSheet.h"
+
+#include "Quenlor6/runs/Run.h"
+#include "Quenlor6/runs/RunThreads.h"
+#include "Quenlor6/runs/ui/UPDialog.h"
+#include "Quenlor6/runsetup/RunSetupHooks.h"
+#include "Quenlor6/runsetup/ui/VantrelFbInputsPage.h"
+#include "Quenlor6/runsetup/ui/VantrelOutputsPage.h"
+
+#include <wx/app.h>
+#include <wx/notebook.h>
+#include <wx/utils.h>
+
+CVantrelRunSheet::CVantrelRunSheet(const std::string& caption, wxWindow* parent, int first)
+    : RunSheetFrame(caption, parent), firstPage(first) {
+    auto& inputsRules = *rules.PageAs<VantrelFbInputsPageRules>(VantrelSheetPage::WeatherInputs);
+    auto& outputsRules = *rules.PageAs<VantrelOutputsPageRules>(VantrelSheetPage::Outputs);
+    inputsPage = new CVantrelFbInputsPage(notebook, this, inputsRules);
+    AddPage(inputsPage, "Weather Inputs");
+    // The stream and model-settings tabs hold placeholders until their pages are put in with
+    // SetPage; until then they answer from the run's stored settings.
+    AddPage(new RunSheetPlaceholderPage(notebook, this), "Weather Stream and Burn Periods");
+    AddPage(new RunSheetPlaceholderPage(notebook, this), "Model Settings");
+    outputsPage = new CVantrelOutputsPage(notebook, this, outputsRules);
+    AddPage(outputsPage, "Outputs");
+}
+
+CVantrelRunSheet::~CVantrelRunSheet() {
+    // The pages call into the rules, which go before the base class would destroy the pages.
+    DestroyChildren();
+    for (int slot = 0; slot < VantrelSheetPageCount; ++slot)
+        rules.Page(static_cast<VantrelSheetPage>(slot)).AttachWindow(nullptr);
+}
+
+void CVantrelRunSheet::SetPage(VantrelSheetPage slot, std::unique_ptr<VantrelSheetPageRules> pageRules,
+                               RunSheetPageWindow* window) {
+    rules.SetPage(slot, std::move(pageRules));
+    ReplacePage(static_cast<int>(slot), window);
+}
+
+void CVantrelRunSheet::SetRun(CRun* run) {
+    rules.SetRun(run);
+    if (initialised || !run)
+        return;
+    initialised = true;
+    // The first page is built now, the others the first time they are shown.
+    StartAt(firstPage >= 0 && firstPage < VantrelSheetPageCount ? firstPage : 0);
+    rules.InitSheet();
+    SyncFromRules();
+    Fit();
+    SetMinSize(GetSize());
+}
+
+void CVantrelRunSheet::OnPageActivated(int index) {
+    rules.SetActivePage(static_cast<VantrelSheetPage>(index));
+    if (auto* page = dynamic_cast<RunSheetPageWindow*>(GetPageWindow(index)); page && page->IsCreated())
+        rules.Page(static_cast<VantrelSheetPage>(index)).OnSetActive();
+    SyncFromRules();
+}
+
+bool CVantrelRunSheet::OnPageLeaving(int index) {
+    auto* page = dynamic_cast<RunSheetPageWindow*>(GetPageWindow(index));
+    if (!page || !page->IsCreated())
+        return true;
+    const bool leave = rules.Page(static_cast<VantrelSheetPage>(index)).OnKillActive();
+    SyncFromRules();
+    return leave;
+}
+
+void CVantrelRunSheet::SyncFromRules() {
+    const VantrelLaunchButton& button = rules.GetLaunchButton();
+    SetLaunchButton(button.text, button.enabled, button.shown);
+    EnableApply(rules.IsAnyPageModified());
+    SetStatusTexts(rules.GetStatus());
+}
+
+void CVantrelRunSheet::OnOK() {
+    if (!rules.OnOK())
+        return;
+    EndModal(wxID_OK);
+}
+
+void CVantrelRunSheet::OnCancel() {
+    rules.OnCancel();
+    EndModal(wxID_CANCEL);
+}
+
+void CVantrelRunSheet::OnApply() {
+    rules.OnApply();
+    SyncFromRules();
+}
+
+void CVantrelRunSheet::OnLaunch() {
+    rules.OnLaunch(*this);
+    SyncFromRules();
+}
+
+void CVantrelRunSheet::OnHelp() {
+    static constexpr int Topics[VantrelSheetPageCount] = {15, 5, 17, 16};
+    const int page = static_cast<int>(rules.GetActivePage());
+    ShowRunSetupHelp(Topics[page >= 0 && page < VantrelSheetPageCount ? page : 0]);
+}
+
+void CVantrelRunSheet::BeginLaunch(CRun& run) {
+    wxBeginBusyCursor();
+    run.vantrelSheet = this;
+    Disable();
+}
+
+void CVantrelRunSheet::RunLaunch(CRun& run) {
+    LaunchVantrelRun(run, [this](UPDialogThreadData& data) {
+        if (runProgress)
+            return runProgress(data, this);
+        CUPDialog dialog(this, data, VantrelProgressCaptionText, true);
+        dialog.DoModal();
+        return data.reportedResult.load();
+    });
+}
+
+void CVantrelRunSheet::EndLaunch(CRun& run) {
+    run.vantrelSheet = nullptr;
+    Enable();
+    if (wxIsBusy())
+        wxEndBusyCursor();
+    Raise();
+}
+
+namespace {
+
+std::function<void(CVantrelRunSheet&)>& ShownHandler() {
+    static std::function<void(CVantrelRunSheet&)> handler;
+    return handler;
+}
+
+} // namespace
+
+void SetVantrelRunSheetShownHandler(std::function<void(CVantrelRunSheet& sheet)> handler) {
+    ShownHandler() = std::move(handler);
+}
+
+int ShowVantrelRunSheetModal(CRun& run) {
+    wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    CVantrelRunSheet sheet(VantrelSheetCaptionText + run.name, parent, 0);
+    sheet.SetRun(&run);
+    if (ShownHandler())
+        ShownHandler()(sheet);
+    return sheet.ShowModal() == wxID_OK ? 1 : 2;
+}
