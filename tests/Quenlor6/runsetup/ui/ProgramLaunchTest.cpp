@@ -11,6 +11,7 @@
 #include "Quenlor6/document/DocTypes.h"
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/document/WorkArea.h"
+#include "Quenlor6/document/ui/ProjectDocument.h"
 #include "Quenlor6/map/ui/MapView.h"
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/runs/ui/UPDialog.h"
@@ -18,10 +19,15 @@
 #include "Quenlor6/runsetup/ui/RunInputsPage.h"
 #include "Quenlor6/runsetup/ui/RunOutputsPage.h"
 #include "Quenlor6/runsetup/ui/RunSheet.h"
+#include "Quenlor6/runsetup/ui/VantrelFbInputsPage.h"
+#include "Quenlor6/runsetup/ui/VantrelOutputsPage.h"
+#include "Quenlor6/runsetup/ui/VantrelRunSheet.h"
 #include "Quenlor6/themes/ContourTheme.h"
 #include "Quenlor6/themes/Theme.h"
 #include "Quenlor6/themes/ThemeLegendData.h"
 #include "Quenlor6/themes/VectorTheme.h"
+#include "Quenlor6/themes/WindVectorTheme.h"
+#include "Quenlor6/tree/ui/QNL4View.h"
 #include "Quenlor6/weather/ui/EditorDialog.h"
 #include "Quenlor6/weather/ui/WXSEditDialog.h"
 #include "platform/core/Ui.h"
@@ -33,6 +39,7 @@
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -44,6 +51,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/init.h>
+#include <wx/notebook.h>
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
@@ -124,6 +132,7 @@ protected:
 
     static void TearDownTestSuite() {
         SetRunSheetShownHandler(nullptr);
+        SetVantrelRunSheetShownHandler(nullptr);
         platform::SetUi(nullptr);
         wxEntryCleanup();
         fs::remove_all(root);
@@ -522,4 +531,108 @@ TEST_F(ProgramLaunchTest, LayerPicturesAndTheFlameLengthValue) {
     const size_t dot = shown.find('.');
     ASSERT_NE(dot, std::string::npos) << shown;
     EXPECT_EQ(shown.find(' '), dot + 3) << shown; // "0.28 (...)"
+}
+
+TEST_F(ProgramLaunchTest, LaunchVantrelGrowsTheFireAndShowsItsOutputs) {
+    CQNL4Doc* doc = app->GetActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    CChildFrame* child = app->GetMainFrame()->GetActiveChildFrame();
+    ASSERT_NE(child, nullptr);
+    const sample::Landscape land = sample::BuildLandscape(3);
+    const std::string ignition = WriteIgnition(
+        root + "/vantrel-ignition.shp", land.west + land.columns * 15.0, land.north - land.rows * 15.0);
+    const sample::WeatherRecord first = sample::BuildWeather(3).front();
+
+    ProgressWatcher watcher;
+    EditorCloser closer;
+    closer.Start(50);
+    bool launchEnabled = false;
+    std::string caption, statusAfter;
+    std::vector<std::string> tabs;
+    SetVantrelRunSheetShownHandler([&](CVantrelRunSheet& sheet) {
+        sheet.CallAfter([&] {
+            caption = sheet.GetTitle().utf8_string();
+            for (size_t i = 0; i < sheet.notebook->GetPageCount(); ++i)
+                tabs.push_back(sheet.notebook->GetPageText(i).utf8_string());
+            CVantrelFbInputsPage* page = sheet.inputsPage;
+            ui.paths.push_back(root + "/samples/sample.fms");
+            Send(page, wxEVT_MENU, ID_OPEN_FMS);
+            EXPECT_EQ(page->rules.fuelMoistureFile, root + "/samples/sample.fms");
+            // The stream, the burn period, the ignition and the crown fire method go through the
+            // run's record while the stream and model-settings tabs hold placeholders.
+            CRun& run = *sheet.GetRun();
+            run.inputs.useWeatherStream = true;
+            run.inputs.noConditioning = false;
+            run.inputs.weatherStreamFile = root + "/samples/sample.wxs";
+            run.inputs.conditioningStart =
+                platform::OleDateTime(first.year, first.month, first.day, first.hour, 0, 0);
+            run.inputs.conditioningEnd = platform::OleDateTime(first.year, first.month, first.day, 16, 0, 0);
+            run.vantrel.burnPeriods = {{first.month, first.day, 13, 16}};
+            run.vantrel.timeStep = 60;
+            run.vantrel.ignitionFile = ignition;
+            run.outputs.crownFireMethod = 0;
+
+            ASSERT_TRUE(sheet.SelectPage(VantrelSheetPage::Outputs));
+            for (int box : {VOutArrival, VOutPerimeters, VOutWindVectors})
+                Check(sheet.outputsPage->boxes[box]);
+            Send(&sheet, wxEVT_BUTTON, wxID_APPLY);
+            EXPECT_EQ(sheet.launchButton->GetLabel(), "Launch Vantrel");
+            launchEnabled = sheet.launchButton->IsShown() && sheet.launchButton->IsEnabled();
+            watcher.Start(200);
+            Send(&sheet, wxEVT_BUTTON, RunSheetLaunchId);
+            watcher.Stop();
+            statusAfter = sheet.statusBar->GetStatusText(1).utf8_string() + "|" +
+                          sheet.statusBar->GetStatusText(2).utf8_string();
+            Send(&sheet, wxEVT_BUTTON, wxID_OK);
+        });
+    });
+    const size_t runsBefore = doc->ActiveArea->Runs.size();
+    Send(child, wxEVT_MENU, WxId(doccmd::NewVantrelRun));
+    Pump();
+    closer.Stop();
+    SetVantrelRunSheetShownHandler(nullptr);
+    ASSERT_EQ(doc->ActiveArea->Runs.size(), runsBefore + 1) << "New Vantrel Run made no run";
+    CRun* run = doc->ActiveArea->Runs.back();
+    EXPECT_TRUE(run->isVantrelRun);
+    EXPECT_EQ(caption, " Vantrel Run : " + run->name);
+    EXPECT_EQ(tabs, (std::vector<std::string>{"Weather Inputs", "Weather Stream and Burn Periods",
+                                              "Model Settings", "Outputs"}));
+    EXPECT_TRUE(launchEnabled);
+    EXPECT_TRUE(watcher.sawOk) << "last progress text: " << watcher.lastStatus;
+    EXPECT_EQ(statusAfter, "3 outputs selected|Existing outputs up to date");
+    EXPECT_EQ(run->GetVantrel(), nullptr);
+
+    const CTheme* arrival = run->FindTheme(37);
+    ASSERT_NE(arrival, nullptr);
+    EXPECT_EQ(arrival->Name, "Vantrel Arrival Time");
+    ASSERT_TRUE(run->vantrelPerimeters);
+    EXPECT_EQ(run->vantrelPerimeters->Name, "Vantrel Perimeters");
+    EXPECT_TRUE(DrawOrderHolds(*doc, run->vantrelPerimeters.get()));
+    ASSERT_TRUE(run->vantrelWindVectorTheme);
+    EXPECT_EQ(run->vantrelWindVectorTheme->Name, "Vantrel Wind Vectors");
+    bool windShown = false;
+    for (const CVectorThemeItem* item : doc->DrawOrder)
+        windShown = windShown || item->WindVectorTheme == run->vantrelWindVectorTheme.get();
+    EXPECT_TRUE(windShown);
+
+    // The report is an item under the run in the project tree.
+    auto* view = dynamic_cast<CQNL4WxView*>(child->GetView());
+    ASSERT_NE(view, nullptr);
+    auto* tree = dynamic_cast<CQNL4View*>(view->Tree);
+    ASSERT_NE(tree, nullptr);
+    std::vector<std::string> items;
+    for (TreeItemHandle item : tree->Tree().Control().GetChildren(run->treeItem))
+        items.push_back(tree->Tree().Control().GetText(item));
+    EXPECT_NE(std::find(items.begin(), items.end(), "Fire Growth Report"), items.end())
+        << "items under the run: " << items.size();
+
+    doc->SetVisibleTheme(const_cast<CTheme*>(arrival));
+    doc->UpdateAllViews(HintListsChanged);
+    Pump(60);
+    EXPECT_EQ(doc->GetVisibleTheme(), arrival);
+    if (const char* build = std::getenv("QUENLOR_BUILD_DIR")) {
+        const std::string pictures = std::string(build) + "/tests/pictures";
+        fs::create_directories(pictures);
+        std::system(("import -window root " + pictures + "/vantrel-arrival-perimeters-wind.png").c_str());
+    }
 }
