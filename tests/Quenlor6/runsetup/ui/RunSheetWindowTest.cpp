@@ -4,6 +4,9 @@
 #include "Quenlor6/runsetup/ui/RunInputsPage.h"
 #include "Quenlor6/runsetup/ui/RunOutputsPage.h"
 #include "Quenlor6/runsetup/ui/RunSheet.h"
+#include "Quenlor6/runsetup/ui/VantrelFbInputsPage.h"
+#include "Quenlor6/runsetup/ui/VantrelOutputsPage.h"
+#include "Quenlor6/runsetup/ui/VantrelRunSheet.h"
 #include "Quenlor6/runsetup/ui/VantrelZephyrionDialog.h"
 #include "Quenlor6/runsetup/ui/ZephyrionDialog.h"
 
@@ -23,6 +26,7 @@
 #include <wx/init.h>
 #include <wx/log.h>
 #include <wx/notebook.h>
+#include <wx/radiobut.h>
 #include <wx/statusbr.h>
 
 namespace {
@@ -31,6 +35,13 @@ void FailOnAssert(const wxString& file, int line, const wxString&, const wxStrin
                   const wxString& msg) {
     ADD_FAILURE() << "wx assertion " << cond.utf8_string() << " at " << file.utf8_string() << ":" << line
                   << " " << msg.utf8_string();
+}
+
+void Send(wxWindow* window, wxEventType type, int id, int value = 0) {
+    wxCommandEvent event(type, id);
+    event.SetEventObject(window);
+    event.SetInt(value);
+    window->GetEventHandler()->ProcessEvent(event);
 }
 
 class RunSheetWindowTest : public testing::Test {
@@ -286,4 +297,63 @@ TEST_F(RunSheetWindowTest, OkKeepsTheSheetOnARefusedValue) {
     EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Please enter an integer between 0 and 359."});
     EXPECT_EQ(run.inputs.windDirection, 270);
     EXPECT_EQ(run.mtt.windDirectionCopy, 270.0); // the azimuth reaches the copies in fixed-direction mode
+}
+
+TEST_F(RunSheetWindowTest, VantrelSheetPagesButtonsAndOk) {
+    run.isVantrelRun = true;
+    run.vantrel.outArrival = 1;
+    CVantrelRunSheet sheet(" Vantrel Run : New Run", nullptr);
+    sheet.SetRun(&run);
+    EXPECT_EQ(sheet.GetTitle(), " Vantrel Run : New Run");
+    ASSERT_EQ(sheet.notebook->GetPageCount(), 4u);
+    EXPECT_EQ(sheet.notebook->GetPageText(1), "Weather Stream and Burn Periods");
+    EXPECT_TRUE(sheet.inputsPage->IsCreated());
+    EXPECT_FALSE(sheet.outputsPage->IsCreated());
+    EXPECT_EQ(sheet.launchButton->GetLabel(), "Launch Vantrel");
+    EXPECT_TRUE(sheet.launchButton->IsShown());
+    EXPECT_FALSE(sheet.launchButton->IsEnabled()); // no ignition, no burn period
+    EXPECT_EQ(sheet.statusBar->GetStatusText(0), "Need a Weather Stream file");
+    EXPECT_EQ(sheet.statusBar->GetStatusText(1), "1 outputs selected");
+
+    // Wind options enable their own controls only.
+    CVantrelFbInputsPage* page = sheet.inputsPage;
+    EXPECT_EQ(page->fmsPath->GetValue().utf8_string(), fms);
+    page->generatedRadio->SetValue(true);
+    Send(page->generatedRadio, wxEVT_RADIOBUTTON, 1334);
+    EXPECT_TRUE(page->zephyrionButton->IsEnabled());
+    EXPECT_FALSE(page->atmButton->IsEnabled());
+    page->atmRadio->SetValue(true);
+    Send(page->atmRadio, wxEVT_RADIOBUTTON, 1029);
+    EXPECT_FALSE(page->zephyrionButton->IsEnabled());
+    EXPECT_TRUE(page->atmButton->IsEnabled());
+    EXPECT_TRUE(page->atmPath->IsEnabled());
+    EXPECT_FALSE(page->fmdButton->IsEnabled());
+    page->customFuelsCheck->SetValue(true);
+    Send(page->customFuelsCheck, wxEVT_CHECKBOX, 1045, 1);
+    EXPECT_TRUE(page->fmdButton->IsEnabled());
+    EXPECT_TRUE(sheet.applyButton->IsEnabled());
+    page->nameEdit->SetValue("Ridge fire");
+
+    // Leaving the page stores it; the outputs page is built from the run.
+    ASSERT_TRUE(sheet.SelectPage(VantrelSheetPage::Outputs));
+    EXPECT_EQ(run.name, "Ridge fire");
+    EXPECT_EQ(run.inputs.windMode, 5);
+    ASSERT_TRUE(sheet.outputsPage->IsCreated());
+    EXPECT_TRUE(sheet.outputsPage->boxes[VOutArrival]->GetValue());
+    wxCheckBox* spread = sheet.outputsPage->boxes[VOutSpreadVectors];
+    EXPECT_EQ(spread->GetId(), 1055);
+    spread->SetValue(true);
+    Send(spread, wxEVT_CHECKBOX, 1055, 1);
+    EXPECT_TRUE(sheet.outputsPage->boxes[VOutRos]->GetValue());
+    EXPECT_TRUE(sheet.outputsPage->boxes[VOutSpreadDirection]->GetValue());
+
+    // OK stores the outputs page and ends the sheet.
+    sheet.CallAfter([&] {
+        wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+        sheet.ProcessWindowEvent(ok);
+    });
+    EXPECT_EQ(sheet.ShowModal(), wxID_OK);
+    EXPECT_EQ(run.vantrel.outSpreadVectors, 1);
+    EXPECT_EQ(run.vantrel.outRos, 1);
+    EXPECT_EQ(run.vantrel.outSpreadDirection, 1);
 }
