@@ -628,6 +628,13 @@ TEST_F(ProgramLaunchTest, LaunchVantrelGrowsTheFireAndShowsItsOutputs) {
 
     doc->SetVisibleTheme(const_cast<CTheme*>(arrival));
     doc->UpdateAllViews(HintListsChanged);
+    // Closer in, so the perimeters and the wind arrows stand out on the arrival grid.
+    auto* map = dynamic_cast<CMapView*>(doc->GetMapView());
+    ASSERT_NE(map, nullptr);
+    for (int step = 0; step < 12; ++step) {
+        map->ZoomIn();
+        Pump(5);
+    }
     Pump(60);
     EXPECT_EQ(doc->GetVisibleTheme(), arrival);
     if (const char* build = std::getenv("QUENLOR_BUILD_DIR")) {
