@@ -59,6 +59,10 @@ Owned<CVectorTheme>& OverlaySlot(CRun& run, int which) {
         return run.mttIgnitionsTheme;
     case 1:
         return run.mttBarriersTheme;
+    case 3:
+        return run.vantrelIgnitionsTheme;
+    case 4:
+        return run.vantrelBarriersTheme;
     default:
         return run.treatIgnitionsTheme;
     }

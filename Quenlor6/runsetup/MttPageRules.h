@@ -95,7 +95,8 @@ protected:
             window->ExchangeOut();
     }
     // Replaces the run's overlay by the shapefile at path; false (nothing kept) when it has no
-    // vertex in the analysis area and checkOverlap is set.
+    // vertex in the analysis area and checkOverlap is set. which: 0 and 1 the travel-time
+    // ignitions and barriers, 2 the treatment ignitions, 3 and 4 the fire-growth ones.
     bool OpenOverlay(const std::string& path, const char* themeName, bool checkOverlap, int which);
     void DropOverlay(int which);
     // The drawn shapes as a shapefile: the one the document remembers, else one the user names.

@@ -19,6 +19,7 @@ class CQNL4Doc;
 // File kinds of the text-file editor.
 inline constexpr int EditorFileKindFms = 1;
 inline constexpr int EditorFileKindFmd = 2;
+inline constexpr int EditorFileKindAdj = 5;
 
 struct TextEditorRequest {
     int fileKind = EditorFileKindFms;
