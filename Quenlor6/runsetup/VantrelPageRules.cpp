@@ -289,6 +289,14 @@ void VantrelWxBpPageRules::StoreToRun() {
     RefreshRangeText();
 }
 
+void VantrelWxBpPageRules::SaveGridLayout() {
+    if (!window)
+        return;
+    BpGridLayout& layout = GetBpGridLayout();
+    window->ReadGridLayout(layout);
+    layout.saved = true;
+}
+
 bool VantrelWxBpPageRules::CheckBurnPeriods() {
     std::string message;
     if (::CheckBurnPeriods(GetBurnPeriods(), message))

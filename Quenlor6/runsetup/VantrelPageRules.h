@@ -74,6 +74,8 @@ class BpPageWindow : public PageWindow {
 public:
     // The date picker's year, month and day and the time picker's hour and minute.
     virtual platform::OleDateTime ReadPickers() = 0;
+    // The grid's row-heading width, column widths and font height.
+    virtual void ReadGridLayout(BpGridLayout& layout) = 0;
 };
 
 class VantrelWxBpPageRules {
@@ -121,6 +123,8 @@ public:
     // The grid's burn periods checked; false (message shown) when one is bad.
     bool CheckBurnPeriods();
     std::vector<BurnPeriod> GetBurnPeriods() const;
+    // OK and Cancel: the grid's layout kept for the next sheet (nothing without a window).
+    void SaveGridLayout();
 
     void RefreshEnabling();
     void RefreshRangeText();

@@ -28,6 +28,7 @@ public:
         ++exchanges;
     }
     OleDateTime ReadPickers() override { return shown; }
+    void ReadGridLayout(BpGridLayout&) override {}
     VantrelWxBpPageRules& rules;
     OleDateTime shown;
     int exchanges = 0;

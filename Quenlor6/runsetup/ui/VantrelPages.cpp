@@ -1,0 +1,509 @@
+#include "Quenlor6/runsetup/ui/VantrelPages.h"
+
+#include "Quenlor6/common/ui/NumSpinCtrl.h"
+#include "Quenlor6/weather/WxGridRules.h"
+#include "platform/core/CFormat.h"
+#include "platform/wx/GridButtonCells.h"
+
+#include <algorithm>
+
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/control.h>
+#include <wx/datectrl.h>
+#include <wx/dateevt.h>
+#include <wx/dcclient.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/timectrl.h>
+
+namespace {
+
+wxTextCtrl* PathBox(wxWindow* parent, int id) {
+    return new wxTextCtrl(parent, id, "", wxDefaultPosition, wxSize(300, -1), wxTE_READONLY);
+}
+
+// A path shortened in the middle to fit its read-only box.
+void ShowPath(wxTextCtrl* box, const std::string& path) {
+    const wxString full = wxString::FromUTF8(path);
+    const int width = std::max(100, box->GetSize().GetWidth() - 12);
+    box->ChangeValue(wxControl::Ellipsize(full, wxClientDC(box), wxELLIPSIZE_MIDDLE, width));
+    box->SetToolTip(full);
+}
+
+void PutInt(SpinEdit& spin, int value) {
+    spin.SetText(platform::Format("%d", value));
+    spin.SetPosition(value);
+}
+
+wxArrayString HourList(int first, int last) {
+    wxArrayString hours;
+    for (int hour = first; hour <= last; ++hour)
+        hours.Add(wxString::Format("%d", hour));
+    return hours;
+}
+
+} // namespace
+
+// ---- BpCUG
+
+BpCUG::BpCUG(wxWindow* parent, int id) : wxGrid(parent, id, wxDefaultPosition, wxSize(440, 170)) {
+    CreateGrid(0, 4, wxGridSelectCells);
+    SetCornerLabelValue("BP#");
+    const char* headings[4] = {"Month", "Day", "Start Hour", "End Hour"};
+    for (int col = 0; col < 4; ++col)
+        SetColLabelValue(col, headings[col]);
+    // Typed hours are kept as typed, like any other cell.
+    auto* startAttr = new wxGridCellAttr;
+    startAttr->SetEditor(new wxGridCellChoiceEditor(HourList(0, 23), true));
+    SetColAttr(BpColStart, startAttr);
+    auto* endAttr = new wxGridCellAttr;
+    endAttr->SetEditor(new wxGridCellChoiceEditor(HourList(1, 24), true));
+    SetColAttr(BpColEnd, endAttr);
+    const wxColour face = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
+    GetGridWindow()->SetBackgroundColour(face);
+    SetBackgroundColour(face);
+    SetFontHeight(platform::MeasureGridTextHeight(this));
+
+    Bind(wxEVT_GRID_TABBING, &BpCUG::OnTabbing, this);
+    // Every row takes the height the user drags one to, and the font follows it.
+    Bind(wxEVT_GRID_ROW_SIZE, [this](wxGridSizeEvent& event) {
+        SetFontHeight(std::max(1, GetRowSize(event.GetRowOrCol()) - 4));
+        ForceRefresh();
+        event.Skip();
+    });
+    Bind(wxEVT_GRID_CELL_CHANGED, [this](wxGridEvent& event) {
+        if (!showing && onCellEdited)
+            onCellEdited(event.GetRow(), event.GetCol(),
+                         GetCellValue(event.GetRow(), event.GetCol()).utf8_string(),
+                         event.GetCol() >= BpColStart);
+        event.Skip();
+    });
+    Bind(wxEVT_GRID_SELECT_CELL, [this](wxGridEvent& event) {
+        if (!showing && onCurrentRow)
+            onCurrentRow(event.GetRow());
+        event.Skip();
+    });
+}
+
+void BpCUG::SetFontHeight(int height) {
+    fontHeight = std::max(1, height);
+    platform::SetGridFontHeight(this, fontHeight);
+}
+
+void BpCUG::SetInitialWidths() {
+    int width = GetClientSize().GetWidth();
+    if (width < 100)
+        width = 440;
+    const int each = std::max(20, width / 5 - 5);
+    SetRowLabelSize(each);
+    for (int col = 0; col < 4; ++col)
+        SetColSize(col, each);
+}
+
+void BpCUG::ApplyLayout(const BpGridLayout& layout) {
+    if (layout.fontHeight > 0)
+        SetFontHeight(layout.fontHeight);
+    if (!layout.widths.empty())
+        SetRowLabelSize(layout.widths[0]);
+    for (int col = 0; col < 4 && static_cast<size_t>(col) + 1 < layout.widths.size(); ++col)
+        SetColSize(col, layout.widths[static_cast<size_t>(col) + 1]);
+    ForceRefresh();
+}
+
+void BpCUG::ReadLayout(BpGridLayout& layout) const {
+    layout.widths = {GetRowLabelSize()};
+    for (int col = 0; col < 4; ++col)
+        layout.widths.push_back(GetColSize(col));
+    layout.fontHeight = fontHeight;
+}
+
+void BpCUG::ShowRows(const std::vector<BpRow>& rows, int currentRow) {
+    showing = true;
+    BeginBatch();
+    const int want = static_cast<int>(rows.size());
+    const int now = GetNumberRows();
+    if (now < want)
+        AppendRows(want - now);
+    else if (now > want)
+        DeleteRows(want, now - want);
+    for (int row = 0; row < want; ++row) {
+        SetRowLabelValue(row, wxString::Format("%d", row + 1));
+        for (int col = 0; col < 4; ++col)
+            SetCellValue(row, col,
+                         wxString::FromUTF8(rows[static_cast<size_t>(row)][static_cast<size_t>(col)]));
+    }
+    EndBatch();
+    if (currentRow >= 0 && currentRow < want && GetGridCursorRow() != currentRow)
+        SetGridCursor(currentRow, std::max(0, GetGridCursorCol()));
+    showing = false;
+}
+
+void BpCUG::OnTabbing(wxGridEvent& event) {
+    if (GetNumberRows() == 0) {
+        event.Skip();
+        return;
+    }
+    const auto [row, col] = WxCUGRules::TabTarget(GetGridCursorRow(), GetGridCursorCol(), GetNumberRows(),
+                                                  GetNumberCols(), event.ShiftDown());
+    SetGridCursor(row, col);
+    MakeCellVisible(row, col);
+}
+
+// ---- Weather Stream and Burn Periods
+
+CVantrelWxBpPage::CVantrelWxBpPage(wxWindow* parent, VantrelWxBpPageRules& pageRules,
+                                   std::function<void()> afterEditCall)
+    : wxPanel(parent, wxID_ANY), rules(pageRules), afterEdit(std::move(afterEditCall)) {}
+
+CVantrelWxBpPage::~CVantrelWxBpPage() {
+    rules.AttachWindow(nullptr);
+}
+
+void CVantrelWxBpPage::EnsureCreated() {
+    if (created)
+        return;
+    created = true;
+    filling = true;
+    Build();
+    rules.AttachWindow(this);
+    grid->SetInitialWidths();
+    rules.InitPage();
+    // The layout the last sheet left.
+    if (GetBpGridLayout().saved)
+        grid->ApplyLayout(GetBpGridLayout());
+    filling = false;
+    Layout();
+}
+
+void CVantrelWxBpPage::Build() {
+    auto* top = new wxBoxSizer(wxVERTICAL);
+
+    auto* streamRow = new wxBoxSizer(wxHORIZONTAL);
+    wxsButton = new MenuButton(this, 1476, "WXS File",
+                               {{CmdOpenWxs, "&Open WXS File..."},
+                                {CmdCreateWxs, "&Create WXS File..."},
+                                {CmdEditWxs, "&Edit WXS File"}});
+    streamPath = PathBox(this, 1049);
+    streamRow->Add(wxsButton, 0, wxRIGHT, 6);
+    streamRow->Add(streamPath, 1, wxALIGN_CENTER_VERTICAL);
+    top->Add(streamRow, 0, wxEXPAND | wxALL, 6);
+
+    auto* conditioning = new wxStaticBoxSizer(wxHORIZONTAL, this, "Fuel Moisture Conditioning Start");
+    wxWindow* cb = conditioning->GetStaticBox();
+    datePicker = new wxDatePickerCtrl(cb, 1038, wxDefaultDateTime, wxDefaultPosition, wxDefaultSize,
+                                      wxDP_DROPDOWN | wxDP_SHOWCENTURY);
+    timePicker = new wxTimePickerCtrl(cb, 1425);
+    conditioning->Add(datePicker, 0, wxALL, 3);
+    conditioning->Add(timePicker, 0, wxALL, 3);
+    top->Add(conditioning, 0, wxEXPAND | wxLEFT | wxRIGHT, 6);
+
+    auto* periods = new wxStaticBoxSizer(wxVERTICAL, this, "Burn Periods");
+    wxWindow* pb = periods->GetStaticBox();
+    grid = new BpCUG(pb, 1378);
+    periods->Add(grid, 1, wxEXPAND | wxALL, 3);
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    addButton = new wxButton(pb, 1373, "Add Burn Period");
+    deleteButton = new wxButton(pb, 1374, "Delete Burn Period");
+    buttons->Add(addButton, 0, wxRIGHT, 8);
+    buttons->Add(deleteButton);
+    periods->Add(buttons, 0, wxALL, 3);
+    rangeText = new wxStaticText(pb, 1495, BpNoStreamText);
+    periods->Add(rangeText, 0, wxEXPAND | wxALL, 3);
+    top->Add(periods, 1, wxEXPAND | wxALL, 6);
+    SetSizer(top);
+
+    wxsButton->isEnabled = [this](int id) {
+        return id == CmdOpenWxs || (id == CmdEditWxs && rules.enabling.editWxs) ||
+               (id == CmdCreateWxs && rules.enabling.createWxs);
+    };
+    Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
+        grid->DisableCellEditControl();
+        rules.OnCommand(event.GetId());
+        AfterEdit();
+    });
+    auto pickerChanged = [this] {
+        if (filling)
+            return;
+        rules.OnConditioningChange();
+        AfterEdit();
+    };
+    datePicker->Bind(wxEVT_DATE_CHANGED, [pickerChanged](wxDateEvent&) { pickerChanged(); });
+    timePicker->Bind(wxEVT_TIME_CHANGED, [pickerChanged](wxDateEvent&) { pickerChanged(); });
+    addButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        grid->DisableCellEditControl();
+        rules.OnAddBurnPeriod();
+        AfterEdit();
+    });
+    deleteButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        grid->DisableCellEditControl();
+        rules.OnDeleteBurnPeriod();
+        AfterEdit();
+    });
+    grid->onCellEdited = [this](int row, int col, const std::string& text, bool fromList) {
+        rules.OnCellEdited(row, col, text, fromList);
+        AfterEdit();
+    };
+    grid->onCurrentRow = [this](int row) { rules.currentRow = row; };
+}
+
+void CVantrelWxBpPage::AfterEdit() {
+    if (afterEdit)
+        afterEdit();
+}
+
+void CVantrelWxBpPage::ExchangeOut() {
+    if (!created)
+        return;
+    const bool wasFilling = filling;
+    filling = true;
+    ShowPath(streamPath, rules.weatherStreamFile);
+    const auto& e = rules.enabling;
+    if (e.rangeLimited) {
+        wxDateTime first = ToWxDateTime(e.rangeFirst), last = ToWxDateTime(e.rangeLast);
+        if (first.IsValid() && last.IsValid())
+            datePicker->SetRange(first.ResetTime(), last.ResetTime());
+    } else {
+        datePicker->SetRange(wxDefaultDateTime, wxDefaultDateTime);
+    }
+    WriteDateAndTime(rules.conditioningStart, datePicker, timePicker);
+    addButton->Enable(e.burnControls);
+    deleteButton->Enable(e.burnControls);
+    timePicker->Enable(e.burnControls);
+    datePicker->Enable(e.datePicker);
+    rangeText->SetLabel(wxString::FromUTF8(rules.rangeText));
+    grid->ShowRows(rules.rows, rules.currentRow);
+    filling = wasFilling;
+}
+
+platform::OleDateTime CVantrelWxBpPage::ReadPickers() {
+    return ReadDateAndTime(datePicker, timePicker);
+}
+
+void CVantrelWxBpPage::ReadGridLayout(BpGridLayout& layout) {
+    grid->ReadLayout(layout);
+}
+
+// ---- Model Settings
+
+CVantrelPage::CVantrelPage(wxWindow* parent, VantrelPageRules& pageRules, std::function<void()> afterEditCall)
+    : wxPanel(parent, wxID_ANY), rules(pageRules), afterEdit(std::move(afterEditCall)) {}
+
+CVantrelPage::~CVantrelPage() {
+    rules.AttachWindow(nullptr);
+    spotSpinner.reset();
+    DestroyChildren();
+}
+
+void CVantrelPage::EnsureCreated() {
+    if (created)
+        return;
+    created = true;
+    filling = true;
+    Build();
+    rules.AttachWindow(this);
+    rules.InitPage();
+    filling = false;
+    Layout();
+}
+
+void CVantrelPage::OnSetActive() {
+    EnsureCreated();
+    rules.OnSetActive();
+    AfterEdit();
+}
+
+void CVantrelPage::Build() {
+    auto* top = new wxBoxSizer(wxVERTICAL);
+
+    auto* files = new wxStaticBoxSizer(wxVERTICAL, this, "Files");
+    wxWindow* fb = files->GetStaticBox();
+    auto* fileGrid = new wxFlexGridSizer(3, 4, 6);
+    fileGrid->AddGrowableCol(1);
+    ignitionButton = new MenuButton(fb, 1480, "Ignitions File",
+                                    {{CmdOpenIgnitionFile, "&Open Ignitions File..."},
+                                     {CmdLoadCurrentShape, "&Load Current Shape"},
+                                     {CmdClearIgnitionFile, "&Clear Ignitions File"}});
+    ignitionPath = PathBox(fb, 1243);
+    barrierButton = new MenuButton(
+        fb, 1481, "Barriers File",
+        {{CmdOpenBarrierFile, "&Open Barriers File..."}, {CmdClearBarrierFile, "&Clear Barriers FIle"}});
+    barrierPath = PathBox(fb, 1246);
+    fillBarriers = new wxCheckBox(fb, 1337, "Fill Barriers");
+    rosButton = new MenuButton(fb, 1482, "ROS Adjust File",
+                               {{CmdOpenRosAdjust, "&Open ROS Adjust File..."},
+                                {CmdEditRosAdjust, "&Edit ROS Adjust File"},
+                                {CmdClearRosAdjust, "&Clear ROS Adjust File"}});
+    rosPath = PathBox(fb, 1252);
+    fileGrid->Add(ignitionButton);
+    fileGrid->Add(ignitionPath, 1, wxEXPAND | wxALIGN_CENTER_VERTICAL);
+    fileGrid->AddSpacer(1);
+    fileGrid->Add(barrierButton);
+    fileGrid->Add(barrierPath, 1, wxEXPAND | wxALIGN_CENTER_VERTICAL);
+    fileGrid->Add(fillBarriers, 0, wxALIGN_CENTER_VERTICAL);
+    fileGrid->Add(rosButton);
+    fileGrid->Add(rosPath, 1, wxEXPAND | wxALIGN_CENTER_VERTICAL);
+    fileGrid->AddSpacer(1);
+    files->Add(fileGrid, 0, wxEXPAND | wxALL, 3);
+    top->Add(files, 0, wxEXPAND | wxALL, 6);
+
+    auto* settings = new wxStaticBoxSizer(wxVERTICAL, this, "Settings");
+    wxWindow* sb = settings->GetStaticBox();
+    auto* grid = new wxFlexGridSizer(2, 3, 8);
+    auto row = [&](const char* text, wxSizer* control) {
+        grid->Add(new wxStaticText(sb, wxID_ANY, text), 0, wxALIGN_CENTER_VERTICAL);
+        grid->Add(control, 0, wxALIGN_CENTER_VERTICAL);
+    };
+    perimeterResolution = std::make_unique<SpinEdit>(sb, 1368, 1369);
+    distanceResolution = std::make_unique<SpinEdit>(sb, 1234, 1235);
+    timeStep = std::make_unique<SpinEdit>(sb, 1236, 1237);
+    spotProbability = new wxTextCtrl(sb, 1238, "", wxDefaultPosition, wxSize(60, -1));
+    spotSpinner = std::make_unique<CNumSpinCtrl>();
+    spotSpinner->Create(sb, 1239);
+    auto* spotSizer = new wxBoxSizer(wxHORIZONTAL);
+    spotSizer->Add(spotProbability, 0, wxALIGN_CENTER_VERTICAL);
+    spotSizer->Add(spotSpinner->GetSpinButton(), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 2);
+    spotDelay = std::make_unique<SpinEdit>(sb, 1240, 1241);
+    spotDistance = std::make_unique<SpinEdit>(sb, 1244, 1245);
+    spotGrid = std::make_unique<SpinEdit>(sb, 1248, 1249);
+    foliarMoisture = std::make_unique<SpinEdit>(sb, 1071, 1074);
+    wxArrayString methods;
+    methods.Add("Finney(2004)");
+    methods.Add("Scott/Reinhardt(2001)");
+    crownMethod = new wxChoice(sb, 1380, wxDefaultPosition, wxDefaultSize, methods);
+    auto* crownSizer = new wxBoxSizer(wxHORIZONTAL);
+    crownSizer->Add(crownMethod);
+    acceleration = new wxCheckBox(sb, 1364, "Use Acceleration");
+    auto* accelerationSizer = new wxBoxSizer(wxHORIZONTAL);
+    accelerationSizer->Add(acceleration);
+    row("Perimeter Resolution (m):", perimeterResolution->sizer);
+    row("Distance Resolution (m):", distanceResolution->sizer);
+    row("Time Step (min):", timeStep->sizer);
+    row("Ember Spot Probability:", spotSizer);
+    row("Spot Delay (min):", spotDelay->sizer);
+    row("Minimum Spot Distance (m):", spotDistance->sizer);
+    row("Background Spotting Grid Resolution:", spotGrid->sizer);
+    row("Foliar Moisture Content (%):", foliarMoisture->sizer);
+    row("Crown Fire Calculation Method:", crownSizer);
+    grid->AddSpacer(1);
+    grid->Add(accelerationSizer);
+    settings->Add(grid, 0, wxALL, 3);
+    top->Add(settings, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 6);
+    SetSizer(top);
+
+    spotSpinner->SetDecimals(3);
+    spotSpinner->SetTrimTrailingZeros(false);
+    spotSpinner->SetValueRange(0, 1, 0.001);
+    spotSpinner->SetBuddy(spotProbability);
+    spotSpinner->SetValue(0.001);
+
+    ignitionButton->isEnabled = [this](int id) {
+        return id == CmdOpenIgnitionFile || (id == CmdLoadCurrentShape && rules.enabling.loadCurrentShape) ||
+               (id == CmdClearIgnitionFile && rules.enabling.clearIgnition);
+    };
+    barrierButton->isEnabled = [this](int id) {
+        return id == CmdOpenBarrierFile || rules.enabling.clearBarrier;
+    };
+    rosButton->isEnabled = [this](int id) {
+        return id == CmdOpenRosAdjust || (id == CmdEditRosAdjust && rules.enabling.editRosAdjust) ||
+               (id == CmdClearRosAdjust && rules.enabling.clearRosAdjust);
+    };
+    Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
+        rules.OnCommand(event.GetId());
+        AfterEdit();
+    });
+
+    // Typing gives the light mark; stepping a spin the full one (the distance spin only through
+    // its edit's text).
+    auto light = [this] {
+        if (filling)
+            return;
+        rules.OnLightChange();
+        AfterEdit();
+    };
+    auto full = [this] {
+        if (filling)
+            return;
+        rules.OnFullChange();
+        AfterEdit();
+    };
+    for (wxTextCtrl* edit : {perimeterResolution->edit, distanceResolution->edit, timeStep->edit,
+                             spotProbability, spotDelay->edit, spotDistance->edit, spotGrid->edit})
+        edit->Bind(wxEVT_TEXT, [light](wxCommandEvent&) { light(); });
+    for (wxCheckBox* box : {fillBarriers, acceleration})
+        box->Bind(wxEVT_CHECKBOX, [light](wxCommandEvent&) { light(); });
+    for (wxSpinButton* spin : {perimeterResolution->spin, timeStep->spin, spotSpinner->GetSpinButton(),
+                               spotDelay->spin, spotDistance->spin, spotGrid->spin, foliarMoisture->spin})
+        spin->Bind(wxEVT_SPIN, [full](wxSpinEvent& event) {
+            full();
+            event.Skip();
+        });
+    foliarMoisture->edit->Bind(wxEVT_TEXT, [full](wxCommandEvent&) { full(); });
+    crownMethod->Bind(wxEVT_CHOICE, [this, full](wxCommandEvent&) {
+        rules.crownFireMethod = crownMethod->GetSelection();
+        full();
+    });
+}
+
+void CVantrelPage::ApplyRanges() {
+    const VantrelSpinRanges& r = rules.ranges;
+    perimeterResolution->SetRange(r.resolutionMin, r.resolutionMax);
+    distanceResolution->SetRange(r.resolutionMin, r.resolutionMax);
+    timeStep->SetRange(r.timeStepMin, r.timeStepMax);
+    spotDelay->SetRange(r.spotDelayMin, r.spotDelayMax);
+    spotDistance->SetRange(r.spotDistanceMin, r.spotDistanceMax);
+    spotGrid->SetRange(r.spotGridMin, r.spotGridMax);
+    foliarMoisture->SetRange(r.foliarMin, r.foliarMax);
+}
+
+void CVantrelPage::AfterEdit() {
+    if (afterEdit)
+        afterEdit();
+}
+
+bool CVantrelPage::ExchangeIn() {
+    if (!created)
+        return true;
+    const VantrelSpinRanges& r = rules.ranges;
+    if (!ExchangeInt(perimeterResolution->edit, rules.perimeterResolution, r.resolutionMin,
+                     r.resolutionMax) ||
+        !ExchangeInt(distanceResolution->edit, rules.distanceResolution, r.resolutionMin, r.resolutionMax) ||
+        !ExchangeInt(timeStep->edit, rules.timeStep, r.timeStepMin, r.timeStepMax) ||
+        !ExchangeDouble(spotProbability, rules.spotProbability, 0.0, 1.0) ||
+        !ExchangeInt(spotDelay->edit, rules.spotDelay, r.spotDelayMin, r.spotDelayMax) ||
+        !ExchangeInt(spotDistance->edit, rules.minimumSpotDistance, r.spotDistanceMin, r.spotDistanceMax) ||
+        !ExchangeInt(spotGrid->edit, rules.spotGridResolution, r.spotGridMin, r.spotGridMax) ||
+        !ExchangeInt(foliarMoisture->edit, rules.foliarMoisture, r.foliarMin, r.foliarMax))
+        return false;
+    rules.fillBarriers = fillBarriers->GetValue() ? 1 : 0;
+    rules.acceleration = acceleration->GetValue() ? 1 : 0;
+    const int selection = crownMethod->GetSelection();
+    rules.crownFireMethod = selection == wxNOT_FOUND ? -1 : selection;
+    return true;
+}
+
+void CVantrelPage::ExchangeOut() {
+    if (!created)
+        return;
+    const bool wasFilling = filling;
+    filling = true;
+    ApplyRanges();
+    ShowPath(ignitionPath, rules.ignitionFile);
+    ShowPath(barrierPath, rules.barrierFile);
+    ShowPath(rosPath, rules.rosAdjustFile);
+    PutInt(*perimeterResolution, rules.perimeterResolution);
+    PutInt(*distanceResolution, rules.distanceResolution);
+    PutInt(*timeStep, rules.timeStep);
+    PutInt(*spotDelay, rules.spotDelay);
+    PutInt(*spotDistance, rules.minimumSpotDistance);
+    PutInt(*spotGrid, rules.spotGridResolution);
+    PutInt(*foliarMoisture, rules.foliarMoisture);
+    spotSpinner->SetValue(rules.spotProbability);
+    fillBarriers->SetValue(rules.fillBarriers != 0);
+    acceleration->SetValue(rules.acceleration != 0);
+    crownMethod->SetSelection(rules.crownFireMethod == 0 || rules.crownFireMethod == 1 ? rules.crownFireMethod
+                                                                                       : wxNOT_FOUND);
+    filling = wasFilling;
+}

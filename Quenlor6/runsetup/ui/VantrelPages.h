@@ -1,0 +1,113 @@
+#pragma once
+// Two pages of the fire-growth run sheet: "Weather Stream and Burn Periods" with its burn-period
+// grid BpCUG, and "Model Settings". They bind their controls to VantrelWxBpPageRules and
+// VantrelPageRules and are built the first time they are shown.
+
+#include "Quenlor6/runsetup/VantrelPageRules.h"
+#include "Quenlor6/runsetup/ui/RunSetupWidgets.h"
+
+#include <functional>
+#include <memory>
+
+#include <wx/grid.h>
+#include <wx/panel.h>
+
+class CNumSpinCtrl;
+class wxCheckBox;
+class wxChoice;
+class wxDatePickerCtrl;
+class wxStaticText;
+class wxTimePickerCtrl;
+
+// The burn-period grid: month, day, start hour and end hour per row, the hours picked from lists.
+class BpCUG : public wxGrid {
+public:
+    BpCUG(wxWindow* parent, int id);
+
+    // The rows as the rules hold them; headings renumbered.
+    void ShowRows(const std::vector<BpRow>& rows, int currentRow);
+    // The font and default row height for a text height (rows are that height + 4).
+    void SetFontHeight(int height);
+    int GetFontHeight() const { return fontHeight; }
+    // Side heading and columns each a fifth of the client width, less 5.
+    void SetInitialWidths();
+    void ApplyLayout(const BpGridLayout& layout);
+    void ReadLayout(BpGridLayout& layout) const;
+
+    // A cell finished editing (fromList: an hour cell).
+    std::function<void(int row, int col, const std::string& text, bool fromList)> onCellEdited;
+    std::function<void(int row)> onCurrentRow;
+
+private:
+    void OnTabbing(wxGridEvent& event);
+    int fontHeight = 14;
+    bool showing = false;
+};
+
+class CVantrelWxBpPage : public wxPanel, public BpPageWindow {
+public:
+    // afterEdit runs after every change the page makes (the sheet refreshes its buttons).
+    CVantrelWxBpPage(wxWindow* parent, VantrelWxBpPageRules& rules, std::function<void()> afterEdit);
+    ~CVantrelWxBpPage() override;
+
+    bool IsCreated() const { return created; }
+    void EnsureCreated();
+    bool ExchangeIn() override { return true; }
+    void ExchangeOut() override;
+    platform::OleDateTime ReadPickers() override;
+    void ReadGridLayout(BpGridLayout& layout) override;
+
+    VantrelWxBpPageRules& rules;
+    BpCUG* grid = nullptr;                  // in place of 1378
+    wxDatePickerCtrl* datePicker = nullptr; // 1038
+    wxTimePickerCtrl* timePicker = nullptr; // 1425
+    wxTextCtrl* streamPath = nullptr;       // 1049
+    wxButton* addButton = nullptr;          // 1373
+    wxButton* deleteButton = nullptr;       // 1374
+    MenuButton* wxsButton = nullptr;        // 1476
+    wxStaticText* rangeText = nullptr;      // 1495
+
+private:
+    void Build();
+    void AfterEdit();
+
+    std::function<void()> afterEdit;
+    bool created = false;
+    bool filling = false;
+};
+
+class CVantrelPage : public wxPanel, public PageWindow {
+public:
+    CVantrelPage(wxWindow* parent, VantrelPageRules& rules, std::function<void()> afterEdit);
+    ~CVantrelPage() override;
+
+    bool IsCreated() const { return created; }
+    void EnsureCreated();
+    void OnSetActive();
+    bool ExchangeIn() override;
+    void ExchangeOut() override;
+
+    VantrelPageRules& rules;
+    MenuButton* ignitionButton = nullptr; // 1480
+    MenuButton* barrierButton = nullptr;  // 1481
+    MenuButton* rosButton = nullptr;      // 1482
+    wxTextCtrl* ignitionPath = nullptr;   // 1243
+    wxTextCtrl* barrierPath = nullptr;    // 1246
+    wxTextCtrl* rosPath = nullptr;        // 1252
+    wxCheckBox* fillBarriers = nullptr;   // 1337
+    wxCheckBox* acceleration = nullptr;   // 1364
+    std::unique_ptr<SpinEdit> perimeterResolution, distanceResolution, timeStep, spotDelay, spotDistance,
+        spotGrid, foliarMoisture;
+    wxTextCtrl* spotProbability = nullptr;     // 1238
+    std::unique_ptr<CNumSpinCtrl> spotSpinner; // 1239
+    wxChoice* crownMethod = nullptr;           // 1380
+
+private:
+    void Build();
+    void ApplyRanges();
+    void AfterEdit();
+
+    std::function<void()> afterEdit;
+    bool created = false;
+    bool filling = false;
+};
