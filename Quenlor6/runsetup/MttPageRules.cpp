@@ -93,11 +93,11 @@ const PageBoxInfo& GetTreatOutputBoxInfo(int box) {
 
 // ---- shared
 
-bool MttPageBase::CanLoadCurrentShape() const {
+bool CanLoadRunCurrentShape(const CRun* run) {
     return run && run->document && run->document->ShapeCount > 0 && GetRunSetupHooks().saveShapes;
 }
 
-void MttPageBase::DropOverlay(int which) {
+void DropRunOverlay(CRun* run, int which) {
     if (!run)
         return;
     Owned<CVectorTheme>& slot = OverlaySlot(*run, which);
@@ -110,10 +110,10 @@ void MttPageBase::DropOverlay(int which) {
     slot.reset();
 }
 
-bool MttPageBase::OpenOverlay(const std::string& path, const char* themeName, bool checkOverlap, int which) {
+bool OpenRunOverlay(CRun* run, const std::string& path, const char* themeName, bool checkOverlap, int which) {
     if (!run)
         return false;
-    DropOverlay(which);
+    DropRunOverlay(run, which);
     auto theme = std::make_unique<CVectorTheme>();
     const std::string projection = run->document ? run->document->Projection : std::string();
     const bool loaded = theme->LoadShapefile(path, projection, false) == 1;
@@ -130,7 +130,7 @@ bool MttPageBase::OpenOverlay(const std::string& path, const char* themeName, bo
     return true;
 }
 
-bool MttPageBase::SaveCurrentShape(std::string& path) {
+bool SaveRunCurrentShape(CRun* run, std::string& path) {
     CQNL4Doc* doc = run ? run->document : nullptr;
     if (!doc)
         return false;

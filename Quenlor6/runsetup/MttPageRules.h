@@ -75,6 +75,24 @@ enum MttPageCommand : int {
     CmdClearIdealLandscape = 33031,
 };
 
+// The run's ignition and barrier overlays. which: 0 and 1 the travel-time ignitions and
+// barriers, 2 the treatment ignitions, 3 and 4 the fire-growth ignitions and barriers.
+enum RunOverlay : int {
+    OverlayMttIgnitions,
+    OverlayMttBarriers,
+    OverlayTreatIgnitions,
+    OverlayVantrelIgnitions,
+    OverlayVantrelBarriers
+};
+// Replaces the run's overlay by the shapefile at path; false (nothing kept) when it has no vertex
+// in the analysis area and checkOverlap is set.
+bool OpenRunOverlay(CRun* run, const std::string& path, const char* themeName, bool checkOverlap, int which);
+void DropRunOverlay(CRun* run, int which);
+// "&Load Current Shape" needs drawn shapes and a way to save them.
+bool CanLoadRunCurrentShape(const CRun* run);
+// The drawn shapes as a shapefile: the one the document remembers, else one the user names.
+bool SaveRunCurrentShape(CRun* run, std::string& path);
+
 // What both pages share: the sheet, the run, the window and the changed state.
 class MttPageBase {
 public:
@@ -86,21 +104,18 @@ public:
     bool IsModified() const { return modified; }
     // Data exchange from the controls; true without a window.
     bool TakeData() { return window ? window->ExchangeIn() : true; }
-    // "&Load Current Shape" needs drawn shapes and a way to save them.
-    bool CanLoadCurrentShape() const;
+    bool CanLoadCurrentShape() const { return CanLoadRunCurrentShape(run); }
 
 protected:
     void ExchangeOut() {
         if (window)
             window->ExchangeOut();
     }
-    // Replaces the run's overlay by the shapefile at path; false (nothing kept) when it has no
-    // vertex in the analysis area and checkOverlap is set. which: 0 and 1 the travel-time
-    // ignitions and barriers, 2 the treatment ignitions, 3 and 4 the fire-growth ones.
-    bool OpenOverlay(const std::string& path, const char* themeName, bool checkOverlap, int which);
-    void DropOverlay(int which);
-    // The drawn shapes as a shapefile: the one the document remembers, else one the user names.
-    bool SaveCurrentShape(std::string& path);
+    bool OpenOverlay(const std::string& path, const char* themeName, bool checkOverlap, int which) {
+        return OpenRunOverlay(run, path, themeName, checkOverlap, which);
+    }
+    void DropOverlay(int which) { DropRunOverlay(run, which); }
+    bool SaveCurrentShape(std::string& path) { return SaveRunCurrentShape(run, path); }
 
     RunSheetRules* sheet = nullptr;
     CRun* run = nullptr;

@@ -18,11 +18,6 @@ namespace {
 // The year burn periods are placed in: a leap year, so 29 February exists.
 constexpr int BurnPeriodYear = 2016;
 
-void Call(const VantrelSheetCalls* calls, const std::function<void()> VantrelSheetCalls::*which) {
-    if (calls && calls->*which)
-        (calls->*which)();
-}
-
 void UpdateViews(CRun* run) {
     if (run && run->document)
         run->document->UpdateAllViews(0);
@@ -112,7 +107,7 @@ void VantrelWxBpPageRules::SetRows(const std::vector<BurnPeriod>& periods) {
     currentRow = rows.empty() ? -1 : 0;
 }
 
-void VantrelWxBpPageRules::InitPage() {
+void VantrelWxBpPageRules::LoadFromRun() {
     rows.clear();
     currentRow = -1;
     if (run) {
@@ -191,21 +186,14 @@ void VantrelWxBpPageRules::AdjustConditioningStart() {
 }
 
 void VantrelWxBpPageRules::TakePickers() {
-    if (window)
-        conditioningStart = window->ReadPickers();
-}
-
-void VantrelWxBpPageRules::MarkChanged() {
-    modified = true;
-    changed = true;
-    Call(sheet, &VantrelSheetCalls::setOutputsOutOfDate);
-    Call(sheet, &VantrelSheetCalls::updateLaunch);
+    if (BpPageWindow* pickers = Window())
+        conditioningStart = pickers->ReadPickers();
 }
 
 void VantrelWxBpPageRules::OnConditioningChange() {
     TakePickers();
     RefreshRangeText();
-    MarkChanged();
+    MarkChanged(true);
 }
 
 void VantrelWxBpPageRules::OnAddBurnPeriod() {
@@ -234,7 +222,7 @@ void VantrelWxBpPageRules::OnAddBurnPeriod() {
     rows.insert(rows.begin() + static_cast<long>(at), FormatBpRow({month, day, startHour, endHour}));
     currentRow = static_cast<int>(at);
     ExchangeOut();
-    MarkChanged();
+    MarkChanged(true);
 }
 
 void VantrelWxBpPageRules::OnDeleteBurnPeriod() {
@@ -243,7 +231,7 @@ void VantrelWxBpPageRules::OnDeleteBurnPeriod() {
     rows.erase(rows.begin() + currentRow);
     currentRow = std::min(currentRow, static_cast<int>(rows.size()) - 1);
     ExchangeOut();
-    MarkChanged();
+    MarkChanged(true);
 }
 
 void VantrelWxBpPageRules::OnCellEdited(int row, int col, const std::string& text, bool fromList) {
@@ -253,7 +241,7 @@ void VantrelWxBpPageRules::OnCellEdited(int row, int col, const std::string& tex
     const int before = ParseBpCell(cell);
     cell = text;
     if (fromList || ParseBpCell(text) != before)
-        MarkChanged();
+        MarkChanged(true);
 }
 
 std::vector<BurnPeriod> VantrelWxBpPageRules::GetBurnPeriods() const {
@@ -263,7 +251,7 @@ std::vector<BurnPeriod> VantrelWxBpPageRules::GetBurnPeriods() const {
     return periods;
 }
 
-bool VantrelWxBpPageRules::IsPageReady() const {
+bool VantrelWxBpPageRules::IsPageReady() {
     return !rows.empty() && run && run->inputs.conditioningStart.IsValid() &&
            run->inputs.conditioningEnd.IsValid();
 }
@@ -278,32 +266,38 @@ void VantrelWxBpPageRules::StoreToRun() {
     in.conditioningStart = conditioningStart;
     in.useWeatherStream = true;
     run->vantrel.burnPeriods = GetBurnPeriods();
-    if (changed) {
-        run->basicOutputsCurrent = false;
-        run->mttOutputsCurrent = false;
-        run->tomOpportunitiesCurrent = false;
-        run->tomOutputsCurrent = false;
-    }
-    changed = false;
-    modified = false;
+    FinishStore();
     RefreshRangeText();
 }
 
-void VantrelWxBpPageRules::SaveGridLayout() {
-    if (!window)
-        return;
-    BpGridLayout& layout = GetBpGridLayout();
-    window->ReadGridLayout(layout);
-    layout.saved = true;
+bool VantrelWxBpPageRules::CheckBeforeStore() {
+    const std::vector<BurnPeriod> periods = HasWindow() ? GetBurnPeriods()
+                                            : run       ? run->vantrel.burnPeriods
+                                                        : std::vector<BurnPeriod>();
+    if (periods.empty())
+        return true;
+    std::string message;
+    if (::CheckBurnPeriods(periods, message))
+        return true;
+    platform::GetUi().Message(message);
+    return false;
 }
 
-bool VantrelWxBpPageRules::CheckBurnPeriods() {
-    std::string message;
-    if (::CheckBurnPeriods(GetBurnPeriods(), message))
-        return true;
-    if (!message.empty())
-        platform::GetUi().Message(message);
-    return false;
+std::string VantrelWxBpPageRules::GetWeatherStreamFile() const {
+    return HasWindow() ? weatherStreamFile : std::string();
+}
+
+OleDateTime VantrelWxBpPageRules::GetConditioningStart() const {
+    return HasWindow() ? conditioningStart : VantrelSheetPageRules::GetConditioningStart();
+}
+
+void VantrelWxBpPageRules::SaveGridLayout() {
+    BpPageWindow* grid = Window();
+    if (!grid)
+        return;
+    BpGridLayout& layout = GetBpGridLayout();
+    grid->ReadGridLayout(layout);
+    layout.saved = true;
 }
 
 void VantrelWxBpPageRules::OnCommand(int command) {
@@ -355,7 +349,7 @@ void VantrelWxBpPageRules::OpenWxs() {
     conditioningStart = first;
     ApplyPickerRange(true);
     AdjustConditioningStart();
-    MarkChanged();
+    MarkChanged(true);
     RefreshEnabling();
     RefreshRangeText();
     ExchangeOut();
@@ -379,7 +373,7 @@ bool VantrelWxBpPageRules::TakeEditedStream(const StreamEditorResult& result) {
     SetRows(result.burnPeriods);
     RefreshRangeText();
     ExchangeOut();
-    MarkChanged();
+    MarkChanged(true);
     return true;
 }
 
@@ -436,6 +430,19 @@ VantrelSpinRanges VantrelSpinRanges::ForCellSize(double cellSize) {
 }
 
 void VantrelPageRules::LoadFromRun() {
+    double cellX = 1, cellY = 1;
+    if (run && run->document)
+        run->document->FindLandscapeCellSize(cellX, cellY);
+    ranges = VantrelSpinRanges::ForCellSize(cellX);
+    if (run)
+        LoadValues();
+    UpdateMenus();
+    ExchangeOut();
+    changed = false;
+    modified = false;
+}
+
+void VantrelPageRules::LoadValues() {
     const VantrelInputs& v = run->vantrel;
     ignitionFile = v.ignitionFile;
     barrierFile = v.barrierFile;
@@ -455,25 +462,11 @@ void VantrelPageRules::LoadFromRun() {
     foliarMoisture = static_cast<int>(run->inputs.foliarMoisture);
 }
 
-void VantrelPageRules::InitPage() {
-    double cellX = 1, cellY = 1;
-    if (run && run->document)
-        run->document->FindLandscapeCellSize(cellX, cellY);
-    ranges = VantrelSpinRanges::ForCellSize(cellX);
-    if (run)
-        LoadFromRun();
-    UpdateMenus();
-    ExchangeOut();
-    changed = false;
-    modified = false;
-}
-
 void VantrelPageRules::OnSetActive() {
-    Call(sheetCalls, &VantrelSheetCalls::showLaunch);
-    Call(sheetCalls, &VantrelSheetCalls::updateLaunch);
+    ShowReadyLaunch();
 }
 
-bool VantrelPageRules::IsPageReady() const {
+bool VantrelPageRules::IsPageReady() {
     if (crownFireMethod < 0 || !run || !run->vantrelIgnitionsTheme)
         return false;
     return !ignitionFile.empty();
@@ -497,33 +490,16 @@ void VantrelPageRules::StoreToRun() {
     v.rosAdjustFile = rosAdjustFile;
     run->outputs.crownFireMethod = crownFireMethod;
     run->inputs.foliarMoisture = foliarMoisture;
-    changed = false;
-    modified = false;
+    FinishStore(false);
 }
 
 void VantrelPageRules::UpdateMenus() {
     const RunSetupHooks& hooks = GetRunSetupHooks();
-    enabling.loadCurrentShape = CanLoadCurrentShape();
+    enabling.loadCurrentShape = CanLoadRunCurrentShape(run);
     enabling.clearIgnition = !ignitionFile.empty();
     enabling.clearBarrier = !barrierFile.empty();
     enabling.editRosAdjust = !rosAdjustFile.empty() && static_cast<bool>(hooks.editTextFile);
     enabling.clearRosAdjust = !rosAdjustFile.empty();
-}
-
-void VantrelPageRules::OnLightChange() {
-    changed = true;
-    modified = true;
-}
-
-void VantrelPageRules::OnFullChange() {
-    MarkChanged();
-}
-
-void VantrelPageRules::MarkChanged() {
-    modified = true;
-    changed = true;
-    Call(sheetCalls, &VantrelSheetCalls::setOutputsOutOfDate);
-    Call(sheetCalls, &VantrelSheetCalls::updateLaunch);
 }
 
 void VantrelPageRules::OnCommand(int command) {
@@ -541,8 +517,8 @@ void VantrelPageRules::OnCommand(int command) {
         const bool ignition = command == CmdOpenIgnitionFile;
         std::string& file = ignition ? ignitionFile : barrierFile;
         file = *path;
-        if (!OpenOverlay(*path, ignition ? VantrelIgnitionsName : VantrelBarriersName, true,
-                         ignition ? 3 : 4)) {
+        if (!OpenRunOverlay(run, *path, ignition ? VantrelIgnitionsName : VantrelBarriersName, true,
+                            ignition ? OverlayVantrelIgnitions : OverlayVantrelBarriers)) {
             file.clear();
             ui.Message(ignition ? IgnitionOverlapText : BarrierOverlapText);
         }
@@ -553,17 +529,17 @@ void VantrelPageRules::OnCommand(int command) {
     }
     case CmdLoadCurrentShape: {
         std::string path;
-        if (!SaveCurrentShape(path))
+        if (!SaveRunCurrentShape(run, path))
             return;
         ignitionFile = path;
-        OpenOverlay(path, VantrelIgnitionsName, false, 3);
+        OpenRunOverlay(run, path, VantrelIgnitionsName, false, OverlayVantrelIgnitions);
         if (run)
             run->vantrel.ignitionFile = ignitionFile;
         break;
     }
     case CmdClearIgnitionFile:
         ignitionFile.clear();
-        DropOverlay(3);
+        DropRunOverlay(run, OverlayVantrelIgnitions);
         if (run)
             run->vantrel.ignitionFile.clear();
         break;
@@ -576,9 +552,9 @@ void VantrelPageRules::OnCommand(int command) {
         ExchangeOut();
         // Nothing on the map changes when no barriers were shown.
         if (hadTheme) {
-            DropOverlay(4);
+            DropRunOverlay(run, OverlayVantrelBarriers);
             UpdateViews(run);
-            MarkChanged();
+            MarkChanged(true);
         }
         return;
     }
@@ -593,7 +569,7 @@ void VantrelPageRules::OnCommand(int command) {
         UpdateMenus();
         ExchangeOut();
         OnCommand(CmdEditRosAdjust);
-        MarkChanged();
+        MarkChanged(true);
         return;
     }
     case CmdEditRosAdjust: {
@@ -608,7 +584,7 @@ void VantrelPageRules::OnCommand(int command) {
             rosAdjustFile = result.filePath;
             UpdateMenus();
             ExchangeOut();
-            MarkChanged();
+            MarkChanged(true);
         }
         return;
     }
@@ -616,7 +592,7 @@ void VantrelPageRules::OnCommand(int command) {
         rosAdjustFile.clear();
         UpdateMenus();
         ExchangeOut();
-        MarkChanged();
+        MarkChanged(true);
         return;
     default:
         return;
@@ -624,5 +600,5 @@ void VantrelPageRules::OnCommand(int command) {
     UpdateMenus();
     ExchangeOut();
     UpdateViews(run);
-    MarkChanged();
+    MarkChanged(true);
 }

@@ -7,25 +7,15 @@
 #include "Quenlor6/runsetup/MttPageRules.h"
 #include "Quenlor6/runsetup/PageWindow.h"
 #include "Quenlor6/runsetup/RunSetupHooks.h"
+#include "Quenlor6/runsetup/VantrelRunSheetRules.h"
 #include "Quenlor6/weather/BurnPeriod.h"
 #include "platform/core/OleDateTime.h"
 
 #include <array>
-#include <functional>
 #include <string>
 #include <vector>
 
 class CRun;
-
-// What the fire-growth pages ask of their sheet; an empty entry does nothing.
-struct VantrelSheetCalls {
-    // The sheet's outputs-out-of-date flag set.
-    std::function<void()> setOutputsOutOfDate;
-    // The Launch button enabled or disabled by the sheet's ready test.
-    std::function<void()> updateLaunch;
-    // The Launch button shown (a page became active).
-    std::function<void()> showLaunch;
-};
 
 // ---- Weather Stream and Burn Periods
 
@@ -69,23 +59,19 @@ BpRow FormatBpRow(const BurnPeriod& period);
 // first bad period; no periods fail without a message.
 bool CheckBurnPeriods(const std::vector<BurnPeriod>& periods, std::string& message);
 
-// The pickers' side of the page window.
-class BpPageWindow : public PageWindow {
+// The pickers and the grid of the page window.
+class BpPageWindow {
 public:
+    virtual ~BpPageWindow() = default;
     // The date picker's year, month and day and the time picker's hour and minute.
     virtual platform::OleDateTime ReadPickers() = 0;
     // The grid's row-heading width, column widths and font height.
     virtual void ReadGridLayout(BpGridLayout& layout) = 0;
 };
 
-class VantrelWxBpPageRules {
+class VantrelWxBpPageRules : public VantrelSheetPageRules {
 public:
     VantrelWxBpPageRules();
-
-    void SetRun(CRun* runToEdit) { run = runToEdit; }
-    void SetSheet(const VantrelSheetCalls* calls) { sheet = calls; }
-    void AttachWindow(BpPageWindow* pageWindow) { window = pageWindow; }
-    bool HasWindow() const { return window != nullptr; }
 
     // Page values.
     std::string weatherStreamFile;
@@ -105,11 +91,18 @@ public:
     } enabling;
     std::string rangeText;
 
-    bool IsChanged() const { return changed; }
-    bool IsModified() const { return modified; }
-
     // OnInitDialog: values from the run, the stream read for its period.
-    void InitPage();
+    void LoadFromRun() override;
+    void StoreToRun() override;
+    bool IsPageReady() override;
+    // Apply and Launch: the burn-period check (on the run's periods while the page was never
+    // shown); an empty grid is left to the ready test.
+    bool CheckBeforeStore() override;
+    std::string GetWeatherStreamFile() const override;
+    platform::OleDateTime GetConditioningStart() const override;
+    // OK and Cancel: the grid's layout kept for the next sheet (nothing without a window).
+    void SaveGridLayout() override;
+
     // Either picker changed.
     void OnConditioningChange();
     void OnAddBurnPeriod();
@@ -118,24 +111,15 @@ public:
     void OnCellEdited(int row, int col, const std::string& text, bool fromList);
     void OnCommand(int command);
 
-    bool IsPageReady() const;
-    void StoreToRun();
-    // The grid's burn periods checked; false (message shown) when one is bad.
-    bool CheckBurnPeriods();
     std::vector<BurnPeriod> GetBurnPeriods() const;
-    // OK and Cancel: the grid's layout kept for the next sheet (nothing without a window).
-    void SaveGridLayout();
 
     void RefreshEnabling();
     void RefreshRangeText();
 
 private:
-    void ExchangeOut() {
-        if (window)
-            window->ExchangeOut();
-    }
+    // The page's window seen as its pickers and grid.
+    BpPageWindow* Window() const { return dynamic_cast<BpPageWindow*>(window); }
     void TakePickers();
-    void MarkChanged();
     void ApplyPickerRange(bool resetStart);
     void AdjustConditioningStart();
     void SetRows(const std::vector<BurnPeriod>& periods);
@@ -143,12 +127,6 @@ private:
     void EditWxs();
     void CreateWxs();
     bool TakeEditedStream(const StreamEditorResult& result);
-
-    CRun* run = nullptr;
-    const VantrelSheetCalls* sheet = nullptr;
-    BpPageWindow* window = nullptr;
-    bool changed = false;
-    bool modified = false;
 };
 
 // ---- Model Settings
@@ -175,10 +153,8 @@ struct VantrelSpinRanges {
     static VantrelSpinRanges ForCellSize(double cellSize);
 };
 
-class VantrelPageRules : public MttPageBase {
+class VantrelPageRules : public VantrelSheetPageRules {
 public:
-    void SetSheetCalls(const VantrelSheetCalls* calls) { sheetCalls = calls; }
-
     int fillBarriers = 1;
     std::string ignitionFile, barrierFile, rosAdjustFile;
     int perimeterResolution = 30, distanceResolution = 30, timeStep = 30;
@@ -195,21 +171,20 @@ public:
         bool editRosAdjust = false, clearRosAdjust = false;
     } enabling;
 
-    void InitPage(); // OnInitDialog
-    void OnSetActive();
-    bool IsPageReady() const;
-    void StoreToRun();
+    // OnInitDialog: the spin ranges from the landscape, the values from the run.
+    void LoadFromRun() override;
+    // Leaves the run's output-state flags alone.
+    void StoreToRun() override;
+    bool IsPageReady() override;
+    void OnSetActive() override;
 
     // A typed value or a check box: changed flag and modified state only.
-    void OnLightChange();
-    // A spin step (not the time step's edit), the foliar moisture or the crown fire method.
-    void OnFullChange();
+    void OnLightChange() { MarkLight(); }
+    // A spin step (not the distance resolution's), the foliar moisture or the crown fire method.
+    void OnFullChange() { MarkChanged(true); }
     void OnCommand(int command);
     void UpdateMenus();
 
 private:
-    void MarkChanged();
-    void LoadFromRun();
-
-    const VantrelSheetCalls* sheetCalls = nullptr;
+    void LoadValues();
 };

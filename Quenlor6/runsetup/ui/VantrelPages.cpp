@@ -154,31 +154,16 @@ void BpCUG::OnTabbing(wxGridEvent& event) {
 
 // ---- Weather Stream and Burn Periods
 
-CVantrelWxBpPage::CVantrelWxBpPage(wxWindow* parent, VantrelWxBpPageRules& pageRules,
-                                   std::function<void()> afterEditCall)
-    : wxPanel(parent, wxID_ANY), rules(pageRules), afterEdit(std::move(afterEditCall)) {}
+CVantrelWxBpPage::CVantrelWxBpPage(wxWindow* parent, RunSheetFrame* owner, VantrelWxBpPageRules& pageRules)
+    : RunSheetPageWindow(parent, owner), rules(pageRules) {}
 
 CVantrelWxBpPage::~CVantrelWxBpPage() {
     rules.AttachWindow(nullptr);
-}
-
-void CVantrelWxBpPage::EnsureCreated() {
-    if (created)
-        return;
-    created = true;
-    filling = true;
-    Build();
-    rules.AttachWindow(this);
-    grid->SetInitialWidths();
-    rules.InitPage();
-    // The layout the last sheet left.
-    if (GetBpGridLayout().saved)
-        grid->ApplyLayout(GetBpGridLayout());
-    filling = false;
-    Layout();
+    DestroyChildren();
 }
 
 void CVantrelWxBpPage::Build() {
+    filling = true;
     auto* top = new wxBoxSizer(wxVERTICAL);
 
     auto* streamRow = new wxBoxSizer(wxHORIZONTAL);
@@ -222,40 +207,49 @@ void CVantrelWxBpPage::Build() {
     Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
         grid->DisableCellEditControl();
         rules.OnCommand(event.GetId());
-        AfterEdit();
+        PageEdited();
     });
     auto pickerChanged = [this] {
         if (filling)
             return;
         rules.OnConditioningChange();
-        AfterEdit();
+        PageEdited();
     };
     datePicker->Bind(wxEVT_DATE_CHANGED, [pickerChanged](wxDateEvent&) { pickerChanged(); });
     timePicker->Bind(wxEVT_TIME_CHANGED, [pickerChanged](wxDateEvent&) { pickerChanged(); });
     addButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         grid->DisableCellEditControl();
         rules.OnAddBurnPeriod();
-        AfterEdit();
+        PageEdited();
     });
     deleteButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         grid->DisableCellEditControl();
         rules.OnDeleteBurnPeriod();
-        AfterEdit();
+        PageEdited();
     });
     grid->onCellEdited = [this](int row, int col, const std::string& text, bool fromList) {
         rules.OnCellEdited(row, col, text, fromList);
-        AfterEdit();
+        PageEdited();
     };
     grid->onCurrentRow = [this](int row) { rules.currentRow = row; };
+
+    rules.AttachWindow(this);
+    grid->SetInitialWidths();
+    rules.LoadFromRun();
+    // The layout the last sheet left.
+    if (GetBpGridLayout().saved)
+        grid->ApplyLayout(GetBpGridLayout());
+    filling = false;
 }
 
-void CVantrelWxBpPage::AfterEdit() {
-    if (afterEdit)
-        afterEdit();
+bool CVantrelWxBpPage::ExchangeIn() {
+    if (grid && grid->IsCellEditControlEnabled())
+        grid->DisableCellEditControl();
+    return true;
 }
 
 void CVantrelWxBpPage::ExchangeOut() {
-    if (!created)
+    if (!grid)
         return;
     const bool wasFilling = filling;
     filling = true;
@@ -288,8 +282,8 @@ void CVantrelWxBpPage::ReadGridLayout(BpGridLayout& layout) {
 
 // ---- Model Settings
 
-CVantrelPage::CVantrelPage(wxWindow* parent, VantrelPageRules& pageRules, std::function<void()> afterEditCall)
-    : wxPanel(parent, wxID_ANY), rules(pageRules), afterEdit(std::move(afterEditCall)) {}
+CVantrelPage::CVantrelPage(wxWindow* parent, RunSheetFrame* owner, VantrelPageRules& pageRules)
+    : RunSheetPageWindow(parent, owner), rules(pageRules) {}
 
 CVantrelPage::~CVantrelPage() {
     rules.AttachWindow(nullptr);
@@ -297,25 +291,8 @@ CVantrelPage::~CVantrelPage() {
     DestroyChildren();
 }
 
-void CVantrelPage::EnsureCreated() {
-    if (created)
-        return;
-    created = true;
-    filling = true;
-    Build();
-    rules.AttachWindow(this);
-    rules.InitPage();
-    filling = false;
-    Layout();
-}
-
-void CVantrelPage::OnSetActive() {
-    EnsureCreated();
-    rules.OnSetActive();
-    AfterEdit();
-}
-
 void CVantrelPage::Build() {
+    filling = true;
     auto* top = new wxBoxSizer(wxVERTICAL);
 
     auto* files = new wxStaticBoxSizer(wxVERTICAL, this, "Files");
@@ -412,7 +389,7 @@ void CVantrelPage::Build() {
     };
     Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
         rules.OnCommand(event.GetId());
-        AfterEdit();
+        PageEdited();
     });
 
     // Typing gives the light mark; stepping a spin the full one (the distance spin only through
@@ -421,13 +398,13 @@ void CVantrelPage::Build() {
         if (filling)
             return;
         rules.OnLightChange();
-        AfterEdit();
+        PageEdited();
     };
     auto full = [this] {
         if (filling)
             return;
         rules.OnFullChange();
-        AfterEdit();
+        PageEdited();
     };
     for (wxTextCtrl* edit : {perimeterResolution->edit, distanceResolution->edit, timeStep->edit,
                              spotProbability, spotDelay->edit, spotDistance->edit, spotGrid->edit})
@@ -445,6 +422,10 @@ void CVantrelPage::Build() {
         rules.crownFireMethod = crownMethod->GetSelection();
         full();
     });
+
+    rules.AttachWindow(this);
+    rules.LoadFromRun();
+    filling = false;
 }
 
 void CVantrelPage::ApplyRanges() {
@@ -458,13 +439,8 @@ void CVantrelPage::ApplyRanges() {
     foliarMoisture->SetRange(r.foliarMin, r.foliarMax);
 }
 
-void CVantrelPage::AfterEdit() {
-    if (afterEdit)
-        afterEdit();
-}
-
 bool CVantrelPage::ExchangeIn() {
-    if (!created)
+    if (!crownMethod)
         return true;
     const VantrelSpinRanges& r = rules.ranges;
     if (!ExchangeInt(perimeterResolution->edit, rules.perimeterResolution, r.resolutionMin,
@@ -485,7 +461,7 @@ bool CVantrelPage::ExchangeIn() {
 }
 
 void CVantrelPage::ExchangeOut() {
-    if (!created)
+    if (!crownMethod)
         return;
     const bool wasFilling = filling;
     filling = true;

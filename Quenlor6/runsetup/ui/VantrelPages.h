@@ -5,12 +5,12 @@
 
 #include "Quenlor6/runsetup/VantrelPageRules.h"
 #include "Quenlor6/runsetup/ui/RunSetupWidgets.h"
+#include "Quenlor6/runsetup/ui/RunSheetFrame.h"
 
 #include <functional>
 #include <memory>
 
 #include <wx/grid.h>
-#include <wx/panel.h>
 
 class CNumSpinCtrl;
 class wxCheckBox;
@@ -44,15 +44,13 @@ private:
     bool showing = false;
 };
 
-class CVantrelWxBpPage : public wxPanel, public BpPageWindow {
+class CVantrelWxBpPage : public RunSheetPageWindow, public BpPageWindow {
 public:
-    // afterEdit runs after every change the page makes (the sheet refreshes its buttons).
-    CVantrelWxBpPage(wxWindow* parent, VantrelWxBpPageRules& rules, std::function<void()> afterEdit);
+    CVantrelWxBpPage(wxWindow* parent, RunSheetFrame* frame, VantrelWxBpPageRules& rules);
     ~CVantrelWxBpPage() override;
 
-    bool IsCreated() const { return created; }
-    void EnsureCreated();
-    bool ExchangeIn() override { return true; }
+    // An edit still open in the grid is finished first.
+    bool ExchangeIn() override;
     void ExchangeOut() override;
     platform::OleDateTime ReadPickers() override;
     void ReadGridLayout(BpGridLayout& layout) override;
@@ -67,23 +65,18 @@ public:
     MenuButton* wxsButton = nullptr;        // 1476
     wxStaticText* rangeText = nullptr;      // 1495
 
-private:
-    void Build();
-    void AfterEdit();
+protected:
+    void Build() override;
 
-    std::function<void()> afterEdit;
-    bool created = false;
+private:
     bool filling = false;
 };
 
-class CVantrelPage : public wxPanel, public PageWindow {
+class CVantrelPage : public RunSheetPageWindow {
 public:
-    CVantrelPage(wxWindow* parent, VantrelPageRules& rules, std::function<void()> afterEdit);
+    CVantrelPage(wxWindow* parent, RunSheetFrame* frame, VantrelPageRules& rules);
     ~CVantrelPage() override;
 
-    bool IsCreated() const { return created; }
-    void EnsureCreated();
-    void OnSetActive();
     bool ExchangeIn() override;
     void ExchangeOut() override;
 
@@ -102,12 +95,11 @@ public:
     std::unique_ptr<CNumSpinCtrl> spotSpinner; // 1239
     wxChoice* crownMethod = nullptr;           // 1380
 
-private:
-    void Build();
-    void ApplyRanges();
-    void AfterEdit();
+protected:
+    void Build() override;
 
-    std::function<void()> afterEdit;
-    bool created = false;
+private:
+    void ApplyRanges();
+
     bool filling = false;
 };

@@ -6,6 +6,7 @@
 #include "Quenlor6/document/WorkArea.h"
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/runsetup/RunSetupHooks.h"
+#include "Quenlor6/runsetup/VantrelRunSheetRules.h"
 #include "Quenlor6/themes/VectorTheme.h"
 #include "RunSetupTestSupport.h"
 
@@ -19,7 +20,7 @@ using platform::OleDateTime;
 namespace {
 
 // The pickers show what the rules last put out.
-class PickerWindow : public BpPageWindow {
+class PickerWindow : public PageWindow, public BpPageWindow {
 public:
     explicit PickerWindow(VantrelWxBpPageRules& pageRules) : rules(pageRules) {}
     bool ExchangeIn() override { return true; }
@@ -44,9 +45,6 @@ class VantrelPageTest : public RunSetupTest {
 protected:
     VantrelPageTest() {
         saved = GetRunSetupHooks();
-        calls.setOutputsOutOfDate = [this] { ++outOfDate; };
-        calls.updateLaunch = [this] { ++launchUpdates; };
-        calls.showLaunch = [this] { ++launchShows; };
         area.West = 1000;
         area.East = 4000;
         area.South = 2000;
@@ -55,12 +53,17 @@ protected:
         run.isVantrelRun = true;
         run.analysisArea = &area;
         run.document = &document;
-        bp.SetRun(&run);
-        bp.SetSheet(&calls);
-        bp.AttachWindow(&pickers);
-        model.SetRun(&run);
-        model.SetSheetCalls(&calls);
-        model.AttachWindow(&nullWindow);
+        auto bpRules = std::make_unique<VantrelWxBpPageRules>();
+        bp = bpRules.get();
+        sheet.SetPage(VantrelSheetPage::WeatherStream, std::move(bpRules));
+        auto modelRules = std::make_unique<VantrelPageRules>();
+        model = modelRules.get();
+        sheet.SetPage(VantrelSheetPage::ModelSettings, std::move(modelRules));
+        sheet.SetRun(&run);
+        sheet.InitSheet();
+        pickers = std::make_unique<PickerWindow>(*bp);
+        bp->AttachWindow(pickers.get());
+        model->AttachWindow(&nullWindow);
     }
     ~VantrelPageTest() override {
         GetRunSetupHooks() = saved;
@@ -87,14 +90,15 @@ protected:
         return path;
     }
 
+    int OutOfDate() const { return sheet.IsOutputsOutOfDate(); }
+
     RunSetupHooks saved;
-    VantrelSheetCalls calls;
-    int outOfDate = 0, launchUpdates = 0, launchShows = 0;
     CQNL4Doc document;
     CQuenlor2WorkArea area;
-    VantrelWxBpPageRules bp;
-    PickerWindow pickers{bp};
-    VantrelPageRules model;
+    VantrelRunSheetRules sheet;
+    VantrelWxBpPageRules* bp = nullptr;
+    VantrelPageRules* model = nullptr;
+    std::unique_ptr<PickerWindow> pickers;
     NullWindow nullWindow;
 };
 
@@ -147,9 +151,9 @@ TEST(BurnPeriodCheck, MessagesOfTheFirstBadPeriod) {
 TEST_F(VantrelPageTest, AddFollowsTheCurrentRowInALeapYear) {
     ui->paths.push_back(Write("s.wxs", StreamText(Hourly(2026, 7, 15, 0, 0, 48))));
     GetRunSetupHooks().editWeatherStream = [](StreamEditorRequest&) { return StreamEditorResult{}; };
-    bp.InitPage();
-    bp.OnCommand(CmdOpenWxs);
-    ASSERT_TRUE(bp.enabling.burnControls);
+    bp->LoadFromRun();
+    bp->OnCommand(CmdOpenWxs);
+    ASSERT_TRUE(bp->enabling.burnControls);
 
     struct Case {
         BpRow current;
@@ -162,31 +166,31 @@ TEST_F(VantrelPageTest, AddFollowsTheCurrentRowInALeapYear) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.current[0] + "/" + c.current[1]);
-        bp.rows = {{"7", "1", "0", "24"}, c.current, {"7", "20", "0", "24"}};
-        bp.currentRow = 1;
-        bp.OnAddBurnPeriod();
-        ASSERT_EQ(4u, bp.rows.size());
-        EXPECT_EQ(c.added, Rows(bp)[2]) << "inserted just below the current row";
-        EXPECT_EQ(2, bp.currentRow);
+        bp->rows = {{"7", "1", "0", "24"}, c.current, {"7", "20", "0", "24"}};
+        bp->currentRow = 1;
+        bp->OnAddBurnPeriod();
+        ASSERT_EQ(4u, bp->rows.size());
+        EXPECT_EQ(c.added, Rows(*bp)[2]) << "inserted just below the current row";
+        EXPECT_EQ(2, bp->currentRow);
     }
 
     // An empty grid starts on the conditioning start's day, or on 1 January without one.
-    bp.rows.clear();
-    bp.currentRow = -1;
-    bp.conditioningStart = OleDateTime(2026, 7, 15, 13, 0, 0);
-    bp.OnAddBurnPeriod();
-    EXPECT_EQ((std::vector<BurnPeriod>{{7, 15, 0, 24}}), Rows(bp));
-    bp.rows.clear();
-    bp.conditioningStart = OleDateTime::MakeInvalid();
-    pickers.shown = bp.conditioningStart;
-    bp.OnAddBurnPeriod();
-    EXPECT_EQ((std::vector<BurnPeriod>{{1, 1, 0, 24}}), Rows(bp));
+    bp->rows.clear();
+    bp->currentRow = -1;
+    bp->conditioningStart = OleDateTime(2026, 7, 15, 13, 0, 0);
+    bp->OnAddBurnPeriod();
+    EXPECT_EQ((std::vector<BurnPeriod>{{7, 15, 0, 24}}), Rows(*bp));
+    bp->rows.clear();
+    bp->conditioningStart = OleDateTime::MakeInvalid();
+    pickers->shown = bp->conditioningStart;
+    bp->OnAddBurnPeriod();
+    EXPECT_EQ((std::vector<BurnPeriod>{{1, 1, 0, 24}}), Rows(*bp));
 
-    bp.OnDeleteBurnPeriod();
-    EXPECT_TRUE(bp.rows.empty());
-    EXPECT_EQ(-1, bp.currentRow);
-    EXPECT_GT(outOfDate, 0);
-    EXPECT_TRUE(bp.IsModified());
+    bp->OnDeleteBurnPeriod();
+    EXPECT_TRUE(bp->rows.empty());
+    EXPECT_EQ(-1, bp->currentRow);
+    EXPECT_EQ(1, OutOfDate());
+    EXPECT_TRUE(bp->IsModified());
 }
 
 TEST_F(VantrelPageTest, OpeningAStreamSetsThePickersAndOpensTheEditorInBurnMode) {
@@ -196,20 +200,20 @@ TEST_F(VantrelPageTest, OpeningAStreamSetsThePickersAndOpensTheEditorInBurnMode)
         requests.push_back(request);
         return answer;
     };
-    bp.InitPage();
-    EXPECT_EQ(BpNoStreamText, bp.rangeText);
-    EXPECT_FALSE(bp.enabling.burnControls);
+    bp->LoadFromRun();
+    EXPECT_EQ(BpNoStreamText, bp->rangeText);
+    EXPECT_FALSE(bp->enabling.burnControls);
 
     // One record: first and last are equal, the date picker is off, the start keeps only an hour.
     const std::string single = Write("one.wxs", StreamText(Hourly(2026, 7, 15, 10, 0, 1)));
     ui->paths.push_back(single);
-    bp.OnCommand(CmdOpenWxs);
-    EXPECT_TRUE(bp.enabling.burnControls);
-    EXPECT_FALSE(bp.enabling.datePicker);
-    EXPECT_EQ(1899, bp.conditioningStart.GetYear());
-    EXPECT_EQ(12, bp.conditioningStart.GetMonth());
-    EXPECT_EQ(30, bp.conditioningStart.GetDay());
-    EXPECT_EQ(OleDateTime::GetCurrentTime().GetHour(), bp.conditioningStart.GetHour());
+    bp->OnCommand(CmdOpenWxs);
+    EXPECT_TRUE(bp->enabling.burnControls);
+    EXPECT_FALSE(bp->enabling.datePicker);
+    EXPECT_EQ(1899, bp->conditioningStart.GetYear());
+    EXPECT_EQ(12, bp->conditioningStart.GetMonth());
+    EXPECT_EQ(30, bp->conditioningStart.GetDay());
+    EXPECT_EQ(OleDateTime::GetCurrentTime().GetHour(), bp->conditioningStart.GetHour());
     ASSERT_EQ(1u, requests.size());
     EXPECT_TRUE(requests[0].burnMode);
     EXPECT_EQ(single, requests[0].filePath);
@@ -217,14 +221,14 @@ TEST_F(VantrelPageTest, OpeningAStreamSetsThePickersAndOpensTheEditorInBurnMode)
     // Two days: the date picker runs from the first record to the last.
     const std::string two = Write("two.wxs", StreamText(Hourly(2026, 7, 15, 6, 0, 48), false));
     ui->paths.push_back(two);
-    bp.OnCommand(CmdOpenWxs);
+    bp->OnCommand(CmdOpenWxs);
     EXPECT_EQ(std::vector<std::string>{"Warning!: No elevation field in WXS file."}, ui->Messages());
-    EXPECT_TRUE(bp.enabling.datePicker);
-    EXPECT_EQ(OleDateTime(2026, 7, 15, 6, 0, 0), bp.enabling.rangeFirst);
-    EXPECT_EQ(OleDateTime(2026, 7, 17, 5, 0, 0), bp.enabling.rangeLast);
-    EXPECT_EQ(OleDateTime(2026, 7, 15, 6, 0, 0), bp.conditioningStart);
-    EXPECT_EQ("Burn Periods must be between 07/15/2026:0600 and 07/17/2026:0500", bp.rangeText);
-    EXPECT_EQ(two, bp.weatherStreamFile);
+    EXPECT_TRUE(bp->enabling.datePicker);
+    EXPECT_EQ(OleDateTime(2026, 7, 15, 6, 0, 0), bp->enabling.rangeFirst);
+    EXPECT_EQ(OleDateTime(2026, 7, 17, 5, 0, 0), bp->enabling.rangeLast);
+    EXPECT_EQ(OleDateTime(2026, 7, 15, 6, 0, 0), bp->conditioningStart);
+    EXPECT_EQ("Burn Periods must be between 07/15/2026:0600 and 07/17/2026:0500", bp->rangeText);
+    EXPECT_EQ(two, bp->weatherStreamFile);
 
     // What the editor saves comes back: its file, its start and its burn periods.
     answer.ok = true;
@@ -232,45 +236,45 @@ TEST_F(VantrelPageTest, OpeningAStreamSetsThePickersAndOpensTheEditorInBurnMode)
     answer.filePath = two;
     answer.conditioningStart = OleDateTime(2026, 7, 15, 9, 0, 0);
     answer.burnPeriods = {{7, 16, 10, 20}};
-    bp.rows = {{"7", "15", "11", "19"}};
-    bp.OnCommand(CmdEditWxs);
+    bp->rows = {{"7", "15", "11", "19"}};
+    bp->OnCommand(CmdEditWxs);
     ASSERT_EQ(3u, requests.size());
     EXPECT_EQ((std::vector<BurnPeriod>{{7, 15, 11, 19}}), requests[2].burnPeriods);
-    EXPECT_EQ((std::vector<BurnPeriod>{{7, 16, 10, 20}}), Rows(bp));
-    EXPECT_EQ(OleDateTime(2026, 7, 15, 9, 0, 0), bp.conditioningStart);
+    EXPECT_EQ((std::vector<BurnPeriod>{{7, 16, 10, 20}}), Rows(*bp));
+    EXPECT_EQ(OleDateTime(2026, 7, 15, 9, 0, 0), bp->conditioningStart);
 
     // A stream with records that fails validation is loaded only when the user says so.
     const std::string broken = Write("broken.wxs", StreamText({{2026, 7, 15, 1000}, {2026, 7, 14, 1000}}));
     ui->Clear();
     ui->paths.push_back(broken);
     ui->messageAnswers.push_back(platform::MsgResult::No);
-    bp.OnCommand(CmdOpenWxs);
+    bp->OnCommand(CmdOpenWxs);
     ASSERT_EQ(1u, ui->Messages().size());
     EXPECT_NE(std::string::npos,
               ui->Messages()[0].find(std::string(BpMustBeFixedText) + "\n\nLoad WXS file anyway?"));
-    EXPECT_EQ(two, bp.weatherStreamFile);
+    EXPECT_EQ(two, bp->weatherStreamFile);
 }
 
 TEST_F(VantrelPageTest, InitShowsTheRunsPeriodsOnlyWithItsStream) {
     run.vantrel.burnPeriods = {{7, 15, 10, 20}, {7, 16, 10, 20}};
     run.inputs.conditioningStart = OleDateTime(2026, 7, 15, 3, 30, 0);
-    bp.InitPage();
-    EXPECT_TRUE(bp.rows.empty()) << "no stream, no periods";
+    bp->LoadFromRun();
+    EXPECT_TRUE(bp->rows.empty()) << "no stream, no periods";
 
     // A start on the first record's day before its hour moves to that hour.
     run.inputs.weatherStreamFile = Write("s.wxs", StreamText(Hourly(2026, 7, 15, 6, 30, 30)));
-    bp.InitPage();
-    EXPECT_EQ(run.vantrel.burnPeriods, Rows(bp));
-    EXPECT_EQ(OleDateTime(2026, 7, 15, 6, 0, 0), bp.conditioningStart);
+    bp->LoadFromRun();
+    EXPECT_EQ(run.vantrel.burnPeriods, Rows(*bp));
+    EXPECT_EQ(OleDateTime(2026, 7, 15, 6, 0, 0), bp->conditioningStart);
     run.inputs.conditioningStart = OleDateTime(2026, 7, 15, 6, 10, 0);
-    bp.InitPage();
-    EXPECT_EQ(OleDateTime(2026, 7, 15, 6, 30, 0), bp.conditioningStart);
-    EXPECT_EQ(OleDateTime(2026, 7, 15, 6, 30, 0), pickers.shown);
-    EXPECT_FALSE(bp.IsModified());
+    bp->LoadFromRun();
+    EXPECT_EQ(OleDateTime(2026, 7, 15, 6, 30, 0), bp->conditioningStart);
+    EXPECT_EQ(OleDateTime(2026, 7, 15, 6, 30, 0), pickers->shown);
+    EXPECT_FALSE(bp->IsModified());
     EXPECT_TRUE(ui->Messages().empty());
 
     run.inputs.weatherStreamFile = Write("bad.wxs", StreamText({{2026, 7, 15, 1000}, {2026, 7, 14, 1000}}));
-    bp.InitPage();
+    bp->LoadFromRun();
     ASSERT_EQ(1u, ui->Messages().size());
     EXPECT_NE(std::string::npos, ui->Messages()[0].find(BpMustBeFixedText));
 }
@@ -281,33 +285,35 @@ TEST_F(VantrelPageTest, StoreParsesCellsAndTakesTheStreamsEnd) {
     run.vantrel.burnPeriods = {{7, 15, 10, 20}};
     run.inputs.conditioningEnd = OleDateTime::MakeInvalid();
     run.mttOutputsCurrent = true;
-    bp.InitPage();
-    EXPECT_FALSE(bp.IsPageReady()) << "the run has no conditioning end yet";
-    bp.OnCellEdited(0, BpColStart, "10", false);
-    EXPECT_FALSE(bp.IsModified()) << "the same value";
-    bp.OnCellEdited(0, BpColStart, "abc", false);
-    bp.OnCellEdited(0, BpColDay, "16 ", false);
-    EXPECT_TRUE(bp.IsModified());
-    bp.StoreToRun();
+    bp->LoadFromRun();
+    EXPECT_FALSE(bp->IsPageReady()) << "the run has no conditioning end yet";
+    bp->OnCellEdited(0, BpColStart, "10", false);
+    EXPECT_FALSE(bp->IsModified()) << "the same value";
+    bp->OnCellEdited(0, BpColStart, "abc", false);
+    bp->OnCellEdited(0, BpColDay, "16 ", false);
+    EXPECT_TRUE(bp->IsModified());
+    bp->StoreToRun();
     EXPECT_EQ((std::vector<BurnPeriod>{{7, 16, 0, 20}}), run.vantrel.burnPeriods);
     EXPECT_EQ(OleDateTime(2026, 7, 15, 23, 0, 0), run.inputs.conditioningEnd);
     EXPECT_EQ(OleDateTime(2026, 7, 15, 2, 0, 0), run.inputs.conditioningStart);
     EXPECT_TRUE(run.inputs.useWeatherStream);
     EXPECT_FALSE(run.mttOutputsCurrent);
-    EXPECT_FALSE(bp.IsModified());
-    EXPECT_TRUE(bp.IsPageReady());
+    EXPECT_FALSE(bp->IsModified());
+    EXPECT_TRUE(bp->IsPageReady());
 
     // A list pick marks the page whatever the value.
-    bp.OnCellEdited(0, BpColEnd, "20", true);
-    EXPECT_TRUE(bp.IsChanged());
-    bp.rows.clear();
-    bp.StoreToRun();
+    bp->OnCellEdited(0, BpColEnd, "20", true);
+    EXPECT_TRUE(bp->IsChanged());
+    bp->rows.clear();
+    bp->StoreToRun();
     EXPECT_TRUE(run.vantrel.burnPeriods.empty());
-    EXPECT_FALSE(bp.IsPageReady());
+    EXPECT_FALSE(bp->IsPageReady());
 
-    bp.rows = {{"7", "15", "10", "20"}, {"7", "15", "8", "9"}};
-    EXPECT_FALSE(bp.CheckBurnPeriods());
+    bp->rows = {{"7", "15", "10", "20"}, {"7", "15", "8", "9"}};
+    EXPECT_FALSE(bp->CheckBeforeStore());
     EXPECT_EQ(std::vector<std::string>{"Error, burn period 2 is earlier than burn period 1"}, ui->Messages());
+    bp->rows.clear();
+    EXPECT_TRUE(bp->CheckBeforeStore()) << "no periods are left to the ready test";
 }
 
 TEST_F(VantrelPageTest, SpinRangesFollowTheCellSize) {
@@ -337,16 +343,16 @@ TEST_F(VantrelPageTest, SpinRangesFollowTheCellSize) {
     run.vantrel.timeStep = 0;
     run.outputs.crownFireMethod = 1;
     run.inputs.foliarMoisture = 120;
-    model.InitPage();
-    EXPECT_EQ(3, model.ranges.resolutionMin);
-    EXPECT_EQ(300, model.ranges.spotGridMax);
-    EXPECT_EQ(5, model.timeStep) << "the step never goes below five minutes";
-    EXPECT_EQ(1, model.crownFireMethod);
-    EXPECT_EQ(120, model.foliarMoisture);
-    model.timeStep = 2;
-    model.spotProbability = 0.125;
-    model.crownFireMethod = 0;
-    model.StoreToRun();
+    model->LoadFromRun();
+    EXPECT_EQ(3, model->ranges.resolutionMin);
+    EXPECT_EQ(300, model->ranges.spotGridMax);
+    EXPECT_EQ(5, model->timeStep) << "the step never goes below five minutes";
+    EXPECT_EQ(1, model->crownFireMethod);
+    EXPECT_EQ(120, model->foliarMoisture);
+    model->timeStep = 2;
+    model->spotProbability = 0.125;
+    model->crownFireMethod = 0;
+    model->StoreToRun();
     EXPECT_EQ(5.0, run.vantrel.timeStep);
     EXPECT_EQ(0.125, run.vantrel.spotProbability);
     EXPECT_EQ(0, run.outputs.crownFireMethod);
@@ -354,59 +360,59 @@ TEST_F(VantrelPageTest, SpinRangesFollowTheCellSize) {
 }
 
 TEST_F(VantrelPageTest, LightAndFullMarks) {
-    model.InitPage();
-    model.OnLightChange();
-    EXPECT_TRUE(model.IsModified());
-    EXPECT_EQ(0, outOfDate);
-    EXPECT_EQ(0, launchUpdates);
-    model.OnFullChange();
-    EXPECT_EQ(1, outOfDate);
-    EXPECT_EQ(1, launchUpdates);
-    model.OnSetActive();
-    EXPECT_EQ(1, launchShows);
+    model->LoadFromRun();
+    model->OnLightChange();
+    EXPECT_TRUE(model->IsModified());
+    EXPECT_EQ(0, OutOfDate());
+    model->OnFullChange();
+    EXPECT_EQ(1, OutOfDate());
+    sheet.ShowLaunch(false);
+    model->OnSetActive();
+    EXPECT_TRUE(sheet.GetLaunchButton().shown);
 
     // Clearing barriers that were never loaded leaves the sheet alone.
-    model.OnCommand(CmdClearBarrierFile);
-    EXPECT_EQ(1, outOfDate);
+    sheet.InitSheet();
+    model->OnCommand(CmdClearBarrierFile);
+    EXPECT_EQ(0, OutOfDate());
 }
 
 TEST_F(VantrelPageTest, OverlaysNeedTheAreaAndStayWithTheRun) {
-    model.InitPage();
+    model->LoadFromRun();
     const std::string outside = WritePoints("outside.shp", 100, 100);
     const std::string inside = WritePoints("inside.shp", 2000, 3000);
     ui->paths.push_back(outside);
-    model.OnCommand(CmdOpenIgnitionFile);
+    model->OnCommand(CmdOpenIgnitionFile);
     EXPECT_EQ(std::vector<std::string>{IgnitionOverlapText}, ui->Messages());
-    EXPECT_TRUE(model.ignitionFile.empty());
+    EXPECT_TRUE(model->ignitionFile.empty());
     EXPECT_FALSE(run.vantrelIgnitionsTheme);
 
     ui->paths.push_back(inside);
-    model.OnCommand(CmdOpenIgnitionFile);
+    model->OnCommand(CmdOpenIgnitionFile);
     ASSERT_TRUE(run.vantrelIgnitionsTheme);
     EXPECT_EQ("Vantrel Ignitions", run.vantrelIgnitionsTheme->Name);
     EXPECT_EQ(inside, run.vantrel.ignitionFile) << "the run keeps the file its overlay shows";
-    EXPECT_TRUE(model.enabling.clearIgnition);
-    EXPECT_FALSE(model.IsPageReady()) << "no crown fire method";
-    model.crownFireMethod = 0;
-    EXPECT_TRUE(model.IsPageReady());
+    EXPECT_TRUE(model->enabling.clearIgnition);
+    EXPECT_FALSE(model->IsPageReady()) << "no crown fire method";
+    model->crownFireMethod = 0;
+    EXPECT_TRUE(model->IsPageReady());
 
     ui->paths.push_back(outside);
-    model.OnCommand(CmdOpenBarrierFile);
+    model->OnCommand(CmdOpenBarrierFile);
     EXPECT_EQ(BarrierOverlapText, ui->Messages().back());
     ui->paths.push_back(inside);
-    model.OnCommand(CmdOpenBarrierFile);
+    model->OnCommand(CmdOpenBarrierFile);
     ASSERT_TRUE(run.vantrelBarriersTheme);
     EXPECT_EQ("Vantrel Barriers", run.vantrelBarriersTheme->Name);
     EXPECT_EQ(inside, run.vantrel.barrierFile);
-    const int marks = outOfDate;
-    model.OnCommand(CmdClearBarrierFile);
+    sheet.InitSheet();
+    model->OnCommand(CmdClearBarrierFile);
     EXPECT_FALSE(run.vantrelBarriersTheme);
     EXPECT_TRUE(run.vantrel.barrierFile.empty());
-    EXPECT_EQ(marks + 1, outOfDate);
-    model.OnCommand(CmdClearIgnitionFile);
+    EXPECT_EQ(1, OutOfDate());
+    model->OnCommand(CmdClearIgnitionFile);
     EXPECT_FALSE(run.vantrelIgnitionsTheme);
     EXPECT_TRUE(run.vantrel.ignitionFile.empty());
-    EXPECT_FALSE(model.IsPageReady());
+    EXPECT_FALSE(model->IsPageReady());
 
     // The adjustment file opens in the text editor as an adjustment file.
     std::vector<TextEditorRequest> edits;
@@ -416,12 +422,12 @@ TEST_F(VantrelPageTest, OverlaysNeedTheAreaAndStayWithTheRun) {
     };
     const std::string adj = Write("a.adj", "1 1.5\n");
     ui->paths.push_back(adj);
-    model.OnCommand(CmdOpenRosAdjust);
+    model->OnCommand(CmdOpenRosAdjust);
     ASSERT_EQ(1u, edits.size());
     EXPECT_EQ(EditorFileKindAdj, edits[0].fileKind);
-    EXPECT_EQ(adj, model.rosAdjustFile);
-    EXPECT_TRUE(model.enabling.editRosAdjust);
-    model.OnCommand(CmdClearRosAdjust);
-    EXPECT_TRUE(model.rosAdjustFile.empty());
-    EXPECT_FALSE(model.enabling.clearRosAdjust);
+    EXPECT_EQ(adj, model->rosAdjustFile);
+    EXPECT_TRUE(model->enabling.editRosAdjust);
+    model->OnCommand(CmdClearRosAdjust);
+    EXPECT_TRUE(model->rosAdjustFile.empty());
+    EXPECT_FALSE(model->enabling.clearRosAdjust);
 }
