@@ -6,6 +6,7 @@
 #include "Quenlor6/runsetup/RunSetupHooks.h"
 #include "Quenlor6/runsetup/ui/VantrelFbInputsPage.h"
 #include "Quenlor6/runsetup/ui/VantrelOutputsPage.h"
+#include "Quenlor6/runsetup/ui/VantrelPages.h"
 
 #include <wx/app.h>
 #include <wx/notebook.h>
@@ -17,10 +18,14 @@ CVantrelRunSheet::CVantrelRunSheet(const std::string& caption, wxWindow* parent,
     auto& outputsRules = *rules.PageAs<VantrelOutputsPageRules>(VantrelSheetPage::Outputs);
     inputsPage = new CVantrelFbInputsPage(notebook, this, inputsRules);
     AddPage(inputsPage, "Weather Inputs");
-    // The stream and model-settings tabs hold placeholders until their pages are put in with
-    // SetPage; until then they answer from the run's stored settings.
-    AddPage(new RunSheetPlaceholderPage(notebook, this), "Weather Stream and Burn Periods");
-    AddPage(new RunSheetPlaceholderPage(notebook, this), "Model Settings");
+    auto streamRules = std::make_unique<VantrelWxBpPageRules>();
+    streamPage = new CVantrelWxBpPage(notebook, this, *streamRules);
+    rules.SetPage(VantrelSheetPage::WeatherStream, std::move(streamRules));
+    AddPage(streamPage, "Weather Stream and Burn Periods");
+    auto modelRules = std::make_unique<VantrelPageRules>();
+    modelPage = new CVantrelPage(notebook, this, *modelRules);
+    rules.SetPage(VantrelSheetPage::ModelSettings, std::move(modelRules));
+    AddPage(modelPage, "Model Settings");
     outputsPage = new CVantrelOutputsPage(notebook, this, outputsRules);
     AddPage(outputsPage, "Outputs");
 }

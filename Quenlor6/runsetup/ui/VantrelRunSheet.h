@@ -11,6 +11,8 @@
 class CRun;
 class CVantrelFbInputsPage;
 class CVantrelOutputsPage;
+class CVantrelPage;
+class CVantrelWxBpPage;
 struct UPDialogThreadData;
 
 class CVantrelRunSheet : public RunSheetFrame, private VantrelLaunchSteps {
@@ -40,6 +42,8 @@ public:
     bool SelectPage(VantrelSheetPage page) { return SelectPageIndex(static_cast<int>(page)); }
 
     CVantrelFbInputsPage* inputsPage = nullptr;
+    CVantrelWxBpPage* streamPage = nullptr;
+    CVantrelPage* modelPage = nullptr;
     CVantrelOutputsPage* outputsPage = nullptr;
 
     // How the launch shows the progress dialog: the real one unless a test installs another. It
