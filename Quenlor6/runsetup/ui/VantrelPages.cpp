@@ -155,7 +155,10 @@ void BpCUG::OnTabbing(wxGridEvent& event) {
 // ---- Weather Stream and Burn Periods
 
 CVantrelWxBpPage::CVantrelWxBpPage(wxWindow* parent, RunSheetFrame* owner, VantrelWxBpPageRules& pageRules)
-    : RunSheetPageWindow(parent, owner), rules(pageRules) {}
+    : RunSheetPageWindow(parent, owner), rules(pageRules) {
+    // The sheet takes its size before this page is built.
+    SetMinSize(wxSize(620, 460));
+}
 
 CVantrelWxBpPage::~CVantrelWxBpPage() {
     rules.AttachWindow(nullptr);
@@ -283,7 +286,9 @@ void CVantrelWxBpPage::ReadGridLayout(BpGridLayout& layout) {
 // ---- Model Settings
 
 CVantrelPage::CVantrelPage(wxWindow* parent, RunSheetFrame* owner, VantrelPageRules& pageRules)
-    : RunSheetPageWindow(parent, owner), rules(pageRules) {}
+    : RunSheetPageWindow(parent, owner), rules(pageRules) {
+    SetMinSize(wxSize(620, 540));
+}
 
 CVantrelPage::~CVantrelPage() {
     rules.AttachWindow(nullptr);

@@ -1,0 +1,315 @@
+// From the program: "New Vantrel Run" on the sample landscape opens the fire-growth sheet, the
+// user fills the "Weather Stream and Burn Periods" page (streams opened, burn periods added and
+// typed into the grid, Tab, a row resized) and the "Model Settings" page (spins at the sample's
+// cell size, an ignition shapefile, the crown fire method, a spin step), Apply checks the burn
+// periods, OK stores the run, and the grid's layout comes back in the run's next sheet.
+
+#include "Quenlor6/app/ui/ChildFrame.h"
+#include "Quenlor6/app/ui/MainFrame.h"
+#include "Quenlor6/app/ui/QNL4App.h"
+#include "Quenlor6/commands/DocCommands.h"
+#include "Quenlor6/commands/RunCommands.h"
+#include "Quenlor6/commands/ui/CommandIds.h"
+#include "Quenlor6/document/QNL4Doc.h"
+#include "Quenlor6/document/WorkArea.h"
+#include "Quenlor6/runs/Run.h"
+#include "Quenlor6/runsetup/VantrelPageRules.h"
+#include "Quenlor6/runsetup/ui/VantrelPages.h"
+#include "Quenlor6/runsetup/ui/VantrelRunSheet.h"
+#include "Quenlor6/themes/VectorTheme.h"
+#include "Quenlor6/weather/ui/WXSEditDialog.h"
+#include "platform/core/Ui.h"
+#include "tests/support/WxTestApp.h"
+#include "tools/make-sample-landscape/SampleLandscape.h"
+
+#include <gtest/gtest.h>
+
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <wx/choice.h>
+#include <wx/datectrl.h>
+#include <wx/init.h>
+#include <wx/timer.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using wxtest::Pump;
+
+// A picture of the screen beside the build's test outputs, when there is a build folder.
+void Shoot(const char* name) {
+    if (const char* build = std::getenv("QUENLOR_BUILD_DIR")) {
+        Pump(10);
+        std::system(("import -window root " + std::string(build) + "/tests/" + name + ".png").c_str());
+    }
+}
+
+void Send(wxWindow* window, wxEventType type, int id, int value = 0) {
+    wxCommandEvent event(type, id);
+    event.SetEventObject(window);
+    event.SetInt(value);
+    window->GetEventHandler()->ProcessEvent(event);
+}
+
+// A typed cell as the grid reports it when the edit ends.
+void TypeCell(BpCUG* grid, int row, int col, const char* text) {
+    grid->SetGridCursor(row, col);
+    grid->SetCellValue(row, col, text);
+    wxGridEvent event(grid->GetId(), wxEVT_GRID_CELL_CHANGED, grid, row, col);
+    grid->GetEventHandler()->ProcessEvent(event);
+}
+
+void Tab(BpCUG* grid, bool back) {
+    wxKeyboardState keys(false, back);
+    wxGridEvent event(grid->GetId(), wxEVT_GRID_TABBING, grid, grid->GetGridCursorRow(),
+                      grid->GetGridCursorCol(), -1, -1, true, keys);
+    grid->GetEventHandler()->ProcessEvent(event);
+}
+
+std::string Cells(BpCUG* grid, int row) {
+    std::string text = grid->GetRowLabelValue(row).utf8_string() + ":";
+    for (int col = 0; col < 4; ++col)
+        text += " " + grid->GetCellValue(row, col).utf8_string();
+    return text;
+}
+
+// Opening a stream opens its editor; the user closes it unchanged.
+class EditorCloser : public wxTimer {
+public:
+    int closed = 0;
+    void Notify() override {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (window->IsShown() && dynamic_cast<CWXSEditDialog*>(window)) {
+                Send(window, wxEVT_BUTTON, wxID_CANCEL);
+                ++closed;
+                return;
+            }
+    }
+};
+
+// Ends a sheet the scripted user left open (a failed assertion), so the test goes on.
+struct SheetCloser {
+    CVantrelRunSheet& sheet;
+    ~SheetCloser() {
+        if (sheet.IsModal())
+            sheet.EndModal(wxID_CANCEL);
+    }
+};
+
+class VantrelPagesProgramTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        root = wxtest::MakeTestRoot("quenlor6-vantrel-pages");
+        ASSERT_FALSE(root.empty());
+        fs::create_directories(root + "/samples");
+        std::string error;
+        ASSERT_TRUE(sample::WriteSamples(root + "/samples", 3, error)) << error;
+        ASSERT_NO_FATAL_FAILURE(wxtest::StartApp(root, root + "/samples/sample.lcp", app));
+        platform::SetUi(&ui);
+        Pump();
+    }
+
+    static void TearDownTestSuite() {
+        SetVantrelRunSheetShownHandler(nullptr);
+        platform::SetUi(nullptr);
+        wxEntryCleanup();
+        fs::remove_all(root);
+    }
+
+    static std::string WritePoint(const std::string& path, double x, double y) {
+        GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("ESRI Shapefile");
+        GDALDataset* data = driver->Create(path.c_str(), 0, 0, 0, GDT_Unknown, nullptr);
+        OGRLayer* layer = data->CreateLayer("ignitions", nullptr, wkbPoint, nullptr);
+        OGRFeature feature(layer->GetLayerDefn());
+        OGRPoint point(x, y);
+        feature.SetGeometry(&point);
+        EXPECT_EQ(OGRERR_NONE, layer->CreateFeature(&feature));
+        GDALClose(data);
+        return path;
+    }
+
+    static std::string root;
+    static CQNL4App* app;
+    static platform::RecordingUi ui;
+};
+
+std::string VantrelPagesProgramTest::root;
+CQNL4App* VantrelPagesProgramTest::app = nullptr;
+platform::RecordingUi VantrelPagesProgramTest::ui;
+
+} // namespace
+
+TEST_F(VantrelPagesProgramTest, StreamAndModelPagesOfANewFireGrowthRun) {
+    CQNL4Doc* doc = app->GetActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(doc->IsLandscapeLoaded());
+    CChildFrame* child = app->GetMainFrame()->GetActiveChildFrame();
+    ASSERT_NE(child, nullptr);
+    const CQuenlor2WorkArea& area = *doc->ActiveArea;
+    const std::string ignitions =
+        WritePoint(root + "/ignitions.shp", (area.West + area.East) / 2, (area.South + area.North) / 2);
+    const std::string single = root + "/one.wxs";
+    std::ofstream(single)
+        << "RAWS_UNITS: English\nRAWS_ELEVATION: 1200\nRAWS: 1\n2026 7 15 1000 70 40 0.00 5 "
+           "180 10\n";
+    const std::string stream = root + "/samples/sample.wxs";
+
+    EditorCloser closer;
+    closer.Start(50);
+    int sheets = 0;
+    std::vector<std::string> rowsShown, secondRows;
+    bool datePickerOnOneRecord = true, datePickerOnSample = false, addBeforeStream = true;
+    std::pair<int, int> afterTab, afterLastTab, afterBackTab;
+    std::vector<std::string> applyMessages;
+    std::vector<BurnPeriod> appliedBad, appliedGood;
+    int rowHeightAfterResize = 0;
+    int perimeterMin = 0, perimeterMax = 0, spotGridMin = 0, spotGridMax = 0, spotDistanceMax = 0;
+    BpGridLayout secondLayout;
+    SetVantrelRunSheetShownHandler([&](CVantrelRunSheet& sheet) {
+        ++sheets;
+        sheet.CallAfter([&] {
+            SheetCloser guard{sheet};
+            if (sheets == 2) {
+                ASSERT_TRUE(sheet.SelectPage(VantrelSheetPage::WeatherStream));
+                BpCUG* grid = sheet.streamPage->grid;
+                for (int row = 0; row < grid->GetNumberRows(); ++row)
+                    secondRows.push_back(Cells(grid, row));
+                grid->ReadLayout(secondLayout);
+                Send(&sheet, wxEVT_BUTTON, wxID_CANCEL);
+                return;
+            }
+            ASSERT_TRUE(sheet.SelectPage(VantrelSheetPage::WeatherStream));
+            CVantrelWxBpPage* page = sheet.streamPage;
+            ASSERT_NE(page, nullptr);
+            BpCUG* grid = page->grid;
+            addBeforeStream = page->addButton->IsEnabled();
+
+            // A stream of one record: nothing to pick a date from.
+            ui.paths.push_back(single);
+            Send(page, wxEVT_MENU, CmdOpenWxs);
+            datePickerOnOneRecord = page->datePicker->IsEnabled();
+            ui.paths.push_back(stream);
+            Send(page, wxEVT_MENU, CmdOpenWxs);
+            datePickerOnSample = page->datePicker->IsEnabled();
+
+            Send(page->addButton, wxEVT_BUTTON, page->addButton->GetId());
+            ASSERT_EQ(1, grid->GetNumberRows());
+            TypeCell(grid, 0, BpColMonth, "2");
+            TypeCell(grid, 0, BpColDay, "28");
+            TypeCell(grid, 0, BpColStart, "10");
+            TypeCell(grid, 0, BpColEnd, "20");
+            Send(page->addButton, wxEVT_BUTTON, page->addButton->GetId());
+            ASSERT_EQ(2, grid->GetNumberRows());
+            TypeCell(grid, 1, BpColMonth, "12");
+            TypeCell(grid, 1, BpColDay, "31");
+            Send(page->addButton, wxEVT_BUTTON, page->addButton->GetId());
+            ASSERT_EQ(3, grid->GetNumberRows());
+            TypeCell(grid, 2, BpColStart, "abc");
+            for (int row = 0; row < 3; ++row)
+                rowsShown.push_back(Cells(grid, row));
+
+            // Tab runs on into the next row and wraps at the grid's ends.
+            grid->SetGridCursor(0, BpColEnd);
+            Tab(grid, false);
+            afterTab = {grid->GetGridCursorRow(), grid->GetGridCursorCol()};
+            grid->SetGridCursor(2, BpColEnd);
+            Tab(grid, false);
+            afterLastTab = {grid->GetGridCursorRow(), grid->GetGridCursorCol()};
+            Tab(grid, true);
+            afterBackTab = {grid->GetGridCursorRow(), grid->GetGridCursorCol()};
+
+            // Apply checks the periods: 27 December after 31 December is refused.
+            CRun* run = sheet.GetRun();
+            TypeCell(grid, 2, BpColMonth, "12");
+            TypeCell(grid, 2, BpColDay, "27");
+            ui.Clear();
+            Send(&sheet, wxEVT_BUTTON, wxID_APPLY);
+            applyMessages = ui.Messages();
+            appliedBad = run->vantrel.burnPeriods;
+            TypeCell(grid, 2, BpColMonth, "1");
+            TypeCell(grid, 2, BpColDay, "1");
+            Send(&sheet, wxEVT_BUTTON, wxID_APPLY);
+            appliedGood = run->vantrel.burnPeriods;
+
+            // A row dragged taller: every row follows, and the font with it.
+            grid->SetRowSize(0, 30);
+            wxGridSizeEvent resized(grid->GetId(), wxEVT_GRID_ROW_SIZE, grid, 0);
+            grid->GetEventHandler()->ProcessEvent(resized);
+            rowHeightAfterResize = grid->GetRowSize(2);
+            grid->SetColSize(BpColDay, 77);
+            Shoot("vantrel-stream-page");
+
+            ASSERT_TRUE(sheet.SelectPage(VantrelSheetPage::ModelSettings));
+            CVantrelPage* model = sheet.modelPage;
+            ASSERT_NE(model, nullptr);
+            perimeterMin = model->perimeterResolution->spin->GetMin();
+            perimeterMax = model->perimeterResolution->spin->GetMax();
+            spotGridMin = model->spotGrid->spin->GetMin();
+            spotGridMax = model->spotGrid->spin->GetMax();
+            spotDistanceMax = model->spotDistance->spin->GetMax();
+            ui.paths.push_back(ignitions);
+            Send(model, wxEVT_MENU, CmdOpenIgnitionFile);
+            model->crownMethod->SetSelection(0);
+            Send(model->crownMethod, wxEVT_CHOICE, model->crownMethod->GetId());
+            model->timeStep->spin->SetValue(35);
+            wxSpinEvent step(wxEVT_SPIN, model->timeStep->spin->GetId());
+            step.SetEventObject(model->timeStep->spin);
+            step.SetPosition(35);
+            model->timeStep->spin->GetEventHandler()->ProcessEvent(step);
+            Shoot("vantrel-model-page");
+            Send(&sheet, wxEVT_BUTTON, wxID_OK);
+        });
+    });
+
+    Send(child, wxEVT_MENU, WxId(doccmd::NewVantrelRun));
+    Pump();
+    ASSERT_EQ(1, sheets) << "New Vantrel Run opened no sheet";
+    CRun* run = doc->ActiveArea->Runs.back();
+    ASSERT_TRUE(run->isVantrelRun);
+
+    EXPECT_FALSE(addBeforeStream);
+    EXPECT_FALSE(datePickerOnOneRecord) << "first and last record are the same";
+    EXPECT_TRUE(datePickerOnSample);
+    EXPECT_GE(closer.closed, 2) << "each opened stream opens the editor";
+    EXPECT_EQ((std::vector<std::string>{"1: 2 28 10 20", "2: 12 31 10 20", "3: 1 1 abc 20"}), rowsShown);
+    EXPECT_EQ(std::make_pair(1, 0), afterTab);
+    EXPECT_EQ(std::make_pair(0, 0), afterLastTab);
+    EXPECT_EQ(std::make_pair(2, 3), afterBackTab);
+    EXPECT_EQ(std::vector<std::string>{"Error, burn period 3 is earlier than burn period 2"}, applyMessages);
+    EXPECT_TRUE(appliedBad.empty()) << "a refused grid stays out of the run";
+    EXPECT_EQ((std::vector<BurnPeriod>{{2, 28, 10, 20}, {12, 31, 10, 20}, {1, 1, 0, 20}}), appliedGood)
+        << "text that is no number stores 0";
+    EXPECT_EQ(30, rowHeightAfterResize);
+
+    // At 30 m the resolutions start at 3 and the spotting grid ends at 300.
+    EXPECT_EQ(3, perimeterMin);
+    EXPECT_EQ(10000, perimeterMax);
+    EXPECT_EQ(3, spotGridMin);
+    EXPECT_EQ(300, spotGridMax);
+    EXPECT_EQ(300, spotDistanceMax);
+
+    EXPECT_EQ(stream, run->inputs.weatherStreamFile);
+    EXPECT_EQ(ignitions, run->vantrel.ignitionFile);
+    ASSERT_TRUE(run->vantrelIgnitionsTheme);
+    EXPECT_EQ("Vantrel Ignitions", run->vantrelIgnitionsTheme->Name);
+    EXPECT_EQ(0, run->outputs.crownFireMethod);
+    EXPECT_EQ(35.0, run->vantrel.timeStep);
+    EXPECT_TRUE(GetBpGridLayout().saved);
+
+    // The run's next sheet: the grid as the last one left it.
+    OnRunProperties(*run);
+    Pump();
+    ASSERT_EQ(2, sheets);
+    EXPECT_EQ((std::vector<std::string>{"1: 2 28 10 20", "2: 12 31 10 20", "3: 1 1 0 20"}), secondRows);
+    EXPECT_EQ(26, secondLayout.fontHeight);
+    ASSERT_EQ(5u, secondLayout.widths.size());
+    EXPECT_EQ(77, secondLayout.widths[2]);
+    EXPECT_EQ(GetBpGridLayout().widths, secondLayout.widths);
+    closer.Stop();
+}
