@@ -431,3 +431,48 @@ TEST_F(VantrelPageTest, OverlaysNeedTheAreaAndStayWithTheRun) {
     EXPECT_TRUE(model->rosAdjustFile.empty());
     EXPECT_FALSE(model->enabling.clearRosAdjust);
 }
+
+TEST_F(VantrelPageTest, CreateStartsTheEditorOnBlankHourlyRecords) {
+    bp->LoadFromRun();
+    EXPECT_FALSE(bp->enabling.createWxs) << "no record-date dialog";
+    std::vector<StreamEditorRequest> requests;
+    const std::string created = Write("new.wxs", StreamText(Hourly(2026, 8, 1, 0, 0, 6)));
+    GetRunSetupHooks().askRecordDates = [] {
+        return std::optional<RecordDates>(RecordDates{OleDateTime(2026, 8, 1, 0, 0, 0), 6});
+    };
+    GetRunSetupHooks().editWeatherStream = [&](StreamEditorRequest& request) {
+        requests.push_back(request);
+        StreamEditorResult result;
+        result.ok = result.valid = true;
+        result.filePath = created;
+        result.conditioningStart = OleDateTime(2026, 8, 1, 1, 0, 0);
+        result.burnPeriods = {{8, 1, 2, 5}};
+        return result;
+    };
+    bp->RefreshEnabling();
+    EXPECT_TRUE(bp->enabling.createWxs);
+    bp->OnCommand(CmdCreateWxs);
+    ASSERT_EQ(1u, requests.size());
+    EXPECT_TRUE(requests[0].burnMode);
+    EXPECT_TRUE(requests[0].filePath.empty());
+    ASSERT_TRUE(requests[0].stream);
+    ASSERT_EQ(6u, requests[0].stream->records.size());
+    EXPECT_EQ(OleDateTime(2026, 8, 1, 5, 0, 0), requests[0].stream->records[5].time);
+    EXPECT_EQ(created, bp->weatherStreamFile);
+    EXPECT_EQ(OleDateTime(2026, 8, 1, 1, 0, 0), bp->conditioningStart);
+    EXPECT_EQ((std::vector<BurnPeriod>{{8, 1, 2, 5}}), Rows(*bp));
+    EXPECT_TRUE(bp->enabling.burnControls);
+    EXPECT_EQ(1, OutOfDate());
+
+    // A saved stream that fails validation is not taken.
+    GetRunSetupHooks().editWeatherStream = [&](StreamEditorRequest&) {
+        StreamEditorResult result;
+        result.ok = result.valid = true;
+        result.filePath = Write("bad.wxs", StreamText({{2026, 8, 1, 1000}, {2026, 7, 31, 1000}}));
+        return result;
+    };
+    bp->OnCommand(CmdCreateWxs);
+    EXPECT_EQ(created, bp->weatherStreamFile);
+    ASSERT_EQ(1u, ui->Messages().size());
+    EXPECT_NE(std::string::npos, ui->Messages()[0].find(BpMustBeFixedText));
+}

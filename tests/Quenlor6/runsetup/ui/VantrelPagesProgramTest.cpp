@@ -13,10 +13,18 @@
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/document/WorkArea.h"
 #include "Quenlor6/runs/Run.h"
+#include "Quenlor6/runs/ui/UPDialog.h"
+#include "Quenlor6/runsetup/RunInputsPageRules.h"
+#include "Quenlor6/runsetup/RunSheetRules.h"
+#include "Quenlor6/runsetup/VantrelOutputsPageRules.h"
 #include "Quenlor6/runsetup/VantrelPageRules.h"
+#include "Quenlor6/runsetup/ui/VantrelFbInputsPage.h"
+#include "Quenlor6/runsetup/ui/VantrelOutputsPage.h"
 #include "Quenlor6/runsetup/ui/VantrelPages.h"
 #include "Quenlor6/runsetup/ui/VantrelRunSheet.h"
+#include "Quenlor6/themes/Theme.h"
 #include "Quenlor6/themes/VectorTheme.h"
+#include "Quenlor6/weather/ui/EditorDialog.h"
 #include "Quenlor6/weather/ui/WXSEditDialog.h"
 #include "platform/core/Ui.h"
 #include "tests/support/WxTestApp.h"
@@ -31,9 +39,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/datectrl.h>
 #include <wx/init.h>
+#include <wx/stattext.h>
 #include <wx/timer.h>
 
 namespace fs = std::filesystem;
@@ -79,17 +89,38 @@ std::string Cells(BpCUG* grid, int row) {
     return text;
 }
 
-// Opening a stream opens its editor; the user closes it unchanged.
+// Opening a stream or a moisture file opens its editor; the user closes it unchanged.
 class EditorCloser : public wxTimer {
 public:
     int closed = 0;
     void Notify() override {
         for (wxWindow* window : wxTopLevelWindows)
-            if (window->IsShown() && dynamic_cast<CWXSEditDialog*>(window)) {
+            if (window->IsShown() &&
+                (dynamic_cast<CWXSEditDialog*>(window) || dynamic_cast<CEditorDialog*>(window))) {
                 Send(window, wxEVT_BUTTON, wxID_CANCEL);
                 ++closed;
                 return;
             }
+    }
+};
+
+// Presses "Ok" on the progress dialog once the run has ended.
+class ProgressWatcher : public wxTimer {
+public:
+    std::string lastStatus;
+    bool sawOk = false;
+    void Notify() override {
+        for (wxWindow* window : wxTopLevelWindows) {
+            auto* dialog = dynamic_cast<CUPDialog*>(window);
+            if (!dialog || !dialog->IsShown())
+                continue;
+            lastStatus = dialog->GetStatusText()->GetLabel().utf8_string();
+            wxButton* button = dialog->GetCancelButton();
+            if (button->GetLabel() == "Ok" && button->IsEnabled()) {
+                sawOk = true;
+                Send(button, wxEVT_BUTTON, button->GetId());
+            }
+        }
     }
 };
 
@@ -312,4 +343,73 @@ TEST_F(VantrelPagesProgramTest, StreamAndModelPagesOfANewFireGrowthRun) {
     EXPECT_EQ(77, secondLayout.widths[2]);
     EXPECT_EQ(GetBpGridLayout().widths, secondLayout.widths);
     closer.Stop();
+}
+
+TEST_F(VantrelPagesProgramTest, LaunchFromWhatThePagesStored) {
+    CQNL4Doc* doc = app->GetActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    CChildFrame* child = app->GetMainFrame()->GetActiveChildFrame();
+    ASSERT_NE(child, nullptr);
+    const CQuenlor2WorkArea& area = *doc->ActiveArea;
+    const std::string ignitions = WritePoint(root + "/launch-ignitions.shp", (area.West + area.East) / 2,
+                                             (area.South + area.North) / 2);
+
+    EditorCloser closer;
+    closer.Start(50);
+    ProgressWatcher watcher;
+    std::string statusBefore, statusAfter;
+    bool launchEnabled = false;
+    SetVantrelRunSheetShownHandler([&](CVantrelRunSheet& sheet) {
+        sheet.CallAfter([&] {
+            SheetCloser guard{sheet};
+            CVantrelFbInputsPage* inputs = sheet.inputsPage;
+            ui.paths.push_back(root + "/samples/sample.fms");
+            Send(inputs, wxEVT_MENU, ID_OPEN_FMS);
+
+            // The stream's first afternoon burns from 13:00 to 16:00.
+            ASSERT_TRUE(sheet.SelectPage(VantrelSheetPage::WeatherStream));
+            CVantrelWxBpPage* stream = sheet.streamPage;
+            ui.paths.push_back(root + "/samples/sample.wxs");
+            Send(stream, wxEVT_MENU, CmdOpenWxs);
+            Send(stream->addButton, wxEVT_BUTTON, stream->addButton->GetId());
+            ASSERT_EQ(1, stream->grid->GetNumberRows());
+            TypeCell(stream->grid, 0, BpColStart, "13");
+            TypeCell(stream->grid, 0, BpColEnd, "16");
+
+            ASSERT_TRUE(sheet.SelectPage(VantrelSheetPage::ModelSettings));
+            CVantrelPage* model = sheet.modelPage;
+            ui.paths.push_back(ignitions);
+            Send(model, wxEVT_MENU, CmdOpenIgnitionFile);
+            model->crownMethod->SetSelection(0);
+            Send(model->crownMethod, wxEVT_CHOICE, model->crownMethod->GetId());
+
+            ASSERT_TRUE(sheet.SelectPage(VantrelSheetPage::Outputs));
+            wxCheckBox* arrival = sheet.outputsPage->boxes[VOutArrival];
+            arrival->SetValue(true);
+            Send(arrival, wxEVT_CHECKBOX, arrival->GetId(), 1);
+            Send(&sheet, wxEVT_BUTTON, wxID_APPLY);
+            statusBefore = sheet.Rules().GetStatus()[0];
+            launchEnabled = sheet.launchButton->IsEnabled();
+            watcher.Start(200);
+            Send(&sheet, wxEVT_BUTTON, RunSheetLaunchId);
+            watcher.Stop();
+            statusAfter = sheet.Rules().GetStatus()[2];
+            Send(&sheet, wxEVT_BUTTON, wxID_OK);
+        });
+    });
+    Send(child, wxEVT_MENU, WxId(doccmd::NewVantrelRun));
+    Pump();
+    closer.Stop();
+    CRun* run = doc->ActiveArea->Runs.back();
+    ASSERT_TRUE(run->isVantrelRun);
+    EXPECT_EQ("Inputs OK", statusBefore);
+    EXPECT_TRUE(launchEnabled);
+    EXPECT_TRUE(watcher.sawOk) << "last progress text: " << watcher.lastStatus;
+    EXPECT_EQ("Existing outputs up to date", statusAfter);
+    ASSERT_EQ(1u, run->vantrel.burnPeriods.size());
+    EXPECT_EQ(13, run->vantrel.burnPeriods[0].startHour);
+    EXPECT_EQ(16, run->vantrel.burnPeriods[0].endHour);
+    const CTheme* arrival = run->FindTheme(37);
+    ASSERT_NE(arrival, nullptr);
+    EXPECT_EQ("Vantrel Arrival Time", arrival->Name);
 }
