@@ -9,6 +9,38 @@
 // Output codes are those of the inputs file: 0-20 emissions (3 x species + phase), 21-92 and
 // 107-110 consumption (four figures per fuel component), 93-106 carbon (93 + 2 x pool + stage),
 // 111 mineral soil exposed. Only the codes the inputs file selects are computed and kept.
+//
+// How it works (choices of ours are marked so):
+// - Inputs: "key: value" lines after "#SpatialZelom-Inputs-File-Version-1", LF or CRLF; band
+//   numbers from 1; relative paths from the inputs file's folder. The output grids take the
+//   fuelbed raster's geometry (north-up, square cells). Moisture rasters are sampled at the centre
+//   of each fuelbed cell (nearest cell, reprojected when the two rasters' coordinate systems
+//   differ) and divided by 10^ZELOM_Moisture_Precision; where a raster has no value the constant
+//   applies and the warnings log counts the cells. Duff moisture is 3 x the 1000-hour moisture
+//   with ZELOM_Duff_1000_Hour_x_3, and never below 10 % with ZELOM_10_Percent_Duff_Moisture.
+//   Cells whose centre lies outside the limiting shapefile's polygons (even-odd rule) are no data.
+// - Fuelbeds: loadings in t/ac and duff depth in inches from the ZELOM_Fuelbeds_File, then from
+//   the built-in default table (data/spatialzelom, documented there). A number in neither makes
+//   its cells no data with one warnings line per number; fuelbed 0 holds no fuel unless listed.
+// - Consumption: litter, herbs, 1- and 10-hour fuels burn wholly; 100-hour and 3-inch and larger
+//   wood by a diameter-reduction rule of ours on 1000-hour moisture, rotten wood losing twice the
+//   diameter of sound; shrubs by season (ours); foliage and branches by the given percent; duff
+//   depth and load by the regression of Brown, Marsden, Ryan and Reinhardt (1985) on duff moisture,
+//   nothing above the smouldering limit of Frandsen (1987), 110 %; mineral soil exposed from the
+//   duff-depth reduction (Brown et al. 1985). With ZELOM_Use_Consumption_Equations: 0 the fuelbeds
+//   file's own consumed fractions apply where it gives them.
+// - Phases (ours): fine fuels, shrubs and crown fuels flame, duff smoulders, sound wood above 3
+//   inches flames for 70 % of its loss (40 % from 9 inches), rotten wood for 20 %.
+// - Emissions (lb/ac): phase consumption x phase emission factors, the expanded set from Urbanski
+//   (2014; flaming from prescribed temperate-forest fires, smouldering from residual smouldering
+//   combustion), the legacy set fire-averaged from Andreae and Merlet (2001, extratropical forest).
+//   PM10 is PM2.5 x 17.6 / 13.0 (total particulate over PM2.5 in Andreae and Merlet 2001).
+// - Carbon (t/ac): half the dry biomass of each pool, before and after the fire.
+// - Statistics CSV: Code, Output, Keyword, Units, Minimum, Maximum, Mean, Cells, Area_Total,
+//   Total_Units, a row per selected output over its data cells; the area total is the sum over
+//   the cells' acres (t, lb, acres for percentages, acre-inches for depths).
+// - Runs in parallel over rows with OpenMP (all processors unless SetThreadCount says otherwise);
+//   progress is 0 until RunSpatialZelom reads, exactly 1 only after a successful run.
 #pragma once
 
 #define SPATIALZELOM_API __attribute__((visibility("default")))

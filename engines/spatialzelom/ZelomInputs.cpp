@@ -1,0 +1,203 @@
+// The fire-effects inputs file as the engine reads it: "key: value" lines and "KEYWORD:" output
+// lines, LF or CRLF, band numbers counted from 1.
+#include "engines/inputs/Inputs.h"
+#include "engines/spatialzelom/Codes.h"
+#include "engines/spatialzelom/Engine.h"
+#include "engines/spatialzelom/SpatialZelom.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace spatialzelom {
+
+namespace {
+
+std::string Trim(const std::string& text) {
+    size_t b = 0, e = text.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(text[b])))
+        ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(text[e - 1])))
+        --e;
+    return text.substr(b, e - b);
+}
+
+bool ParseDouble(const std::string& text, double& value) {
+    const char* b = text.data();
+    const char* e = b + text.size();
+    if (b != e && *b == '+')
+        ++b;
+    auto [ptr, ec] = std::from_chars(b, e, value);
+    return ec == std::errc() && ptr == e && std::isfinite(value);
+}
+
+bool ParseInt(const std::string& text, int& value) {
+    const char* b = text.data();
+    const char* e = b + text.size();
+    if (b != e && *b == '+')
+        ++b;
+    auto [ptr, ec] = std::from_chars(b, e, value);
+    return ec == std::errc() && ptr == e;
+}
+
+struct Lines {
+    std::vector<std::string> lines;
+    // The value after "key:" of the first line that starts with it; false when there is none.
+    bool Find(const char* key, std::string& value) const {
+        const std::string prefix = std::string(key) + ":";
+        for (const std::string& line : lines)
+            if (line.compare(0, prefix.size(), prefix) == 0) {
+                value = Trim(line.substr(prefix.size()));
+                return true;
+            }
+        return false;
+    }
+};
+
+} // namespace
+
+int ParseZelomInputs(const std::string& text, const std::string& folder, ZelomInputs& in,
+                     std::string& detail) {
+    in = ZelomInputs();
+    detail.clear();
+    Lines file{quenlor::SplitInputLines(text)};
+    size_t first = 0;
+    while (first < file.lines.size() && Trim(file.lines[first]).empty())
+        ++first;
+    if (first == file.lines.size() || Trim(file.lines[first]) != "#SpatialZelom-Inputs-File-Version-1") {
+        detail = "the first line is not \"#SpatialZelom-Inputs-File-Version-1\"";
+        return SZ_ERR_INPUTS_VERSION;
+    }
+    for (std::string& line : file.lines) // keys may be indented
+        line = Trim(line);
+
+    std::string value;
+    auto badValue = [&](const char* key) {
+        detail = std::string(key) + ": \"" + value + "\"";
+        return SZ_ERR_VALUE;
+    };
+    auto readInt = [&](const char* key, int& target) {
+        if (!file.Find(key, value))
+            return true;
+        return ParseInt(value, target);
+    };
+    auto readFlag = [&](const char* key, bool& target) {
+        int v = target ? 1 : 0;
+        if (!readInt(key, v))
+            return false;
+        target = v != 0;
+        return true;
+    };
+    auto readDouble = [&](const char* key, double& target) {
+        if (!file.Find(key, value))
+            return true;
+        return ParseDouble(value, target);
+    };
+    auto path = [&](const std::string& name) {
+        return name.empty() ? name : quenlor::ResolveInputPath(folder, name);
+    };
+
+    if (!file.Find("FCCS_Layer_File", value) || value.empty()) {
+        detail = "FCCS_Layer_File names no raster";
+        return SZ_ERR_FUELBED_FILE;
+    }
+    in.fuelbedFile = path(value);
+    if (!readInt("FCCS_Layer_Number", in.fuelbedBand))
+        return badValue("FCCS_Layer_Number");
+    if (in.fuelbedBand < 1) {
+        detail = "FCCS_Layer_Number " + std::to_string(in.fuelbedBand);
+        return SZ_ERR_FUELBED_BAND;
+    }
+    if (file.Find("ZELOM_Fuelbeds_File", value))
+        in.fuelbedsTableFile = path(value);
+    if (file.Find("ZELOM_Region", value)) {
+        in.region = RegionFromText(value.c_str());
+        if (in.region < 0) {
+            detail = "\"" + value + "\"";
+            return SZ_ERR_REGION;
+        }
+    }
+    if (file.Find("ZELOM_Season", value)) {
+        in.season = SeasonFromText(value.c_str());
+        if (in.season < 0) {
+            detail = "\"" + value + "\"";
+            return SZ_ERR_SEASON;
+        }
+    }
+    const struct {
+        const char* key;
+        double* target;
+    } moistures[] = {{"ZELOM_10_Hour_FM", &in.tenHourPct},
+                     {"ZELOM_1000_Hour_FM", &in.thousandHourPct},
+                     {"ZELOM_Duff_FM", &in.duffPct}};
+    for (const auto& m : moistures) {
+        if (!readDouble(m.key, *m.target))
+            return badValue(m.key);
+        if (*m.target < 0) {
+            detail = std::string(m.key) + " " + value + " is below 0";
+            return SZ_ERR_MOISTURE;
+        }
+    }
+    if (!readInt("ZELOM_Percent_Foliage_Branch_Consumed", in.percentFoliageBranch))
+        return badValue("ZELOM_Percent_Foliage_Branch_Consumed");
+    if (in.percentFoliageBranch < 0 || in.percentFoliageBranch > 100) {
+        detail = "ZELOM_Percent_Foliage_Branch_Consumed " + value + " is outside 0 to 100";
+        return SZ_ERR_MOISTURE;
+    }
+    const struct {
+        const char* key;
+        bool* target;
+    } flags[] = {{"ZELOM_Use_Expanded_Emissions", &in.expandedEmissions},
+                 {"ZELOM_Use_Consumption_Equations", &in.useConsumptionEquations},
+                 {"ZELOM_Duff_1000_Hour_x_3", &in.duffFromThousandHour},
+                 {"ZELOM_10_Percent_Duff_Moisture", &in.duffTenPercentMinimum}};
+    for (const auto& f : flags)
+        if (!readFlag(f.key, *f.target))
+            return badValue(f.key);
+    if (file.Find("ZELOM_Moisture_Precision", value)) {
+        if (!ParseInt(value, in.precision) || in.precision < 0 || in.precision > 9) {
+            detail = "\"" + value + "\"";
+            return SZ_ERR_PRECISION;
+        }
+    }
+    const struct {
+        const char* fileKey;
+        const char* bandKey;
+        std::string* file;
+        int* band;
+    } grids[] = {
+        {"ZELOM_10_Hour_File", "ZELOM_10_Hour_Layer_Number", &in.tenHourFile, &in.tenHourBand},
+        {"ZELOM_1000_Hour_File", "ZELOM_1000_Hour_Layer_Number", &in.thousandHourFile, &in.thousandHourBand},
+        {"ZELOM_Duff_File", "ZELOM_Duff_Layer_Number", &in.duffFile, &in.duffBand}};
+    for (const auto& g : grids) {
+        if (!file.Find(g.fileKey, value) || value.empty())
+            continue;
+        *g.file = path(value);
+        if (!readInt(g.bandKey, *g.band))
+            return badValue(g.bandKey);
+        if (*g.band < 1) {
+            detail = std::string(g.bandKey) + " " + std::to_string(*g.band) + " for " + *g.file;
+            return SZ_ERR_MOISTURE_BAND;
+        }
+    }
+    if (file.Find("ZELOM_Limiting_Shapefile", value))
+        in.limitingShapefile = path(value);
+
+    // Outputs by keyword and colon, so "ZELOM_TOTAL_CO:" never takes "ZELOM_TOTAL_CO2:".
+    for (int code = 0; code < CodeCount; ++code) {
+        const std::string prefix = OutputKeyword(code) + ":";
+        for (const std::string& line : file.lines)
+            if (line.compare(0, prefix.size(), prefix) == 0) {
+                in.outputs.push_back(code);
+                break;
+            }
+    }
+    if (in.outputs.empty()) {
+        detail.clear();
+        return SZ_ERR_NO_OUTPUTS;
+    }
+    return SPATIALZELOM_OK;
+}
+
+} // namespace spatialzelom
