@@ -96,32 +96,33 @@ TEST(SpatialZelomScience, EmissionsAreConsumptionTimesFactors) {
 constexpr double West = 500000, North = 4000000, Cell = 30;
 constexpr int Rows = 12, Cols = 10;
 
-std::string Utm11() {
-    OGRSpatialReference srs;
-    srs.importFromEPSG(26911);
-    char* text = nullptr;
-    srs.exportToWkt(&text);
-    std::string wkt = text ? text : "";
-    CPLFree(text);
-    return wkt;
-}
-
 bool WriteRaster(const std::string& path, int cols, int rows, double west, double north, double cell,
-                 const std::vector<std::vector<float>>& bands, double noData,
-                 GDALDataType type = GDT_Float32) {
+                 const std::vector<std::vector<float>>& bands, double noData, GDALDataType type = GDT_Float32,
+                 int epsg = 26911, bool southUp = false) {
     GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
     std::unique_ptr<GDALDataset> ds(
         driver->Create(path.c_str(), cols, rows, static_cast<int>(bands.size()), type, nullptr));
     if (!ds)
         return false;
     double gt[6] = {west, cell, 0, north, 0, -cell};
+    if (southUp) { // rows stored from the south
+        gt[3] = north - rows * cell;
+        gt[5] = cell;
+    }
     ds->SetGeoTransform(gt);
-    ds->SetProjection(Utm11().c_str());
+    OGRSpatialReference srs;
+    srs.importFromEPSG(epsg);
+    ds->SetSpatialRef(&srs);
     for (size_t b = 0; b < bands.size(); ++b) {
         GDALRasterBand* band = ds->GetRasterBand(static_cast<int>(b) + 1);
         band->SetNoDataValue(noData);
-        if (band->RasterIO(GF_Write, 0, 0, cols, rows, const_cast<float*>(bands[b].data()), cols, rows,
-                           GDT_Float32, 0, 0) != CE_None)
+        std::vector<float> cells = bands[b];
+        if (southUp)
+            for (int r = 0; r < rows / 2; ++r)
+                std::swap_ranges(cells.begin() + r * cols, cells.begin() + (r + 1) * cols,
+                                 cells.begin() + (rows - 1 - r) * cols);
+        if (band->RasterIO(GF_Write, 0, 0, cols, rows, cells.data(), cols, rows, GDT_Float32, 0, 0) !=
+            CE_None)
             return false;
     }
     return true;
@@ -378,6 +379,56 @@ TEST_F(SpatialZelomRun, DuffAndMineralSoilNeverRiseWithDuffMoisture) {
     }
     // Only the selected grids exist.
     EXPECT_EQ(engine->GetOutputLayer(0), nullptr);
+}
+
+TEST_F(SpatialZelomRun, RastersOnOtherCoordinateSystemsAndSouthUpRows) {
+    // The 1000-hour raster in geographic coordinates around the grid, 0.001 degree cells: its north
+    // half 12.3 %, its south half 40 %; the fuelbeds stored south row first.
+    OGRSpatialReference utm, geo;
+    utm.importFromEPSG(26911);
+    geo.importFromEPSG(4326);
+    utm.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    geo.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    std::unique_ptr<OGRCoordinateTransformation> toGeo(OGRCreateCoordinateTransformation(&utm, &geo));
+    double x[2] = {West, West + Cols * Cell}, y[2] = {North, North - Rows * Cell};
+    ASSERT_TRUE(toGeo->Transform(2, x, y));
+    const double midLat = (y[0] + y[1]) / 2, step = 0.001;
+    const double lon0 = x[0] - 2 * step, lat0 = y[0] + 2 * step;
+    const int gCols = static_cast<int>((x[1] - lon0) / step) + 3,
+              gRows = static_cast<int>((lat0 - y[1]) / step) + 3;
+    std::vector<float> moisture;
+    for (int r = 0; r < gRows; ++r)
+        for (int c = 0; c < gCols; ++c)
+            moisture.push_back(lat0 - (r + 0.5) * step > midLat ? 123.0f : 400.0f);
+    ASSERT_TRUE(
+        WriteRaster(Path("thousand.tif"), gCols, gRows, lon0, lat0, step, {moisture}, -1, GDT_Int16, 4326));
+    std::vector<float> fuel;
+    for (int r = 0; r < Rows; ++r)
+        for (int c = 0; c < Cols; ++c)
+            fuel.push_back(FuelbedAt(r, c));
+    ASSERT_TRUE(WriteRaster(Path("fuel.tif"), Cols, Rows, West, North, Cell, {fuel, fuel}, -9999, GDT_Float32,
+                            26911, true));
+    Options o;
+    o.outputs = {sz::ConsumptionCode(sz::Sound3To6, sz::Consumed), 21};
+    ASSERT_EQ(Run(o), SPATIALZELOM_OK);
+    EXPECT_DOUBLE_EQ(engine->GetSouth(), North - Rows * Cell);
+    const double pre = 1.5; // fuelbed 1, columns 2 and 3
+    int wetter = 0;
+    for (int r = 0; r < Rows; ++r) {
+        const float consumed = At(o.outputs[0], r, 2);
+        const bool north = r<Rows / 2 - 1, south = r> Rows / 2;
+        if (north) {
+            EXPECT_NEAR(consumed, pre * sz::WoodConsumedFraction(sz::Sound3To6, 12.3), 1e-5) << r;
+        }
+        if (south) {
+            EXPECT_NEAR(consumed, pre * sz::WoodConsumedFraction(sz::Sound3To6, 40.0), 1e-5) << r;
+        }
+        wetter += south;
+        EXPECT_EQ(At(21, r, 6) == SPATIALZELOM_NODATA, true); // unknown fuelbed 777 stays in its column
+    }
+    EXPECT_GT(wetter, 0);
+    EXPECT_EQ(At(21, Rows - 1, 0), SPATIALZELOM_NODATA); // 888 in the southern row
+    EXPECT_NE(At(21, 0, 0), SPATIALZELOM_NODATA);
 }
 
 TEST_F(SpatialZelomRun, OwnFractionsApplyOnlyWithoutTheEquations) {
