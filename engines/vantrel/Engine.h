@@ -166,14 +166,15 @@ private:
     bool landscapeLoaded = false;
     quenlor::Inputs inputs;
     VantrelSettings settings;
-    bool loaded = false;
+    // Read by the progress getters on the monitor thread while a load runs.
+    std::atomic<bool> loaded{false};
     firescience::FuelModelSet models;
 
     // Analysis window in landscape cells.
     int row0 = 0, col0 = 0, rows = 0, cols = 0;
     double west = 0, south = 0, north = 0;
 
-    double startAbsMinute = 0; // minutes since 1970 of simulation minute 0
+    std::atomic<double> startAbsMinute{0}; // minutes since 1970 of simulation minute 0
     std::vector<BurnPeriod> periods;
     double endMinute = 0;
 
