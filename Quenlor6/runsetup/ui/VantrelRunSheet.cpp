@@ -37,12 +37,6 @@ CVantrelRunSheet::~CVantrelRunSheet() {
         rules.Page(static_cast<VantrelSheetPage>(slot)).AttachWindow(nullptr);
 }
 
-void CVantrelRunSheet::SetPage(VantrelSheetPage slot, std::unique_ptr<VantrelSheetPageRules> pageRules,
-                               RunSheetPageWindow* window) {
-    rules.SetPage(slot, std::move(pageRules));
-    ReplacePage(static_cast<int>(slot), window);
-}
-
 void CVantrelRunSheet::SetRun(CRun* run) {
     rules.SetRun(run);
     if (initialised || !run)

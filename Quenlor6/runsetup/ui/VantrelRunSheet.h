@@ -25,11 +25,6 @@ public:
     CRun* GetRun() const { return rules.GetRun(); }
     VantrelRunSheetRules& Rules() { return rules; }
 
-    // Puts a page into its slot: its rules into the sheet's rules, its window into the tab
-    // (replacing the placeholder). Call before SetRun.
-    void SetPage(VantrelSheetPage slot, std::unique_ptr<VantrelSheetPageRules> pageRules,
-                 RunSheetPageWindow* window);
-
     // Launch button, status bar and Apply from the rules.
     void SyncFromRules();
     void OnPageEdited() override { SyncFromRules(); }

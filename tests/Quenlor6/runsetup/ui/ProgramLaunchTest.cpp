@@ -1,6 +1,7 @@
 // The whole way from the program: the sample landscape opens, a new run's sheet is filled as a
 // user would (moisture file, crown fire method, weather stream, flame length), Launch runs the real
-// engine under the progress dialog, "Ok" closes it, and the map shows the flame-length theme.
+// engine under the progress dialog, "Ok" closes it, and the map shows the flame-length theme. The
+// travel-time, treatment and fire-growth launches go the same way.
 
 #include "Quenlor6/app/ui/ChildFrame.h"
 #include "Quenlor6/app/ui/MainFrame.h"
@@ -21,6 +22,7 @@
 #include "Quenlor6/runsetup/ui/RunSheet.h"
 #include "Quenlor6/runsetup/ui/VantrelFbInputsPage.h"
 #include "Quenlor6/runsetup/ui/VantrelOutputsPage.h"
+#include "Quenlor6/runsetup/ui/VantrelPages.h"
 #include "Quenlor6/runsetup/ui/VantrelRunSheet.h"
 #include "Quenlor6/themes/ContourTheme.h"
 #include "Quenlor6/themes/Theme.h"
@@ -549,6 +551,7 @@ TEST_F(ProgramLaunchTest, LaunchVantrelGrowsTheFireAndShowsItsOutputs) {
     bool launchEnabled = false;
     std::string caption, statusAfter;
     std::vector<std::string> tabs;
+    std::string statusBefore;
     SetVantrelRunSheetShownHandler([&](CVantrelRunSheet& sheet) {
         sheet.CallAfter([&] {
             caption = sheet.GetTitle().utf8_string();
@@ -558,24 +561,32 @@ TEST_F(ProgramLaunchTest, LaunchVantrelGrowsTheFireAndShowsItsOutputs) {
             ui.paths.push_back(root + "/samples/sample.fms");
             Send(page, wxEVT_MENU, ID_OPEN_FMS);
             EXPECT_EQ(page->rules.fuelMoistureFile, root + "/samples/sample.fms");
-            // The stream, the burn period, the ignition and the crown fire method go through the
-            // run's record while the stream and model-settings tabs hold placeholders.
-            CRun& run = *sheet.GetRun();
-            run.inputs.useWeatherStream = true;
-            run.inputs.noConditioning = false;
-            run.inputs.weatherStreamFile = root + "/samples/sample.wxs";
-            run.inputs.conditioningStart =
-                platform::OleDateTime(first.year, first.month, first.day, first.hour, 0, 0);
-            run.inputs.conditioningEnd = platform::OleDateTime(first.year, first.month, first.day, 16, 0, 0);
-            run.vantrel.burnPeriods = {{first.month, first.day, 13, 16}};
-            run.vantrel.timeStep = 60;
-            run.vantrel.ignitionFile = ignition;
-            run.outputs.crownFireMethod = 0;
+            // The stream's first afternoon burns from 13:00 to 16:00.
+            ASSERT_TRUE(sheet.SelectPage(VantrelSheetPage::WeatherStream));
+            CVantrelWxBpPage* stream = sheet.streamPage;
+            ui.paths.push_back(root + "/samples/sample.wxs");
+            Send(stream, wxEVT_MENU, CmdOpenWxs);
+            Send(stream->addButton, wxEVT_BUTTON, stream->addButton->GetId());
+            ASSERT_EQ(stream->grid->GetNumberRows(), 1);
+            for (const auto& [col, text] : {std::pair{BpColStart, "13"}, std::pair{BpColEnd, "16"}}) {
+                stream->grid->SetGridCursor(0, col);
+                stream->grid->SetCellValue(0, col, text);
+                wxGridEvent typed(stream->grid->GetId(), wxEVT_GRID_CELL_CHANGED, stream->grid, 0, col);
+                stream->grid->GetEventHandler()->ProcessEvent(typed);
+            }
+            // The ignition point and the crown fire method.
+            ASSERT_TRUE(sheet.SelectPage(VantrelSheetPage::ModelSettings));
+            CVantrelPage* model = sheet.modelPage;
+            ui.paths.push_back(ignition);
+            Send(model, wxEVT_MENU, CmdOpenIgnitionFile);
+            model->crownMethod->SetSelection(0);
+            Send(model->crownMethod, wxEVT_CHOICE, model->crownMethod->GetId());
 
             ASSERT_TRUE(sheet.SelectPage(VantrelSheetPage::Outputs));
             for (int box : {VOutArrival, VOutPerimeters, VOutWindVectors})
                 Check(sheet.outputsPage->boxes[box]);
             Send(&sheet, wxEVT_BUTTON, wxID_APPLY);
+            statusBefore = sheet.statusBar->GetStatusText(0).utf8_string();
             EXPECT_EQ(sheet.launchButton->GetLabel(), "Launch Vantrel");
             launchEnabled = sheet.launchButton->IsShown() && sheet.launchButton->IsEnabled();
             watcher.Start(200);
@@ -597,9 +608,15 @@ TEST_F(ProgramLaunchTest, LaunchVantrelGrowsTheFireAndShowsItsOutputs) {
     EXPECT_EQ(caption, " Vantrel Run : " + run->name);
     EXPECT_EQ(tabs, (std::vector<std::string>{"Weather Inputs", "Weather Stream and Burn Periods",
                                               "Model Settings", "Outputs"}));
+    EXPECT_EQ(statusBefore, "Inputs OK");
     EXPECT_TRUE(launchEnabled);
     EXPECT_TRUE(watcher.sawOk) << "last progress text: " << watcher.lastStatus;
     EXPECT_EQ(statusAfter, "3 outputs selected|Existing outputs up to date");
+    EXPECT_EQ(run->vantrel.ignitionFile, ignition);
+    ASSERT_EQ(run->vantrel.burnPeriods.size(), 1u);
+    EXPECT_EQ(run->vantrel.burnPeriods[0].month, first.month);
+    EXPECT_EQ(run->vantrel.burnPeriods[0].startHour, 13);
+    EXPECT_EQ(run->vantrel.burnPeriods[0].endHour, 16);
     EXPECT_EQ(run->GetVantrel(), nullptr);
 
     const CTheme* arrival = run->FindTheme(37);
