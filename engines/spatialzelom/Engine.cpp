@@ -512,7 +512,8 @@ int Engine::Run() {
                 Buffer<float> grid(n);
 #pragma omp parallel for num_threads(threadCount) schedule(static)
                 for (size_t i = 0; i < n; i += 1024)
-                    std::fill_n(grid.get() + i, std::min<size_t>(1024, n - i), NoData);
+                    if (!Cancelled())
+                        std::fill_n(grid.get() + i, std::min<size_t>(1024, n - i), NoData);
                 layers[static_cast<size_t>(code)] = std::move(grid);
             }
         } catch (const std::bad_alloc&) {
@@ -727,6 +728,8 @@ void Engine::Statistics() {
     for (size_t k = 0; k < inputs.outputs.size(); ++k) {
         Stat& s = stats[k];
         s.code = inputs.outputs[k];
+        if (Cancelled())
+            continue;
         const float* grid = layers[static_cast<size_t>(s.code)].get();
         double lo = 0, hi = 0, sum = 0;
         long long count = 0;
