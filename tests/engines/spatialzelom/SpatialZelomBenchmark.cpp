@@ -124,6 +124,7 @@ int main(int argc, char** argv) {
         const auto written = std::chrono::steady_clock::now();
         engine.WriteStatisticsCSV(path("stats.csv").c_str());
         engine.WriteWarningsLogFile(path("warnings.log").c_str());
+        const double files = Seconds(written);
         // The same engine again: its grids are in memory already, so this is the computation alone.
         const auto again = std::chrono::steady_clock::now();
         engine.RunSpatialZelom();
@@ -131,7 +132,7 @@ int main(int argc, char** argv) {
         std::printf(
             "round %d: load %.3f s, load + run %.3f s (target < 3 s; %.2f processor s, %ld page faults), "
             "statistics and log %.3f s, run again %.3f s\n",
-            round, load, total, cpu1 - cpu0, faults1 - faults0, Seconds(written), rerun);
+            round, load, total, cpu1 - cpu0, faults1 - faults0, files, rerun);
     }
 
     // Cancel latency: cancel half way through a run from another thread.
