@@ -104,10 +104,14 @@ namespace BandConversion {
 int32_t Apply(const Conversion& conversion, double v) {
     switch (conversion.rule) {
     case Rule::Copy:
+        if (conversion.keepNegative)
+            return v == NoData ? NoData : Truncate(v);
         return v < 0 ? NoData : Truncate(v);
     case Rule::Scaled: {
+        if (conversion.keepNegative && v == NoData)
+            return NoData;
         const int32_t result = Truncate(v * conversion.factor);
-        return result < 0 ? NoData : result;
+        return result < 0 && !conversion.keepNegative ? NoData : result;
     }
     case Rule::SlopePercentToDegrees:
         if (v < 0)
@@ -140,6 +144,7 @@ bool ForBand(int band, const char* code, int sourceBandCount, Conversion& conver
     };
     switch (band) {
     case 1:
+        conversion.keepNegative = true;
         if (missing || c == "0")
             return true;
         if (c == "1")

@@ -39,6 +39,8 @@ struct Conversion {
     Rule rule = Rule::Copy;
     double factor = 1.0;
     int aspectCode = 2;
+    // Elevations below sea level are real values; only the no-data value stays no-data.
+    bool keepNegative = false;
 };
 
 int32_t Apply(const Conversion& conversion, double value);
