@@ -168,9 +168,9 @@ int BuildLandscape(const GenerateLcpSettings& settings, const std::string& outpu
     // Every theme as a grid on the definition: its file's cells or its constant, scaled.
     std::vector<std::unique_ptr<CTheme>> made(8);
     std::string projection = g.projectionText;
-    std::vector<float> cells(static_cast<size_t>(std::max(0, columns)) *
-                             static_cast<size_t>(std::max(0, rows)));
-    if (cells.empty()) {
+    const size_t cellCount =
+        static_cast<size_t>(std::max(0, columns)) * static_cast<size_t>(std::max(0, rows));
+    if (cellCount == 0) {
         ui.Message("Error, the grid definition has no cells.");
         return -4;
     }
@@ -229,6 +229,9 @@ int BuildLandscape(const GenerateLcpSettings& settings, const std::string& outpu
     }
 
     const bool lcp = EndsWithLcp(outputPath);
+    std::vector<float> cells(lcp ? cellCount : 0);
+    std::vector<float> sourceRow(static_cast<size_t>(columns));
+    int32_t low[8] = {}, high[8] = {};
     std::unique_ptr<GDALDataset, DatasetCloser> bands;
     std::vector<int32_t> tiffRow;
     if (!lcp) {
@@ -265,12 +268,15 @@ int BuildLandscape(const GenerateLcpSettings& settings, const std::string& outpu
             if (projection.empty())
                 projection = loaded->ProjectionText;
         }
+        // Rows are read whole; cells beyond the grid read as its no-data value.
+        double lowest = 100000000.0, highest = -9999.0;
         for (int r = 0; r < rows; ++r) {
+            if (loaded)
+                loaded->ReadRow(r, 0, columns, sourceRow.data());
             for (int c = 0; c < columns; ++c) {
                 double v = t.value;
                 if (loaded) {
-                    const float raw = r < loaded->Rows && c < loaded->Columns ? loaded->GetCellValue(c, r)
-                                                                              : loaded->NoDataValue;
+                    const float raw = sourceRow[c];
                     v = raw == loaded->NoDataValue ? -9999.0 : raw;
                 }
                 if (!lcp) {
@@ -291,8 +297,14 @@ int BuildLandscape(const GenerateLcpSettings& settings, const std::string& outpu
                                       themeNames[i], v));
                     return -4;
                 }
-                cells[static_cast<size_t>(r) * columns + c] =
-                    static_cast<float>(std::clamp(stored, -32768.0, 32767.0));
+                const float kept = static_cast<float>(std::clamp(stored, -32768.0, 32767.0));
+                if (lcp)
+                    cells[static_cast<size_t>(r) * columns + c] = kept;
+                // The range the confirmation lists, as the file's summary finds it.
+                if (kept != -9999.0f) {
+                    highest = std::max(highest, static_cast<double>(kept));
+                    lowest = std::min(lowest, static_cast<double>(kept));
+                }
             }
             if (bands && bands->GetRasterBand(i + 1)->RasterIO(GF_Write, 0, r, columns, 1, tiffRow.data(),
                                                                columns, 1, GDT_Int32, 0, 0) != CE_None) {
@@ -300,17 +312,17 @@ int BuildLandscape(const GenerateLcpSettings& settings, const std::string& outpu
                 return -5;
             }
         }
-        made[i] = std::make_unique<CTheme>();
-        made[i]->CreateFromFloatGrid(themeNames[i], south, west, cell, cell, rows, columns, -9999.0f,
-                                     cells.data(), 0, i);
+        low[i] = static_cast<int32_t>(lowest);
+        high[i] = static_cast<int32_t>(highest);
+        loaded.reset();
+        // Only the .lcp writer reads the themes back; a GeoTIFF has its bands already.
+        if (lcp) {
+            made[i] = std::make_unique<CTheme>();
+            made[i]->CreateFromFloatGrid(themeNames[i], south, west, cell, cell, rows, columns, -9999.0f,
+                                         cells.data(), 0, i);
+        }
     }
 
-    // The confirmation lists each theme's range.
-    int32_t low[8] = {}, high[8] = {};
-    for (int i = 0; i < themeCount; ++i) {
-        int32_t count = 0, values[100] = {};
-        BuildLcpThemeSummary(*made[i], high[i], low[i], count, values, 1.0f, nullptr);
-    }
     std::string text = Format(
         "%s will be created with the following attributes:\n\nLatitude: %ld  Grid Units: %s  "
         "Cell Size: %f Rows: %ld  Columns %ld\nLower Left X: %f  Lower Left Y: %f\nThemes:\n",

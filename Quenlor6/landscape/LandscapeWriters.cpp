@@ -302,6 +302,16 @@ CHeaderData MakeLcpHeader(const LcpWriteSource& source) {
         s.Values[0] = -9999;
         s.Values[1] = s.Low;
         s.Values[2] = s.High;
+    }
+    // Each theme reads through a store of its own, so the summaries run side by side; a theme
+    // given for two layers is read by one thread at a time.
+    bool distinct = true;
+    for (int i = 0; i < CHeaderData::LayerCount; ++i)
+        for (int j = 0; j < i; ++j)
+            distinct = distinct && !(source.Themes[i] && source.Themes[i] == source.Themes[j]);
+#pragma omp parallel for schedule(dynamic) if (distinct)
+    for (int i = 0; i < CHeaderData::LayerCount; ++i) {
+        LayerSummary& s = header.Layers[i];
         if (source.Themes[i])
             BuildLcpThemeSummary(*source.Themes[i], s.High, s.Low, s.ValueCount, s.Values, 1.0f,
                                  &source.ReadRect);

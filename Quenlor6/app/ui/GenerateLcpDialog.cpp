@@ -3,7 +3,6 @@
 #include "Quenlor6/app/ui/QNL4App.h"
 #include "Quenlor6/document/DocDialogHooks.h"
 #include "Quenlor6/document/QNL4Doc.h"
-#include "platform/core/CFormat.h"
 #include "platform/core/Ui.h"
 
 #include <wx/button.h>
@@ -16,21 +15,96 @@
 
 namespace {
 
+struct SpinRange {
+    int decimals;
+    bool trim;
+    double minimum, maximum, step;
+};
+
 struct ThemeIds {
-    int source, browse, useSource, constant, edit, list;
+    int source, browse, useSource, constant, edit, spin, list;
     const char* label;
     const char* title;
+    SpinRange range;
 };
 const ThemeIds Ids[8] = {
-    {1025, 1144, 1051, 1061, 1172, 1186, "Elevation:", "Select Elevation Grid File"},
-    {1026, 1145, 1052, 1062, 1173, 1187, "Slope:", "Select Slope Grid File"},
-    {1027, 1146, 1053, 1063, 1192, 1188, "Aspect:", "Select Aspect Grid File"},
-    {1028, 1147, 1054, 1042, 1156, 1207, "Fuel Model:", "Select Fuel Model Grid File"},
-    {1029, 1148, 1055, 1043, 1157, 1189, "Canopy Cover:", "Select Canopy Cover Grid File"},
-    {1031, 1160, 1056, 1046, 1165, 1162, "Stand Height:", "Select Stand Height Grid File"},
-    {1032, 1069, 1057, 1047, 1167, 1163, "Canopy Base Height:", "Select Canopy Base Height Grid File"},
-    {1033, 1161, 1058, 1048, 1169, 1164, "Canopy Bulk Density:", "Select Canopy Bulk Density Grid File"},
+    {1025,
+     1144,
+     1051,
+     1061,
+     1172,
+     1193,
+     1186,
+     "Elevation:",
+     "Select Elevation Grid File",
+     {0, false, 0, 30000, 10}},
+    {1026, 1145, 1052, 1062, 1173, 1194, 1187, "Slope:", "Select Slope Grid File", {0, false, 0, 200, 1}},
+    {1027, 1146, 1053, 1063, 1192, 1195, 1188, "Aspect:", "Select Aspect Grid File", {0, false, 0, 360, 1}},
+    {1028,
+     1147,
+     1054,
+     1042,
+     1156,
+     1158,
+     1207,
+     "Fuel Model:",
+     "Select Fuel Model Grid File",
+     {0, false, 0, 99, 1}},
+    {1029,
+     1148,
+     1055,
+     1043,
+     1157,
+     1159,
+     1189,
+     "Canopy Cover:",
+     "Select Canopy Cover Grid File",
+     {0, false, 0, 100, 1}},
+    {1031,
+     1160,
+     1056,
+     1046,
+     1165,
+     1166,
+     1162,
+     "Stand Height:",
+     "Select Stand Height Grid File",
+     {0, false, 3, 300, 1}},
+    {1032,
+     1069,
+     1057,
+     1047,
+     1167,
+     1168,
+     1163,
+     "Canopy Base Height:",
+     "Select Canopy Base Height Grid File",
+     {2, false, 0.1, 50, 0.05}},
+    {1033,
+     1161,
+     1058,
+     1048,
+     1169,
+     1170,
+     1164,
+     "Canopy Bulk Density:",
+     "Select Canopy Bulk Density Grid File",
+     {2, false, 0, 0.4, 0.01}},
 };
+// Columns, rows, lower-left X and Y, cell size: edit and spin ids, labels and ranges.
+struct GridIds {
+    int edit, spin;
+    const char* label;
+    SpinRange range;
+};
+const GridIds GridFields[5] = {
+    {1197, 1202, "Columns:", {0, false, 0, 1000000, 1}},
+    {1196, 1201, "Rows:", {0, false, 0, 1000000, 1}},
+    {1198, 1204, "Lower Left X:", {6, true, 0, 1000000000, 1}},
+    {1199, 1205, "Lower Left Y:", {6, true, 0, 1000000000, 1}},
+    {1200, 1203, "CellSize:", {2, true, 0.01, 100000, 1}},
+};
+const SpinRange LatitudeRange = {0, false, -80, 80, 1};
 const char* const GridFilter =
     "GeoTIFF  and ASCII GridFiles (*.tif;*.asc)|*.tif;*.asc;*.TIF;*.ASC|GeoTIFF Files "
     "(*.tif)|*.tif;*.TIF|ASCII Grid Files (*.asc)|*.asc;*.ASC|All Files (*.*)|*.*||";
@@ -41,6 +115,17 @@ const char* const LandscapeFilter =
 double Number(wxTextCtrl* text, double fallback) {
     double v = fallback;
     return text->GetValue().ToCDouble(&v) ? v : fallback;
+}
+
+// The spin beside an edit, with the edit as its buddy.
+wxSpinButton* AttachSpin(wxWindow* parent, CNumSpinCtrl& spin, int id, wxTextCtrl* edit,
+                         const SpinRange& range) {
+    spin.Create(parent, id);
+    spin.SetBuddy(edit);
+    spin.SetDecimals(range.decimals);
+    spin.SetTrimTrailingZeros(range.trim);
+    spin.SetValueRange(range.minimum, range.maximum, range.step);
+    return spin.GetSpinButton();
 }
 
 std::string Shorten(wxWindow* control, const std::string& path) {
@@ -81,6 +166,7 @@ CGenerateLCPDialog::CGenerateLCPDialog(wxWindow* parent, const std::string& sour
         value[i] = new wxTextCtrl(this, id.edit, "", wxDefaultPosition, wxSize(70, -1));
         constantRow->Add(constant[i], 0, wxALIGN_CENTER_VERTICAL);
         constantRow->Add(value[i]);
+        constantRow->Add(AttachSpin(this, valueSpin[i], id.spin, value[i], id.range));
         themes->Add(constantRow);
         units[i] = new wxChoice(this, id.list);
         for (int u = 0; *GenerateLcpUnitText(i, u); ++u)
@@ -107,10 +193,15 @@ CGenerateLCPDialog::CGenerateLCPDialog(wxWindow* parent, const std::string& sour
             model.SetUseSource(i, event.IsChecked());
             Refresh();
         });
-        value[i]->Bind(wxEVT_TEXT, [this, i](wxCommandEvent&) {
+        const auto constantChanged = [this, i](wxCommandEvent& event) {
             model.values.themes[i].value = Number(value[i], model.values.themes[i].value);
-            sourceText[i]->ChangeValue(model.SourceText(i));
-        });
+            sourceText[i]->ChangeValue(wxString::FromUTF8(model.SourceText(i)));
+            event.Skip();
+        };
+        value[i]->Bind(wxEVT_TEXT, constantChanged);
+        // The spin has written its new value into the edit by the time the dialog hears of it.
+        Bind(wxEVT_SPIN_UP, constantChanged, id.spin);
+        Bind(wxEVT_SPIN_DOWN, constantChanged, id.spin);
     }
     crown->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& event) {
         ReadControls();
@@ -121,18 +212,23 @@ CGenerateLCPDialog::CGenerateLCPDialog(wxWindow* parent, const std::string& sour
 
     auto* general = new wxStaticBoxSizer(wxVERTICAL, this, "General");
     auto* fields = new wxFlexGridSizer(4, 4, 6);
-    auto field = [&](int id, const char* label) {
+    auto field = [&](int id, int spinId, const char* label, CNumSpinCtrl& spin, const SpinRange& range) {
         fields->Add(new wxStaticText(this, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
         auto* text = new wxTextCtrl(this, id, "", wxDefaultPosition, wxSize(120, -1));
-        fields->Add(text);
+        row->Add(text);
+        row->Add(AttachSpin(this, spin, spinId, text, range));
+        fields->Add(row);
         return text;
     };
-    grid[0] = field(1197, "Columns:");
-    grid[1] = field(1196, "Rows:");
-    grid[2] = field(1198, "Lower Left X:");
-    grid[3] = field(1199, "Lower Left Y:");
-    grid[4] = field(1200, "CellSize:");
-    latitude = field(1181, "Latitude:");
+    for (int k = 0; k < 5; ++k)
+        grid[k] = field(GridFields[k].edit, GridFields[k].spin, GridFields[k].label, gridSpin[k],
+                        GridFields[k].range);
+    latitude = field(1181, 1182, "Latitude:", latitudeSpin, LatitudeRange);
+    // Six decimals would switch to exponent notation from a million up and lose the metres of a
+    // northing: the corner is written whole.
+    gridSpin[2].SetFormat("%.15g");
+    gridSpin[3].SetFormat("%.15g");
     fields->Add(new wxStaticText(this, wxID_ANY, "Grid Distance Units:"), 0, wxALIGN_CENTER_VERTICAL);
     gridUnits = new wxChoice(this, 1183);
     for (int u = 0; u < 3; ++u)
@@ -242,7 +338,8 @@ void CGenerateLCPDialog::Refresh() {
         constant[i]->Enable(e.constantBox);
         constant[i]->SetValue(t.constant);
         value[i]->Enable(e.constantEdit);
-        value[i]->ChangeValue(platform::Format(i == 6 || i == 7 ? "%.2f" : "%.0f", t.value));
+        valueSpin[i].GetSpinButton()->Enable(e.constantEdit);
+        valueSpin[i].SetValue(t.value);
         units[i]->Enable(e.units);
         units[i]->SetSelection(std::min<int>(t.units, static_cast<int>(units[i]->GetCount()) - 1));
     }
@@ -251,10 +348,11 @@ void CGenerateLCPDialog::Refresh() {
     const double gridValues[5] = {static_cast<double>(g.columns), static_cast<double>(g.rows), g.lowerLeftX,
                                   g.lowerLeftY, g.cellSize};
     for (int k = 0; k < 5; ++k) {
-        grid[k]->ChangeValue(platform::Format(k < 2 ? "%.0f" : "%.6g", gridValues[k]));
+        gridSpin[k].SetValue(gridValues[k]);
         grid[k]->Enable(model.gridDefinitionEditable);
+        gridSpin[k].GetSpinButton()->Enable(model.gridDefinitionEditable);
     }
-    latitude->ChangeValue(platform::Format("%.0f", g.latitude));
+    latitudeSpin.SetValue(g.latitude);
     gridUnits->SetSelection(model.values.gridUnits);
     description->ChangeValue(wxString::FromUTF8(model.values.description));
     sourceShown->ChangeValue(wxString::FromUTF8(Shorten(sourceShown, model.values.sourcePath)));

@@ -1,6 +1,7 @@
 #pragma once
 // "Landscape File Generation" (dialog 225): the window over GenerateLcpModel.
 
+#include "Quenlor6/common/ui/NumSpinCtrl.h"
 #include "Quenlor6/landscape/GenerateLcpModel.h"
 
 #include <optional>
@@ -38,6 +39,9 @@ private:
     wxTextCtrl* description = nullptr;
     wxTextCtrl* latitude = nullptr;
     wxTextCtrl* grid[5] = {}; // columns, rows, X, Y, cell size
+    CNumSpinCtrl valueSpin[8];
+    CNumSpinCtrl gridSpin[5];
+    CNumSpinCtrl latitudeSpin;
     wxTextCtrl* sourceShown = nullptr;
     wxTextCtrl* projectionShown = nullptr;
     wxButton* projectionButton = nullptr;

@@ -12,6 +12,7 @@
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/document/ui/ProjectDocument.h"
 #include "Quenlor6/themes/Theme.h"
+#include "platform/core/CFormat.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Ui.h"
 #include "tests/support/WxTestApp.h"
@@ -24,7 +25,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include <wx/checkbox.h>
+#include <wx/spinbutt.h>
 #include <wx/statusbr.h>
+#include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
 namespace fs = std::filesystem;
@@ -288,6 +292,175 @@ TEST_F(AppWindowTest, LandscapeFileGenerationBuildsAndOpensTheLandscape) {
     }
     ASSERT_NE(app->GetActiveDocument(), nullptr);
     EXPECT_EQ(app->GetActiveDocument()->LandscapeFile, rebuilt);
+}
+
+// Clicks a button or toggles a check box of the dialog as the user would.
+void Click(wxWindow* dialog, int id, bool checked = true) {
+    wxWindow* control = dialog->FindWindow(id);
+    ASSERT_NE(control, nullptr) << id;
+    ASSERT_TRUE(control->IsEnabled()) << id;
+    auto* box = dynamic_cast<wxCheckBox*>(control);
+    if (box)
+        box->SetValue(checked);
+    wxCommandEvent event(box ? wxEVT_CHECKBOX : wxEVT_BUTTON, id);
+    event.SetEventObject(control);
+    event.SetInt(checked ? 1 : 0);
+    control->GetEventHandler()->ProcessEvent(event);
+}
+
+std::string Text(wxWindow* dialog, int id) {
+    auto* text = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(id));
+    return text ? text->GetValue().utf8_string() : "(no edit " + std::to_string(id) + ")";
+}
+
+void Spin(wxWindow* dialog, int id, wxEventType direction) {
+    wxWindow* button = dialog->FindWindow(id);
+    ASSERT_NE(button, nullptr) << id;
+    wxSpinEvent event(direction, id);
+    event.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(event);
+}
+
+TEST_F(AppWindowTest, LandscapeFileGenerationFromTheProjectMenuWithItsFilePickers) {
+    const std::string folder = root + "/generate";
+    fs::create_directories(folder);
+    auto grid = [&](const std::string& name, double west, const char* rows) {
+        const std::string path = folder + "/" + name;
+        std::ofstream(path) << "ncols 4\nnrows 3\nxllcorner " << platform::Format("%.1f", west)
+                            << "\nyllcorner 4123456.5\ncellsize 30\nNODATA_value -9999\n"
+                            << rows;
+        return path;
+    };
+    const std::string elevation = grid("elev.asc", 500000,
+                                       "1500 1510 1520 1530\n1400 1410 1420 1430\n"
+                                       "1300 1310 1320 1330\n");
+    const std::string slope = grid("slope.asc", 500000, "1 2 3 4\n5 6 7 8\n9 10 11 12\n");
+    const std::string aspect = grid("aspect.asc", 500000, "0 90 180 270\n0 90 180 270\n0 90 180 270\n");
+    const std::string shifted = grid("fuel.asc", 500030, "1 1 1 1\n1 1 1 1\n1 1 1 1\n");
+    const std::string prj = landscape.substr(0, landscape.size() - 3) + "prj";
+    ASSERT_TRUE(fs::exists(prj));
+    const std::string built = folder + "/browsed.lcp";
+
+    // Chosen from the project window's own menu, enabled as its update handler says.
+    CChildFrame* child = Frame()->GetActiveChildFrame();
+    ASSERT_NE(child, nullptr);
+    ASSERT_NE(child->GetMenuBar(), nullptr);
+    wxMenuItem* item = child->GetMenuBar()->FindItem(WxId(cmd::CreateLandscapeFile));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetItemLabel().utf8_string(), "Create &Landscape File...");
+    item->GetMenu()->UpdateUI(Frame()->GetEventHandler());
+    EXPECT_TRUE(item->IsEnabled());
+
+    bool seen = false;
+    wxTheApp->CallAfter([&] {
+        auto* dialog = dynamic_cast<CGenerateLCPDialog*>(wxWindow::FindWindowById(225));
+        ASSERT_NE(dialog, nullptr);
+        seen = true;
+        // The spins start from the defaults in the spin's own format.
+        EXPECT_EQ(Text(dialog, 1169), "0.20");
+        EXPECT_EQ(Text(dialog, 1181), "45");
+        EXPECT_FALSE(dialog->FindWindow(1362)->IsEnabled()); // no extent yet
+
+        // Three grids through the pickers; the first fixes the grid definition.
+        ui.Clear();
+        ui.paths = {elevation, slope, aspect};
+        Click(dialog, 1144);
+        Click(dialog, 1145);
+        Click(dialog, 1146);
+        const auto calls = ui.Calls();
+        ASSERT_EQ(calls.size(), 3u);
+        EXPECT_EQ(calls[0].kind, "OpenFile");
+        EXPECT_EQ(calls[0].text, "Select Elevation Grid File");
+        EXPECT_EQ(calls[2].text, "Select Aspect Grid File");
+        for (int id : {1025, 1026, 1027}) {
+            EXPECT_NE(Text(dialog, id), "Needs to be set") << id;
+            EXPECT_NE(Text(dialog, id).find(".asc"), std::string::npos) << Text(dialog, id);
+        }
+        EXPECT_EQ(dialog->Model().values.themes[0].gridPath, elevation);
+        EXPECT_EQ(Text(dialog, 1197), "4");
+        EXPECT_EQ(Text(dialog, 1196), "3");
+        EXPECT_EQ(Text(dialog, 1199), "4123456.5"); // a northing keeps its half metre
+        EXPECT_FALSE(dialog->FindWindow(1197)->IsEnabled());
+        EXPECT_TRUE(dialog->FindWindow(1362)->IsEnabled());
+
+        // A grid off the definition is refused with a message; a cancelled picker changes nothing.
+        ui.Clear();
+        ui.paths = {shifted, std::nullopt};
+        Click(dialog, 1147);
+        EXPECT_EQ(ui.Messages().size(), 1u);
+        Click(dialog, 1147);
+        EXPECT_EQ(Text(dialog, 1028), "Needs to be set");
+
+        // Fuel model and cover as constants; stepping the fuel model's spin refreshes its text.
+        Click(dialog, 1042);
+        Click(dialog, 1043);
+        EXPECT_EQ(Text(dialog, 1028), "Constant: 1");
+        Spin(dialog, 1158, wxEVT_SPIN_UP);
+        Spin(dialog, 1158, wxEVT_SPIN_UP);
+        EXPECT_EQ(Text(dialog, 1156), "3");
+        EXPECT_EQ(Text(dialog, 1028), "Constant: 3");
+        Spin(dialog, 1159, wxEVT_SPIN_DOWN);
+        EXPECT_EQ(Text(dialog, 1029), "Constant: 49");
+
+        // The projection file through its picker gives the latitude of the grid's centre.
+        ui.paths = {prj};
+        Click(dialog, 1362);
+        EXPECT_EQ(dialog->Model().values.projectionFile, prj);
+        EXPECT_EQ(Text(dialog, 1361), prj);
+        EXPECT_EQ(Text(dialog, 1181), "37");
+
+        // Save As through its picker.
+        ui.Clear();
+        ui.paths = {built};
+        Click(dialog, wxID_OK);
+        ASSERT_FALSE(ui.Calls().empty());
+        EXPECT_EQ(ui.Calls()[0].kind, "SaveFile");
+        EXPECT_EQ(ui.Calls()[0].text, "Select Destination Landscape File Name");
+    });
+    wxCommandEvent choose(wxEVT_MENU, WxId(cmd::CreateLandscapeFile));
+    choose.SetEventObject(child);
+    child->GetEventHandler()->ProcessEvent(choose);
+    Pump();
+    EXPECT_TRUE(seen);
+    ASSERT_TRUE(fs::exists(built));
+    CQNL4Doc* doc = app->GetActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->LandscapeFile, built);
+    CHeaderData header;
+    std::FILE* file = std::fopen(built.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(0, header.Read(file));
+    std::fclose(file);
+    EXPECT_EQ(header.Columns, 4);
+    EXPECT_EQ(header.Rows, 3);
+    EXPECT_EQ(header.Latitude, 37);
+    EXPECT_EQ(header.Layers[0].Low, 1300);
+    EXPECT_EQ(header.Layers[0].High, 1530);
+    EXPECT_EQ(header.Layers[3].Low, 3);
+    EXPECT_EQ(header.Layers[3].High, 3);
+    EXPECT_EQ(header.Layers[4].Low, 49);
+    EXPECT_TRUE(fs::exists(folder + "/browsed.prj"));
+
+    // The source landscape through its picker takes over the grid definition; Clear Fields drops it.
+    wxTheApp->CallAfter([&] {
+        auto* dialog = dynamic_cast<CGenerateLCPDialog*>(wxWindow::FindWindowById(225));
+        ASSERT_NE(dialog, nullptr);
+        ui.Clear();
+        ui.paths = {landscape};
+        Click(dialog, 1177);
+        EXPECT_EQ(ui.Calls().at(0).text, "Select Landscape File to Load");
+        EXPECT_EQ(dialog->Model().values.sourcePath, landscape);
+        EXPECT_NE(Text(dialog, 1178), "");
+        EXPECT_EQ(Text(dialog, 1025), "From Source Landscape File");
+        EXPECT_EQ(Text(dialog, 1197), std::to_string(dialog->Model().sourceHeader.Columns));
+        Click(dialog, 1206);
+        EXPECT_EQ(dialog->Model().values.sourcePath, "");
+        EXPECT_EQ(Text(dialog, 1178), "");
+        EXPECT_EQ(Text(dialog, 1025), "Needs to be set");
+        dialog->EndModal(wxID_CANCEL);
+    });
+    SendCommand(Frame(), WxId(cmd::CreateLandscapeFile));
+    Pump();
 }
 
 TEST_F(AppWindowTest, ExitWritesPreferencesAndLayouts) {
