@@ -8,6 +8,7 @@
 #include "Quenlor6/app/ui/QNL4App.h"
 #include "Quenlor6/commands/DocCommands.h"
 #include "Quenlor6/commands/ui/CommandIds.h"
+#include "Quenlor6/commands/ui/DocCommandHandler.h"
 #include "Quenlor6/document/DocDialogHooks.h"
 #include "Quenlor6/document/DocTypes.h"
 #include "Quenlor6/document/QNL4Doc.h"
@@ -29,6 +30,7 @@
 #include "Quenlor6/themes/ThemeLegendData.h"
 #include "Quenlor6/themes/VectorTheme.h"
 #include "Quenlor6/themes/WindVectorTheme.h"
+#include "Quenlor6/tree/TreeModel.h"
 #include "Quenlor6/tree/ui/QNL4View.h"
 #include "Quenlor6/weather/ui/EditorDialog.h"
 #include "Quenlor6/weather/ui/WXSEditDialog.h"
@@ -53,11 +55,13 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/init.h>
+#include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/timer.h>
+#include <wx/treectrl.h>
 
 namespace fs = std::filesystem;
 
@@ -659,4 +663,169 @@ TEST_F(ProgramLaunchTest, LaunchVantrelGrowsTheFireAndShowsItsOutputs) {
         fs::create_directories(pictures);
         std::system(("import -window root " + pictures + "/vantrel-arrival-perimeters-wind.png").c_str());
     }
+}
+
+namespace {
+
+struct PopupEntry {
+    std::string label;
+    int id = 0;
+    bool enabled = false;
+};
+
+// The tree's pop-up of an item, as the user opens it with a right click on its label.
+std::vector<PopupEntry> TreePopupOf(CQNL4View& tree, TreeItemHandle item) {
+    std::vector<PopupEntry> entries;
+    TreePopupHook = [&entries](wxMenu& menu) {
+        for (wxMenuItem* entry : menu.GetMenuItems())
+            if (!entry->IsSeparator())
+                entries.push_back({entry->GetItemLabel().utf8_string(), entry->GetId(), entry->IsEnabled()});
+    };
+    tree.EnsureVisible(wxTreeItemId(item));
+    wxRect label;
+    EXPECT_TRUE(tree.GetBoundingRect(wxTreeItemId(item), label, true));
+    wxContextMenuEvent request(wxEVT_CONTEXT_MENU, tree.GetId(),
+                               tree.ClientToScreen(label.GetPosition() + wxPoint(4, 4)));
+    request.SetEventObject(&tree);
+    tree.GetEventHandler()->ProcessEvent(request);
+    TreePopupHook = nullptr;
+    return entries;
+}
+
+// Chooses the pop-up entry of that label; false when it is missing or greyed.
+bool ChoosePopupEntry(CQNL4View& tree, const std::vector<PopupEntry>& entries, const std::string& label) {
+    for (const PopupEntry& entry : entries) {
+        if (entry.label != label)
+            continue;
+        if (!entry.enabled)
+            return false;
+        wxCommandEvent command(wxEVT_MENU, entry.id);
+        command.SetEventObject(&tree);
+        tree.GetEventHandler()->ProcessEvent(command);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// A launched run's log saved with "&Save As..." of its tree item, imported with "&Import" of the
+// area's runs, and launched again: the same flame lengths, cell for cell.
+TEST_F(ProgramLaunchTest, AnImportedRunLogLaunchesToTheSameFlameLengths) {
+    CQNL4Doc* doc = app->GetActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    CChildFrame* child = app->GetMainFrame()->GetActiveChildFrame();
+    ASSERT_NE(child, nullptr);
+    auto* view = dynamic_cast<CQNL4WxView*>(child->GetView());
+    ASSERT_NE(view, nullptr);
+    auto* tree = dynamic_cast<CQNL4View*>(view->Tree);
+    ASSERT_NE(tree, nullptr);
+    ui.Clear();
+    ui.paths.clear();
+
+    ProgressWatcher watcher;
+    EditorCloser closer;
+    closer.Start(50);
+    watcher.Start(100);
+    CRun* shown = nullptr;
+    SetRunSheetShownHandler([&](CRunSheet& sheet) {
+        sheet.CallAfter([&] {
+            shown = sheet.GetRun();
+            if (shown->runLogs.empty() && shown->inputs.fuelMoistureFile.empty()) {
+                // The original: moisture file, crown fire method, conditioning from the sample stream.
+                CRunInputsPage* page = sheet.inputsPage;
+                ui.paths.push_back(root + "/samples/sample.fms");
+                Send(page, wxEVT_MENU, ID_OPEN_FMS);
+                page->crownFireMethod->SetSelection(0);
+                Send(page->crownFireMethod, wxEVT_CHOICE, page->crownFireMethod->GetId());
+                page->windSpeed->edit->SetValue("15");
+                page->streamRadio->SetValue(true);
+                Send(page->streamRadio, wxEVT_RADIOBUTTON, page->streamRadio->GetId());
+                ui.paths.push_back(root + "/samples/sample.wxs");
+                Send(page, wxEVT_MENU, ID_OPEN_WXS);
+                ASSERT_TRUE(sheet.SelectPage(RunSheetPage::Outputs));
+                for (int box : {OutFlameLength, OutSpreadRate}) {
+                    wxCheckBox* check = sheet.outputsPage->boxes[box];
+                    check->SetValue(true);
+                    Send(check, wxEVT_CHECKBOX, check->GetId(), 1);
+                }
+            }
+            // The imported run is launched as the import left it, from its outputs page.
+            ASSERT_TRUE(sheet.SelectPage(RunSheetPage::Outputs));
+            EXPECT_TRUE(sheet.launchButton->IsShown() && sheet.launchButton->IsEnabled());
+            Send(&sheet, wxEVT_BUTTON, RunSheetLaunchId);
+            Send(&sheet, wxEVT_BUTTON, wxID_OK);
+        });
+    });
+    Send(child, wxEVT_MENU, WxId(doccmd::NewQuenlorRun));
+    Pump();
+    CRun* original = doc->ActiveArea->Runs.back();
+    ASSERT_EQ(shown, original);
+    ASSERT_TRUE(watcher.sawOk) << "last progress text: " << watcher.lastStatus;
+    ASSERT_EQ(original->runLogs.size(), 1u);
+    ASSERT_FALSE(original->inputs.noConditioning);
+    doc->UpdateAllViews(HintListsChanged);
+    Pump();
+
+    // "&Save As..." (104) on the run log's item.
+    const ProjectTree& projectTree = tree->Tree();
+    TreeItemHandle logItem = projectTree.FindItem([&](const CTreeItem& d) {
+        return d.Kind == treekind::TextOutput && d.TextOutput == original->runLogs[0].get();
+    });
+    ASSERT_NE(logItem, nullptr);
+    const std::string folder = root + "/import";
+    fs::create_directories(folder);
+    const std::string log = folder + "/run.txt";
+    ui.paths.push_back(log);
+    ASSERT_TRUE(ChoosePopupEntry(*tree, TreePopupOf(*tree, logItem), "&Save As..."));
+    Pump();
+    ASSERT_TRUE(fs::exists(log));
+
+    // "&Import" of the area's runs reaches "Import Run".
+    TreeItemHandle runsItem = projectTree.FindItem(
+        [&](const CTreeItem& d) { return d.Kind == treekind::RunsGroup && d.Area == doc->ActiveArea; });
+    ASSERT_NE(runsItem, nullptr);
+    const size_t runsBefore = doc->ActiveArea->Runs.size();
+    shown = nullptr;
+    watcher.started = std::chrono::steady_clock::now();
+    watcher.sawOk = false;
+    ui.paths.push_back(log);
+    ASSERT_TRUE(ChoosePopupEntry(*tree, TreePopupOf(*tree, runsItem), "&Import"));
+    Pump();
+    watcher.Stop();
+    closer.Stop();
+    SetRunSheetShownHandler(nullptr);
+    ASSERT_EQ(doc->ActiveArea->Runs.size(), runsBefore + 1);
+    CRun* imported = doc->ActiveArea->Runs.back();
+    EXPECT_EQ(shown, imported) << "the imported run's sheet did not open";
+    EXPECT_NE(projectTree.FindItem(
+                  [&](const CTreeItem& d) { return d.Kind == treekind::Run && d.Run == imported; }),
+              nullptr);
+    EXPECT_EQ(imported->inputs.fuelMoistureFile, log + ".fms");
+    EXPECT_EQ(imported->inputs.weatherStreamFile, log + ".wxs");
+    EXPECT_EQ(imported->inputs.conditioningStart, original->inputs.conditioningStart);
+    EXPECT_EQ(imported->inputs.conditioningEnd, original->inputs.conditioningEnd);
+    EXPECT_TRUE(ui.Messages().empty()) << ui.Messages().front();
+    ASSERT_TRUE(watcher.sawOk) << "last progress text: " << watcher.lastStatus;
+
+    const CTheme* first = original->FindTheme(FlameLengthLayerType);
+    const CTheme* second = imported->FindTheme(FlameLengthLayerType);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(second->Rows, first->Rows);
+    ASSERT_EQ(second->Columns, first->Columns);
+    EXPECT_DOUBLE_EQ(second->West, first->West);
+    EXPECT_DOUBLE_EQ(second->South, first->South);
+    std::vector<float> a(static_cast<size_t>(first->Columns)), b(a.size());
+    int differing = 0, burning = 0;
+    for (int32_t row = 0; row < first->Rows; ++row) {
+        first->ReadRow(row, 0, first->Columns, a.data());
+        second->ReadRow(row, 0, second->Columns, b.data());
+        for (size_t c = 0; c < a.size(); ++c) {
+            differing += a[c] != b[c] ? 1 : 0;
+            burning += a[c] > 0 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(burning, 0);
 }
