@@ -1,7 +1,6 @@
 #include "Quenlor6/commands/RunImport.h"
 
 #include "Quenlor6/commands/RunCommands.h"
-#include "Quenlor6/document/DocDialogHooks.h"
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/document/WorkArea.h"
 #include "Quenlor6/runs/Run.h"
@@ -37,7 +36,6 @@ void ImportOverlay(CQNL4Doc& document, std::string& path, const char* name, cons
 }
 
 void ImportThemes(CQNL4Doc& document, CRun& run, int kind) {
-    const auto& hooks = GetDocDialogHooks();
     if (run.isVantrelRun) {
         ImportOverlay(document, run.vantrel.ignitionFile, "Vantrel Ignitions",
                       "Error creating Vantrel ignition from %s\n", run.vantrelIgnitionsTheme);
@@ -46,8 +44,7 @@ void ImportThemes(CQNL4Doc& document, CRun& run, int kind) {
         return;
     }
     if (run.isSpatialZelomRun) {
-        if (hooks.BuildFireEffectsInputThemes)
-            hooks.BuildFireEffectsInputThemes(run);
+        run.CreateFireEffectsInputThemes();
         return;
     }
     ImportOverlay(document, run.mtt.ignitionFile, "Minimum Travel Time Ignitions",
@@ -55,8 +52,8 @@ void ImportThemes(CQNL4Doc& document, CRun& run, int kind) {
     ImportOverlay(document, run.mtt.barrierFile, "Minimum Travel Time Barriers",
                   "Error creating Minimum Travel Time barriers from %s\n", run.mttBarriersTheme);
     if (kind == 7) {
-        if (!run.treat.idealLandscapeFile.empty() && hooks.BuildIdealLandscapeThemes)
-            hooks.BuildIdealLandscapeThemes(run);
+        if (!run.treat.idealLandscapeFile.empty())
+            run.CreateLandscapeThemes();
         ImportOverlay(document, run.treat.ignitionFile, "TOM Ignitions",
                       "Error creating TOM Ignitions from %s\n", run.treatIgnitionsTheme);
     }

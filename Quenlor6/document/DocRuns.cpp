@@ -1,6 +1,7 @@
 // Runs as the document sees them, and the link through which runs reach their document.
 #include "Quenlor6/document/DocRuns.h"
 
+#include "Quenlor6/document/DocDialogHooks.h"
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/document/RunInputThemes.h"
 #include "Quenlor6/document/WorkArea.h"
@@ -47,6 +48,7 @@ public:
     }
     // Launching and collecting a run.
     std::string GetLandscapeFile(CQNL4Doc& document) override { return document.LandscapeFile; }
+    std::string GetLandscapeProjection(CQNL4Doc& document) override { return document.Projection; }
     const CWVLegendData* GetWindVectorLegend(CQNL4Doc& document, const CWindVectorTheme* theme) override {
         return document.GetWindVectorLegend(theme);
     }
@@ -128,6 +130,12 @@ void InstallRunDocumentLink() {
     static DocumentRunLink link;
     if (GetRunDocumentLink() != &link)
         SetRunDocumentLink(&link);
+    // A copied run builds its input themes with the run's own builders.
+    DocDialogHooks& hooks = GetDocDialogHooks();
+    if (!hooks.BuildIdealLandscapeThemes)
+        hooks.BuildIdealLandscapeThemes = [](CRun& copy) { copy.CreateLandscapeThemes(); };
+    if (!hooks.BuildFireEffectsInputThemes)
+        hooks.BuildFireEffectsInputThemes = [](CRun& copy) { copy.CreateFireEffectsInputThemes(); };
 }
 
 void DeleteRunObject(CRun* run) {

@@ -5,6 +5,7 @@
 #include "Quenlor6/runs/RunDocumentLink.h"
 #include "Quenlor6/themes/Theme.h"
 #include "Quenlor6/themes/ThemeLegendData.h"
+#include "Quenlor6/themes/VectorTheme.h"
 #include "engines/quenlor/Quenlor.h"
 
 #include <algorithm>
@@ -152,6 +153,38 @@ void CRun::DeleteThousandHourFmTheme() {
 }
 void CRun::DeleteDuffFmTheme() {
     RemoveInputTheme(zelom.duffTheme);
+}
+
+void CRun::CreateLimitingShapeTheme() {
+    DeleteLimitingShapeTheme();
+    RunDocumentLink* link = GetRunDocumentLink();
+    if (!zelom.limitingShapefile.empty()) {
+        auto theme = std::make_unique<CVectorTheme>();
+        const std::string projection =
+            link && document ? link->GetLandscapeProjection(*document) : std::string();
+        // A shapefile that does not load gives no theme; the setting keeps its name.
+        if (theme->LoadShapefile(zelom.limitingShapefile, projection, true)) {
+            theme->Name = "Limiting Shape";
+            zelom.limitingShapeTheme.reset(theme.release());
+            if (link && document)
+                link->AddVectorThemeToDisplay(*document, zelom.limitingShapeTheme.get());
+        }
+    }
+    if (link && document)
+        link->UpdateAllViews(*document, 0);
+}
+
+void CRun::CreateFireEffectsInputThemes() {
+    if (!zelom.fuelbedFile.empty())
+        CreateFuelbedTheme();
+    if (!zelom.limitingShapefile.empty())
+        CreateLimitingShapeTheme();
+    if (!zelom.tenHourFile.empty())
+        CreateTenHourFmTheme();
+    if (!zelom.thousandHourFile.empty())
+        CreateThousandHourFmTheme();
+    if (!zelom.duffFile.empty())
+        CreateDuffFmTheme();
 }
 
 void CRun::DeleteLimitingShapeTheme() {

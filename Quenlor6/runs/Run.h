@@ -259,7 +259,11 @@ public:
     void DeleteTenHourFmTheme();
     void DeleteThousandHourFmTheme();
     void DeleteDuffFmTheme();
+    void CreateLimitingShapeTheme();
     void DeleteLimitingShapeTheme();
+    // Every fire-effects input theme whose file is set: fuelbed, limiting shape, 10-hour,
+    // 1000-hour and duff moisture.
+    void CreateFireEffectsInputThemes();
 
     // The first output theme of the layer type, else null.
     CTheme* FindTheme(int layerType) const;

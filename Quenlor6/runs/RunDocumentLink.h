@@ -45,6 +45,8 @@ public:
 
     // The landscape file path and the cell size of its header.
     virtual std::string GetLandscapeFile(CQNL4Doc& document) = 0;
+    // The landscape's projection (WKT); empty without one.
+    virtual std::string GetLandscapeProjection(CQNL4Doc& document) = 0;
     virtual double GetLandscapeResolution(CQNL4Doc& document) = 0;
     // Cell sizes of the first theme that is not of layer type 10; 1 and 1 without a landscape.
     virtual void FindLandscapeCellSize(CQNL4Doc& document, double& x, double& y) = 0;

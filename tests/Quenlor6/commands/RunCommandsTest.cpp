@@ -391,3 +391,62 @@ TEST_F(RunCommands, ImportRunAddsARunToTheActiveArea) {
     OnImportRun(doc);
     EXPECT_EQ(doc.ActiveArea->Runs.size(), runs + 1);
 }
+
+namespace {
+
+// Ignition and barrier shapefiles of an imported log: kept as overlays only when they reach into
+// the area; a file that does not load is reported and cleared; the input themes of treatment and
+// fire-effects logs are built from their files.
+TEST_F(RunCommands, ImportBuildsTheOverlaysAndInputThemesOfTheFile) {
+    Load(30);
+    const std::string outside = folder.File("outside.shp");
+    const std::string barriers = folder.File("bar.shp");
+    WriteShapes(outside, SHPT_POINT, {{{50000, 50000}}});
+    WriteShapes(barriers, SHPT_ARC, {{{1010, 8990}, {1200, 8800}}});
+    const size_t drawItems = doc.DrawOrder.size();
+    const std::string log = folder.File("mtt.txt");
+    std::ofstream(log) << "#Run Log for MTT run: m\nMTT_IGNITION_FILE: " << outside
+                       << "\nMTT_BARRIER_FILE: " << barriers << "\n";
+    CRun* mtt = ImportRunFromFile(doc, log);
+    ASSERT_NE(mtt, nullptr);
+    EXPECT_FALSE(mtt->mttIgnitionsTheme);
+    EXPECT_EQ(mtt->mtt.ignitionFile, outside); // kept, though it gives no theme
+    ASSERT_TRUE(mtt->mttBarriersTheme);
+    EXPECT_EQ(mtt->mttBarriersTheme->Name, "Minimum Travel Time Barriers");
+    ASSERT_EQ(doc.DrawOrder.size(), drawItems + 1);
+    EXPECT_EQ(doc.DrawOrder.back()->VectorTheme, mtt->mttBarriersTheme.get());
+    EXPECT_TRUE(ui->Messages().empty());
+
+    const std::string missing = folder.File("none.shp");
+    std::ofstream(log) << "#Run Log for MTT run: m\nMTT_IGNITION_FILE: " << missing << "\n";
+    CRun* failed = ImportRunFromFile(doc, log);
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(ui->Messages(),
+              std::vector<std::string>{"Error creating Minimum Travel Time ignition from " + missing + "\n"});
+    EXPECT_TRUE(failed->mtt.ignitionFile.empty());
+
+    const std::string landscape = folder.File("land.lcp");
+    std::ofstream(log) << "#Run Log for TOM run: t\nTREAT_IDEAL_LANDSCAPE: " << landscape << "\n";
+    CRun* tom = ImportRunFromFile(doc, log);
+    ASSERT_NE(tom, nullptr);
+    for (const CTheme* theme : tom->idealLandscapeThemes)
+        EXPECT_NE(theme, nullptr);
+    EXPECT_EQ(tom->idealLandscapeLegends.size(), 5u);
+
+    const std::string limit = folder.File("limit.shp");
+    WriteShapes(limit, SHPT_POLYGON,
+                {{{1000, 9000}, {1300, 9000}, {1300, 8760}, {1000, 8760}, {1000, 9000}}});
+    std::ofstream(log) << "#Run Log for SpatialZelom run: z\nFCCS_Layer_File: " << landscape
+                       << "\nFCCS_Layer_Number: 4\nZELOM_Limiting_Shapefile: " << limit << "\n";
+    CRun* effects = ImportRunFromFile(doc, log);
+    ASSERT_NE(effects, nullptr);
+    ASSERT_NE(effects->zelom.fuelbedTheme, nullptr);
+    EXPECT_EQ(effects->zelom.fuelbedTheme->Name, "Fuelbed");
+    EXPECT_FLOAT_EQ(effects->zelom.fuelbedTheme->GetCellValue(1, 0), 102.0f);
+    ASSERT_TRUE(effects->zelom.limitingShapeTheme);
+    EXPECT_EQ(effects->zelom.limitingShapeTheme->Name, "Limiting Shape");
+    EXPECT_EQ(doc.DrawOrder.back()->VectorTheme, effects->zelom.limitingShapeTheme.get());
+    EXPECT_EQ(effects->zelom.tenHourTheme, nullptr);
+}
+
+} // namespace

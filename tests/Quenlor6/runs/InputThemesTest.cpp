@@ -1,12 +1,16 @@
 #include "Quenlor6/runs/RasterBandGrid.h"
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/themes/ThemeSettings.h"
+#include "Quenlor6/themes/VectorTheme.h"
 #include "tests/Quenlor6/runs/LaunchTestSupport.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
 #include <gtest/gtest.h>
 
 #include <gdal_priv.h>
+#include <ogrsf_frmts.h>
+
+#include <algorithm>
 
 using namespace launchtest;
 
@@ -168,6 +172,52 @@ TEST_F(InputThemesTest, IdealLandscapeThemesFromALandscapeFile) {
     run.treat.idealLandscapeFile = folder.File("none.lcp");
     run.CreateLandscapeThemes();
     EXPECT_EQ(nullptr, run.idealLandscapeThemes[0]);
+}
+
+TEST_F(InputThemesTest, LimitingShapeThemeJoinsTheDrawOrderAndIsReplaced) {
+    // A square polygon, written the way other programs write shapefiles.
+    const std::string shape = folder.File("limit.shp");
+    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("ESRI Shapefile");
+    GDALDataset* data = driver->Create(shape.c_str(), 0, 0, 0, GDT_Unknown, nullptr);
+    ASSERT_NE(nullptr, data);
+    OGRLayer* layer = data->CreateLayer("limit", nullptr, wkbPolygon, nullptr);
+    OGRFeature feature(layer->GetLayerDefn());
+    OGRLinearRing ring;
+    for (const auto& [x, y] : {std::pair{500000.0, 4000000.0},
+                               {500090.0, 4000000.0},
+                               {500090.0, 4000090.0},
+                               {500000.0, 4000090.0},
+                               {500000.0, 4000000.0}})
+        ring.addPoint(x, y);
+    OGRPolygon polygon;
+    polygon.addRing(&ring);
+    feature.SetGeometry(&polygon);
+    EXPECT_EQ(OGRERR_NONE, layer->CreateFeature(&feature));
+    GDALClose(data);
+
+    run.zelom.limitingShapefile = shape;
+    run.CreateFireEffectsInputThemes(); // only the limiting shape is named
+    ASSERT_TRUE(run.zelom.limitingShapeTheme);
+    EXPECT_EQ("Limiting Shape", run.zelom.limitingShapeTheme->Name);
+    EXPECT_EQ(1, run.zelom.limitingShapeTheme->GetShapeCount());
+    EXPECT_EQ(nullptr, run.zelom.fuelbedTheme);
+    EXPECT_EQ(1, std::count(link.log.begin(), link.log.end(), "AddVectorThemeToDisplay"));
+
+    // Building again replaces the theme: the old one leaves the tree and the draw order first.
+    link.log.clear();
+    run.CreateLimitingShapeTheme();
+    ASSERT_TRUE(run.zelom.limitingShapeTheme);
+    EXPECT_EQ(
+        (std::vector<std::string>{"DeleteOverlayChildItem", "DeleteVectorTheme", "AddVectorThemeToDisplay"}),
+        link.log);
+
+    // A shapefile that does not load gives no theme and keeps its name.
+    link.log.clear();
+    run.zelom.limitingShapefile = folder.File("none.shp");
+    run.CreateLimitingShapeTheme();
+    EXPECT_FALSE(run.zelom.limitingShapeTheme);
+    EXPECT_EQ(folder.File("none.shp"), run.zelom.limitingShapefile);
+    EXPECT_EQ(0, std::count(link.log.begin(), link.log.end(), "AddVectorThemeToDisplay"));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 class StandaloneLink : public RunDocumentLink {
 public:
     std::string GetLandscapeFile(CQNL4Doc&) override { return {}; }
+    std::string GetLandscapeProjection(CQNL4Doc&) override { return {}; }
     double GetLandscapeResolution(CQNL4Doc&) override { return 0.0; }
     void FindLandscapeCellSize(CQNL4Doc&, double& x, double& y) override { x = y = 1.0; }
     bool IsDefaultAnalysisArea(CQNL4Doc&, const CQuenlor2WorkArea&) override { return true; }
