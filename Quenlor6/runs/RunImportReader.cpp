@@ -2,7 +2,7 @@
 
 #include "Quenlor6/common/OutputKeywords.h"
 #include "Quenlor6/runs/Run.h"
-#include "Quenlor6/runs/RunWeatherConversion.h"
+#include "Quenlor6/weather/WtrWndConversion.h"
 #include "platform/core/CFormat.h"
 #include "platform/core/Paths.h"
 #include "platform/core/TextLines.h"
@@ -256,7 +256,11 @@ void ConvertDailyWeather(CRun& run) {
         if (dot != std::string::npos && dot > 0 && (slash == std::string::npos || dot > slash + 1))
             output.resize(dot);
         output += ".wxs";
-        if (ConvertRunWeatherFiles(in.weatherFile, in.windFile, output, nullptr) > 0)
+        // The daily files carry no year: the stream starts in the conditioning period's year, and
+        // the period follows the stream, so the run launches on the stream it names.
+        const int year = in.conditioningStart.IsValid() ? in.conditioningStart.GetYear() : CurrentLocalYear();
+        if (ConvertWtrWndToWxs(in.weatherFile, in.windFile, output, year, &in.conditioningStart,
+                               &in.conditioningEnd) > 0)
             in.weatherStreamFile = output;
         else
             platform::GetUi().Message(
@@ -474,7 +478,9 @@ void ReadBasicImportSettings(const ImportFileLines& file, const std::string& imp
     const std::string fms = importPath + ".fms";
     if (WriteEmbeddedFuelMoistures(file, fms) > 0)
         in.fuelMoistureFile = fms;
-    file.ReadText("CUSTOM_FUELS_FILE:", in.customFuelsFile);
+    // A run whose file names custom fuels uses them.
+    if (file.ReadText("CUSTOM_FUELS_FILE:", in.customFuelsFile))
+        in.useCustomFuels = !in.customFuelsFile.empty();
 
     if (!file.Has("CONDITIONING_PERIOD_END:")) {
         in.noConditioning = true;
@@ -527,7 +533,9 @@ void ReadBasicImportSettings(const ImportFileLines& file, const std::string& imp
             }
         }
     }
-    file.ReadInt("SPREAD_DIRECTION_FROM_NORTH:", out.spreadDirectionFromNorth);
+    // The line is written only for a fixed spread direction.
+    if (file.ReadInt("SPREAD_DIRECTION_FROM_NORTH:", out.spreadDirectionFromNorth))
+        out.fixedSpreadDirection = true;
     struct Flag {
         const char* keyword;
         bool CRunOutputs::*flag;
@@ -626,7 +634,8 @@ void ReadVantrelImportSettings(const ImportFileLines& file, const std::string& i
     const std::string fms = importPath + ".fms";
     if (WriteEmbeddedFuelMoistures(file, fms) > 0)
         in.fuelMoistureFile = fms;
-    file.ReadText("CUSTOM_FUELS_FILE:", in.customFuelsFile);
+    if (file.ReadText("CUSTOM_FUELS_FILE:", in.customFuelsFile))
+        in.useCustomFuels = !in.customFuelsFile.empty();
     file.ReadNumber("VANTREL_TIMESTEP:", v.timeStep);
     file.ReadNumber("VANTREL_DISTANCE_RES:", v.distanceResolution);
     file.ReadNumber("VANTREL_PERIMETER_RES:", v.perimeterResolution);

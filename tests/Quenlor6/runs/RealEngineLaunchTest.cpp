@@ -1,12 +1,14 @@
 // A basic launch of the real engine on the sample landscape, without a window.
 #include "Quenlor6/runs/ProgressDialog.h"
 #include "Quenlor6/runs/Run.h"
+#include "Quenlor6/runs/RunImportReader.h"
 #include "Quenlor6/runs/RunThreads.h"
 #include "Quenlor6/themes/ThemeSettings.h"
 #include "Quenlor6/themes/VectorTheme.h"
 #include "Quenlor6/themes/WindVectorTheme.h"
 #include "platform/core/Ui.h"
 #include "tests/Quenlor6/runs/LaunchTestSupport.h"
+#include "tests/Quenlor6/runs/RunImportCompare.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +116,27 @@ TEST_F(RealEngineLaunchTest, SelectedThemesWithTheirGeometryAndTheRunLog) {
         << log.substr(0, 400);
     EXPECT_EQ(inputs, log.substr(static_cast<size_t>(match.length())));
     EXPECT_EQ(0u, inputs.rfind("Quenlor-Inputs-File-Version-1\r\nFUEL_MOISTURES_DATA: ", 0));
+}
+
+// The log of a launch on the real engine, conditioned from the sample stream, imports to a run
+// with the same settings.
+TEST_F(RealEngineLaunchTest, TheRunLogImportsToTheSameSettings) {
+    run.inputs.noConditioning = false;
+    run.inputs.useWeatherStream = true;
+    run.inputs.weatherStreamFile = samples->File("sample.wxs");
+    run.inputs.conditioningStart = platform::OleDateTime(2025, 8, 12, 6, 0, 0);
+    run.inputs.conditioningEnd = platform::OleDateTime(2025, 8, 13, 14, 0, 0);
+    run.inputs.foliarMoisture = 95;
+    run.outputs.flameLength = run.outputs.crownState = true;
+    ASSERT_EQ(1, Launch()) << (ui->Messages().empty() ? "" : ui->Messages()[0]);
+    ASSERT_EQ(1u, run.runLogs.size());
+    const std::string log = folder.Write("run.txt", std::string(run.runLogs[0]->GetText()));
+    ImportFileLines file;
+    ASSERT_TRUE(file.Read(log));
+    CRun imported;
+    ASSERT_EQ(4, ReadImportSettings(file, log, imported));
+    ExpectImportedLike(run, imported, log);
+    EXPECT_TRUE(ui->Messages().empty());
 }
 
 TEST_F(RealEngineLaunchTest, GriddedWindFilesInAnAreaOfItsOwn) {

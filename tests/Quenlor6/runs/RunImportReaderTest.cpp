@@ -3,6 +3,7 @@
 #include "Quenlor6/weather/WxStream.h"
 #include "platform/core/TextLines.h"
 #include "platform/core/Ui.h"
+#include "tests/Quenlor6/runs/RunImportCompare.h"
 
 #include <gtest/gtest.h>
 
@@ -233,70 +234,121 @@ TEST_F(RunImportReader, FireGrowthSettings) {
 
 namespace {
 
+// An hourly stream of count records from the given time.
+std::string HourlyStream(const OleDateTime& first, int count) {
+    std::string text =
+        "RAWS_ELEVATION: 1200\r\nRAWS_UNITS: English\r\nRAWS: " + std::to_string(count) + "\r\n";
+    for (int i = 0; i < count; ++i) {
+        const OleDateTime t = first + platform::OleDateTimeSpan(0, i, 0, 0);
+        text += std::to_string(t.GetYear()) + " " + std::to_string(t.GetMonth()) + " " +
+                std::to_string(t.GetDay()) + " " + std::to_string(t.GetHour() * 100) +
+                " 70 30 0.00 5 180 10\r\n";
+    }
+    return text;
+}
+
 // Runs written as the basic engine's inputs file read back to the same settings.
 TEST_F(RunImportReader, BasicInputsFileRoundTrip) {
     std::ofstream(folder / "w.wxs") << RawsBlock(48);
+    std::ofstream(folder / "year.wxs") << HourlyStream(OleDateTime(2019, 12, 31, 0, 0, 0), 48);
     std::ofstream(folder / "m.fms") << "0 3 4 5 70 100\n";
+    std::ofstream(folder / "d.wtr")
+        << "ENGLISH\n7 1 0 600 1500 50 90 80 20 1500\n7 2 0 600 1500 52 92 80 20 1500\n"
+           "7 3 0 600 1500 54 94 80 20 1500\n7 4 0 600 1500 56 96 80 20 1500\n"
+           "7 5 0 600 1500 58 98 80 20 1500\n";
+    std::string wind = "ENGLISH\n";
+    for (int day = 1; day <= 5; ++day)
+        for (int hour : {0, 1200})
+            wind += "7 " + std::to_string(day) + " " + std::to_string(hour) + " 6 250 10\n";
+    std::ofstream(folder / "d.wnd") << wind;
+    auto stream = [this](CRun& r, const char* file, const OleDateTime& start, const OleDateTime& end) {
+        r.inputs.noConditioning = false;
+        r.inputs.useWeatherStream = true;
+        r.inputs.weatherStreamFile = (folder / file).string();
+        r.inputs.fuelMoistureFile = (folder / "m.fms").string();
+        r.inputs.conditioningStart = start;
+        r.inputs.conditioningEnd = end;
+    };
     struct Case {
         const char* name;
         std::function<void(CRun&)> setUp;
     } cases[] = {
         {"fixed wind", [](CRun& r) { r.inputs.windSpeed = 10, r.inputs.windDirection = 45; }},
         {"uphill", [](CRun& r) { r.inputs.windMode = 1, r.inputs.windDirection = 30; }},
+        {"gridded wind files",
+         [](CRun& r) {
+             r.inputs.windMode = 2;
+             r.inputs.windSpeedGridFile = "/data/wind speed.asc";
+             r.inputs.windDirectionGridFile = "/data/wind direction.asc";
+             r.inputs.windSpeedUnits = 2;
+         }},
         {"downhill", [](CRun& r) { r.inputs.windMode = 3, r.inputs.windDirection = 90; }},
-        {"outputs and processors",
+        {"generated diurnal winds",
+         [](CRun& r) {
+             r.inputs.windMode = 4;
+             r.inputs.windSpeed = 12;
+             r.inputs.windDirection = 200;
+             r.inputs.windSpeedUnits = 1;
+             r.inputs.griddedWindResolution = 120;
+             r.inputs.diurnal = true;
+             r.inputs.diurnalDateTime = OleDateTime(2019, 8, 20, 15, 30, 0);
+             r.inputs.diurnalAirTemperature = 82.5;
+             r.inputs.diurnalCloudCover = 35;
+         }},
+        {"generated winds without diurnal",
+         [](CRun& r) { r.inputs.windMode = 4, r.inputs.griddedWindResolution = 60; }},
+        {"outputs, custom fuels and processors",
          [](CRun& r) {
              r.outputs.flameLength = r.outputs.spreadRate = r.outputs.intensity = r.outputs.crownState = true;
-             r.outputs.fuelMoisture1000 = r.outputs.maxSpot = r.outputs.crownFractionBurned = true;
+             r.outputs.heatArea = r.outputs.solarRadiation = r.outputs.fuelMoisture1 = true;
+             r.outputs.fuelMoisture10 = r.outputs.fuelMoisture100 = r.outputs.fuelMoisture1000 = true;
+             r.outputs.midflame = r.outputs.horizRate = r.outputs.maxSpreadDir = true;
+             r.outputs.maxSpot = r.outputs.maxSpotDir = r.outputs.maxSpotDx = r.outputs.maxSpotVectors = true;
+             r.outputs.ellipseA = r.outputs.ellipseB = r.outputs.ellipseC = r.outputs.spreadVectors = true;
+             r.outputs.crownFractionBurned = true;
+             r.outputs.fixedSpreadDirection = true;
+             r.outputs.spreadDirectionFromNorth = 135;
              r.outputs.processors = 6;
+             r.outputs.crownFireMethod = 0;
              r.inputs.foliarMoisture = 90;
+             r.inputs.useCustomFuels = true;
              r.inputs.customFuelsFile = "/data/custom fuels.fmd";
          }},
         {"conditioning from a stream",
+         [&](CRun& r) {
+             stream(r, "w.wxs", OleDateTime(2019, 7, 1, 3, 0, 0), OleDateTime(2019, 7, 2, 13, 0, 0));
+         }},
+        {"conditioning across a new year",
+         [&](CRun& r) {
+             stream(r, "year.wxs", OleDateTime(2019, 12, 31, 6, 0, 0), OleDateTime(2020, 1, 1, 13, 0, 0));
+         }},
+        {"conditioning from daily files",
          [this](CRun& r) {
              r.inputs.noConditioning = false;
-             r.inputs.useWeatherStream = true;
-             r.inputs.weatherStreamFile = (folder / "w.wxs").string();
+             r.inputs.useWeatherStream = false;
+             r.inputs.weatherFile = (folder / "d.wtr").string();
+             r.inputs.windFile = (folder / "d.wnd").string();
              r.inputs.fuelMoistureFile = (folder / "m.fms").string();
-             r.inputs.conditioningStart = OleDateTime(2019, 7, 1, 3, 0, 0);
-             r.inputs.conditioningEnd = OleDateTime(2019, 7, 2, 13, 0, 0);
+             r.inputs.conditioningStart = OleDateTime(2018, 7, 2, 13, 0, 0);
+             r.inputs.conditioningEnd = OleDateTime(2018, 7, 4, 18, 0, 0);
          }},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         CRun original;
         original.outputs.processors = 4;
+        original.outputs.crownFireMethod = 1;
         c.setUp(original);
         std::string text, error;
-        ASSERT_TRUE(original.BuildQuenlorInputsText(text, error)) << c.name << ": " << error;
+        ASSERT_TRUE(original.BuildQuenlorInputsText(text, error)) << error;
         CRun imported;
-        ui->messageAnswers = {platform::MsgResult::Yes, platform::MsgResult::Yes};
-        ASSERT_EQ(ReadImportSettings(Lines(text), path, imported), 0) << c.name;
-        const CRunInputs& a = original.inputs;
-        const CRunInputs& b = imported.inputs;
-        EXPECT_EQ(b.windMode, a.windMode) << c.name;
-        EXPECT_EQ(b.windDirection, a.windDirection) << c.name;
-        EXPECT_EQ(b.windSpeed, a.windSpeed) << c.name;
-        EXPECT_DOUBLE_EQ(b.foliarMoisture, a.foliarMoisture) << c.name;
-        EXPECT_EQ(b.customFuelsFile, a.customFuelsFile) << c.name;
-        EXPECT_EQ(b.noConditioning, a.noConditioning) << c.name;
-        EXPECT_EQ(b.conditioningStart, a.conditioningStart) << c.name;
-        EXPECT_EQ(b.conditioningEnd, a.conditioningEnd) << c.name;
-        EXPECT_EQ(b.useWeatherStream, a.useWeatherStream) << c.name;
-        const CRunOutputs& x = original.outputs;
-        const CRunOutputs& y = imported.outputs;
-        EXPECT_EQ(y.flameLength, x.flameLength) << c.name;
-        EXPECT_EQ(y.spreadRate, x.spreadRate) << c.name;
-        EXPECT_EQ(y.crownState, x.crownState) << c.name;
-        EXPECT_EQ(y.fuelMoisture1000, x.fuelMoisture1000) << c.name;
-        EXPECT_EQ(y.maxSpot, x.maxSpot) << c.name;
-        EXPECT_EQ(y.crownFractionBurned, x.crownFractionBurned) << c.name;
-        EXPECT_EQ(y.processors, x.processors) << c.name;
-        if (!a.noConditioning) {
-            EXPECT_EQ(b.weatherStreamFile, path + ".wxs");
-            WxStream stream;
-            EXPECT_GT(stream.Read(b.weatherStreamFile), 0);
-            EXPECT_EQ(b.fuelMoistureFile, path + ".fms");
-        }
+        ui->messageAnswers = {platform::MsgResult::Yes, platform::MsgResult::Yes, platform::MsgResult::Yes};
+        ASSERT_EQ(ReadImportSettings(Lines(text), path, imported), 0);
+        ExpectImportedLike(original, imported, path);
+        // What was read back is ready to launch: its own inputs file is written again.
+        EXPECT_TRUE(imported.BuildQuenlorInputsText(text, error)) << error;
+        for (const char* extension : {".fms", ".wxs", ".wtr", ".wnd"})
+            fs::remove(path + extension);
     }
 }
 
@@ -327,6 +379,158 @@ TEST_F(RunImportReader, FireEffectsSettingsAndOutputKeywords) {
     EXPECT_TRUE(run.zelom.statisticsTable);
     // In code order; "ZELOM_FLAMING_CO2:" does not select "ZELOM_FLAMING_CO".
     EXPECT_EQ(run.zelom.outputCodes, (std::vector<int>{0, 20}));
+}
+
+} // namespace
+
+namespace {
+
+// One small file per header kind, with the keywords its groups read, fills the settings expected.
+TEST_F(RunImportReader, EveryHeaderKindFillsItsGroups) {
+    struct Case {
+        int kind;
+        std::string text;
+        std::function<void(const CRun&)> check;
+    } cases[] = {
+        {1,
+         "ShortTerm-Inputs-File-Version-1\nWIND_SPEED: 7\nMTT_RESOLUTION: 45\nMTT_SIM_TIME: 300\n"
+         "MTT_TRAVEL_PATH_INTERVAL: 250\nMTT_SPOT_PROBABILITY: 0.25\nMTT_SPOT_DELAY: 10\nTrevasseNumVert: 5\n"
+         "MTT_FILL_BARRIERS: 0\nMTT_BARRIER_FILE: /b/my barriers.shp\n#MTT_ROS\n#MTT_MAJORPATHS\n",
+         [](const CRun& r) {
+             EXPECT_FALSE(r.isVantrelRun || r.isSpatialZelomRun);
+             EXPECT_EQ(r.inputs.windSpeed, 7);
+             EXPECT_DOUBLE_EQ(r.mtt.resolution, 45);
+             EXPECT_DOUBLE_EQ(r.mtt.simulationTime, 300);
+             EXPECT_DOUBLE_EQ(r.mtt.travelPathInterval, 250);
+             EXPECT_FLOAT_EQ(static_cast<float>(r.mtt.spotProbability), 0.25f);
+             EXPECT_EQ(r.mtt.spotDelay, 10);
+             EXPECT_EQ(r.mtt.numVert, 5);
+             EXPECT_EQ(r.mtt.fillBarriers, 0);
+             EXPECT_EQ(r.mtt.barrierFile, "/b/my barriers.shp");
+             EXPECT_EQ(r.mtt.outRos + r.mtt.outMajorPaths + r.mtt.outArrival, 2);
+         }},
+        {2,
+         "VANTREL INPUTS FILE VERSION 1.0\nVANTREL_DISTANCE_RES: 60\nVANTREL_PERIMETER_RES: 45\n"
+         "VANTREL_SPOT_GRID_RESOLUTION: 20\nVANTREL_SPOT_PROBABILITY: 0.5\nVANTREL_SPOT_IGNITION_DELAY: 5\n"
+         "VANTREL_MINIMUM_SPOT_DISTANCE: 90\nVANTREL_ACCELERATION_ON: 0\nVANTREL_FILL_BARRIERS: 0\n"
+         "ROS_ADJUST_FILE: /a/rate adjust.adj\nFOLIAR_MOISTURE_CONTENT: 110\nCROWN_FIRE_METHOD: Finney\n"
+         "CUSTOM_FUELS_FILE: /c/custom.fmd\nVANTREL_IGNITION_FILE: /i/ign.shp\nVANTREL_BARRIER_FILE: "
+         "/i/bar.shp\n"
+         "#VANTREL_FLAMELENGTH\n#VANTREL_CROWN_FIRE\n",
+         [](const CRun& r) {
+             EXPECT_TRUE(r.isVantrelRun);
+             EXPECT_FALSE(r.isSpatialZelomRun);
+             EXPECT_FALSE(r.inputs.noConditioning);
+             EXPECT_DOUBLE_EQ(r.vantrel.distanceResolution, 60);
+             EXPECT_DOUBLE_EQ(r.vantrel.perimeterResolution, 45);
+             EXPECT_DOUBLE_EQ(r.vantrel.spotGridResolution, 20);
+             EXPECT_DOUBLE_EQ(r.vantrel.spotProbability, 0.5);
+             EXPECT_EQ(r.vantrel.spotIgnitionDelay, 5);
+             EXPECT_DOUBLE_EQ(r.vantrel.minimumSpotDistance, 90);
+             EXPECT_EQ(r.vantrel.accelerationOn, 0);
+             EXPECT_EQ(r.vantrel.fillBarriers, 0);
+             EXPECT_EQ(r.vantrel.rosAdjustFile, "/a/rate adjust.adj");
+             EXPECT_DOUBLE_EQ(r.inputs.foliarMoisture, 110);
+             EXPECT_EQ(r.outputs.crownFireMethod, 0);
+             EXPECT_EQ(r.inputs.customFuelsFile, "/c/custom.fmd");
+             EXPECT_TRUE(r.inputs.useCustomFuels);
+             EXPECT_EQ(r.vantrel.ignitionFile, "/i/ign.shp");
+             EXPECT_EQ(r.vantrel.barrierFile, "/i/bar.shp");
+             EXPECT_EQ(r.vantrel.outFlameLength + r.vantrel.outCrownFire + r.vantrel.outArrival, 2);
+         }},
+        {3,
+         "Vantrel-Inputs-File-Version-1\nGRIDDED_WINDS_GENERATE: yes\nGRIDDED_WINDS_RESOLUTION: 150\n"
+         "GRIDDED_WINDS_DIURNAL: YES\nVANTREL_BURN_PERIODS: 1\n7 15 1300 1800\n"
+         "CONDITIONING_PERIOD_START: 7 14 1400\nWEATHER_DATA: 3\n7 14 0 600 1500 50 90 80 20 1500\n"
+         "7 15 0 600 1500 50 90 80 20 1500\n7 16 0 600 1500 50 90 80 20 1500\nWEATHER_DATA_UNITS: English\n"
+         "WIND_DATA: 3\n7 14 1200 5 270 10\n7 15 1200 5 270 10\n7 16 1200 5 270 10\n",
+         [this](const CRun& r) {
+             EXPECT_EQ(r.inputs.windMode, 4);
+             EXPECT_EQ(r.inputs.griddedWindResolution, 150);
+             EXPECT_TRUE(r.inputs.diurnal);
+             EXPECT_EQ(r.vantrel.burnPeriods, (std::vector<BurnPeriod>{{7, 15, 13, 18}}));
+             // The daily data end as one stream, and the period ends with the last burn period.
+             EXPECT_EQ(r.inputs.weatherStreamFile, path + ".wxs");
+             EXPECT_TRUE(r.inputs.weatherFile.empty());
+             EXPECT_EQ(r.inputs.conditioningStart, OleDateTime(2018, 7, 14, 14, 0, 0));
+             EXPECT_EQ(r.inputs.conditioningEnd, OleDateTime(2018, 7, 15, 18, 0, 0));
+         }},
+        {5, "#Run Log for MTT run: m\nMTT_IGNITION_FILE: /i/one fire.shp\n#MTT_CONTOUR\n",
+         [](const CRun& r) {
+             EXPECT_EQ(r.mtt.ignitionSource, 0);
+             EXPECT_EQ(r.mtt.ignitionFile, "/i/one fire.shp");
+             EXPECT_EQ(r.mtt.outContour, 1);
+         }},
+        {6,
+         "#Run Log for MTT Random Ignitions run: r\n#FireListFile: /f/fire list.txt\n#NumFires: 40\n"
+         "MTT_SIM_TIME: 240\n#SORVIK_PERIMETERS\n#SORVIK_FLP_METRIC\n#SORVIK_FIRE_SIZE_LIST\n",
+         [](const CRun& r) {
+             EXPECT_EQ(r.mtt.ignitionSource, 3);
+             EXPECT_EQ(r.mtt.fireListFile, "/f/fire list.txt");
+             EXPECT_EQ(r.mtt.randomIgnitionCount, 40);
+             EXPECT_DOUBLE_EQ(r.mtt.simulationTime, 240);
+             EXPECT_EQ(r.mtt.outPerimeters + r.mtt.outFlpMetric + r.mtt.outFireSizeList, 3);
+             EXPECT_EQ(r.mtt.outBurnProbabilities + r.mtt.outFlpEnglish, 0);
+         }},
+        {7,
+         "#Run Log for TOM run: t\nMTT_SIM_TIME: 500\nTREAT_FRACTION: 0.25\nTREAT_DIMENSION: 150\n"
+         "TREAT_ITERATIONS: 3\nTREAT_IDEAL_LANDSCAPE: /l/ideal land.lcp\n#TOM_OPPORTUNITIES\n#TOM_CONTOUR\n",
+         [](const CRun& r) {
+             EXPECT_DOUBLE_EQ(r.mtt.simulationTime, 0);
+             EXPECT_DOUBLE_EQ(r.treat.treatmentFraction, 0.25);
+             EXPECT_DOUBLE_EQ(r.treat.treatmentDimension, 150);
+             EXPECT_EQ(r.treat.iterations, 3);
+             EXPECT_EQ(r.treat.idealLandscapeFile, "/l/ideal land.lcp");
+             EXPECT_EQ(r.treat.outOpportunities + r.treat.outContour + r.treat.outTreatment, 2);
+         }},
+        {8, "#Run Log for VANTREL run: v\nRAWS_FILE: /w/my stream.wxs\n#VANTREL_SPOT_LIST\n",
+         [](const CRun& r) {
+             EXPECT_TRUE(r.isVantrelRun);
+             EXPECT_EQ(r.inputs.weatherStreamFile, "/w/my stream.wxs");
+             EXPECT_TRUE(r.inputs.useWeatherStream);
+             EXPECT_EQ(r.vantrel.outSpotList, 1);
+         }},
+        {9,
+         "#Run Log for SpatialZelom run: z\nZELOM_Fuelbeds_File: /z/fuelbeds.csv\nZELOM_Region: Pacific "
+         "West\n"
+         "ZELOM_Season: Summer\nZELOM_Percent_Foliage_Branch_Consumed: 50\nZELOM_10_Hour_FM: 12.5\n"
+         "ZELOM_1000_Hour_FM: 30\nZELOM_10_Hour_File: /z/ten.tif\nZELOM_10_Hour_Layer_Number: 2\n"
+         "ZELOM_Limiting_Shapefile: /z/limit area.shp\nZELOM_Use_Expanded_Emissions: 1\n"
+         "ZELOM_Duff_1000_Hour_x_3: 1\nZELOM_Moisture_Precision: 2\nZELOM_10_Percent_Duff_Moisture: 1\n"
+         "ZELOM_Use_Consumption_Equations: 1\nZELOM_FLAMING_CO:\n#WARNINGS_LOG: 1\n",
+         [](const CRun& r) {
+             EXPECT_TRUE(r.isSpatialZelomRun);
+             EXPECT_FALSE(r.isVantrelRun);
+             const SpatialZelomInputs& z = r.zelom;
+             EXPECT_EQ(z.fuelbedsTableFile, "/z/fuelbeds.csv");
+             EXPECT_EQ(z.region, "Pacific West");
+             EXPECT_EQ(z.season, "Summer");
+             EXPECT_EQ(z.percentFoliageBranchConsumed, 50);
+             EXPECT_DOUBLE_EQ(z.tenHourMoisture, 12.5);
+             EXPECT_DOUBLE_EQ(z.thousandHourMoisture, 30);
+             EXPECT_EQ(z.tenHourFile, "/z/ten.tif");
+             EXPECT_EQ(z.tenHourBand, 1);
+             EXPECT_EQ(z.limitingShapefile, "/z/limit area.shp");
+             EXPECT_FALSE(z.useExpandedEmissions);
+             EXPECT_TRUE(z.duffIs1000HourTimes3 && z.tenPercentDuffMoisture && z.useConsumptionEquations);
+             EXPECT_EQ(z.moisturePrecision, 2);
+             EXPECT_EQ(z.outputCodes.size(), 1u);
+             EXPECT_TRUE(z.warningsLog);
+             EXPECT_FALSE(z.statisticsTable);
+         }},
+        {10, "#Vantrel Timings File\nVANTREL_TIMESTEP: 20\nVANTREL_BARRIER_FILE: /b/line.shp\n",
+         [](const CRun& r) {
+             EXPECT_TRUE(r.isVantrelRun);
+             EXPECT_DOUBLE_EQ(r.vantrel.timeStep, 20);
+             EXPECT_EQ(r.vantrel.barrierFile, "/b/line.shp");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("kind " + std::to_string(c.kind));
+        CRun run;
+        ASSERT_EQ(ReadImportSettings(Lines(c.text), path, run), c.kind);
+        c.check(run);
+    }
 }
 
 } // namespace
