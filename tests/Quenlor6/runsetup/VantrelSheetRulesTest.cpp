@@ -486,3 +486,37 @@ TEST_F(VantrelSheetTest, CreateFmsListsModelsZeroTo256) {
     EXPECT_TRUE(seen.contents.empty());
     GetRunSetupHooks().editTextFile = nullptr;
 }
+
+TEST_F(VantrelSheetTest, AtmosphereFileCommands) {
+    OpenInputsPage();
+    std::vector<std::string> edited;
+    GetRunSetupHooks().editAtmFile = [&](const std::string& path, CRun&) {
+        edited.push_back(path);
+        return path;
+    };
+    // A file whose grids do not load is refused with the reader's text and not taken.
+    ui->paths.push_back(Write("bad.atm", "WINDS\nENGLISH\n7 15 1300 nospeed.asc nodirection.asc\n"));
+    inputs->OpenAtm();
+    ASSERT_EQ(ui->Messages().size(), 1u);
+    EXPECT_EQ(ui->Messages()[0].rfind("ATM file error: ", 0), 0u) << ui->Messages()[0];
+    EXPECT_TRUE(inputs->atmFile.empty());
+    EXPECT_TRUE(edited.empty());
+
+    // New: the note, then the file with its two heading lines, opened in the editor.
+    const std::string made = PathOf("new.atm");
+    ui->paths.push_back(made);
+    inputs->NewAtm();
+    ASSERT_EQ(ui->Messages().size(), 2u);
+    EXPECT_EQ(ui->Messages()[1], NewAtmText);
+    EXPECT_EQ(ReadBytes(made), "WINDS\r\nENGLISH\r\n");
+    EXPECT_EQ(edited, std::vector<std::string>{made});
+    // Cancelled save: nothing made, nothing edited.
+    inputs->NewAtm();
+    EXPECT_EQ(edited.size(), 1u);
+    // A folder that does not exist cannot hold the file.
+    ui->paths.push_back(PathOf("missing/new.atm"));
+    inputs->NewAtm();
+    EXPECT_EQ(ui->Messages().back(), "Error creating " + PathOf("missing/new.atm") + " as output.");
+    EXPECT_EQ(edited.size(), 1u);
+    GetRunSetupHooks().editAtmFile = nullptr;
+}
