@@ -390,19 +390,12 @@ void RunInputsPageRules::OnCommand(int command) {
 
 void RunInputsPageRules::OpenFms() {
     ExchangeIn();
-    if (auto path = platform::GetUi().OpenFile(OpenRequest(FmsFilter, "fms", fuelMoistureFile))) {
-        const FileCheckResult check = CheckFmsFile(*path);
-        if (check.passed) {
-            fuelMoistureFile = *path;
-            ExchangeOut();
-            MarkChanged();
-            UpdateMenuStates();
-            EditFms();
-        } else {
-            platform::GetUi().Message(
-                platform::Format("The file:\n%s is not a valid FMS file.\nFirst Error:\n%s", path->c_str(),
-                                 check.message.c_str()));
-        }
+    if (auto path = OpenCheckedFuelFile(EditorFileKindFms, fuelMoistureFile)) {
+        fuelMoistureFile = *path;
+        ExchangeOut();
+        MarkChanged();
+        UpdateMenuStates();
+        EditFms();
     }
     // Also after Cancel: the next Apply then recomputes the outputs.
     ExchangeOut();
@@ -411,15 +404,8 @@ void RunInputsPageRules::OpenFms() {
 }
 
 void RunInputsPageRules::EditFms() {
-    const RunSetupHooks& hooks = GetRunSetupHooks();
-    if (!hooks.editTextFile)
-        return;
-    TextEditorRequest request;
-    request.fileKind = EditorFileKindFms;
-    request.filePath = fuelMoistureFile;
-    const TextEditorResult result = hooks.editTextFile(request);
-    if (!result.filePath.empty() && result.contentsValid) {
-        fuelMoistureFile = result.filePath;
+    if (auto path = EditFuelFile(EditorFileKindFms, fuelMoistureFile)) {
+        fuelMoistureFile = *path;
         MarkChanged();
         ExchangeOut();
     }
@@ -435,38 +421,8 @@ void RunInputsPageRules::CreateFms() {
     std::vector<int> values;
     if (fuelModelValues && run->document)
         values = fuelModelValues(run->document->LandscapeFile);
-    const std::string text = BuildDefaultFmsText(*moistures, values);
-
-    const RunSetupHooks& hooks = GetRunSetupHooks();
-    std::string taken;
-    if (hooks.editTextFile) {
-        TextEditorRequest request;
-        request.fileKind = EditorFileKindFms;
-        request.contents = text;
-        request.contentsChanged = true;
-        const TextEditorResult result = hooks.editTextFile(request);
-        if (!result.filePath.empty() && result.contentsValid)
-            taken = result.filePath;
-    } else {
-        // Without the text-file editor the new file is saved where the user says.
-        platform::FileRequest request = OpenRequest(FmsFilter, "fms", fuelMoistureFile);
-        const std::optional<std::string> path = platform::GetUi().SaveFile(request);
-        if (!path)
-            return;
-        platform::CrlfWriter writer;
-        bool written = writer.Open(*path, platform::CrlfWriter::Mode::ReplaceOnCommit);
-        if (written) {
-            writer.Write(text);
-            written = writer.Commit();
-        }
-        if (!written) {
-            platform::GetUi().Message(platform::Format("Unable to write %s", path->c_str()));
-            return;
-        }
-        taken = *path;
-    }
-    if (!taken.empty()) {
-        fuelMoistureFile = taken;
+    if (auto path = SaveNewMoistureFile(BuildDefaultFmsText(*moistures, values), fuelMoistureFile)) {
+        fuelMoistureFile = *path;
         ExchangeOut();
         MarkChanged();
     }
@@ -475,35 +431,21 @@ void RunInputsPageRules::CreateFms() {
 
 void RunInputsPageRules::OpenFmd() {
     ExchangeIn();
-    if (auto path = platform::GetUi().OpenFile(OpenRequest(FmdFilter, "fmd", customFuelsFile))) {
-        const FileCheckResult check = CheckFmdFile(*path);
-        if (check.passed) {
-            customFuelsFile = *path;
-            ExchangeOut();
-            MarkChanged();
-            CheckFileReadable(*path);
-            UpdateMenuStates();
-            EditFmd();
-        } else {
-            platform::GetUi().Message(
-                platform::Format("The file:\n%s is not a valid FMD file.\nFirst Error:\n%s", path->c_str(),
-                                 check.message.c_str()));
-        }
+    if (auto path = OpenCheckedFuelFile(EditorFileKindFmd, customFuelsFile)) {
+        customFuelsFile = *path;
+        ExchangeOut();
+        MarkChanged();
+        CheckFileReadable(*path);
+        UpdateMenuStates();
+        EditFmd();
     }
     ExchangeOut();
     UpdateMenuStates();
 }
 
 void RunInputsPageRules::EditFmd() {
-    const RunSetupHooks& hooks = GetRunSetupHooks();
-    if (!hooks.editTextFile)
-        return;
-    TextEditorRequest request;
-    request.fileKind = EditorFileKindFmd;
-    request.filePath = customFuelsFile;
-    const TextEditorResult result = hooks.editTextFile(request);
-    if (!result.filePath.empty()) {
-        customFuelsFile = result.filePath;
+    if (auto path = EditFuelFile(EditorFileKindFmd, customFuelsFile)) {
+        customFuelsFile = *path;
         MarkChanged();
         ExchangeOut();
     }
@@ -651,4 +593,63 @@ std::vector<int> ReadLandscapeFuelModelValues(const std::string& landscapeFile) 
     for (int i = 1; i <= engine.GetLayerHeaderValCount(3); ++i)
         values.push_back(engine.GetLayerHeaderVal(3, i));
     return values;
+}
+
+std::optional<std::string> OpenCheckedFuelFile(int fileKind, const std::string& current) {
+    const bool moisture = fileKind == EditorFileKindFms;
+    auto path = platform::GetUi().OpenFile(moisture ? OpenRequest(FmsFilter, "fms", current)
+                                                    : OpenRequest(FmdFilter, "fmd", current));
+    if (!path)
+        return std::nullopt;
+    const FileCheckResult check = moisture ? CheckFmsFile(*path) : CheckFmdFile(*path);
+    if (check.passed)
+        return path;
+    platform::GetUi().Message(platform::Format("The file:\n%s is not a valid %s file.\nFirst Error:\n%s",
+                                               path->c_str(), moisture ? "FMS" : "FMD",
+                                               check.message.c_str()));
+    return std::nullopt;
+}
+
+std::optional<std::string> EditFuelFile(int fileKind, const std::string& path) {
+    const RunSetupHooks& hooks = GetRunSetupHooks();
+    if (!hooks.editTextFile)
+        return std::nullopt;
+    TextEditorRequest request;
+    request.fileKind = fileKind;
+    request.filePath = path;
+    const TextEditorResult result = hooks.editTextFile(request);
+    // A custom fuel file is taken whatever the editor thought of it.
+    if (result.filePath.empty() || (fileKind == EditorFileKindFms && !result.contentsValid))
+        return std::nullopt;
+    return result.filePath;
+}
+
+std::optional<std::string> SaveNewMoistureFile(const std::string& text, const std::string& current) {
+    const RunSetupHooks& hooks = GetRunSetupHooks();
+    if (hooks.editTextFile) {
+        TextEditorRequest request;
+        request.fileKind = EditorFileKindFms;
+        request.contents = text;
+        request.contentsChanged = true;
+        const TextEditorResult result = hooks.editTextFile(request);
+        if (result.filePath.empty() || !result.contentsValid)
+            return std::nullopt;
+        return result.filePath;
+    }
+    // Without the text-file editor the new file is saved where the user says.
+    const std::optional<std::string> path =
+        platform::GetUi().SaveFile(OpenRequest(FmsFilter, "fms", current));
+    if (!path)
+        return std::nullopt;
+    platform::CrlfWriter writer;
+    bool written = writer.Open(*path, platform::CrlfWriter::Mode::ReplaceOnCommit);
+    if (written) {
+        writer.Write(text);
+        written = writer.Commit();
+    }
+    if (!written) {
+        platform::GetUi().Message(platform::Format("Unable to write %s", path->c_str()));
+        return std::nullopt;
+    }
+    return path;
 }

@@ -184,3 +184,12 @@ std::string BuildDefaultFmsText(const FuelMoistureColumns& moistures,
                                 const std::vector<int>& fuelModelValues);
 // The distinct fuel-model values of a landscape as the basic engine reports them.
 std::vector<int> ReadLandscapeFuelModelValues(const std::string& landscapeFile);
+
+// The moisture and custom-fuel file commands both inputs pages share; each gives the path to take.
+// The open dialog for a moisture (EditorFileKindFms) or custom fuel file, checked: a file that
+// fails its check gets the checker's message and nothing is taken.
+std::optional<std::string> OpenCheckedFuelFile(int fileKind, const std::string& current);
+// The text-file editor on the file: the path it ends with (for a moisture file only when valid).
+std::optional<std::string> EditFuelFile(int fileKind, const std::string& path);
+// A new moisture file of text: through the editor as unsaved, else saved where the user says.
+std::optional<std::string> SaveNewMoistureFile(const std::string& text, const std::string& current);

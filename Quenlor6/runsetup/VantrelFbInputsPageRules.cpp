@@ -12,9 +12,6 @@
 
 namespace {
 
-constexpr const char* FmsFilter = "Fuel Moisture Files (*.fms)|*.fms|All Files (*.*)|*.*||";
-constexpr const char* FmdFilter = "Custom Fuel Files (*.fmd)|*.fmd|All Files (*.*)|*.*||";
-
 platform::FileRequest OpenRequest(const char* filter, const char* extension, const std::string& current) {
     platform::FileRequest request;
     request.filter = filter;
@@ -23,9 +20,9 @@ platform::FileRequest OpenRequest(const char* filter, const char* extension, con
     return request;
 }
 
-// What an atmosphere file is checked against: the run's area, distance resolution and burn
-// periods.
-AtmRunContext AtmContextOf(const CRun& run) {
+} // namespace
+
+AtmRunContext MakeAtmRunContext(const CRun& run) {
     AtmRunContext context;
     if (run.analysisArea) {
         context.north = run.analysisArea->North;
@@ -37,8 +34,6 @@ AtmRunContext AtmContextOf(const CRun& run) {
     context.burnPeriods = run.vantrel.burnPeriods;
     return context;
 }
-
-} // namespace
 
 VantrelFbInputsPageRules::VantrelFbInputsPageRules() : fuelModelValues(ReadLandscapeFuelModelValues) {}
 
@@ -164,34 +159,20 @@ void VantrelFbInputsPageRules::OnCommand(int command) {
 
 void VantrelFbInputsPageRules::OpenFms() {
     TakeData();
-    if (auto path = platform::GetUi().OpenFile(OpenRequest(FmsFilter, "fms", fuelMoistureFile))) {
-        const FileCheckResult check = CheckFmsFile(*path);
-        if (check.passed) {
-            fuelMoistureFile = *path;
-            MarkChanged(false);
-            UpdateControls();
-            ExchangeOut();
-            EditFms();
-        } else {
-            platform::GetUi().Message(
-                platform::Format("The file:\n%s is not a valid FMS file.\nFirst Error:\n%s", path->c_str(),
-                                 check.message.c_str()));
-        }
+    if (auto path = OpenCheckedFuelFile(EditorFileKindFms, fuelMoistureFile)) {
+        fuelMoistureFile = *path;
+        MarkChanged(false);
+        UpdateControls();
+        ExchangeOut();
+        EditFms();
     }
     UpdateControls();
     ExchangeOut();
 }
 
 void VantrelFbInputsPageRules::EditFms() {
-    const RunSetupHooks& hooks = GetRunSetupHooks();
-    if (!hooks.editTextFile)
-        return;
-    TextEditorRequest request;
-    request.fileKind = EditorFileKindFms;
-    request.filePath = fuelMoistureFile;
-    const TextEditorResult result = hooks.editTextFile(request);
-    if (!result.filePath.empty() && result.contentsValid) {
-        fuelMoistureFile = result.filePath;
+    if (auto path = EditFuelFile(EditorFileKindFms, fuelMoistureFile)) {
+        fuelMoistureFile = *path;
         MarkChanged(false);
     }
     UpdateControls();
@@ -207,74 +188,31 @@ void VantrelFbInputsPageRules::CreateFms() {
     std::vector<int> values;
     if (fuelModelValues && run->document)
         values = fuelModelValues(run->document->LandscapeFile);
-    const std::string text = BuildVantrelFmsText(*moistures, values);
-
-    std::string taken;
-    const RunSetupHooks& hooks = GetRunSetupHooks();
-    if (hooks.editTextFile) {
-        TextEditorRequest request;
-        request.fileKind = EditorFileKindFms;
-        request.contents = text;
-        request.contentsChanged = true;
-        const TextEditorResult result = hooks.editTextFile(request);
-        if (!result.filePath.empty() && result.contentsValid)
-            taken = result.filePath;
-    } else {
-        // Without the text-file editor the new file is saved where the user says.
-        const std::optional<std::string> path = platform::GetUi().SaveFile(OpenRequest(FmsFilter, "fms", ""));
-        if (!path)
-            return;
-        platform::CrlfWriter writer;
-        bool written = writer.Open(*path, platform::CrlfWriter::Mode::ReplaceOnCommit);
-        if (written) {
-            writer.Write(text);
-            written = writer.Commit();
-        }
-        if (!written) {
-            platform::GetUi().Message(platform::Format("Unable to write %s", path->c_str()));
-            return;
-        }
-        taken = *path;
+    if (auto path = SaveNewMoistureFile(BuildVantrelFmsText(*moistures, values), "")) {
+        fuelMoistureFile = *path;
+        MarkChanged(false);
+        UpdateControls();
+        ExchangeOut();
     }
-    if (taken.empty())
-        return;
-    fuelMoistureFile = taken;
-    MarkChanged(false);
-    UpdateControls();
-    ExchangeOut();
 }
 
 void VantrelFbInputsPageRules::OpenFmd() {
     TakeData();
-    if (auto path = platform::GetUi().OpenFile(OpenRequest(FmdFilter, "fmd", customFuelsFile))) {
-        const FileCheckResult check = CheckFmdFile(*path);
-        if (check.passed) {
-            customFuelsFile = *path;
-            MarkChanged(false);
-            UpdateControls();
-            ExchangeOut();
-            CheckFileReadable(*path);
-            EditFmd();
-        } else {
-            platform::GetUi().Message(
-                platform::Format("The file:\n%s is not a valid FMD file.\nFirst Error:\n%s", path->c_str(),
-                                 check.message.c_str()));
-        }
+    if (auto path = OpenCheckedFuelFile(EditorFileKindFmd, customFuelsFile)) {
+        customFuelsFile = *path;
+        MarkChanged(false);
+        UpdateControls();
+        ExchangeOut();
+        CheckFileReadable(*path);
+        EditFmd();
     }
     UpdateControls();
     ExchangeOut();
 }
 
 void VantrelFbInputsPageRules::EditFmd() {
-    const RunSetupHooks& hooks = GetRunSetupHooks();
-    if (!hooks.editTextFile)
-        return;
-    TextEditorRequest request;
-    request.fileKind = EditorFileKindFmd;
-    request.filePath = customFuelsFile;
-    const TextEditorResult result = hooks.editTextFile(request);
-    if (!result.filePath.empty()) {
-        customFuelsFile = result.filePath;
+    if (auto path = EditFuelFile(EditorFileKindFmd, customFuelsFile)) {
+        customFuelsFile = *path;
         MarkChanged(false);
     }
     UpdateControls();
@@ -283,7 +221,7 @@ void VantrelFbInputsPageRules::EditFmd() {
 
 int VantrelFbInputsPageRules::ReadAtm(const std::string& path) const {
     AtmWinds winds;
-    return run ? winds.Read(AtmContextOf(*run), path) : 9;
+    return run ? winds.Read(MakeAtmRunContext(*run), path) : 9;
 }
 
 void VantrelFbInputsPageRules::OpenAtm() {

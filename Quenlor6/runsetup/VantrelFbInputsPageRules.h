@@ -5,6 +5,7 @@
 
 #include "Quenlor6/runsetup/RunInputsPageRules.h"
 #include "Quenlor6/runsetup/VantrelRunSheetRules.h"
+#include "Quenlor6/weather/AtmWinds.h"
 
 #include <functional>
 #include <string>
@@ -88,6 +89,9 @@ private:
 
     InputsPageDialogs* dialogs = nullptr;
 };
+
+// What an atmosphere file is checked against: the run's area, distance resolution and burn periods.
+AtmRunContext MakeAtmRunContext(const CRun& run);
 
 // The text of a new moisture file for a fire-growth run: the default line for model 0, then one
 // line for each landscape fuel-model value from 0 to 256 (non-burnable models included).

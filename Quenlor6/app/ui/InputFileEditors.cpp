@@ -5,6 +5,7 @@
 #include "Quenlor6/document/WorkArea.h"
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/runsetup/RunSetupHooks.h"
+#include "Quenlor6/runsetup/VantrelFbInputsPageRules.h"
 #include "Quenlor6/weather/ui/AtmDialog.h"
 #include "Quenlor6/weather/ui/EditorDialog.h"
 #include "Quenlor6/weather/ui/EditorPictures.h"
@@ -98,21 +99,6 @@ StreamEditorResult EditWeatherStream(AppSettings& settings, StreamEditorRequest&
     return result;
 }
 
-// What the atmosphere file is checked against: the run's area, distance resolution and burn
-// periods.
-AtmRunContext AtmContextOf(const CRun& run) {
-    AtmRunContext context;
-    if (run.analysisArea) {
-        context.north = run.analysisArea->North;
-        context.south = run.analysisArea->South;
-        context.east = run.analysisArea->East;
-        context.west = run.analysisArea->West;
-    }
-    context.distanceResolution = run.vantrel.distanceResolution;
-    context.burnPeriods = run.vantrel.burnPeriods;
-    return context;
-}
-
 GridColumnsLayout ToColumnsLayout(const GridLayout& record) {
     GridColumnsLayout layout;
     layout.loaded = record.Loaded;
@@ -142,7 +128,7 @@ std::string EditAtmosphereFile(AppSettings& settings, const std::string& path, C
         return dialog.FileName;
     };
     const std::string result = EditAtmFile(
-        EditorParent(), path, AtmContextOf(run), run.inputs.conditioningStart, pick,
+        EditorParent(), path, MakeAtmRunContext(run), run.inputs.conditioningStart, pick,
         [](int topic) { ShowRunSetupHelp(topic); }, &layout);
     FromColumnsLayout(layout, settings.AtmLayout);
     return result;
