@@ -80,8 +80,8 @@ protected:
     bool modified = false;
 };
 
-// A page slot whose own page is not in the sheet yet: it stores nothing and answers the ready
-// test with the run's stored completeness.
+// The rules of a slot before the sheet's window puts its page's own rules in (the sheet's rules
+// used alone): nothing to store, the ready test answered with the run's stored completeness.
 class VantrelStoredPageRules : public VantrelSheetPageRules {
 public:
     void LoadFromRun() override {}

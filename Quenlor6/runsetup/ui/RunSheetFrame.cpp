@@ -71,18 +71,6 @@ void RunSheetFrame::AddPage(wxWindow* page, const std::string& title) {
     notebook->AddPage(page, wxString::FromUTF8(title));
 }
 
-void RunSheetFrame::ReplacePage(int index, wxWindow* page) {
-    const wxString title = notebook->GetPageText(static_cast<size_t>(index));
-    const bool active = notebook->GetSelection() == index;
-    notebook->DeletePage(static_cast<size_t>(index));
-    notebook->InsertPage(static_cast<size_t>(index), page, title, false);
-    if (active) {
-        notebook->ChangeSelection(static_cast<size_t>(index));
-        if (started)
-            ActivatePage(index);
-    }
-}
-
 int RunSheetFrame::GetPageCount() const {
     return static_cast<int>(notebook->GetPageCount());
 }

@@ -44,23 +44,12 @@ private:
     bool created = false;
 };
 
-// A tab whose page is not in the sheet yet.
-class RunSheetPlaceholderPage : public RunSheetPageWindow {
-public:
-    RunSheetPlaceholderPage(wxWindow* parent, RunSheetFrame* owner) : RunSheetPageWindow(parent, owner) {}
-
-protected:
-    void Build() override {}
-};
-
 class RunSheetFrame : public wxDialog {
 public:
     RunSheetFrame(const std::string& caption, wxWindow* parent);
     ~RunSheetFrame() override;
 
     void AddPage(wxWindow* page, const std::string& title);
-    // Replaces the window of a tab (a page that joins the sheet later); the old one is destroyed.
-    void ReplacePage(int index, wxWindow* page);
     int GetPageCount() const;
     int GetActivePageIndex() const;
     wxWindow* GetPageWindow(int index) const;
