@@ -531,9 +531,10 @@ const MoistureLine* Inputs::MoistureFor(int model) const {
 std::string ResolveInputPath(const std::string& folder, const std::string& name) {
     std::string p = name;
     std::replace(p.begin(), p.end(), '\\', '/');
+    // Never the process's current folder: a file there of the same name must not stand in for the
+    // one beside the inputs file.
     std::filesystem::path path(p);
-    std::error_code ec;
-    if (path.is_relative() && !folder.empty() && !std::filesystem::exists(path, ec))
+    if (path.is_relative() && !folder.empty())
         return (std::filesystem::path(folder) / path).string();
     return p;
 }

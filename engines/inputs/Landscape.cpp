@@ -1,5 +1,7 @@
 #include "engines/inputs/Landscape.h"
 
+#include "engines/inputs/WindGrid.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -307,8 +309,7 @@ std::string Landscape::OpenLcp(const std::string& file, int threads) {
 }
 
 std::string Landscape::OpenGdal(const std::string& file, int threads) {
-    GDALAllRegister();
-    DatasetPtr ds(static_cast<GDALDataset*>(GDALOpen(file.c_str(), GA_ReadOnly)));
+    DatasetPtr ds(OpenRaster(file));
     if (!ds)
         return "The landscape file cannot be opened as a raster: " + file;
     double gt[6];
@@ -489,7 +490,7 @@ SiteCell Landscape::Cell(int row, int col) const {
 }
 
 std::string Landscape::Resample(double resolution) {
-    if (!Loaded())
+    if (!Loaded() || cellsReleased)
         return "No landscape is loaded.";
     if (!(resolution > 0) || !std::isfinite(resolution))
         return "The resampling resolution must be above 0.";

@@ -73,6 +73,14 @@ public:
     // `threads` threads.
     std::string Open(const std::string& path, int threads = 1);
     bool Loaded() const { return rows > 0; }
+    // Frees the cells and keeps the header, so the outputs' geometry stays known; a launch or a
+    // resampling then needs the file read again.
+    void ReleaseCells() {
+        for (LandscapeBand& band : bands)
+            band.Clear();
+        cellsReleased = true;
+    }
+    bool CellsReleased() const { return cellsReleased; }
 
     bool HasLayer(int layer) const {
         return layer >= 0 && layer < LandscapeLayerCount && !bands[layer].empty();
@@ -105,6 +113,7 @@ private:
     std::string OpenGdal(const std::string& file, int threads);
 
     std::array<LandscapeBand, LandscapeLayerCount> bands;
+    bool cellsReleased = false;
 };
 
 } // namespace quenlor

@@ -16,11 +16,22 @@ float WindGrid::At(double x, double y) const {
     return values[static_cast<size_t>(row) * cols + col];
 }
 
+GDALDataset* OpenRaster(const std::string& path) {
+    if (GDALGetDriverCount() > 0) {
+        CPLPushErrorHandler(CPLQuietErrorHandler);
+        GDALDatasetH ds = GDALOpen(path.c_str(), GA_ReadOnly);
+        CPLPopErrorHandler();
+        if (ds)
+            return GDALDataset::FromHandle(ds);
+    }
+    GDALAllRegister();
+    return GDALDataset::FromHandle(GDALOpen(path.c_str(), GA_ReadOnly));
+}
+
 std::string ReadWindGrid(const std::string& path, WindGrid& grid) {
     grid = WindGrid();
-    GDALAllRegister();
-    std::unique_ptr<GDALDataset, void (*)(GDALDataset*)> ds(
-        static_cast<GDALDataset*>(GDALOpen(path.c_str(), GA_ReadOnly)), [](GDALDataset* d) { GDALClose(d); });
+    std::unique_ptr<GDALDataset, void (*)(GDALDataset*)> ds(OpenRaster(path),
+                                                            [](GDALDataset* d) { GDALClose(d); });
     if (!ds)
         return "Cannot open " + path;
     double gt[6];

@@ -165,12 +165,17 @@ double Engine::WindSouth() const {
     return speedGrid.north - (windWindow.row0 + windWindow.rows) * speedGrid.cellSize;
 }
 
+void Engine::ReleaseLandscapeCells() {
+    if (!running.load())
+        landscape.ReleaseCells();
+}
+
 int Engine::ResampleLandscape(double resolution) {
     if (running.load())
         return Fail(ErrBusy, "");
     std::string error = landscape.Resample(resolution);
     if (!error.empty())
-        return Fail(landscape.Loaded() ? ErrResample : ErrNoLandscape, error);
+        return Fail(landscape.Loaded() && !landscape.CellsReleased() ? ErrResample : ErrNoLandscape, error);
     for (auto& o : outputs)
         o.Clear();
     return Success;
@@ -308,6 +313,9 @@ int Engine::Launch() {
         for (auto& o : outputs)
             o.Clear();
     }
+    // The team's threads would otherwise spin for a while after the last loop, taking the cores
+    // the caller now needs to write or draw the outputs; the next launch starts a new team.
+    omp_pause_resource_all(omp_pause_soft);
     cancelRequested.store(false);
     state.store(0);
     running.store(false);
@@ -319,7 +327,7 @@ int Engine::RunLaunch() {
     for (auto& o : outputs)
         o.Clear();
     windWindow = GridWindow();
-    if (!landscape.Loaded())
+    if (!landscape.Loaded() || landscape.CellsReleased())
         return Fail(ErrNoLandscape, "");
     if (!inputsLoaded)
         return Fail(ErrNoInputs, "");

@@ -47,6 +47,7 @@ public:
     int SetAnalysisArea(double east, double west, double north, double south);
     int ResampleLandscape(double resolution);
     void ResetBurn();
+    void ReleaseLandscapeCells();
     int CommandFileLoad(const std::string& path);
     const char* ErrorMessage(int code);
     int Launch();

@@ -45,6 +45,10 @@ void CQuenlor::ResetBurn() {
     engine->ResetBurn();
 }
 
+void CQuenlor::ReleaseLandscapeCells() {
+    engine->ReleaseLandscapeCells();
+}
+
 int CQuenlor::CommandFileLoad(const char* path) {
     return Guarded([&] { return engine->CommandFileLoad(path ? path : ""); }, int(quenlor::ErrInternal));
 }

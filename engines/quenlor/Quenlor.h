@@ -69,6 +69,9 @@ public:
     int SetAnalysisArea(double east, double west, double north, double south); // 1 or error code
     int ResampleLandscape(double resolution);                                  // 1 or error code
     void ResetBurn();
+    // Frees the landscape's cells once only the outputs are wanted (the outputs and their geometry
+    // stay); launching again needs SetLandscapeFile.
+    void ReleaseLandscapeCells();
 
     // Inputs and launch
     int CommandFileLoad(const char* path);  // 1 or error code

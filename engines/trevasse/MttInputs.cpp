@@ -58,9 +58,9 @@ std::string ResolvePath(const std::string& folder, const std::string& name) {
     std::replace(p.begin(), p.end(), '\\', '/');
     if (p.empty())
         return p;
+    // Relative names are beside the inputs file, never in the process's current folder.
     std::filesystem::path path(p);
-    std::error_code ec;
-    if (path.is_relative() && !folder.empty() && !std::filesystem::exists(path, ec))
+    if (path.is_relative() && !folder.empty())
         return (std::filesystem::path(folder) / path).string();
     return p;
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include <cpl_conv.h>
+#include <gdal_frmts.h>
 #include <gdal_priv.h>
 
 namespace {
@@ -155,7 +156,10 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    GDALAllRegister();
+    // Only the drivers of the run's own files: registering every driver touches megabytes of code the
+    // run never uses. The engine registers the others itself when a file needs them.
+    GDALRegister_GTiff();
+    GDALRegister_AAIGrid();
     // Blocks go to the file as they fill rather than piling up in the cache.
     CPLSetConfigOption("GDAL_CACHEMAX", "16");
     CQuenlor engine;
@@ -186,6 +190,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("Launch: %.3f s, %d rows x %d columns\n", seconds, engine.GetNumRows(), engine.GetNumCols());
+    // The writers' buffers then take the landscape's room rather than adding to the peak.
+    engine.ReleaseLandscapeCells();
 
     std::vector<Grid> grids;
     for (int slot = 0; slot < QUENLOR_NUM_OUTPUTS; ++slot) {

@@ -276,6 +276,24 @@ TEST_F(QuenlorEngineTest, FlatFuelModel1MatchesScienceAndUnselectedSlotsHaveNoGr
         EXPECT_EQ(nullptr, q.GetOutputLayer(slot)) << slot;
     EXPECT_EQ(nullptr, q.GetOutputLayer(24));
     EXPECT_EQ(nullptr, q.GetOutputLayer(-1));
+
+    // Releasing the landscape's cells keeps the outputs and their geometry; a new launch needs the
+    // landscape read again.
+    const double west = q.GetWest(), north = q.GetNorth(), cellSize = q.GetCellSize();
+    const float rate = q.GetOutputLayer(QUENLOR_SPREADRATE)[0];
+    q.ReleaseLandscapeCells();
+    EXPECT_EQ(rate, q.GetOutputLayer(QUENLOR_SPREADRATE)[0]);
+    EXPECT_EQ(2, q.GetNumRows());
+    EXPECT_EQ(2, q.GetNumCols());
+    EXPECT_EQ(west, q.GetWest());
+    EXPECT_EQ(north, q.GetNorth());
+    EXPECT_EQ(cellSize, q.GetCellSize());
+    EXPECT_EQ(-9999.0, q.GetLayerValueByCell(3, 0, 0));
+    EXPECT_NE(QUENLOR_OK, q.LaunchQuenlor(0));
+    EXPECT_NE(QUENLOR_OK, q.ResampleLandscape(60));
+    ASSERT_EQ(QUENLOR_OK, q.SetLandscapeFile(P("flat.lcp").c_str()));
+    ASSERT_EQ(QUENLOR_OK, q.LaunchQuenlor(0));
+    EXPECT_EQ(rate, q.GetOutputLayer(QUENLOR_SPREADRATE)[0]);
 }
 
 TEST_F(QuenlorEngineTest, SlopeWithCrossWindAndFixedDirection) {
@@ -585,8 +603,19 @@ TEST_F(QuenlorEngineTest, GriddedWindsGiveWindSlotsOnTheWindGrid) {
                                       "dir.asc\nWIND_SPEED: 0\nWIND_DIRECTION: 0\nWIND_SPEED_UNITS: 1 "
                                       "(km/h @ 10m)\n",
                                       "MIDFLAME:\nMAXSPREADDIR:\n")));
+    // Files of the same names in the current folder must not stand in for those beside the inputs.
+    const std::filesystem::path elsewhere = workDir / "elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    const std::string decoyHeader = "ncols 1\nnrows 1\nxllcorner 500000\nyllcorner 3999880\ncellsize 120\n"
+                                    "NODATA_value -9999\n";
+    ASSERT_TRUE(WriteText((elsewhere / "speed.asc").string(), decoyHeader + "99\n"));
+    ASSERT_TRUE(WriteText((elsewhere / "dir.asc").string(), decoyHeader + "90\n"));
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(elsewhere);
     CQuenlor q;
-    ASSERT_EQ(QUENLOR_OK, Launch(q, P("four.lcp"), P("in.txt")));
+    const int rc = Launch(q, P("four.lcp"), P("in.txt"));
+    std::filesystem::current_path(before);
+    ASSERT_EQ(QUENLOR_OK, rc);
     EXPECT_EQ(2, q.GetNumWindRows());
     EXPECT_EQ(2, q.GetNumWindCols());
     EXPECT_EQ(60, q.GetWindsResolution());

@@ -216,6 +216,10 @@ int main(int argc, char** argv) {
     std::printf(
         "targets: spread < 1 s on 1, < 0.2 s on 8; all 24 < 0.8 s on 8; launch >= 8e6 cells/s/core on "
         "1 and >= 6x faster on 8; peak < 4 B per cell per slot plus the landscape\n");
-    fs::remove_all(dir);
+    // QUENLOR_BENCHMARK_KEEP keeps the landscape and inputs for profiling the runner by hand.
+    if (std::getenv("QUENLOR_BENCHMARK_KEEP"))
+        std::printf("files kept in %s\n", dir.string().c_str());
+    else
+        fs::remove_all(dir);
     return status;
 }
