@@ -8,7 +8,7 @@
 #include "Quenlor6/themes/VectorTheme.h"
 #include "platform/core/TextLines.h"
 
-#include <tinyxml.h>
+#include <tinyxml2.h>
 
 #include <algorithm>
 #include <fstream>
@@ -54,7 +54,7 @@ std::string Slashed(std::string path) {
     return path;
 }
 
-const TiXmlElement* FirstChild(const TiXmlElement* element, const char* name) {
+const tinyxml2::XMLElement* FirstChild(const tinyxml2::XMLElement* element, const char* name) {
     return element ? element->FirstChildElement(name) : nullptr;
 }
 
@@ -132,17 +132,17 @@ LcpRulesFileContents ReadLcpRulesFile(const std::string& path, const CQNL4Doc& d
     std::stringstream buffer;
     buffer << in.rdbuf();
     const std::string text = buffer.str();
-    TiXmlDocument xml;
-    xml.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
-    const TiXmlElement* root = xml.RootElement();
+    tinyxml2::XMLDocument xml;
+    xml.Parse(text.data(), text.size());
+    const tinyxml2::XMLElement* root = xml.RootElement();
     if (xml.Error() || !root) {
         contents.Messages.push_back("Error reading " + path + ": it is not a rules file" +
-                                    (xml.Error() ? std::string(" (") + xml.ErrorDesc() + ")." : "."));
+                                    (xml.Error() ? std::string(" (") + xml.ErrorStr() + ")." : "."));
         return contents;
     }
 
     int number = 0;
-    for (const TiXmlElement* element = root->FirstChildElement("rule"); element;
+    for (const tinyxml2::XMLElement* element = root->FirstChildElement("rule"); element;
          element = element->NextSiblingElement("rule")) {
         ++number;
         auto rule = std::make_unique<LcpRule>();
@@ -176,7 +176,7 @@ LcpRulesFileContents ReadLcpRulesFile(const std::string& path, const CQNL4Doc& d
         }
 
         bool fuelsValid = true;
-        for (const TiXmlElement* fuel = FirstChild(FirstChild(element, "fuels"), "fuel"); fuel;
+        for (const tinyxml2::XMLElement* fuel = FirstChild(FirstChild(element, "fuels"), "fuel"); fuel;
              fuel = fuel->NextSiblingElement("fuel")) {
             int32_t model = 0;
             XmlAttributeSpec fuelTable[] = {{"id", XmlInt, &model, true}, {nullptr, 0, nullptr, false}};
@@ -192,7 +192,7 @@ LcpRulesFileContents ReadLcpRulesFile(const std::string& path, const CQNL4Doc& d
         if (!fuelsValid)
             continue;
 
-        for (const TiXmlElement* item = FirstChild(FirstChild(element, "clauses"), "clause"); item;
+        for (const tinyxml2::XMLElement* item = FirstChild(FirstChild(element, "clauses"), "clause"); item;
              item = item->NextSiblingElement("clause")) {
             auto clause = std::make_unique<LcpRuleClause>();
             int32_t raster = 1;
@@ -204,7 +204,7 @@ LcpRulesFileContents ReadLcpRulesFile(const std::string& path, const CQNL4Doc& d
             };
             ReadXmlElementAttributes(item, clauseTable, path);
             clause->Raster = raster != 0;
-            if (const TiXmlElement* data = item->FirstChildElement("rasterData")) {
+            if (const tinyxml2::XMLElement* data = item->FirstChildElement("rasterData")) {
                 XmlAttributeSpec table[] = {
                     {"themeType", XmlInt, &clause->RasterRef.LayerType, true},
                     {"title", XmlStdString, &clause->RasterRef.Title, true},
@@ -213,7 +213,7 @@ LcpRulesFileContents ReadLcpRulesFile(const std::string& path, const CQNL4Doc& d
                 };
                 ReadXmlElementAttributes(data, table, path);
             }
-            if (const TiXmlElement* data = item->FirstChildElement("vectorData")) {
+            if (const tinyxml2::XMLElement* data = item->FirstChildElement("vectorData")) {
                 XmlAttributeSpec table[] = {
                     {"title", XmlStdString, &clause->VectorRef.Title, true},
                     {"filePath", XmlStdString, &clause->VectorRef.FilePath, true},

@@ -259,7 +259,8 @@ bool OnSaveRunText(CQNL4Doc& document, const platform::MemFile& text) {
         request.filter = "CSV Files (*.csv)|*.csv|Text Files (*.txt)|*.txt|CSV and Text Files "
                          "(*.csv;*.txt)|*.csv;*.txt|All Files (*.*)|*.*||";
     }
-    request.overwritePrompt = false;
+    // A log or table saved over a file the user has must be their choice.
+    request.overwritePrompt = true;
     const std::optional<std::string> path = GetUi().SaveFile(request);
     if (!path)
         return false;

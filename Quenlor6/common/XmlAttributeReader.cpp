@@ -2,7 +2,7 @@
 
 #include "platform/core/Ui.h"
 
-#include <tinyxml.h>
+#include <tinyxml2.h>
 
 #include <cctype>
 #include <charconv>
@@ -20,8 +20,8 @@ void Show(const std::string& text) {
 bool ParseDouble(const char* text, double& value) {
     while (*text && std::isspace(static_cast<unsigned char>(*text)))
         ++text;
-    if (*text == '+')
-        ++text;
+    if (*text == '+' && *++text == '-')
+        return false; // one sign only
     const char* end = text + std::strlen(text);
     double parsed = 0;
     const auto result = std::from_chars(text, end, parsed);
@@ -31,9 +31,17 @@ bool ParseDouble(const char* text, double& value) {
     return true;
 }
 
-bool ParseInt(const TiXmlAttribute& attribute, int32_t& value) {
-    int parsed = 0;
-    if (attribute.QueryIntValue(&parsed) != TIXML_SUCCESS)
+// Reads an int like sscanf("%d") does (leading blanks, a sign, the longest run of digits), but
+// refuses a value outside 32 bits rather than wrapping it; "0x10" reads as 0, as it always has.
+bool ParseInt(const char* text, int32_t& value) {
+    while (*text && std::isspace(static_cast<unsigned char>(*text)))
+        ++text;
+    if (*text == '+' && *++text == '-')
+        return false; // one sign only
+    const char* end = text + std::strlen(text);
+    int32_t parsed = 0;
+    const auto result = std::from_chars(text, end, parsed);
+    if (result.ec != std::errc())
         return false;
     value = parsed;
     return true;
@@ -41,15 +49,15 @@ bool ParseInt(const TiXmlAttribute& attribute, int32_t& value) {
 
 } // namespace
 
-bool ReadXmlAttributes(XmlAttributeSpec* table, const TiXmlElement* element, const std::string& tagName,
-                       const std::string& path) {
+bool ReadXmlAttributes(XmlAttributeSpec* table, const tinyxml2::XMLElement* element,
+                       const std::string& tagName, const std::string& path) {
     size_t count = 0;
     if (table)
         while (table[count].AttributeName)
             ++count;
     std::vector<bool> seen(count, false);
 
-    for (const TiXmlAttribute* attribute = element ? element->FirstAttribute() : nullptr; attribute;
+    for (const tinyxml2::XMLAttribute* attribute = element ? element->FirstAttribute() : nullptr; attribute;
          attribute = attribute->Next()) {
         const std::string name = attribute->Name();
         const char* valueText = attribute->Value();
@@ -83,7 +91,7 @@ bool ReadXmlAttributes(XmlAttributeSpec* table, const TiXmlElement* element, con
         case 6:
         case 7: {
             int32_t value = 0;
-            readOk = ParseInt(*attribute, value);
+            readOk = ParseInt(valueText, value);
             if (readOk)
                 *static_cast<int32_t*>(spec.Target) = value;
             break;
@@ -122,6 +130,8 @@ bool ReadXmlAttributes(XmlAttributeSpec* table, const TiXmlElement* element, con
     return true;
 }
 
-bool ReadXmlElementAttributes(const TiXmlElement* element, XmlAttributeSpec* table, const std::string& path) {
-    return ReadXmlAttributes(table, element, element ? element->ValueStr() : std::string(), path);
+bool ReadXmlElementAttributes(const tinyxml2::XMLElement* element, XmlAttributeSpec* table,
+                              const std::string& path) {
+    return ReadXmlAttributes(table, element,
+                             element && element->Name() ? std::string(element->Name()) : std::string(), path);
 }

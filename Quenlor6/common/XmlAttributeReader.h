@@ -1,11 +1,13 @@
 #pragma once
-// Fills a caller's variables from the attributes of a TinyXML element, described by a small table,
+// Fills a caller's variables from the attributes of a tinyxml2 element, described by a small table,
 // and tells the user about unrecognised, duplicate, unreadable and missing attributes.
 
 #include <cstdint>
 #include <string>
 
-class TiXmlElement;
+namespace tinyxml2 {
+class XMLElement;
+}
 
 // Kinds of target, by the codes the readers use.
 enum XmlAttributeType : int32_t {
@@ -27,6 +29,7 @@ struct XmlAttributeSpec {
 
 // Always returns true; problems are reported and leave their targets as the caller set them.
 // An entry of an unknown type code gets its Target set to null.
-bool ReadXmlAttributes(XmlAttributeSpec* table, const TiXmlElement* element, const std::string& tagName,
-                       const std::string& path);
-bool ReadXmlElementAttributes(const TiXmlElement* element, XmlAttributeSpec* table, const std::string& path);
+bool ReadXmlAttributes(XmlAttributeSpec* table, const tinyxml2::XMLElement* element,
+                       const std::string& tagName, const std::string& path);
+bool ReadXmlElementAttributes(const tinyxml2::XMLElement* element, XmlAttributeSpec* table,
+                              const std::string& path);

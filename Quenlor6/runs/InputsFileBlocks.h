@@ -6,6 +6,10 @@
 
 namespace inputsfile {
 
+// The engine reads a CR or an LF anywhere as a line end: a value copied from a user's file or a
+// path holding one would add lines (keywords) of its own. Each becomes a blank.
+std::string OneLine(std::string value);
+// Appends the line (through OneLine) and CR LF.
 void Line(std::string& text, const std::string& line);
 // The moisture block from a .fms file: nothing when the file cannot be opened.
 void AppendFuelMoistures(std::string& text, const std::string& path);

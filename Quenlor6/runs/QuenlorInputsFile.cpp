@@ -21,8 +21,15 @@ namespace inputsfile {
 
 constexpr const char* Eol = "\r\n";
 
+std::string OneLine(std::string value) {
+    for (char& c : value)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    return value;
+}
+
 void Line(std::string& text, const std::string& line) {
-    text += line;
+    text += OneLine(line);
     text += Eol;
 }
 
@@ -371,7 +378,7 @@ bool CRun::WriteQuenlorInputsFile(std::string& path, std::string& error) {
     // A name of its own for every launch: two runs or two instances never share an inputs file.
     const std::string folder = GetTemporaryFolder();
     platform::CreateFolders(folder);
-    path = platform::ReserveUniqueFile(folder, "Quenlor6_inputs_", ".txt");
+    path = platform::ReserveUniqueFile(folder, "Quenlor6_inputs_", ".txt", true);
     if (path.empty()) {
         error = "No inputs file can be created in " + folder + ".";
         return false;

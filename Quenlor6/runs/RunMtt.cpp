@@ -1,6 +1,7 @@
 // Minimum-travel-time and treatment-optimisation launches on the worker thread, and their outputs.
 #include "Quenlor6/common/LayerTypes.h"
 #include "Quenlor6/common/OutputKeywords.h"
+#include "Quenlor6/runs/InputsFileBlocks.h"
 #include "Quenlor6/runs/MttEngine.h"
 #include "Quenlor6/runs/ProgressDialog.h"
 #include "Quenlor6/runs/Run.h"
@@ -80,6 +81,7 @@ void CRun::NewMinTravelTime() {
     mttEngine = Owned<MttEngine>(MakeMttEngine().release());
 }
 
+// Paths go through OneLine like every line of the inputs file: no value adds a line.
 std::string CRun::BuildMttInputsBlock() const {
     std::string text = "\r\n";
     text += Format("MTT_RESOLUTION: %f\r\n", mtt.resolution);
@@ -87,9 +89,9 @@ std::string CRun::BuildMttInputsBlock() const {
     text += Format("MTT_TRAVEL_PATH_INTERVAL: %f\r\n", mtt.travelPathInterval);
     text += Format("MTT_SPOT_PROBABILITY: %f\r\n", mtt.spotProbability);
     text += Format("MTT_SPOT_DELAY: %d\r\n", mtt.spotDelay);
-    text += Format("MTT_IGNITION_FILE: %s\r\n", mtt.ignitionFile.c_str());
+    text += Format("MTT_IGNITION_FILE: %s\r\n", inputsfile::OneLine(mtt.ignitionFile).c_str());
     if (!mtt.barrierFile.empty()) {
-        text += Format("MTT_BARRIER_FILE: %s\r\n", mtt.barrierFile.c_str());
+        text += Format("MTT_BARRIER_FILE: %s\r\n", inputsfile::OneLine(mtt.barrierFile).c_str());
         text += Format("MTT_FILL_BARRIERS: %d\r\n", mtt.fillBarriers);
     }
     text += Format("TrevasseNumLat: %d\r\n", mtt.numLat);
@@ -105,8 +107,8 @@ std::string CRun::BuildTomInputsBlock() const {
     text += Format("MTT_SPOT_PROBABILITY: %f\r\n", mtt.spotProbability);
     text += Format("MTT_SPOT_DELAY: %d\r\n", mtt.spotDelay);
     text += Format("TREAT_RESOLUTION: %f\r\n", treat.resolution);
-    text += Format("TREAT_IDEAL_LANDSCAPE: %s\r\n", treat.idealLandscapeFile.c_str());
-    text += Format("TREAT_IGNITION: %s\r\n", treat.ignitionFile.c_str());
+    text += Format("TREAT_IDEAL_LANDSCAPE: %s\r\n", inputsfile::OneLine(treat.idealLandscapeFile).c_str());
+    text += Format("TREAT_IGNITION: %s\r\n", inputsfile::OneLine(treat.ignitionFile).c_str());
     text += Format("TREAT_ITERATIONS: %d\r\n", treat.iterations);
     text += Format("TREAT_DIMENSION: %f\r\n", treat.treatmentDimension);
     text += Format("TREAT_FRACTION: %f\r\n", treat.treatmentFraction);

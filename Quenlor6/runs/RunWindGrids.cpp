@@ -15,7 +15,7 @@
 #include <memory>
 
 #include <gdal_priv.h>
-#include <tinyxml.h>
+#include <tinyxml2.h>
 
 namespace {
 
@@ -367,16 +367,16 @@ int CRun::LoadVantrelWindGrids(const std::string& imagePath, const std::string& 
     s.cloudCovers.assign(n, 0);
     std::vector<std::string> speedUnits(n, "mph");
 
-    TiXmlDocument xml;
-    if (!xml.LoadFile(descriptionPath.c_str())) {
+    tinyxml2::XMLDocument xml;
+    if (xml.LoadFile(descriptionPath.c_str()) != tinyxml2::XML_SUCCESS) {
         s.Clear();
         return -2;
     }
-    const TiXmlElement* layers = xml.FirstChildElement("layers");
+    const tinyxml2::XMLElement* layers = xml.FirstChildElement("layers");
     if (!layers)
-        if (const TiXmlElement* root = xml.RootElement())
+        if (const tinyxml2::XMLElement* root = xml.RootElement())
             layers = root->FirstChildElement("layers");
-    const TiXmlElement* layer = layers ? layers->FirstChildElement("layer") : nullptr;
+    const tinyxml2::XMLElement* layer = layers ? layers->FirstChildElement("layer") : nullptr;
     if (!layer) {
         s.Clear();
         return -2;

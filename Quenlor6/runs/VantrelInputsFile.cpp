@@ -196,7 +196,7 @@ bool CRun::WriteVantrelInputsFile(std::string& path, std::string& error) {
     // Each launch reserves a name of its own: two runs never share an inputs file.
     const std::string folder = GetTemporaryFolder();
     platform::CreateFolders(folder);
-    path = platform::ReserveUniqueFile(folder, "Quenlor6_inputs_", ".txt");
+    path = platform::ReserveUniqueFile(folder, "Quenlor6_inputs_", ".txt", true);
     if (path.empty()) {
         error = "No inputs file can be created in " + folder + ".";
         return false;

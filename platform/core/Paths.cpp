@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -25,23 +28,50 @@ char Lower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// Empty when neither HOME nor the password database names one.
 std::string HomeFolder() {
     if (const char* home = std::getenv("HOME"); home && *home)
         return home;
-    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir)
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/')
         return pw->pw_dir;
-    return "/tmp";
+    return {};
 }
 
-// XDG base folders must be absolute; a relative value is ignored, as the XDG rules ask.
+// Without a home, a fixed folder under /tmp would be shared with every other user (who could
+// make it first and read or plant our files): each process makes its own, private one.
+std::string PrivateFolder(std::string_view appName) {
+    static std::mutex lock;
+    static std::map<std::string, std::string, std::less<>> made;
+    std::lock_guard<std::mutex> guard(lock);
+    if (auto it = made.find(appName); it != made.end() && FolderExists(it->second))
+        return it->second;
+    std::string base = "/tmp";
+    if (const char* tmp = std::getenv("TMPDIR"); tmp && tmp[0] == '/')
+        base = tmp;
+    std::string pattern = JoinPath(base, std::string(appName) + "-XXXXXX");
+    if (!::mkdtemp(pattern.data())) // made 0700
+        return {};
+    made[std::string(appName)] = pattern;
+    return pattern;
+}
+
+// XDG base folders must be absolute; a relative value is ignored, as the XDG rules ask. The
+// program's own folder is made 0700: it holds work files and settings of this user alone.
 std::string XdgFolder(const char* variable, const char* fallback, std::string_view appName) {
     std::string base;
-    if (const char* value = std::getenv(variable); value && value[0] == '/')
+    if (const char* value = std::getenv(variable); value && value[0] == '/') {
         base = value;
-    else
-        base = JoinPath(HomeFolder(), fallback);
+    } else {
+        const std::string home = HomeFolder();
+        if (home.empty())
+            return PrivateFolder(appName);
+        base = JoinPath(home, fallback);
+    }
     std::string folder = JoinPath(base, appName);
-    CreateFolders(folder);
+    if (!FolderExists(folder)) {
+        CreateFolders(base);
+        ::mkdir(folder.c_str(), 0700);
+    }
     return folder;
 }
 

@@ -40,9 +40,11 @@ std::string JoinMemberPath(std::string_view folder, std::string_view memberName)
 std::string ProgramFolder();
 // Read-only data: ProgramFolder()/../share/quenlor6 (lexically normalised).
 std::string DataFolder();
-// $XDG_CONFIG_HOME/<appName> or ~/.config/<appName>, created on demand.
+// $XDG_CONFIG_HOME/<appName> or ~/.config/<appName>, created on demand (0700). Without any home
+// folder, a private folder made for this process under $TMPDIR or /tmp.
 std::string ApplicationFolder(std::string_view appName = "quenlor6");
-// $XDG_CACHE_HOME/<appName> or ~/.cache/<appName>, created on demand.
+// $XDG_CACHE_HOME/<appName> or ~/.cache/<appName>, created on demand (0700). Without any home
+// folder, a private folder made for this process under $TMPDIR or /tmp.
 std::string TemporaryFolder(std::string_view appName = "quenlor6");
 
 bool FileExists(const std::string& path);   // a regular file (after following links)

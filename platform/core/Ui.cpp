@@ -94,7 +94,13 @@ std::optional<std::vector<std::string>> RecordingUi::OpenFiles(const FileRequest
 }
 
 std::optional<std::string> RecordingUi::SaveFile(const FileRequest& request) {
-    Record({"SaveFile", request.title, request.filter, MsgButtons::Ok, MsgIcon::None, {}});
+    Record({"SaveFile",
+            request.title,
+            request.filter,
+            MsgButtons::Ok,
+            MsgIcon::None,
+            {},
+            request.overwritePrompt});
     return Pop(paths, mutex);
 }
 

@@ -63,6 +63,7 @@ public:
         MsgButtons buttons = MsgButtons::Ok;
         MsgIcon icon = MsgIcon::None;
         std::vector<std::string> args;
+        bool overwritePrompt = false; // SaveFile: the dialog asks before replacing a file
     };
 
     MsgResult Message(const std::string& text, const std::string& caption, MsgButtons buttons,

@@ -25,8 +25,8 @@ std::string DottedExtension(std::string_view extension) {
 
 enum class CreateResult { Created, Taken, Failed };
 
-CreateResult CreateExclusive(const std::string& path) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+CreateResult CreateExclusive(const std::string& path, mode_t mode) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0) {
         ::close(fd);
         return CreateResult::Created;
@@ -46,10 +46,10 @@ std::string RandomSuffix() {
 
 // Creates the first of up to attempts candidate names (1, 2, ...) not yet taken; empty when all
 // are taken or a file cannot be made at all.
-template <typename Candidate> std::string ReserveFirstFree(long attempts, Candidate candidate) {
+template <typename Candidate> std::string ReserveFirstFree(long attempts, mode_t mode, Candidate candidate) {
     for (long n = 1; n <= attempts; ++n) {
         std::string path = candidate(n);
-        switch (CreateExclusive(path)) {
+        switch (CreateExclusive(path, mode)) {
         case CreateResult::Created:
             return path;
         case CreateResult::Taken:
@@ -84,13 +84,17 @@ bool PrepareForRename(const std::string& newPath, const std::string& targetPath)
 std::string ReserveNumberedFile(std::string_view folder, std::string_view extension) {
     const std::string ext = DottedExtension(extension);
     // Bounded so a broken folder cannot keep us here for ever.
-    return ReserveFirstFree(10'000'000, [&](long n) { return JoinPath(folder, std::to_string(n) + ext); });
+    // Work files hold the user's data: readable by this user alone.
+    return ReserveFirstFree(10'000'000, 0600,
+                            [&](long n) { return JoinPath(folder, std::to_string(n) + ext); });
 }
 
-std::string ReserveUniqueFile(std::string_view folder, std::string_view prefix, std::string_view extension) {
+std::string ReserveUniqueFile(std::string_view folder, std::string_view prefix, std::string_view extension,
+                              bool privateFile) {
     const std::string ext = DottedExtension(extension);
-    return ReserveFirstFree(
-        100, [&](long) { return JoinPath(folder, std::string(prefix) + RandomSuffix() + ext); });
+    return ReserveFirstFree(100, privateFile ? 0600 : 0666, [&](long) {
+        return JoinPath(folder, std::string(prefix) + RandomSuffix() + ext);
+    });
 }
 
 FileReplacement::FileReplacement(std::string target) : targetPath(std::move(target)) {

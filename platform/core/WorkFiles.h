@@ -9,12 +9,14 @@
 namespace platform {
 
 // "folder/N.ext" with the first N from 1 whose name nothing (file, folder, link) holds yet.
-// The file is created empty, so the name stays ours; the caller overwrites or removes it.
+// The file is created empty and 0600, so the name stays ours; the caller overwrites or removes it.
 // extension may be given with or without its dot. Empty result when the folder is not writable.
 std::string ReserveNumberedFile(std::string_view folder, std::string_view extension);
 
-// "folder/<prefix><random>.ext", created empty by exclusive create. Empty result on failure.
-std::string ReserveUniqueFile(std::string_view folder, std::string_view prefix, std::string_view extension);
+// "folder/<prefix><random>.ext", created empty by exclusive create: 0600 for a private work
+// file, otherwise with the user's usual permissions. Empty result on failure.
+std::string ReserveUniqueFile(std::string_view folder, std::string_view prefix, std::string_view extension,
+                              bool privateFile = false);
 
 // Saving over a file the user has: write everything to TempPath() (same folder, same extension,
 // so GDAL drivers that go by extension still work), then Commit() renames it over the target.

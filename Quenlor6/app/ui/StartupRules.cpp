@@ -8,6 +8,8 @@
 #include <gdal.h>
 #include <proj.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -62,6 +64,19 @@ void ShutDownGdal() {
     CPLCleanupTLS();
 }
 
+namespace {
+
+// The names the program gives its grid work files: a number from 1 and ".qnb" ("12.qnb").
+bool IsWorkGridName(const std::string& name) {
+    const size_t dot = name.size() >= 4 ? name.size() - 4 : 0;
+    if (dot == 0 || name.compare(dot, 4, ".qnb") != 0 || name[0] == '0' || dot > 9)
+        return false;
+    return std::all_of(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(dot),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
+} // namespace
+
 int DeleteWorkGrids(const std::string& folder) {
     namespace fs = std::filesystem;
     std::error_code error;
@@ -70,7 +85,9 @@ int DeleteWorkGrids(const std::string& folder) {
         return 0;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         const fs::path& path = it->path();
-        if (path.extension() != ".qnb" || !it->is_regular_file(error))
+        // Only our own numbered files, and never through a link: the folder is the user's choice
+        // and may hold their files.
+        if (!IsWorkGridName(path.filename().string()) || !it->is_regular_file(error) || it->is_symlink(error))
             continue;
         std::error_code removeError;
         if (fs::remove(path, removeError))

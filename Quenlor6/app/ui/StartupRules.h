@@ -25,7 +25,8 @@ void ApplyStartupFolders(AppSettings& settings, const StartupFolders& folders);
 void ConfigureGdal(const StartupFolders& folders);
 void ShutDownGdal();
 
-// Deletes the "*.qnb" grid files of a folder (not its subfolders); the number deleted.
+// Deletes the program's numbered grid work files ("1.qnb", "2.qnb", ...) of a folder, not its
+// subfolders, other files or links; the number deleted.
 int DeleteWorkGrids(const std::string& folder);
 
 // What a path named on the command line is.

@@ -259,6 +259,7 @@ TEST_F(RunCommands, SaveRunTextWritesTheWholeTextWithTheFilterOfItsTitle) {
     EXPECT_TRUE(OnSaveRunText(doc, log));
     EXPECT_EQ(ReadFile(path), "a,b\n1,2\n");
     EXPECT_EQ(ui->Calls().at(0).kind, "SaveFile");
+    EXPECT_TRUE(ui->Calls().at(0).overwritePrompt); // the dialog asks before replacing a file
     EXPECT_EQ(log.GetPosition(), 2u);
 
     // An existing file is replaced; a folder that is gone gives a message.

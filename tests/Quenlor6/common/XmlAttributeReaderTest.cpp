@@ -3,9 +3,10 @@
 #include "platform/core/Ui.h"
 
 #include <gtest/gtest.h>
-#include <tinyxml.h>
+#include <tinyxml2.h>
 
 #include <clocale>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,8 @@ struct Element {
         doc.Parse(xml);
         element = doc.RootElement();
     }
-    TiXmlDocument doc;
-    TiXmlElement* element = nullptr;
+    tinyxml2::XMLDocument doc;
+    tinyxml2::XMLElement* element = nullptr;
 };
 
 } // namespace
@@ -54,8 +55,8 @@ TEST(XmlAttributeReader, FillsTargetsByType) {
     EXPECT_EQ(other, -1);
 }
 
-// TinyXML refuses a document with a repeated attribute, so the duplicate warning cannot be reached
-// through it; the other three kinds of report come in document order, missing ones last.
+// The parser refuses a document with a repeated attribute, so the duplicate warning cannot be
+// reached through it; the other three kinds of report come in document order, missing ones last.
 TEST(XmlAttributeReader, ReportsBadValuesUnknownAndMissing) {
     platform::ScopedRecordingUi ui;
     Element e(R"(<Layer id="3" size="big" colour="red" ID="x"/>)");
@@ -81,6 +82,53 @@ TEST(XmlAttributeReader, ReportsBadValuesUnknownAndMissing) {
     EXPECT_EQ(id, 3);
     EXPECT_EQ(size, 9);   // unreadable: kept, and not reported missing
     EXPECT_EQ(weight, 5); // missing: kept
+}
+
+// Whole numbers read as sscanf's "%d" reads them, but a value beyond 32 bits is refused rather than
+// wrapped.
+TEST(XmlAttributeReader, WholeNumbersOutside32BitsAreRefused) {
+    struct Case {
+        const char* text;
+        bool ok;
+        int32_t value;
+    };
+    const Case cases[] = {{" 42", true, 42},          {"+7", true, 7},   {"-2147483648", true, INT32_MIN},
+                          {"12abc", true, 12},        {"0x10", true, 0}, {"2147483648", false, 0},
+                          {"-99999999999", false, 0}, {"", false, 0},    {"+-3", false, 0},
+                          {"abc", false, 0}};
+    for (const Case& c : cases) {
+        platform::ScopedRecordingUi ui;
+        const std::string xml = std::string("<A n=\"") + c.text + "\"/>";
+        Element e(xml.c_str());
+        ASSERT_NE(e.element, nullptr) << c.text;
+        int32_t n = -1;
+        XmlAttributeSpec table[] = {{"n", XmlInt, &n, true}, {nullptr, 0, nullptr, false}};
+        ReadXmlElementAttributes(e.element, table, "f.xml");
+        EXPECT_EQ(c.ok ? c.value : -1, n) << c.text;
+        EXPECT_EQ(c.ok ? 0u : 1u, ui->Messages().size()) << c.text;
+    }
+}
+
+// Malformed documents are refused whole: no element to read. An odd but well-formed value (a
+// character reference beyond Unicode) reads as text.
+TEST(XmlAttributeReader, MalformedDocumentsGiveNoElement) {
+    for (const char* xml : {"<A x=\"1\"", "<A x=\"1/>", "<A x='1\"/>", "<A><B></A>", "<", "<!--", "<?xml",
+                            "<A x=\"\xff\xfe\"/><", "", "<A x=\"1\" x=\"2\"/>"}) {
+        Element e(xml);
+        EXPECT_TRUE(e.doc.Error()) << xml;
+        EXPECT_EQ(e.element, nullptr) << xml;
+    }
+    platform::ScopedRecordingUi ui;
+    Element e(R"(<A x="&#xFFFFFFFF;" n="&#x31;&#x32;"/>)");
+    ASSERT_NE(e.element, nullptr);
+    std::string x = "unset";
+    int32_t n = 0;
+    XmlAttributeSpec table[] = {
+        {"x", XmlStdString, &x, true}, {"n", XmlInt, &n, true}, {nullptr, 0, nullptr, false}};
+    ReadXmlElementAttributes(e.element, table, "f.xml");
+    EXPECT_TRUE(ui->Messages().empty());
+    EXPECT_NE(x, "unset");
+    EXPECT_EQ(n, 12);
 }
 
 TEST(XmlAttributeReader, EmptyTableReportsEveryAttribute) {

@@ -301,6 +301,59 @@ TEST_F(InputsFileTest, ConditioningFromOldDailyFiles) {
     EXPECT_FALSE(run->BuildQuenlorInputsText(text, error));
 }
 
+// Lines as the engine reads them: a CR or an LF anywhere ends a line.
+std::vector<std::string> EngineLines(const std::string& text) {
+    std::vector<std::string> lines(1);
+    for (char c : text)
+        if (c == '\r' || c == '\n')
+            lines.emplace_back();
+        else
+            lines.back() += c;
+    return lines;
+}
+
+TEST_F(InputsFileTest, NoValueCopiedFromAUsersFileOrAPathAddsALine) {
+    auto run = NewRun();
+    run->inputs.noConditioning = false;
+    // A counted line of the weather file hides a lone CR followed by keywords of its own; the wind
+    // file's line an LF-less CR too.
+    run->inputs.weatherFile =
+        folder.Write("crafted.wtr", "ENGLISH\n7 2 0 1400 600 81 61 31 16 4500\n"
+                                    "7 3 0 1400 600 82 62 32 17 4500\rNUMBER_PROCESSORS: 64\r"
+                                    "CROWN_FIRE_METHOD: Finney\n7 4 0 1400 600 83 63 33 18 4500\n");
+    run->inputs.windFile =
+        folder.Write("crafted.wnd", "ENGLISH\n7 2 1300 6 190 0\n"
+                                    "7 3 1300 8 210 0\rWIND_SPEED: 99\n7 4 1300 9 220 0\n");
+    run->inputs.conditioningStart = OleDateTime(2024, 7, 3, 13, 0, 0);
+    run->inputs.conditioningEnd = OleDateTime(2024, 7, 3, 18, 0, 0);
+    const std::string text = Text(*run);
+    EXPECT_NE(std::string::npos, text.find("7 3 0 1400 600 82 62 32 17 4500 NUMBER_PROCESSORS: 64 "
+                                           "CROWN_FIRE_METHOD: Finney\r\n"))
+        << "the line is kept whole, its CRs made blanks";
+    for (const std::string& line : EngineLines(text)) {
+        EXPECT_NE(0u, line.rfind("NUMBER_PROCESSORS: 64", 0)) << line;
+        EXPECT_NE(0u, line.rfind("CROWN_FIRE_METHOD: Finney", 0)) << line;
+        EXPECT_NE(0u, line.rfind("WIND_SPEED: 99", 0)) << line;
+    }
+
+    // A path may hold them too (a file name may hold any byte but '/' and NUL).
+    run->inputs.noConditioning = true;
+    run->inputs.windMode = 2;
+    run->inputs.windSpeedGridFile = "/w/speed\nNUMBER_PROCESSORS: 64.asc";
+    run->inputs.windDirectionGridFile = "/w/dir\r\nCROWN_FIRE_METHOD: Finney.asc";
+    std::string path;
+    ASSERT_TRUE(run->WriteQuenlorInputsFile(path));
+    platform::MemFile file;
+    ASSERT_TRUE(file.LoadFromFile(path));
+    const std::string written(file.GetText());
+    EXPECT_NE(std::string::npos,
+              written.find("GRIDDED_WIND_SPEED_FILE: /w/speed NUMBER_PROCESSORS: 64.asc\r\n"));
+    for (const std::string& line : EngineLines(written)) {
+        EXPECT_NE(0u, line.rfind("NUMBER_PROCESSORS: 64", 0)) << line;
+        EXPECT_NE(0u, line.rfind("CROWN_FIRE_METHOD: Finney", 0)) << line;
+    }
+}
+
 TEST_F(InputsFileTest, EachWriteHasAFileOfItsOwn) {
     auto run = NewRun();
     std::string first, second;

@@ -58,6 +58,11 @@ TEST(MttInputsFile, BlockLinesWithAndWithoutBarriers) {
     ASSERT_EQ(11u, lines.size());
     EXPECT_EQ("MTT_IGNITION_FILE: /data/ign.shp", lines[6]);
     EXPECT_EQ("MTT_BARRIER_FILE: /data/bar.shp", lines[7]);
+    // A path holding a line end never adds a line of its own.
+    run.mtt.ignitionFile = "/data/ign\r\nMTT_SIM_TIME: 9999\r.shp";
+    EXPECT_EQ(11u, Lines(run.BuildMttInputsBlock()).size());
+    EXPECT_NE(std::string::npos,
+              run.BuildMttInputsBlock().find("MTT_IGNITION_FILE: /data/ign  MTT_SIM_TIME: 9999 .shp\r\n"));
     EXPECT_EQ("MTT_FILL_BARRIERS: 0", lines[8]);
 
     ScratchFolder folder("mttinputs");

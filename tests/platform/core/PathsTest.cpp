@@ -4,6 +4,9 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -99,6 +102,9 @@ TEST(Paths, ApplicationAndTemporaryFoldersFollowXdgAndAreCreated) {
     EXPECT_EQ(TemporaryFolder("quenlor6"), dir / "cache/quenlor6");
     EXPECT_TRUE(FolderExists(dir / "config/quenlor6"));
     EXPECT_TRUE(FolderExists(dir / "cache/quenlor6"));
+    struct stat info {};
+    ASSERT_EQ(0, ::stat((dir / "cache/quenlor6").c_str(), &info));
+    EXPECT_EQ(0700u, info.st_mode & 0777u); // the work files' folder is the user's alone
 
     // Unset or relative values fall back to the home folder.
     unsetenv("XDG_CONFIG_HOME");
@@ -117,6 +123,40 @@ TEST(Paths, ApplicationAndTemporaryFoldersFollowXdgAndAreCreated) {
     restore("XDG_CONFIG_HOME", oldConfig, savedConfig);
     restore("XDG_CACHE_HOME", oldCache, savedCache);
     restore("HOME", oldHome, savedHome);
+}
+
+// A user with no home (no HOME, no password-database entry) gets a folder of the process's own
+// rather than a fixed one under /tmp that any other user could make first.
+TEST(Paths, WithoutAHomeTheFoldersArePrivateToTheProcess) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run as a user the password database does not know";
+    testing_core::TempDir dir;
+    ::chmod(dir.Path().c_str(), 0777);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Exit codes tell the parent which check failed.
+        if (::setgid(54321) != 0 || ::setuid(54321) != 0)
+            ::_exit(10);
+        ::unsetenv("HOME");
+        ::unsetenv("XDG_CACHE_HOME");
+        ::unsetenv("XDG_CONFIG_HOME");
+        ::setenv("TMPDIR", dir.Path().c_str(), 1);
+        const std::string cache = TemporaryFolder("quenlor6");
+        const std::string config = ApplicationFolder("quenlor6");
+        struct stat info {};
+        if (cache.empty() || cache.find("/.cache") != std::string::npos || GetFolder(cache) != dir.Path())
+            ::_exit(11);
+        if (::stat(cache.c_str(), &info) != 0 || (info.st_mode & 0777) != 0700 || info.st_uid != 54321)
+            ::_exit(12);
+        if (TemporaryFolder("quenlor6") != cache || config.empty() || GetFolder(config) != dir.Path())
+            ::_exit(13);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status)) << "10 no user switch, 11 not private, 12 not 0700, 13 not kept";
 }
 
 TEST(Paths, FileHelpers) {

@@ -31,6 +31,23 @@ TEST(ReserveNumberedFile, TakesFirstFreeNumberSkippingFilesAndFolders) {
     EXPECT_EQ(ReserveNumberedFile(dir.Path(), "qnb"), dir / "3.qnb");
 }
 
+TEST(ReserveNumberedFile, WorkFilesAreTheUsersAlone) {
+    TempDir dir;
+    const mode_t mask = ::umask(0); // even with nothing masked
+    const std::string work = ReserveNumberedFile(dir.Path(), "qnb");
+    const std::string inputs = ReserveUniqueFile(dir.Path(), "inputs_", "txt", true);
+    const std::string shared = ReserveUniqueFile(dir.Path(), "extract_", "part");
+    ::umask(mask);
+    struct stat info {};
+    ASSERT_EQ(0, ::stat(work.c_str(), &info));
+    EXPECT_EQ(0600u, info.st_mode & 0777u);
+    ASSERT_EQ(0, ::stat(inputs.c_str(), &info));
+    EXPECT_EQ(0600u, info.st_mode & 0777u);
+    // Files that become the user's own (an extracted member renamed into place) keep the usual mode.
+    ASSERT_EQ(0, ::stat(shared.c_str(), &info));
+    EXPECT_EQ(0666u, info.st_mode & 0777u);
+}
+
 TEST(ReserveNumberedFile, FailsInAFolderThatCannotBeWritten) {
     TempDir dir;
     EXPECT_EQ(ReserveNumberedFile(dir / "missing", "qnb"), "");

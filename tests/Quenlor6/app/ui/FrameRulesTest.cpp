@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gdal.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -176,19 +177,30 @@ TEST(ChildCaption, TitleAndLandscapeFileName) {
     EXPECT_EQ(GetFileNameFromPath("no-separator.lcp"), "no-separator.lcp");
 }
 
-TEST(StartupSteps, DeletesOnlyGridFilesOfTheFolder) {
+TEST(StartupSteps, DeletesOnlyTheProgramsNumberedGridFilesOfTheFolder) {
     Scratch scratch;
-    for (const char* name : {"1.qnb", "2.qnb", "3.jpg", "keep.qnbx"})
+    // The storage folder is the user's choice: only our own numbered files go, never a user's
+    // file that merely shares the extension, nor the file a link points at.
+    const std::vector<std::string> kept = {"3.jpg",  "keep.qnbx", "survey.qnb", "0.qnb",         "07.qnb",
+                                           "1a.qnb", ".qnb",      "12.QNB",     "1234567890.qnb"};
+    for (const std::string& name : kept)
         std::ofstream(scratch.File(name)) << "x";
+    for (const char* name : {"1.qnb", "2.qnb", "12345678.qnb"})
+        std::ofstream(scratch.File(name)) << "x";
+    std::ofstream(scratch.File("precious.txt")) << "x";
+    fs::create_symlink(scratch.File("precious.txt"), scratch.File("5.qnb"));
     fs::create_directory(scratch.File("sub"));
     std::ofstream(scratch.File("sub/4.qnb")) << "x";
-    fs::create_directory(scratch.File("folder.qnb"));
-    EXPECT_EQ(DeleteWorkGrids(scratch.path), 2);
+    fs::create_directory(scratch.File("9.qnb"));
+    EXPECT_EQ(DeleteWorkGrids(scratch.path), 3);
     EXPECT_FALSE(fs::exists(scratch.File("1.qnb")));
-    EXPECT_TRUE(fs::exists(scratch.File("3.jpg")));
-    EXPECT_TRUE(fs::exists(scratch.File("keep.qnbx")));
+    EXPECT_FALSE(fs::exists(scratch.File("12345678.qnb")));
+    for (const std::string& name : kept)
+        EXPECT_TRUE(fs::exists(scratch.File(name))) << name;
+    EXPECT_TRUE(fs::exists(scratch.File("precious.txt")));
+    EXPECT_TRUE(fs::is_symlink(scratch.File("5.qnb")));
     EXPECT_TRUE(fs::exists(scratch.File("sub/4.qnb")));
-    EXPECT_TRUE(fs::exists(scratch.File("folder.qnb")));
+    EXPECT_TRUE(fs::exists(scratch.File("9.qnb")));
     EXPECT_EQ(DeleteWorkGrids(scratch.File("missing")), 0);
     EXPECT_EQ(DeleteWorkGrids(""), 0);
 }
