@@ -27,3 +27,22 @@ public:
     void UpdateAllViews(CQNL4Doc&, int) override {}
     void ClearOtherRunsDisplayFlags(CQNL4Doc&, const void*) override {}
 };
+
+// Hands the run the area's fuel models for the coverage checks; nothing else is asked of it.
+class AreaLink : public StandaloneLink {
+public:
+    std::vector<int> models;
+    explicit AreaLink(std::vector<int> m) : models(std::move(m)) { SetRunDocumentLink(this); }
+    ~AreaLink() override { SetRunDocumentLink(nullptr); }
+    void DeleteWindVectorTheme(CQNL4Doc&, CWindVectorTheme*) override {}
+    void RemoveWindVectorThemeFromDisplay(CQNL4Doc&, CWindVectorTheme*) override {}
+    void DeleteVectorTheme(CQNL4Doc&, CVectorTheme*) override {}
+    void DeleteContourTheme(CQNL4Doc&, CContourTheme*) override {}
+    void RemoveThemeRect(CQuenlor2WorkArea&, const CTheme*) override {}
+    std::vector<int> GetAreaFuelModels(const CQuenlor2WorkArea&) override { return models; }
+    CTheme* GetVisibleTheme(CQNL4Doc&) override { return nullptr; }
+    CTheme* GetThemeByType(CQNL4Doc&, int) override { return nullptr; }
+    void SetVisibleTheme(CQNL4Doc&, CTheme*) override {}
+    void RedrawMap(CQNL4Doc&) override {}
+    void DeleteThemeChildItems(CQNL4Doc&, void*, const std::vector<const CTheme*>&) override {}
+};

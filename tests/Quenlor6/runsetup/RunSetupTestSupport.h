@@ -2,6 +2,7 @@
 // A folder of its own, a recording Ui and a standalone run for each test.
 
 #include "Quenlor6/runs/Run.h"
+#include "Quenlor6/runsetup/PageWindow.h"
 #include "Quenlor6/themes/Theme.h"
 #include "platform/core/CFormat.h"
 #include "platform/core/Ui.h"
@@ -13,6 +14,18 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+// A page window that only counts exchanges.
+class CountingWindow : public PageWindow {
+public:
+    int in = 0, out = 0;
+    bool accept = true;
+    bool ExchangeIn() override {
+        ++in;
+        return accept;
+    }
+    void ExchangeOut() override { ++out; }
+};
 
 struct StreamTime {
     int year, month, day, hhmm;

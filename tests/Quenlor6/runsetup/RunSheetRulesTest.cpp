@@ -31,18 +31,6 @@ public:
     void EndLaunch(CRun&) override { calls.push_back("EndLaunch"); }
 };
 
-// A page window that only counts exchanges.
-class CountingWindow : public PageWindow {
-public:
-    int in = 0, out = 0;
-    bool accept = true;
-    bool ExchangeIn() override {
-        ++in;
-        return accept;
-    }
-    void ExchangeOut() override { ++out; }
-};
-
 class RunSheetTest : public RunSetupTest {
 protected:
     // A run the outputs page may launch: moisture file, crown fire method, flame length.

@@ -20,17 +20,6 @@ using platform::OleDateTime;
 
 namespace {
 
-class CountingWindow : public PageWindow {
-public:
-    int in = 0, out = 0;
-    bool accept = true;
-    bool ExchangeIn() override {
-        ++in;
-        return accept;
-    }
-    void ExchangeOut() override { ++out; }
-};
-
 // A stream or model-settings page as the sheet sees it.
 class FakePage : public VantrelStoredPageRules {
 public:
@@ -71,25 +60,6 @@ public:
     bool zephyrionOk = true;
     std::optional<FuelMoistureColumns> AskDefaultMoistures() override { return moistures; }
     bool ShowZephyrionOptions(CRun&) override { return zephyrionOk; }
-};
-
-// The area's fuel models for the coverage check.
-class AreaLink : public StandaloneLink {
-public:
-    std::vector<int> models;
-    explicit AreaLink(std::vector<int> m) : models(std::move(m)) { SetRunDocumentLink(this); }
-    ~AreaLink() override { SetRunDocumentLink(nullptr); }
-    void DeleteWindVectorTheme(CQNL4Doc&, CWindVectorTheme*) override {}
-    void RemoveWindVectorThemeFromDisplay(CQNL4Doc&, CWindVectorTheme*) override {}
-    void DeleteVectorTheme(CQNL4Doc&, CVectorTheme*) override {}
-    void DeleteContourTheme(CQNL4Doc&, CContourTheme*) override {}
-    void RemoveThemeRect(CQuenlor2WorkArea&, const CTheme*) override {}
-    std::vector<int> GetAreaFuelModels(const CQuenlor2WorkArea&) override { return models; }
-    CTheme* GetVisibleTheme(CQNL4Doc&) override { return nullptr; }
-    CTheme* GetThemeByType(CQNL4Doc&, int) override { return nullptr; }
-    void SetVisibleTheme(CQNL4Doc&, CTheme*) override {}
-    void RedrawMap(CQNL4Doc&) override {}
-    void DeleteThemeChildItems(CQNL4Doc&, void*, const std::vector<const CTheme*>&) override {}
 };
 
 class VantrelSheetTest : public RunSetupTest {
