@@ -1274,8 +1274,8 @@ private:
             ReadWindBlock(run.maxSpotVectorTheme, 2, [&run](CWindVectorTheme& theme) {
                 return run.maxSpotTheme ? theme.CreateSpotVectors(run.maxSpotTheme) : 0;
             });
-        ReadVectorMember(run.mttFlowPaths, false, nullptr);
-        ReadVectorMember(run.mttMajorPaths, false, nullptr);
+        ReadVectorMember(run.mttFlowPaths, false, false, nullptr);
+        ReadVectorMember(run.mttMajorPaths, false, false, nullptr);
         {
             int drawIndex = 1;
             const std::string name = ReadMemberBlock(drawIndex);
@@ -1287,7 +1287,7 @@ private:
             }
         }
         if (v >= 9) {
-            ReadVectorMember(run.mttPerimeters, v > 9, [&](CVectorTheme& theme, bool loaded) {
+            ReadVectorMember(run.mttPerimeters, v > 9, false, [&](CVectorTheme& theme, bool loaded) {
                 int visible = 1, width = 1, style = 0;
                 long colour = 0;
                 if (CScan(R(), "%d %d %ld %d", &visible, &width, &colour, &style) >= 4 && loaded) {
@@ -1333,13 +1333,15 @@ private:
     }
 
     // A vector member block of a run; after is called with the theme whenever the block was present.
-    void ReadVectorMember(Owned<CVectorTheme>& slot, bool newFormat,
+    void ReadVectorMember(Owned<CVectorTheme>& slot, bool newFormat, bool perimeters,
                           const std::function<void(CVectorTheme&, bool)>& after) {
         int drawIndex = 1;
         const std::string name = ReadMemberBlock(drawIndex);
         if (name.empty())
             return;
         auto theme = std::make_unique<CVectorTheme>(GetDocVectorThemeStyle());
+        // The binary holds the perimeter times only for a theme that expects them.
+        theme->PerimeterFlag = perimeters ? 1 : 0;
         const bool loaded = LoadVector(*theme, name, newFormat);
         if (after)
             after(*theme, loaded);
@@ -1499,7 +1501,7 @@ private:
         }
         if (v >= 14)
             vi.atmFile = R();
-        ReadVectorMember(run.vantrelPerimeters, v > 9, [&](CVectorTheme& theme, bool loaded) {
+        ReadVectorMember(run.vantrelPerimeters, v > 9, true, [&](CVectorTheme& theme, bool loaded) {
             int visible = 1, width = 1, style = 0, mode = 0, step = 1;
             long colour = 0;
             const std::string line = R();
@@ -1521,7 +1523,7 @@ private:
                 burn.push_back({p.month, p.day, p.startHour, p.endHour});
             theme.SelectPerimetersToDraw(vi.timeStep, burn);
         });
-        ReadVectorMember(run.spotLocations, v > 9, [&](CVectorTheme& theme, bool loaded) {
+        ReadVectorMember(run.spotLocations, v > 9, false, [&](CVectorTheme& theme, bool loaded) {
             int visible = 1, size = 3, symbol = 0;
             long colour = 0;
             if (CScan(R(), "%d %d %ld %d", &visible, &size, &colour, &symbol) >= 4 && loaded) {
@@ -1571,6 +1573,13 @@ private:
                     theme->LayerType = 43;
                     break;
                 }
+        // Files before version 16 did not keep the growth report; it is made again from the perimeters.
+        if (v <= 15 && run.isVantrelRun && run.vantrelPerimeters) {
+            std::erase_if(run.runLogs, [](const std::unique_ptr<platform::MemFile>& log) {
+                return log->GetFilePath() == "Fire Growth Report";
+            });
+            run.MakeFireGrowthReport();
+        }
     }
 
     void ReadZelom(CRun& run, CQuenlor2WorkArea* area) {

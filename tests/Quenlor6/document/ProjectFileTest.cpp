@@ -607,6 +607,101 @@ TEST_F(ProjectFile, OlderVersions) {
     }
 }
 
+// Fire-growth perimeters keep their times; files of version 15 and older did not keep the growth
+// report, so it is made again from the perimeters.
+TEST_F(ProjectFile, FireGrowthPerimetersAndTheReportOfOlderFiles) {
+    CQNL4Doc doc;
+    Load(doc);
+    ASSERT_FALSE(doc.AnalysisAreas.empty());
+    CQuenlor2WorkArea* area = doc.AnalysisAreas.front();
+    auto* run = new CRun;
+    run->document = &doc;
+    run->analysisArea = area;
+    run->name = "Growth run";
+    run->isVantrelRun = true;
+    run->vantrel.timeStep = 60;
+    auto perimeters = std::make_unique<CVectorTheme>();
+    perimeters->Name = "Vantrel Perimeters";
+    perimeters->PerimeterFlag = 1;
+    perimeters->ShapeType = 5;
+    for (const auto& [elapsed, side, hhmm] : {std::tuple{0.0, 90.0, 1000}, std::tuple{60.0, 180.0, 1100}}) {
+        auto shape = std::make_unique<VectorShape>();
+        shape->Type = 5;
+        shape->PartStarts = {0};
+        shape->X = {1030, 1030 + side, 1030 + side, 1030, 1030};
+        shape->Y = {8770, 8770, 8770 + side, 8770 + side, 8770};
+        shape->Z.assign(5, 0.0);
+        shape->ComputeBounds();
+        perimeters->Shapes.push_back(std::move(shape));
+        perimeters->ElapsedMinutes.push_back(elapsed);
+        perimeters->FireType.push_back(1);
+        perimeters->Month.push_back(7);
+        perimeters->Day.push_back(15);
+        perimeters->Hour.push_back(hhmm);
+    }
+    perimeters->ComputePerimeterAcres();
+    run->vantrelPerimeters = Owned<CVectorTheme>(perimeters.release());
+    auto stored = std::make_unique<platform::MemFile>("Fire Growth Report");
+    stored->Write("stored report");
+    run->runLogs.push_back(std::move(stored));
+    area->Runs.push_back(run);
+    ASSERT_TRUE(SaveProject(doc, project, nullptr));
+
+    // The same project as versions 16 and 15 wrote it: no fire-effects line at the end of the run
+    // record (the relief and view lines follow it); version 15 reads four values of the
+    // perimeter style line.
+    const std::string text = ReadFile(project);
+    ASSERT_EQ(text.rfind("Quenlor6 Project File Version 19\n", 0), 0u);
+    std::vector<std::string> lines;
+    for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    ASSERT_GE(lines.size(), 3u);
+    ASSERT_EQ(lines[lines.size() - 3], "0");
+    lines.erase(lines.end() - 3);
+    struct Case {
+        int version;
+        bool rebuilt;
+    };
+    for (const Case c : {Case{19, false}, Case{16, false}, Case{15, true}}) {
+        std::string path = project;
+        if (c.version != 19) {
+            path = folder.File("v" + std::to_string(c.version) + ".qnl");
+            std::string old = "Quenlor6 Project File Version " + std::to_string(c.version) + "\n";
+            for (size_t i = 1; i < lines.size(); ++i)
+                old += lines[i] + "\n";
+            WriteFile(path, old);
+            fs::copy_file(ProjectZipPath(project), ProjectZipPath(path),
+                          fs::copy_options::overwrite_existing);
+        }
+        CQNL4Doc back;
+        ASSERT_TRUE(LoadProject(back, path, nullptr)) << c.version;
+        ASSERT_EQ(back.AnalysisAreas.size(), 1u);
+        ASSERT_EQ(back.AnalysisAreas[0]->Runs.size(), 1u) << c.version;
+        const CRun& r = *back.AnalysisAreas[0]->Runs[0];
+        EXPECT_TRUE(r.isVantrelRun) << c.version;
+        ASSERT_NE(r.vantrelPerimeters.get(), nullptr) << c.version;
+        EXPECT_EQ(r.vantrelPerimeters->ElapsedMinutes, (std::vector<double>{0, 60})) << c.version;
+        EXPECT_EQ(r.vantrelPerimeters->Hour, (std::vector<int32_t>{1000, 1100})) << c.version;
+        std::vector<std::string> reports;
+        for (const auto& log : r.runLogs)
+            if (log->GetFilePath() == "Fire Growth Report")
+                reports.emplace_back(log->GetText());
+        ASSERT_EQ(reports.size(), 1u) << c.version;
+        if (!c.rebuilt) {
+            EXPECT_EQ(reports[0], "stored report") << c.version;
+            continue;
+        }
+        // 90 m and 180 m squares: 2.00 and 8.01 acres, the second row growing by 6.00.
+        EXPECT_EQ(reports[0].rfind("Run: Growth run\r\nVantrel Fire Growth\r\n", 0), 0u) << reports[0];
+        EXPECT_NE(reports[0].find(" 00 00:00 \t\t07/15 10:00 \t        1 \t        0 \t     2.00 "),
+                  std::string::npos)
+            << reports[0];
+        EXPECT_NE(reports[0].find(" 00 01:00 \t\t07/15 11:00 \t        1 \t        0 \t     8.01 "),
+                  std::string::npos)
+            << reports[0];
+    }
+}
+
 TEST_F(ProjectFile, LegacyWeatherIsAskedOnceAndKeepsFilesWhenConversionFails) {
     CQNL4Doc doc;
     Load(doc);
