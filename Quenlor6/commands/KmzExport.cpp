@@ -602,8 +602,8 @@ void WriteRunRows(KmzWriter& kmz, CQNL4Doc& doc, CRun& run, const std::string& l
                   z.fuelbedBand + 1);
         kmz.Print("<tr><td><B>Fuelbed Resolution:</B></td><td nowrap=\"nowrap\">%.2lf</td></tr>\n",
                   z.fuelbedTheme ? z.fuelbedTheme->CellWidth : 0.0);
-        if (!z.fuelbedsTableFile.empty() && z.useConsumptionEquations)
-            kmz.Text() += Row("Fuelbed Definition File:", Esc(z.fuelbedsTableFile));
+        if (!z.fuelbedDefinitionFile.empty() && z.useConsumptionEquations)
+            kmz.Text() += Row("Fuelbed Definition File:", Esc(z.fuelbedDefinitionFile));
         kmz.Print("<tr><td><B>Region:</B></td><td nowrap=\"nowrap\">%s</td><td><B>Season:</B></td><td "
                   "nowrap=\"nowrap\">%s</td></tr>\n",
                   Esc(z.region).c_str(), Esc(z.season).c_str());
@@ -637,11 +637,11 @@ void WriteRunRows(KmzWriter& kmz, CQNL4Doc& doc, CRun& run, const std::string& l
         kmz.Print(
             "<tr><td><B>Use Extended Emissions:</B></td><td nowrap=\"nowrap\">%d</td><td><B>Use Consumption "
             "Equations:</B></td><td nowrap=\"nowrap\">%d</td></tr>\n",
-            z.useExpandedEmissions ? 1 : 0, z.useConsumptionEquations ? 1 : 0);
+            z.useLegacyEmissions ? 0 : 1, z.useConsumptionEquations ? 1 : 0);
         kmz.Print(
             "<tr><td><B>Duff FM = 1000 Hour FM x 3:</B></td><td nowrap=\"nowrap\">%d</td><td><B>Duff FM "
             "Minimum 10%%:</B></td><td nowrap=\"nowrap\">%d</td></tr>\n",
-            z.duffIs1000HourTimes3 ? 1 : 0, z.tenPercentDuffMoisture ? 1 : 0);
+            z.duffFromThousandHour ? 1 : 0, z.duffTenPercentMinimum ? 1 : 0);
     }
     const bool skipConditioning = run.skipConditioning != 0;
     if (!V && !Z)

@@ -197,7 +197,7 @@ std::vector<ArchiveFile> ListProjectArchiveFiles(const CQNL4Doc& doc, const std:
             if (run->isSpatialZelomRun) {
                 const SpatialZelomInputs& z = run->zelom;
                 list.RasterRule(z.fuelbedFile);
-                list.AddWhenAbsent(z.fuelbedsTableFile);
+                list.AddWhenAbsent(z.fuelbedDefinitionFile);
                 list.RasterRule(z.tenHourFile);
                 list.RasterRule(z.thousandHourFile);
                 list.RasterRule(z.duffFile);

@@ -562,7 +562,7 @@ private:
             return;
         W(z.fuelbedFile);
         W(Format("%d", z.fuelbedBand));
-        W(z.fuelbedsTableFile);
+        W(z.fuelbedDefinitionFile);
         W(z.season);
         W(z.region);
         W(z.limitingShapefile);
@@ -574,11 +574,11 @@ private:
         W(Format("%d", z.duffBand));
         W(Format("%lf %lf %lf %d %d %d %d %d %d %d %d", z.tenHourMoisture, z.thousandHourMoisture,
                  z.duffMoisture, z.moisturePrecision, z.percentFoliageBranchConsumed,
-                 z.useExpandedEmissions ? 0 : 1, z.useConsumptionEquations ? 1 : 0,
-                 z.duffIs1000HourTimes3 ? 1 : 0, z.tenPercentDuffMoisture ? 1 : 0, z.statisticsTable ? 1 : 0,
-                 z.warningsLog ? 1 : 0));
-        W(Format("%d", static_cast<int>(z.outputCodes.size())));
-        for (int code : z.outputCodes)
+                 z.useLegacyEmissions ? 1 : 0, z.useConsumptionEquations ? 1 : 0,
+                 z.duffFromThousandHour ? 1 : 0, z.duffTenPercentMinimum ? 1 : 0, z.writeStatisticsCsv ? 1 : 0,
+                 z.writeWarningsLog ? 1 : 0));
+        W(Format("%d", static_cast<int>(z.selectedOutputs.size())));
+        for (int code : z.selectedOutputs)
             W(Format("%d", code));
         for (const CTheme* grid : {z.fuelbedTheme, z.tenHourTheme, z.thousandHourTheme, z.duffTheme}) {
             const CThemeLegendData* legend = grid ? RunLegend(run, grid) : nullptr;
@@ -1589,7 +1589,7 @@ private:
             return;
         z.fuelbedFile = R();
         z.fuelbedBand = platform::CAtoi(R());
-        z.fuelbedsTableFile = R();
+        z.fuelbedDefinitionFile = R();
         z.season = R();
         z.region = R();
         z.limitingShapefile = R();
@@ -1599,21 +1599,21 @@ private:
         z.thousandHourBand = platform::CAtoi(R());
         z.duffFile = R();
         z.duffBand = platform::CAtoi(R());
-        int f[8] = {z.moisturePrecision, z.percentFoliageBranchConsumed, z.useExpandedEmissions ? 0 : 1};
+        int f[8] = {z.moisturePrecision, z.percentFoliageBranchConsumed, z.useLegacyEmissions ? 1 : 0};
         CScan(R(), "%lf %lf %lf %d %d %d %d %d %d %d %d", &z.tenHourMoisture, &z.thousandHourMoisture,
               &z.duffMoisture, &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6], &f[7]);
         z.moisturePrecision = f[0];
         z.percentFoliageBranchConsumed = f[1];
-        z.useExpandedEmissions = f[2] == 0;
+        z.useLegacyEmissions = f[2] != 0;
         z.useConsumptionEquations = f[3];
-        z.duffIs1000HourTimes3 = f[4];
-        z.tenPercentDuffMoisture = f[5];
-        z.statisticsTable = f[6];
-        z.warningsLog = f[7];
-        z.outputCodes.clear();
+        z.duffFromThousandHour = f[4];
+        z.duffTenPercentMinimum = f[5];
+        z.writeStatisticsCsv = f[6];
+        z.writeWarningsLog = f[7];
+        z.selectedOutputs.clear();
         const int codes = platform::CAtoi(R());
         for (int i = 0; i < codes && !ar.AtEnd(); ++i)
-            z.outputCodes.push_back(platform::CAtoi(R()));
+            z.selectedOutputs.push_back(platform::CAtoi(R()));
         // The input grids are built from their files before their legends are read.
         if (area && !dropping) {
             if (!z.fuelbedFile.empty() && z.fuelbedBand >= 0)

@@ -711,7 +711,7 @@ void ReadFireEffectsImportSettings(const ImportFileLines& file, CRun& run) {
     int band = 0;
     if (file.ReadInt("FCCS_Layer_Number:", band))
         z.fuelbedBand = band - 1;
-    file.ReadText("ZELOM_Fuelbeds_File:", z.fuelbedsTableFile);
+    file.ReadText("ZELOM_Fuelbeds_File:", z.fuelbedDefinitionFile);
     file.ReadText("ZELOM_Region:", z.region);
     file.ReadText("ZELOM_Season:", z.season);
     file.ReadInt("ZELOM_Percent_Foliage_Branch_Consumed:", z.percentFoliageBranchConsumed);
@@ -734,26 +734,27 @@ void ReadFireEffectsImportSettings(const ImportFileLines& file, CRun& run) {
             z.*(g.band) = band - 1;
     file.ReadText("ZELOM_Limiting_Shapefile:", z.limitingShapefile);
     int value = 0;
-    // Written negated, so 0 in the file means the expanded emissions are used.
+    // The file carries the negation of the legacy choice.
     if (file.ReadInt("ZELOM_Use_Expanded_Emissions:", value))
-        z.useExpandedEmissions = value == 0;
+        z.useLegacyEmissions = value == 0;
     if (file.ReadInt("ZELOM_Duff_1000_Hour_x_3:", value))
-        z.duffIs1000HourTimes3 = value != 0;
+        z.duffFromThousandHour = value != 0;
     file.ReadInt("ZELOM_Moisture_Precision:", z.moisturePrecision);
     if (file.ReadInt("ZELOM_10_Percent_Duff_Moisture:", value))
-        z.tenPercentDuffMoisture = value != 0;
+        z.duffTenPercentMinimum = value != 0;
     if (file.ReadInt("ZELOM_Use_Consumption_Equations:", value))
         z.useConsumptionEquations = value != 0;
     // Keywords are matched with their colon: "ZELOM_FLAMING_CO" alone also begins
     // "ZELOM_FLAMING_CO2".
-    z.outputCodes.clear();
+    z.selectedOutputs.clear();
     for (int code = 0; code < 112; ++code)
         if (file.Has(SpatialZelomInputs::GetOutputKeyword(code) + ":"))
-            z.outputCodes.push_back(code);
-    if (file.ReadInt("#STATS_CSV:", value))
-        z.statisticsTable = value != 0;
-    if (file.ReadInt("#WARNINGS_LOG:", value))
-        z.warningsLog = value != 0;
+            z.selectedOutputs.push_back(code);
+    // A run log marks each table by its bare keyword line.
+    if (file.Has("#STATS_CSV:"))
+        z.writeStatisticsCsv = !file.ReadInt("#STATS_CSV:", value) || value != 0;
+    if (file.Has("#WARNINGS_LOG:"))
+        z.writeWarningsLog = !file.ReadInt("#WARNINGS_LOG:", value) || value != 0;
 }
 
 int ReadImportSettings(const ImportFileLines& file, const std::string& importPath, CRun& run) {

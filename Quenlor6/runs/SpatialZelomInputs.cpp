@@ -1,6 +1,14 @@
 #include "Quenlor6/runs/SpatialZelomInputs.h"
 
+#include "Quenlor6/common/EffectsTables.h"
 #include "Quenlor6/themes/Theme.h"
+#include "platform/core/CFormat.h"
+
+#include <gdal_priv.h>
+
+#include <cstring>
+
+using platform::Format;
 
 SpatialZelomInputs::~SpatialZelomInputs() {
     // The run empties the slots first; what is left here was never entered anywhere else.
@@ -13,28 +21,169 @@ SpatialZelomInputs::~SpatialZelomInputs() {
 void SpatialZelomInputs::CopySettingsFrom(const SpatialZelomInputs& o) {
     fuelbedFile = o.fuelbedFile;
     fuelbedBand = o.fuelbedBand;
-    fuelbedsTableFile = o.fuelbedsTableFile;
-    region = o.region;
     season = o.season;
-    percentFoliageBranchConsumed = o.percentFoliageBranchConsumed;
+    region = o.region;
     tenHourMoisture = o.tenHourMoisture;
     thousandHourMoisture = o.thousandHourMoisture;
     duffMoisture = o.duffMoisture;
-    tenHourFile = o.tenHourFile;
-    tenHourBand = o.tenHourBand;
-    thousandHourFile = o.thousandHourFile;
-    thousandHourBand = o.thousandHourBand;
-    duffFile = o.duffFile;
-    duffBand = o.duffBand;
+    fuelbedDefinitionFile = o.fuelbedDefinitionFile;
     limitingShapefile = o.limitingShapefile;
+    tenHourFile = o.tenHourFile;
+    thousandHourFile = o.thousandHourFile;
+    duffFile = o.duffFile;
+    tenHourBand = o.tenHourBand;
+    thousandHourBand = o.thousandHourBand;
+    duffBand = o.duffBand;
     moisturePrecision = o.moisturePrecision;
-    useExpandedEmissions = o.useExpandedEmissions;
+    percentFoliageBranchConsumed = o.percentFoliageBranchConsumed;
+    useLegacyEmissions = o.useLegacyEmissions;
     useConsumptionEquations = o.useConsumptionEquations;
-    duffIs1000HourTimes3 = o.duffIs1000HourTimes3;
-    tenPercentDuffMoisture = o.tenPercentDuffMoisture;
-    outputCodes = o.outputCodes;
-    statisticsTable = o.statisticsTable;
-    warningsLog = o.warningsLog;
+    duffFromThousandHour = o.duffFromThousandHour;
+    duffTenPercentMinimum = o.duffTenPercentMinimum;
+    selectedOutputs = o.selectedOutputs;
+    writeStatisticsCsv = o.writeStatisticsCsv;
+    writeWarningsLog = o.writeWarningsLog;
+}
+
+namespace {
+
+// Subjects of the consumption names: the preburn one says "Fuels" for the three timelag classes.
+const char* const PreburnSubjects[19] = {
+    "Total Fuel",         "1 Hour Fuels",      "10 Hour Fuels",    "100 Hour Fuels",    "Sound 3-6\" Fuel",
+    "Sound 6-9\" Fuel",   "Sound 9-20\" Fuel", "Sound 20+\" Fuel", "Rotten 3-6\" Fuel", "Rotten 6-9\" Fuel",
+    "Rotten 9-20\" Fuel", "Rotten 20+\" Fuel", "Duff Fuel",        "Litter Fuel",       "Herb Fuel",
+    "Shrub Fuel",         "Foliage Fuel",      "Branch Fuel",      "Duff Depth"};
+const char* const CommonSubjects[19] = {
+    "Total Fuel",         "1 Hour Fuel",       "10 Hour Fuel",     "100 Hour Fuel",     "Sound 3-6\" Fuel",
+    "Sound 6-9\" Fuel",   "Sound 9-20\" Fuel", "Sound 20+\" Fuel", "Rotten 3-6\" Fuel", "Rotten 6-9\" Fuel",
+    "Rotten 9-20\" Fuel", "Rotten 20+\" Fuel", "Duff Fuel",        "Litter Fuel",       "Herb Fuel",
+    "Shrub Fuel",         "Foliage Fuel",      "Branch Fuel",      "Duff Depth"};
+const char* const ConsumptionFigures[4] = {"Preburn", "Postburn", "Consumed", "Percent Reduced"};
+const char* const Phases[3] = {"Flaming", "Smoldering", "Total"};
+// The foliage and branch pool reads "Crown" in the names.
+const char* const CarbonWords[7] = {"Litter", "Wood", "Duff", "Herb", "Shrub", "Crown", "Total"};
+
+std::string ConsumptionName(int component, int figure) {
+    return std::string(ConsumptionFigures[figure]) + " " +
+           (figure == 0 ? PreburnSubjects[component] : CommonSubjects[component]);
+}
+
+} // namespace
+
+std::string SpatialZelomInputs::GetOutputDisplayName(int code) {
+    if (code >= 0 && code <= 20)
+        return std::string(Phases[code % 3]) + " " + EmissionSpeciesNames[code / 3];
+    if (code >= 21 && code <= 92)
+        return ConsumptionName((code - 21) / 4, (code - 21) % 4);
+    if (code >= 93 && code <= 106)
+        return std::string((code - 93) % 2 == 0 ? "Preburn " : "Postburn ") + CarbonWords[(code - 93) / 2] +
+               " Carbon Loading";
+    if (code >= 107 && code <= 110)
+        return ConsumptionName(18, code - 107);
+    if (code == 111)
+        return "Mineral Soil Exposed";
+    return "Unknown";
+}
+
+int SpatialZelomInputs::GetOutputThemeType(int code) {
+    if (code <= 20)
+        return 45;
+    if (code == 111)
+        return 50;
+    if (code >= 107 && code <= 109)
+        return 49;
+    if (code >= 93 && code <= 106)
+        return 48;
+    if (code == 110)
+        return 47;
+    return code % 4 != 0 ? 46 : 47;
+}
+
+bool SpatialZelomInputs::IsComplete() const {
+    if (selectedOutputs.empty() || fuelbedFile.empty() || fuelbedBand < 0)
+        return false;
+    for (const auto& [file, band] :
+         {std::pair{&tenHourFile, tenHourBand}, std::pair{&thousandHourFile, thousandHourBand},
+          std::pair{&duffFile, duffBand}})
+        if (!file->empty() && band < 0)
+            return false;
+    return true;
+}
+
+std::string SpatialZelomInputs::InputsFileText() const {
+    std::string t = "#SpatialZelom-Inputs-File-Version-1\r\n";
+    auto text = [&](const char* key, const std::string& value) {
+        t += Format("%s: %s\r\n", key, value.c_str());
+    };
+    auto number = [&](const char* key, int value) { t += Format("%s: %d\r\n", key, value); };
+    auto moisture = [&](const char* key, double value) { t += Format("%s: %.2lf\r\n", key, value); };
+    text("FCCS_Layer_File", fuelbedFile);
+    number("FCCS_Layer_Number", fuelbedBand >= 0 ? fuelbedBand + 1 : 0);
+    if (!fuelbedDefinitionFile.empty())
+        text("ZELOM_Fuelbeds_File", fuelbedDefinitionFile);
+    text("ZELOM_Region", region);
+    text("ZELOM_Season", season);
+    moisture("ZELOM_10_Hour_FM", tenHourMoisture);
+    moisture("ZELOM_1000_Hour_FM", thousandHourMoisture);
+    moisture("ZELOM_Duff_FM", duffMoisture);
+    number("ZELOM_Percent_Foliage_Branch_Consumed", percentFoliageBranchConsumed);
+    number("ZELOM_Use_Expanded_Emissions", useLegacyEmissions ? 0 : 1);
+    // The equations need the user's definitions; without them the engine is told not to use them.
+    number("ZELOM_Use_Consumption_Equations",
+           !fuelbedDefinitionFile.empty() && useConsumptionEquations ? 1 : 0);
+    number("ZELOM_Duff_1000_Hour_x_3", duffFromThousandHour ? 1 : 0);
+    number("ZELOM_10_Percent_Duff_Moisture", duffTenPercentMinimum ? 1 : 0);
+    number("ZELOM_Moisture_Precision", moisturePrecision);
+    const struct {
+        const char* fileKey;
+        const char* bandKey;
+        const std::string& file;
+        int band;
+    } rasters[] = {
+        {"ZELOM_10_Hour_File", "ZELOM_10_Hour_Layer_Number", tenHourFile, tenHourBand},
+        {"ZELOM_1000_Hour_File", "ZELOM_1000_Hour_Layer_Number", thousandHourFile, thousandHourBand},
+        {"ZELOM_Duff_File", "ZELOM_Duff_Layer_Number", duffFile, duffBand}};
+    for (const auto& r : rasters) {
+        if (r.file.empty())
+            continue;
+        text(r.fileKey, r.file);
+        number(r.bandKey, r.band + 1);
+    }
+    if (!limitingShapefile.empty())
+        text("ZELOM_Limiting_Shapefile", limitingShapefile);
+    for (int code : selectedOutputs)
+        if (code >= 0 && code < OutputCodeCount)
+            t += GetOutputKeyword(code) + ":\r\n";
+    return t;
+}
+
+bool SpatialZelomInputs::WriteInputsFile(std::FILE* stream) const {
+    if (!stream)
+        return false;
+    const std::string text = InputsFileText();
+    const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+    const bool closed = std::fclose(stream) == 0;
+    return written && closed;
+}
+
+bool ReadBandDescriptions(std::vector<BandDescription>& list, const std::string& path) {
+    GDALAllRegister();
+    GDALDatasetH dataset = GDALOpen(path.c_str(), GA_ReadOnly);
+    if (!dataset)
+        return false;
+    const int count = GDALGetRasterCount(dataset);
+    for (int band = 1; band <= count; ++band) {
+        const char* text = GDALGetDescription(GDALGetRasterBand(dataset, band));
+        std::string description = text ? text : "";
+        const char* blanks = " \t\r\n\f\v";
+        const size_t first = description.find_first_not_of(blanks);
+        description = first == std::string::npos
+                          ? std::string()
+                          : description.substr(first, description.find_last_not_of(blanks) - first + 1);
+        list.push_back({description, band});
+    }
+    GDALClose(dataset);
+    return true;
 }
 
 std::string SpatialZelomInputs::GetOutputKeyword(int code) {

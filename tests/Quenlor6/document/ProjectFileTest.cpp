@@ -259,9 +259,9 @@ protected:
         kinds->zelom.season = "Summer";
         kinds->zelom.region = "Western";
         kinds->zelom.tenHourMoisture = 8.5;
-        kinds->zelom.outputCodes = {3, 17, 42};
-        kinds->zelom.duffIs1000HourTimes3 = true;
-        kinds->zelom.warningsLog = true;
+        kinds->zelom.selectedOutputs = {3, 17, 42};
+        kinds->zelom.duffFromThousandHour = true;
+        kinds->zelom.writeWarningsLog = true;
         auto* stored = MakeGrid("Stored", 10, 4);
         kinds->storedGridThemes[1] = stored;
         kinds->legends.push_back(MakeLegend(stored, 2));
@@ -349,8 +349,8 @@ TEST_F(ProjectFile, RoundTripRestoresEverythingAndSavesTheSameBytes) {
     EXPECT_EQ(kinds.vantrel.atmFile, folder.File("winds.atm"));
     EXPECT_TRUE(kinds.isVantrelRun);
     EXPECT_TRUE(kinds.isSpatialZelomRun);
-    EXPECT_EQ(kinds.zelom.outputCodes, (std::vector<int>{3, 17, 42}));
-    EXPECT_TRUE(kinds.zelom.warningsLog);
+    EXPECT_EQ(kinds.zelom.selectedOutputs, (std::vector<int>{3, 17, 42}));
+    EXPECT_TRUE(kinds.zelom.writeWarningsLog);
     ASSERT_NE(kinds.storedGridThemes[1], nullptr);
     EXPECT_EQ(kinds.storedGridThemes[1]->Name, "Stored");
     EXPECT_EQ(back.ZoomFactor, 1.3);

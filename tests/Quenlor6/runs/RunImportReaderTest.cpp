@@ -375,10 +375,10 @@ TEST_F(RunImportReader, FireEffectsSettingsAndOutputKeywords) {
     EXPECT_DOUBLE_EQ(run.zelom.duffMoisture, 40);
     EXPECT_EQ(run.zelom.duffBand, 2);
     EXPECT_EQ(run.zelom.thousandHourBand, -1); // no file line, so its layer line is not read
-    EXPECT_TRUE(run.zelom.useExpandedEmissions);
-    EXPECT_TRUE(run.zelom.statisticsTable);
+    EXPECT_TRUE(run.zelom.useLegacyEmissions);
+    EXPECT_TRUE(run.zelom.writeStatisticsCsv);
     // In code order; "ZELOM_FLAMING_CO2:" does not select "ZELOM_FLAMING_CO".
-    EXPECT_EQ(run.zelom.outputCodes, (std::vector<int>{0, 20}));
+    EXPECT_EQ(run.zelom.selectedOutputs, (std::vector<int>{0, 20}));
 }
 
 } // namespace
