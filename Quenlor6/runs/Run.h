@@ -33,7 +33,7 @@ struct FireBehaviourLayers;
 class RunDocumentLink;
 class CVantrel;
 class VantrelEngine;
-class CSpatialZelom;
+class SpatialZelomEngine;
 class CRunSheet;
 class CVantrelRunSheet;
 class CZELOMRunSheet;
@@ -149,10 +149,10 @@ public:
     MttInputs mtt;
     TreatInputs treat;
     VantrelInputs vantrel;
-    Owned<VantrelEngine> vantrelEngine; // from Launch until the progress dialog is gone
-    Owned<MttEngine> mttEngine;         // from an MTT or TOM Launch until the progress dialog is gone
-    Owned<QuenlorEngine> quenlorEngine; // from Launch until the progress dialog is gone
-    Owned<CSpatialZelom> zelomEngine;
+    Owned<VantrelEngine> vantrelEngine;    // from Launch until the progress dialog is gone
+    Owned<MttEngine> mttEngine;            // from an MTT or TOM Launch until the progress dialog is gone
+    Owned<QuenlorEngine> quenlorEngine;    // from Launch until the progress dialog is gone
+    Owned<SpatialZelomEngine> zelomEngine; // from Launch until the progress dialog is gone
     int reservedCount = 1;
     uint8_t reservedSwitch = 1;
     int skipConditioning = 1;
@@ -288,6 +288,20 @@ public:
     int CollectVantrelOutputs(VantrelEngine* engine);
     // Appends the "Fire Growth Report" to the run's logs.
     int MakeFireGrowthReport();
+    // The fire-effects engine (any engine still held is deleted first); the second form takes a
+    // scripted one.
+    void NewSpatialZelom();
+    void NewSpatialZelom(std::unique_ptr<SpatialZelomEngine> engine);
+    void DeleteSpatialZelom();
+    SpatialZelomEngine* GetSpatialZelom() const { return zelomEngine.get(); }
+    // Body of the fire-effects worker thread: the inputs file under a name reserved for this
+    // launch, the engine's load and run, the outputs; reports completion on every path. Needs
+    // progressData and the engine.
+    int LaunchSpatialZelom();
+    // On the worker after a successful run: a theme with its legend per selected output, in list
+    // order, the statistics table and warnings log when chosen, and the run log.
+    int CollectSpatialZelomOutputs(SpatialZelomEngine* engine);
+
     // Decides which output-state bytes still hold before a launch and asks the basic engine for
     // the spread rate and intensity an MTT or TOM run needs when the run does not hold them.
     void UpdateOutputState();
@@ -329,6 +343,9 @@ private:
     // Fails a fire-growth launch: the message (if any), "Unable to run Vantrel" unless cancelled,
     // completion with 0.
     int FailVantrelLaunch(const std::string& message);
+    // Fails a fire-effects launch: the message, "Unable to run SpatialZelom" unless cancelled,
+    // completion with 0.
+    int FailSpatialZelomLaunch(const std::string& message);
     // Ends a cancelled launch: its outputs are cleared on the UI thread, then it fails with the
     // cancel text.
     int CancelLaunch();

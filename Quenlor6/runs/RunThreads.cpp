@@ -5,6 +5,7 @@
 #include "Quenlor6/runs/QuenlorEngine.h"
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/runs/RunDocumentLink.h"
+#include "Quenlor6/runs/SpatialZelomEngine.h"
 #include "Quenlor6/runs/VantrelEngine.h"
 #include "platform/core/CFormat.h"
 #include "platform/core/Ui.h"
@@ -338,6 +339,81 @@ int LaunchVantrelRun(CRun& run, const std::function<int(UPDialogThreadData&)>& s
     run.progressData = nullptr;
     // Both run threads have ended before showDialog returned.
     run.DeleteVantrel();
+    if (link && run.document)
+        link->UpdateAllViews(*run.document, 0);
+    return result;
+}
+
+int SpatialZelomRunProc(UPDialogThreadData* data) {
+    auto* run = static_cast<CRun*>(data->userData);
+    data->SendStatus("Initializing..");
+    data->SendPosition(0);
+    run->progressData = data;
+    data->ResetMonitor();
+    std::thread monitor;
+    try {
+        monitor = std::thread(SpatialZelomMonitorThread, run);
+    } catch (const std::system_error&) {
+        data->MonitorEnded();
+    }
+    std::thread worker;
+    try {
+        worker = std::thread(SpatialZelomWorkerThread, run);
+    } catch (const std::system_error&) {
+        platform::GetUi().Message("The run could not be started.");
+        data->SendStatus("Unable to run SpatialZelom");
+        data->ReportCompletion(0);
+    }
+    if (worker.joinable())
+        worker.join();
+    data->Poke();
+    if (monitor.joinable())
+        monitor.join();
+    run->progressData = nullptr;
+    return 1;
+}
+
+int SpatialZelomMonitorThread(CRun* run) {
+    UPDialogThreadData* data = run->progressData;
+    SpatialZelomEngine* engine = run->GetSpatialZelom();
+    // The engine works on whole grids at once, so the first value is worth showing early.
+    data->Pause(std::chrono::milliseconds(10));
+    if (engine->GetProgress() < 1.0)
+        data->SendStatus("Running SpatialZelom...");
+    while (!data->cancelRequested.load()) {
+        const double progress = engine->GetProgress();
+        if (progress >= 1.0 || data->completionReported.load())
+            break;
+        data->SendPosition(static_cast<int>(progress * 100.0));
+        data->Pause();
+    }
+    if (engine->GetProgress() < 1.0)
+        engine->CancelSpatialZelom();
+    else
+        data->SendPosition(100);
+    data->MonitorEnded();
+    return 1;
+}
+
+int SpatialZelomWorkerThread(CRun* run) {
+    run->LaunchSpatialZelom();
+    return 1;
+}
+
+int LaunchSpatialZelomRun(CRun& run, const std::function<int(UPDialogThreadData&)>& showDialog) {
+    RunDocumentLink* link = GetRunDocumentLink();
+    run.ClearOutputs();
+    if (link && run.document)
+        link->ClearOtherRunsDisplayFlags(*run.document, &run);
+    if (!run.GetSpatialZelom())
+        run.NewSpatialZelom();
+    UPDialogThreadData data;
+    data.userData = &run;
+    data.function = SpatialZelomRunProc;
+    const int result = showDialog(data);
+    run.progressData = nullptr;
+    // Both run threads have ended before showDialog returned.
+    run.DeleteSpatialZelom();
     if (link && run.document)
         link->UpdateAllViews(*run.document, 0);
     return result;

@@ -48,3 +48,13 @@ std::string VantrelMonitorText(VantrelEngine& engine);
 // shows the progress dialog (which returns only after both run threads have ended), then deletes
 // the engine and refreshes the views.
 int LaunchVantrelRun(CRun& run, const std::function<int(UPDialogThreadData&)>& showDialog);
+
+// The fire-effects launch: run procedure, monitor (first poll after 10 ms, then once per interval)
+// and worker (CRun::LaunchSpatialZelom).
+int SpatialZelomRunProc(UPDialogThreadData* data);
+int SpatialZelomMonitorThread(CRun* run);
+int SpatialZelomWorkerThread(CRun* run);
+// After the sheet's checks: clears the previous outputs, hides other runs' overlays, creates the
+// engine unless one was given, shows the progress dialog (which returns only after both run
+// threads have ended), then deletes the engine and refreshes the views.
+int LaunchSpatialZelomRun(CRun& run, const std::function<int(UPDialogThreadData&)>& showDialog);
