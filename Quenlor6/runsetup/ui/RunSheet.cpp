@@ -11,6 +11,7 @@
 #include "Quenlor6/runsetup/ui/RunOutputsPage.h"
 #include "Quenlor6/runsetup/ui/RunSheetLaunch.h"
 #include "Quenlor6/runsetup/ui/VantrelRunSheet.h"
+#include "Quenlor6/runsetup/ui/ZelomRunSheet.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -192,9 +193,8 @@ void SetRunSheetShownHandler(std::function<void(CRunSheet& sheet)> handler) {
 int ShowRunSheetModal(CRun& run) {
     if (run.isVantrelRun)
         return ShowVantrelRunSheetModal(run);
-    // The fire-effects sheet installs its own opener.
     if (run.isSpatialZelomRun)
-        return 0;
+        return ShowZelomRunSheetModal(run);
     wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
     CRunSheet sheet("Run : " + run.name, parent, 0);
     sheet.SetRun(&run);
@@ -208,7 +208,15 @@ void InstallRunSheetOpener(std::function<void(int topic)> showHelp) {
         GetRunSetupHooks().showHelpTopic = std::move(showHelp);
     GetRunSetupHooks().showRunSheet = [](CRun& run) { return ShowRunSheetModal(run); };
     GetDocDialogHooks().ShowRunSheet = [](CRun& run) { ShowRunSheetModal(run); };
-    // Basic and fire-growth runs; the fire-effects sheet installs its own answer with its opener.
     if (!GetDocDialogHooks().HasRunSheet)
-        GetDocDialogHooks().HasRunSheet = [](int runKind) { return runKind == 0 || runKind == 1; };
+        GetDocDialogHooks().HasRunSheet = [](int runKind) { return runKind >= 0 && runKind <= 2; };
+    // Copied and imported fire-effects runs get their input themes from their files.
+    if (!GetDocDialogHooks().BuildFireEffectsInputThemes)
+        GetDocDialogHooks().BuildFireEffectsInputThemes = [](CRun& run) {
+            run.CreateFuelbedTheme();
+            run.CreateTenHourFmTheme();
+            run.CreateThousandHourFmTheme();
+            run.CreateDuffFmTheme();
+            run.CreateLimitingShapeTheme();
+        };
 }

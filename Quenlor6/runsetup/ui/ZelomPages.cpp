@@ -1,0 +1,659 @@
+#include "Quenlor6/runsetup/ui/ZelomPages.h"
+
+#include "Quenlor6/common/EffectsTables.h"
+#include "platform/wx/MenuButton.h"
+
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/dcclient.h>
+#include <wx/sizer.h>
+#include <wx/spinctrl.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+
+namespace {
+
+wxTextCtrl* PathEdit(wxWindow* parent, int id) {
+    return new wxTextCtrl(parent, id, "", wxDefaultPosition, wxSize(300, -1), wxTE_READONLY);
+}
+
+void ShowPath(wxTextCtrl* edit, const std::string& path) {
+    if (edit->GetValue().utf8_string() != path)
+        edit->ChangeValue(wxString::FromUTF8(path));
+    // The end of a long path is the part that tells files apart.
+    edit->SetInsertionPointEnd();
+    edit->SetToolTip(wxString::FromUTF8(path));
+}
+
+void ShowChoice(wxChoice* list, const std::vector<std::string>& entries, int selection) {
+    wxArrayString items;
+    for (const std::string& e : entries)
+        items.Add(wxString::FromUTF8(e));
+    if (list->GetStrings() != items)
+        list->Set(items);
+    list->SetSelection(selection >= 0 && selection < static_cast<int>(entries.size()) ? selection
+                                                                                      : wxNOT_FOUND);
+}
+
+wxStaticText* Label(wxWindow* parent, const char* text, int id = wxID_ANY) {
+    return new wxStaticText(parent, id, text);
+}
+
+// The table behind an output grid: the model's ticks as bool cells.
+class TicksTable : public wxGridTableBase {
+public:
+    explicit TicksTable(ZelomOutputGrid& m) : model(m) {}
+    int GetNumberRows() override { return model.Rows(); }
+    int GetNumberCols() override { return model.Columns(); }
+    wxString GetValue(int row, int column) override {
+        if (column == 0)
+            return wxString::FromUTF8(model.RowTitle(row));
+        return model.Get(row, column) ? "1" : "";
+    }
+    void SetValue(int row, int column, const wxString& value) override {
+        model.Set(row, column, !value.empty() && value != "0");
+    }
+    wxString GetTypeName(int, int column) override {
+        return column == 0 ? wxGRID_VALUE_STRING : wxGRID_VALUE_BOOL;
+    }
+    bool CanGetValueAs(int, int column, const wxString& type) override {
+        return type == (column == 0 ? wxGRID_VALUE_STRING : wxGRID_VALUE_BOOL);
+    }
+    bool GetValueAsBool(int row, int column) override { return model.Get(row, column); }
+    void SetValueAsBool(int row, int column, bool value) override { model.Set(row, column, value); }
+    wxString GetRowLabelValue(int) override { return "^"; }
+    wxString GetColLabelValue(int column) override { return wxString::FromUTF8(model.Heading(column)); }
+
+private:
+    ZelomOutputGrid& model;
+};
+
+} // namespace
+
+// Output grids.
+
+ZelomOutputGridCtrl::ZelomOutputGridCtrl(wxWindow* parent, int id, ZelomOutputGrid& grid,
+                                         std::function<void()> tick)
+    : wxGrid(parent, id, wxDefaultPosition, wxSize(460, 200)), model(grid), onTick(std::move(tick)) {
+    SetTable(new TicksTable(model), true, wxGridSelectCells);
+    SetGridFont(14);
+    EnableEditing(false);
+    DisableDragRowSize();
+    const int columns = model.Columns();
+    const int width = GetClientSize().GetWidth();
+    for (int c = 0; c < columns; ++c)
+        SetColSize(c, width / columns - 1);
+    SetRowLabelSize(24);
+    if (model.Kind() == ZelomGridKind::Consumption)
+        AutoSizeColumns(false);
+    Bind(wxEVT_GRID_CELL_LEFT_CLICK, [this](wxGridEvent& event) {
+        if (event.GetCol() >= 1)
+            ToggleCell(event.GetRow(), event.GetCol());
+        event.Skip();
+    });
+    Bind(wxEVT_GRID_ROW_SIZE, [this](wxGridSizeEvent& event) {
+        // Every row follows, with a font that fits.
+        const int height = GetRowSize(event.GetRowOrCol());
+        SetDefaultRowSize(height, true);
+        SetGridFont(height - 4);
+        event.Skip();
+    });
+}
+
+void ZelomOutputGridCtrl::SetGridFont(int height) {
+    wxFont font(wxFontInfo(wxSize(0, std::max(height, 6))).FaceName("Arial").Light());
+    SetDefaultCellFont(font);
+    ForceRefresh();
+}
+
+void ZelomOutputGridCtrl::ToggleCell(int row, int column) {
+    if (model.CodeOf(row, column) < 0)
+        return;
+    model.Set(row, column, !model.Get(row, column));
+    RefreshTicks();
+    if (onTick)
+        onTick();
+}
+
+void ZelomOutputGridCtrl::RefreshTicks() {
+    ForceRefresh();
+}
+
+void ZelomOutputGridCtrl::RestoreLayout() {
+    const ZelomGridLayout& layout = RememberedGridLayout(model.Kind());
+    if (!layout.saved)
+        return;
+    SetGridFont(layout.fontHeight);
+    SetDefaultRowSize(layout.fontHeight + 4, true);
+    if (!layout.widths.empty())
+        SetRowLabelSize(layout.widths[0]);
+    for (size_t i = 1; i < layout.widths.size() && static_cast<int>(i) - 1 < GetNumberCols(); ++i)
+        SetColSize(static_cast<int>(i) - 1, layout.widths[i]);
+}
+
+void ZelomOutputGridCtrl::SaveLayout() {
+    ZelomGridLayout& layout = RememberedGridLayout(model.Kind());
+    layout.widths.clear();
+    layout.widths.push_back(GetRowLabelSize());
+    for (int c = 0; c < GetNumberCols(); ++c)
+        layout.widths.push_back(GetColSize(c));
+    wxClientDC dc(this);
+    dc.SetFont(GetDefaultCellFont());
+    layout.fontHeight = dc.GetCharHeight();
+    layout.saved = true;
+}
+
+// Inputs page.
+
+CZELOMInputsPage::CZELOMInputsPage(wxWindow* parent, RunSheetFrame* owner, ZelomInputsPageRules& pageRules)
+    : RunSheetPageWindow(parent, owner), rules(pageRules) {}
+
+CZELOMInputsPage::~CZELOMInputsPage() {
+    // The controls' handlers use members that go before the base class destroys the controls.
+    DestroyChildren();
+}
+
+void CZELOMInputsPage::Build() {
+    filling = true;
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    auto* nameRow = new wxBoxSizer(wxHORIZONTAL);
+    nameRow->Add(Label(this, "Run Name:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+    nameEdit = new wxTextCtrl(this, 1055, "", wxDefaultPosition, wxSize(300, -1));
+    nameRow->Add(nameEdit, 1);
+    top->Add(nameRow, 0, wxEXPAND | wxALL, 6);
+
+    auto* required = new wxStaticBoxSizer(wxVERTICAL, this, "Required");
+    wxWindow* req = required->GetStaticBox();
+    auto* grid = new wxFlexGridSizer(2, 4, 6);
+    grid->AddGrowableCol(1);
+    fuelbedButton =
+        new MenuButton(req, 1508, "Fuelbed File", {{IdOpenFuelbedFile, "Open Fuel Bed Identifier File"}});
+    fuelbedPath = PathEdit(req, 1509);
+    grid->Add(fuelbedButton, 0, wxEXPAND);
+    grid->Add(fuelbedPath, 1, wxEXPAND);
+    bandList = new wxChoice(req, 1510);
+    regionList = new wxChoice(req, 1511);
+    seasonList = new wxChoice(req, 1512);
+    for (const char* region : RegionNames)
+        regionList->Append(region);
+    for (const char* season : SeasonNames)
+        seasonList->Append(season);
+    foliageSpin =
+        new wxSpinCtrl(req, 1513, "", wxDefaultPosition, wxSize(90, -1), wxSP_ARROW_KEYS, 0, 100, 75);
+    const std::pair<wxWindow*, const char*> rows[] = {{bandList, "Fuelbed Band Number:"},
+                                                      {regionList, "Region:"},
+                                                      {seasonList, "Season:"},
+                                                      {foliageSpin, "Foliage/Branch % Consumed:"}};
+    for (const auto& [control, text] : rows) {
+        grid->Add(Label(req, text), 0, wxALIGN_CENTER_VERTICAL);
+        grid->Add(control, 0, wxEXPAND);
+    }
+    required->Add(grid, 0, wxEXPAND | wxALL, 4);
+    auto* moistureBox = new wxStaticBoxSizer(wxHORIZONTAL, req, "Default Moistures");
+    const char* moistureLabels[3] = {"10 Hour (%):", "1000 Hour (%):", "Duff (%):"};
+    const int moistureIds[3] = {1516, 1518, 1520};
+    for (int i = 0; i < 3; ++i) {
+        moistureBox->Add(Label(moistureBox->GetStaticBox(), moistureLabels[i]), 0,
+                         wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 4);
+        moistures[i] =
+            new wxSpinCtrlDouble(moistureBox->GetStaticBox(), moistureIds[i], "", wxDefaultPosition,
+                                 wxSize(100, -1), wxSP_ARROW_KEYS, 2.0, 60.0, 6.0, 1.0);
+        moistures[i]->SetDigits(2);
+        moistureBox->Add(moistures[i], 0, wxRIGHT, 6);
+    }
+    required->Add(moistureBox, 0, wxEXPAND | wxALL, 4);
+    top->Add(required, 0, wxEXPAND | wxALL, 6);
+
+    auto* optional = new wxStaticBoxSizer(wxVERTICAL, this, "Optional");
+    wxWindow* opt = optional->GetStaticBox();
+    auto* files = new wxFlexGridSizer(2, 4, 6);
+    files->AddGrowableCol(1);
+    definitionButton = new MenuButton(opt, 1530, "Fuelbed Definition File",
+                                      {{IdOpenFuelbedDefinitionFile, "&Open Fuel Bed Definition File"},
+                                       {IdClearFuelbedDefinitionFile, "&Clear Fuel Bed Definition File"}});
+    definitionPath = PathEdit(opt, 1531);
+    files->Add(definitionButton, 0, wxEXPAND);
+    files->Add(definitionPath, 1, wxEXPAND);
+    equationsCheck = new wxCheckBox(opt, 1043, "Use Consumption Equations");
+    legacyCheck = new wxCheckBox(opt, 1042, "Use Legacy Emissions");
+    files->Add(equationsCheck);
+    files->Add(legacyCheck);
+    shapeButton = new MenuButton(opt, 1543, "Limiting Shapefile",
+                                 {{IdOpenLimitingShapefile, "&Open Limiting Shapefile"},
+                                  {IdClearLimitingShapefile, "&Clear Limiting Shapefile"}});
+    shapePath = PathEdit(opt, 1544);
+    files->Add(shapeButton, 0, wxEXPAND);
+    files->Add(shapePath, 1, wxEXPAND);
+    optional->Add(files, 0, wxEXPAND | wxALL, 4);
+    top->Add(optional, 0, wxEXPAND | wxALL, 6);
+    SetSizer(top);
+
+    nameEdit->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
+        rules.runName = nameEdit->GetValue().utf8_string();
+        Edited();
+    });
+    bandList->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
+        rules.fuelbedBands.selection = bandList->GetSelection();
+        Edited();
+    });
+    regionList->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
+        rules.region = regionList->GetSelection();
+        Edited();
+    });
+    seasonList->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
+        rules.season = seasonList->GetSelection();
+        Edited();
+    });
+    foliageSpin->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent&) {
+        rules.percentFoliageBranchConsumed = foliageSpin->GetValue();
+        Edited();
+    });
+    foliageSpin->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
+        rules.percentFoliageBranchConsumed = foliageSpin->GetValue();
+        Edited();
+    });
+    double* values[3] = {&rules.tenHourMoisture, &rules.thousandHourMoisture, &rules.duffMoisture};
+    for (int i = 0; i < 3; ++i) {
+        auto take = [this, i, value = values[i]](wxEvent&) {
+            *value = moistures[i]->GetValue();
+            Edited();
+        };
+        moistures[i]->Bind(wxEVT_SPINCTRLDOUBLE, take);
+        moistures[i]->Bind(wxEVT_TEXT, take);
+    }
+    equationsCheck->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
+        rules.useConsumptionEquations = equationsCheck->GetValue();
+        Edited();
+    });
+    legacyCheck->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
+        rules.useLegacyEmissions = legacyCheck->GetValue();
+        Edited();
+    });
+    Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
+        const int id = event.GetId();
+        if (id == IdOpenFuelbedFile)
+            rules.OnFuelbedMenu(id);
+        else if (id == IdOpenFuelbedDefinitionFile || id == IdClearFuelbedDefinitionFile)
+            rules.OnFuelbedDefinitionMenu(id);
+        else if (id == IdOpenLimitingShapefile || id == IdClearLimitingShapefile)
+            rules.OnLimitingShapefileMenu(id);
+        PageEdited();
+    });
+
+    rules.AttachWindow(this);
+    filling = false;
+    wxBusyCursor wait;
+    rules.Create();
+    ExchangeOut();
+}
+
+void CZELOMInputsPage::Edited() {
+    if (filling)
+        return;
+    rules.MarkChanged();
+    PageEdited();
+}
+
+bool CZELOMInputsPage::ExchangeIn() {
+    if (!IsCreated() || !nameEdit)
+        return true;
+    rules.runName = nameEdit->GetValue().utf8_string();
+    rules.fuelbedBands.selection = bandList->GetSelection();
+    rules.region = regionList->GetSelection();
+    rules.season = seasonList->GetSelection();
+    rules.percentFoliageBranchConsumed = foliageSpin->GetValue();
+    rules.tenHourMoisture = moistures[0]->GetValue();
+    rules.thousandHourMoisture = moistures[1]->GetValue();
+    rules.duffMoisture = moistures[2]->GetValue();
+    rules.useConsumptionEquations = equationsCheck->GetValue();
+    rules.useLegacyEmissions = legacyCheck->GetValue();
+    return true;
+}
+
+void CZELOMInputsPage::ExchangeOut() {
+    if (!IsCreated() || !nameEdit)
+        return;
+    const bool was = filling;
+    filling = true;
+    if (nameEdit->GetValue().utf8_string() != rules.runName)
+        nameEdit->ChangeValue(wxString::FromUTF8(rules.runName));
+    ShowPath(fuelbedPath, rules.fuelbedFile);
+    ShowChoice(bandList, rules.fuelbedBands.entries, rules.fuelbedBands.selection);
+    regionList->SetSelection(rules.region >= 0 ? rules.region : wxNOT_FOUND);
+    seasonList->SetSelection(rules.season >= 0 ? rules.season : wxNOT_FOUND);
+    foliageSpin->SetValue(rules.percentFoliageBranchConsumed);
+    const double values[3] = {rules.tenHourMoisture, rules.thousandHourMoisture, rules.duffMoisture};
+    for (int i = 0; i < 3; ++i)
+        moistures[i]->SetValue(values[i]);
+    equationsCheck->SetValue(rules.useConsumptionEquations);
+    equationsCheck->Enable(rules.consumptionEquationsEnabled);
+    legacyCheck->SetValue(rules.useLegacyEmissions);
+    ShowPath(definitionPath, rules.fuelbedDefinitionFile);
+    ShowPath(shapePath, rules.limitingShapefile);
+    filling = was;
+}
+
+// Moisture page.
+
+CZELOMMoisturePage::CZELOMMoisturePage(wxWindow* parent, RunSheetFrame* owner,
+                                       ZelomMoisturePageRules& pageRules)
+    : RunSheetPageWindow(parent, owner), rules(pageRules) {}
+
+CZELOMMoisturePage::~CZELOMMoisturePage() {
+    DestroyChildren();
+}
+
+void CZELOMMoisturePage::Build() {
+    filling = true;
+    // The finished-run entries go into the menus, so they are known before the buttons.
+    rules.FillSources();
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    auto* precisionRow = new wxBoxSizer(wxHORIZONTAL);
+    precisionRow->Add(Label(this, "FM File Precision (Dec Places):"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
+                      6);
+    precisionList = new wxChoice(this, 1532);
+    for (int i = 0; i <= 9; ++i)
+        precisionList->Append(wxString::Format("%d", i));
+    precisionRow->Add(precisionList);
+    top->Add(precisionRow, 0, wxALL, 6);
+
+    auto entries = [](int open, const char* openText, int clear, const char* clearText,
+                      const std::vector<FinishedRunEntry>& sources) {
+        std::vector<MenuButton::Item> items{{open, openText}, {clear, clearText}};
+        for (const FinishedRunEntry& e : sources)
+            items.push_back({e.id, e.text});
+        return items;
+    };
+    auto* grid = new wxFlexGridSizer(2, 4, 6);
+    grid->AddGrowableCol(1);
+    tenHourButton =
+        new MenuButton(this, 1515, "10 Hour FM File",
+                       entries(IdOpenTenHourFile, "&Open 10 Hour Moisture File", IdClearTenHourFile,
+                               "&Clear 10 Hour Moisture File", rules.tenHourSources));
+    tenHourPath = PathEdit(this, 1522);
+    tenHourList = new wxChoice(this, 1523);
+    thousandButton = new MenuButton(this, 1524, "1000 Hour FM File",
+                                    entries(IdOpenThousandHourFile, "&Open 1000 Hour Moisture File",
+                                            IdClearThousandHourFile, "&Clear 1000 Hour Moisture File",
+                                            rules.thousandHourSources));
+    thousandPath = PathEdit(this, 1525);
+    thousandList = new wxChoice(this, 1526);
+    tenPercentCheck = new wxCheckBox(this, 1041, "Duff FM 10% Minimum");
+    timesThreeCheck = new wxCheckBox(this, 1533, "Duff FM = 1000 Hour FM x 3");
+    duffButton = new MenuButton(
+        this, 1527, "Duff FM File",
+        {{IdOpenDuffFile, "&Open Duff Moisture File"}, {IdClearDuffFile, "&Clear Duff Moisture File"}});
+    duffPath = PathEdit(this, 1528);
+    duffLabel = Label(this, "Duff FM Layer Number:", 1543);
+    duffList = new wxChoice(this, 1529);
+    grid->Add(tenHourButton, 0, wxEXPAND);
+    grid->Add(tenHourPath, 1, wxEXPAND);
+    grid->Add(Label(this, "10 Hour FM Band Number:"), 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(tenHourList, 0, wxEXPAND);
+    grid->Add(thousandButton, 0, wxEXPAND);
+    grid->Add(thousandPath, 1, wxEXPAND);
+    grid->Add(Label(this, "1000 Hour FM Band Number:"), 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(thousandList, 0, wxEXPAND);
+    grid->Add(tenPercentCheck);
+    grid->Add(timesThreeCheck);
+    grid->Add(duffButton, 0, wxEXPAND);
+    grid->Add(duffPath, 1, wxEXPAND);
+    grid->Add(duffLabel, 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(duffList, 0, wxEXPAND);
+    top->Add(grid, 0, wxEXPAND | wxALL, 6);
+    SetSizer(top);
+
+    precisionList->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
+        rules.precision = precisionList->GetSelection();
+        Edited();
+    });
+    tenHourList->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
+        rules.tenHourBands.selection = tenHourList->GetSelection();
+        Edited();
+    });
+    thousandList->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
+        rules.thousandHourBands.selection = thousandList->GetSelection();
+        Edited();
+    });
+    tenPercentCheck->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
+        rules.duffTenPercentMinimum = tenPercentCheck->GetValue();
+        Edited();
+    });
+    timesThreeCheck->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
+        rules.duffFromThousandHour = timesThreeCheck->GetValue();
+        rules.OnDuffChanged();
+        PageEdited();
+    });
+    duffList->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
+        rules.duffBands.selection = duffList->GetSelection();
+        rules.OnDuffChanged();
+        PageEdited();
+    });
+    Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
+        const int id = event.GetId();
+        wxBusyCursor wait;
+        if (id == IdOpenTenHourFile || id == IdClearTenHourFile ||
+            (id >= FirstTenHourRunEntry && id < FirstThousandHourRunEntry))
+            rules.OnTenHourMenu(id);
+        else if (id == IdOpenThousandHourFile || id == IdClearThousandHourFile ||
+                 (id >= FirstThousandHourRunEntry && id < 2 * FirstThousandHourRunEntry))
+            rules.OnThousandHourMenu(id);
+        if (id == IdOpenDuffFile || id == IdClearDuffFile)
+            rules.OnDuffMenu(id);
+        PageEdited();
+    });
+
+    rules.AttachWindow(this);
+    filling = false;
+    wxBusyCursor wait;
+    rules.Create();
+    ExchangeOut();
+}
+
+void CZELOMMoisturePage::Edited() {
+    if (filling)
+        return;
+    rules.MarkChanged();
+    PageEdited();
+}
+
+bool CZELOMMoisturePage::ExchangeIn() {
+    if (!IsCreated() || !precisionList)
+        return true;
+    rules.precision = precisionList->GetSelection();
+    rules.tenHourBands.selection = tenHourList->GetSelection();
+    rules.thousandHourBands.selection = thousandList->GetSelection();
+    rules.duffBands.selection = duffList->GetSelection();
+    rules.duffTenPercentMinimum = tenPercentCheck->GetValue();
+    rules.duffFromThousandHour = timesThreeCheck->GetValue();
+    return true;
+}
+
+void CZELOMMoisturePage::ExchangeOut() {
+    if (!IsCreated() || !precisionList)
+        return;
+    const bool was = filling;
+    filling = true;
+    precisionList->SetSelection(rules.precision >= 0 ? rules.precision : wxNOT_FOUND);
+    ShowPath(tenHourPath, rules.tenHourFile);
+    ShowChoice(tenHourList, rules.tenHourBands.entries, rules.tenHourBands.selection);
+    ShowPath(thousandPath, rules.thousandHourFile);
+    ShowChoice(thousandList, rules.thousandHourBands.entries, rules.thousandHourBands.selection);
+    ShowPath(duffPath, rules.duffFile);
+    ShowChoice(duffList, rules.duffBands.entries, rules.duffBands.selection);
+    tenPercentCheck->SetValue(rules.duffTenPercentMinimum);
+    timesThreeCheck->SetValue(rules.duffFromThousandHour);
+    for (wxWindow* w : std::initializer_list<wxWindow*>{duffButton, duffPath, duffList, duffLabel})
+        w->Enable(rules.duffControlsEnabled);
+    timesThreeCheck->Enable(rules.duffCheckEnabled);
+    filling = was;
+}
+
+// Emissions and carbon page.
+
+CZELOMEmissionsPage::CZELOMEmissionsPage(wxWindow* parent, RunSheetFrame* owner,
+                                         ZelomEmissionsPageRules& pageRules)
+    : RunSheetPageWindow(parent, owner), rules(pageRules) {}
+
+CZELOMEmissionsPage::~CZELOMEmissionsPage() {
+    DestroyChildren();
+}
+
+void CZELOMEmissionsPage::Build() {
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    auto ticked = [this] {
+        rules.MarkChanged();
+        PageEdited();
+    };
+    auto column = [](const char* title, int select, int clear) {
+        return MenuButton::Item(0, title, {{select, "&Select All"}, {clear, "&Clear All"}});
+    };
+    auto* emissionsRow = new wxBoxSizer(wxHORIZONTAL);
+    emissionsRow->Add(Label(this, "Fuel Emissions Outputs:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+    emissionsButton = new MenuButton(this, 1540, "Select...",
+                                     {column("&Flaming", 33061, 33062),
+                                      column("&Smoldering", 33064, 33065),
+                                      column("&Total", 33067, 33068),
+                                      {33097, "Select A&ll"},
+                                      {33098, "&Clear All"}});
+    emissionsRow->Add(emissionsButton);
+    top->Add(emissionsRow, 0, wxALL, 4);
+    emissionsGrid = new ZelomOutputGridCtrl(this, 1015, rules.emissions, ticked);
+    top->Add(emissionsGrid, 1, wxEXPAND | wxLEFT | wxRIGHT, 4);
+    auto* carbonRow = new wxBoxSizer(wxHORIZONTAL);
+    carbonRow->Add(Label(this, "Carbon Loading Outputs:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+    carbonButton = new MenuButton(this, 1541, "Select...",
+                                  {column("&Preburn", 33071, 33072),
+                                   column("Post&burn", 33073, 33074),
+                                   {33099, "&Select All"},
+                                   {33100, "&Clear All"}});
+    carbonRow->Add(carbonButton);
+    top->Add(carbonRow, 0, wxALL, 4);
+    carbonGrid = new ZelomOutputGridCtrl(this, 1016, rules.carbon, ticked);
+    top->Add(carbonGrid, 1, wxEXPAND | wxLEFT | wxRIGHT, 4);
+    auto* checks = new wxBoxSizer(wxHORIZONTAL);
+    statisticsCheck = new wxCheckBox(this, 1542, "Statistics CSV");
+    warningsCheck = new wxCheckBox(this, 1041, "Warnings Log");
+    checks->Add(statisticsCheck, 0, wxRIGHT, 24);
+    checks->Add(warningsCheck);
+    top->Add(checks, 0, wxALL, 6);
+    SetSizer(top);
+    emissionsGrid->RestoreLayout();
+    carbonGrid->RestoreLayout();
+
+    statisticsCheck->Bind(wxEVT_CHECKBOX, [this, ticked](wxCommandEvent&) {
+        rules.statisticsCsv = statisticsCheck->GetValue();
+        ticked();
+    });
+    warningsCheck->Bind(wxEVT_CHECKBOX, [this, ticked](wxCommandEvent&) {
+        rules.warningsLog = warningsCheck->GetValue();
+        ticked();
+    });
+    Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
+        rules.OnSelectEmissions(event.GetId());
+        rules.OnSelectCarbon(event.GetId());
+        PageEdited();
+    });
+
+    rules.AttachWindow(this);
+    wxBusyCursor wait;
+    rules.Create();
+    ExchangeOut();
+}
+
+bool CZELOMEmissionsPage::ExchangeIn() {
+    if (!IsCreated() || !statisticsCheck)
+        return true;
+    rules.statisticsCsv = statisticsCheck->GetValue();
+    rules.warningsLog = warningsCheck->GetValue();
+    return true;
+}
+
+void CZELOMEmissionsPage::ExchangeOut() {
+    if (!IsCreated() || !statisticsCheck)
+        return;
+    statisticsCheck->SetValue(rules.statisticsCsv);
+    warningsCheck->SetValue(rules.warningsLog);
+    emissionsGrid->RefreshTicks();
+    carbonGrid->RefreshTicks();
+}
+
+void CZELOMEmissionsPage::SaveGridLayouts() {
+    if (!IsCreated() || !emissionsGrid)
+        return;
+    emissionsGrid->SaveLayout();
+    carbonGrid->SaveLayout();
+}
+
+// Consumption page.
+
+CZELOMConsumptionPage::CZELOMConsumptionPage(wxWindow* parent, RunSheetFrame* owner,
+                                             ZelomConsumptionPageRules& pageRules)
+    : RunSheetPageWindow(parent, owner), rules(pageRules) {}
+
+CZELOMConsumptionPage::~CZELOMConsumptionPage() {
+    DestroyChildren();
+}
+
+void CZELOMConsumptionPage::Build() {
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    auto ticked = [this] {
+        rules.MarkChanged();
+        PageEdited();
+    };
+    auto column = [](const char* title, int select, int clear) {
+        return MenuButton::Item(0, title, {{select, "&Select All"}, {clear, "&Clear All"}});
+    };
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(Label(this, "Fuel Consumption Outputs:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+    selectButton = new MenuButton(this, 1541, "Select...",
+                                  {column("&Preburn", 33076, 33077),
+                                   column("Post&burn", 33079, 33080),
+                                   column("&Consumed", 33082, 33083),
+                                   column("Percent &Reduced", 33085, 33086),
+                                   {33095, "&Select All"},
+                                   {33096, "Clear &All"}});
+    row->Add(selectButton);
+    top->Add(row, 0, wxALL, 4);
+    consumptionGrid = new ZelomOutputGridCtrl(this, 1534, rules.consumption, ticked);
+    consumptionGrid->SetMinSize(wxSize(560, 360));
+    top->Add(consumptionGrid, 1, wxEXPAND | wxLEFT | wxRIGHT, 4);
+    mineralSoilCheck = new wxCheckBox(this, 1536, "Mineral Soil Exposed");
+    top->Add(mineralSoilCheck, 0, wxALL, 6);
+    SetSizer(top);
+    consumptionGrid->RestoreLayout();
+
+    mineralSoilCheck->Bind(wxEVT_CHECKBOX, [this, ticked](wxCommandEvent&) {
+        rules.mineralSoil = mineralSoilCheck->GetValue();
+        ticked();
+    });
+    Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
+        rules.OnSelectConsumption(event.GetId());
+        PageEdited();
+    });
+
+    rules.AttachWindow(this);
+    wxBusyCursor wait;
+    rules.Create();
+    ExchangeOut();
+}
+
+bool CZELOMConsumptionPage::ExchangeIn() {
+    if (IsCreated() && mineralSoilCheck)
+        rules.mineralSoil = mineralSoilCheck->GetValue();
+    return true;
+}
+
+void CZELOMConsumptionPage::ExchangeOut() {
+    if (!IsCreated() || !mineralSoilCheck)
+        return;
+    mineralSoilCheck->SetValue(rules.mineralSoil);
+    consumptionGrid->RefreshTicks();
+}
+
+void CZELOMConsumptionPage::SaveGridLayout() {
+    if (IsCreated() && consumptionGrid)
+        consumptionGrid->SaveLayout();
+}

@@ -1,0 +1,136 @@
+#include "Quenlor6/runsetup/ui/ZelomRunSheet.h"
+
+#include "Quenlor6/runs/Run.h"
+#include "Quenlor6/runs/RunThreads.h"
+#include "Quenlor6/runs/ui/UPDialog.h"
+#include "Quenlor6/runsetup/RunSetupHooks.h"
+#include "Quenlor6/runsetup/ui/ZelomPages.h"
+
+#include <wx/app.h>
+#include <wx/notebook.h>
+#include <wx/utils.h>
+
+CZELOMRunSheet::CZELOMRunSheet(const std::string& caption, wxWindow* parent, int first)
+    : RunSheetFrame(caption, parent), firstPage(first) {
+    inputsPage = new CZELOMInputsPage(notebook, this, rules.inputsPage);
+    moisturePage = new CZELOMMoisturePage(notebook, this, rules.moisturePage);
+    emissionsPage = new CZELOMEmissionsPage(notebook, this, rules.emissionsPage);
+    consumptionPage = new CZELOMConsumptionPage(notebook, this, rules.consumptionPage);
+    AddPage(inputsPage, "SpatialZelom Inputs");
+    AddPage(moisturePage, "Moisture Options");
+    AddPage(emissionsPage, "Emissions and Carbon Outputs");
+    AddPage(consumptionPage, "Fuel Consumption Outputs");
+}
+
+CZELOMRunSheet::~CZELOMRunSheet() {
+    // The pages call into the rules, which go before the base class would destroy the pages.
+    DestroyChildren();
+    for (int page = 0; page < ZelomSheetPageCount; ++page)
+        rules.Page(static_cast<ZelomSheetPage>(page)).AttachWindow(nullptr);
+}
+
+void CZELOMRunSheet::SetRun(CRun* run) {
+    rules.SetRun(run);
+    if (initialised || !run)
+        return;
+    initialised = true;
+    // The first page is built now, the others the first time they are shown. Only the inputs
+    // page is created before the sheet's own start, so it always counts as created.
+    inputsPage->EnsureCreated();
+    const bool offered = rules.inputsPage.IsModified();
+    rules.InitSheet();
+    // The landscape offered as fuelbed raster leaves the outputs out of date.
+    if (offered)
+        rules.MarkChanged(rules.inputsPage);
+    StartAt(firstPage >= 0 && firstPage < ZelomSheetPageCount ? firstPage : 0);
+    SetLaunchButton(ZelomLaunchText, rules.IsLaunchEnabled(), true);
+    SyncFromRules();
+    Fit();
+    SetMinSize(GetSize());
+}
+
+void CZELOMRunSheet::OnPageActivated(int) {
+    SyncFromRules();
+}
+
+void CZELOMRunSheet::SyncFromRules() {
+    SetLaunchButton(ZelomLaunchText, rules.IsLaunchEnabled(), true);
+    EnableApply(rules.IsAnyPageModified());
+    SetStatusTexts(rules.GetStatus());
+}
+
+void CZELOMRunSheet::OnOK() {
+    rules.OnOK(this);
+    EndModal(wxID_OK);
+}
+
+void CZELOMRunSheet::OnCancel() {
+    rules.OnCancel(this);
+    EndModal(wxID_CANCEL);
+}
+
+void CZELOMRunSheet::OnApply() {
+    wxBusyCursor wait;
+    rules.OnApply(this);
+    SyncFromRules();
+}
+
+void CZELOMRunSheet::OnLaunch() {
+    rules.OnLaunch(*this);
+    SyncFromRules();
+}
+
+void CZELOMRunSheet::OnHelp() {
+    ShowRunSetupHelp(58 + std::clamp(GetActivePageIndex(), 0, ZelomSheetPageCount - 1));
+}
+
+void CZELOMRunSheet::SaveGridLayouts() {
+    emissionsPage->SaveGridLayouts();
+    consumptionPage->SaveGridLayout();
+}
+
+void CZELOMRunSheet::BeginLaunch(CRun& run) {
+    wxBeginBusyCursor();
+    run.zelomSheet = this;
+    Disable();
+}
+
+void CZELOMRunSheet::RunLaunch(CRun& run) {
+    LaunchSpatialZelomRun(run, [this](UPDialogThreadData& data) {
+        if (runProgress)
+            return runProgress(data, this);
+        CUPDialog dialog(this, data, ZelomProgressCaptionText, true);
+        dialog.DoModal();
+        return data.reportedResult.load();
+    });
+}
+
+void CZELOMRunSheet::EndLaunch(CRun& run) {
+    run.zelomSheet = nullptr;
+    Enable();
+    if (wxIsBusy())
+        wxEndBusyCursor();
+    Raise();
+}
+
+namespace {
+
+std::function<void(CZELOMRunSheet&)>& ShownHandler() {
+    static std::function<void(CZELOMRunSheet&)> handler;
+    return handler;
+}
+
+} // namespace
+
+void SetZelomRunSheetShownHandler(std::function<void(CZELOMRunSheet& sheet)> handler) {
+    ShownHandler() = std::move(handler);
+}
+
+int ShowZelomRunSheetModal(CRun& run) {
+    wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    CZELOMRunSheet sheet(ZelomSheetCaptionText + run.name, parent, 0);
+    sheet.SetRun(&run);
+    if (ShownHandler())
+        ShownHandler()(sheet);
+    return sheet.ShowModal() == wxID_OK ? 1 : 2;
+}
