@@ -575,8 +575,8 @@ private:
         W(Format("%lf %lf %lf %d %d %d %d %d %d %d %d", z.tenHourMoisture, z.thousandHourMoisture,
                  z.duffMoisture, z.moisturePrecision, z.percentFoliageBranchConsumed,
                  z.useLegacyEmissions ? 1 : 0, z.useConsumptionEquations ? 1 : 0,
-                 z.duffFromThousandHour ? 1 : 0, z.duffTenPercentMinimum ? 1 : 0, z.writeStatisticsCsv ? 1 : 0,
-                 z.writeWarningsLog ? 1 : 0));
+                 z.duffFromThousandHour ? 1 : 0, z.duffTenPercentMinimum ? 1 : 0,
+                 z.writeStatisticsCsv ? 1 : 0, z.writeWarningsLog ? 1 : 0));
         W(Format("%d", static_cast<int>(z.selectedOutputs.size())));
         for (int code : z.selectedOutputs)
             W(Format("%d", code));

@@ -1,0 +1,282 @@
+// The whole way from the program for a fire-effects run: a GeoTIFF copy of the sample landscape
+// with an "FCCS" band of the engine's default fuelbeds opens, New SpatialZelom Run opens its sheet
+// with that band chosen, Total CO2 and the Duff Depth percent reduced are ticked, Launch runs the
+// real engine to "Ok", and the map shows both themes.
+
+#include "Quenlor6/app/ui/ChildFrame.h"
+#include "Quenlor6/app/ui/MainFrame.h"
+#include "Quenlor6/app/ui/QNL4App.h"
+#include "Quenlor6/commands/DocCommands.h"
+#include "Quenlor6/commands/ui/CommandIds.h"
+#include "Quenlor6/document/DocTypes.h"
+#include "Quenlor6/document/QNL4Doc.h"
+#include "Quenlor6/document/WorkArea.h"
+#include "Quenlor6/landscape/LandscapeWriters.h"
+#include "Quenlor6/runs/Run.h"
+#include "Quenlor6/runs/ui/UPDialog.h"
+#include "Quenlor6/runsetup/ui/ZelomPages.h"
+#include "Quenlor6/runsetup/ui/ZelomRunSheet.h"
+#include "Quenlor6/themes/Theme.h"
+#include "platform/core/Ui.h"
+#include "tests/support/WxTestApp.h"
+#include "tools/make-sample-landscape/SampleLandscape.h"
+
+#include <gtest/gtest.h>
+
+#include <gdal_priv.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <vector>
+
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/init.h>
+#include <wx/notebook.h>
+#include <wx/stattext.h>
+#include <wx/statusbr.h>
+#include <wx/timer.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using wxtest::Pump;
+
+void Send(wxWindow* window, wxEventType type, int id, int value = 0) {
+    wxCommandEvent event(type, id);
+    event.SetEventObject(window);
+    event.SetInt(value);
+    window->GetEventHandler()->ProcessEvent(event);
+}
+
+// The fuelbed numbers of the engine's default table, in file order.
+std::vector<int> DefaultFuelbeds() {
+    std::ifstream in(ZELOM_DEFAULT_FUELBEDS);
+    std::vector<int> numbers;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#' || line.rfind("fuelbed", 0) == 0)
+            continue;
+        numbers.push_back(std::atoi(line.c_str()));
+    }
+    return numbers;
+}
+
+// The sample landscape as a GeoTIFF with one more band, "FCCS": each cell's fuel model as the
+// default table's fuelbed of that model (9000 + model), else the table's first fuelbed.
+std::string WriteFccsLandscape(const std::string& folder, std::string& error) {
+    GDALAllRegister();
+    const std::vector<int> fuelbeds = DefaultFuelbeds();
+    if (fuelbeds.empty()) {
+        error = "no default fuelbeds in " ZELOM_DEFAULT_FUELBEDS;
+        return {};
+    }
+    const std::set<int> known(fuelbeds.begin(), fuelbeds.end());
+    GDALDataset* lcp = static_cast<GDALDataset*>(GDALOpen((folder + "/sample.lcp").c_str(), GA_ReadOnly));
+    if (!lcp) {
+        error = "sample.lcp does not open";
+        return {};
+    }
+    const std::string plain = folder + "/plain.tif";
+    const int converted = ConvertLcpToGeoTiff(lcp, plain, "", &error);
+    GDALClose(lcp);
+    if (converted != 0)
+        return {};
+    GDALDataset* source = static_cast<GDALDataset*>(GDALOpen(plain.c_str(), GA_ReadOnly));
+    const int width = source->GetRasterXSize(), height = source->GetRasterYSize();
+    const int bands = source->GetRasterCount();
+    const std::string path = folder + "/sample-fccs.tif";
+    GDALDataset* out = GetGDALDriverManager()->GetDriverByName("GTiff")->Create(
+        path.c_str(), width, height, bands + 1, GDT_Int32, nullptr);
+    double transform[6];
+    source->GetGeoTransform(transform);
+    out->SetGeoTransform(transform);
+    out->SetProjection(source->GetProjectionRef());
+    out->SetMetadata(source->GetMetadata());
+    std::vector<int32_t> cells(static_cast<size_t>(width) * height), fuel;
+    bool ok = true;
+    for (int b = 1; b <= bands; ++b) {
+        GDALRasterBand* from = source->GetRasterBand(b);
+        GDALRasterBand* to = out->GetRasterBand(b);
+        ok = ok && from->RasterIO(GF_Read, 0, 0, width, height, cells.data(), width, height, GDT_Int32, 0,
+                                  0) == CE_None;
+        ok = ok && to->RasterIO(GF_Write, 0, 0, width, height, cells.data(), width, height, GDT_Int32, 0,
+                                0) == CE_None;
+        to->SetDescription(from->GetDescription());
+        to->SetMetadata(from->GetMetadata());
+        int hasNoData = 0;
+        const double noData = from->GetNoDataValue(&hasNoData);
+        if (hasNoData)
+            to->SetNoDataValue(noData);
+        if (b == 4)
+            fuel = cells;
+    }
+    for (size_t i = 0; i < fuel.size(); ++i)
+        cells[i] = known.count(9000 + fuel[i]) ? 9000 + fuel[i] : fuelbeds.front();
+    GDALRasterBand* fccs = out->GetRasterBand(bands + 1);
+    ok = ok && fccs->RasterIO(GF_Write, 0, 0, width, height, cells.data(), width, height, GDT_Int32, 0, 0) ==
+                   CE_None;
+    fccs->SetDescription("FCCS");
+    GDALClose(out);
+    GDALClose(source);
+    fs::remove(plain);
+    if (!ok)
+        error = "the FCCS landscape was not written";
+    return ok ? path : std::string();
+}
+
+// Presses "Ok" on the progress dialog once the run has completed; Cancel after the time limit.
+class ProgressWatcher : public wxTimer {
+public:
+    std::string lastStatus;
+    bool sawOk = false;
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+
+    void Notify() override {
+        for (wxWindow* window : wxTopLevelWindows) {
+            auto* dialog = dynamic_cast<CUPDialog*>(window);
+            if (!dialog || !dialog->IsShown())
+                continue;
+            lastStatus = dialog->GetStatusText()->GetLabel().utf8_string();
+            wxButton* button = dialog->GetCancelButton();
+            const bool done = button->GetLabel() == "Ok";
+            const bool late = std::chrono::steady_clock::now() - started > std::chrono::minutes(5);
+            if ((done || late) && button->IsEnabled()) {
+                sawOk = done;
+                Send(button, wxEVT_BUTTON, button->GetId());
+            }
+        }
+    }
+};
+
+class ZelomProgramTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        root = wxtest::MakeTestRoot("quenlor6-zelom");
+        ASSERT_FALSE(root.empty());
+        fs::create_directories(root + "/samples");
+        std::string error;
+        ASSERT_TRUE(sample::WriteSamples(root + "/samples", 3, error)) << error;
+        landscape = WriteFccsLandscape(root + "/samples", error);
+        ASSERT_FALSE(landscape.empty()) << error;
+        ASSERT_NO_FATAL_FAILURE(wxtest::StartApp(root, landscape, app));
+        platform::SetUi(&ui);
+        Pump();
+    }
+
+    static void TearDownTestSuite() {
+        SetZelomRunSheetShownHandler(nullptr);
+        platform::SetUi(nullptr);
+        wxEntryCleanup();
+        fs::remove_all(root);
+    }
+
+    static std::string root;
+    static std::string landscape;
+    static CQNL4App* app;
+    static platform::RecordingUi ui;
+};
+
+std::string ZelomProgramTest::root;
+std::string ZelomProgramTest::landscape;
+CQNL4App* ZelomProgramTest::app = nullptr;
+platform::RecordingUi ZelomProgramTest::ui;
+
+} // namespace
+
+TEST_F(ZelomProgramTest, NewRunTakesTheFccsBandLaunchesAndShowsBothThemes) {
+    CQNL4Doc* doc = app->GetActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(doc->IsLandscapeLoaded());
+    CChildFrame* child = app->GetMainFrame()->GetActiveChildFrame();
+    ASSERT_NE(child, nullptr);
+
+    ProgressWatcher watcher;
+    std::string caption, fuelbedShown, bandShown, statusBefore, statusAfter;
+    std::vector<std::string> tabs;
+    bool launchEnabled = false;
+    SetZelomRunSheetShownHandler([&](CZELOMRunSheet& sheet) {
+        sheet.CallAfter([&] {
+            caption = sheet.GetTitle().utf8_string();
+            for (size_t i = 0; i < sheet.notebook->GetPageCount(); ++i)
+                tabs.push_back(sheet.notebook->GetPageText(i).utf8_string());
+            CZELOMInputsPage* inputs = sheet.inputsPage;
+            fuelbedShown = inputs->fuelbedPath->GetValue().utf8_string();
+            bandShown = inputs->bandList->GetStringSelection().utf8_string();
+            statusBefore = sheet.statusBar->GetStatusText(0).utf8_string() + "|" +
+                           sheet.statusBar->GetStatusText(2).utf8_string();
+
+            // Total CO2 on the emissions page, the Duff Depth percent reduced on the consumption page.
+            ASSERT_TRUE(sheet.SelectPage(ZelomSheetPage::Emissions));
+            ASSERT_TRUE(sheet.emissionsPage->IsCreated());
+            sheet.emissionsPage->emissionsGrid->ToggleCell(0, 3);
+            ASSERT_TRUE(sheet.SelectPage(ZelomSheetPage::Consumption));
+            sheet.consumptionPage->consumptionGrid->ToggleCell(18, 4);
+            ASSERT_TRUE(sheet.SelectPage(ZelomSheetPage::Moisture));
+            Send(&sheet, wxEVT_BUTTON, wxID_APPLY);
+            launchEnabled = sheet.launchButton->IsShown() && sheet.launchButton->IsEnabled() &&
+                            sheet.launchButton->GetLabel() == "Launch SpatialZelom";
+            watcher.Start(200);
+            Send(&sheet, wxEVT_BUTTON, RunSheetLaunchId);
+            watcher.Stop();
+            statusAfter = sheet.statusBar->GetStatusText(0).utf8_string() + "|" +
+                          sheet.statusBar->GetStatusText(1).utf8_string() + "|" +
+                          sheet.statusBar->GetStatusText(2).utf8_string();
+            Send(&sheet, wxEVT_BUTTON, wxID_OK);
+        });
+    });
+    const size_t runsBefore = doc->ActiveArea->Runs.size();
+    Send(child, wxEVT_MENU, WxId(doccmd::NewSpatialZelomRun));
+    Pump();
+    SetZelomRunSheetShownHandler(nullptr);
+    ASSERT_EQ(doc->ActiveArea->Runs.size(), runsBefore + 1) << "New SpatialZelom Run made no run";
+    CRun* run = doc->ActiveArea->Runs.back();
+    EXPECT_TRUE(run->isSpatialZelomRun);
+    EXPECT_EQ(caption, "SpatialZelom Run : " + run->name);
+    EXPECT_EQ(tabs, (std::vector<std::string>{"SpatialZelom Inputs", "Moisture Options",
+                                              "Emissions and Carbon Outputs", "Fuel Consumption Outputs"}));
+    // The landscape's FCCS band was offered; the status asks until Apply.
+    EXPECT_EQ(fuelbedShown, landscape);
+    EXPECT_EQ(bandShown, "11 - FCCS");
+    EXPECT_EQ(statusBefore, "Need Fuelbed layer file|No existing outputs");
+    EXPECT_EQ(run->zelom.fuelbedFile, landscape);
+    EXPECT_EQ(run->zelom.fuelbedBand, 10);
+    EXPECT_EQ(run->zelom.selectedOutputs, (std::vector<int>{2, 110}));
+    EXPECT_TRUE(launchEnabled);
+    EXPECT_TRUE(watcher.sawOk) << "last progress text: " << watcher.lastStatus
+                               << "; messages: " << (ui.Messages().empty() ? "" : ui.Messages().back());
+    EXPECT_EQ(statusAfter, "Inputs OK|2 outputs selected|Existing outputs up to date");
+    EXPECT_EQ(run->GetSpatialZelom(), nullptr);
+    ASSERT_EQ(run->themes.size(), 2u);
+    CTheme* co2 = run->themes[0];
+    CTheme* duff = run->themes[1];
+    EXPECT_EQ(co2->Name, "Total CO2");
+    EXPECT_EQ(co2->LayerType, 45);
+    EXPECT_EQ(duff->Name, "Percent Reduced Duff Depth");
+    EXPECT_EQ(duff->LayerType, 47);
+    ASSERT_FALSE(run->runLogs.empty());
+    EXPECT_EQ(run->runLogs.back()->GetFilePath(), "Run Log");
+
+    // The user shows each theme on the map.
+    const char* build = std::getenv("QUENLOR_BUILD_DIR");
+    const std::string pictures = build ? std::string(build) + "/tests/pictures" : std::string();
+    if (!pictures.empty())
+        fs::create_directories(pictures);
+    for (CTheme* theme : {co2, duff}) {
+        doc->SetVisibleTheme(theme);
+        doc->UpdateAllViews(HintListsChanged);
+        Pump(60);
+        EXPECT_EQ(doc->GetVisibleTheme(), theme);
+        EXPECT_NE(doc->GetVisibleThemeLegend(), nullptr);
+        if (!pictures.empty())
+            std::system(("import -window root " + pictures + "/zelom-" +
+                         (theme == co2 ? std::string("total-co2") : std::string("duff-depth-reduced")) +
+                         ".png")
+                            .c_str());
+    }
+}
