@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <strings.h>
 
 using platform::Format;
 
@@ -21,8 +20,9 @@ namespace {
 
 const char* const GeoTiffFilter = "GeoTIFF Files (*.tif)|*.tif||";
 
+// File names differ by case on this platform, so a path in other capitals is another file.
 bool SamePath(const std::string& a, const std::string& b) {
-    return strcasecmp(a.c_str(), b.c_str()) == 0;
+    return a == b;
 }
 
 std::optional<std::string> OpenGeoTiff() {

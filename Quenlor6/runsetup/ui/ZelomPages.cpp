@@ -181,7 +181,7 @@ void CZELOMInputsPage::Build() {
     for (const char* season : SeasonNames)
         seasonList->Append(season);
     foliageSpin =
-        new wxSpinCtrl(req, 1513, "", wxDefaultPosition, wxSize(90, -1), wxSP_ARROW_KEYS, 0, 100, 75);
+        new wxSpinCtrl(req, 1513, "", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 0, 100, 75);
     const std::pair<wxWindow*, const char*> rows[] = {{bandList, "Fuelbed Band Number:"},
                                                       {regionList, "Region:"},
                                                       {seasonList, "Season:"},
@@ -199,7 +199,7 @@ void CZELOMInputsPage::Build() {
                          wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 4);
         moistures[i] =
             new wxSpinCtrlDouble(moistureBox->GetStaticBox(), moistureIds[i], "", wxDefaultPosition,
-                                 wxSize(100, -1), wxSP_ARROW_KEYS, 2.0, 60.0, 6.0, 1.0);
+                                 wxDefaultSize, wxSP_ARROW_KEYS, 2.0, 60.0, 6.0, 1.0);
         moistures[i]->SetDigits(2);
         moistureBox->Add(moistures[i], 0, wxRIGHT, 6);
     }

@@ -138,13 +138,20 @@ TEST_F(ZelomSheetRulesTest, LandscapeWithFccsBandsIsOfferedAndTheLastOneWins) {
     EXPECT_NE(run.zelom.InputsFileText().find("FCCS_Layer_Number: 4\r\n"), std::string::npos);
     ASSERT_NE(run.zelom.fuelbedTheme, nullptr);
     EXPECT_EQ(run.zelom.fuelbedTheme->LayerType, 44);
+    EXPECT_EQ(run.zelom.fuelbedTheme->Rows, 2);
 
-    // The same file in other capitals and the same band does not rebuild the theme.
+    // The same file and band do not rebuild the theme; the same name in other capitals is
+    // another file here.
     const CTheme* built = run.zelom.fuelbedTheme;
+    rules.inputsPage.StoreToRun();
+    EXPECT_EQ(run.zelom.fuelbedTheme, built);
     for (char& c : rules.inputsPage.fuelbedFile)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     rules.inputsPage.StoreToRun();
-    EXPECT_EQ(run.zelom.fuelbedTheme, built);
+    EXPECT_EQ(run.zelom.fuelbedFile, rules.inputsPage.fuelbedFile);
+    // Rebuilt from a file that does not exist: no cells.
+    ASSERT_NE(run.zelom.fuelbedTheme, nullptr);
+    EXPECT_EQ(run.zelom.fuelbedTheme->Rows, 0);
 }
 
 TEST_F(ZelomSheetRulesTest, LandscapeWithoutFccsLeavesTheFuelbedEmpty) {

@@ -14,6 +14,7 @@
 #include "Quenlor6/landscape/LandscapeWriters.h"
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/runs/ui/UPDialog.h"
+#include "Quenlor6/runsetup/RunSheetRules.h"
 #include "Quenlor6/runsetup/ui/ZelomPages.h"
 #include "Quenlor6/runsetup/ui/ZelomRunSheet.h"
 #include "Quenlor6/themes/Theme.h"
@@ -215,6 +216,8 @@ TEST_F(ZelomProgramTest, NewRunTakesTheFccsBandLaunchesAndShowsBothThemes) {
             ASSERT_TRUE(sheet.SelectPage(ZelomSheetPage::Emissions));
             ASSERT_TRUE(sheet.emissionsPage->IsCreated());
             sheet.emissionsPage->emissionsGrid->ToggleCell(0, 3);
+            // A wider Total column, to be found again in the next sheet.
+            sheet.emissionsPage->emissionsGrid->SetColSize(3, 131);
             ASSERT_TRUE(sheet.SelectPage(ZelomSheetPage::Consumption));
             sheet.consumptionPage->consumptionGrid->ToggleCell(18, 4);
             ASSERT_TRUE(sheet.SelectPage(ZelomSheetPage::Moisture));
@@ -261,6 +264,26 @@ TEST_F(ZelomProgramTest, NewRunTakesTheFccsBandLaunchesAndShowsBothThemes) {
     EXPECT_EQ(duff->LayerType, 47);
     ASSERT_FALSE(run->runLogs.empty());
     EXPECT_EQ(run->runLogs.back()->GetFilePath(), "Run Log");
+
+    // The grids' layouts carry over to the next sheet, whichever run it edits.
+    const ZelomGridLayout& remembered = RememberedGridLayout(ZelomGridKind::Emissions);
+    ASSERT_TRUE(remembered.saved);
+    ASSERT_EQ(remembered.widths.size(), 5u);
+    EXPECT_EQ(remembered.widths[4], 131);
+    int widthAgain = 0;
+    std::vector<int> ticksAgain;
+    SetZelomRunSheetShownHandler([&](CZELOMRunSheet& sheet) {
+        sheet.CallAfter([&] {
+            ASSERT_TRUE(sheet.SelectPage(ZelomSheetPage::Emissions));
+            widthAgain = sheet.emissionsPage->emissionsGrid->GetColSize(3);
+            ticksAgain = sheet.emissionsPage->rules.emissions.TickedCodes();
+            Send(&sheet, wxEVT_BUTTON, wxID_CANCEL);
+        });
+    });
+    EXPECT_EQ(ShowZelomRunSheetModal(*run), 2);
+    SetZelomRunSheetShownHandler(nullptr);
+    EXPECT_EQ(widthAgain, 131);
+    EXPECT_EQ(ticksAgain, std::vector<int>{2});
 
     // The user shows each theme on the map.
     const char* build = std::getenv("QUENLOR_BUILD_DIR");
