@@ -210,13 +210,4 @@ void InstallRunSheetOpener(std::function<void(int topic)> showHelp) {
     GetDocDialogHooks().ShowRunSheet = [](CRun& run) { ShowRunSheetModal(run); };
     if (!GetDocDialogHooks().HasRunSheet)
         GetDocDialogHooks().HasRunSheet = [](int runKind) { return runKind >= 0 && runKind <= 2; };
-    // Copied and imported fire-effects runs get their input themes from their files.
-    if (!GetDocDialogHooks().BuildFireEffectsInputThemes)
-        GetDocDialogHooks().BuildFireEffectsInputThemes = [](CRun& run) {
-            run.CreateFuelbedTheme();
-            run.CreateTenHourFmTheme();
-            run.CreateThousandHourFmTheme();
-            run.CreateDuffFmTheme();
-            run.CreateLimitingShapeTheme();
-        };
 }
