@@ -502,7 +502,7 @@ TEST_F(RunImportReader, EveryHeaderKindFillsItsGroups) {
              EXPECT_TRUE(r.isSpatialZelomRun);
              EXPECT_FALSE(r.isVantrelRun);
              const SpatialZelomInputs& z = r.zelom;
-             EXPECT_EQ(z.fuelbedsTableFile, "/z/fuelbeds.csv");
+             EXPECT_EQ(z.fuelbedDefinitionFile, "/z/fuelbeds.csv");
              EXPECT_EQ(z.region, "Pacific West");
              EXPECT_EQ(z.season, "Summer");
              EXPECT_EQ(z.percentFoliageBranchConsumed, 50);
@@ -511,12 +511,12 @@ TEST_F(RunImportReader, EveryHeaderKindFillsItsGroups) {
              EXPECT_EQ(z.tenHourFile, "/z/ten.tif");
              EXPECT_EQ(z.tenHourBand, 1);
              EXPECT_EQ(z.limitingShapefile, "/z/limit area.shp");
-             EXPECT_FALSE(z.useExpandedEmissions);
-             EXPECT_TRUE(z.duffIs1000HourTimes3 && z.tenPercentDuffMoisture && z.useConsumptionEquations);
+             EXPECT_FALSE(z.useLegacyEmissions);
+             EXPECT_TRUE(z.duffFromThousandHour && z.duffTenPercentMinimum && z.useConsumptionEquations);
              EXPECT_EQ(z.moisturePrecision, 2);
-             EXPECT_EQ(z.outputCodes.size(), 1u);
-             EXPECT_TRUE(z.warningsLog);
-             EXPECT_FALSE(z.statisticsTable);
+             EXPECT_EQ(z.selectedOutputs.size(), 1u);
+             EXPECT_TRUE(z.writeWarningsLog);
+             EXPECT_FALSE(z.writeStatisticsCsv);
          }},
         {10, "#Vantrel Timings File\nVANTREL_TIMESTEP: 20\nVANTREL_BARRIER_FILE: /b/line.shp\n",
          [](const CRun& r) {
