@@ -23,6 +23,8 @@ constexpr int ThemeBlocksOfVersion[ConfigFileVersion + 1] = {32, 39, 40, 40, 43,
 // Versions up to 3 predate the layer types that now stand at 28, 29 and 30.
 constexpr int FirstShiftedBlock = 28;
 constexpr int LayerTypeShift = 3;
+// Most classes a legend preference can ask for (the preferences page's limit).
+constexpr int MaxPreferenceClasses = 100;
 // Sanity bound for a ramp line's announced key count; the ramp editor makes at most 20.
 constexpr int MaxRampKeys = 1024;
 constexpr size_t MaxLineChars = 1 << 20;
@@ -190,6 +192,8 @@ private:
                 platform::CScan(line, "%d %ld %d %d %d %ld %d %d %d%n", &pref.LayerType, &contourColor,
                                 &pref.Decimals, &pref.ContourLineStyle, &pref.ContourLineWidth, &noDataColor,
                                 &pref.ClassCount, &pref.UnitsIndex, &pref.UsePredefinedLegend, &pos);
+            // Legends are built with this many classes: no more than the preferences page allows.
+            pref.ClassCount = std::clamp(pref.ClassCount, 0, MaxPreferenceClasses);
             if (n >= 1 && shifted && k >= FirstShiftedBlock)
                 pref.LayerType += LayerTypeShift;
             if (n >= 2)
@@ -301,6 +305,7 @@ private:
                                     &pref.SkipCells, &pref.AutoDensity, &pref.TargetSize, &pref.ClassCount,
                                     &pref.UsePredefinedLegend, &pos);
             }
+            pref.ClassCount = std::clamp(pref.ClassCount, 0, MaxPreferenceClasses);
             if (n == numberCount && HasTokenFrom(line, pos)) {
                 pref.PredefinedLegendName = TextAfterBlank(line, numberCount);
             } else {

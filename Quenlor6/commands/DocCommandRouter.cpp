@@ -6,10 +6,13 @@
 #include "Quenlor6/map/MapToolRules.h"
 #include "Quenlor6/themes/ContourTheme.h"
 #include "Quenlor6/tree/TreeModel.h"
+#include "platform/core/Ui.h"
 
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -175,7 +178,9 @@ bool IsDocCommandServed(int id) {
     return Registry().count(id) == 1;
 }
 
-bool ExecuteDocCommand(int id, DocCommandContext& context) {
+namespace {
+
+bool RunDocCommand(int id, DocCommandContext& context) {
     if (IsSelectionDrivenCommand(id) && !CaretServes(id, context))
         return IsDocCommandServed(id);
     if (RunBuiltIn(id, context))
@@ -189,5 +194,29 @@ bool ExecuteDocCommand(int id, DocCommandContext& context) {
         handler = found->second;
     }
     handler(context);
+    return true;
+}
+
+} // namespace
+
+std::string DocCommandFailureText(const std::string& operation, const std::string& reason) {
+    return "\"" + operation + "\" could not be completed:\n" + reason +
+           "\n\nThe project stays open; save it under a new name if in doubt.";
+}
+
+bool ExecuteDocCommand(int id, DocCommandContext& context) {
+    // A handler that throws (a file asking for more memory than there is, say) ends the command,
+    // never the program or the open project.
+    const std::string operation =
+        context.Operation.empty() ? "Command " + std::to_string(id) : context.Operation;
+    try {
+        return RunDocCommand(id, context);
+    } catch (const std::bad_alloc&) {
+        platform::GetUi().Message(DocCommandFailureText(operation, "Not enough memory."), "Quenlor6",
+                                  platform::MsgButtons::Ok, platform::MsgIcon::Error);
+    } catch (const std::exception& e) {
+        platform::GetUi().Message(DocCommandFailureText(operation, e.what()), "Quenlor6",
+                                  platform::MsgButtons::Ok, platform::MsgIcon::Error);
+    }
     return true;
 }

@@ -21,6 +21,7 @@ struct DocCommandContext {
     TreeItemHandle CaretItem = nullptr;
     const CTreeItem* Caret = nullptr; // the data of the tree's caret item
     std::string CaretText;
+    std::string Operation; // what the user chose (the menu text), for messages; may be empty
 };
 
 using DocCommandFn = std::function<void(DocCommandContext&)>;
@@ -34,8 +35,11 @@ void UnregisterDocCommand(int id);
 bool IsDocCommandServed(int id);
 
 // Runs the command. Tree commands do nothing, silently, without a caret item of their kind.
-// False when nothing served the command.
+// False when nothing served the command. An exception from a handler ends the command with a
+// message naming the operation; the document stays open.
 bool ExecuteDocCommand(int id, DocCommandContext& context);
+// The text of that message.
+std::string DocCommandFailureText(const std::string& operation, const std::string& reason);
 
 // Tree-only commands that act on the selected item (all but the two property commands).
 bool IsSelectionDrivenCommand(int id);

@@ -130,8 +130,11 @@ int AddGridThemeFiles(CQNL4Doc& document, const std::vector<std::string>& paths)
     int added = 0;
     auto add = [&](std::unique_ptr<CTheme> theme, int result) {
         // A theme its reader refused adds nothing.
-        if (result <= 0)
+        if (result <= 0) {
+            if (!theme->ReadError.empty())
+                GetUi().Message("Error opening grid theme\n" + theme->ReadError);
             return;
+        }
         AddGridThemeToDocument(document, theme.release());
         ++added;
         document.UpdateAllViews(HintListsChanged);

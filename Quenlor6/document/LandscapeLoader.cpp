@@ -1,7 +1,9 @@
 // Reading a landscape (.lcp through GDAL's LCP driver, or a multi-band GeoTIFF) into the document.
+#include "Quenlor6/common/CheckedNumbers.h"
 #include "Quenlor6/common/HeaderData.h"
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/themes/Theme.h"
+#include "platform/core/Paths.h"
 #include "platform/core/Ui.h"
 
 #include <cpl_conv.h>
@@ -11,7 +13,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <mutex>
 
@@ -104,6 +108,36 @@ bool ReadProjection(GDALDataset* dataset, std::string& projection, bool& haveLat
     return true;
 }
 
+// The cells a landscape claims, checked before any band is read: what a .lcp claims must be in the
+// file, and no landscape may ask for more memory (four bytes a cell a band) than half the machine's.
+bool LandscapeSizeUsable(GDALDataset* dataset, int bands, const std::string& path, bool lcp) {
+    const int64_t columns = dataset->GetRasterXSize();
+    const int64_t rows = dataset->GetRasterYSize();
+    const int64_t cells = columns * rows;
+    if (columns <= 0 || rows <= 0 || cells > std::numeric_limits<int32_t>::max()) {
+        platform::GetUi().Message("Error opening " + path +
+                                  "\nThe landscape's rows and columns are out of range.");
+        return false;
+    }
+    if (lcp && platform::GetFileSize(path) < CHeaderData::HeaderSize + cells * bands * 2) {
+        platform::GetUi().Message("Error opening " + path +
+                                  "\nThe landscape holds fewer cells than its rows and columns claim.");
+        return false;
+    }
+    if (cells * bands * 4 > platform::PhysicalMemoryBytes() / 2) {
+        platform::GetUi().Message("Error opening " + path +
+                                  "\nThe landscape is too large for this computer's memory.");
+        return false;
+    }
+    return true;
+}
+
+// The raster's corner and cell size as the document keeps them.
+bool GeoTransformUsable(const double g[6]) {
+    return IsUsableCoordinate(g[0]) && IsUsableCoordinate(g[3]) && IsUsableCellSize(std::fabs(g[1])) &&
+           IsUsableCellSize(std::fabs(g[5]));
+}
+
 void SetBounds(CHeaderData& header, double west, double north) {
     header.WestEdge = west;
     header.EastEdge = west + header.Columns * header.CellWidth;
@@ -156,6 +190,22 @@ int CQNL4Doc::OpenLandscape(const std::string& path) {
 }
 
 int CQNL4Doc::OpenLcpLandscape(const std::string& path) {
+    // The header's claimed size first: GDAL sizes its line buffers by it before reading a cell.
+    {
+        CHeaderData claimed;
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        const bool read = file && claimed.Read(file) == 0;
+        if (file)
+            std::fclose(file);
+        if (read && (claimed.Columns <= 0 || claimed.Rows <= 0 ||
+                     platform::GetFileSize(path) <
+                         CHeaderData::HeaderSize + static_cast<int64_t>(claimed.Columns) * claimed.Rows *
+                                                       claimed.BandCount() * 2)) {
+            platform::GetUi().Message("Error opening " + path +
+                                      "\nThe landscape holds fewer cells than its rows and columns claim.");
+            return -1;
+        }
+    }
     DatasetPtr dataset = OpenReadOnly(path);
     if (!dataset) {
         platform::GetUi().Message(LastGdalError());
@@ -185,12 +235,19 @@ int CQNL4Doc::OpenLcpLandscape(const std::string& path) {
     default:
         return -1;
     }
+    if (!LandscapeSizeUsable(dataset.get(), bands, path, true))
+        return -1;
     ClearLayerSummaries(header);
     header.Columns = dataset->GetRasterXSize();
     header.Rows = dataset->GetRasterYSize();
     double g[6] = {};
     if (dataset->GetGeoTransform(g) != CE_None)
         return -1;
+    if (!GeoTransformUsable(g)) {
+        platform::GetUi().Message("Error opening " + path +
+                                  "\nThe landscape's corner or cell size is not usable.");
+        return -1;
+    }
     header.CellWidth = std::fabs(g[1]);
     header.CellHeight = std::fabs(g[5]);
     SetBounds(header, std::trunc(g[0]), std::trunc(g[3]));
@@ -233,10 +290,12 @@ int CQNL4Doc::OpenGeoTiffLandscape(const std::string& path) {
     {
         DatasetPtr dataset = OpenReadOnly(path);
         double g[6] = {};
-        if (!dataset || dataset->GetGeoTransform(g) != CE_None) {
+        if (!dataset || dataset->GetGeoTransform(g) != CE_None || !GeoTransformUsable(g)) {
             ui.Message("Error reading Landscape Header from GDAL Datasource for " + path);
             return -1;
         }
+        if (!LandscapeSizeUsable(dataset.get(), std::max(dataset->GetRasterCount(), 1), path, false))
+            return -1;
         const bool crown = HasCrownBands(dataset.get());
         header.CrownFuelFlag = crown ? 21 : 20;
         header.GroundFuelFlag = 20;

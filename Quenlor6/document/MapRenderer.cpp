@@ -1,5 +1,6 @@
 // Drawing the visible theme of the active area into the map picture, with relief shading and the
 // overlays on top.
+#include "Quenlor6/common/CheckedNumbers.h"
 #include "Quenlor6/document/DocOverlays.h"
 #include "Quenlor6/document/DocRuns.h"
 #include "Quenlor6/document/QNL4Doc.h"
@@ -33,7 +34,7 @@ struct CellLookup {
             const double x = xs[j];
             if (x < t->West || x > t->East)
                 continue;
-            int32_t c = static_cast<int32_t>((x - t->West) / t->CellWidth);
+            int32_t c = ClampToInt32((x - t->West) / t->CellWidth, -1, t->Columns);
             if (c == t->Columns)
                 c = t->Columns - 1;
             if (c >= 0 && c < t->Columns)
@@ -43,7 +44,7 @@ struct CellLookup {
     int32_t Row(double y) const {
         if (!theme || y < theme->South || y > theme->North)
             return -1;
-        int32_t r = static_cast<int32_t>(theme->Rows - (y - theme->South) / theme->CellHeight);
+        int32_t r = ClampToInt32(theme->Rows - (y - theme->South) / theme->CellHeight, -1, theme->Rows);
         if (r == theme->Rows)
             r = theme->Rows - 1;
         return r >= 0 && r < theme->Rows ? r : -1;

@@ -1,5 +1,7 @@
 #include "Quenlor6/document/WorkArea.h"
 
+#include "Quenlor6/common/CheckedNumbers.h"
+
 #include "Quenlor6/common/LayerTypes.h"
 #include "Quenlor6/document/DocPreferences.h"
 #include "Quenlor6/document/DocRuns.h"
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -35,7 +38,7 @@ double SnapDown(double value, double origin, double cell) {
 // Truncation plus one when the fraction is above zero.
 int32_t CeilTowardZero(double k) {
     const double t = std::trunc(k);
-    return static_cast<int32_t>(k - t > 0 ? t + 1 : t);
+    return ClampToInt32(k - t > 0 ? t + 1 : t);
 }
 
 } // namespace
@@ -124,8 +127,8 @@ void CQuenlor2WorkArea::AddThemeRect(CTheme* theme) {
         return v < 1 ? 0 : v;
     };
     // The first column and row stop at C - 2 and R - 2, so a rectangle always spans two cells.
-    rect->firstColumn = fix(static_cast<int32_t>(std::trunc(Whole((West - theme->West) / cx))), columns - 2);
-    rect->firstRow = fix(static_cast<int32_t>(std::trunc(Whole((theme->North - North) / cy))), rows - 2);
+    rect->firstColumn = fix(ClampToInt32(std::trunc(Whole((West - theme->West) / cx))), columns - 2);
+    rect->firstRow = fix(ClampToInt32(std::trunc(Whole((theme->North - North) / cy))), rows - 2);
     rect->lastColumn = fix(CeilTowardZero(Whole((East - theme->West) / cx) - 1), columns - 1);
     rect->lastRow = fix(CeilTowardZero(Whole((theme->North - South) / cy) - 1), rows - 1);
     ThemeRects.push_back(rect);
@@ -373,16 +376,20 @@ int CQuenlor2WorkArea::SaveClipped(CTheme* theme, const std::string& path, bool 
     const double half = 0.5 * cx;
     int32_t lastRow = theme->Rows;
     if (ts != South && South - ts > half)
-        lastRow -= static_cast<int32_t>(std::trunc(Whole((South - ts) / cy)));
+        lastRow -=
+            ClampToInt32(std::trunc(Whole((South - ts) / cy)), 0, std::numeric_limits<int32_t>::max() / 2);
     int32_t firstRow = 0;
     if (tn != North && tn - North > half)
-        firstRow = static_cast<int32_t>(std::trunc(Whole((tn - North) / cy)));
+        firstRow =
+            ClampToInt32(std::trunc(Whole((tn - North) / cy)), 0, std::numeric_limits<int32_t>::max() / 2);
     int32_t lastColumn = theme->Columns;
     if (te != East && te - East > half)
-        lastColumn -= static_cast<int32_t>(std::trunc(Whole((te - East) / cx)));
+        lastColumn -=
+            ClampToInt32(std::trunc(Whole((te - East) / cx)), 0, std::numeric_limits<int32_t>::max() / 2);
     int32_t firstColumn = 0;
     if (tw != West && West - tw > half)
-        firstColumn = static_cast<int32_t>(std::trunc(Whole((West - tw) / cx)));
+        firstColumn =
+            ClampToInt32(std::trunc(Whole((West - tw) / cx)), 0, std::numeric_limits<int32_t>::max() / 2);
     const int width = lastColumn - firstColumn;
     const int height = lastRow - firstRow;
     if (width <= 0 || height <= 0) {

@@ -110,9 +110,11 @@ void CRun::CreateEffectsGridTheme(CTheme*& slot, const std::string& file, int ba
         return;
     // A grid that does not open gives a theme of no-data cells, or of no cells at all.
     RasterBandGrid grid;
-    grid.Open(file, band + 1, true);
-    const int64_t rows = grid.GetNumRows();
-    const int64_t columns = grid.GetNumCols();
+    // Sizes of a grid that did not load (its cells could not be held, or no band or transform)
+    // are not allocated again here.
+    const bool loaded = grid.Open(file, band + 1, true) == 1;
+    const int64_t rows = loaded ? grid.GetNumRows() : 0;
+    const int64_t columns = loaded ? grid.GetNumCols() : 0;
     std::vector<float> values(static_cast<size_t>(rows * columns));
     for (int64_t i = 0; i < rows * columns; ++i)
         values[static_cast<size_t>(i)] = grid.GetCellValueByIndex(i);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <sstream>
 #include <vector>
@@ -21,7 +22,9 @@ using platform::OleDateTime;
 namespace {
 
 int CelsiusToFahrenheit(int celsius) {
-    return celsius * 9 / 5 + 32;
+    // Temperatures come from files unchecked; int64 keeps the product defined.
+    const int64_t f = static_cast<int64_t>(celsius) * 9 / 5 + 32;
+    return static_cast<int>(std::clamp<int64_t>(f, INT32_MIN, INT32_MAX));
 }
 
 // The whole numbers of a line; false when any token is not one.

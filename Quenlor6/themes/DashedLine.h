@@ -46,10 +46,15 @@ public:
 
 private:
     void NextElement();
+    // Moves the pattern on by steps pixels without drawing.
+    void Advance(int64_t steps);
+    // The pixel walk between two points inside the walking square.
+    void Walk(int xa, int ya, int xb, int yb);
 
     DashPath& dc;
     uint32_t element = 0;
     uint32_t count = 0;
+    int64_t period = 0; // sum of the pattern's lengths
     int32_t stepsLeft = 0;
     std::vector<int32_t> pattern;
     int x0 = 0;

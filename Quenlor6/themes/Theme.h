@@ -33,6 +33,8 @@ public:
     std::string ProjectionText; // WKT, or the first line of a ".prj"
     int32_t BandNumber = 1;
     float Minimum = 0.0f, Maximum = 0.0f; // kept for the document; no maker sets them
+    // Why the last file maker refused its file, naming the file ("" when it did not say).
+    std::string ReadError;
 
     // Cell access. Cells outside the grid read as the no-data value.
     float GetCellValue(int32_t column, int32_t row) const;

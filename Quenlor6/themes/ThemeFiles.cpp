@@ -2,6 +2,8 @@
 
 #include "Quenlor6/themes/Theme.h"
 
+#include "Quenlor6/common/CheckedNumbers.h"
+
 #include "platform/core/Paths.h"
 #include "platform/core/TextLines.h"
 #include "platform/core/Ui.h"
@@ -154,6 +156,7 @@ int CTheme::ReadAsciiGrid(const std::string& path) {
     double cellHeight = CellHeight;
     float noData = NoDataValue;
     bool westIsCentre = false, southIsCentre = false;
+    bool haveWest = false, haveSouth = false, haveCellSize = false;
     std::string pending; // a data line met where a header line was expected
     std::string line;
     for (int i = 0; i < 6 && scanner.ReadLine(line); ++i) {
@@ -174,28 +177,43 @@ int CTheme::ReadAsciiGrid(const std::string& path) {
         else if (KeyIs(key, "nrows", 5) && ParseInt(value, n))
             rows = n;
         else if (KeyIs(key, "xllcorner", 9) && ParseDouble(value, d))
-            west = d, westIsCentre = false;
+            west = d, westIsCentre = false, haveWest = true;
         else if (KeyIs(key, "yllcorner", 9) && ParseDouble(value, d))
-            south = d, southIsCentre = false;
+            south = d, southIsCentre = false, haveSouth = true;
         else if (KeyIs(key, "xllcenter", 9) && ParseDouble(value, d))
-            west = d, westIsCentre = true;
+            west = d, westIsCentre = true, haveWest = true;
         else if (KeyIs(key, "yllcenter", 9) && ParseDouble(value, d))
-            south = d, southIsCentre = true;
+            south = d, southIsCentre = true, haveSouth = true;
         else if (KeyIs(key, "cellsize", 8) && ParseDouble(value, d))
-            cellSize = cellHeight = d;
+            cellSize = cellHeight = d, haveCellSize = true;
         else if (KeyIs(key, "nodata_val", 10) && ParseFloat(value, fv))
             noData = fv;
     }
-    if (columns <= 0 || rows <= 0 || columns > MaxCells || rows > MaxCells || columns * rows > MaxCells) {
+    // Everything the header claims is checked before anything is allocated or read.
+    auto refuse = [this, &path](const char* what) {
         std::fclose(textFile);
         textFile = nullptr;
+        ReadError = path + ": " + what;
         return 0;
-    }
+    };
+    if (columns <= 0 || rows <= 0 || columns > MaxCells || rows > MaxCells || columns * rows > MaxCells)
+        return refuse("the grid's ncols and nrows are missing or out of range.");
+    // Each value takes at least one character and a separator.
+    const int64_t fileSize = platform::GetFileSize(path);
+    if (fileSize < 0 || columns * rows > (fileSize + 1) / 2)
+        return refuse("the file holds fewer values than its ncols and nrows claim.");
+    if (!haveCellSize || !IsUsableCellSize(cellSize))
+        return refuse("the grid's cellsize is missing or not a positive number.");
+    if (!haveWest || !haveSouth || !IsUsableCoordinate(west) || !IsUsableCoordinate(south))
+        return refuse("the grid's lower-left corner is missing or not a usable coordinate.");
     // A centre names the middle of the lower-left cell.
     if (westIsCentre)
         west -= cellSize / 2.0;
     if (southIsCentre)
         south -= cellHeight / 2.0;
+    if (!IsUsableCoordinate(west + static_cast<double>(columns) * cellSize) ||
+        !IsUsableCoordinate(south + static_cast<double>(rows) * cellHeight))
+        return refuse("the grid's extent is too large.");
 
     Columns = static_cast<int32_t>(columns);
     Rows = static_cast<int32_t>(rows);
@@ -221,6 +239,7 @@ int CTheme::ReadAsciiGrid(const std::string& path) {
     };
     if (!CreateTempFile())
         return fail();
+    ReadError = path + ": fewer values than rows times columns, or a value that is not a number.";
     const auto pendingTokens = HeaderTokens(pending);
     size_t nextPending = 0;
     std::vector<float> row(static_cast<size_t>(Columns));
@@ -241,6 +260,7 @@ int CTheme::ReadAsciiGrid(const std::string& path) {
     }
     if (std::fflush(tempFile) != 0)
         return fail();
+    ReadError.clear();
 
     ProjectionText.clear();
     if (FilePtr prj{std::fopen(platform::ReplaceExtension(path, ".prj").c_str(), "rb")}) {
@@ -369,8 +389,16 @@ int CTheme::LoadBinary(const std::string& path) {
     const int64_t headerSize = 64 + static_cast<int64_t>(name.size()) + 1 + 2;
     if (rows < 0 || columns < 0 || static_cast<int64_t>(rows) * columns > MaxCells)
         return refuse();
+    // Rows without columns (or the reverse) hold nothing, but every scan would walk them.
+    if (rows == 0 || columns == 0)
+        rows = columns = 0;
     const int64_t cellBytes = static_cast<int64_t>(rows) * columns * 4;
     if (size < 0 || size - headerSize < cellBytes)
+        return refuse();
+    // A grid with cells needs a cell size and bounds that mean something.
+    if (rows > 0 && columns > 0 &&
+        (!IsUsableCellSize(cellWidth) || !IsUsableCellSize(cellHeight) || !IsUsableCoordinate(east) ||
+         !IsUsableCoordinate(west) || !IsUsableCoordinate(north) || !IsUsableCoordinate(south)))
         return refuse();
 
     CloseAll();

@@ -327,7 +327,8 @@ int CVectorTheme::SaveBinary(const std::string& path) const {
         out.Put(r.IgnitionX);
         out.Put(r.IgnitionY);
     }
-    if (!FireRecords.empty() && !ShapeFireIndex.empty())
+    // The reader takes one fire index per shape whenever there are fire records.
+    if (!FireRecords.empty())
         for (size_t i = 0; i < Shapes.size(); ++i)
             out.Put<int32_t>(i < ShapeFireIndex.size() ? ShapeFireIndex[i] : 0);
     if (PerimeterFlag) {

@@ -36,10 +36,44 @@ struct TimedRecord {
     WeatherRecord record;
 };
 
+// The conditioning period inside records from first to last (days): the period's dates carry no
+// year, so the one that puts the start inside the records is taken. Success or an error code.
+int FindPeriod(const Inputs& in, int firstYear, double first, double last, double& start, double& end,
+               std::string& detail) {
+    bool found = false;
+    for (int year : {firstYear, firstYear + 1, firstYear - 1}) {
+        start = TimeOf(year, in.startMonth, in.startDay, in.startHhmm);
+        if (start >= first - Tolerance && start <= last + Tolerance) {
+            found = true;
+            break;
+        }
+    }
+    if (!found) {
+        detail = "The conditioning start lies outside the weather records.";
+        return ErrRawsCoverage;
+    }
+    int startYear, sm, sd;
+    CivilFromDays(static_cast<long>(std::floor(start)), startYear, sm, sd);
+    end = TimeOf(startYear, in.endMonth, in.endDay, in.endHhmm);
+    if (end < start)
+        end = TimeOf(startYear + 1, in.endMonth, in.endDay, in.endHhmm);
+    if (end - start > MaxPeriodDays) {
+        detail = "The conditioning period is longer than a year.";
+        return ErrConditioningDates;
+    }
+    return Success;
+}
+
+bool PeriodDateUsable(int month, int day, int hhmm) {
+    return month >= 1 && month <= 12 && day >= 1 && day <= 31 && hhmm >= 0 && hhmm <= 2400;
+}
+
 // Hourly records from the older daily weather and wind files: temperature and humidity follow a
 // half-sine between the daily extremes, each day's rain is spread over its rain period and the
-// wind in force is the last wind record at or before the hour.
-std::vector<WeatherRecord> DailyToHourly(const Inputs& in, int& stationElevation) {
+// wind in force is the last wind record at or before the hour. Only the hours from a day before
+// the conditioning period to a day after it are made: the files may span many (made-up) years.
+std::vector<WeatherRecord> DailyToHourly(const Inputs& in, int& stationElevation,
+                                         const std::atomic<bool>* cancel, int& code, std::string& detail) {
     std::vector<WeatherRecord> out;
     if (in.dailyWeather.empty() || in.dailyWinds.empty())
         return out;
@@ -93,10 +127,31 @@ std::vector<WeatherRecord> DailyToHourly(const Inputs& in, int& stationElevation
         windTimes[i] = TimeOf(windYears[i], w.month, w.day, w.hhmm);
     }
 
-    const double first = std::floor(extremes.front().time * 24.0 + 1e-9) / 24.0;
-    const double last = extremes.back().time;
+    double first = std::floor(extremes.front().time * 24.0 + 1e-9) / 24.0;
+    double last = extremes.back().time;
+    if (!PeriodDateUsable(in.startMonth, in.startDay, in.startHhmm) ||
+        !PeriodDateUsable(in.endMonth, in.endDay, in.endHhmm)) {
+        detail = "The conditioning period has no valid dates.";
+        code = ErrConditioningDates;
+        return {};
+    }
+    double start = 0, end = 0;
+    int firstYear, m, d;
+    CivilFromDays(static_cast<long>(std::floor(first)), firstYear, m, d);
+    if (int rc = FindPeriod(in, firstYear, first, last, start, end, detail); rc != Success) {
+        code = rc;
+        return {};
+    }
+    // Whole hours from the day before the start to the day after the end.
+    first = std::max(first, std::floor((start - 1.0) * 24.0) / 24.0);
+    last = std::min(last, end + 1.0);
     size_t k = 0;
+    size_t steps = 0;
     for (double t = first; t <= last + 1e-9; t += 1.0 / 24.0) {
+        if (cancel && (++steps & 0xFF) == 0 && cancel->load(std::memory_order_relaxed)) {
+            code = ErrCancelled;
+            return {};
+        }
         while (k + 1 < extremes.size() && extremes[k + 1].time <= t)
             ++k;
         const Extreme& a = extremes[k];
@@ -139,7 +194,8 @@ long DaysFromCivil(int year, int month, int day) {
     return era * 146097 + doe - 719468;
 }
 
-int BuildConditioningWeather(const Inputs& in, ConditioningWeather& out, std::string& detail) {
+int BuildConditioningWeather(const Inputs& in, ConditioningWeather& out, std::string& detail,
+                             const std::atomic<bool>* cancel) {
     out = ConditioningWeather();
     std::vector<WeatherRecord> records;
     bool metricTemps = false, metricWinds = false;
@@ -150,7 +206,10 @@ int BuildConditioningWeather(const Inputs& in, ConditioningWeather& out, std::st
         metricTemps = metricWinds = elevationMetric = in.rawsMetric;
         stationElevation = in.rawsElevation;
     } else {
-        records = DailyToHourly(in, stationElevation);
+        int code = Success;
+        records = DailyToHourly(in, stationElevation, cancel, code, detail);
+        if (code != Success)
+            return code;
         metricTemps = elevationMetric = in.weatherMetric;
         metricWinds = in.windMetric;
     }
@@ -177,30 +236,11 @@ int BuildConditioningWeather(const Inputs& in, ConditioningWeather& out, std::st
         return in.hasStream ? ErrRawsBlock : ErrWeatherBlock;
     }
 
-    // The period's dates carry no year: take the one that puts the start inside the records.
-    const int firstYear = timed.front().record.year;
-    double start = 0;
-    bool found = false;
-    for (int year : {firstYear, firstYear + 1, firstYear - 1}) {
-        start = TimeOf(year, in.startMonth, in.startDay, in.startHhmm);
-        if (start >= timed.front().time - Tolerance && start <= timed.back().time + Tolerance) {
-            found = true;
-            break;
-        }
-    }
-    if (!found) {
-        detail = "The conditioning start lies outside the weather records.";
-        return ErrRawsCoverage;
-    }
-    int startYear, sm, sd;
-    CivilFromDays(static_cast<long>(std::floor(start)), startYear, sm, sd);
-    double end = TimeOf(startYear, in.endMonth, in.endDay, in.endHhmm);
-    if (end < start)
-        end = TimeOf(startYear + 1, in.endMonth, in.endDay, in.endHhmm);
-    if (end - start > MaxPeriodDays) {
-        detail = "The conditioning period is longer than a year.";
-        return ErrConditioningDates;
-    }
+    double start = 0, end = 0;
+    if (int rc = FindPeriod(in, timed.front().record.year, timed.front().time, timed.back().time, start, end,
+                            detail);
+        rc != Success)
+        return rc;
     if (end > timed.back().time + Tolerance) {
         detail = "The weather records end before the conditioning period ends.";
         return ErrRawsCoverage;
@@ -223,7 +263,10 @@ int BuildConditioningWeather(const Inputs& in, ConditioningWeather& out, std::st
     // Hour steps from start to end; temperature and humidity interpolated between observations,
     // rain from the observation closing the step, shared out over the hours it covers.
     size_t k = 0;
+    size_t steps = 0;
     for (double t = start; t < end - 1e-9;) {
+        if (cancel && (++steps & 0xFF) == 0 && cancel->load(std::memory_order_relaxed))
+            return ErrCancelled;
         const double stepEnd = std::min(end, t + 1.0 / 24.0);
         const double mid = (t + stepEnd) / 2;
         while (k + 1 < timed.size() && timed[k + 1].time <= mid)

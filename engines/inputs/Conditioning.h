@@ -4,6 +4,7 @@
 #include "engines/firescience/DeadFuelMoisture.h"
 #include "engines/inputs/Inputs.h"
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,10 @@ struct ConditioningWeather {
     double endCloudPercent = 0;
 };
 
-// Builds the hourly steps from the stream (or the daily files); Success or an error code.
-int BuildConditioningWeather(const Inputs& inputs, ConditioningWeather& out, std::string& detail);
+// Builds the hourly steps from the stream (or the daily files); Success or an error code, and
+// ErrCancelled soon after cancel (when given) turns true.
+int BuildConditioningWeather(const Inputs& inputs, ConditioningWeather& out, std::string& detail,
+                             const std::atomic<bool>* cancel = nullptr);
 
 // Days since 1 January 1970 of a civil date.
 long DaysFromCivil(int year, int month, int day);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -494,17 +495,26 @@ std::string Landscape::Resample(double resolution) {
         return "No landscape is loaded.";
     if (!(resolution > 0) || !std::isfinite(resolution))
         return "The resampling resolution must be above 0.";
-    const int newCols = std::max(1, static_cast<int>(std::ceil((east - west) / resolution - 1e-9)));
-    const int newRows = std::max(1, static_cast<int>(std::ceil((north - south) / resolution - 1e-9)));
+    const double colsWanted = std::ceil((east - west) / resolution - 1e-9);
+    const double rowsWanted = std::ceil((north - south) / resolution - 1e-9);
+    // The landscape's extent comes from its file: a grid that could not be indexed is refused.
+    if (!(colsWanted * rowsWanted <= static_cast<double>(std::numeric_limits<int32_t>::max())))
+        return "The resampling resolution is too fine for the landscape.";
+    const int newCols = std::max(1, static_cast<int>(colsWanted));
+    const int newRows = std::max(1, static_cast<int>(rowsWanted));
+    // Source cells in double: cells need not be square, so the quotients can leave int's range.
+    auto source = [](int i, double size, double cell, int count) {
+        return static_cast<int>(std::min(static_cast<double>(count - 1), ((i + 0.5) * size) / cell));
+    };
     for (auto& band : bands) {
         if (band.empty())
             continue;
         LandscapeBand out;
         out.Allocate(static_cast<size_t>(newRows) * newCols);
         for (int r = 0; r < newRows; ++r) {
-            int srcRow = std::min(rows - 1, static_cast<int>(((r + 0.5) * resolution) / cellHeight));
+            const int srcRow = source(r, resolution, cellHeight, rows);
             for (int c = 0; c < newCols; ++c) {
-                int srcCol = std::min(cols - 1, static_cast<int>(((c + 0.5) * resolution) / cellWidth));
+                const int srcCol = source(c, resolution, cellWidth, cols);
                 out.data()[static_cast<size_t>(r) * newCols + c] =
                     band[static_cast<size_t>(srcRow) * cols + srcCol];
             }

@@ -406,7 +406,7 @@ int Engine::RunLaunch() {
     } else {
         state.store(QuenlorFuelConditioning);
         std::string detail;
-        if (int rc = BuildConditioningWeather(inputs, weather, detail); rc != Success)
+        if (int rc = BuildConditioningWeather(inputs, weather, detail, &cancelRequested); rc != Success)
             return Fail(rc, detail);
         // Distinct sites in the area: each thread indexes the sites of its rows, the thread lists are
         // merged, then each thread turns its cells' indices into the merged ones. Both passes use

@@ -757,7 +757,8 @@ int Engine::RunLaunch() {
     quenlor::ConditioningWeather weather;
     {
         std::string detail;
-        if (int rc = quenlor::BuildConditioningWeather(inputs, weather, detail); rc != Success)
+        if (int rc = quenlor::BuildConditioningWeather(inputs, weather, detail, &cancelRequested);
+            rc != Success)
             return Fail(rc, detail);
     }
     int fy, fm, fd, fh;

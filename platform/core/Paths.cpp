@@ -222,6 +222,14 @@ int64_t GetFileSize(const std::string& path) {
     return ec ? -1 : static_cast<int64_t>(size);
 }
 
+int64_t PhysicalMemoryBytes() {
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return int64_t{16} << 30;
+    return static_cast<int64_t>(pages) * pageSize;
+}
+
 bool CreateFolders(const std::string& path) {
     std::error_code ec;
     fs::create_directories(path, ec);

@@ -52,6 +52,9 @@ bool FolderExists(const std::string& path); // a directory (after following link
 bool PathExists(const std::string& path);   // anything, including a dangling link
 // -1 when the file cannot be examined.
 int64_t GetFileSize(const std::string& path);
+// The machine's physical memory in bytes (a large guess when it cannot be told): the bound for
+// what a file can ask the program to hold.
+int64_t PhysicalMemoryBytes();
 // Creates the folder and its parents; true when it exists afterwards.
 bool CreateFolders(const std::string& path);
 // Removes a file (not a folder); true when it is gone afterwards.

@@ -32,11 +32,14 @@
 #include "Quenlor6/tree/ui/QNL4View.h"
 #include "platform/core/CFormat.h"
 #include "platform/core/Paths.h"
+#include "platform/core/Ui.h"
 #include "platform/wx/ReorderButtons.h"
 #include "platform/wx/WxUi.h"
 
 #include <csignal>
 #include <cstdio>
+#include <exception>
+#include <new>
 
 #include <wx/artprov.h>
 #include <wx/fileconf.h>
@@ -154,6 +157,23 @@ bool CQNL4App::OnInit() {
 int CQNL4App::OnExit() {
     ExitInstance();
     return wxApp::OnExit();
+}
+
+bool CQNL4App::OnExceptionInMainLoop() {
+    std::string reason;
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        reason = "Not enough memory.";
+    } catch (const std::exception& e) {
+        reason = e.what();
+    } catch (...) {
+        reason = "An unexpected error.";
+    }
+    platform::GetUi().Message("The last operation could not be completed:\n" + reason +
+                                  "\n\nYour projects stay open; save them under new names if in doubt.",
+                              "Quenlor6", platform::MsgButtons::Ok, platform::MsgIcon::Error);
+    return true;
 }
 
 std::string CQNL4App::PicturePath(const std::string& name) const {

@@ -41,6 +41,9 @@ public:
 
     bool OnInit() override;
     int OnExit() override;
+    // An exception that reached the event loop: reported, and the program goes on with its
+    // projects open.
+    bool OnExceptionInMainLoop() override;
 
     bool InitInstance();
     int ExitInstance();

@@ -296,6 +296,18 @@ private:
     ProjectTreeActions actions;
 };
 
+// The menu text of a command, for messages; empty when no menu holds it.
+std::string CommandLabel(const wxCommandEvent& event) {
+    wxMenuItem* item = nullptr;
+    if (auto* menu = dynamic_cast<wxMenu*>(event.GetEventObject()))
+        item = menu->FindItem(event.GetId());
+    if (!item)
+        if (auto* frame = dynamic_cast<wxFrame*>(wxTheApp ? wxTheApp->GetTopWindow() : nullptr))
+            if (wxMenuBar* bar = frame->GetMenuBar())
+                item = bar->FindItem(event.GetId());
+    return item ? item->GetItemLabelText().utf8_string() : std::string();
+}
+
 // The document's handler of its commands, chained behind the wx document.
 class DocCommandHandler : public wxEvtHandler {
 public:
@@ -312,6 +324,7 @@ private:
         CQNL4Doc& project = doc.Doc();
         DocCommandContext context(project);
         context.Map = GetMapModeTarget(project);
+        context.Operation = CommandLabel(event);
         if (CQNL4View* tree = TreeOf(doc)) {
             context.Tree = &tree->Tree();
             const wxTreeItemId caret = tree->GetFocusedItem();

@@ -15,6 +15,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -173,6 +175,24 @@ TEST(DocCommandRouter, RegisteredHandlersAndZoomFactors) {
     EXPECT_TRUE(IsSelectionDrivenCommand(doccmd::DeleteRun));
     EXPECT_FALSE(IsSelectionDrivenCommand(doccmd::AreaProperties));
     EXPECT_FALSE(IsSelectionDrivenCommand(doccmd::Contour));
+}
+
+TEST(DocCommandRouter, AHandlerThatThrowsEndsWithAMessageNamingTheOperation) {
+    platform::ScopedRecordingUi ui;
+    CQNL4Doc doc;
+    DocCommandContext context(doc);
+    context.Operation = "New Grid Theme...";
+    RegisterDocCommand(doccmd::SaveAndArchive, [](DocCommandContext&) { throw std::bad_alloc(); });
+    EXPECT_TRUE(ExecuteDocCommand(doccmd::SaveAndArchive, context));
+    RegisterDocCommand(doccmd::SaveAndArchive,
+                       [](DocCommandContext&) { throw std::runtime_error("the grid is too large"); });
+    context.Operation.clear();
+    EXPECT_TRUE(ExecuteDocCommand(doccmd::SaveAndArchive, context));
+    UnregisterDocCommand(doccmd::SaveAndArchive);
+    ASSERT_EQ(ui->Messages().size(), 2u);
+    EXPECT_EQ(ui->Messages()[0], DocCommandFailureText("New Grid Theme...", "Not enough memory."));
+    EXPECT_EQ(ui->Messages()[1], DocCommandFailureText("Command " + std::to_string(doccmd::SaveAndArchive),
+                                                       "the grid is too large"));
 }
 
 } // namespace

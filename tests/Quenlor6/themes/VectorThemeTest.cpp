@@ -443,6 +443,17 @@ TEST(VectorThemeFiles, BinaryFileRoundTripsEveryKind) {
     EXPECT_EQ(firesBack.FireRecords[0].FireSizeAcres, 5.5);
     EXPECT_EQ(firesBack.ShapeFireIndex, (std::vector<int32_t>{0}));
 
+    // Fire records without per-shape indices (read from elsewhere) still save a file that reloads.
+    CVectorTheme noIndices;
+    noIndices.CreateFromPerimeters("n", {Square(0, 0, 10), Square(20, 0, 10)}, records, 30);
+    noIndices.ShapeFireIndex.clear();
+    ASSERT_EQ(noIndices.SaveBinary(folder.File("n.bin")), 1);
+    CVectorTheme noIndicesBack;
+    ASSERT_EQ(noIndicesBack.LoadBinary(folder.File("n.bin"), true), 1);
+    EXPECT_EQ(noIndicesBack.GetShapeCount(), 2);
+    EXPECT_EQ(noIndicesBack.FireRecords.size(), 1u);
+    EXPECT_EQ(noIndicesBack.ShapeFireIndex, (std::vector<int32_t>{0, 0}));
+
     // A file that ends right after the shapes has no per-fire records.
     const auto full = std::filesystem::file_size(folder.File("f.bin"));
     std::filesystem::resize_file(folder.File("f.bin"), full - 4 - 28 - 4);

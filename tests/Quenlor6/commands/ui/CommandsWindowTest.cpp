@@ -16,6 +16,7 @@
 #include "Quenlor6/map/MeasureRules.h"
 #include "Quenlor6/map/ui/MapView.h"
 #include "Quenlor6/map/ui/MeasureDialog.h"
+#include "Quenlor6/themes/VectorTheme.h"
 #include "Quenlor6/tree/ui/QNL4View.h"
 #include "platform/core/CFormat.h"
 #include "platform/core/Ui.h"
@@ -25,9 +26,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include <gdal_priv.h>
+#include <shapefil.h>
 #include <wx/choice.h>
 #include <wx/init.h>
 #include <wx/menu.h>
@@ -339,4 +342,45 @@ TEST_F(CommandsWindowTest, PopupCommandsTravelFromThePanesToTheDocument) {
     EXPECT_EQ(doc->ShapeCount, 1);
     Command(doccmd::ClearShapes);
     EXPECT_EQ(doc->ShapeCount, 0);
+}
+
+// Files that once took the program down, opened through its own commands: a grid claiming two
+// billion columns in 58 bytes, and a line with one vertex a billion metres away drawn dashed.
+TEST_F(CommandsWindowTest, HostileFilesGiveAMessageAndLeaveTheProjectOpen) {
+    const char* source = std::getenv("QUENLOR_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const size_t grids = doc->GridThemes.size();
+    ui.pathLists.push_back({std::string(source) + "/tests/fuzz/regressions/ascii_grid/grid-huge-size.asc"});
+    Command(doccmd::NewGridTheme);
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_NE(ui.Messages()[0].find("grid-huge-size.asc"), std::string::npos) << ui.Messages()[0];
+    EXPECT_EQ(doc->GridThemes.size(), grids);
+    EXPECT_EQ(app->GetActiveDocument(), doc);
+
+    const std::string shp = root + "/far.shp";
+    const CHeaderData& h = doc->Header;
+    double x[3] = {h.WestEdge + 100, h.EastEdge - 100, h.WestEdge + 1e9};
+    double y[3] = {h.NorthEdge - 100, h.SouthEdge + 100, h.NorthEdge - 100};
+    SHPHandle file = SHPCreate(shp.c_str(), SHPT_ARC);
+    SHPObject* object = SHPCreateSimpleObject(SHPT_ARC, 3, x, y, nullptr);
+    SHPWriteObject(file, -1, object);
+    SHPDestroyObject(object);
+    SHPClose(file);
+    DBFHandle table = DBFCreate((root + "/far.dbf").c_str());
+    DBFAddField(table, "ID", FTInteger, 4, 0);
+    DBFWriteIntegerAttribute(table, 0, 0, 1);
+    DBFClose(table);
+    ui.Clear();
+    const size_t vectors = doc->VectorThemes.size();
+    ui.pathLists.push_back({shp});
+    Command(doccmd::NewVectorTheme);
+    ASSERT_EQ(doc->VectorThemes.size(), vectors + 1) << (ui.Messages().empty() ? "" : ui.Messages()[0]);
+    doc->VectorThemes.back()->LineStyle = 1; // dash
+    doc->VectorThemes.back()->LineWidth = 1;
+    doc->UpdateAllViews(0);
+    map->Refresh();
+    map->Update();
+    Pump(10);
+    EXPECT_EQ(app->GetActiveDocument(), doc);
+    EXPECT_EQ(doc->VectorThemes.size(), vectors + 1);
 }
