@@ -198,9 +198,10 @@ int CQNL4Doc::OpenLcpLandscape(const std::string& path) {
         if (file)
             std::fclose(file);
         if (read && (claimed.Columns <= 0 || claimed.Rows <= 0 ||
-                     platform::GetFileSize(path) <
-                         CHeaderData::HeaderSize + static_cast<int64_t>(claimed.Columns) * claimed.Rows *
-                                                       claimed.BandCount() * 2)) {
+                     // In double: the product of four file numbers can leave int64's range.
+                     static_cast<double>(platform::GetFileSize(path)) <
+                         CHeaderData::HeaderSize + static_cast<double>(claimed.Columns) * claimed.Rows *
+                                                       claimed.BandCount() * 2.0)) {
             platform::GetUi().Message("Error opening " + path +
                                       "\nThe landscape holds fewer cells than its rows and columns claim.");
             return -1;

@@ -312,9 +312,9 @@ void CQuenlor2WorkArea::CheckFuelTypes() {
         for (int32_t r = rect.firstRow; r <= rect.lastRow && count > 0; ++r) {
             fuel->ReadRow(r, rect.firstColumn, count, row.data());
             for (float v : row) {
-                const int16_t model = static_cast<int16_t>(v);
-                if (model >= 1 && model <= 255)
-                    present[model] = true;
+                // NaN and huge cells are no fuel model (and must not reach an int conversion).
+                if (v >= 1.0f && v < 256.0f)
+                    present[static_cast<int>(v)] = true;
             }
         }
         for (int model = 1; model <= 255; ++model) {

@@ -498,7 +498,12 @@ std::string Landscape::Resample(double resolution) {
     const double colsWanted = std::ceil((east - west) / resolution - 1e-9);
     const double rowsWanted = std::ceil((north - south) / resolution - 1e-9);
     // The landscape's extent comes from its file: a grid that could not be indexed is refused.
-    if (!(colsWanted * rowsWanted <= static_cast<double>(std::numeric_limits<int32_t>::max())))
+    // A resampled grid beyond a few times the landscape's own cells is no sensible request and
+    // would take minutes to fill.
+    const double cellsNow = static_cast<double>(rows) * cols;
+    const double cellsAllowed = std::min(static_cast<double>(std::numeric_limits<int32_t>::max()),
+                                         std::max(16.0 * cellsNow, 16777216.0));
+    if (!(colsWanted * rowsWanted <= cellsAllowed))
         return "The resampling resolution is too fine for the landscape.";
     const int newCols = std::max(1, static_cast<int>(colsWanted));
     const int newRows = std::max(1, static_cast<int>(rowsWanted));
