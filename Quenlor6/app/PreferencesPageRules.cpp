@@ -6,6 +6,24 @@
 
 #include <algorithm>
 
+namespace {
+
+// The predefined-legend and ramp choices both pages share.
+template <typename State, typename Record> void ApplyLegendChoice(const State& state, Record& record) {
+    record.UsePredefinedLegend = state.usePredefined;
+    record.PredefinedLegendName =
+        state.legendSelection >= 0 && state.legendSelection < static_cast<int>(state.legendNames.size())
+            ? state.legendNames[static_cast<size_t>(state.legendSelection)]
+            : std::string();
+    if (state.rampSelection >= 0 && state.rampSelection < static_cast<int>(state.ramps.size())) {
+        const CColorRamp* ramp = state.ramps[static_cast<size_t>(state.rampSelection)];
+        if (ramp && ramp != &record.Ramp)
+            record.Ramp = *ramp;
+    }
+}
+
+} // namespace
+
 CThemePreferencesRules::CThemePreferencesRules(const AppSettings& appSettings, CThemePreference& themeRecord)
     : settings(appSettings), record(themeRecord) {}
 
@@ -58,16 +76,7 @@ ThemePageState CThemePreferencesRules::Open() const {
 }
 
 void CThemePreferencesRules::Apply(const ThemePageState& state) const {
-    record.UsePredefinedLegend = state.usePredefined;
-    record.PredefinedLegendName =
-        state.legendSelection >= 0 && state.legendSelection < static_cast<int>(state.legendNames.size())
-            ? state.legendNames[static_cast<size_t>(state.legendSelection)]
-            : std::string();
-    if (state.rampSelection >= 0 && state.rampSelection < static_cast<int>(state.ramps.size())) {
-        const CColorRamp* ramp = state.ramps[static_cast<size_t>(state.rampSelection)];
-        if (ramp && ramp != &record.Ramp)
-            record.Ramp = *ramp;
-    }
+    ApplyLegendChoice(state, record);
     record.NoDataColor = state.noDataColour;
     record.UnitsIndex = state.unitsSelection;
     record.Decimals = state.decimals;
@@ -157,16 +166,7 @@ WindVectorPageState CWindVectorPreferencesRules::Open() const {
 }
 
 void CWindVectorPreferencesRules::Apply(const WindVectorPageState& state) const {
-    record.UsePredefinedLegend = state.usePredefined;
-    record.PredefinedLegendName =
-        state.legendSelection >= 0 && state.legendSelection < static_cast<int>(state.legendNames.size())
-            ? state.legendNames[static_cast<size_t>(state.legendSelection)]
-            : std::string();
-    if (state.rampSelection >= 0 && state.rampSelection < static_cast<int>(state.ramps.size())) {
-        const CColorRamp* ramp = state.ramps[static_cast<size_t>(state.rampSelection)];
-        if (ramp && ramp != &record.Ramp)
-            record.Ramp = *ramp;
-    }
+    ApplyLegendChoice(state, record);
     record.Decimals = state.decimals;
     record.ClassCount = state.classCount;
     record.LineWidth = state.lineWidthIndex + 1;
