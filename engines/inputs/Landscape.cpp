@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,13 +75,13 @@ public:
         const unsigned u = static_cast<uint16_t>(v) ^ 0x8000u; // ascending with v
         bits[u >> 6] |= uint64_t{1} << (u & 63);
     }
-    void AddAll(const int16_t* cells, size_t count) {
+    void AddAll(const int16_t* cells, size_t count, size_t stride = 1) {
         // Layers run in patches: a value like its neighbour's is already in.
         int last = 0x10000;
-        for (size_t i = 0; i < count; ++i)
-            if (cells[i] != last) {
-                last = cells[i];
-                Add(cells[i]);
+        for (size_t i = 0; i < count; ++i, cells += stride)
+            if (*cells != last) {
+                last = *cells;
+                Add(*cells);
             }
     }
     void Merge(const ValueSet& other) {
@@ -112,35 +113,6 @@ private:
     std::array<uint64_t, 1024> bits{};
 };
 
-// Spreads interleaved cells (all bands of a cell side by side) over the bands.
-template <size_t Bands> void Deinterleave(const int16_t* in, size_t count, int16_t* const* out) {
-    int16_t* dst[Bands];
-    for (size_t b = 0; b < Bands; ++b)
-        dst[b] = out[b];
-    for (size_t i = 0; i < count; ++i, in += Bands) {
-#pragma GCC unroll 10
-        for (size_t b = 0; b < Bands; ++b)
-            dst[b][i] = in[b];
-    }
-}
-
-void Deinterleave(const int16_t* in, size_t count, size_t bands, int16_t* const* out) {
-    switch (bands) {
-    case 5:
-        return Deinterleave<5>(in, count, out);
-    case 7:
-        return Deinterleave<7>(in, count, out);
-    case 8:
-        return Deinterleave<8>(in, count, out);
-    case 10:
-        return Deinterleave<10>(in, count, out);
-    default:
-        for (size_t b = 0; b < bands; ++b)
-            for (size_t i = 0; i < count; ++i)
-                out[b][i] = in[i * bands + b];
-    }
-}
-
 // Reads exactly `size` bytes at `offset`, through short reads and interruptions.
 bool ReadAt(int fd, void* buffer, size_t size, uint64_t offset) {
     auto* p = static_cast<char*>(buffer);
@@ -167,6 +139,67 @@ struct FileCloser {
 
 } // namespace
 
+MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
+    if (this != &other) {
+        Unmap();
+        address = std::exchange(other.address, nullptr);
+        size = std::exchange(other.size, 0);
+    }
+    return *this;
+}
+
+bool MappedFile::Map(int fd, size_t bytes) {
+    Unmap();
+    // Populated at once: the cells are all read, and one call maps them cheaper than a fault per page.
+    void* p = ::mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    if (p == MAP_FAILED)
+        return false;
+    address = p;
+    size = bytes;
+    return true;
+}
+
+void MappedFile::Unmap() {
+    if (address)
+        ::munmap(address, size);
+    address = nullptr;
+    size = 0;
+}
+
+void Landscape::ReleaseCells() {
+    layers = LayerViews();
+    mapping.Unmap();
+    interleaved.reset();
+    for (auto& band : bands)
+        band.reset();
+    cellsReleased = true;
+}
+
+LayerSummary Landscape::Summary(int layer) const {
+    std::lock_guard lock(summaries.mutex);
+    if (!summaries.known[layer] && HasLayer(layer)) {
+        summaries.values[layer] = CountValues(layer);
+        summaries.known[layer] = true;
+    }
+    return summaries.values[layer];
+}
+
+LayerSummary Landscape::CountValues(int layer) const {
+    const LayerCells cells = layers[layer];
+    const size_t rowCells = static_cast<size_t>(cols);
+    const int threads = std::clamp(readThreads, 1, rows);
+    std::vector<ValueSet> found(static_cast<size_t>(threads));
+#pragma omp parallel for schedule(static) num_threads(threads)
+    for (int t = 0; t < threads; ++t) {
+        const size_t row0 = static_cast<size_t>(rows) * t / threads;
+        const size_t row1 = static_cast<size_t>(rows) * (t + 1) / threads;
+        found[t].AddAll(cells.first + row0 * rowCells * cells.stride, (row1 - row0) * rowCells, cells.stride);
+    }
+    for (int t = 1; t < threads; ++t)
+        found[0].Merge(found[t]);
+    return found[0].Summary();
+}
+
 std::string Landscape::Open(const std::string& file, int threads) {
     *this = Landscape();
     std::error_code ec;
@@ -174,6 +207,7 @@ std::string Landscape::Open(const std::string& file, int threads) {
         return "The landscape file cannot be found: " + file;
     std::string ext = Lower(std::filesystem::path(file).extension().string());
     threads = std::clamp(threads, 1, 256);
+    readThreads = threads;
     std::string error = ext == ".lcp" ? OpenLcp(file, threads) : OpenGdal(file, threads);
     if (!error.empty()) {
         *this = Landscape();
@@ -199,7 +233,7 @@ std::string Landscape::OpenLcp(const std::string& file, int threads) {
     latitude = ReadLe<int32_t>(h + 8);
     for (int layer = 0; layer < LandscapeLayerCount; ++layer) {
         const unsigned char* s = h + 44 + 412 * layer;
-        LayerSummary& summary = summaries[layer];
+        LayerSummary& summary = summaries.values[layer];
         summary.low = ReadLe<int32_t>(s);
         summary.high = ReadLe<int32_t>(s + 4);
         summary.valueCount = ReadLe<int32_t>(s + 8);
@@ -228,68 +262,46 @@ std::string Landscape::OpenLcp(const std::string& file, int threads) {
     east = west + cols * cellWidth;
     south = north - rows * cellHeight;
 
-    std::vector<int> layers = {0, 1, 2, 3, 4};
+    std::vector<int> present = {0, 1, 2, 3, 4};
     if (crownFlag > 20)
-        layers.insert(layers.end(), {5, 6, 7});
+        present.insert(present.end(), {5, 6, 7});
     if (groundFlag > 20)
-        layers.insert(layers.end(), {8, 9});
-    const size_t bandCount = layers.size();
+        present.insert(present.end(), {8, 9});
+    const size_t bandCount = present.size();
     const uint64_t cellCount = static_cast<uint64_t>(rows) * static_cast<uint64_t>(cols);
-    if (fileSize - LcpHeaderSize < cellCount * bandCount * 2)
+    const uint64_t cellBytes = cellCount * bandCount * sizeof(int16_t);
+    if (fileSize - LcpHeaderSize < cellBytes)
         return "The landscape file is shorter than its header says (truncated file?): " + file;
 
-    // Rows in chunks, each thread reading its own straight from the file into a small buffer and
-    // spreading the interleaved cells over the bands; the summaries the header lacks are taken
-    // from the cells while they are in cache.
-    std::vector<int16_t*> targets(bandCount);
-    std::vector<bool> summarise(bandCount);
-    for (size_t b = 0; b < bandCount; ++b) {
-        const int layer = layers[b];
-        bands[layer].Allocate(cellCount);
-        targets[b] = bands[layer].data();
-        summarise[b] =
-            summaries[layer].valueCount < 0 || (summaries[layer].valueCount == 0 && layer == LayerFuel);
-    }
-    const size_t rowCells = static_cast<size_t>(cols);
-    const size_t rowBytes = rowCells * bandCount * sizeof(int16_t);
-    const int chunkRows = static_cast<int>(std::clamp<size_t>((size_t{256} << 10) / rowBytes, 1, 64));
-    const int chunks = (rows + chunkRows - 1) / chunkRows;
-    threads = std::min(threads, chunks);
-    std::vector<ValueSet> found(static_cast<size_t>(threads) * bandCount);
-    bool failed = false;
-#pragma omp parallel num_threads(threads) reduction(|| : failed)
-    {
-        const size_t t = static_cast<size_t>(omp_get_thread_num());
-        std::unique_ptr<int16_t[]> buffer(new int16_t[static_cast<size_t>(chunkRows) * rowCells * bandCount]);
-#pragma omp for schedule(dynamic, 4)
-        for (int k = 0; k < chunks; ++k) {
-            if (failed)
-                continue;
-            const int row0 = k * chunkRows;
-            const size_t count = static_cast<size_t>(std::min(chunkRows, rows - row0)) * rowCells;
-            if (!ReadAt(in.fd, buffer.get(), count * bandCount * sizeof(int16_t),
-                        LcpHeaderSize + static_cast<uint64_t>(row0) * rowBytes)) {
+    // The cells stay interleaved as in the file (all layers of a cell side by side, as a launch
+    // reads them): mapped, they cost neither a copy nor fresh memory. Where the file cannot be
+    // mapped, each thread reads its chunks of rows straight into one block.
+    const int16_t* cells = nullptr;
+    if (mapping.Map(in.fd, LcpHeaderSize + cellBytes)) {
+        cells = reinterpret_cast<const int16_t*>(mapping.data() + LcpHeaderSize);
+    } else {
+        interleaved = MakeLargeBlock<int16_t>(cellCount * bandCount);
+        constexpr uint64_t ChunkBytes = uint64_t{4} << 20;
+        const auto chunks = static_cast<long>((cellBytes + ChunkBytes - 1) / ChunkBytes);
+        auto* target = reinterpret_cast<char*>(interleaved.get());
+        bool failed = false;
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads) reduction(|| : failed)
+        for (long k = 0; k < chunks; ++k) {
+            const uint64_t offset = static_cast<uint64_t>(k) * ChunkBytes;
+            const uint64_t size = std::min(ChunkBytes, cellBytes - offset);
+            if (!failed && !ReadAt(in.fd, target + offset, size, LcpHeaderSize + offset))
                 failed = true;
-                continue;
-            }
-            const size_t first = static_cast<size_t>(row0) * rowCells;
-            int16_t* dst[LandscapeLayerCount];
-            for (size_t b = 0; b < bandCount; ++b)
-                dst[b] = targets[b] + first;
-            Deinterleave(buffer.get(), count, bandCount, dst);
-            for (size_t b = 0; b < bandCount; ++b)
-                if (summarise[b])
-                    found[t * bandCount + b].AddAll(dst[b], count);
         }
+        if (failed)
+            return "The landscape cells cannot be read: " + file;
+        cells = interleaved.get();
     }
-    if (failed)
-        return "The landscape cells cannot be read: " + file;
-    for (size_t b = 0; b < bandCount; ++b) {
-        if (!summarise[b])
-            continue;
-        for (int t = 1; t < threads; ++t)
-            found[b].Merge(found[static_cast<size_t>(t) * bandCount + b]);
-        summaries[layers[b]] = found[b].Summary();
+    for (size_t b = 0; b < bandCount; ++b)
+        layers[present[b]] = {cells + b, bandCount};
+    // Layers the header gives no value list are counted when asked for.
+    for (int layer = 0; layer < LandscapeLayerCount; ++layer) {
+        const LayerSummary& summary = summaries.values[layer];
+        summaries.known[layer] = !(summary.valueCount < 0 || (summary.valueCount == 0 && layer == LayerFuel));
     }
 
     // The coordinate system comes only from a .prj beside the file.
@@ -343,7 +355,7 @@ std::string Landscape::OpenGdal(const std::string& file, int threads) {
     std::array<double, LandscapeLayerCount> noData{};
     for (int layer = 0; layer < bandTotal; ++layer) {
         noData[layer] = ds->GetRasterBand(layer + 1)->GetNoDataValue(&hasNoData[layer]);
-        bands[layer].Allocate(cellCount);
+        bands[layer] = MakeLargeBlock<int16_t>(cellCount);
     }
     constexpr int ChunkRows = 64;
     const int chunks = (rows + ChunkRows - 1) / ChunkRows;
@@ -371,7 +383,7 @@ std::string Landscape::OpenGdal(const std::string& file, int threads) {
             }
             for (int layer = 0; layer < bandTotal; ++layer) {
                 const int32_t* in = buffer.data() + static_cast<size_t>(layer) * count;
-                int16_t* out = bands[layer].data() + static_cast<size_t>(row0) * cols;
+                int16_t* out = bands[layer].get() + static_cast<size_t>(row0) * cols;
                 const bool checkNoData = hasNoData[layer] != 0;
                 const auto noDataValue = static_cast<int32_t>(noData[layer]);
                 bool anyPositive = false;
@@ -403,14 +415,17 @@ std::string Landscape::OpenGdal(const std::string& file, int threads) {
     groundFlag = bandTotal >= 10 ? 21 : 20;
     if (!crownPresent)
         for (int layer = LayerHeight; layer <= LayerBulkDensity; ++layer)
-            bands[layer].Clear();
+            bands[layer].reset();
     if (groundFlag == 20) {
-        bands[LayerDuff].Clear();
-        bands[LayerWoody].Clear();
+        bands[LayerDuff].reset();
+        bands[LayerWoody].reset();
     }
     for (int layer = 0; layer < LandscapeLayerCount; ++layer)
-        if (HasLayer(layer))
-            summaries[layer] = found[layer].Summary();
+        if (bands[layer]) {
+            layers[layer] = {bands[layer].get(), 1};
+            summaries.values[layer] = found[layer].Summary();
+            summaries.known[layer] = true;
+        }
 
     latitude = CentreLatitude(projectionWkt, gt[0] + cols * gt[1] / 2 + rows * gt[2] / 2,
                               gt[3] + cols * gt[4] / 2 + rows * gt[5] / 2);
@@ -511,21 +526,27 @@ std::string Landscape::Resample(double resolution) {
     auto source = [](int i, double size, double cell, int count) {
         return static_cast<int>(std::min(static_cast<double>(count - 1), ((i + 0.5) * size) / cell));
     };
-    for (auto& band : bands) {
-        if (band.empty())
+    // The value lists describe the landscape as read: counted before its cells change.
+    for (int layer = 0; layer < LandscapeLayerCount; ++layer)
+        Summary(layer);
+    std::array<LargeBlock<int16_t>, LandscapeLayerCount> resampled;
+    for (int layer = 0; layer < LandscapeLayerCount; ++layer) {
+        if (!HasLayer(layer))
             continue;
-        LandscapeBand out;
-        out.Allocate(static_cast<size_t>(newRows) * newCols);
+        resampled[layer] = MakeLargeBlock<int16_t>(static_cast<size_t>(newRows) * newCols);
+        int16_t* out = resampled[layer].get();
         for (int r = 0; r < newRows; ++r) {
             const int srcRow = source(r, resolution, cellHeight, rows);
-            for (int c = 0; c < newCols; ++c) {
-                const int srcCol = source(c, resolution, cellWidth, cols);
-                out.data()[static_cast<size_t>(r) * newCols + c] =
-                    band[static_cast<size_t>(srcRow) * cols + srcCol];
-            }
+            for (int c = 0; c < newCols; ++c)
+                out[static_cast<size_t>(r) * newCols + c] =
+                    Raw(layer, srcRow, source(c, resolution, cellWidth, cols));
         }
-        band = std::move(out);
     }
+    mapping.Unmap();
+    interleaved.reset();
+    bands = std::move(resampled);
+    for (int layer = 0; layer < LandscapeLayerCount; ++layer)
+        layers[layer] = {bands[layer].get(), 1};
     rows = newRows;
     cols = newCols;
     cellWidth = cellHeight = resolution;

@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
 
 namespace quenlor {
 
@@ -34,24 +36,27 @@ struct LayerSummary {
     std::array<int32_t, 100> values{};
 };
 
-// Cells of one layer. Storage starts uninitialised: the reader writes every cell once.
-class LandscapeBand {
+// Cells of one layer, `stride` values apart: a band of its own (stride 1) or one layer of the
+// interleaved cells of a mapped .lcp file.
+struct LayerCells {
+    const int16_t* first = nullptr;
+    size_t stride = 1;
+};
+
+// A file mapped read-only, unmapped on destruction.
+class MappedFile {
 public:
-    void Allocate(size_t count) {
-        cells = MakeLargeBlock<int16_t>(count);
-        size = count;
-    }
-    void Clear() {
-        cells.reset();
-        size = 0;
-    }
-    bool empty() const { return size == 0; }
-    int16_t* data() { return cells.get(); }
-    const int16_t* data() const { return cells.get(); }
-    int16_t operator[](size_t i) const { return cells.get()[i]; }
+    MappedFile() = default;
+    MappedFile(MappedFile&& other) noexcept { *this = std::move(other); }
+    MappedFile& operator=(MappedFile&& other) noexcept;
+    ~MappedFile() { Unmap(); }
+    // False when the file cannot be mapped; the caller then reads it.
+    bool Map(int fd, size_t bytes);
+    void Unmap();
+    const unsigned char* data() const { return static_cast<const unsigned char*>(address); }
 
 private:
-    LargeBlock<int16_t> cells;
+    void* address = nullptr;
     size_t size = 0;
 };
 
@@ -69,26 +74,28 @@ struct SiteCell {
 
 class Landscape {
 public:
-    // Empty text on success, otherwise why it failed. Bands are read and summarised with up to
-    // `threads` threads.
+    // Empty text on success, otherwise why it failed. Bands are read with up to `threads` threads.
+    // An .lcp file is mapped rather than copied; the program replaces landscape files by renaming
+    // a new file over the old, which leaves the mapped one whole.
     std::string Open(const std::string& path, int threads = 1);
     bool Loaded() const { return rows > 0; }
     // Frees the cells and keeps the header, so the outputs' geometry stays known; a launch or a
-    // resampling then needs the file read again.
-    void ReleaseCells() {
-        for (LandscapeBand& band : bands)
-            band.Clear();
-        cellsReleased = true;
-    }
+    // resampling then needs the file read again. Value summaries not asked for before are lost.
+    void ReleaseCells();
     bool CellsReleased() const { return cellsReleased; }
 
     bool HasLayer(int layer) const {
-        return layer >= 0 && layer < LandscapeLayerCount && !bands[layer].empty();
+        return layer >= 0 && layer < LandscapeLayerCount && layers[layer].first != nullptr;
     }
     int16_t Raw(int layer, int row, int col) const {
-        return bands[layer][static_cast<size_t>(row) * cols + col];
+        const LayerCells& l = layers[layer];
+        return l.first[(static_cast<size_t>(row) * cols + col) * l.stride];
     }
     SiteCell Cell(int row, int col) const;
+
+    // Low, high and values of a layer: the file header's, or counted from the cells the first time
+    // they are asked for (most runs never ask).
+    LayerSummary Summary(int layer) const;
 
     // Nearest-cell resampling to a new square cell size over the same extent.
     std::string Resample(double resolution);
@@ -105,15 +112,47 @@ public:
     int groundFlag = 20;
     int linearUnit = 0;
     std::array<int16_t, LandscapeLayerCount> unitCodes{};
-    std::array<LayerSummary, LandscapeLayerCount> summaries{};
     std::string projectionWkt;
 
 private:
     std::string OpenLcp(const std::string& file, int threads);
     std::string OpenGdal(const std::string& file, int threads);
+    LayerSummary CountValues(int layer) const;
 
-    std::array<LandscapeBand, LandscapeLayerCount> bands;
+    // Layer views a move takes along, leaving none behind.
+    struct LayerViews {
+        std::array<LayerCells, LandscapeLayerCount> cells{};
+        LayerViews() = default;
+        LayerViews(LayerViews&& other) noexcept : cells(std::exchange(other.cells, {})) {}
+        LayerViews& operator=(LayerViews&& other) noexcept {
+            cells = std::exchange(other.cells, {});
+            return *this;
+        }
+        LayerCells& operator[](size_t i) { return cells[i]; }
+        const LayerCells& operator[](size_t i) const { return cells[i]; }
+    };
+    // Summaries known so far; a move takes them along (the lock stays).
+    struct SummaryCache {
+        std::mutex mutex;
+        std::array<LayerSummary, LandscapeLayerCount> values{};
+        std::array<bool, LandscapeLayerCount> known{};
+        SummaryCache() = default;
+        SummaryCache(SummaryCache&& other) noexcept : values(other.values), known(other.known) {}
+        SummaryCache& operator=(SummaryCache&& other) noexcept {
+            values = other.values;
+            known = other.known;
+            return *this;
+        }
+    };
+
+    LayerViews layers;
+    // What the layers point into: the mapped file, an interleaved copy of its cells, or bands.
+    MappedFile mapping;
+    LargeBlock<int16_t> interleaved;
+    std::array<LargeBlock<int16_t>, LandscapeLayerCount> bands;
+    int readThreads = 1;
     bool cellsReleased = false;
+    mutable SummaryCache summaries;
 };
 
 } // namespace quenlor

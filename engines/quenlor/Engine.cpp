@@ -259,13 +259,25 @@ int Engine::CheckFuels(const GridWindow& window, fs::FuelModelSet& models) {
     }
     if (!landscape.HasLayer(LayerFuel))
         return Success;
+    // Rows split over the run's processors: this is the launch's first pass over the cells.
+    const int threads = std::clamp(inputs.processors, 1, std::max(1, window.rows));
+    std::vector<std::array<bool, 32768>> seen(static_cast<size_t>(threads));
+#pragma omp parallel num_threads(threads)
+    {
+        std::array<bool, 32768>& mine = seen[static_cast<size_t>(omp_get_thread_num())];
+        mine.fill(false);
+#pragma omp for schedule(static)
+        for (int r = window.row0; r < window.row0 + window.rows; ++r)
+            for (int c = window.col0; c < window.col0 + window.cols; ++c) {
+                const int f = landscape.Raw(LayerFuel, r, c);
+                if (f > 0)
+                    mine[f] = true;
+            }
+    }
     std::array<bool, 32768> present{};
-    for (int r = window.row0; r < window.row0 + window.rows; ++r)
-        for (int c = window.col0; c < window.col0 + window.cols; ++c) {
-            int f = landscape.Raw(LayerFuel, r, c);
-            if (f > 0)
-                present[f] = true;
-        }
+    for (const auto& mine : seen)
+        for (size_t f = 0; f < present.size(); ++f)
+            present[f] = present[f] || mine[f];
     for (int f = 1; f < static_cast<int>(present.size()); ++f) {
         if (!present[f] || fs::IsNonBurnableNumber(f))
             continue;

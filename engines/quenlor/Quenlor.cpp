@@ -151,14 +151,14 @@ int CQuenlor::GetLayerHeaderValCount(int layer) {
     const quenlor::Landscape& land = engine->Land();
     if (!land.HasLayer(layer))
         return 0;
-    return land.summaries[layer].valueCount;
+    return land.Summary(layer).valueCount;
 }
 
 int CQuenlor::GetLayerHeaderVal(int layer, int index) {
     const quenlor::Landscape& land = engine->Land();
     if (!land.HasLayer(layer) || index < 0 || index > 99)
         return -9999;
-    return land.summaries[layer].values[index];
+    return land.Summary(layer).values[index];
 }
 
 double CQuenlor::CalcConvergenceAngle() {

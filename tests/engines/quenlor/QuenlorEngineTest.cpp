@@ -181,6 +181,30 @@ TEST_F(QuenlorEngineTest, LargeLcpReadsInChunksOnEveryThreadWithItsValueLists) {
     }
 }
 
+TEST_F(QuenlorEngineTest, CellsOutliveTheFileReplacedAndValueListsOutliveResampling) {
+    TestLandscape land(40, 40);
+    land.crown = false;
+    for (int r = 0; r < 40; ++r)
+        for (int c = 0; c < 40; ++c)
+            land.Set(3, r, c, 1 + (r * 40 + c) % 2); // models 1 and 2 on alternate cells
+    ASSERT_TRUE(land.WriteLcp(P("a.lcp")));
+    CQuenlor q;
+    ASSERT_EQ(QUENLOR_OK, q.SetLandscapeFile(P("a.lcp").c_str()));
+    // Programs replace a landscape by renaming a new file over it: the one read stays as read.
+    TestLandscape other(40, 40);
+    other.crown = false;
+    other.Fill(3, 9);
+    ASSERT_TRUE(other.WriteLcp(P("b.lcp")));
+    std::filesystem::rename(P("b.lcp"), P("a.lcp"));
+    EXPECT_EQ(2, q.GetLayerValueByCell(3, 0, 1));
+    // Twice the cell size takes the odd cells, model 2 only; the value list stays the file's.
+    ASSERT_EQ(QUENLOR_OK, q.ResampleLandscape(60));
+    for (int c : {0, 1})
+        EXPECT_EQ(2, q.GetLayerValueByCell(3, 0, c));
+    ASSERT_EQ(2, q.GetLayerHeaderValCount(3));
+    EXPECT_EQ(2, q.GetLayerHeaderVal(3, 2));
+}
+
 TEST_F(QuenlorEngineTest, ReadsGeoTiffLandscapeAndRejectsBadFiles) {
     GDALAllRegister();
     const int rows = 4, cols = 5;
