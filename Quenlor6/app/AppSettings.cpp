@@ -23,8 +23,6 @@ constexpr int ThemeBlocksOfVersion[ConfigFileVersion + 1] = {32, 39, 40, 40, 43,
 // Versions up to 3 predate the layer types that now stand at 28, 29 and 30.
 constexpr int FirstShiftedBlock = 28;
 constexpr int LayerTypeShift = 3;
-// Most classes a legend preference can ask for (the preferences page's limit).
-constexpr int MaxPreferenceClasses = 100;
 // Sanity bound for a ramp line's announced key count; the ramp editor makes at most 20.
 constexpr int MaxRampKeys = 1024;
 constexpr size_t MaxLineChars = 1 << 20;

@@ -208,7 +208,7 @@ bool LatitudeOf(const char* projection, double x, double y, double& latitude) {
     if (!transform->Transform(1, &x, &y))
         return false;
     latitude = y;
-    return std::isfinite(y);
+    return std::fabs(y) <= 90.0; // NaN or a point off the globe gives no latitude
 }
 
 } // namespace

@@ -107,7 +107,7 @@ CWVLegendData* BuildWindVectorLegend(CWindVectorTheme* theme) {
     legend->TargetSize = pref.TargetSize;
     legend->Units = pref.UnitsIndex;
     // Equal classes over the theme's range in the legend's units; faster classes get longer arrows.
-    const int count = std::max(pref.ClassCount, 1);
+    const int count = std::clamp(pref.ClassCount, 1, MaxPreferenceClasses);
     const double low = theme->ConvertUnits(theme->Minimum, 0, legend->Units);
     const double high = theme->ConvertUnits(theme->Maximum, 0, legend->Units);
     for (int i = 0; i < count; ++i)

@@ -101,7 +101,8 @@ bool ReadProjection(GDALDataset* dataset, std::string& projection, bool& haveLat
     const double rows = dataset->GetRasterYSize();
     double x = g[0] + g[1] * columns / 2 + g[2] * rows / 2;
     double y = g[3] + g[4] * columns / 2 + g[5] * rows / 2;
-    if (transform->Transform(1, &x, &y)) {
+    // NaN or a point off the globe (a file's odd projection) gives no latitude.
+    if (transform->Transform(1, &x, &y) && std::fabs(y) <= 90.0) {
         haveLatitude = true;
         latitude = y;
     }

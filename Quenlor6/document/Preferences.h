@@ -50,6 +50,11 @@ struct CWindVectorPreferences {
     bool operator==(const CWindVectorPreferences&) const = default;
 };
 
+// Most classes a legend preference can ask for (the preferences page's limit). The preferences
+// reader clamps to it, and legends built from a preference clamp again: preferences also come
+// from elsewhere than that file.
+inline constexpr int MaxPreferenceClasses = 100;
+
 // Default legend of new grid themes of one layer type.
 struct CThemePreference {
     CColorRamp Ramp;

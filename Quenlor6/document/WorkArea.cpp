@@ -250,7 +250,7 @@ CThemeLegendData* CQuenlor2WorkArea::NewLegendFromPreference(CTheme* theme, doub
     }
     legend->SetUnitsIndex(static_cast<int16_t>(pref.UnitsIndex));
     legend->SetDecimals(pref.Decimals);
-    const int n = pref.ClassCount;
+    const int n = std::clamp(pref.ClassCount, 0, MaxPreferenceClasses);
     if (landscapeDefaults) {
         legend->SetUniqueValues(0);
         legend->InsertClass(CLegendEntry(theme->NoDataValue, 0xFFFFFF));

@@ -190,7 +190,11 @@ bool LcpRule::AppliesToCell(const CTheme& targetTheme, const CTheme* fuelTheme, 
     if (!FuelFilter.empty()) {
         if (!fuelTheme)
             return false;
-        const int fuel = static_cast<int>(fuelTheme->GetCellValue(col, row));
+        // A NaN or huge cell of a landscape file is no fuel model (and must not become an int).
+        const float cell = fuelTheme->GetCellValue(col, row);
+        if (!(std::fabs(cell) < 1e9f))
+            return false;
+        const int fuel = static_cast<int>(cell);
         if (std::find(FuelFilter.begin(), FuelFilter.end(), fuel) == FuelFilter.end())
             return false;
     }

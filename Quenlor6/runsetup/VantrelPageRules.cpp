@@ -1,5 +1,6 @@
 #include "Quenlor6/runsetup/VantrelPageRules.h"
 
+#include "Quenlor6/common/CheckedNumbers.h"
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/weather/WxStream.h"
@@ -459,7 +460,7 @@ void VantrelPageRules::LoadValues() {
     spotProbability = v.spotProbability;
     const int method = run->outputs.crownFireMethod;
     crownFireMethod = (method == 0 || method == 1) ? method : -1;
-    foliarMoisture = static_cast<int>(run->inputs.foliarMoisture);
+    foliarMoisture = ClampToInt32(run->inputs.foliarMoisture); // from project and run files
 }
 
 void VantrelPageRules::OnSetActive() {

@@ -1,5 +1,6 @@
 #include "Quenlor6/runsetup/ZephyrionRules.h"
 
+#include "Quenlor6/common/CheckedNumbers.h"
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/document/WorkArea.h"
 #include "Quenlor6/runs/Run.h"
@@ -13,6 +14,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 #include <sstream>
 #include <vector>
@@ -43,7 +45,10 @@ bool ReadWholeNumbers(const std::string& line, std::vector<int>& numbers) {
 
 int64_t CeilDivide(double length, int resolution) {
     const double cells = length / resolution;
-    const double whole = std::floor(cells);
+    if (!(cells > 0))
+        return 0;
+    // Far past any grid the engine could make, and still an int of the page.
+    const double whole = std::min(std::floor(cells), double{std::numeric_limits<int32_t>::max() - 1});
     return static_cast<int64_t>(whole) + (cells > whole ? 1 : 0);
 }
 
@@ -102,8 +107,9 @@ void ZephyrionRules::Init() {
         const CRunInputs& in = run->inputs;
         diurnal = in.diurnal ? 1 : 0;
         resolution = in.griddedWindResolution;
-        airTemperature = static_cast<int>(in.diurnalAirTemperature);
-        cloudCover = static_cast<int>(in.diurnalCloudCover);
+        // Both come from project and run files: clamped, never converted out of range.
+        airTemperature = ClampToInt32(in.diurnalAirTemperature);
+        cloudCover = ClampToInt32(in.diurnalCloudCover);
         day = in.diurnalDateTime;
         time = in.diurnalDateTime;
     }

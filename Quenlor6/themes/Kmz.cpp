@@ -1,5 +1,6 @@
 #include "Quenlor6/themes/Kmz.h"
 
+#include "Quenlor6/common/CheckedNumbers.h"
 #include "Quenlor6/themes/ContourTheme.h"
 #include "Quenlor6/themes/DashedLine.h"
 #include "Quenlor6/themes/Theme.h"
@@ -497,7 +498,9 @@ std::vector<std::pair<double, double>> DensifySegment(double x0, double y0, doub
     const double length = std::hypot(x1 - x0, y1 - y0);
     if (!(step > 0) || !(length > step))
         return points;
-    const int n = static_cast<int>(std::floor(length / step)) + 1;
+    // A far vertex of a file would ask for endless points (and an undefined int): a segment gets
+    // at most MaxSegmentPieces pieces, which is far past what a draped line needs.
+    const int n = static_cast<int>(std::min(std::floor(length / step), MaxSegmentPieces - 1.0)) + 1;
     for (int k = 1; k < n; ++k) {
         const double f = static_cast<double>(k) / n;
         points.emplace_back(x0 + f * (x1 - x0), y0 + f * (y1 - y0));
@@ -788,8 +791,12 @@ bool WriteKmlWindVectorFolder(KmzWriter& kmz, const CWindVectorTheme& theme, con
         const double w = (theme.East - theme.West) / C;
         const double sp = GetWindVectorSpacing(R, C, w);
         const double k = sp / w;
-        const int arrowRows = static_cast<int>(std::floor(R / k)),
-                  arrowCols = static_cast<int>(std::floor(C / k));
+        // Cells far wider than the spacing (a grid file's cell size) would ask for endless arrows:
+        // never more than a few per cell.
+        const auto arrows = [k](int cells) {
+            return ClampToInt32(std::floor(cells / k), 0, std::min(cells, 1 << 20) * 4);
+        };
+        const int arrowRows = arrows(R), arrowCols = arrows(C);
         const int z = static_cast<int>(sp * 0.25);
         for (int g = 0; g < arrowRows; ++g)
             for (int j = 0; j < arrowCols; ++j) {
@@ -814,7 +821,7 @@ bool WriteKmlWindVectorFolder(KmzWriter& kmz, const CWindVectorTheme& theme, con
                                          what, v, record.direction));
                 else
                     add(platform::Format("\n\t\t\t\t<description>%s: %d, Direction: %d</description>", what,
-                                         static_cast<int>(v), record.direction));
+                                         ClampToInt32(v), record.direction));
                 add(platform::Format("\n\t\t\t\t<styleUrl>#%s%d</styleUrl>", s.c_str(), arrow.classIndex));
                 add("\n\t\t\t\t<LineString>\n\t\t\t\t<extrude>0</"
                     "extrude>\n\t\t\t\t<altitudeMode>relativeToGround"

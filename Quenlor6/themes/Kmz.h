@@ -138,7 +138,9 @@ void WriteKmlLandscapePlacemark(KmzWriter& kmz, const KmlSummary& summary);
 void WriteKmlPlacemarkStart(KmzWriter& kmz, const std::string& escapedId);
 void WriteKmlPlacemarkEnd(KmzWriter& kmz, double longitude, double latitude);
 
-// Division points of a segment longer than the step: n = floor(L / step) + 1 pieces, n - 1 points.
+// Division points of a segment longer than the step: n = floor(L / step) + 1 pieces, n - 1 points,
+// with n at most MaxSegmentPieces.
+inline constexpr double MaxSegmentPieces = 10000;
 std::vector<std::pair<double, double>> DensifySegment(double x0, double y0, double x1, double y1,
                                                       double step);
 

@@ -249,9 +249,9 @@ void CVectorTheme::SelectPerimetersToDraw(double timeStepMinutes,
     for (size_t i = 0; i < Shapes.size() && i < ElapsedMinutes.size(); ++i)
         m = std::max(m, ElapsedMinutes[i]);
     // A step product below one minute would divide by zero: draw every minute's perimeter then.
-    int64_t k = static_cast<int64_t>(static_cast<double>(StepMultiple) * timeStepMinutes);
-    if (k < 1)
-        k = 1;
+    // The time step comes from run and project files: a NaN or huge one draws every perimeter too.
+    const double product = static_cast<double>(StepMultiple) * timeStepMinutes;
+    const int64_t k = product >= 1.0 && product < 1e18 ? static_cast<int64_t>(product) : 1;
     for (size_t n = Shapes.size(); n-- > 0;) {
         if (!Shapes[n] || n >= ElapsedMinutes.size())
             continue;

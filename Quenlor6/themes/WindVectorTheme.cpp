@@ -3,6 +3,7 @@
 
 #include "Quenlor6/themes/WindVectorTheme.h"
 
+#include "Quenlor6/common/CheckedNumbers.h"
 #include "Quenlor6/common/LayerTypes.h"
 #include "Quenlor6/themes/ShapeSupport.h"
 #include "Quenlor6/themes/ShapefileWriting.h"
@@ -23,6 +24,8 @@
 namespace {
 
 constexpr double DegreesToRadians = 0.017453292519943295;
+// Widest arrow pen in pixels, whatever line width a legend names.
+constexpr int32_t MaxArrowWidth = 100;
 
 int32_t TruncateDirection(double value) {
     if (value == -9999.0)
@@ -409,7 +412,8 @@ void CWindVectorTheme::Draw(Canvas& canvas, const CWVLegendData* legend, double 
     const double height = rect.Height();
     if (east == west || north == south || width <= 0 || height <= 0)
         return;
-    int32_t range = legend->GetMaxRelativeLength() - legend->GetMinRelativeLength();
+    // Relative lengths come from the preferences and project files: their difference in double.
+    const double range = static_cast<double>(legend->GetMaxRelativeLength()) - legend->GetMinRelativeLength();
     const double r = range == 0 ? 1.0 : range;
     auto toPx = [&](double x) { return (x - west) / (east - west) * width; };
     auto toPy = [&](double y) { return (north - y) / (north - south) * height; };
@@ -431,7 +435,7 @@ void CWindVectorTheme::Draw(Canvas& canvas, const CWVLegendData* legend, double 
             return;
         CanvasPen pen;
         pen.colour = legend->GetColor(value);
-        pen.width = static_cast<int>(std::max(1.0, legend->LineWidth * exaggeration));
+        pen.width = ClampToInt32(legend->LineWidth * exaggeration, 1, MaxArrowWidth, 1);
         canvas.SetPen(pen);
         const double tx = std::trunc(px), ty = std::trunc(py);
         const double hx = std::trunc(tipX), hy = std::trunc(tipY);
@@ -458,7 +462,7 @@ void CWindVectorTheme::Draw(Canvas& canvas, const CWVLegendData* legend, double 
 
     if (Gridded) {
         const int32_t skip = ComputeSkip(*legend, c, r);
-        const double t = (skip + 1) * c / r;
+        const double t = (static_cast<double>(skip) + 1) * c / r;
         const size_t stride = static_cast<size_t>(skip) + 1;
         for (size_t i = 0; i < Grid.size(); i += stride) {
             for (size_t j = 0; j < Grid[i].size(); j += stride) {

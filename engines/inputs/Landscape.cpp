@@ -62,7 +62,7 @@ int CentreLatitude(const std::string& wkt, double x, double y) {
         return 35;
     geo->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
     std::unique_ptr<OGRCoordinateTransformation> ct(OGRCreateCoordinateTransformation(&srs, geo.get()));
-    if (!ct || !ct->Transform(1, &x, &y))
+    if (!ct || !ct->Transform(1, &x, &y) || !(std::fabs(y) <= 90.0))
         return 35;
     return static_cast<int>(y);
 }

@@ -9,10 +9,14 @@
 namespace quenlor {
 
 float WindGrid::At(double x, double y) const {
-    int col = static_cast<int>(std::floor((x - west) / cellSize));
-    int row = static_cast<int>(std::floor((north - y) / cellSize));
-    col = std::clamp(col, 0, cols - 1);
-    row = std::clamp(row, 0, rows - 1);
+    if (rows <= 0 || cols <= 0)
+        return -9999.0f;
+    // Clamped in double: a tiny cell size or a far corner in the file must not overflow an int.
+    const auto index = [](double cell, int count) {
+        return std::isnan(cell) ? 0 : static_cast<int>(std::clamp(std::floor(cell), 0.0, count - 1.0));
+    };
+    const int col = index((x - west) / cellSize, cols);
+    const int row = index((north - y) / cellSize, rows);
     return values[static_cast<size_t>(row) * cols + col];
 }
 

@@ -15,8 +15,18 @@ wxColour ToColour(uint32_t colorRef) {
                     static_cast<unsigned char>((colorRef >> 16) & 0xFF));
 }
 
+// Font sizes come from legends of preferences and project files.
+constexpr int MaxFontSize = 1000;
+
+// Coordinates can come from far vertices of a file: clamped well past any picture before they
+// become ints (NaN draws at 0), so the conversion stays defined.
+int Pixel(double v) {
+    constexpr double Far = 1 << 28;
+    return std::isnan(v) ? 0 : static_cast<int>(std::lround(std::clamp(v, -Far, Far)));
+}
+
 wxPoint ToPoint(CanvasPoint p) {
-    return wxPoint(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)));
+    return wxPoint(Pixel(p.x), Pixel(p.y));
 }
 
 // An 8 x 8 pattern of the hatch in the colour over white, as an opaque hatch brush paints.
@@ -102,11 +112,12 @@ void WxDcCanvas::SetBrush(const CanvasBrush& brush) {
 }
 
 void WxDcCanvas::SetFont(int pointSize, bool bold) {
-    dc.SetFont(wxFont(wxFontInfo(std::max(pointSize, 1)).Family(wxFONTFAMILY_SWISS).Bold(bold)));
+    dc.SetFont(
+        wxFont(wxFontInfo(std::clamp(pointSize, 1, MaxFontSize)).Family(wxFONTFAMILY_SWISS).Bold(bold)));
 }
 
 void WxDcCanvas::SetFontPixels(int pixelHeight, int weight, bool vertical) {
-    dc.SetFont(wxFont(wxFontInfo(wxSize(0, std::max(pixelHeight, 1)))
+    dc.SetFont(wxFont(wxFontInfo(wxSize(0, std::clamp(pixelHeight, 1, MaxFontSize)))
                           .Family(wxFONTFAMILY_SWISS)
                           .FaceName("Arial")
                           .Weight(std::clamp(weight, 100, 900))));
@@ -147,15 +158,12 @@ void WxDcCanvas::DrawPolygon(const std::vector<std::vector<CanvasPoint>>& rings)
 }
 
 void WxDcCanvas::DrawRectangle(CanvasPoint topLeft, double width, double height) {
-    dc.DrawRectangle(ToPoint(topLeft),
-                     wxSize(static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height))));
+    dc.DrawRectangle(ToPoint(topLeft), wxSize(Pixel(width), Pixel(height)));
 }
 
 void WxDcCanvas::DrawEllipse(CanvasPoint centre, double radiusX, double radiusY) {
-    dc.DrawEllipse(static_cast<wxCoord>(std::lround(centre.x - radiusX)),
-                   static_cast<wxCoord>(std::lround(centre.y - radiusY)),
-                   static_cast<wxCoord>(std::lround(2 * radiusX)),
-                   static_cast<wxCoord>(std::lround(2 * radiusY)));
+    dc.DrawEllipse(Pixel(centre.x - radiusX), Pixel(centre.y - radiusY), Pixel(2 * radiusX),
+                   Pixel(2 * radiusY));
 }
 
 void WxDcCanvas::DrawText(const std::string& text, CanvasPoint topLeft) {

@@ -242,6 +242,24 @@ TEST_F(LoadedDocument, DefaultLegendsFollowTheThemePreference) {
     SetDocumentSettings(nullptr);
 }
 
+TEST_F(LoadedDocument, LegendClassesStayBoundedWhateverThePreferenceAsks) {
+    // Preferences reach the document from more than the preferences file: the legend builders
+    // bound the class count themselves, so a huge one neither loops for minutes nor fills memory.
+    AppSettings settings;
+    settings.ThemePrefs[0].ClassCount = 2000000000;
+    SetDocumentSettings(&settings);
+    CQuenlor2WorkArea* area = doc.AnalysisAreas[0];
+    const size_t before = area->ThemeLegends.size();
+    area->BuildLandscapeLegends();
+    const CThemeLegendData* elevation = nullptr;
+    for (size_t i = before; i < area->ThemeLegends.size(); ++i)
+        if (area->ThemeLegends[i]->GetTheme() == doc.LandscapeThemes[0])
+            elevation = area->ThemeLegends[i];
+    ASSERT_NE(elevation, nullptr);
+    EXPECT_EQ(elevation->GetClassCount(), MaxPreferenceClasses + 1); // the no-data class and the classes
+    SetDocumentSettings(nullptr);
+}
+
 TEST_F(LoadedDocument, FuelCheckFlagsModelsWithoutAStandardModel) {
     CTheme* fuel = doc.LandscapeThemes[3];
     CQuenlor2WorkArea* area = doc.AnalysisAreas[0];

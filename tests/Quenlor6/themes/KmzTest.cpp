@@ -81,6 +81,9 @@ TEST(KmzText, DensifyingDividesOnlyLongerSegments) {
     EXPECT_DOUBLE_EQ(two[1].first, 50);
     EXPECT_TRUE(DensifySegment(0, 0, 30, 0, 30).empty()); // exactly one step
     EXPECT_TRUE(DensifySegment(0, 0, 10, 0, 0).empty());  // no step
+    // A vertex far away in a file: the pieces are bounded, and a NaN length gives none.
+    EXPECT_EQ(DensifySegment(0, 0, 1e300, 0, 30).size(), static_cast<size_t>(MaxSegmentPieces) - 1);
+    EXPECT_TRUE(DensifySegment(0, 0, std::nan(""), 0, 30).empty());
 }
 
 TEST(KmzText, WindVectorSpacing) {
