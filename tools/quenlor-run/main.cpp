@@ -68,7 +68,7 @@ bool ParseNumber(const char* text, double& value) {
     return end && end != text && *end == '\0';
 }
 
-// Tiled so that compression runs on `threads` threads, tile by tile.
+// Tiled; with `threads` above 1 the tiles compress on that many threads.
 bool WriteGrid(const std::string& path, const Grid& grid, const char* wkt, const std::string& compress,
                int threads) {
     GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
@@ -82,7 +82,8 @@ bool WriteGrid(const std::string& path, const Grid& grid, const char* wkt, const
         options = CSLSetNameValue(options, "COMPRESS", compress == "zstd" ? "ZSTD" : "DEFLATE");
         if (compress == "zstd")
             options = CSLSetNameValue(options, "ZSTD_LEVEL", "1");
-        options = CSLSetNameValue(options, "NUM_THREADS", std::to_string(threads).c_str());
+        if (threads > 1)
+            options = CSLSetNameValue(options, "NUM_THREADS", std::to_string(threads).c_str());
     }
     GDALDataset* ds = driver->Create(path.c_str(), grid.cols, grid.rows, 1, GDT_Float32, options);
     CSLDestroy(options);
@@ -216,11 +217,14 @@ int main(int argc, char** argv) {
         grids.push_back(g);
     }
 
-    // Files side by side on the run's processors, each compressing on its share of them.
+    // Files side by side on the run's processors. A file compresses on its writer's thread: handing
+    // tiles to GDAL's compression threads costs more than it gains until a file has four or more
+    // processors to itself.
     start = std::chrono::steady_clock::now();
     const int processors = ProcessorsOf(inputs);
     const int writers = std::max(1, std::min(processors, static_cast<int>(grids.size())));
-    const int threadsPerFile = std::max(1, processors / writers);
+    const int share = processors / writers;
+    const int threadsPerFile = share >= 4 ? share : 1;
     const std::string wkt = engine.GetProjectionString();
     std::atomic<size_t> next{0};
     std::vector<char> written(grids.size(), 0);
