@@ -249,5 +249,9 @@ int main(int argc, char** argv) {
         std::printf("%s\n", path.c_str());
     }
     std::printf("Write: %.3f s, %zu output grids written\n", SecondsSince(start), grids.size());
-    return 0;
+    // Every file is closed and checked and the report flushed: the process ends here rather than
+    // freeing grids and unloading drivers piece by piece, which the system does at once.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        return 1;
+    std::_Exit(0);
 }
