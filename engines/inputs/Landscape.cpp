@@ -518,10 +518,13 @@ std::string Landscape::Resample(double resolution) {
     const double cellsNow = static_cast<double>(rows) * cols;
     const double cellsAllowed = std::min(static_cast<double>(std::numeric_limits<int32_t>::max()),
                                          std::max(16.0 * cellsNow, 16777216.0));
-    if (!(colsWanted * rowsWanted <= cellsAllowed))
+    // Each side at least one cell before the product is checked: a huge side times an empty or
+    // inverted other side must not pass.
+    const double sideCols = std::max(colsWanted, 1.0), sideRows = std::max(rowsWanted, 1.0);
+    if (!(sideCols * sideRows <= cellsAllowed))
         return "The resampling resolution is too fine for the landscape.";
-    const int newCols = std::max(1, static_cast<int>(colsWanted));
-    const int newRows = std::max(1, static_cast<int>(rowsWanted));
+    const int newCols = static_cast<int>(sideCols);
+    const int newRows = static_cast<int>(sideRows);
     // Source cells in double: cells need not be square, so the quotients can leave int's range.
     auto source = [](int i, double size, double cell, int count) {
         return static_cast<int>(std::min(static_cast<double>(count - 1), ((i + 0.5) * size) / cell));

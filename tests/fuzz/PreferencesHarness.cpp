@@ -1,5 +1,5 @@
 // The preferences file (Quenlor6.cfg) read, then used for the legends of a grid theme and a
-// wind-vector theme and a map picture, and written again.
+// wind-vector theme, a map picture and the wind vectors drawn, and written again.
 
 #include "DocUse.h"
 
@@ -34,8 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         direction.CreateFromFloatGrid("direction", 0, 0, 30, 30, 2, 3, -9999, directions, 0, 10);
         speed.CreateFromFloatGrid("speed", 0, 0, 30, 30, 2, 3, -9999, cells, 0, 10);
         CWindVectorTheme wind;
-        if (wind.CreateFromGrids(&direction, &speed) == 1)
-            DeleteWindVectorLegendData(BuildWindVectorLegend(&wind));
+        if (wind.CreateFromGrids(&direction, &speed) == 1) {
+            wind.Visible = true;
+            CWVLegendData* legend = BuildWindVectorLegend(&wind);
+            fuzz::CountingCanvas canvas;
+            wind.Draw(canvas, legend, 1.0, 0, 60, 90, 0, OverlayRect{0, 0, 399, 299});
+            DeleteWindVectorLegendData(legend);
+        }
     }
     SetDocumentSettings(nullptr);
     settings.WriteConfigFile(fuzz::Folder() + "/again.cfg");
