@@ -32,6 +32,9 @@ void ApplyStartupFolders(AppSettings& settings, const StartupFolders& folders) {
 
 namespace {
 
+// An exit before start-up reached GDAL must not tear down what was never set up.
+bool gdalConfigured = false;
+
 bool IsUnset(const char* option) {
     const char* value = CPLGetConfigOption(option, nullptr);
     return !value || !*value;
@@ -57,9 +60,13 @@ void ConfigureGdal(const StartupFolders& folders) {
     }
     GDALAllRegister();
     CPLSetConfigOption("GDAL_PAM_ENABLED", "YES");
+    gdalConfigured = true;
 }
 
 void ShutDownGdal() {
+    if (!gdalConfigured)
+        return;
+    gdalConfigured = false;
     GDALDestroyDriverManager();
     CPLCleanupTLS();
 }

@@ -23,6 +23,7 @@ void ApplyStartupFolders(AppSettings& settings, const StartupFolders& folders);
 // unset and the program carries its own data folders (else the system's stay in use);
 // "ZEPHYRION_DATA" under the application folder when it is unset. Then all drivers registered.
 void ConfigureGdal(const StartupFolders& folders);
+// Undoes ConfigureGdal; nothing when it never ran.
 void ShutDownGdal();
 
 // Deletes the program's numbered grid work files ("1.qnb", "2.qnb", ...) of a folder, not its
