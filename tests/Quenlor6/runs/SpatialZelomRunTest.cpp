@@ -25,11 +25,15 @@ public:
     std::atomic<bool> blockUntilCancel{false};
     std::atomic<int> cancels{0};
     std::string loadedText;
+    // The launch deletes its engine; a test that asks afterwards whether a load happened counts here.
+    int* loads = nullptr;
     std::map<int, std::vector<float>> grids;
 
     int LoadInputsFile(const char* path) override {
         std::ifstream in(path, std::ios::binary);
         loadedText.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (loads)
+            ++*loads;
         return loadResult;
     }
     int RunSpatialZelom() override {
@@ -191,9 +195,10 @@ TEST_F(SpatialZelomRunTest, FailuresShowOnlyTheirOwnText) {
     ui->Clear();
     std::filesystem::remove_all(folder.File("temp"));
     folder.Write("temp", "not a folder");
-    EXPECT_EQ(0, Launch(engine));
+    int loads = 0;
+    EXPECT_EQ(0, Launch(engine, [&](ScriptedZelom& e) { e.loads = &loads; }));
     EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Error building Spatial Zelom inputs file."});
-    EXPECT_TRUE(engine->loadedText.empty());
+    EXPECT_EQ(loads, 0);
 }
 
 TEST_F(SpatialZelomRunTest, FirstProgressComesBeforeAPollIntervalAndCancelReachesTheEngine) {

@@ -1,4 +1,5 @@
 #include "Quenlor6/runsetup/ZelomSheetRules.h"
+#include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/document/WorkArea.h"
 #include "Quenlor6/runs/RunDocumentLink.h"
 #include "RunSetupTestSupport.h"
@@ -7,11 +8,6 @@
 #include <gdal_priv.h>
 
 namespace {
-
-CQNL4Doc* FakeDocument() {
-    static long storage = 0;
-    return reinterpret_cast<CQNL4Doc*>(&storage);
-}
 
 // A document whose landscape is a file of the test.
 class LandscapeLink : public StandaloneLink {
@@ -38,10 +34,12 @@ protected:
     ZelomSheetRulesTest() {
         run.isSpatialZelomRun = true;
         run.name = "Effects";
-        run.document = FakeDocument();
+        run.document = &document;
         rules.SetRun(&run);
     }
     ~ZelomSheetRulesTest() override { run.document = nullptr; }
+
+    CQNL4Doc document;
 
     // A GeoTIFF whose bands carry the descriptions.
     std::string Raster(const std::string& name, const std::vector<std::string>& descriptions) {
