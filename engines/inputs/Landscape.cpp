@@ -150,8 +150,11 @@ MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
 
 bool MappedFile::Map(int fd, size_t bytes) {
     Unmap();
-    // Populated at once: the cells are all read, and one call maps them cheaper than a fault per page.
-    void* p = ::mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    // Populated at once: the cells are all read, and one call maps them cheaper than a fault per page;
+    // a file beyond half the memory is left to come in as it is read.
+    const double memoryBytes = static_cast<double>(::sysconf(_SC_PHYS_PAGES)) * ::sysconf(_SC_PAGESIZE);
+    const int populate = static_cast<double>(bytes) <= memoryBytes / 2 ? MAP_POPULATE : 0;
+    void* p = ::mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE | populate, fd, 0);
     if (p == MAP_FAILED)
         return false;
     address = p;
