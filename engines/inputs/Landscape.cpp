@@ -162,6 +162,16 @@ bool MappedFile::Map(int fd, size_t bytes) {
     return true;
 }
 
+void MappedFile::Touch(int threads) const {
+    const auto* bytes = static_cast<const volatile unsigned char*>(address);
+    const long pages = static_cast<long>((size + 4095) / 4096);
+    unsigned sum = 0;
+#pragma omp parallel for schedule(static) num_threads(threads) reduction(+ : sum)
+    for (long k = 0; k < pages; ++k)
+        sum += bytes[static_cast<size_t>(k) * 4096];
+    (void)sum;
+}
+
 void MappedFile::Unmap() {
     if (address)
         ::munmap(address, size);
@@ -282,6 +292,9 @@ std::string Landscape::OpenLcp(const std::string& file, int threads) {
     const int16_t* cells = nullptr;
     if (mapping.Map(in.fd, LcpHeaderSize + cellBytes)) {
         cells = reinterpret_cast<const int16_t*>(mapping.data() + LcpHeaderSize);
+        // The first read of each page costs the system a step of its own (a virtual machine's page
+        // tables): taken here, on the run's processors, so that a launch finds the cells ready.
+        mapping.Touch(threads);
     } else {
         interleaved = MakeLargeBlock<int16_t>(cellCount * bandCount);
         constexpr uint64_t ChunkBytes = uint64_t{4} << 20;

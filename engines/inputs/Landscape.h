@@ -53,6 +53,8 @@ public:
     // False when the file cannot be mapped; the caller then reads it.
     bool Map(int fd, size_t bytes);
     void Unmap();
+    // Reads one byte of each page on up to `threads` threads.
+    void Touch(int threads) const;
     const unsigned char* data() const { return static_cast<const unsigned char*>(address); }
 
 private:
