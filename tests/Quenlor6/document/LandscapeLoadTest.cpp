@@ -184,6 +184,24 @@ TEST(LandscapeLoad, SevenBandTiffIsRefusedWithTheBandCount) {
     EXPECT_FALSE(host.modified);
 }
 
+TEST(LandscapeLoad, TiffClaimingMoreCellsThanItsFileHoldsIsRefusedBeforeAnyBand) {
+    // Uncompressed cells take their bytes in the file: a cut file (or a header claiming far more
+    // rows) cannot hold them, and nothing is allocated for them.
+    platform::ScopedRecordingUi ui;
+    ScratchFolder folder;
+    const std::string path = folder.File("cut.tif");
+    WriteTiffLandscape(path, 8, 40, 40, 30, 0, 1200, Distinct);
+    std::filesystem::resize_file(path, 20000); // of 51200 bytes of cells
+    FakeDocumentHost host;
+    CQNL4Doc doc(&host);
+    EXPECT_EQ(doc.LoadLandscape(path), -1);
+    ASSERT_FALSE(ui->Messages().empty());
+    EXPECT_EQ(ui->Messages().back(),
+              "Error opening " + path + "\nThe landscape holds fewer cells than its rows and columns claim.");
+    EXPECT_TRUE(doc.GridThemes.empty());
+    EXPECT_FALSE(doc.LandscapeLoaded);
+}
+
 TEST(LandscapeLoad, NonRasterFileGivesTheHeaderMessage) {
     platform::ScopedRecordingUi ui;
     ScratchFolder folder;

@@ -236,7 +236,8 @@ TEST_F(QuenlorEngineTest, ReadsGeoTiffLandscapeAndRejectsBadFiles) {
     EXPECT_GT(q.CalcConvergenceAngle(), 0.1);
     EXPECT_FALSE(std::string(q.GetProjectionString()).empty());
 
-    // Truncated .lcp, a 7-band GeoTIFF and a missing file each fail with a text.
+    // Truncated .lcp, a 7-band GeoTIFF, a GeoTIFF cut short of its cells and a missing file each
+    // fail with a text.
     TestLandscape land(10, 10);
     ASSERT_TRUE(land.WriteLcp(P("cut.lcp")));
     std::filesystem::resize_file(P("cut.lcp"), 7316 + 100);
@@ -246,8 +247,12 @@ TEST_F(QuenlorEngineTest, ReadsGeoTiffLandscapeAndRejectsBadFiles) {
         double gt[6] = {0, 30, 0, 0, 0, -30};
         ds->SetGeoTransform(gt);
         GDALClose(ds);
+        ds = driver->Create(P("cut.tif").c_str(), 40, 40, 8, GDT_Int16, nullptr);
+        ds->SetGeoTransform(gt);
+        GDALClose(ds);
+        std::filesystem::resize_file(P("cut.tif"), 10000); // of 25600 bytes of cells
     }
-    for (const std::string& bad : {P("cut.lcp"), P("seven.tif"), P("missing.lcp")}) {
+    for (const std::string& bad : {P("cut.lcp"), P("seven.tif"), P("cut.tif"), P("missing.lcp")}) {
         CQuenlor other;
         int rc = other.SetLandscapeFile(bad.c_str());
         EXPECT_NE(QUENLOR_OK, rc) << bad;
