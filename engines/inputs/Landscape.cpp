@@ -12,7 +12,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -166,49 +165,8 @@ bool GeoTiffHoldsItsCells(GDALDataset& ds, const std::string& file) {
 
 } // namespace
 
-MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
-    if (this != &other) {
-        Unmap();
-        address = std::exchange(other.address, nullptr);
-        size = std::exchange(other.size, 0);
-    }
-    return *this;
-}
-
-bool MappedFile::Map(int fd, size_t bytes) {
-    Unmap();
-    // Populated at once: the cells are all read, and one call maps them cheaper than a fault per page;
-    // a file beyond half the memory is left to come in as it is read.
-    const double memoryBytes = static_cast<double>(::sysconf(_SC_PHYS_PAGES)) * ::sysconf(_SC_PAGESIZE);
-    const int populate = static_cast<double>(bytes) <= memoryBytes / 2 ? MAP_POPULATE : 0;
-    void* p = ::mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE | populate, fd, 0);
-    if (p == MAP_FAILED)
-        return false;
-    address = p;
-    size = bytes;
-    return true;
-}
-
-void MappedFile::Touch(int threads) const {
-    const auto* bytes = static_cast<const volatile unsigned char*>(address);
-    const long pages = static_cast<long>((size + 4095) / 4096);
-    unsigned sum = 0;
-#pragma omp parallel for schedule(static) num_threads(threads) reduction(+ : sum)
-    for (long k = 0; k < pages; ++k)
-        sum += bytes[static_cast<size_t>(k) * 4096];
-    (void)sum;
-}
-
-void MappedFile::Unmap() {
-    if (address)
-        ::munmap(address, size);
-    address = nullptr;
-    size = 0;
-}
-
 void Landscape::ReleaseCells() {
     layers = LayerViews();
-    mapping.Unmap();
     interleaved.reset();
     for (auto& band : bands)
         band.reset();
@@ -314,31 +272,23 @@ std::string Landscape::OpenLcp(const std::string& file, int threads) {
         return "The landscape file is shorter than its header says (truncated file?): " + file;
 
     // The cells stay interleaved as in the file (all layers of a cell side by side, as a launch
-    // reads them): mapped, they cost neither a copy nor fresh memory. Where the file cannot be
-    // mapped, each thread reads its chunks of rows straight into one block.
-    const int16_t* cells = nullptr;
-    if (mapping.Map(in.fd, LcpHeaderSize + cellBytes)) {
-        cells = reinterpret_cast<const int16_t*>(mapping.data() + LcpHeaderSize);
-        // The first read of each page costs the system a step of its own (a virtual machine's page
-        // tables): taken here, on the run's processors, so that a launch finds the cells ready.
-        mapping.Touch(threads);
-    } else {
-        interleaved = MakeLargeBlock<int16_t>(cellCount * bandCount);
-        constexpr uint64_t ChunkBytes = uint64_t{4} << 20;
-        const auto chunks = static_cast<long>((cellBytes + ChunkBytes - 1) / ChunkBytes);
-        auto* target = reinterpret_cast<char*>(interleaved.get());
-        bool failed = false;
+    // reads them), each thread reading its chunks of rows straight into one block. Not mapped: a
+    // file replaced in place (cp over it) while a run holds it would end the program at its next read.
+    interleaved = MakeLargeBlock<int16_t>(cellCount * bandCount);
+    constexpr uint64_t ChunkBytes = uint64_t{4} << 20;
+    const auto chunks = static_cast<long>((cellBytes + ChunkBytes - 1) / ChunkBytes);
+    auto* target = reinterpret_cast<char*>(interleaved.get());
+    bool failed = false;
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads) reduction(|| : failed)
-        for (long k = 0; k < chunks; ++k) {
-            const uint64_t offset = static_cast<uint64_t>(k) * ChunkBytes;
-            const uint64_t size = std::min(ChunkBytes, cellBytes - offset);
-            if (!failed && !ReadAt(in.fd, target + offset, size, LcpHeaderSize + offset))
-                failed = true;
-        }
-        if (failed)
-            return "The landscape cells cannot be read: " + file;
-        cells = interleaved.get();
+    for (long k = 0; k < chunks; ++k) {
+        const uint64_t offset = static_cast<uint64_t>(k) * ChunkBytes;
+        const uint64_t size = std::min(ChunkBytes, cellBytes - offset);
+        if (!failed && !ReadAt(in.fd, target + offset, size, LcpHeaderSize + offset))
+            failed = true;
     }
+    if (failed)
+        return "The landscape cells cannot be read: " + file;
+    const int16_t* cells = interleaved.get();
     for (size_t b = 0; b < bandCount; ++b)
         layers[present[b]] = {cells + b, bandCount};
     // Layers the header gives no value list are counted when asked for.
@@ -590,7 +540,6 @@ std::string Landscape::Resample(double resolution) {
                     Raw(layer, srcRow, source(c, resolution, cellWidth, cols));
         }
     }
-    mapping.Unmap();
     interleaved.reset();
     bands = std::move(resampled);
     for (int layer = 0; layer < LandscapeLayerCount; ++layer)

@@ -37,29 +37,10 @@ struct LayerSummary {
 };
 
 // Cells of one layer, `stride` values apart: a band of its own (stride 1) or one layer of the
-// interleaved cells of a mapped .lcp file.
+// interleaved cells of an .lcp file read whole.
 struct LayerCells {
     const int16_t* first = nullptr;
     size_t stride = 1;
-};
-
-// A file mapped read-only, unmapped on destruction.
-class MappedFile {
-public:
-    MappedFile() = default;
-    MappedFile(MappedFile&& other) noexcept { *this = std::move(other); }
-    MappedFile& operator=(MappedFile&& other) noexcept;
-    ~MappedFile() { Unmap(); }
-    // False when the file cannot be mapped; the caller then reads it.
-    bool Map(int fd, size_t bytes);
-    void Unmap();
-    // Reads one byte of each page on up to `threads` threads.
-    void Touch(int threads) const;
-    const unsigned char* data() const { return static_cast<const unsigned char*>(address); }
-
-private:
-    void* address = nullptr;
-    size_t size = 0;
 };
 
 // A cell in the units the science works in.
@@ -77,8 +58,6 @@ struct SiteCell {
 class Landscape {
 public:
     // Empty text on success, otherwise why it failed. Bands are read with up to `threads` threads.
-    // An .lcp file is mapped rather than copied; the program replaces landscape files by renaming
-    // a new file over the old, which leaves the mapped one whole.
     std::string Open(const std::string& path, int threads = 1);
     bool Loaded() const { return rows > 0; }
     // Frees the cells and keeps the header, so the outputs' geometry stays known; a launch or a
@@ -148,8 +127,7 @@ private:
     };
 
     LayerViews layers;
-    // What the layers point into: the mapped file, an interleaved copy of its cells, or bands.
-    MappedFile mapping;
+    // What the layers point into: the interleaved cells of an .lcp file, or bands.
     LargeBlock<int16_t> interleaved;
     std::array<LargeBlock<int16_t>, LandscapeLayerCount> bands;
     int readThreads = 1;

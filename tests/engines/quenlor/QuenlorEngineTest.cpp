@@ -190,12 +190,13 @@ TEST_F(QuenlorEngineTest, CellsOutliveTheFileReplacedAndValueListsOutliveResampl
     ASSERT_TRUE(land.WriteLcp(P("a.lcp")));
     CQuenlor q;
     ASSERT_EQ(QUENLOR_OK, q.SetLandscapeFile(P("a.lcp").c_str()));
-    // Programs replace a landscape by renaming a new file over it: the one read stays as read.
+    // A landscape rewritten in place while a run holds it (a copy over it, shorter first, then
+    // new cells): the one read stays as read.
+    std::filesystem::resize_file(P("a.lcp"), 100);
     TestLandscape other(40, 40);
     other.crown = false;
     other.Fill(3, 9);
-    ASSERT_TRUE(other.WriteLcp(P("b.lcp")));
-    std::filesystem::rename(P("b.lcp"), P("a.lcp"));
+    ASSERT_TRUE(other.WriteLcp(P("a.lcp")));
     EXPECT_EQ(2, q.GetLayerValueByCell(3, 0, 1));
     // Twice the cell size takes the odd cells, model 2 only; the value list stays the file's.
     ASSERT_EQ(QUENLOR_OK, q.ResampleLandscape(60));
