@@ -176,9 +176,11 @@ TEST_F(RunOverlays, VectorsAreDrawnWithLegendsAndARelaunchLeavesNoStaleItem) {
     // Changed inputs: a relaunch replaces every output.
     run->inputs.windSpeed += 5;
     run->basicOutputsCurrent = false;
-    const CWindVectorTheme* oldSpread = run->spreadVectorTheme.get();
+    // Marked rather than compared by address: a new theme can land where the freed one was.
+    run->spreadVectorTheme->SourcePath = "built by the first launch";
     ASSERT_EQ(UPDialogEndOk, Launch(*run));
-    EXPECT_NE(run->spreadVectorTheme.get(), oldSpread);
+    ASSERT_TRUE(run->spreadVectorTheme);
+    EXPECT_NE(run->spreadVectorTheme->SourcePath, "built by the first launch");
     const std::vector<std::string> second = ChildTexts(*run);
     for (const char* text : {"Wind Vectors", "Spread Vectors", "Max Spot Vectors", "Run Log"})
         EXPECT_EQ(1, std::count(second.begin(), second.end(), text)) << text;
