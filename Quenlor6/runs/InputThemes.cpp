@@ -32,17 +32,6 @@ void DropLegendOf(std::vector<CThemeLegendData*>& legends, const CTheme* theme) 
     }
 }
 
-CThemeLegendData* NewLegend(CRun& run, CTheme* theme) {
-    CThemeLegendData* legend = nullptr;
-    if (RunDocumentLink* link = GetRunDocumentLink(); link && run.analysisArea)
-        legend = link->CreateThemeLegendData(*run.analysisArea, theme, nullptr);
-    if (!legend) {
-        legend = new CThemeLegendData;
-        legend->SetTheme(theme);
-    }
-    return legend;
-}
-
 } // namespace
 
 void CRun::RemoveInputTheme(CTheme*& slot) {
@@ -90,7 +79,7 @@ void CRun::CreateLandscapeThemes() {
             link->AddThemeRect(*analysisArea, idealLandscapeThemes[i]);
     }
     for (CTheme* theme : idealLandscapeThemes)
-        idealLandscapeLegends.push_back(NewLegend(*this, theme));
+        idealLandscapeLegends.push_back(NewThemeLegend(theme, nullptr));
 }
 
 void CRun::DeleteIdealLandscapeThemes() {
@@ -126,7 +115,7 @@ void CRun::CreateEffectsGridTheme(CTheme*& slot, const std::string& file, int ba
     RunDocumentLink* link = GetRunDocumentLink();
     if (link && analysisArea)
         link->AddThemeRect(*analysisArea, slot);
-    legends.push_back(NewLegend(*this, slot));
+    legends.push_back(NewThemeLegend(slot, nullptr));
     if (link && document)
         link->UpdateAllViews(*document, 0);
 }

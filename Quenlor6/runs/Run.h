@@ -340,16 +340,16 @@ private:
     bool HoldsBasicPair() const;
     // Fails a launch: the message, "Unable to run Quenlor", completion with 0.
     int FailLaunch(const std::string& message);
-    // Fails a fire-growth launch: the message (if any), "Unable to run Vantrel" unless cancelled,
-    // completion with 0.
-    int FailVantrelLaunch(const std::string& message);
-    // Fails a fire-effects launch: the message, "Unable to run SpatialZelom" unless cancelled,
-    // completion with 0.
-    int FailSpatialZelomLaunch(const std::string& message);
+    // Fails a fire-growth or fire-effects launch: the message (if any), the failed status unless
+    // cancelled, completion with 0.
+    int FailEngineLaunch(const std::string& message, const char* failedStatus);
     // Ends a cancelled launch: its outputs are cleared on the UI thread, then it fails with the
     // cancel text.
     int CancelLaunch();
     void AddOutputTheme(CTheme* theme, int slot, const float* values);
+    // The area's legend for a theme of the run (its classes from `values` when given); a plain
+    // legend without an area or a document link.
+    CThemeLegendData* NewThemeLegend(CTheme* theme, const float* values);
     // The fire-behaviour layers of the slots the outputs select, then the vector overlays.
     void CollectLayers(UPDialogThreadData& data, const FireBehaviourLayers& source);
     void CollectVectorOverlays(UPDialogThreadData& data);

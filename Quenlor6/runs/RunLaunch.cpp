@@ -21,6 +21,15 @@ int CRun::FailLaunch(const std::string& message) {
     return 0;
 }
 
+int CRun::FailEngineLaunch(const std::string& message, const char* failedStatus) {
+    if (!message.empty())
+        platform::GetUi().Message(message);
+    if (!progressData->cancelRequested.load())
+        progressData->SendStatus(failedStatus);
+    progressData->ReportCompletion(0);
+    return 0;
+}
+
 int CRun::CancelLaunch() {
     // Whatever the engine or the collection made before the cancel is dropped: a cancelled launch
     // leaves the run without current outputs, never with a part of them.

@@ -137,6 +137,17 @@ void CRun::RemoveOutputTheme(CTheme* theme) {
     delete theme;
 }
 
+CThemeLegendData* CRun::NewThemeLegend(CTheme* theme, const float* values) {
+    CThemeLegendData* legend = nullptr;
+    if (RunDocumentLink* link = GetRunDocumentLink(); link && analysisArea)
+        legend = link->CreateThemeLegendData(*analysisArea, theme, values);
+    if (!legend) {
+        legend = new CThemeLegendData;
+        legend->SetTheme(theme);
+    }
+    return legend;
+}
+
 void CRun::AddOutputTheme(CTheme* theme, int slot, const float* values) {
     // A theme of the layer type kept from before is taken out of every list first, so no list
     // ever names a deleted theme and no layer type is held twice.
@@ -144,16 +155,9 @@ void CRun::AddOutputTheme(CTheme* theme, int slot, const float* values) {
         RemoveOutputTheme(old);
     RunDocumentLink* link = GetRunDocumentLink();
     themes.push_back(theme);
-    CThemeLegendData* legend = nullptr;
-    if (link && analysisArea) {
+    if (link && analysisArea)
         link->AddThemeRect(*analysisArea, theme);
-        legend = link->CreateThemeLegendData(*analysisArea, theme, values);
-    }
-    if (!legend) {
-        legend = new CThemeLegendData;
-        legend->SetTheme(theme);
-    }
-    legends.push_back(legend);
+    legends.push_back(NewThemeLegend(theme, values));
     switch (slot) {
     case 10:
         maxSpreadDirTheme = theme;

@@ -32,7 +32,7 @@ const char* StateText(int state) {
 
 using ThreadFunction = int (*)(CRun*);
 
-// The three run procedures alike: status, position, the monitor, then the worker; both joined.
+// Every run procedure alike: status, position, the monitor, then the worker; both joined.
 int StartRunThreads(UPDialogThreadData* data, ThreadFunction monitorFunction, ThreadFunction workerFunction,
                     const char* failedStatus) {
     auto* run = static_cast<CRun*>(data->userData);
@@ -57,6 +57,8 @@ int StartRunThreads(UPDialogThreadData* data, ThreadFunction monitorFunction, Th
     }
     if (worker.joinable())
         worker.join();
+    // The worker has ended: the monitor's next poll sees the engine done or the cancel.
+    data->Poke();
     if (monitor.joinable())
         monitor.join();
     run->progressData = nullptr;
@@ -165,32 +167,7 @@ int LaunchMttRun(CRun& run, bool tom, const std::function<int(UPDialogThreadData
 }
 
 int QuenlorRunProc(UPDialogThreadData* data) {
-    auto* run = static_cast<CRun*>(data->userData);
-    data->SendStatus("Initializing..");
-    data->SendPosition(0);
-    run->progressData = data;
-    data->ResetMonitor();
-    std::thread monitor;
-    try {
-        monitor = std::thread(QuenlorMonitorThread, run);
-    } catch (const std::system_error&) {
-        // The run goes on without progress reports.
-        data->MonitorEnded();
-    }
-    std::thread worker;
-    try {
-        worker = std::thread(QuenlorWorkerThread, run);
-    } catch (const std::system_error&) {
-        platform::GetUi().Message("The run could not be started.");
-        data->SendStatus("Unable to run Quenlor");
-        data->ReportCompletion(0);
-    }
-    if (worker.joinable())
-        worker.join();
-    if (monitor.joinable())
-        monitor.join();
-    run->progressData = nullptr;
-    return 1;
+    return StartRunThreads(data, QuenlorMonitorThread, QuenlorWorkerThread, "Unable to run Quenlor");
 }
 
 int QuenlorMonitorThread(CRun* run) {
@@ -270,33 +247,7 @@ std::string VantrelMonitorText(VantrelEngine& engine) {
 }
 
 int VantrelRunProc(UPDialogThreadData* data) {
-    auto* run = static_cast<CRun*>(data->userData);
-    data->SendStatus("Initializing..");
-    data->SendPosition(0);
-    run->progressData = data;
-    data->ResetMonitor();
-    std::thread monitor;
-    try {
-        monitor = std::thread(VantrelMonitorThread, run);
-    } catch (const std::system_error&) {
-        data->MonitorEnded();
-    }
-    std::thread worker;
-    try {
-        worker = std::thread(VantrelWorkerThread, run);
-    } catch (const std::system_error&) {
-        platform::GetUi().Message("The run could not be started.");
-        data->SendStatus("Unable to run Vantrel");
-        data->ReportCompletion(0);
-    }
-    if (worker.joinable())
-        worker.join();
-    // The worker has ended: the monitor's next poll sees the engine done or the cancel.
-    data->Poke();
-    if (monitor.joinable())
-        monitor.join();
-    run->progressData = nullptr;
-    return 1;
+    return StartRunThreads(data, VantrelMonitorThread, VantrelWorkerThread, "Unable to run Vantrel");
 }
 
 int VantrelMonitorThread(CRun* run) {
@@ -345,32 +296,8 @@ int LaunchVantrelRun(CRun& run, const std::function<int(UPDialogThreadData&)>& s
 }
 
 int SpatialZelomRunProc(UPDialogThreadData* data) {
-    auto* run = static_cast<CRun*>(data->userData);
-    data->SendStatus("Initializing..");
-    data->SendPosition(0);
-    run->progressData = data;
-    data->ResetMonitor();
-    std::thread monitor;
-    try {
-        monitor = std::thread(SpatialZelomMonitorThread, run);
-    } catch (const std::system_error&) {
-        data->MonitorEnded();
-    }
-    std::thread worker;
-    try {
-        worker = std::thread(SpatialZelomWorkerThread, run);
-    } catch (const std::system_error&) {
-        platform::GetUi().Message("The run could not be started.");
-        data->SendStatus("Unable to run SpatialZelom");
-        data->ReportCompletion(0);
-    }
-    if (worker.joinable())
-        worker.join();
-    data->Poke();
-    if (monitor.joinable())
-        monitor.join();
-    run->progressData = nullptr;
-    return 1;
+    return StartRunThreads(data, SpatialZelomMonitorThread, SpatialZelomWorkerThread,
+                           "Unable to run SpatialZelom");
 }
 
 int SpatialZelomMonitorThread(CRun* run) {

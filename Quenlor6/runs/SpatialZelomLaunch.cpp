@@ -34,6 +34,8 @@ std::string ReadWholeFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+const char* const FailedStatus = "Unable to run SpatialZelom";
+
 } // namespace
 
 void CRun::NewSpatialZelom(std::unique_ptr<SpatialZelomEngine> engine) {
@@ -43,15 +45,6 @@ void CRun::NewSpatialZelom(std::unique_ptr<SpatialZelomEngine> engine) {
 
 void CRun::DeleteSpatialZelom() {
     zelomEngine.reset();
-}
-
-int CRun::FailSpatialZelomLaunch(const std::string& message) {
-    if (!message.empty())
-        platform::GetUi().Message(message);
-    if (!progressData->cancelRequested.load())
-        progressData->SendStatus("Unable to run SpatialZelom");
-    progressData->ReportCompletion(0);
-    return 0;
 }
 
 int CRun::LaunchSpatialZelom() {
@@ -65,19 +58,19 @@ int CRun::LaunchSpatialZelom() {
     if (path.empty() || !zelom.WriteInputsFile(std::fopen(path.c_str(), "wb"))) {
         if (!path.empty())
             platform::RemoveFile(path);
-        return FailSpatialZelomLaunch("Error building Spatial Zelom inputs file.");
+        return FailEngineLaunch("Error building Spatial Zelom inputs file.", FailedStatus);
     }
     int result = engine ? engine->LoadInputsFile(path.c_str()) : 0;
     if (result != 1) {
         platform::RemoveFile(path);
-        return FailSpatialZelomLaunch(engine ? engine->GetErrorMessage(result) : "");
+        return FailEngineLaunch(engine ? engine->GetErrorMessage(result) : "", FailedStatus);
     }
     result = engine->RunSpatialZelom();
     runEndClock = static_cast<int>(ProcessClockMs());
     // The log composes the same text again; this launch's file goes now.
     platform::RemoveFile(path);
     if (result != 1)
-        return FailSpatialZelomLaunch(engine->GetErrorMessage(result));
+        return FailEngineLaunch(engine->GetErrorMessage(result), FailedStatus);
     data->Poke();
     data->WaitForMonitor(2 * data->pollInterval);
     CollectSpatialZelomOutputs(engine);
@@ -107,16 +100,9 @@ int CRun::CollectSpatialZelomOutputs(SpatialZelomEngine* engine) {
             data->OnUiThread([&] {
                 CTheme* made = theme.release();
                 themes.push_back(made);
-                CThemeLegendData* legend = nullptr;
-                if (link && analysisArea) {
+                if (link && analysisArea)
                     link->AddThemeRect(*analysisArea, made);
-                    legend = link->CreateThemeLegendData(*analysisArea, made, grid);
-                }
-                if (!legend) {
-                    legend = new CThemeLegendData;
-                    legend->SetTheme(made);
-                }
-                legends.push_back(legend);
+                legends.push_back(NewThemeLegend(made, grid));
             });
         }
         const struct {

@@ -75,6 +75,8 @@ std::string ReadWholeFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+const char* const FailedStatus = "Unable to run Vantrel";
+
 } // namespace
 
 void CRun::NewVantrel() {
@@ -92,15 +94,6 @@ void CRun::DeleteVantrel() {
     vantrelEngine.reset();
 }
 
-int CRun::FailVantrelLaunch(const std::string& message) {
-    if (!message.empty())
-        platform::GetUi().Message(message);
-    if (!progressData->cancelRequested.load())
-        progressData->SendStatus("Unable to run Vantrel");
-    progressData->ReportCompletion(0);
-    return 0;
-}
-
 int CRun::LaunchVantrel() {
     UPDialogThreadData* data = progressData;
     VantrelEngine* engine = GetVantrel();
@@ -109,8 +102,9 @@ int CRun::LaunchVantrel() {
     if (!WriteVantrelInputsFile(path, error)) {
         if (!path.empty())
             platform::RemoveFile(path);
-        return FailVantrelLaunch(error.empty() ? "Error building Vantrel inputs file."
-                                               : "Error building Vantrel inputs file.\n" + error);
+        return FailEngineLaunch(error.empty() ? "Error building Vantrel inputs file."
+                                              : "Error building Vantrel inputs file.\n" + error,
+                                FailedStatus);
     }
     std::string landscape;
     data->OnUiThread([&] {
@@ -119,21 +113,21 @@ int CRun::LaunchVantrel() {
     });
     if (engine->SetLandscapeFile(landscape.c_str()) == 0) {
         platform::RemoveFile(path);
-        return FailVantrelLaunch("Error loading landscape file for Vantrel.");
+        return FailEngineLaunch("Error loading landscape file for Vantrel.", FailedStatus);
     }
     int result = engine->LoadVantrelInputs(path.c_str());
     if (result != 1) {
         platform::RemoveFile(path);
-        return FailVantrelLaunch(engine->CommandFileError(result));
+        return FailEngineLaunch(engine->CommandFileError(result), FailedStatus);
     }
     result = engine->LaunchVantrel();
     runEndClock = static_cast<int>(ProcessClockMs());
     // The log composes the same text again; this launch's file goes now.
     platform::RemoveFile(path);
     if (result != 1)
-        return FailVantrelLaunch(data->cancelRequested.load()
-                                     ? std::string(RunCancelledText)
-                                     : std::string(engine->CommandFileError(result)));
+        return FailEngineLaunch(data->cancelRequested.load() ? std::string(RunCancelledText)
+                                                             : std::string(engine->CommandFileError(result)),
+                                FailedStatus);
     data->Poke();
     data->WaitForMonitor(2 * data->pollInterval);
     CollectVantrelOutputs(engine);
