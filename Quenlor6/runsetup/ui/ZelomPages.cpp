@@ -41,6 +41,22 @@ wxStaticText* Label(wxWindow* parent, const char* text, int id = wxID_ANY) {
     return new wxStaticText(parent, id, text);
 }
 
+// A submenu ticking or clearing one column of an output grid.
+MenuButton::Item SelectColumn(const char* title, int select, int clear) {
+    return MenuButton::Item(0, title, {{select, "&Select All"}, {clear, "&Clear All"}});
+}
+
+// The caption and "Select..." menu above an output grid, as one row of the page.
+MenuButton* AddSelectRow(wxWindow* page, wxSizer* top, const char* caption, int id,
+                         std::vector<MenuButton::Item> items) {
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(Label(page, caption), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+    auto* button = new MenuButton(page, id, "Select...", std::move(items));
+    row->Add(button);
+    top->Add(row, 0, wxALL, 4);
+    return button;
+}
+
 // The table behind an output grid: the model's ticks as bool cells.
 class TicksTable : public wxGridTableBase {
 public:
@@ -507,30 +523,19 @@ void CZELOMEmissionsPage::Build() {
         rules.MarkChanged();
         PageEdited();
     };
-    auto column = [](const char* title, int select, int clear) {
-        return MenuButton::Item(0, title, {{select, "&Select All"}, {clear, "&Clear All"}});
-    };
-    auto* emissionsRow = new wxBoxSizer(wxHORIZONTAL);
-    emissionsRow->Add(Label(this, "Fuel Emissions Outputs:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
-    emissionsButton = new MenuButton(this, 1540, "Select...",
-                                     {column("&Flaming", 33061, 33062),
-                                      column("&Smoldering", 33064, 33065),
-                                      column("&Total", 33067, 33068),
-                                      {33097, "Select A&ll"},
-                                      {33098, "&Clear All"}});
-    emissionsRow->Add(emissionsButton);
-    top->Add(emissionsRow, 0, wxALL, 4);
+    emissionsButton = AddSelectRow(this, top, "Fuel Emissions Outputs:", 1540,
+                                   {SelectColumn("&Flaming", 33061, 33062),
+                                    SelectColumn("&Smoldering", 33064, 33065),
+                                    SelectColumn("&Total", 33067, 33068),
+                                    {33097, "Select A&ll"},
+                                    {33098, "&Clear All"}});
     emissionsGrid = new ZelomOutputGridCtrl(this, 1015, rules.emissions, ticked);
     top->Add(emissionsGrid, 1, wxEXPAND | wxLEFT | wxRIGHT, 4);
-    auto* carbonRow = new wxBoxSizer(wxHORIZONTAL);
-    carbonRow->Add(Label(this, "Carbon Loading Outputs:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
-    carbonButton = new MenuButton(this, 1541, "Select...",
-                                  {column("&Preburn", 33071, 33072),
-                                   column("Post&burn", 33073, 33074),
-                                   {33099, "&Select All"},
-                                   {33100, "&Clear All"}});
-    carbonRow->Add(carbonButton);
-    top->Add(carbonRow, 0, wxALL, 4);
+    carbonButton = AddSelectRow(this, top, "Carbon Loading Outputs:", 1541,
+                                {SelectColumn("&Preburn", 33071, 33072),
+                                 SelectColumn("Post&burn", 33073, 33074),
+                                 {33099, "&Select All"},
+                                 {33100, "&Clear All"}});
     carbonGrid = new ZelomOutputGridCtrl(this, 1016, rules.carbon, ticked);
     top->Add(carbonGrid, 1, wxEXPAND | wxLEFT | wxRIGHT, 4);
     auto* checks = new wxBoxSizer(wxHORIZONTAL);
@@ -603,20 +608,13 @@ void CZELOMConsumptionPage::Build() {
         rules.MarkChanged();
         PageEdited();
     };
-    auto column = [](const char* title, int select, int clear) {
-        return MenuButton::Item(0, title, {{select, "&Select All"}, {clear, "&Clear All"}});
-    };
-    auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->Add(Label(this, "Fuel Consumption Outputs:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
-    selectButton = new MenuButton(this, 1541, "Select...",
-                                  {column("&Preburn", 33076, 33077),
-                                   column("Post&burn", 33079, 33080),
-                                   column("&Consumed", 33082, 33083),
-                                   column("Percent &Reduced", 33085, 33086),
-                                   {33095, "&Select All"},
-                                   {33096, "Clear &All"}});
-    row->Add(selectButton);
-    top->Add(row, 0, wxALL, 4);
+    selectButton = AddSelectRow(this, top, "Fuel Consumption Outputs:", 1541,
+                                {SelectColumn("&Preburn", 33076, 33077),
+                                 SelectColumn("Post&burn", 33079, 33080),
+                                 SelectColumn("&Consumed", 33082, 33083),
+                                 SelectColumn("Percent &Reduced", 33085, 33086),
+                                 {33095, "&Select All"},
+                                 {33096, "Clear &All"}});
     consumptionGrid = new ZelomOutputGridCtrl(this, 1534, rules.consumption, ticked);
     consumptionGrid->SetMinSize(wxSize(560, 360));
     top->Add(consumptionGrid, 1, wxEXPAND | wxLEFT | wxRIGHT, 4);
