@@ -4,6 +4,7 @@
 #include "Quenlor6/landscape/LandscapeWriters.h"
 #include "Quenlor6/themes/Theme.h"
 
+#include <gdal_priv.h>
 #include <ogr_spatialref.h>
 
 #include <algorithm>
@@ -647,6 +648,168 @@ bool WriteFuelMoistures(const Landscape& land, const std::filesystem::path& path
     return WriteText(path, text, error);
 }
 
+namespace {
+
+// Published dead 0-1/4, 1/4-1 and 1-3 inch, live herbaceous and live woody loadings (t/ac) of the
+// fuel models the sample uses: Anderson (1982) for 1-13, Scott and Burgan (2005) for the others.
+struct ModelLoads {
+    int model;
+    const char* name;
+    double oneHour, tenHour, hundredHour, herb, shrub;
+};
+constexpr ModelLoads FuelModelLoads[] = {
+    {1, "fuel model 1 (Anderson 1982)", 0.74, 0, 0, 0, 0},
+    {2, "fuel model 2 (Anderson 1982)", 2.00, 1.00, 0.50, 0.50, 0},
+    {3, "fuel model 3 (Anderson 1982)", 3.01, 0, 0, 0, 0},
+    {4, "fuel model 4 (Anderson 1982)", 5.01, 4.01, 2.00, 0, 5.01},
+    {5, "fuel model 5 (Anderson 1982)", 1.00, 0.50, 0, 0, 2.00},
+    {6, "fuel model 6 (Anderson 1982)", 1.50, 2.50, 2.00, 0, 0},
+    {8, "fuel model 8 (Anderson 1982)", 1.50, 1.00, 2.50, 0, 0},
+    {9, "fuel model 9 (Anderson 1982)", 2.92, 0.41, 0.15, 0, 0},
+    {10, "fuel model 10 (Anderson 1982)", 3.01, 2.00, 5.01, 0, 2.00},
+    {11, "fuel model 11 (Anderson 1982)", 1.50, 4.51, 5.51, 0, 0},
+    {101, "fuel model GR1 (Scott and Burgan 2005)", 0.10, 0, 0, 0.30, 0},
+    {102, "fuel model GR2 (Scott and Burgan 2005)", 0.10, 0, 0, 1.00, 0},
+    {103, "fuel model GR3 (Scott and Burgan 2005)", 0.10, 0.40, 0, 1.50, 0},
+    {104, "fuel model GR4 (Scott and Burgan 2005)", 0.25, 0, 0, 1.90, 0},
+    {121, "fuel model GS1 (Scott and Burgan 2005)", 0.20, 0, 0, 0.50, 0.65},
+    {122, "fuel model GS2 (Scott and Burgan 2005)", 0.50, 0.50, 0, 0.60, 1.00},
+    {123, "fuel model GS3 (Scott and Burgan 2005)", 0.30, 0.25, 0, 1.45, 1.25},
+    {141, "fuel model SH1 (Scott and Burgan 2005)", 0.25, 0.25, 0, 0.15, 1.30},
+    {142, "fuel model SH2 (Scott and Burgan 2005)", 1.35, 2.40, 0.75, 0, 3.85},
+    {143, "fuel model SH3 (Scott and Burgan 2005)", 0.45, 3.00, 0, 0, 6.20},
+    {144, "fuel model SH4 (Scott and Burgan 2005)", 0.85, 1.15, 0.20, 0, 2.55},
+    {145, "fuel model SH5 (Scott and Burgan 2005)", 3.60, 2.10, 0, 0, 2.90},
+    {161, "fuel model TU1 (Scott and Burgan 2005)", 0.20, 0.90, 1.50, 0.20, 0.90},
+    {162, "fuel model TU2 (Scott and Burgan 2005)", 0.95, 1.80, 1.25, 0, 0.20},
+    {163, "fuel model TU3 (Scott and Burgan 2005)", 1.10, 0.15, 0.25, 0.65, 1.10},
+    {164, "fuel model TU4 (Scott and Burgan 2005)", 4.50, 0, 0, 0, 2.00},
+    {165, "fuel model TU5 (Scott and Burgan 2005)", 4.00, 4.00, 3.00, 0, 3.00},
+    {181, "fuel model TL1 (Scott and Burgan 2005)", 1.00, 2.20, 3.60, 0, 0},
+    {182, "fuel model TL2 (Scott and Burgan 2005)", 1.40, 2.30, 2.20, 0, 0},
+    {183, "fuel model TL3 (Scott and Burgan 2005)", 0.50, 2.20, 2.80, 0, 0},
+    {184, "fuel model TL4 (Scott and Burgan 2005)", 0.50, 1.50, 4.20, 0, 0},
+    {185, "fuel model TL5 (Scott and Burgan 2005)", 1.15, 2.50, 4.40, 0, 0},
+    {186, "fuel model TL6 (Scott and Burgan 2005)", 2.40, 1.20, 1.20, 0, 0},
+    {187, "fuel model TL7 (Scott and Burgan 2005)", 0.30, 1.40, 8.10, 0, 0},
+    {188, "fuel model TL8 (Scott and Burgan 2005)", 5.80, 1.40, 1.10, 0, 0},
+    {189, "fuel model TL9 (Scott and Burgan 2005)", 6.65, 3.30, 4.15, 0, 0},
+};
+
+constexpr int FuelbedBase = 9000;
+constexpr double TonsPerAcrePerMgPerHa = 0.446090;
+constexpr double TonsPerAcrePerKgPerM2 = 4.46090;
+// Duff of 0.1 g/cm^3 holds 11.33 t/ac per inch of depth (a round figure of ours for the sample).
+constexpr double DuffTonsPerAcrePerInch = 100.0 * 0.0254 * 10.0 * TonsPerAcrePerMgPerHa;
+// Shares of the coarse woody load by size class, sound then rotten, 3-6, 6-9, 9-20 and 20+ inches
+// (ours, for the sample).
+constexpr double WoodShare[8] = {0.25, 0.20, 0.20, 0.10, 0.05, 0.05, 0.10, 0.05};
+
+const ModelLoads* LoadsOf(int model) {
+    for (const ModelLoads& m : FuelModelLoads)
+        if (m.model == model)
+            return &m;
+    return nullptr;
+}
+
+bool Burnable(int model) {
+    return LoadsOf(model) != nullptr;
+}
+
+} // namespace
+
+std::vector<int16_t> BuildFuelbeds(const Landscape& land) {
+    const std::vector<int16_t>& models = land.bands[FuelModel];
+    std::vector<int16_t> fuelbeds(models.size(), 0);
+    for (size_t i = 0; i < models.size(); ++i)
+        if (Burnable(models[i]))
+            fuelbeds[i] = static_cast<int16_t>(FuelbedBase + models[i]);
+    return fuelbeds;
+}
+
+std::string FuelbedTableText(const Landscape& land) {
+    // Sums of the ground and crown bands over each model's cells.
+    struct Sums {
+        long long cells = 0;
+        double duff = 0, wood = 0, crown = 0; // t/ac
+    };
+    std::map<int, Sums> sums;
+    const size_t n = land.bands[FuelModel].size();
+    for (size_t i = 0; i < n; ++i) {
+        const int model = land.bands[FuelModel][i];
+        if (!Burnable(model))
+            continue;
+        Sums& s = sums[model];
+        ++s.cells;
+        s.duff += land.bands[Duff][i] / 10.0 * TonsPerAcrePerMgPerHa;
+        s.wood += land.bands[CoarseWoody][i] * TonsPerAcrePerMgPerHa;
+        // Canopy fuel: bulk density (kg/m^3) over the crown's depth (m).
+        const double depth = std::max(0, land.bands[StandHeight][i] - land.bands[CanopyBaseHeight][i]) / 10.0;
+        s.crown += land.bands[BulkDensity][i] / 100.0 * depth * TonsPerAcrePerKgPerM2;
+    }
+
+    std::string text =
+        "# Fuelbeds of the sample landscape's fuelbed layer (sample-fuelbed.tif), written by\r\n"
+        "# make-sample-landscape. Fuelbed 9000 + m stands for fuel model m: its published fine-fuel\r\n"
+        "# loadings, and on timber the duff, logs and crown fuel of the sample's own bands (their\r\n"
+        "# means over the model's cells). Layout: data/spatialzelom/README.md.\r\n"
+        "fuelbed,source,duff_depth,1_hour,10_hour,100_hour,sound_3_6,sound_6_9,sound_9_20,sound_20_plus,"
+        "rotten_3_6,rotten_6_9,rotten_9_20,rotten_20_plus,duff,litter,herb,shrub,foliage,branch\r\n";
+    for (const auto& [model, s] : sums) {
+        const ModelLoads& m = *LoadsOf(model);
+        const double cells = static_cast<double>(s.cells);
+        const double duff = s.duff / cells, wood = s.wood / cells, crown = s.crown / cells;
+        const bool timber = duff > 0 || wood > 0 || crown > 0;
+        text += Printf("%d,\"Sample: %s%s\",%.2f,%.2f,%.2f,%.2f", FuelbedBase + model, m.name,
+                       timber ? ", with the landscape's duff, logs and crown" : "",
+                       duff / DuffTonsPerAcrePerInch, m.oneHour, m.tenHour, m.hundredHour);
+        for (double share : WoodShare)
+            text += Printf(",%.2f", wood * share);
+        // Crown fuel taken as foliage, with branch wood of 0.8 times its weight (ours).
+        text += Printf(",%.2f,0,%.2f,%.2f,%.2f,%.2f\r\n", duff, m.herb, m.shrub, crown, 0.8 * crown);
+    }
+    return text;
+}
+
+bool WriteFuelbeds(const Landscape& land, const std::filesystem::path& folder, std::string& error) {
+    const std::filesystem::path path = folder / "sample-fuelbed.tif";
+    const std::filesystem::path temp = path.string() + ".tmp";
+    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
+    if (!driver) {
+        error = "GDAL has no GeoTIFF driver";
+        return false;
+    }
+    const char* const options[] = {"COMPRESS=DEFLATE", nullptr};
+    GDALDataset* ds = driver->Create(temp.c_str(), land.columns, land.rows, 1, GDT_Int16,
+                                     const_cast<char**>(options));
+    if (!ds) {
+        error = "cannot create " + temp.string();
+        return false;
+    }
+    double transform[6] = {land.west, land.cellSize, 0.0, land.north, 0.0, -land.cellSize};
+    OGRSpatialReference srs;
+    std::vector<int16_t> fuelbeds = BuildFuelbeds(land);
+    GDALRasterBand* band = ds->GetRasterBand(1);
+    band->SetDescription("FCCS fuelbed");
+    bool ok = ds->SetGeoTransform(transform) == CE_None && srs.importFromEPSG(32611) == OGRERR_NONE &&
+              ds->SetSpatialRef(&srs) == CE_None &&
+              band->RasterIO(GF_Write, 0, 0, land.columns, land.rows, fuelbeds.data(), land.columns, land.rows,
+                             GDT_Int16, 0, 0) == CE_None;
+    ok = GDALClose(ds) == CE_None && ok;
+    std::error_code ec;
+    if (!ok) {
+        std::filesystem::remove(temp, ec);
+        error = "cannot write " + temp.string();
+        return false;
+    }
+    std::filesystem::rename(temp, path, ec);
+    if (ec) {
+        error = "cannot rename " + temp.string() + ": " + ec.message();
+        return false;
+    }
+    return WriteText(folder / "sample-fuelbed.csv", FuelbedTableText(land), error);
+}
+
 bool WriteSamples(const std::filesystem::path& folder, int32_t seed, std::string& error) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
@@ -657,7 +820,7 @@ bool WriteSamples(const std::filesystem::path& folder, int32_t seed, std::string
     const Landscape land = BuildLandscape(seed);
     return WriteLandscape(land, folder / "sample.lcp", error) &&
            WriteWeatherStream(BuildWeather(seed), folder / "sample.wxs", error) &&
-           WriteFuelMoistures(land, folder / "sample.fms", error);
+           WriteFuelMoistures(land, folder / "sample.fms", error) && WriteFuelbeds(land, folder, error);
 }
 
 } // namespace sample

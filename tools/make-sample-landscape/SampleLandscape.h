@@ -66,7 +66,18 @@ bool WriteWeatherStream(const std::vector<WeatherRecord>& records, const std::fi
 // A default line (model 0) and one line per fuel model of the landscape that burns.
 bool WriteFuelMoistures(const Landscape& landscape, const std::filesystem::path& path, std::string& error);
 
-// sample.lcp, sample.prj, sample.wxs and sample.fms in the folder.
+// Fire-effects fuelbeds of the landscape: 9000 + the fuel model on burnable cells (the default
+// table's numbering), 0 (no fuel) on the non-burnable ones; row-major, northern row first.
+std::vector<int16_t> BuildFuelbeds(const Landscape& landscape);
+// The fuelbeds table that covers them: fine fuels of each fuel model, and on timber the duff,
+// logs and crown fuel the landscape's own bands hold there (their means over the model's cells).
+std::string FuelbedTableText(const Landscape& landscape);
+// sample-fuelbed.tif (one Int16 band described "FCCS fuelbed", the landscape's grid and coordinate
+// system) and sample-fuelbed.csv beside it.
+bool WriteFuelbeds(const Landscape& landscape, const std::filesystem::path& folder, std::string& error);
+
+// sample.lcp, sample.prj, sample.wxs, sample.fms, sample-fuelbed.tif and sample-fuelbed.csv in the
+// folder.
 bool WriteSamples(const std::filesystem::path& folder, int32_t seed, std::string& error);
 
 } // namespace sample

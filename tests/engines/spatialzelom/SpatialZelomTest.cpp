@@ -647,4 +647,63 @@ TEST_F(SpatialZelomRun, StatisticsCsvAndRunnerRastersReadThroughGdal) {
 #endif
 }
 
+// The fire-effects run on the sample the build installs: its fuelbed layer and table, through the
+// runner, as a user would start it.
+TEST(SpatialZelomSample, RunsOnTheInstalledSample) {
+    const char* build = std::getenv("QUENLOR_BUILD_DIR");
+    ASSERT_NE(build, nullptr);
+    const stdfs::path samples = stdfs::path(build) / "share/quenlor6/samples";
+    ASSERT_TRUE(stdfs::exists(samples / "sample-fuelbed.tif")) << samples;
+    ASSERT_TRUE(stdfs::exists(samples / "sample-fuelbed.csv")) << samples;
+    GDALAllRegister();
+    const stdfs::path dir = stdfs::temp_directory_path() / ("spatialzelom_sample_" + std::to_string(::getpid()));
+    stdfs::remove_all(dir);
+    stdfs::create_directories(dir);
+    std::string text = "#SpatialZelom-Inputs-File-Version-1\n";
+    text += "FCCS_Layer_File: " + (samples / "sample-fuelbed.tif").string() + "\nFCCS_Layer_Number: 1\n";
+    text += "ZELOM_Fuelbeds_File: " + (samples / "sample-fuelbed.csv").string() + "\n";
+    text += "ZELOM_Region: InteriorWest\nZELOM_Season: Summer\nZELOM_10_Hour_FM: 6.00\n"
+            "ZELOM_1000_Hour_FM: 12.00\nZELOM_Duff_FM: 40.00\nZELOM_Percent_Foliage_Branch_Consumed: 30\n"
+            "ZELOM_Use_Expanded_Emissions: 1\nZELOM_Use_Consumption_Equations: 1\n";
+    const int outputs[] = {2, 17, 23, sz::ConsumptionCode(sz::Duff, sz::Consumed), sz::MineralSoilCode, 106};
+    for (int code : outputs)
+        text += sz::OutputKeyword(code) + ":\n";
+    ASSERT_TRUE(WriteText((dir / "inputs.txt").string(), text));
+
+    CSpatialZelom engine;
+    ASSERT_EQ(engine.LoadInputsFile((dir / "inputs.txt").c_str()), SPATIALZELOM_OK);
+    ASSERT_EQ(engine.RunSpatialZelom(), SPATIALZELOM_OK) << engine.GetErrorMessage(SZ_ERR_INTERNAL);
+    EXPECT_EQ(engine.GetWarningCount(), 0);
+    const int n = engine.GetNumberRows() * engine.GetNumberCols();
+    EXPECT_EQ(n, 400 * 300);
+    // Every cell has a value; fuel burns nearly everywhere and duff on the timber.
+    int burned = 0, duffBurned = 0;
+    const float* total = engine.GetOutputLayer(23);
+    const float* duff = engine.GetOutputLayer(outputs[3]);
+    for (int i = 0; i < n; ++i) {
+        ASSERT_NE(total[i], SPATIALZELOM_NODATA) << i;
+        burned += total[i] > 0;
+        duffBurned += duff[i] > 0;
+    }
+    EXPECT_GT(burned, n * 9 / 10);
+    EXPECT_GT(duffBurned, n / 5);
+
+#ifdef SPATIALZELOM_RUN_PATH
+    const std::string command = std::string(SPATIALZELOM_RUN_PATH) + " " + (dir / "inputs.txt").string() + " " +
+                                (dir / "out").string() + " > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    for (int code : outputs) {
+        std::unique_ptr<GDALDataset> tif(GDALDataset::Open(
+            (dir / "out" / (sz::OutputKeyword(code) + ".tif")).c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
+        ASSERT_NE(tif, nullptr) << code;
+        EXPECT_EQ(tif->GetRasterXSize(), 400);
+        EXPECT_EQ(tif->GetRasterYSize(), 300);
+    }
+    std::ifstream log(dir / "out" / "warnings.log");
+    const std::string warnings((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(warnings.find("No warnings."), std::string::npos) << warnings;
+#endif
+    stdfs::remove_all(dir);
+}
+
 } // namespace

@@ -127,7 +127,8 @@ TEST_F(SampleLandscapeTest, SameSeedSameFilesAndTheBuildMadeThem) {
     const char* build = std::getenv("QUENLOR_BUILD_DIR");
     const fs::path built = build ? fs::path(build) / "share/quenlor6/samples" : fs::path();
     if (build && fs::exists(built / "sample.lcp")) {
-        for (const char* name : {"sample.lcp", "sample.prj", "sample.wxs", "sample.fms"}) {
+        for (const char* name :
+             {"sample.lcp", "sample.prj", "sample.wxs", "sample.fms", "sample-fuelbed.tif", "sample-fuelbed.csv"}) {
             std::ifstream a(built / name, std::ios::binary);
             std::ifstream b(*folder / name, std::ios::binary);
             std::stringstream sa, sb;
@@ -288,4 +289,117 @@ TEST_F(SampleLandscapeTest, FuelMoistureFileCoversEveryBurnableModel) {
     std::set<int> present(land->bands[sample::FuelModel].begin(), land->bands[sample::FuelModel].end());
     for (int m : present)
         EXPECT_EQ(listed.count(m), m >= 90 && m <= 99 ? 0u : 1u) << m;
+}
+
+namespace {
+
+// Rows of a fuelbeds table by number: the loading columns by name.
+std::map<int, std::map<std::string, double>> TableRows(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    std::vector<std::string> names;
+    std::map<int, std::map<std::string, double>> rows;
+    auto split = [](const std::string& text) {
+        std::vector<std::string> fields;
+        std::string field;
+        bool quoted = false;
+        for (char c : text) {
+            if (c == '"')
+                quoted = !quoted;
+            else if (c == ',' && !quoted) {
+                fields.push_back(field);
+                field.clear();
+            } else if (c != '\r')
+                field += c;
+        }
+        fields.push_back(field);
+        return fields;
+    };
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        const std::vector<std::string> fields = split(line);
+        if (names.empty()) {
+            names = fields;
+            continue;
+        }
+        EXPECT_EQ(fields.size(), names.size()) << line;
+        auto& row = rows[std::stoi(fields[0])];
+        for (size_t k = 2; k < fields.size() && k < names.size(); ++k)
+            row[names[k]] = std::stod(fields[k]);
+    }
+    return rows;
+}
+
+} // namespace
+
+TEST_F(SampleLandscapeTest, FuelbedLayerFollowsTheFuelModelsAndItsTableCoversIt) {
+    std::unique_ptr<GDALDataset, DatasetCloser> ds(
+        GDALDataset::Open((*folder / "sample-fuelbed.tif").c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
+    ASSERT_TRUE(ds);
+    ASSERT_EQ(ds->GetRasterCount(), 1);
+    ASSERT_EQ(ds->GetRasterXSize(), land->columns);
+    ASSERT_EQ(ds->GetRasterYSize(), land->rows);
+    EXPECT_NE(std::string(ds->GetRasterBand(1)->GetDescription()).find("FCCS"), std::string::npos);
+    double gt[6];
+    ASSERT_EQ(ds->GetGeoTransform(gt), CE_None);
+    EXPECT_EQ(gt[0], land->west);
+    EXPECT_EQ(gt[3], land->north);
+    EXPECT_EQ(gt[1], land->cellSize);
+    EXPECT_EQ(gt[5], -land->cellSize);
+    OGRSpatialReference utm;
+    utm.importFromEPSG(32611);
+    ASSERT_NE(ds->GetSpatialRef(), nullptr);
+    EXPECT_TRUE(ds->GetSpatialRef()->IsSame(&utm));
+
+    std::vector<int16_t> cells(static_cast<size_t>(land->columns) * land->rows);
+    ASSERT_EQ(ds->GetRasterBand(1)->RasterIO(GF_Read, 0, 0, land->columns, land->rows, cells.data(),
+                                             land->columns, land->rows, GDT_Int16, 0, 0),
+              CE_None);
+    const auto rows = TableRows(*folder / "sample-fuelbed.csv");
+    std::set<int> numbers;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const int model = land->bands[sample::FuelModel][i];
+        const bool burnable = model < 90 || model > 99;
+        ASSERT_EQ(cells[i], burnable ? 9000 + model : 0) << i;
+        numbers.insert(cells[i]);
+    }
+    // Every number but bare fuelbed 0 is listed, and only those.
+    numbers.erase(0);
+    std::set<int> listed;
+    for (const auto& [number, row] : rows)
+        listed.insert(number);
+    EXPECT_EQ(listed, numbers);
+
+    for (const auto& [number, row] : rows) {
+        const int model = number - 9000;
+        double fine = row.at("1_hour") + row.at("10_hour") + row.at("100_hour") + row.at("herb") + row.at("shrub");
+        EXPECT_GT(fine, 0) << number;
+        for (const auto& [name, value] : row)
+            EXPECT_GE(value, 0) << number << " " << name;
+        // Duff, logs and crown only on timber, where the landscape has them; grass GR2 carries
+        // its published 1.0 t/ac of live herbs.
+        const bool timber = IsTimber(model);
+        EXPECT_EQ(row.at("duff") > 0, timber) << number;
+        EXPECT_EQ(row.at("sound_9_20") > 0, timber) << number;
+        EXPECT_EQ(row.at("foliage") > 0, timber) << number;
+        if (timber) {
+            EXPECT_NEAR(row.at("duff_depth"), row.at("duff") / 11.33, 0.01) << number;
+        }
+        if (model == 102) {
+            EXPECT_EQ(row.at("herb"), 1.0);
+            EXPECT_EQ(row.at("1_hour"), 0.1);
+        }
+    }
+    // The duff of one timber model is the mean of the landscape's duff band over its cells.
+    const int model = 182;
+    double sum = 0;
+    int count = 0;
+    for (size_t i = 0; i < cells.size(); ++i)
+        if (land->bands[sample::FuelModel][i] == model) {
+            sum += land->bands[sample::Duff][i] / 10.0 * 0.44609;
+            ++count;
+        }
+    ASSERT_GT(count, 0);
+    EXPECT_NEAR(rows.at(9000 + model).at("duff"), sum / count, 0.006);
 }
