@@ -795,7 +795,10 @@ bool WriteFuelbeds(const Landscape& land, const std::filesystem::path& folder, s
               ds->SetSpatialRef(&srs) == CE_None &&
               band->RasterIO(GF_Write, 0, 0, land.columns, land.rows, fuelbeds.data(), land.columns, land.rows,
                              GDT_Int16, 0, 0) == CE_None;
-    ok = GDALClose(ds) == CE_None && ok;
+    // The close writes the last blocks; a failure there shows only as GDAL's last error.
+    CPLErrorReset();
+    GDALClose(ds);
+    ok = ok && CPLGetLastErrorType() != CE_Failure && CPLGetLastErrorType() != CE_Fatal;
     std::error_code ec;
     if (!ok) {
         std::filesystem::remove(temp, ec);
