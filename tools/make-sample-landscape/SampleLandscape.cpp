@@ -780,8 +780,8 @@ bool WriteFuelbeds(const Landscape& land, const std::filesystem::path& folder, s
         return false;
     }
     const char* const options[] = {"COMPRESS=DEFLATE", nullptr};
-    GDALDataset* ds = driver->Create(temp.c_str(), land.columns, land.rows, 1, GDT_Int16,
-                                     const_cast<char**>(options));
+    GDALDataset* ds =
+        driver->Create(temp.c_str(), land.columns, land.rows, 1, GDT_Int16, const_cast<char**>(options));
     if (!ds) {
         error = "cannot create " + temp.string();
         return false;
@@ -793,8 +793,8 @@ bool WriteFuelbeds(const Landscape& land, const std::filesystem::path& folder, s
     band->SetDescription("FCCS fuelbed");
     bool ok = ds->SetGeoTransform(transform) == CE_None && srs.importFromEPSG(32611) == OGRERR_NONE &&
               ds->SetSpatialRef(&srs) == CE_None &&
-              band->RasterIO(GF_Write, 0, 0, land.columns, land.rows, fuelbeds.data(), land.columns, land.rows,
-                             GDT_Int16, 0, 0) == CE_None;
+              band->RasterIO(GF_Write, 0, 0, land.columns, land.rows, fuelbeds.data(), land.columns,
+                             land.rows, GDT_Int16, 0, 0) == CE_None;
     // The close writes the last blocks; a failure there shows only as GDAL's last error.
     CPLErrorReset();
     GDALClose(ds);

@@ -656,7 +656,8 @@ TEST(SpatialZelomSample, RunsOnTheInstalledSample) {
     ASSERT_TRUE(stdfs::exists(samples / "sample-fuelbed.tif")) << samples;
     ASSERT_TRUE(stdfs::exists(samples / "sample-fuelbed.csv")) << samples;
     GDALAllRegister();
-    const stdfs::path dir = stdfs::temp_directory_path() / ("spatialzelom_sample_" + std::to_string(::getpid()));
+    const stdfs::path dir =
+        stdfs::temp_directory_path() / ("spatialzelom_sample_" + std::to_string(::getpid()));
     stdfs::remove_all(dir);
     stdfs::create_directories(dir);
     std::string text = "#SpatialZelom-Inputs-File-Version-1\n";
@@ -689,8 +690,8 @@ TEST(SpatialZelomSample, RunsOnTheInstalledSample) {
     EXPECT_GT(duffBurned, n / 5);
 
 #ifdef SPATIALZELOM_RUN_PATH
-    const std::string command = std::string(SPATIALZELOM_RUN_PATH) + " " + (dir / "inputs.txt").string() + " " +
-                                (dir / "out").string() + " > /dev/null";
+    const std::string command = std::string(SPATIALZELOM_RUN_PATH) + " " + (dir / "inputs.txt").string() +
+                                " " + (dir / "out").string() + " > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     for (int code : outputs) {
         std::unique_ptr<GDALDataset> tif(GDALDataset::Open(

@@ -127,8 +127,8 @@ TEST_F(SampleLandscapeTest, SameSeedSameFilesAndTheBuildMadeThem) {
     const char* build = std::getenv("QUENLOR_BUILD_DIR");
     const fs::path built = build ? fs::path(build) / "share/quenlor6/samples" : fs::path();
     if (build && fs::exists(built / "sample.lcp")) {
-        for (const char* name :
-             {"sample.lcp", "sample.prj", "sample.wxs", "sample.fms", "sample-fuelbed.tif", "sample-fuelbed.csv"}) {
+        for (const char* name : {"sample.lcp", "sample.prj", "sample.wxs", "sample.fms", "sample-fuelbed.tif",
+                                 "sample-fuelbed.csv"}) {
             std::ifstream a(built / name, std::ios::binary);
             std::ifstream b(*folder / name, std::ios::binary);
             std::stringstream sa, sb;
@@ -373,7 +373,8 @@ TEST_F(SampleLandscapeTest, FuelbedLayerFollowsTheFuelModelsAndItsTableCoversIt)
 
     for (const auto& [number, row] : rows) {
         const int model = number - 9000;
-        double fine = row.at("1_hour") + row.at("10_hour") + row.at("100_hour") + row.at("herb") + row.at("shrub");
+        double fine =
+            row.at("1_hour") + row.at("10_hour") + row.at("100_hour") + row.at("herb") + row.at("shrub");
         EXPECT_GT(fine, 0) << number;
         for (const auto& [name, value] : row)
             EXPECT_GE(value, 0) << number << " " << name;
