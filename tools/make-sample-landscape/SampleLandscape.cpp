@@ -774,6 +774,9 @@ std::string FuelbedTableText(const Landscape& land) {
 bool WriteFuelbeds(const Landscape& land, const std::filesystem::path& folder, std::string& error) {
     const std::filesystem::path path = folder / "sample-fuelbed.tif";
     const std::filesystem::path temp = path.string() + ".tmp";
+    // Callers that never opened a raster have not registered GDAL's drivers yet.
+    if (!GetGDALDriverManager()->GetDriverByName("GTiff"))
+        GDALAllRegister();
     GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
     if (!driver) {
         error = "GDAL has no GeoTIFF driver";
