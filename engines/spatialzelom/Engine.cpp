@@ -522,10 +522,13 @@ int Engine::Run() {
     });
 
     // Fuelbed numbers (row 0 northern) and the moisture rasters where given, read side by side.
-    // The 10-hour raster changes no figure, since 1- and 10-hour fuels burn wholly, and is not read.
     Buffer<int32_t> fuel;
-    MoistureGrid thousandHour, duff;
-    int thousandRc = SPATIALZELOM_OK, duffRc = SPATIALZELOM_OK;
+    MoistureGrid tenHour, thousandHour, duff;
+    int tenRc = SPATIALZELOM_OK, thousandRc = SPATIALZELOM_OK, duffRc = SPATIALZELOM_OK;
+    std::thread tenReader([&] {
+        if (!inputs.tenHourFile.empty())
+            tenRc = ReadMoisture(inputs.tenHourFile, inputs.tenHourBand, tenHour);
+    });
     std::thread thousandReader([&] {
         if (!inputs.thousandHourFile.empty())
             thousandRc = ReadMoisture(inputs.thousandHourFile, inputs.thousandHourBand, thousandHour);
@@ -535,11 +538,12 @@ int Engine::Run() {
             duffRc = ReadMoisture(inputs.duffFile, inputs.duffBand, duff);
     });
     int rc = ReadFuelbeds(fuel);
+    tenReader.join();
     thousandReader.join();
     duffReader.join();
     grids.join();
     if (rc == SPATIALZELOM_OK)
-        rc = thousandRc != SPATIALZELOM_OK ? thousandRc : duffRc;
+        rc = tenRc != SPATIALZELOM_OK ? tenRc : thousandRc != SPATIALZELOM_OK ? thousandRc : duffRc;
     if (rc == SPATIALZELOM_OK && outOfMemory)
         rc = Fail(SZ_ERR_OUT_OF_MEMORY, std::to_string(inputs.outputs.size()) + " grids of " +
                                             std::to_string(rows) + " x " + std::to_string(cols) + " cells");
@@ -589,12 +593,12 @@ int Engine::Run() {
     const double north = south + rows * cellSize;
 
     std::unordered_map<int32_t, long long> unknown;
-    long long thousandMissing = 0, duffMissing = 0, duffFloored = 0;
+    long long tenMissing = 0, thousandMissing = 0, duffMissing = 0, duffFloored = 0;
     std::atomic<int> rowsDone{0};
 #pragma omp parallel num_threads(threadCount)
     {
         std::unordered_map<int32_t, long long> myUnknown;
-        long long myThousand = 0, myDuff = 0, myFloored = 0;
+        long long myTen = 0, myThousand = 0, myDuff = 0, myFloored = 0;
         std::vector<char> inside(static_cast<size_t>(cols), 1);
         std::vector<double> crossings;
         CellEffects e;
@@ -645,6 +649,14 @@ int Engine::Run() {
                     continue;
                 }
                 CellConditions cell = base;
+                cell.tenHourPct = inputs.tenHourPct;
+                if (!tenHour.Empty()) {
+                    const float m = tenHour.At(r, c, cols);
+                    if (std::isnan(m))
+                        ++myTen;
+                    else
+                        cell.tenHourPct = m;
+                }
                 cell.thousandHourPct = inputs.thousandHourPct;
                 if (!thousandHour.Empty()) {
                     const float m = thousandHour.At(r, c, cols);
@@ -683,6 +695,7 @@ int Engine::Run() {
         {
             for (const auto& [number, count] : myUnknown)
                 unknown[number] += count;
+            tenMissing += myTen;
             thousandMissing += myThousand;
             duffMissing += myDuff;
             duffFloored += myFloored;
@@ -699,6 +712,10 @@ int Engine::Run() {
         warnings.push_back("Fuelbed " + std::to_string(number) +
                            " is in neither the fuelbeds file nor the default table: " +
                            std::to_string(count) + " cells set to no data.");
+    if (tenMissing > 0)
+        warnings.push_back("The 10-hour moisture raster gives no value for " + std::to_string(tenMissing) +
+                           " cells: they took the 10-hour moisture " + Format("%.2f", inputs.tenHourPct) +
+                           " %.");
     if (thousandMissing > 0)
         warnings.push_back("The 1000-hour moisture raster gives no value for " +
                            std::to_string(thousandMissing) + " cells: they took the 1000-hour moisture " +

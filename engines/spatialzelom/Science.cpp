@@ -19,25 +19,12 @@ bool SameText(const char* a, const char* b) {
     return *a == *b;
 }
 
-// Linear regressions of duff-depth reduction (percent) on duff moisture (percent), by region.
-struct DuffRegression {
-    double intercept, slope;
-};
-// Brown, Marsden, Ryan and Reinhardt (1985), northern Rocky Mountain conifer fires: duff depth
-// reduction (%) = 83.7 - 0.426 x lower-duff moisture (%). Their fires were western conifer
-// fuelbeds, so the Pacific West takes the same fit. The eastern regions take it too until a fit
-// of their own is typed in; the smouldering limit below bounds all four.
-constexpr DuffRegression DuffFits[RegionCount] = {
-    {83.7, -0.426}, // InteriorWest
-    {83.7, -0.426}, // PacificWest
-    {83.7, -0.426}, // NorthEast
-    {83.7, -0.426}, // SouthEast
-};
-
 // Representative diameters (inches) of the woody classes: the middle of each class; 20+ inch
 // logs taken at 25 inches.
 double ClassDiameterIn(int component) {
     switch (component) {
+    case TenHour:
+        return 0.625;
     case HundredHour:
         return 2.0;
     case Sound3To6:
@@ -76,14 +63,32 @@ int SeasonFromText(const char* text) {
     return -1;
 }
 
-double DuffReductionFraction(int region, double duffMoisturePct) {
+double BrownDuffReductionPct(double duffMoisturePct) {
+    // Brown, Marsden, Ryan and Reinhardt (1985), northern Rocky Mountain conifer fires: duff depth
+    // reduction (%) = 83.7 - 0.426 x lower-duff moisture (%).
+    return std::clamp(83.7 - 0.426 * std::max(duffMoisturePct, 0.0), 0.0, 100.0);
+}
+
+double HoughDuffConsumed(double load, double duffMoisturePct) {
+    // Hough (1978), southern pine prescribed fires: forest floor consumed (t/ac) = 3.4958 + 0.3833 x
+    // preburn load (t/ac) - 0.0237 x duff moisture (%) - 5.6075 / preburn load; thin floors, where
+    // the last term outweighs the rest, lose nothing.
+    if (!(load > 0))
+        return 0.0;
+    const double consumed = 3.4958 + 0.3833 * load - 0.0237 * std::max(duffMoisturePct, 0.0) - 5.6075 / load;
+    return std::clamp(consumed, 0.0, load);
+}
+
+double DuffReductionFraction(int region, double duffMoisturePct, double duffLoad) {
     // Frandsen (1987): duff of low mineral content stops smouldering above about 110 % moisture,
-    // so nothing of it burns beyond that limit whatever the regression says.
+    // so nothing of it burns beyond that limit whatever a regression says.
     if (!(duffMoisturePct <= SmolderingLimitPct))
         return 0.0;
-    const DuffRegression& fit = DuffFits[std::clamp(region, 0, RegionCount - 1)];
-    const double pct = fit.intercept + fit.slope * std::max(duffMoisturePct, 0.0);
-    return std::clamp(pct, 0.0, 100.0) / 100.0;
+    // The southern fit needs a load; a fuelbed giving a depth without one takes the western fit.
+    if (region == SouthEast && duffLoad > 0)
+        return HoughDuffConsumed(duffLoad, duffMoisturePct) / duffLoad;
+    // The Pacific West and the North East have no fit of their own here and take the western one.
+    return BrownDuffReductionPct(duffMoisturePct) / 100.0;
 }
 
 double MineralSoilExposedPct(double duffReductionPct) {
@@ -92,12 +97,12 @@ double MineralSoilExposedPct(double duffReductionPct) {
     return std::clamp(-8.98 + 0.899 * duffReductionPct, 0.0, 100.0);
 }
 
-double WoodConsumedFraction(int component, double thousandHourMoisturePct) {
+double WoodConsumedFraction(int component, double moisturePct) {
     // Rule of ours: the fire takes the same diameter off every piece of a class, most when the
-    // wood is dry: 2.5 inches at 0 % 1000-hour moisture, 0.05 inch less per percent (nothing at
-    // 50 % and above); rotten wood, softer and more porous, loses twice that. A cylinder of
-    // diameter D that keeps D - r of it keeps ((D - r) / D)^2 of its mass.
-    const double m = std::max(thousandHourMoisturePct, 0.0);
+    // wood is dry: 2.5 inches at 0 % moisture, 0.05 inch less per percent (nothing at 50 % and
+    // above); rotten wood, softer and more porous, loses twice that. A cylinder of diameter D that
+    // keeps D - r of it keeps ((D - r) / D)^2 of its mass, so 10-hour wood burns wholly up to 37.5 %.
+    const double m = std::max(moisturePct, 0.0);
     double reductionIn = std::max(0.0, 2.5 - 0.05 * m);
     if (IsRotten(component))
         reductionIn *= 2.0;
@@ -163,7 +168,8 @@ void ComputeCell(const FuelbedLoads& fuel, const CellConditions& cell, bool useO
                  CellEffects& out) {
     out.phaseConsumed = {0, 0};
     double totalPre = 0, totalConsumed = 0;
-    const double duffFraction = DuffReductionFraction(cell.region, cell.duffPct);
+    const double duffFraction =
+        DuffReductionFraction(cell.region, cell.duffPct, std::max(fuel.load[Duff], 0.0));
     for (int c = FirstLoad; c <= LastLoad; ++c) {
         const double pre = std::max(fuel.load[c], 0.0);
         double fraction;
@@ -172,10 +178,12 @@ void ComputeCell(const FuelbedLoads& fuel, const CellConditions& cell, bool useO
         } else {
             switch (c) {
             case OneHour:
-            case TenHour:
             case Litter:
             case Herb:
                 fraction = 1.0; // fine fuels burn out wholly
+                break;
+            case TenHour:
+                fraction = WoodConsumedFraction(c, cell.tenHourPct);
                 break;
             case Duff:
                 fraction = duffFraction;
@@ -184,8 +192,11 @@ void ComputeCell(const FuelbedLoads& fuel, const CellConditions& cell, bool useO
                 fraction = ShrubConsumedFraction(cell.season);
                 break;
             case Foliage:
-            case Branch:
                 fraction = cell.foliageBranchFraction;
+                break;
+            case Branch:
+                // Reinhardt, Keane and Brown (1997): branch wood burns half the share of the foliage.
+                fraction = BranchShareOfFoliage * cell.foliageBranchFraction;
                 break;
             default:
                 fraction = WoodConsumedFraction(c, cell.thousandHourPct);

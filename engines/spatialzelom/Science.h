@@ -45,14 +45,22 @@ int SeasonFromText(const char* text);
 // Duff moisture above which duff does not smoulder (percent).
 constexpr double SmolderingLimitPct = 110.0;
 
-// Fraction (0 to 1) of the duff depth, and load, that the fire removes at a duff moisture.
-double DuffReductionFraction(int region, double duffMoisturePct);
+// Percent of the duff depth removed at a lower-duff moisture, western conifer fires.
+double BrownDuffReductionPct(double duffMoisturePct);
+// Forest floor consumed (t/ac) from its preburn load (t/ac) at a duff moisture, southern pine fires.
+double HoughDuffConsumed(double duffLoadTonsPerAcre, double duffMoisturePct);
+// Fraction (0 to 1) of the duff depth, and load, that the fire removes in a region at a duff
+// moisture, for a duff load in t/ac (the southern fit depends on it).
+double DuffReductionFraction(int region, double duffMoisturePct, double duffLoadTonsPerAcre);
 // Percent of the ground left as exposed mineral soil after a duff-depth reduction in percent.
 double MineralSoilExposedPct(double duffReductionPct);
-// Fraction of a woody class consumed at a 1000-hour moisture (HundredHour to Rotten20Plus).
-double WoodConsumedFraction(int component, double thousandHourMoisturePct);
+// Fraction of a woody class (TenHour to Rotten20Plus) consumed at the moisture of its fuel: the
+// 10-hour moisture for TenHour, the 1000-hour moisture for the others.
+double WoodConsumedFraction(int component, double moisturePct);
 // Fraction of shrub fuel consumed in a season.
 double ShrubConsumedFraction(int season);
+// Branch wood loses this share of the fraction of the foliage consumed.
+constexpr double BranchShareOfFoliage = 0.5;
 // Share of a component's consumption that burns flaming (the rest smoulders).
 double FlamingShare(int component);
 
@@ -73,11 +81,12 @@ constexpr double CarbonFraction = 0.5;
 
 // Moistures and choices that apply to one cell.
 struct CellConditions {
+    double tenHourPct = 6;
     double thousandHourPct = 10;
     double duffPct = 30;
     int region = InteriorWest;
     int season = Summer;
-    double foliageBranchFraction = 0.75;
+    double foliageBranchFraction = 0.75; // of the foliage; branches lose BranchShareOfFoliage of it
     bool expandedEmissions = true;
 };
 

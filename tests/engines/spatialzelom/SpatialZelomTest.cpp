@@ -1,14 +1,17 @@
 #include "engines/spatialzelom/SpatialZelom.h"
 #include "engines/spatialzelom/Codes.h"
+#include "engines/spatialzelom/Fuelbeds.h"
 #include "engines/spatialzelom/Science.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -32,24 +35,71 @@ namespace stdfs = std::filesystem;
 TEST(SpatialZelomScience, DuffAndMineralSoilReproduceTheirRegressions) {
     // Brown et al. (1985): 83.7 - 0.426 x 30 = 70.92 % of the depth; mineral soil -8.98 + 0.899 x
     // 70.92 = 54.777 %.
-    EXPECT_NEAR(sz::DuffReductionFraction(sz::InteriorWest, 30), 0.7092, 1e-12);
-    EXPECT_NEAR(sz::DuffReductionFraction(sz::InteriorWest, 100), 0.411, 1e-12);
+    EXPECT_NEAR(sz::BrownDuffReductionPct(30), 70.92, 1e-12);
+    EXPECT_NEAR(sz::BrownDuffReductionPct(100), 41.1, 1e-12);
+    EXPECT_EQ(sz::BrownDuffReductionPct(200), 0); // the fit goes negative beyond 196 %
     EXPECT_NEAR(sz::MineralSoilExposedPct(70.92), 54.77708, 1e-9);
     EXPECT_NEAR(sz::MineralSoilExposedPct(100), 80.92, 1e-9);
     EXPECT_EQ(sz::MineralSoilExposedPct(5), 0); // the fit goes negative below 10 %
-    // Frandsen (1987): no smouldering above 110 %.
-    EXPECT_GT(sz::DuffReductionFraction(sz::InteriorWest, 110), 0.3);
-    EXPECT_EQ(sz::DuffReductionFraction(sz::InteriorWest, 110.01), 0);
-    // Never more with more moisture, in any region.
+    // Hough (1978), by hand: 3.4958 + 0.3833 L - 0.0237 M - 5.6075 / L.
+    struct {
+        double load, moisture, consumed;
+    } hough[] = {
+        {10, 30, 3.4958 + 3.833 - 0.711 - 0.56075}, // 6.05705
+        {10, 100, 3.4958 + 3.833 - 2.37 - 0.56075}, // 4.39805
+        {20, 0, 3.4958 + 7.666 - 0.280375},         // 10.881425
+        {2.5, 0, 3.4958 + 0.95825 - 2.243},         // 2.21105
+        {1, 30, 0},                                 // a thin floor: the fit is negative
+        {0, 30, 0},                                 // no floor at all
+    };
+    for (const auto& k : hough)
+        EXPECT_NEAR(sz::HoughDuffConsumed(k.load, k.moisture), k.consumed, 1e-9)
+            << k.load << " " << k.moisture;
+    // By region: the South East takes Hough's fit on its load, the others Brown's.
+    EXPECT_NEAR(sz::DuffReductionFraction(sz::SouthEast, 30, 10), 0.605705, 1e-9);
+    for (int region : {sz::InteriorWest, sz::PacificWest, sz::NorthEast})
+        EXPECT_NEAR(sz::DuffReductionFraction(region, 30, 10), 0.7092, 1e-12) << region;
+    EXPECT_NEAR(sz::DuffReductionFraction(sz::SouthEast, 30, 0), 0.7092, 1e-12); // a depth but no load
+    // Frandsen (1987): no smouldering above 110 %, in any region.
     for (int region = 0; region < sz::RegionCount; ++region) {
-        double before = 2;
-        for (double m = 0; m <= 200; m += 0.5) {
-            const double f = sz::DuffReductionFraction(region, m);
-            EXPECT_LE(f, before) << region << " " << m;
-            EXPECT_GE(f, 0);
-            before = f;
-        }
+        EXPECT_GT(sz::DuffReductionFraction(region, 110, 10), 0.2) << region;
+        EXPECT_EQ(sz::DuffReductionFraction(region, 110.01, 10), 0) << region;
     }
+    // Never more with more moisture, in any region, on thin and thick floors.
+    for (int region = 0; region < sz::RegionCount; ++region)
+        for (double load : {0.5, 3.0, 12.0, 40.0}) {
+            double before = 2;
+            for (double m = 0; m <= 200; m += 0.5) {
+                const double f = sz::DuffReductionFraction(region, m, load);
+                EXPECT_LE(f, before) << region << " " << load << " " << m;
+                EXPECT_GE(f, 0);
+                before = f;
+            }
+        }
+}
+
+TEST(SpatialZelomScience, TenHourWoodAndCrownFuels) {
+    // 10-hour wood (0.625 in) burns wholly while the diameter taken, 2.5 - 0.05 M, covers it, that
+    // is up to 37.5 %; at 45 % the fire takes 0.25 in and leaves (0.375 / 0.625)^2 = 0.36.
+    EXPECT_EQ(sz::WoodConsumedFraction(sz::TenHour, 6), 1);
+    EXPECT_EQ(sz::WoodConsumedFraction(sz::TenHour, 37.5), 1);
+    EXPECT_NEAR(sz::WoodConsumedFraction(sz::TenHour, 45), 0.64, 1e-12);
+    EXPECT_EQ(sz::WoodConsumedFraction(sz::TenHour, 50), 0);
+    // Reinhardt et al. (1997): branch wood loses half the foliage's share.
+    sz::FuelbedLoads fuel;
+    fuel.load[sz::Foliage] = 4;
+    fuel.load[sz::Branch] = 6;
+    fuel.load[sz::TenHour] = 2;
+    sz::CellConditions cell;
+    cell.foliageBranchFraction = 0.6;
+    cell.tenHourPct = 45;
+    sz::CellEffects e;
+    sz::ComputeCell(fuel, cell, false, e);
+    EXPECT_NEAR(e.consumed[sz::Foliage], 2.4, 1e-12);
+    EXPECT_NEAR(e.consumed[sz::Branch], 1.8, 1e-12);
+    EXPECT_NEAR(e.consumed[sz::TenHour], 1.28, 1e-12);
+    EXPECT_NEAR(e.phaseConsumed[sz::Flaming], 2.4 + 1.8 + 1.28, 1e-12);
+    EXPECT_EQ(e.phaseConsumed[sz::Smoldering], 0);
 }
 
 TEST(SpatialZelomScience, WoodLosesLessWhenWetAndRottenMoreThanSound) {
@@ -88,6 +138,13 @@ TEST(SpatialZelomScience, EmissionsAreConsumptionTimesFactors) {
     cell.expandedEmissions = false;
     sz::ComputeCell(fuel, cell, false, e);
     EXPECT_NEAR(e.emissions[sz::PM25][2], (2 + 7.092) * 2 * 13.0, 1e-9); // Andreae and Merlet (2001)
+    // The South East burns the same duff by Hough's fit: 10 t/ac at 30 % loses 6.05705 t/ac.
+    cell.region = sz::SouthEast;
+    sz::ComputeCell(fuel, cell, false, e);
+    EXPECT_NEAR(e.consumed[sz::Duff], 6.05705, 1e-9);
+    EXPECT_NEAR(e.consumed[sz::DuffDepth], 0.605705, 1e-9);
+    EXPECT_NEAR(e.mineralSoilPct, -8.98 + 0.899 * 60.5705, 1e-9);
+    EXPECT_NEAR(e.emissions[sz::PM25][1], 6.05705 * 2 * 13.0, 1e-9);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -144,9 +201,10 @@ struct Options {
     std::string region = "InteriorWest";
     std::string season = "Summer";
     std::string precision = "1";
-    double duff = 30, thousand = 10;
+    double duff = 30, thousand = 10, ten = 6;
     bool equations = false, legacy = false, duffTimes3 = false, floor10 = true;
     bool moistureRasters = true, limit = false, table = true;
+    bool tenRaster = true, thousandRaster = true, duffRaster = true; // which, with moistureRasters
     int percentCrown = 75;
     std::vector<int> outputs; // empty: all
 };
@@ -203,8 +261,8 @@ protected:
         t += "ZELOM_Region: " + o.region + "\nZELOM_Season: " + o.season + "\n";
         char line[200];
         std::snprintf(line, sizeof line,
-                      "ZELOM_10_Hour_FM: 6.00\nZELOM_1000_Hour_FM: %.2f\nZELOM_Duff_FM: %.2f\n", o.thousand,
-                      o.duff);
+                      "ZELOM_10_Hour_FM: %.2f\nZELOM_1000_Hour_FM: %.2f\nZELOM_Duff_FM: %.2f\n", o.ten,
+                      o.thousand, o.duff);
         t += line;
         t += "ZELOM_Percent_Foliage_Branch_Consumed: " + std::to_string(o.percentCrown) + "\n";
         t += std::string("ZELOM_Use_Expanded_Emissions: ") + (o.legacy ? "0" : "1") + "\n";
@@ -212,11 +270,12 @@ protected:
         t += std::string("ZELOM_Duff_1000_Hour_x_3: ") + (o.duffTimes3 ? "1" : "0") + "\n";
         t += std::string("ZELOM_10_Percent_Duff_Moisture: ") + (o.floor10 ? "1" : "0") + "\n";
         t += "ZELOM_Moisture_Precision: " + o.precision + "\n";
-        if (o.moistureRasters) {
+        if (o.moistureRasters && o.tenRaster)
             t += "ZELOM_10_Hour_File: " + Path("ten.tif") + "\nZELOM_10_Hour_Layer_Number: 1\n";
+        if (o.moistureRasters && o.thousandRaster)
             t += "ZELOM_1000_Hour_File: " + Path("thousand.tif") + "\nZELOM_1000_Hour_Layer_Number: 1\n";
+        if (o.moistureRasters && o.duffRaster)
             t += "ZELOM_Duff_File: " + Path("duff.tif") + "\nZELOM_Duff_Layer_Number: 1\n";
-        }
         if (o.limit)
             t += "ZELOM_Limiting_Shapefile: " + Path("limit.shp") + "\n";
         if (o.outputs.empty()) {
@@ -342,8 +401,8 @@ TEST_F(SpatialZelomRun, MoistureRastersPrecisionAndDuffRules) {
     // 3 x 1000-hour: 36.9 % duff moisture everywhere the 1000-hour raster has a value.
     o.duffTimes3 = true;
     ASSERT_EQ(Run(o), SPATIALZELOM_OK);
-    EXPECT_NEAR(At(duff, 6, 2), 100 * sz::DuffReductionFraction(sz::InteriorWest, 36.9), 1e-3);
-    EXPECT_NEAR(At(duff, 3, 2), 100 * sz::DuffReductionFraction(sz::InteriorWest, 30.0), 1e-3);
+    EXPECT_NEAR(At(duff, 6, 2), sz::BrownDuffReductionPct(36.9), 1e-3);
+    EXPECT_NEAR(At(duff, 3, 2), sz::BrownDuffReductionPct(30.0), 1e-3);
     // Precision 0 reads 123 as 123 %: no large wood burns.
     o.duffTimes3 = false;
     o.precision = "0";
@@ -489,6 +548,135 @@ TEST_F(SpatialZelomRun, UnknownFuelbedsAndTheLimitingPolygonGiveNoData) {
     o.table = false;
     ASSERT_EQ(Run(o), SPATIALZELOM_OK);
     EXPECT_NE(Warnings().find("Fuelbed 1 is in neither"), std::string::npos);
+}
+
+// Every input of the inputs file against the grids it changes: each case runs a base and a
+// changed inputs file over the fixture and lists the components (and emissions, carbon, mineral
+// soil) whose grids differ anywhere.
+TEST_F(SpatialZelomRun, EveryInputChangesTheOutputsItEnters) {
+    // The 10-hour raster at 45 % (precision 1), wet enough to leave 10-hour wood.
+    std::vector<float> ten(Rows * Cols, 450.0f);
+    ASSERT_TRUE(WriteRaster(Path("ten.tif"), Cols, Rows, West, North, Cell, {ten}, -1, GDT_Int16));
+    // A limiting polygon over the first two rows.
+    SHPHandle shp = SHPCreate(Path("limit.shp").c_str(), SHPT_POLYGON);
+    ASSERT_NE(shp, nullptr);
+    double px[] = {West, West, West + Cols * Cell, West + Cols * Cell, West};
+    double py[] = {North - 2 * Cell, North, North, North - 2 * Cell, North - 2 * Cell};
+    SHPObject* obj = SHPCreateSimpleObject(SHPT_POLYGON, 5, px, py, nullptr);
+    SHPWriteObject(shp, -1, obj);
+    SHPDestroyObject(obj);
+    SHPClose(shp);
+
+    Options base;
+    base.moistureRasters = false;
+    base.duff = 40;
+    const std::string duffGroup = "total_fuel duff duff_depth emissions carbon mineral_soil";
+    const std::string woodGroup =
+        "total_fuel 100_hour sound_3_6 sound_6_9 sound_9_20 sound_20_plus rotten_3_6 "
+        "rotten_6_9 rotten_9_20 rotten_20_plus emissions carbon";
+    std::string everything;
+    for (int k = 0; k < sz::ComponentCount; ++k)
+        everything += std::string(k ? " " : "") + sz::ComponentColumn(k);
+    everything += " emissions carbon mineral_soil";
+    struct Case {
+        const char* input;
+        std::function<void(Options&, Options&)> change; // base, changed
+        std::string changes;
+    };
+    const Case cases[] = {
+        {"FCCS_Layer_File/Number", [](Options&, Options&) {}, everything}, // band 1 below
+        {"ZELOM_Fuelbeds_File", [](Options&, Options& o) { o.table = false; }, everything},
+        {"ZELOM_Region", [](Options&, Options& o) { o.region = "SouthEast"; }, duffGroup},
+        {"ZELOM_Season", [](Options&, Options& o) { o.season = "Spring"; },
+         "total_fuel shrub emissions carbon"},
+        {"ZELOM_10_Hour_FM", [](Options&, Options& o) { o.ten = 45; }, "total_fuel 10_hour emissions carbon"},
+        {"ZELOM_1000_Hour_FM", [](Options&, Options& o) { o.thousand = 30; }, woodGroup},
+        {"ZELOM_Duff_FM", [](Options&, Options& o) { o.duff = 80; }, duffGroup},
+        {"ZELOM_Percent_Foliage_Branch_Consumed", [](Options&, Options& o) { o.percentCrown = 40; },
+         "total_fuel foliage branch emissions carbon"},
+        {"ZELOM_Use_Expanded_Emissions", [](Options&, Options& o) { o.legacy = true; }, "emissions"},
+        {"ZELOM_Use_Consumption_Equations", [](Options&, Options& o) { o.equations = true; },
+         "total_fuel duff shrub duff_depth emissions carbon mineral_soil"},
+        {"ZELOM_Duff_1000_Hour_x_3", [](Options&, Options& o) { o.duffTimes3 = true; }, duffGroup},
+        {"ZELOM_10_Percent_Duff_Moisture",
+         [](Options& b, Options& o) {
+             b.duff = o.duff = 5;
+             o.floor10 = false;
+         },
+         duffGroup},
+        {"ZELOM_Moisture_Precision",
+         [](Options& b, Options& o) {
+             b.moistureRasters = o.moistureRasters = true;
+             o.precision = "2";
+         },
+         "total_fuel 10_hour 100_hour sound_3_6 sound_6_9 sound_9_20 sound_20_plus rotten_3_6 rotten_6_9 "
+         "rotten_9_20 rotten_20_plus duff duff_depth emissions carbon mineral_soil"},
+        {"ZELOM_10_Hour_File",
+         [](Options&, Options& o) {
+             o.moistureRasters = true;
+             o.thousandRaster = o.duffRaster = false;
+         },
+         "total_fuel 10_hour emissions carbon"},
+        {"ZELOM_1000_Hour_File",
+         [](Options&, Options& o) {
+             o.moistureRasters = true;
+             o.tenRaster = o.duffRaster = false;
+         },
+         woodGroup},
+        {"ZELOM_Duff_File",
+         [](Options&, Options& o) {
+             o.moistureRasters = true;
+             o.tenRaster = o.thousandRaster = false;
+         },
+         duffGroup},
+        {"ZELOM_Limiting_Shapefile", [](Options&, Options& o) { o.limit = true; }, everything},
+    };
+    auto family = [](int code) -> std::string {
+        if (code <= 20)
+            return "emissions";
+        if (code >= 93 && code <= 106)
+            return "carbon";
+        if (code == sz::MineralSoilCode)
+            return "mineral_soil";
+        return sz::ComponentColumn(code >= 107 ? sz::DuffDepth : (code - 21) / 4);
+    };
+    auto grids = [&](const Options& o, int band) {
+        std::string text = InputsText(o);
+        if (band != 2)
+            text.replace(text.find("FCCS_Layer_Number: 2"), 20, "FCCS_Layer_Number: " + std::to_string(band));
+        EXPECT_TRUE(WriteText(Path("inputs.txt"), text));
+        engine = std::make_unique<CSpatialZelom>();
+        EXPECT_EQ(engine->LoadInputsFile(Path("inputs.txt").c_str()), SPATIALZELOM_OK);
+        EXPECT_EQ(engine->RunSpatialZelom(), SPATIALZELOM_OK);
+        std::vector<std::vector<float>> all;
+        for (int code = 0; code < sz::CodeCount; ++code) {
+            const float* g = engine->GetOutputLayer(code);
+            all.emplace_back(g, g + Rows * Cols);
+        }
+        return all;
+    };
+    for (const Case& k : cases) {
+        Options b = base, o = base;
+        k.change(b, o);
+        const bool band = std::string(k.input) == "FCCS_Layer_File/Number";
+        const auto before = grids(b, 2), after = grids(o, band ? 1 : 2);
+        std::vector<std::string> changed;
+        for (int code = 0; code < sz::CodeCount; ++code)
+            if (before[static_cast<size_t>(code)] != after[static_cast<size_t>(code)]) {
+                const std::string f = family(code);
+                if (std::find(changed.begin(), changed.end(), f) == changed.end())
+                    changed.push_back(f);
+            }
+        std::string list;
+        std::vector<std::string> order; // the components in code order, then the others
+        for (int c = 0; c < sz::ComponentCount; ++c)
+            order.push_back(sz::ComponentColumn(c));
+        order.insert(order.end(), {"emissions", "carbon", "mineral_soil"});
+        for (const std::string& f : order)
+            if (std::find(changed.begin(), changed.end(), f) != changed.end())
+                list += (list.empty() ? "" : " ") + f;
+        EXPECT_EQ(list, k.changes) << k.input;
+    }
 }
 
 TEST_F(SpatialZelomRun, BadInputsGiveClearErrors) {
