@@ -67,4 +67,24 @@ CellFire EvaluateCell(const PreparedFuel& fuel, const CellInputs& in, SurfaceFir
     return out;
 }
 
+FireEllipse CellFireEllipse(const CellFire& fire, double wind20ftMiPerH) {
+    const SurfaceFire& sf = fire.surface;
+    const CrownFire& cf = fire.crown;
+    FireEllipse e;
+    if (cf.activity != CrownActivity::Passive && cf.activity != CrownActivity::Active) {
+        e.aFtPerMin = sf.ellipseAFtPerMin;
+        e.bFtPerMin = sf.ellipseBFtPerMin;
+        e.cFtPerMin = sf.ellipseCFtPerMin;
+        return e;
+    }
+    const double ros = cf.rosFtPerMin > 0.0 ? cf.rosFtPerMin : 0.0;
+    const double lb = CrownLengthToBreadth(std::isfinite(wind20ftMiPerH) ? wind20ftMiPerH : 0.0);
+    const double ecc = std::sqrt(lb * lb - 1.0) / lb;
+    const double back = ros * (1.0 - ecc) / (1.0 + ecc);
+    e.bFtPerMin = 0.5 * (ros + back);
+    e.aFtPerMin = e.bFtPerMin / lb;
+    e.cFtPerMin = e.bFtPerMin - back;
+    return e;
+}
+
 } // namespace firescience

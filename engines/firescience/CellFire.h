@@ -51,4 +51,13 @@ struct CellFire {
 CellFire EvaluateCell(const PreparedFuel& fuel, const CellInputs& inputs,
                       SurfaceFireScratch* scratch = nullptr);
 
+// The fire's ellipse as spread rates (a half width, b half length, c centre to ignition), ft/min,
+// head along the surface fire's maximum spread direction. A surface fire keeps its own ellipse
+// (Anderson 1983); a passive or active crown fire runs at the crown rate with the crown fire's
+// length-to-breadth ratio 1 + 0.125 U20 (Rothermel 1991), ignition at the rear focus.
+struct FireEllipse {
+    double aFtPerMin = 0.0, bFtPerMin = 0.0, cFtPerMin = 0.0;
+};
+FireEllipse CellFireEllipse(const CellFire& fire, double wind20ftMiPerH);
+
 } // namespace firescience

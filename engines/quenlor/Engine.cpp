@@ -655,13 +655,10 @@ int Engine::RunLaunch() {
                         fs::HorizontalRosFromTanFtPerMin(rosFt, spreadDir, ci.tanSlope, site.aspectDeg) *
                         fs::kMetersPerFoot);
                 if (needEllipse) {
-                    const double crownScale = sf.rosFtPerMin > 0 ? cf.rosFtPerMin / sf.rosFtPerMin : 1.0;
-                    v[QUENLOR_ELLIPSEDIM_A] =
-                        static_cast<float>(sf.ellipseAFtPerMin * crownScale * fs::kMetersPerFoot);
-                    v[QUENLOR_ELLIPSEDIM_B] =
-                        static_cast<float>(sf.ellipseBFtPerMin * crownScale * fs::kMetersPerFoot);
-                    v[QUENLOR_ELLIPSEDIM_C] =
-                        static_cast<float>(sf.ellipseCFtPerMin * crownScale * fs::kMetersPerFoot);
+                    const fs::FireEllipse e = fs::CellFireEllipse(fire, ci.wind20ftMiPerH);
+                    v[QUENLOR_ELLIPSEDIM_A] = static_cast<float>(e.aFtPerMin * fs::kMetersPerFoot);
+                    v[QUENLOR_ELLIPSEDIM_B] = static_cast<float>(e.bFtPerMin * fs::kMetersPerFoot);
+                    v[QUENLOR_ELLIPSEDIM_C] = static_cast<float>(e.cFtPerMin * fs::kMetersPerFoot);
                 }
             }
             v[QUENLOR_FUELMOISTURE1] = static_cast<float>(fuelBed.moistures.dead1hFraction);

@@ -960,13 +960,14 @@ int Engine::RunLaunch() {
                 const fs::SurfaceFire& sf = f.surface;
                 if (!(sf.rosFtPerMin > 0))
                     continue;
-                double scale = f.crown.rosFtPerMin / sf.rosFtPerMin;
+                double scale = 1.0;
                 auto adj = settings.rosAdjust.find(sc.fuel);
                 if (adj != settings.rosAdjust.end())
-                    scale *= adj->second;
-                out.a = static_cast<float>(sf.ellipseAFtPerMin * scale * fs::kMetersPerFoot);
-                out.b = static_cast<float>(sf.ellipseBFtPerMin * scale * fs::kMetersPerFoot);
-                out.c = static_cast<float>(sf.ellipseCFtPerMin * scale * fs::kMetersPerFoot);
+                    scale = adj->second;
+                const fs::FireEllipse e = fs::CellFireEllipse(f, ci.wind20ftMiPerH);
+                out.a = static_cast<float>(e.aFtPerMin * scale * fs::kMetersPerFoot);
+                out.b = static_cast<float>(e.bFtPerMin * scale * fs::kMetersPerFoot);
+                out.c = static_cast<float>(e.cFtPerMin * scale * fs::kMetersPerFoot);
                 out.headDeg = static_cast<float>(sf.maxSpreadDirDeg);
                 out.intensity =
                     static_cast<float>(f.crown.firelineIntensityBtuPerFtPerS * fs::kKwPerMPerBtuPerFtPerS);

@@ -22,7 +22,8 @@
 //   The fire of every cell is computed in parallel with EvaluateCell at each clock hour inside burn
 //   periods (stream, terrain and atmosphere winds change on the hour).
 // - Fire of a cell: the surface ellipse (Anderson 1983; a half width, b half length, c centre to
-//   ignition) scaled by crown spread over surface spread where the crown burns. ROS adjustment
+//   ignition); where the crown burns (passive or active) the crown rate with the crown fire's
+//   length-to-breadth ratio 1 + 0.125 U20 (Rothermel 1991, CellFireEllipse). ROS adjustment
 //   factors multiply a, b and c. With acceleration on, a fire's rates are scaled by
 //   1 - exp(-0.115 t), t minutes since that fire started (the point-source form after McAlpine and
 //   Wakimoto 1991), averaged over each sub-step so a fire's head covers R (t - (1 - exp(-0.115 t)) /

@@ -110,6 +110,47 @@ TEST(CrownFire, ActivityClassesRiseWithWindForBothMethods) {
     }
 }
 
+// Over the wind range every class occurs: surface cells keep the surface ellipse to the bit, crown
+// cells (passive and active) get the crown rate as head and 1 + 0.125 U20 as length to breadth,
+// with the ignition at the rear focus.
+TEST(CrownFire, CellEllipseTakesTheCrownShapeWhereTheCrownBurns) {
+    const PreparedFuel fuel(*StandardFuelModel(165), DryMoistures());
+    for (CrownFireMethod method : {CrownFireMethod::ScottReinhardt, CrownFireMethod::Finney}) {
+        bool sawSurface = false, sawPassive = false, sawActive = false;
+        for (double wind = 0.0; wind <= 60.0; wind += 2.5) {
+            const CellFire f = Evaluate(fuel, wind, method);
+            const FireEllipse e = CellFireEllipse(f, wind);
+            const SurfaceFire& s = f.surface;
+            if (f.crown.activity == CrownActivity::Surface) {
+                sawSurface = true;
+                EXPECT_EQ(e.aFtPerMin, s.ellipseAFtPerMin) << wind;
+                EXPECT_EQ(e.bFtPerMin, s.ellipseBFtPerMin) << wind;
+                EXPECT_EQ(e.cFtPerMin, s.ellipseCFtPerMin) << wind;
+                continue;
+            }
+            (f.crown.activity == CrownActivity::Active ? sawActive : sawPassive) = true;
+            const double lb = 1.0 + 0.125 * wind;
+            const double head = e.bFtPerMin + e.cFtPerMin, back = e.bFtPerMin - e.cFtPerMin;
+            EXPECT_NEAR(e.bFtPerMin / e.aFtPerMin, lb, 1e-9 * lb) << wind;
+            EXPECT_NEAR(head, f.crown.rosFtPerMin, 1e-9 * head) << wind;
+            // Rear focus: c^2 = b^2 - a^2.
+            EXPECT_NEAR(e.cFtPerMin * e.cFtPerMin, e.bFtPerMin * e.bFtPerMin - e.aFtPerMin * e.aFtPerMin,
+                        1e-9 * e.bFtPerMin * e.bFtPerMin)
+                << wind;
+            EXPECT_GE(back, 0.0);
+        }
+        EXPECT_TRUE(sawSurface && sawPassive && sawActive);
+    }
+    // No crown fire and no wind: a circle about the ignition point.
+    CellFire calm;
+    calm.crown.activity = CrownActivity::Active;
+    calm.crown.rosFtPerMin = 10.0;
+    const FireEllipse c = CellFireEllipse(calm, 0.0);
+    EXPECT_DOUBLE_EQ(c.aFtPerMin, 10.0);
+    EXPECT_DOUBLE_EQ(c.bFtPerMin, 10.0);
+    EXPECT_DOUBLE_EQ(c.cFtPerMin, 0.0);
+}
+
 TEST(CrownFire, TorchingAndCrowningIndicesMarkTheThresholds) {
     const PreparedFuel fuel(*StandardFuelModel(10), DryMoistures());
     const CellFire calm = Evaluate(fuel, 0.0, CrownFireMethod::ScottReinhardt);

@@ -433,6 +433,52 @@ TEST_F(QuenlorEngineTest, CrownFireCellForEachMethod) {
     }
 }
 
+// The ellipse the travel-time engine spreads by: under a uniform canopy the crown fire's
+// length-to-breadth ratio 1 + 0.125 U20; beside it, without canopy, the surface ellipse to the bit.
+TEST_F(QuenlorEngineTest, CrownFireCellsTakeTheCrownFireShape) {
+    TestLandscape land(1, 2);
+    land.Fill(3, 10);
+    land.Set(4, 0, 0, 60);  // percent
+    land.Set(5, 0, 0, 200); // 20 m
+    land.Set(6, 0, 0, 10);  // 1 m
+    land.Set(7, 0, 0, 30);  // 0.30 kg/m3
+    ASSERT_TRUE(land.WriteLcp(P("crown.lcp")));
+    struct Case {
+        const char* method;
+        fsci::CrownFireMethod m;
+        double wind;
+    };
+    for (const Case& k : {Case{"Finney", fsci::CrownFireMethod::Finney, 25},
+                          Case{"ScottReinhardt", fsci::CrownFireMethod::ScottReinhardt, 25},
+                          Case{"ScottReinhardt", fsci::CrownFireMethod::ScottReinhardt, 40}}) {
+        ASSERT_TRUE(WriteText(P("in.txt"), Inputs(Moistures({"10 4 5 6 70 80 8"}),
+                                                  Wind(k.wind, 270) + "CROWN_FIRE_METHOD: " + k.method + "\n",
+                                                  "CROWNSTATE:\nSPREADRATE:\nELLIPSEDIM_A:\nELLIPSEDIM_B:\n"
+                                                  "ELLIPSEDIM_C:\n")));
+        CQuenlor q;
+        ASSERT_EQ(QUENLOR_OK, Launch(q, P("crown.lcp"), P("in.txt"))) << k.method;
+        const float* a = q.GetOutputLayer(QUENLOR_ELLIPSEDIM_A);
+        const float* b = q.GetOutputLayer(QUENLOR_ELLIPSEDIM_B);
+        const float* c = q.GetOutputLayer(QUENLOR_ELLIPSEDIM_C);
+        ASSERT_EQ(3.0f, q.GetOutputLayer(QUENLOR_CROWNSTATE)[0]) << k.method << " " << k.wind;
+        const double lb = 1 + 0.125 * k.wind;
+        EXPECT_NEAR(b[0] / a[0], lb, 0.01 * lb) << k.method << " " << k.wind;
+        EXPECT_NEAR(b[0] + c[0], q.GetOutputLayer(QUENLOR_SPREADRATE)[0], 1e-4 * (b[0] + c[0]));
+
+        ASSERT_EQ(1.0f, q.GetOutputLayer(QUENLOR_CROWNSTATE)[1]) << k.method;
+        fsci::CellInputs in;
+        in.wind20ftMiPerH = k.wind;
+        in.windFromDeg = 270;
+        in.crownMethod = k.m;
+        fsci::FuelModelSet models;
+        fsci::PreparedFuel prepared(*models.Find(10), fsci::FuelMoistures::FromPercent(4, 5, 6, 70, 80, 8));
+        const fsci::SurfaceFire sf = fsci::EvaluateCell(prepared, in).surface;
+        EXPECT_EQ(static_cast<float>(sf.ellipseAFtPerMin * fsci::kMetersPerFoot), a[1]);
+        EXPECT_EQ(static_cast<float>(sf.ellipseBFtPerMin * fsci::kMetersPerFoot), b[1]);
+        EXPECT_EQ(static_cast<float>(sf.ellipseCFtPerMin * fsci::kMetersPerFoot), c[1]);
+    }
+}
+
 TEST_F(QuenlorEngineTest, CrownIndicesAreNoDataWithoutCanopyFuel) {
     // Timber with a canopy, the same timber without canopy fuel, and grass too wet to spread.
     TestLandscape land(1, 3);

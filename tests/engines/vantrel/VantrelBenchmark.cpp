@@ -1,7 +1,10 @@
-// vantrel_benchmark [cells per side] [threads] [perimeters.shp]: two 10-hour burn periods (10:00-20:00 on two
-// days) of growth from a point over rolling terrain of mixed fuels, with hourly weather that swings from
-// cool, damp mornings to hot, dry and windy afternoons, default resolutions. Prints the launch time,
-// the vertex moves per second and how far the fire grew.
+// vantrel_benchmark [cells per side] [threads] [perimeters.shp|-] [arrival.bin|-] [placed for]: two 10-hour
+// burn periods (10:00-20:00 on two days) of growth from a point over rolling terrain of mixed fuels, with
+// hourly weather that swings from cool, damp mornings to hot, dry and windy afternoons, default
+// resolutions. Prints the launch time, the peak memory, the vertex moves per second and how far the fire
+// grew. The ignition stands where it would on a landscape of "placed for" cells per side (default: the
+// size), so the same fire can burn on landscapes of different sizes; the arrival grid can be kept as
+// rows x cols doubles for a comparison.
 #include "engines/vantrel/Vantrel.h"
 #include "tests/engines/vantrel/Fixtures.h"
 
@@ -11,6 +14,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -65,6 +72,20 @@ std::vector<std::string> Stream(int days) {
     return lines;
 }
 
+double ResidentMiB() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            double kb = 0;
+            status >> kb;
+            return kb / 1024;
+        }
+        std::getline(status, key);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -77,10 +98,13 @@ int main(int argc, char** argv) {
     quenlortest::TestLandscape land = MixedFuels(size);
     const std::string lcp = (dir / "land.lcp").string(), ignition = (dir / "ignition.shp").string(),
                       inputs = (dir / "inputs.txt").string();
-    const double x0 = land.west + size * 30 * 0.25, y0 = land.north - size * 30 * 0.7;
+    const int placed = argc > 5 ? std::atoi(argv[5]) : size;
+    if (placed < 200 || placed > size)
+        return 2;
+    const double x0 = land.west + placed * 30 * 0.25, y0 = land.north - placed * 30 * 0.7;
     // The fire starts in grass.
-    for (int r = static_cast<int>(size * 0.7) - 30; r < static_cast<int>(size * 0.7) + 30; ++r)
-        for (int c = static_cast<int>(size * 0.25) - 30; c < static_cast<int>(size * 0.25) + 30; ++c)
+    for (int r = static_cast<int>(placed * 0.7) - 30; r < static_cast<int>(placed * 0.7) + 30; ++r)
+        for (int c = static_cast<int>(placed * 0.25) - 30; c < static_cast<int>(placed * 0.25) + 30; ++c)
             land.Set(3, r, c, 2);
     if (!land.WriteLcp(lcp) || !vantreltest::WriteShapes(ignition, wkbPoint, {{{x0, y0}}}))
         return 1;
@@ -91,9 +115,12 @@ int main(int argc, char** argv) {
     spec.streamLines = Stream(13);
     if (!vantreltest::WriteText(inputs, vantreltest::InputsText(spec)))
         return 1;
+    const double west = land.west, north = land.north;
+    land = quenlortest::TestLandscape(1, 1); // only the engine's copy counts
     CVantrel engine;
     if (!engine.SetLandscapeFile(lcp.c_str()))
         return 1;
+    const double loadedMiB = ResidentMiB();
     const auto t0 = std::chrono::steady_clock::now();
     int rc = engine.LoadVantrelInputs(inputs.c_str());
     if (rc == 1)
@@ -113,16 +140,22 @@ int main(int argc, char** argv) {
             if (arrival[static_cast<size_t>(r) * cols + c] != -9999) {
                 ++burned;
                 farthest = std::max(
-                    farthest, std::hypot(land.west + (c + 0.5) * 30 - x0, land.north - (r + 0.5) * 30 - y0));
+                    farthest, std::hypot(west + (c + 0.5) * 30 - x0, north - (r + 0.5) * 30 - y0));
             }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
     std::printf(
-        "%d x %d cells, %d threads: %.2f s, %lld vertex moves (%.0f per second), %d vertices, %d fires, "
-        "%.0f ha burned, %.1f km from the ignition\n",
-        size, size, threads, s, engine.GetVertexMoves(), engine.GetVertexMoves() / s,
+        "%d x %d cells, %d threads: %.2f s, peak %.0f MiB (%.0f MiB with the landscape loaded), %lld vertex moves (%.0f per second), %d vertices, "
+        "%d fires, %.0f ha burned, %.1f km from the ignition\n",
+        size, size, threads, s, usage.ru_maxrss / 1024.0, loadedMiB, engine.GetVertexMoves(), engine.GetVertexMoves() / s,
         engine.GetTotalVertices(), engine.GetNumCurrentFires(), burned * 0.09, farthest / 1000);
-    // A third argument keeps the run's perimeters there for a look.
-    if (argc > 3)
+    // A third argument keeps the run's perimeters there for a look, a fourth the arrival grid.
+    if (argc > 3 && std::string(argv[3]) != "-")
         engine.WritePerimetersShapeFile(argv[3]);
+    if (argc > 4 && std::string(argv[4]) != "-") {
+        std::ofstream out(argv[4], std::ios::binary);
+        out.write(reinterpret_cast<const char*>(arrival), static_cast<std::streamsize>(sizeof(double)) * rows * cols);
+    }
     stdfs::remove_all(dir);
     return 0;
 }

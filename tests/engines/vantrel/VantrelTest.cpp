@@ -171,6 +171,50 @@ TEST_F(VantrelTest, PointFireOnUniformGroundGrowsTheAnalyticEllipse) {
     EXPECT_GT(engine->GetTotalVertices(), 8);
 }
 
+// Under a uniform canopy that burns as an active crown fire the perimeter has the crown fire's
+// length-to-breadth ratio 1 + 0.125 U20 and its head runs at the crown rate.
+TEST_F(VantrelTest, ActiveCrownFireGrowsTheCrownFireShape) {
+    TestLandscape land = FlatLandscape(200, 300, 10);
+    land.Fill(4, 60);  // cover, percent
+    land.Fill(5, 200); // 20 m
+    land.Fill(6, 10);  // 1 m
+    land.Fill(7, 30);  // 0.30 kg/m3
+    const double x0 = land.west + 40.5 * 30, y0 = land.north - 100.5 * 30;
+    for (double wind : {15.0, 25.0}) {
+        RunSpec spec;
+        spec.windSpeed = wind;
+        spec.periods = {{12, 11, 10, 11}};
+        spec.perimeterRes = 30;
+        spec.distanceRes = 15;
+        ASSERT_EQ(Run(land, spec, x0, y0), 1);
+        const double* crown = engine->GetCrownFireActivityGrid();
+        ASSERT_EQ(crown[static_cast<size_t>(100) * engine->GetNumCols() + 45], 3) << wind;
+        const Shape* last = nullptr;
+        std::vector<Shape> shapes = Perimeters();
+        for (const Shape& s : shapes)
+            if (s.elapsed == 60 && s.type == "Expanding Fire")
+                last = &s;
+        ASSERT_NE(last, nullptr);
+        const double length = last->box.MaxX - last->box.MinX, breadth = last->box.MaxY - last->box.MinY;
+        const double lb = 1 + 0.125 * wind;
+        EXPECT_NEAR(length / breadth, lb, 0.01 * lb) << wind;
+        // The head at the crown rate of the fixture's equilibrium moistures.
+        fs::FuelModelSet models;
+        fs::FuelMoistures m = fs::FuelMoistures::FromPercent(6, 7, 8, 60, 90, 10);
+        const double emc = fs::EquilibriumMoistureFraction(70, 30);
+        m.dead1hFraction = m.dead10hFraction = emc;
+        m.dead100hFraction = emc + (0.08 - emc) * std::exp(-250.0 / 100.0);
+        fs::CellInputs ci;
+        ci.wind20ftMiPerH = wind;
+        ci.windFromDeg = 270;
+        ci.canopy = {1.0, 0.30, 20.0, 0.6, 100.0};
+        const fs::CellFire f = fs::EvaluateCell(fs::PreparedFuel(*models.Find(10), m), ci);
+        ASSERT_EQ(f.crown.activity, fs::CrownActivity::Active);
+        const double head = f.crown.rosFtPerMin * fs::kMetersPerFoot * 60;
+        EXPECT_NEAR(last->box.MaxX - x0, head, 0.02 * head) << wind;
+    }
+}
+
 TEST_F(VantrelTest, TimeStepsAndResolutionsGiveTheSameArea) {
     TestLandscape land = FlatLandscape(200, 300, 1);
     const double x0 = land.west + 60 * 30, y0 = land.north - 100 * 30;
