@@ -169,6 +169,36 @@ void Resample(Ring& r, double maxGap, double minGap) {
         r.swap(out);
 }
 
+// Per-cell values kept in 64 x 64 tiles made on first write, so a fire pays for the cells near it
+// rather than for the whole analysis area. Reads of a tile never written give the fill value.
+template <class T> class TiledCells {
+public:
+    TiledCells(int rows, int cols, T fill)
+        : cols_(static_cast<size_t>(cols)), tileCols_((static_cast<size_t>(cols) + 63) / 64), fill_(fill),
+          tiles_(((static_cast<size_t>(rows) + 63) / 64) * tileCols_) {}
+    T Get(size_t i) const {
+        const auto [t, k] = Locate(i);
+        return tiles_[t] ? tiles_[t][k] : fill_;
+    }
+    T& At(size_t i) {
+        const auto [t, k] = Locate(i);
+        if (!tiles_[t]) {
+            tiles_[t] = std::make_unique<T[]>(4096);
+            std::fill_n(tiles_[t].get(), 4096, fill_);
+        }
+        return tiles_[t][k];
+    }
+
+private:
+    std::pair<size_t, size_t> Locate(size_t i) const {
+        const size_t r = i / cols_, c = i % cols_;
+        return {(r >> 6) * tileCols_ + (c >> 6), ((r & 63) << 6) | (c & 63)};
+    }
+    size_t cols_, tileCols_;
+    T fill_;
+    std::vector<std::unique_ptr<T[]>> tiles_;
+};
+
 } // namespace
 
 const char* ErrorText(int code) {
@@ -487,10 +517,14 @@ int Engine::LoadInputs(const std::string& path) {
     west = landscape.west + col0 * landscape.cellWidth;
     north = landscape.north - row0 * landscape.cellHeight;
     south = north - rows * landscape.cellHeight;
+    std::vector<uint8_t> fuelChecked(static_cast<size_t>(fs::kMaxFuelModelNumber) + 1, 0);
     for (int r = row0; r < row0 + rows; ++r)
         for (int c = col0; c < col0 + cols; ++c) {
             const int f = landscape.Raw(quenlor::LayerFuel, r, c);
-            if (f <= 0 || f > fs::kMaxFuelModelNumber || fs::IsNonBurnableNumber(f))
+            if (f <= 0 || f > fs::kMaxFuelModelNumber || fuelChecked[static_cast<size_t>(f)])
+                continue;
+            fuelChecked[static_cast<size_t>(f)] = 1;
+            if (fs::IsNonBurnableNumber(f))
                 continue;
             const fs::FuelModel* m = models.Find(f);
             if (!m)
@@ -509,9 +543,52 @@ int Engine::LoadInputs(const std::string& path) {
 }
 
 double* Engine::Grid(int which) {
-    if (which < 0 || which >= GCount || grids.size() != GCount || running.load())
+    if (which < 0 || which >= GCount || !resultsReady || running.load())
         return nullptr;
-    return grids[which].data();
+    std::lock_guard lock(gridMutex);
+    if (grids.size() != GCount)
+        grids.assign(GCount, {});
+    std::vector<double>& g = grids[which];
+    if (g.empty()) {
+        g.assign(static_cast<size_t>(rows) * cols, NoData);
+        for (size_t k = 0; k < burned.size(); ++k) {
+            const BurnedCell& b = burned[k];
+            double v = NoData;
+            switch (which) {
+            case GArrival:
+                v = b.arrival;
+                break;
+            case GFlame:
+                v = b.flame;
+                break;
+            case GRos:
+                v = b.ros;
+                break;
+            case GIntensity:
+                v = b.intensity;
+                break;
+            case GHeat:
+                v = b.heat;
+                break;
+            case GDirection:
+                v = b.direction;
+                break;
+            case GCrown:
+                v = b.crown < 0 ? NoData : b.crown;
+                break;
+            case GReaction:
+                v = b.reaction;
+                break;
+            case GIgnition:
+                v = b.ignition;
+                break;
+            default:
+                break;
+            }
+            g[burnedCell[k]] = v;
+        }
+    }
+    return g.data();
 }
 
 int Engine::ReadIgnitions(std::vector<Fire>& fires) {
@@ -542,7 +619,7 @@ int Engine::ReadIgnitions(std::vector<Fire>& fires) {
 
 int Engine::ReadBarriers() {
     barrierLines.clear();
-    barrierCell.assign(static_cast<size_t>(rows) * cols, 0);
+    barrierCell.clear(); // only filled barrier polygons make it
     if (settings.barrierFile.empty())
         return Success;
     const std::string file = quenlor::ResolveInputPath(inputs.folder, settings.barrierFile);
@@ -576,11 +653,20 @@ int Engine::ReadBarriers() {
                 }
             }
             if (settings.fillBarriers && g->getDimension() == 2) {
-                for (int r = 0; r < rows; ++r)
-                    for (int c = 0; c < cols; ++c) {
+                // Only the rows and columns of the polygon's envelope can be inside it.
+                OGREnvelope box;
+                g->getEnvelope(&box);
+                const int r0 = std::max(0, static_cast<int>(std::floor((north - box.MaxY) / cs)));
+                const int r1 = std::min(rows - 1, static_cast<int>(std::floor((north - box.MinY) / cs)));
+                const int c0 = std::max(0, static_cast<int>(std::floor((box.MinX - west) / cs)));
+                const int c1 = std::min(cols - 1, static_cast<int>(std::floor((box.MaxX - west) / cs)));
+                for (int r = r0; r <= r1; ++r)
+                    for (int c = c0; c <= c1; ++c) {
                         OGRPoint p(west + (c + 0.5) * cs, north - (r + 0.5) * cs);
-                        if (p.Within(g))
+                        if (p.Within(g)) {
+                            barrierCell.resize(static_cast<size_t>(rows) * cols, 0);
                             barrierCell[static_cast<size_t>(r) * cols + c] = 1;
+                        }
                     }
             }
         }
@@ -642,8 +728,11 @@ int Engine::Launch() {
     } catch (const std::exception& e) {
         rc = Fail(quenlor::ErrInternal, e.what());
     }
-    if (rc != Success)
-        grids.clear();
+    resultsReady = rc == Success;
+    if (rc != Success) {
+        burned = {};
+        burnedCell = {};
+    }
     running.store(false);
     if (rc == Success)
         progress.store(1.0);
@@ -659,8 +748,14 @@ int Engine::RunLaunch() {
         phaseText = t;
     };
     setPhase("Loading ignitions");
-    const size_t cellCount = static_cast<size_t>(rows) * cols;
-    grids.assign(GCount, std::vector<double>(cellCount, NoData));
+    resultsReady = false;
+    {
+        std::lock_guard lock(gridMutex);
+        grids.clear();
+    }
+    burned.clear();
+    burnedCell.clear();
+    TiledCells<int32_t> burnedOf(rows, cols, -1); // each cell's record; -1 not burned
     perimeters.clear();
     spots.clear();
     spotFires.store(0);
@@ -792,140 +887,186 @@ int Engine::RunLaunch() {
             firstStep = MinuteOf(fy - 1, inputs.startMonth, inputs.startDay, inputs.startHhmm);
     }
 
-    // Sites of the window's burnable cells.
-    std::vector<int32_t> siteOfCell(cellCount, -1);
-    std::vector<SiteKey> sites;
-    std::unordered_map<uint64_t, int32_t> siteIndex;
-    std::vector<quenlor::SiteCell> cellSite(cellCount);
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c) {
-            const size_t i = static_cast<size_t>(r) * cols + c;
-            const quenlor::SiteCell sc = landscape.Cell(row0 + r, col0 + c);
-            cellSite[i] = sc;
-            if (sc.fuel <= 0 || sc.fuel > fs::kMaxFuelModelNumber || barrierCell[i])
-                continue;
-            const fs::FuelModel* m = models.Find(sc.fuel);
-            if (!m || !m->IsBurnable() || !inputs.MoistureFor(sc.fuel))
-                continue;
-            SiteKey k{sc.fuel, static_cast<int>(std::lround(sc.elevationM / ElevationBinM)),
-                      static_cast<int>(std::lround(sc.slopeDeg / SlopeBinDeg)), 0,
-                      static_cast<int>(std::lround(sc.coverPct / CoverBinPct))};
-            if (k.slope != 0)
-                k.aspect = static_cast<int>(std::lround(sc.aspectDeg / AspectBinDeg)) % 24;
-            auto [it, added] = siteIndex.try_emplace(k.Key(), static_cast<int32_t>(sites.size()));
-            if (added)
-                sites.push_back(k);
-            siteOfCell[i] = it->second;
-        }
-    std::vector<fs::DeadFuelMoistureState> states(sites.size());
-    for (size_t i = 0; i < sites.size(); ++i) {
-        const SiteKey& k = sites[i];
-        fs::MoistureSite ms;
-        ms.elevationFt = k.elevation * ElevationBinM * fs::kFeetPerMeter;
-        ms.stationElevationFt = weather.stationElevationFt;
-        ms.slopeDeg = k.slope * SlopeBinDeg;
-        ms.aspectDeg = k.aspect * AspectBinDeg;
-        ms.canopyCoverFraction = std::min(1.0, k.cover * CoverBinPct / 100.0);
-        ms.latitudeDeg = landscape.latitude;
-        const auto* m = inputs.MoistureFor(k.fuel);
-        states[i] =
-            fs::DeadFuelMoistureState(ms, m->m1 / 100.0, m->m10 / 100.0, m->m100 / 100.0, m->m1000 / 100.0);
-    }
-    size_t nextStep = 0;
-    double stepClock = firstStep - startAbsMinute; // simulation minute at which steps[nextStep] begins
-    // Every step due is taken in one parallel pass over the sites (one team, not one per hour); the
-    // sun's position is the same for every site of the step.
-    auto conditionTo = [&](double minute) {
-        size_t last = nextStep;
-        double clock = stepClock;
-        while (last < weather.steps.size() && clock + weather.steps[last].hours * 60 <= minute + 1e-6)
-            clock += weather.steps[last++].hours * 60;
-        if (last == nextStep)
-            return;
-        std::vector<fs::SunPosition> sun;
-        sun.reserve(last - nextStep);
-        for (size_t k = nextStep; k < last; ++k) {
-            const fs::WeatherHour& w = weather.steps[k].weather;
-            sun.push_back(fs::ComputeSunPosition(fs::DayOfYear(w.year, w.month, w.day), w.hour,
-                                                 static_cast<double>(landscape.latitude)));
-        }
-        const long n = static_cast<long>(states.size());
-        const size_t first = nextStep;
-#pragma omp parallel for schedule(static)                                                                    \
-    num_threads(threads) if (n * static_cast <long>(last - first) > 4096)
-        for (long i = 0; i < n; ++i) {
-            if (cancelRequested.load(std::memory_order_relaxed))
-                continue;
-            for (size_t k = first; k < last; ++k)
-                states[i].Step(weather.steps[k].weather, sun[k - first], weather.steps[k].hours);
-        }
-        stepClock = clock;
-        nextStep = last;
-    };
-    conditionTo(0);
-    if (cancelRequested.load())
-        return Fail(quenlor::ErrCancelled, "");
-
+    // A cell's fire is computed only when the front can reach it: when a vertex stands on it or the
+    // burned area takes it in. It is kept for the clock hour it was computed for (the weather in
+    // force); a site's dead-fuel moistures are stepped through the conditioning weather when a cell
+    // of it is first needed in an hour, and its fuel bed prepared once per hour.
     const fs::CrownFireMethod crownMethod = inputs.crownMethod == quenlor::CrownFinney
                                                 ? fs::CrownFireMethod::Finney
                                                 : fs::CrownFireMethod::ScottReinhardt;
+    std::vector<SiteKey> sites;
+    std::unordered_map<uint64_t, int32_t> siteIndex;
+    std::vector<fs::DeadFuelMoistureState> moisture;
+    std::vector<uint32_t> siteSteps;   // conditioning steps taken by each site
+    std::vector<int32_t> sitePrepared; // the hour each site's fuel bed was prepared for
+    std::vector<fs::PreparedFuel> prepared;
+    auto burnableFuel = [&](int fuel) {
+        if (fuel <= 0 || fuel > fs::kMaxFuelModelNumber)
+            return false;
+        const fs::FuelModel* m = models.Find(fuel);
+        return m && m->IsBurnable() && inputs.MoistureFor(fuel);
+    };
+    auto burnable = [&](size_t i) {
+        return (barrierCell.empty() || !barrierCell[i]) &&
+               burnableFuel(landscape.Raw(quenlor::LayerFuel, row0 + static_cast<int>(i / cols),
+                                          col0 + static_cast<int>(i % cols)));
+    };
+    // The site of a burnable cell, added the first time it is met; -1 for cells that cannot burn.
+    auto siteOf = [&](size_t i) -> int32_t {
+        if (!burnable(i))
+            return -1;
+        const quenlor::SiteCell sc =
+            landscape.Cell(row0 + static_cast<int>(i / cols), col0 + static_cast<int>(i % cols));
+        SiteKey k{sc.fuel, static_cast<int>(std::lround(sc.elevationM / ElevationBinM)),
+                  static_cast<int>(std::lround(sc.slopeDeg / SlopeBinDeg)), 0,
+                  static_cast<int>(std::lround(sc.coverPct / CoverBinPct))};
+        if (k.slope != 0)
+            k.aspect = static_cast<int>(std::lround(sc.aspectDeg / AspectBinDeg)) % 24;
+        auto [it, added] = siteIndex.try_emplace(k.Key(), static_cast<int32_t>(sites.size()));
+        if (added) {
+            sites.push_back(k);
+            fs::MoistureSite ms;
+            ms.elevationFt = k.elevation * ElevationBinM * fs::kFeetPerMeter;
+            ms.stationElevationFt = weather.stationElevationFt;
+            ms.slopeDeg = k.slope * SlopeBinDeg;
+            ms.aspectDeg = k.aspect * AspectBinDeg;
+            ms.canopyCoverFraction = std::min(1.0, k.cover * CoverBinPct / 100.0);
+            ms.latitudeDeg = landscape.latitude;
+            const auto* m = inputs.MoistureFor(k.fuel);
+            moisture.emplace_back(ms, m->m1 / 100.0, m->m10 / 100.0, m->m100 / 100.0, m->m1000 / 100.0);
+            siteSteps.push_back(0);
+            sitePrepared.push_back(-1);
+            prepared.emplace_back();
+        }
+        return it->second;
+    };
+
+    // The conditioning clock: steps due up to a minute, with the sun of each step.
+    size_t nextStep = 0;
+    double stepClock = firstStep - startAbsMinute; // simulation minute at which steps[nextStep] begins
+    std::vector<fs::SunPosition> sun;
+    auto conditionTo = [&](double minute) {
+        while (nextStep < weather.steps.size() &&
+               stepClock + weather.steps[nextStep].hours * 60 <= minute + 1e-6) {
+            const fs::WeatherHour& w = weather.steps[nextStep].weather;
+            sun.push_back(fs::ComputeSunPosition(fs::DayOfYear(w.year, w.month, w.day), w.hour,
+                                                 static_cast<double>(landscape.latitude)));
+            stepClock += weather.steps[nextStep++].hours * 60;
+        }
+    };
+    conditionTo(0);
+
     setPhase("Generating terrain winds");
     if (int rc = PrepareTerrainWinds(threads); rc != Success)
         return rc;
-    cellFire.assign(cellCount, CellSpread());
-    std::vector<Wavelet> wavelet(cellCount);
-    auto computeFire = [&](double minute) -> int {
+
+    struct CellState {
+        CellSpread spread;
+        Wavelet wavelet{};
+        float wind20 = 0, windFrom = 0; // the cell's 20-ft wind (mi/h) and where it comes from
+        int32_t site = -1;
+        int32_t hour = -1; // the weather the fire is of
+    };
+    TiledCells<int32_t> stateOf(rows, cols, -1);
+    std::vector<CellState> cellStates;
+    int32_t hour = -1; // weathers met so far, minus one
+    // The weather in force for the hour.
+    double hourSpeed = 0, hourFrom = 0;
+    const AtmRow* hourGrid = nullptr;
+    const WindSeriesGrid* hourTerrainWind = nullptr;
+    auto beginHour = [&](double minute) -> int {
+        conditionTo(minute);
         // Wind in force: the last record at or before the minute.
-        double speed = 0, from = 0;
+        hourSpeed = hourFrom = 0;
         size_t wi = 0;
         for (size_t k = 0; k < winds.size(); ++k)
             if (winds[k].minute <= minute + 1e-6)
                 wi = k;
         if (!winds.empty()) {
-            speed = winds[wi].speed20ftMiPerH;
-            from = winds[wi].fromDeg;
+            hourSpeed = winds[wi].speed20ftMiPerH;
+            hourFrom = winds[wi].fromDeg;
         }
-        const AtmRow* grid = nullptr;
+        hourGrid = nullptr;
         for (const AtmRow& a : atm)
-            if (a.minute <= minute + 1e-6 || !grid)
-                grid = &a;
-        const WindSeriesGrid* terrainWind = nullptr;
+            if (a.minute <= minute + 1e-6 || !hourGrid)
+                hourGrid = &a;
+        hourTerrainWind = nullptr;
         if (windModel) {
             // The sky of the hour for slope flows: the conditioning weather in force.
             const fs::WeatherHour sky =
                 weather.steps.empty() ? fs::WeatherHour()
                                       : weather.steps[std::min(nextStep, weather.steps.size() - 1)].weather;
-            if (int rc = TerrainWindFor(minute, speed, from, sky, terrainWind); rc != Success)
+            if (int rc = TerrainWindFor(minute, hourSpeed, hourFrom, sky, hourTerrainWind); rc != Success)
                 return rc;
         }
-        const zephyrion::GridGeometry& windGrid = windSeries.grid;
-        std::vector<fs::PreparedFuel> prepared(sites.size());
-        const long ns = static_cast<long>(sites.size());
-#pragma omp parallel for schedule(dynamic, 8) num_threads(threads) if (ns > 64)
-        for (long i = 0; i < ns; ++i) {
+        ++hour;
+        return static_cast<int>(Success);
+    };
+
+    // Makes the fire of the hour of every listed cell; returns each cell's state index (-1 outside).
+    std::vector<uint32_t> todo;
+    std::vector<int32_t> siteTodo;
+    const double cs = landscape.cellWidth;
+    auto ensure = [&](const std::vector<long>& cells, std::vector<int32_t>& slots) {
+        todo.clear();
+        siteTodo.clear();
+        slots.resize(cells.size());
+        for (size_t k = 0; k < cells.size(); ++k) {
+            slots[k] = -1;
+            if (cells[k] < 0)
+                continue;
+            const size_t i = static_cast<size_t>(cells[k]);
+            int32_t& state = stateOf.At(i);
+            if (state < 0) {
+                state = static_cast<int32_t>(cellStates.size());
+                CellState st;
+                st.site = siteOf(i);
+                cellStates.push_back(st);
+            }
+            slots[k] = state;
+            CellState& st = cellStates[static_cast<size_t>(state)];
+            if (st.hour == hour)
+                continue;
+            st.hour = hour;
+            if (st.site < 0)
+                continue;
+            todo.push_back(static_cast<uint32_t>(i));
+            if (sitePrepared[static_cast<size_t>(st.site)] != hour) {
+                sitePrepared[static_cast<size_t>(st.site)] = hour;
+                siteTodo.push_back(st.site);
+            }
+        }
+        const long ns = static_cast<long>(siteTodo.size());
+        const size_t steps = nextStep;
+        // A parallel region costs more than a few dozen cells or sites: small batches stay on this thread.
+#pragma omp parallel for schedule(dynamic, 4) num_threads(threads) if (ns > 64)
+        for (long k = 0; k < ns; ++k) {
+            const size_t i = static_cast<size_t>(siteTodo[static_cast<size_t>(k)]);
+            for (size_t j = siteSteps[i]; j < steps; ++j)
+                moisture[i].Step(weather.steps[j].weather, sun[j], weather.steps[j].hours);
+            siteSteps[i] = static_cast<uint32_t>(steps);
             const auto* m = inputs.MoistureFor(sites[i].fuel);
             fs::FuelMoistures moist =
                 fs::FuelMoistures::FromPercent(m->m1, m->m10, m->m100, m->herb, m->woody, m->m1000);
-            moist.dead1hFraction = states[i].Moisture1hFraction();
-            moist.dead10hFraction = states[i].Moisture10hFraction();
-            moist.dead100hFraction = states[i].Moisture100hFraction();
-            moist.dead1000hFraction = states[i].Moisture1000hFraction();
+            moist.dead1hFraction = moisture[i].Moisture1hFraction();
+            moist.dead10hFraction = moisture[i].Moisture10hFraction();
+            moist.dead100hFraction = moisture[i].Moisture100hFraction();
+            moist.dead1000hFraction = moisture[i].Moisture1000hFraction();
             prepared[i] = fs::PreparedFuel(*models.Find(sites[i].fuel), moist);
         }
-        const double cs = landscape.cellWidth;
-#pragma omp parallel for schedule(dynamic, 4) num_threads(threads)
-        for (int r = 0; r < rows; ++r) {
-            if (cancelRequested.load(std::memory_order_relaxed))
-                continue;
+        const zephyrion::GridGeometry& windGrid = windSeries.grid;
+        const long nc = static_cast<long>(todo.size());
+#pragma omp parallel num_threads(threads) if (nc > 1024)
+        {
             fs::SurfaceFireScratch scratch;
-            for (int c = 0; c < cols; ++c) {
-                const size_t i = static_cast<size_t>(r) * cols + c;
-                CellSpread& out = cellFire[i];
+#pragma omp for schedule(dynamic, 16)
+            for (long k = 0; k < nc; ++k) {
+                const size_t i = todo[static_cast<size_t>(k)];
+                const int r = static_cast<int>(i / cols), c = static_cast<int>(i % cols);
+                CellState& st = cellStates[static_cast<size_t>(stateOf.Get(i))];
+                CellSpread& out = st.spread;
                 out = CellSpread();
-                const int p = siteOfCell[i];
-                if (p < 0)
-                    continue;
-                const quenlor::SiteCell& sc = cellSite[i];
+                const quenlor::SiteCell sc = landscape.Cell(row0 + r, col0 + c);
                 fs::CellInputs ci;
                 ci.slopeDeg = sc.slopeDeg;
                 ci.aspectDeg = sc.aspectDeg;
@@ -935,9 +1076,9 @@ int Engine::RunLaunch() {
                 ci.canopy.standHeightM = sc.heightM;
                 ci.canopy.canopyCoverFraction = sc.coverPct / 100.0;
                 ci.canopy.foliarMoisturePercent = inputs.foliarMoisture;
-                ci.wind20ftMiPerH = speed;
-                ci.windFromDeg = from;
-                if (terrainWind) {
+                ci.wind20ftMiPerH = hourSpeed;
+                ci.windFromDeg = hourFrom;
+                if (hourTerrainWind) {
                     const double x = west + (c + 0.5) * cs, y = north - (r + 0.5) * cs;
                     const int wc =
                         std::clamp(static_cast<int>(std::floor((x - windGrid.west) / windGrid.cellSize)), 0,
@@ -945,18 +1086,20 @@ int Engine::RunLaunch() {
                     const int wr =
                         std::clamp(static_cast<int>(std::floor((windGrid.North() - y) / windGrid.cellSize)),
                                    0, windGrid.rows - 1);
-                    const size_t k = static_cast<size_t>(wr) * windGrid.cols + wc;
-                    const float s = terrainWind->speedMph[k];
-                    ci.wind20ftMiPerH = s < 0 ? 0.0 : s;
-                    ci.windFromDeg = terrainWind->directionDeg[k];
+                    const size_t w = static_cast<size_t>(wr) * windGrid.cols + wc;
+                    const float sp = hourTerrainWind->speedMph[w];
+                    ci.wind20ftMiPerH = sp < 0 ? 0.0 : sp;
+                    ci.windFromDeg = hourTerrainWind->directionDeg[w];
                 }
-                if (grid) {
+                if (hourGrid) {
                     const double x = west + (c + 0.5) * cs, y = north - (r + 0.5) * cs;
-                    float s = grid->speed.At(x, y), d = grid->direction.At(x, y);
-                    ci.wind20ftMiPerH = s < 0 ? 0.0 : (atmMetric ? s / fs::kKmPerHPerMiPerH / 1.15 : s);
+                    float sp = hourGrid->speed.At(x, y), d = hourGrid->direction.At(x, y);
+                    ci.wind20ftMiPerH = sp < 0 ? 0.0 : (atmMetric ? sp / fs::kKmPerHPerMiPerH / 1.15 : sp);
                     ci.windFromDeg = d < 0 ? 0.0 : d;
                 }
-                const fs::CellFire f = fs::EvaluateCell(prepared[p], ci, &scratch);
+                st.wind20 = static_cast<float>(ci.wind20ftMiPerH);
+                st.windFrom = static_cast<float>(ci.windFromDeg);
+                const fs::CellFire f = fs::EvaluateCell(prepared[static_cast<size_t>(st.site)], ci, &scratch);
                 const fs::SurfaceFire& sf = f.surface;
                 if (!(sf.rosFtPerMin > 0))
                     continue;
@@ -976,7 +1119,7 @@ int Engine::RunLaunch() {
                 out.reaction =
                     static_cast<float>(sf.reactionIntensityBtuPerFt2PerMin * fs::kKjPerM2PerBtuPerFt2);
                 out.crown = static_cast<int8_t>(f.crown.activity);
-                Wavelet& w = wavelet[i];
+                Wavelet& w = st.wavelet;
                 const double hd = out.headDeg * fs::kDegToRad;
                 w.hx = std::sin(hd);
                 w.hy = std::cos(hd);
@@ -989,11 +1132,9 @@ int Engine::RunLaunch() {
                 w.cosS = std::cos(std::clamp(sc.slopeDeg, 0.0, 89.0) * fs::kDegToRad);
             }
         }
-        return static_cast<int>(Success);
     };
 
     // Cell lookups.
-    const double cs = landscape.cellWidth;
     auto cellAt = [&](double x, double y) -> long {
         const double fc = (x - west) / cs, fr = (north - y) / cs;
         if (fc < 0 || fr < 0 || fc >= cols || fr >= rows)
@@ -1031,22 +1172,32 @@ int Engine::RunLaunch() {
             }
         }
     };
+    // The record of a cell that burns now.
+    auto burn = [&](size_t i) -> BurnedCell& {
+        burnedOf.At(i) = static_cast<int32_t>(burned.size());
+        burnedCell.push_back(static_cast<uint32_t>(i));
+        return burned.emplace_back();
+    };
+    auto isBurned = [&](size_t i) { return burnedOf.Get(i) >= 0; };
     bool anyBurnable = false;
+    auto igniteCell = [&](size_t i) {
+        BurnedCell& b = burn(i);
+        b.ignition = 1;
+        b.arrival = 0;
+        anyBurnable = anyBurnable || burnable(i);
+    };
     fillCells(fires, [&](size_t i, double, double) {
-        grids[GIgnition][i] = 1;
-        grids[GArrival][i] = 0;
-        anyBurnable = anyBurnable || siteOfCell[i] >= 0;
+        if (!isBurned(i))
+            igniteCell(i);
     });
     for (const Fire& f : fires)
         for (const Point& p : f.rings.front()) {
             long i = cellAt(p.x, p.y);
             if (i >= 0) {
-                if (siteOfCell[static_cast<size_t>(i)] >= 0)
+                if (burnable(static_cast<size_t>(i)))
                     anyBurnable = true;
-                if (grids[GIgnition][static_cast<size_t>(i)] == NoData) {
-                    grids[GIgnition][static_cast<size_t>(i)] = 1;
-                    grids[GArrival][static_cast<size_t>(i)] = 0;
-                }
+                if (!isBurned(static_cast<size_t>(i)))
+                    igniteCell(static_cast<size_t>(i));
             }
         }
     if (!anyBurnable)
@@ -1081,6 +1232,8 @@ int Engine::RunLaunch() {
         record(0);
 
     // One sub-step of growth over dt minutes.
+    std::vector<long> vertexCells;
+    std::vector<int32_t> vertexSlots;
     std::vector<std::pair<size_t, size_t>> index; // (fire, ring) of each vertex
     auto growStep = [&](double t0, double maxDt) -> double {
         struct V {
@@ -1105,6 +1258,13 @@ int Engine::RunLaunch() {
                       ringOf.begin() + static_cast<long>(offsets[k + 1]), static_cast<uint32_t>(k));
         // Small fronts run on one thread: a parallel region costs more than they do.
         const bool parallel = total > 2048;
+        vertexCells.resize(static_cast<size_t>(total));
+        for (long g = 0; g < total; ++g) {
+            const size_t k = ringOf[static_cast<size_t>(g)];
+            const Point& p = (*ringList[k])[static_cast<size_t>(g) - offsets[k]];
+            vertexCells[static_cast<size_t>(g)] = cellAt(p.x, p.y);
+        }
+        ensure(vertexCells, vertexSlots);
         double maxRate = 0;
 #pragma omp parallel for schedule(static) reduction(max : maxRate) num_threads(threads) if (parallel)
         for (long g = 0; g < total; ++g) {
@@ -1113,15 +1273,15 @@ int Engine::RunLaunch() {
             const size_t n = r.size(), i = static_cast<size_t>(g) - offsets[k];
             Point& v = vel[static_cast<size_t>(g)];
             v = {0, 0};
-            const long cell = cellAt(r[i].x, r[i].y);
-            if (cell < 0 || !cellFire[static_cast<size_t>(cell)].Burns())
+            const int32_t slot = vertexSlots[static_cast<size_t>(g)];
+            if (slot < 0 || !cellStates[static_cast<size_t>(slot)].spread.Burns())
                 continue;
             const Point &prev = r[(i + n - 1) % n], &next = r[(i + 1) % n];
             double tx = next.x - prev.x, ty = next.y - prev.y;
             const double len = std::hypot(tx, ty);
             if (len <= 0)
                 continue;
-            Move(wavelet[static_cast<size_t>(cell)], ty / len, -tx / len, v.x, v.y);
+            Move(cellStates[static_cast<size_t>(slot)].wavelet, ty / len, -tx / len, v.x, v.y);
             const double rate = std::hypot(v.x, v.y);
             if (!(rate > 0))
                 continue;
@@ -1286,9 +1446,28 @@ int Engine::RunLaunch() {
                     buckets[keyOf(r[i].x, r[i].y)].push_back({r[i], {ty / len, -tx / len}});
                 }
             }
+        // The cells newly inside the burned area, then their fire, then each one's arrival and fire on
+        // its own (no cell depends on another).
+        struct Reached {
+            Point at;
+            BurnedCell out;
+        };
+        std::vector<Reached> reached;
+        std::vector<long> cells;
         fillCells(fires, [&](size_t i, double x, double y) {
-            if (grids[GArrival][i] != NoData)
+            int32_t& b = burnedOf.At(i);
+            if (b != -1)
                 return;
+            b = -2; // met once
+            cells.push_back(static_cast<long>(i));
+            reached.push_back({{x, y}, BurnedCell()});
+        });
+        std::vector<int32_t> slots;
+        ensure(cells, slots);
+        const long n = static_cast<long>(cells.size());
+#pragma omp parallel for schedule(dynamic, 64) num_threads(threads) if (n > 1024)
+        for (long k = 0; k < n; ++k) {
+            const double x = reached[static_cast<size_t>(k)].at.x, y = reached[static_cast<size_t>(k)].at.y;
             const auto* best = static_cast<const std::pair<Point, Point>*>(nullptr);
             double bestD = 1e300;
             const int64_t bx = static_cast<int64_t>(std::floor(x / bucket)),
@@ -1307,11 +1486,12 @@ int Engine::RunLaunch() {
                             }
                         }
                     }
-            const CellSpread& cf = cellFire[i];
+            const CellState& st = cellStates[static_cast<size_t>(slots[static_cast<size_t>(k)])];
+            const CellSpread& cf = st.spread;
             double rate = cf.b + cf.c, dirDeg = cf.headDeg;
             if (best && cf.Burns()) {
                 double vx, vy;
-                Move(wavelet[i], best->second.x, best->second.y, vx, vy);
+                Move(st.wavelet, best->second.x, best->second.y, vx, vy);
                 const double rn = vx * best->second.x + vy * best->second.y;
                 rate = std::max(0.0, rn);
                 dirDeg = std::fmod(std::atan2(best->second.x, best->second.y) * fs::kRadToDeg + 360.0, 360.0);
@@ -1319,22 +1499,25 @@ int Engine::RunLaunch() {
             double t = t1;
             if (best && rate > 0)
                 t = std::clamp(t1 - bestD / rate, t0, t1);
-            grids[GArrival][i] = t;
-            if (!cf.Burns() && siteOfCell[i] < 0)
-                return;
+            BurnedCell& out = reached[static_cast<size_t>(k)].out;
+            out.arrival = t;
+            if (!cf.Burns() && st.site < 0)
+                continue;
             const double head = cf.b + cf.c;
-            const double k = head > 0 ? std::min(1.0, rate / head) : 0.0;
-            const double intensity = cf.intensity * k;
-            grids[GRos][i] = rate;
-            grids[GIntensity][i] = intensity;
-            grids[GFlame][i] = cf.crown >= 2
-                                   ? 0.0266 * std::pow(intensity, 2.0 / 3.0)
-                                   : 0.0775 * std::pow(intensity, 0.46); // Thomas 1963, Byram 1959 (SI)
-            grids[GHeat][i] = cf.heatArea;
-            grids[GReaction][i] = cf.reaction;
-            grids[GDirection][i] = dirDeg;
-            grids[GCrown][i] = cf.crown;
-        });
+            const double kk = head > 0 ? std::min(1.0, rate / head) : 0.0;
+            const double intensity = cf.intensity * kk;
+            out.ros = static_cast<float>(rate);
+            out.intensity = static_cast<float>(intensity);
+            out.flame = static_cast<float>(
+                cf.crown >= 2 ? 0.0266 * std::pow(intensity, 2.0 / 3.0)
+                              : 0.0775 * std::pow(intensity, 0.46)); // Thomas 1963, Byram 1959 (SI)
+            out.heat = cf.heatArea;
+            out.reaction = cf.reaction;
+            out.direction = static_cast<float>(dirDeg);
+            out.crown = cf.crown;
+        }
+        for (size_t k = 0; k < reached.size(); ++k)
+            burn(static_cast<size_t>(cells[k])) = reached[k].out;
     };
 
     // Spotting: torching and crowning vertices launch one ember each per step.
@@ -1345,15 +1528,24 @@ int Engine::RunLaunch() {
     };
     std::vector<PendingSpot> pending;
     auto launchEmbers = [&](double t) {
-        if (!(settings.spotProbability > 0))
+        if (!(settings.spotProbability > 0) || hour < 0)
             return;
+        vertexCells.clear();
+        for (const Fire& f : fires)
+            for (const Ring& r : f.rings)
+                for (const Point& p : r)
+                    vertexCells.push_back(cellAt(p.x, p.y));
+        ensure(vertexCells, vertexSlots);
+        size_t vertex = 0;
         for (const Fire& f : fires)
             for (const Ring& r : f.rings)
                 for (const Point& p : r) {
-                    const long cell = cellAt(p.x, p.y);
-                    if (cell < 0 || cellFire[static_cast<size_t>(cell)].crown < 2)
+                    const long cell = vertexCells[vertex];
+                    const int32_t slot = vertexSlots[vertex++];
+                    if (slot < 0 || cellStates[static_cast<size_t>(slot)].spread.crown < 2)
                         continue;
-                    const quenlor::SiteCell& sc = cellSite[static_cast<size_t>(cell)];
+                    const quenlor::SiteCell sc = landscape.Cell(row0 + static_cast<int>(cell / cols),
+                                                                col0 + static_cast<int>(cell % cols));
                     size_t wi = 0;
                     for (size_t k = 0; k < winds.size(); ++k)
                         if (winds[k].minute <= t + 1e-6)
@@ -1378,8 +1570,7 @@ int Engine::RunLaunch() {
                     if (dist < settings.minSpotDistance || draw > settings.spotProbability)
                         continue;
                     const long lc = cellAt(land.x, land.y);
-                    if (lc < 0 || siteOfCell[static_cast<size_t>(lc)] < 0 ||
-                        grids[GArrival][static_cast<size_t>(lc)] != NoData ||
+                    if (lc < 0 || !burnable(static_cast<size_t>(lc)) || isBurned(static_cast<size_t>(lc)) ||
                         std::any_of(pending.begin(), pending.end(),
                                     [&](const PendingSpot& q) { return cellAt(q.at.x, q.at.y) == lc; }))
                         continue;
@@ -1394,7 +1585,7 @@ int Engine::RunLaunch() {
                 continue;
             }
             const long lc = cellAt(it->at.x, it->at.y);
-            if (lc >= 0 && grids[GArrival][static_cast<size_t>(lc)] == NoData) {
+            if (lc >= 0 && !isBurned(static_cast<size_t>(lc))) {
                 Fire f;
                 f.startMinute = t;
                 Ring r;
@@ -1405,8 +1596,9 @@ int Engine::RunLaunch() {
                 }
                 f.rings.push_back(std::move(r));
                 fires.push_back(std::move(f));
-                grids[GIgnition][static_cast<size_t>(lc)] = 2;
-                grids[GArrival][static_cast<size_t>(lc)] = t;
+                BurnedCell& b = burn(static_cast<size_t>(lc));
+                b.ignition = 2;
+                b.arrival = t;
                 spotFires.fetch_add(1);
             }
             it = pending.erase(it);
@@ -1438,7 +1630,6 @@ int Engine::RunLaunch() {
             const double abs = startAbsMinute + t;
             const long h = static_cast<long>(std::floor(abs / 60.0 + 1e-9));
             if (h != hourIndex) {
-                conditionTo(t);
                 {
                     int m, d, hhmm;
                     ClockOf(t, m, d, hhmm);
@@ -1446,7 +1637,7 @@ int Engine::RunLaunch() {
                     std::snprintf(text, sizeof text, "Fire behaviour for %02d/%02d %04d", m, d, hhmm);
                     setPhase(text);
                 }
-                if (int rc = computeFire(t); rc != Success)
+                if (int rc = beginHour(t); rc != Success)
                     return rc;
                 hourIndex = h;
                 igniteSpots(t);

@@ -178,9 +178,19 @@ private:
     std::vector<BurnPeriod> periods;
     double endMinute = 0;
 
-    std::vector<CellSpread> cellFire;
-    std::vector<std::vector<double>> grids;
-    std::vector<uint8_t> barrierCell;
+    // A burned cell's outputs; the grids are laid out from them when first asked for.
+    struct BurnedCell {
+        double arrival = -9999;
+        float ros = -9999, intensity = -9999, flame = -9999, heat = -9999, reaction = -9999,
+              direction = -9999, ignition = -9999;
+        int8_t crown = -1; // -1 no data
+    };
+    std::vector<uint32_t> burnedCell;
+    std::vector<BurnedCell> burned;
+    std::atomic<bool> resultsReady{false};
+    std::mutex gridMutex;
+    std::vector<std::vector<double>> grids; // filled on demand
+    std::vector<uint8_t> barrierCell;       // empty when no cell is a barrier
     std::vector<std::vector<Point>> barrierLines;
     std::vector<PerimeterRecord> perimeters;
     std::vector<SpotRecord> spots;

@@ -139,22 +139,24 @@ int main(int argc, char** argv) {
         for (int c = 0; c < cols; ++c)
             if (arrival[static_cast<size_t>(r) * cols + c] != -9999) {
                 ++burned;
-                farthest = std::max(
-                    farthest, std::hypot(west + (c + 0.5) * 30 - x0, north - (r + 0.5) * 30 - y0));
+                farthest =
+                    std::max(farthest, std::hypot(west + (c + 0.5) * 30 - x0, north - (r + 0.5) * 30 - y0));
             }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf(
-        "%d x %d cells, %d threads: %.2f s, peak %.0f MiB (%.0f MiB with the landscape loaded), %lld vertex moves (%.0f per second), %d vertices, "
-        "%d fires, %.0f ha burned, %.1f km from the ignition\n",
-        size, size, threads, s, usage.ru_maxrss / 1024.0, loadedMiB, engine.GetVertexMoves(), engine.GetVertexMoves() / s,
-        engine.GetTotalVertices(), engine.GetNumCurrentFires(), burned * 0.09, farthest / 1000);
+    std::printf("%d x %d cells, %d threads: %.2f s, peak %.0f MiB (%.0f MiB with the landscape loaded), %lld "
+                "vertex moves (%.0f per second), %d vertices, "
+                "%d fires, %.0f ha burned, %.1f km from the ignition\n",
+                size, size, threads, s, usage.ru_maxrss / 1024.0, loadedMiB, engine.GetVertexMoves(),
+                engine.GetVertexMoves() / s, engine.GetTotalVertices(), engine.GetNumCurrentFires(),
+                burned * 0.09, farthest / 1000);
     // A third argument keeps the run's perimeters there for a look, a fourth the arrival grid.
     if (argc > 3 && std::string(argv[3]) != "-")
         engine.WritePerimetersShapeFile(argv[3]);
     if (argc > 4 && std::string(argv[4]) != "-") {
         std::ofstream out(argv[4], std::ios::binary);
-        out.write(reinterpret_cast<const char*>(arrival), static_cast<std::streamsize>(sizeof(double)) * rows * cols);
+        out.write(reinterpret_cast<const char*>(arrival),
+                  static_cast<std::streamsize>(sizeof(double)) * rows * cols);
     }
     stdfs::remove_all(dir);
     return 0;
