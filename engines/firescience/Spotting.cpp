@@ -1,5 +1,7 @@
 #include "engines/firescience/Spotting.h"
 
+#include "engines/firescience/Units.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -88,6 +90,18 @@ TorchingTreeSpot SpotFromTorchingTrees(const TorchingTreeInputs& in) {
 double SpotDirectionDeg(double windFromDeg) {
     double d = std::fmod(windFromDeg + 180.0, 360.0);
     return d < 0.0 ? d + 360.0 : d;
+}
+
+TorchingTreeInputs CellTorchingTrees(bool activeCrownFire, double standHeightM, double canopyCoverPct,
+                                     double wind20ftMiPerH) {
+    TorchingTreeInputs tree;
+    const double heightFt = standHeightM * kFeetPerMeter;
+    tree.treeHeightFt = heightFt;
+    tree.dbhIn = std::clamp(heightFt / 5.0, 5.0, 40.0);
+    tree.numberOfTrees = activeCrownFire ? 10.0 : 1.0;
+    tree.downwindCoverHeightFt = heightFt * canopyCoverPct / 100.0;
+    tree.wind20ftMiPerH = wind20ftMiPerH;
+    return tree;
 }
 
 } // namespace firescience

@@ -39,6 +39,12 @@ struct TorchingTreeSpot {
 };
 
 TorchingTreeSpot SpotFromTorchingTrees(const TorchingTreeInputs& inputs);
+
+// The torching trees every engine assumes where a cell's crown burns: one tree of a passive crown
+// fire, ten of an active one; Douglas-fir of a diameter taken from the stand height (height / 5 in,
+// 5 to 40 in); a downwind canopy of the stand height times the canopy cover.
+TorchingTreeInputs CellTorchingTrees(bool activeCrownFire, double standHeightM, double canopyCoverPct,
+                                     double wind20ftMiPerH);
 // Firebrands land downwind.
 double SpotDirectionDeg(double windFromDeg);
 

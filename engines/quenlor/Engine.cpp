@@ -676,14 +676,9 @@ int Engine::RunLaunch() {
             if (needSpot) {
                 double distanceM = 0.0;
                 if (cf.activity == fs::CrownActivity::Passive || cf.activity == fs::CrownActivity::Active) {
-                    fs::TorchingTreeInputs tree;
-                    const double heightFt = site.heightM * fs::kFeetPerMeter;
-                    tree.treeHeightFt = heightFt;
-                    // Diameter from height for conifers of the western stands the species stands for.
-                    tree.dbhIn = std::clamp(heightFt / 5.0, 5.0, 40.0);
-                    tree.numberOfTrees = cf.activity == fs::CrownActivity::Active ? 10.0 : 1.0;
-                    tree.downwindCoverHeightFt = heightFt * site.coverPct / 100.0;
-                    tree.wind20ftMiPerH = ci.wind20ftMiPerH;
+                    const fs::TorchingTreeInputs tree =
+                        fs::CellTorchingTrees(cf.activity == fs::CrownActivity::Active, site.heightM,
+                                              site.coverPct, ci.wind20ftMiPerH);
                     distanceM = fs::SpotFromTorchingTrees(tree).maxSpotDistanceMi * MetresPerMile;
                 }
                 if (ci.windFromDeg != spotWindFrom) {

@@ -1335,15 +1335,15 @@ int Engine::RunLaunch() {
     };
 
     std::unique_ptr<OGRGeometry> barrierStrip;
+    OGRMultiLineString barrierGeometry;
     if (!barrierLines.empty()) {
-        OGRMultiLineString ml;
         for (const auto& line : barrierLines) {
             OGRLineString ls;
             for (const Point& p : line)
                 ls.addPoint(p.x, p.y);
-            ml.addGeometry(&ls);
+            barrierGeometry.addGeometry(&ls);
         }
-        barrierStrip.reset(ml.Buffer(0.5, 4));
+        barrierStrip.reset(barrierGeometry.Buffer(0.5, 4));
     }
 
     // Rebuild rings: loops and crossings out, touching fires merged, barriers cut.
@@ -1414,8 +1414,17 @@ int Engine::RunLaunch() {
                 std::fabs(poly->get_Area()) < 0.25 * cs * cs)
                 continue;
             f.startMinute = start;
+            Fire cut = f;
             for (Ring& r : f.rings)
                 Resample(r, settings.perimeterRes, settings.perimeterRes / 5);
+            // Dropping vertices cuts corners: where the strip's edge turns (a barrier's end or bend)
+            // a chord would cross the barrier, so such a fire keeps the vertices of the cut and only
+            // gains vertices on its long edges.
+            if (barrierStrip && ToPolygon(f)->Intersects(&barrierGeometry)) {
+                f = std::move(cut);
+                for (Ring& r : f.rings)
+                    Resample(r, settings.perimeterRes, 0);
+            }
             if (f.rings.front().size() >= 3) {
                 f.rings.erase(std::remove_if(f.rings.begin() + 1, f.rings.end(),
                                              [](const Ring& r) { return r.size() < 3; }),
@@ -1546,21 +1555,15 @@ int Engine::RunLaunch() {
                         continue;
                     const quenlor::SiteCell sc = landscape.Cell(row0 + static_cast<int>(cell / cols),
                                                                 col0 + static_cast<int>(cell % cols));
-                    size_t wi = 0;
-                    for (size_t k = 0; k < winds.size(); ++k)
-                        if (winds[k].minute <= t + 1e-6)
-                            wi = k;
-                    const double speed = winds.empty() ? 0 : winds[wi].speed20ftMiPerH;
-                    const double from = winds.empty() ? 0 : winds[wi].fromDeg;
-                    fs::TorchingTreeInputs ti;
-                    ti.treeHeightFt = sc.heightM * fs::kFeetPerMeter;
-                    ti.downwindCoverHeightFt = sc.heightM * fs::kFeetPerMeter / 2;
-                    ti.wind20ftMiPerH = speed;
-                    ti.numberOfTrees = 5;
-                    const double maxM = fs::SpotFromTorchingTrees(ti).maxSpotDistanceMi * fs::kFeetPerMile *
-                                        fs::kMetersPerFoot;
+                    // The ember flies on the wind of the cell it leaves.
+                    const CellState& st = cellStates[static_cast<size_t>(slot)];
+                    const double maxM =
+                        fs::SpotFromTorchingTrees(
+                            fs::CellTorchingTrees(st.spread.crown == 3, sc.heightM, sc.coverPct, st.wind20))
+                            .maxSpotDistanceMi *
+                        fs::kFeetPerMile * fs::kMetersPerFoot;
                     const double dist = maxM * uniform(rng);
-                    const double dir = fs::SpotDirectionDeg(from) * fs::kDegToRad;
+                    const double dir = fs::SpotDirectionDeg(st.windFrom) * fs::kDegToRad;
                     const double draw = uniform(rng);
                     Point land{p.x + dist * std::sin(dir), p.y + dist * std::cos(dir)};
                     // The spot grid's cell centre.

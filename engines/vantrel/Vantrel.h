@@ -19,8 +19,10 @@
 //   conditioning weather's temperature and cloud cover. A grid pair joins the series whenever the
 //   wind in force changes and applies until the next one (GetZephyrion* give it, speeds in mi/h,
 //   rows southern row first). Wind grids from files (mode 3 of the basic run) are refused at load.
-//   The fire of every cell is computed in parallel with EvaluateCell at each clock hour inside burn
-//   periods (stream, terrain and atmosphere winds change on the hour).
+//   A cell's fire is computed with EvaluateCell only when the front can reach it (a vertex stands on
+//   it or the burned area takes it in) and kept for the clock hour (stream, terrain and atmosphere
+//   winds change on the hour); a site's moistures are stepped through the weather when a cell of it
+//   is first needed. Batches of cells and fronts of many vertices are worked on every processor.
 // - Fire of a cell: the surface ellipse (Anderson 1983; a half width, b half length, c centre to
 //   ignition); where the crown burns (passive or active) the crown rate with the crown fire's
 //   length-to-breadth ratio 1 + 0.125 U20 (Rothermel 1991, CellFireEllipse). ROS adjustment
@@ -39,13 +41,15 @@
 //   the holes left are the islands (enclaves) that then burn inward.
 // - Barriers: a vertex whose move crosses a barrier line stops 0.1 m short of it; the burned area
 //   then loses a 0.5 m strip along each barrier and any piece that no longer touches the previous
-//   burned area. With fill-barriers on, barrier polygons are not burnable.
+//   burned area; a front cut so keeps its vertices there, so no perimeter crosses a barrier. With
+//   fill-barriers on, barrier polygons are not burnable.
 // - Cell outputs: a cell burns when its centre first lies inside the burned area; its arrival time
 //   is interpolated along the sub-step by its distance to the old and the new front, and its fire is
 //   the cell's own wavelet along the outward normal of the nearest vertex of the new front (rate,
 //   intensity and flame length scaled from the head fire by the rate along that normal).
-// - Spotting: at each step every vertex whose cell torches or crowns launches one ember downwind with
-//   the Albini (1979) maximum distance times a uniform draw. It lands on the spot grid; on an unburned
+// - Spotting: at each step every vertex whose cell torches or crowns launches one ember down the
+//   cell's own wind (station, terrain or atmosphere) with the Albini (1979) maximum distance of the
+//   torching trees every engine assumes (CellTorchingTrees) times a uniform draw. It lands on the spot grid; on an unburned
 //   burnable cell beyond the minimum spot distance it starts a fire with the spot probability, after
 //   the ignition delay. The seed is drawn from the clock at launch (or taken from our own keyword
 //   VANTREL_SPOTTING_SEED), reported, and used in one std::mt19937 on the launching thread, so a seed

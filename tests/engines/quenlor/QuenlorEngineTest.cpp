@@ -433,8 +433,9 @@ TEST_F(QuenlorEngineTest, CrownFireCellForEachMethod) {
     }
 }
 
-// The ellipse the travel-time engine spreads by: under a uniform canopy the crown fire's
-// length-to-breadth ratio 1 + 0.125 U20; beside it, without canopy, the surface ellipse to the bit.
+// The ellipse the travel-time engine spreads by: under a uniform canopy (a passive crown fire by one
+// method, active by the other) the crown fire's length-to-breadth ratio 1 + 0.125 U20; beside it,
+// without canopy, the surface ellipse to the bit.
 TEST_F(QuenlorEngineTest, CrownFireCellsTakeTheCrownFireShape) {
     TestLandscape land(1, 2);
     land.Fill(3, 10);
@@ -460,7 +461,8 @@ TEST_F(QuenlorEngineTest, CrownFireCellsTakeTheCrownFireShape) {
         const float* a = q.GetOutputLayer(QUENLOR_ELLIPSEDIM_A);
         const float* b = q.GetOutputLayer(QUENLOR_ELLIPSEDIM_B);
         const float* c = q.GetOutputLayer(QUENLOR_ELLIPSEDIM_C);
-        ASSERT_EQ(3.0f, q.GetOutputLayer(QUENLOR_CROWNSTATE)[0]) << k.method << " " << k.wind;
+        ASSERT_GE(q.GetOutputLayer(QUENLOR_CROWNSTATE)[0], 2.0f)
+            << k.method << " " << k.wind; // passive or active
         const double lb = 1 + 0.125 * k.wind;
         EXPECT_NEAR(b[0] / a[0], lb, 0.01 * lb) << k.method << " " << k.wind;
         EXPECT_NEAR(b[0] + c[0], q.GetOutputLayer(QUENLOR_SPREADRATE)[0], 1e-4 * (b[0] + c[0]));

@@ -1,6 +1,7 @@
 #include "engines/vantrel/Vantrel.h"
 #include "engines/firescience/CellFire.h"
 #include "engines/firescience/DeadFuelMoisture.h"
+#include "engines/firescience/Spotting.h"
 #include "engines/firescience/Units.h"
 #include "tests/engines/vantrel/Fixtures.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
@@ -275,6 +276,51 @@ TEST_F(VantrelTest, BarrierStopsTheFireAndAGapLetsItThrough) {
     }
 }
 
+// Fires wrap around the ends of barriers and along them, but no recorded burned area touches a
+// barrier line: the strip cut along a barrier is the last thing done to a front.
+TEST_F(VantrelTest, PerimetersNeverCrossABarrier) {
+    TestLandscape land = FlatLandscape(120, 150, 1);
+    const double x0 = land.west + 30 * 30, y0 = land.north - 60 * 30;
+    // A line ending inside the fire's path, a bent one and a short oblique one.
+    const std::vector<std::vector<std::pair<double, double>>> lines = {
+        {{land.west + 55 * 30, land.north + 10}, {land.west + 55 * 30, y0 - 200}},
+        {{land.west + 45 * 30 + 7, y0 - 600},
+         {land.west + 62 * 30 + 3, y0 - 900},
+         {land.west + 80 * 30, y0 - 870}},
+        {{land.west + 70 * 30, y0 + 400}, {land.west + 76 * 30 + 11, y0 + 100}}};
+    ASSERT_TRUE(WriteShapes(Path("barrier.shp"), wkbLineString, lines));
+    OGRMultiLineString barrier;
+    for (const auto& l : lines) {
+        OGRLineString ls;
+        for (const auto& [x, y] : l)
+            ls.addPoint(x, y);
+        barrier.addGeometry(&ls);
+    }
+    RunSpec spec;
+    spec.periods = {{12, 10, 0, 8}};
+    spec.timeStep = 30;
+    spec.windSpeed = 12;
+    spec.barrier = Path("barrier.shp");
+    ASSERT_EQ(Run(land, spec, x0, y0), 1);
+    const std::string shp = Path("perimeters.shp");
+    ASSERT_EQ(engine->WritePerimetersShapeFile(shp.c_str()), 1);
+    std::unique_ptr<GDALDataset> ds(GDALDataset::Open(shp.c_str(), GDAL_OF_VECTOR));
+    ASSERT_TRUE(ds);
+    int shapes = 0, nearBarrier = 0;
+    for (auto& f : ds->GetLayer(0)) {
+        const OGRGeometry* g = f->GetGeometryRef();
+        ASSERT_NE(g, nullptr);
+        ++shapes;
+        // Enclaves are the unburned islands: a barrier may well lie inside one.
+        if (std::string(f->GetFieldAsString("Fire_Type")) != "Expanding Fire")
+            continue;
+        EXPECT_FALSE(g->Intersects(&barrier)) << f->GetFieldAsDouble("Elapsed_Mi");
+        nearBarrier += g->Distance(&barrier) < 5;
+    }
+    EXPECT_GT(shapes, 5);
+    EXPECT_GT(nearBarrier, 3); // the fire did reach the barriers
+}
+
 TEST_F(VantrelTest, NoGrowthAndNoShapesOutsideBurnPeriods) {
     TestLandscape land = FlatLandscape(150, 150, 1);
     const double x0 = land.west + 75 * 30, y0 = land.north - 75 * 30;
@@ -461,6 +507,55 @@ TEST_F(VantrelTest, ConiferPatchCrownsAndSpotsDownwindRepeatably) {
     ASSERT_EQ(static_cast<size_t>(spots->GetNumSpots()), landings.size());
     for (int i = 0; i < spots->GetNumSpots(); ++i)
         EXPECT_EQ(spots->GetSpot(i)->GetLandX(), landings[static_cast<size_t>(i)]);
+}
+
+// Embers fly on the wind of the cell they leave: atmosphere grids blowing from the south at 30 mi/h
+// while the station reports a light westerly carry them north, no farther than the torching trees of
+// that wind (the set-up the basic engine's maximum spot distance uses) can loft them.
+TEST_F(VantrelTest, EmbersFlyOnTheCellsWindAsFarAsItsTorchingTreesLoftThem) {
+    TestLandscape land = FlatLandscape(200, 120, 10);
+    land.Fill(4, 70);  // cover %
+    land.Fill(5, 200); // height 20 m (x10)
+    land.Fill(6, 10);  // base height 1 m
+    land.Fill(7, 25);  // bulk density 0.25 kg/m3 (x100)
+    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
+    ASSERT_NE(driver, nullptr);
+    auto grid = [&](const std::string& name, float value) {
+        std::unique_ptr<GDALDataset> ds(
+            driver->Create(Path(name).c_str(), land.cols / 4, land.rows / 4, 1, GDT_Float32, nullptr));
+        ASSERT_TRUE(ds);
+        double gt[6] = {land.west, 120, 0, land.north, 0, -120};
+        ds->SetGeoTransform(gt);
+        std::vector<float> cells(static_cast<size_t>(land.cols / 4) * (land.rows / 4), value);
+        ASSERT_EQ(ds->GetRasterBand(1)->RasterIO(GF_Write, 0, 0, land.cols / 4, land.rows / 4, cells.data(),
+                                                 land.cols / 4, land.rows / 4, GDT_Float32, 0, 0),
+                  CE_None);
+    };
+    grid("speed.tif", 30);
+    grid("direction.tif", 180);
+    ASSERT_TRUE(WriteText(Path("winds.atm"), "ENGLISH\n12 11 0900 speed.tif direction.tif\n"));
+    RunSpec spec;
+    spec.windSpeed = 3;
+    spec.humidity = 10;
+    spec.temperature = 90;
+    spec.timeStep = 30;
+    spec.periods = {{12, 11, 10, 11}};
+    spec.spotProbability = 0.5;
+    spec.minSpotDistance = 60;
+    spec.extra = "VANTREL_SPOTTING_SEED: 99\nVANTREL_ATM_FILE: " + Path("winds.atm") + "\n";
+    const double x0 = land.west + 60 * 30, y0 = land.north - 160 * 30;
+    ASSERT_EQ(Run(land, spec, x0, y0), 1) << engine->CommandFileError(1);
+    const fs::TorchingTreeSpot active = fs::SpotFromTorchingTrees(fs::CellTorchingTrees(true, 20, 70, 30));
+    const double maxM = active.maxSpotDistanceMi * fs::kFeetPerMile * fs::kMetersPerFoot;
+    CVantrelSpots* spots = engine->GetFireSpots();
+    ASSERT_GT(spots->GetNumSpots(), 0);
+    for (int i = 0; i < spots->GetNumSpots(); ++i) {
+        const CVantrelSpot* s = spots->GetSpot(i);
+        const double dx = s->GetLandX() - s->GetLaunchX(), dy = s->GetLandY() - s->GetLaunchY();
+        EXPECT_LT(std::fabs(dx), 30) << i; // north, on the spot grid
+        EXPECT_GT(dy, 60 - 30) << i;
+        EXPECT_LT(std::hypot(dx, dy), maxM + 30) << i;
+    }
 }
 
 // Head distance of the fire at t minutes along the x axis: the front's largest x less the ignition's.
