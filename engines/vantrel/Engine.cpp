@@ -1038,8 +1038,9 @@ int Engine::RunLaunch() {
         }
         const long ns = static_cast<long>(siteTodo.size());
         const size_t steps = nextStep;
-        // A parallel region costs more than a few dozen cells or sites: small batches stay on this thread.
-#pragma omp parallel for schedule(dynamic, 4) num_threads(threads) if (ns > 64)
+        // Waking a team costs more than a few thousand cells take (much more on a busy machine): small
+        // batches stay on this thread.
+#pragma omp parallel for schedule(dynamic, 4) num_threads(threads) if (ns > 256)
         for (long k = 0; k < ns; ++k) {
             const size_t i = static_cast<size_t>(siteTodo[static_cast<size_t>(k)]);
             for (size_t j = siteSteps[i]; j < steps; ++j)
@@ -1056,7 +1057,7 @@ int Engine::RunLaunch() {
         }
         const zephyrion::GridGeometry& windGrid = windSeries.grid;
         const long nc = static_cast<long>(todo.size());
-#pragma omp parallel num_threads(threads) if (nc > 1024)
+#pragma omp parallel num_threads(threads) if (nc > 4096)
         {
             fs::SurfaceFireScratch scratch;
 #pragma omp for schedule(dynamic, 16)
@@ -1474,7 +1475,7 @@ int Engine::RunLaunch() {
         std::vector<int32_t> slots;
         ensure(cells, slots);
         const long n = static_cast<long>(cells.size());
-#pragma omp parallel for schedule(dynamic, 64) num_threads(threads) if (n > 1024)
+#pragma omp parallel for schedule(dynamic, 64) num_threads(threads) if (n > 4096)
         for (long k = 0; k < n; ++k) {
             const double x = reached[static_cast<size_t>(k)].at.x, y = reached[static_cast<size_t>(k)].at.y;
             const auto* best = static_cast<const std::pair<Point, Point>*>(nullptr);
