@@ -49,11 +49,11 @@
 //   intensity and flame length scaled from the head fire by the rate along that normal).
 // - Spotting: at each step every vertex whose cell torches or crowns launches one ember down the
 //   cell's own wind (station, terrain or atmosphere) with the Albini (1979) maximum distance of the
-//   torching trees every engine assumes (CellTorchingTrees) times a uniform draw. It lands on the spot grid; on an unburned
-//   burnable cell beyond the minimum spot distance it starts a fire with the spot probability, after
-//   the ignition delay. The seed is drawn from the clock at launch (or taken from our own keyword
-//   VANTREL_SPOTTING_SEED), reported, and used in one std::mt19937 on the launching thread, so a seed
-//   repeats the spots.
+//   torching trees every engine assumes (CellTorchingTrees) times a uniform draw. It lands on the spot
+//   grid; on an unburned burnable cell beyond the minimum spot distance it starts a fire with the spot
+//   probability, after the ignition delay. The seed is drawn from the clock at launch (or taken from our
+//   own keyword VANTREL_SPOTTING_SEED), reported, and used in one std::mt19937 on the launching thread,
+//   so a seed repeats the spots.
 // - Perimeters: at every step end inside a burn period (and at 0) each fire is written as an
 //   "Expanding Fire" polygon with its islands as holes, then each island again as an "Enclave Fire".
 // - Progress: simulated minutes over the whole span; 1 only after a normal end.
