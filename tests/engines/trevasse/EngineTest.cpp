@@ -429,8 +429,10 @@ TEST_F(TrevasseEngineTest, QuickRunIgnitionChecksAndOutline) {
 
 TEST_F(TrevasseEngineTest, EmbersFollowTheSeedAndGoToTheCsv) {
     const std::string lcp = MixedLandscape(P("mixed.lcp"), 120);
-    const std::string ignition = PointFile(West + 40 * 30 + 15, North - 3 * 30 - 15); // timber litter
-    WriteText(P("in.txt"), BasicInputs(25, 225, 2) + MttBlock(30, 300, 0, ignition, "", 0, 6, 4, 0.2, 15));
+    // Timber litter with room downwind, so embers from the flanks of the crown fire's narrow ellipse land
+    // ahead of the fire.
+    const std::string ignition = PointFile(West + 67 * 30 + 15, North - 60 * 30 - 15);
+    WriteText(P("in.txt"), BasicInputs(25, 225, 2) + MttBlock(30, 300, 0, ignition, "", 0, 6, 4, 0.5, 15));
     auto runOnce = [&](int seed, std::vector<double>& lands) {
         CMinTravelTime mtt;
         EXPECT_EQ(1, mtt.SetLandscapeFile(lcp.c_str()));
