@@ -357,8 +357,10 @@ void Engine::CollectGrids(const SpreadField& field) {
             const int dr = n / cols - p / cols, dc = n % cols - p % cols;
             const double len = std::hypot(dr, dc);
             const CellSlowness& s = field.cells[n];
-            const double slowness = s.s0 - s.sx * (dc / len) - s.sy * (-dr / len);
-            rate = slowness > 0 ? 1.0 / slowness : field.headRos[n];
+            // Along the ground: ground metres per map metre over minutes per map metre.
+            const double ground = s.GroundPerMap(static_cast<float>(dc / len), static_cast<float>(-dr / len));
+            const double slowness = s.s0 * ground - s.sx * (dc / len) - s.sy * (-dr / len);
+            rate = slowness > 0 ? ground / slowness : field.headRos[n];
         }
         ros[n] = rate;
         fli[n] =

@@ -15,7 +15,6 @@ namespace trevasse {
 namespace {
 
 constexpr float NoData = -9999.0f;
-constexpr double MetresPerFoot = 0.3048;
 constexpr size_t PollEvery = 4096; // settled nodes between looks at the cancel flag
 
 // A 4-ary min-heap of (arrival, node) packed in 64 bits: a non-negative float's bits order like its
@@ -79,6 +78,33 @@ uint32_t TimeBitsOf(double time) {
     return NodeHeap::TimeBits(NodeHeap::Key(time, 0));
 }
 
+// Tangent of a cell's slope and the azimuth (radians) it rises toward, from the landscape's raw slope
+// (degrees, or percent for units 1) and aspect (azimuth; degrees counter-clockwise from east for units
+// 1; 15-degree classes from east for units 0, 25 flat). A missing layer leaves the cell flat.
+void SlopeOf(double slope, int slopeUnits, double aspect, int aspectUnits, double& tanSlope,
+             double& upslopeRad) {
+    constexpr double Pi = 3.14159265358979323846;
+    tanSlope = 0;
+    upslopeRad = 0;
+    if (!(slope > 0) || !(aspect >= 0))
+        return;
+    if (slopeUnits == 1)
+        tanSlope = slope / 100.0;
+    else
+        tanSlope = std::tan(std::min(slope, 89.0) * Pi / 180);
+    double az = aspect;
+    if (aspectUnits == 1)
+        az = std::fmod(450.0 - aspect, 360.0);
+    else if (aspectUnits == 0) {
+        if (!(aspect >= 1 && aspect <= 24)) {
+            tanSlope = 0;
+            return;
+        }
+        az = std::fmod(450.0 - (aspect - 1) * 15.0, 360.0);
+    }
+    upslopeRad = (az + 180.0) * Pi / 180;
+}
+
 } // namespace
 
 bool GridGeometry::CellOf(double x, double y, int& row, int& col) const {
@@ -93,7 +119,8 @@ bool GridGeometry::CellOf(double x, double y, int& row, int& col) const {
     return true;
 }
 
-CellSlowness SlownessOf(double b, double c, double headAzimuthRad) {
+CellSlowness SlownessOf(double b, double c, double headAzimuthRad, double tanSlope,
+                        double upslopeAzimuthRad) {
     CellSlowness s;
     if (!(b > 0) || !std::isfinite(b) || !std::isfinite(c) || !std::isfinite(headAzimuthRad))
         return s;
@@ -101,8 +128,18 @@ CellSlowness SlownessOf(double b, double c, double headAzimuthRad) {
     c = std::clamp(c, 0.0, 0.9999 * b);
     const double den = b * b - c * c;
     s.s0 = static_cast<float>(b / den);
-    s.sx = static_cast<float>(c * std::sin(headAzimuthRad) / den);
-    s.sy = static_cast<float>(c * std::cos(headAzimuthRad) / den);
+    double vx = c * std::sin(headAzimuthRad) / den, vy = c * std::cos(headAzimuthRad) / den;
+    if (tanSlope > 0 && std::isfinite(tanSlope) && std::isfinite(upslopeAzimuthRad)) {
+        // Head term through G = I + (sqrt(1 + tan^2) - 1) w w', w the upslope unit vector.
+        const double wx = std::sin(upslopeAzimuthRad), wy = std::cos(upslopeAzimuthRad);
+        const double k = (std::sqrt(1 + tanSlope * tanSlope) - 1) * (vx * wx + vy * wy);
+        vx += k * wx;
+        vy += k * wy;
+        s.px = static_cast<float>(tanSlope * wx);
+        s.py = static_cast<float>(tanSlope * wy);
+    }
+    s.sx = static_cast<float>(vx);
+    s.sy = static_cast<float>(vy);
     return s;
 }
 
@@ -126,7 +163,7 @@ bool BuildSpreadField(CQuenlor& q, int threads, SpreadField& field) {
     field.intensity.assign(count, 0.0f);
     field.spotDistance.assign(count, 0.0f);
     field.spotAzimuth.assign(count, 0.0f);
-    const double zScale = q.GetUnits(0) == 1 ? MetresPerFoot : 1.0;
+    const int slopeUnits = q.GetUnits(1), aspectUnits = q.GetUnits(2);
     size_t burnable = 0;
 #pragma omp parallel for schedule(static) num_threads(std::max(1, threads)) reduction(+ : burnable)
     for (int r = 0; r < g.rows; ++r) {
@@ -134,10 +171,12 @@ bool BuildSpreadField(CQuenlor& q, int threads, SpreadField& field) {
         for (int c = 0; c < g.cols; ++c) {
             const size_t i = static_cast<size_t>(r) * g.cols + c;
             CellSlowness s;
-            if (eb[i] != NoData && ec[i] != NoData && dir[i] != NoData)
-                s = SlownessOf(eb[i], ec[i], dir[i]);
-            const double z = q.GetLayerValue(0, g.X(c), y);
-            s.z = z > -9000 ? static_cast<float>(z * zScale) : 0.0f;
+            if (eb[i] != NoData && ec[i] != NoData && dir[i] != NoData) {
+                double tanSlope = 0, upslope = 0;
+                SlopeOf(q.GetLayerValue(1, g.X(c), y), slopeUnits, q.GetLayerValue(2, g.X(c), y), aspectUnits,
+                        tanSlope, upslope);
+                s = SlownessOf(eb[i], ec[i], dir[i], tanSlope, upslope);
+            }
             field.cells[i] = s;
             if (!(s.s0 < Closed))
                 continue;
@@ -341,7 +380,6 @@ int RunSearch(const SpreadField& field, const uint8_t* barriers, const Neighbour
 
         // Interior nodes skip the bounds checks; grids without barriers skip the barrier look-ups.
         const bool interior = r >= reach && r < rows - reach && c >= reach && c < cols - reach;
-        const float zn = cell[n].z;
         auto relax = [&](auto withBarriers) {
             constexpr bool Barriers = decltype(withBarriers)::value;
             for (const LegAt& leg : legs) {
@@ -361,7 +399,7 @@ int RunSearch(const SpreadField& field, const uint8_t* barriers, const Neighbour
                     const int64_t i = n + cellOffset[k];
                     const CellSlowness& s = cell[i];
                     // A closed cell gives infinity, and a corner touch of one 0 x infinity: both refuse.
-                    cost += cellLength[k] * (s.s0 - s.sx * leg.ux - s.sy * leg.uy);
+                    cost += cellLength[k] * s.Toward(leg.ux, leg.uy);
                     if constexpr (Barriers)
                         blocked |= barriers[i] != 0;
                     if (cost > limit)
@@ -369,10 +407,7 @@ int RunSearch(const SpreadField& field, const uint8_t* barriers, const Neighbour
                 }
                 if (!(cost < Closed) || cost > limit || blocked)
                     continue;
-                const float rise = (cell[m].z - zn) / leg.length;
-                const double t =
-                    tn + (rise == 0.0f ? static_cast<double>(cost)
-                                       : static_cast<double>(cost) * std::sqrt(1.0f + rise * rise));
+                const double t = tn + static_cast<double>(cost);
                 if (state[m] == 0 || t < arrival[m]) {
                     if (state[m] == 0)
                         st.touched.push_back(m);

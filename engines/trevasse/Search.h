@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -26,10 +27,19 @@ struct GridGeometry {
     bool operator==(const GridGeometry&) const = default;
 };
 
-// Spread of a cell from its fire ellipse: slowness (min/m) toward the unit vector u (east, north) is
-// s0 - sx ux - sy uy; s0 is Closed where fire does not spread. z is the ground elevation in metres.
+// Spread of a cell from its fire ellipse, which lies on the cell's slope plane. A map direction u
+// (east, north) is G u on the ground, G stretching the upslope component by 1 / cos(slope), so a map
+// metre is |G u| = sqrt(1 + (p.u)^2) ground metres, p being tan(slope) times the upslope unit vector.
+// The time (min) per map metre toward u is then s0 |G u| - sx ux - sy uy, where (sx, sy) is the
+// ellipse's head term carried through G. s0 is Closed where fire does not spread.
 struct CellSlowness {
-    float s0 = Closed, sx = 0, sy = 0, z = 0;
+    float s0 = Closed, sx = 0, sy = 0, px = 0, py = 0;
+
+    float GroundPerMap(float ux, float uy) const {
+        const float q = px * ux + py * uy;
+        return std::sqrt(1.0f + q * q);
+    }
+    float Toward(float ux, float uy) const { return s0 * GroundPerMap(ux, uy) - sx * ux - sy * uy; }
 };
 
 struct SpreadField {
@@ -44,11 +54,14 @@ struct SpreadField {
     bool IsClosed(size_t i) const { return !(cells[i].s0 < Closed); }
 };
 
-// Spread data of one cell from its ellipse (b, c in m/min, head azimuth in radians).
-CellSlowness SlownessOf(double b, double c, double headAzimuthRad);
+// Spread data of one cell from its ellipse (b, c in m/min along the ground, head azimuth in radians)
+// on a slope of the given tangent rising toward upslopeAzimuthRad. As in the growth engine, the head
+// azimuth is the angle on the slope plane from the same reference as the map azimuth.
+CellSlowness SlownessOf(double b, double c, double headAzimuthRad, double tanSlope = 0,
+                        double upslopeAzimuthRad = 0);
 
-// Builds the field from a launched CQuenlor (slots 2, 10, 12, 13 and, when present, 14). False when a
-// needed layer is missing.
+// Builds the field from a launched CQuenlor (slots 2, 10, 12, 13 and, when present, 14) and its slope
+// and aspect layers. False when a needed layer is missing.
 bool BuildSpreadField(CQuenlor& quenlor, int threads, SpreadField& field);
 
 // One lattice direction: the cells its leg crosses, with the length inside each (0 for cells the leg

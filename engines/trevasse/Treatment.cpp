@@ -52,7 +52,6 @@ int Engine::RunTreatments() {
                 continue;
             const size_t j = static_cast<size_t>(ir) * idealField.grid.cols + ic;
             idealOnGrid.cells[i] = idealField.cells[j];
-            idealOnGrid.cells[i].z = ownField.cells[i].z;
             idealOnGrid.headRos[i] = idealField.headRos[j];
             idealOnGrid.intensity[i] = idealField.intensity[j];
             idealOnGrid.spotDistance[i] = idealField.spotDistance[j];
@@ -119,11 +118,10 @@ int Engine::RunTreatments() {
                 if (!opportunities[i] || treatment[i] != 0)
                     continue;
                 const CellSlowness& now = treatedField.cells[i];
-                const double current = now.s0 - now.sx * leg.ux - now.sy * leg.uy;
+                const double current = now.Toward(leg.ux, leg.uy);
                 const CellSlowness& best = idealOnGrid.cells[i];
-                const double treated = idealOnGrid.IsClosed(i)
-                                           ? ClosedSlowdown * current
-                                           : best.s0 - best.sx * leg.ux - best.sy * leg.uy;
+                const double treated =
+                    idealOnGrid.IsClosed(i) ? ClosedSlowdown * current : best.Toward(leg.ux, leg.uy);
                 delay += lc.length * std::max(0.0, treated - current);
             }
             return delay * (influence[n] + 1.0);

@@ -19,23 +19,25 @@
 // - Spread. Each cell's fire ellipse comes from the CQuenlor slots 10 (head direction), 12 (b) and
 //   13 (c). Spread from the rear focus in azimuth psi is R(psi) = (b^2 - c^2) / (b - c cos(psi - theta))
 //   (the Anderson 1983 ellipse in its polar form about the rear focus), so the slowness 1/R is linear in the
-//   unit vector of psi: s(u) = (b - c u.h) / (b^2 - c^2). A cell without an ellipse (non-burnable, no
-//   spread) is closed.
+//   unit vector of psi: s(u) = (b - c u.h) / (b^2 - c^2). The ellipse lies on the cell's slope plane (slope
+//   and aspect layers), as in the growth engine: a map direction u is g = G u on the ground, G stretching
+//   the upslope component by 1 / cos(slope), and a map metre toward u takes |g| s(g / |g|) =
+//   (b |g| - c g.h) / (b^2 - c^2) minutes. A cell without an ellipse (non-burnable, no spread) is closed.
 // - Search (Finney 2002). A leg runs straight between two node centres along a lattice direction (i, j)
 //   with gcd(|i|, |j|) = 1. Of the two search depths the larger bounds max(|i|, |j|) and the smaller
 //   bounds min(|i|, |j|), so the neighbourhood keeps the grid's eight-fold symmetry; at 10 and 10 it
 //   holds every offset with |i|, |j| <= 10, at the default 6 and 4 it has 88 directions. A depth below 1
 //   counts as 1 (eight neighbours). A leg's time is the sum over the cells it crosses of
-//   (length in the cell) x s(u), times sqrt(1 + (dz / L)^2) for the rise between its end nodes (the
-//   ellipse rates are rates along the ground). A leg that crosses or touches at a corner a closed cell
+//   (map length in the cell) x (the cell's minutes per map metre along the leg). A leg that crosses or
+//   touches at a corner a closed cell
 //   or a barrier cell is refused, so a diagonal leg never slips between two barrier cells.
 //   A label-setting search (Dijkstra 1959, 4-ary heap with lazy deletion) starts at the ignitions at
 //   time 0 and settles nodes up to MTT_SIM_TIME minutes (0 = until nothing more burns).
-// - Outputs. Arrival in minutes (-1 unburned). ROS (m/min) is R(psi) of the node's cell along the leg
-//   that reached it, the head rate b + c for ignition nodes; fireline intensity (kW/m) is the CQuenlor
-//   head intensity scaled by R(psi) / (b + c). Node influence counts the burned nodes whose fastest path
-//   passes through the node (descendants in the tree of fastest paths). ROS, intensity and influence
-//   are -9999 where nothing burned. The ignition grid is 1 on ignition cells, 2 on cells an ember
+// - Outputs. Arrival in minutes (-1 unburned). ROS (m/min, along the ground) is the rate of the node's
+//   cell along the leg that reached it, the head rate b + c for ignition nodes; fireline intensity (kW/m) is
+//   the CQuenlor head intensity scaled by R(psi) / (b + c). Node influence counts the burned nodes whose
+//   fastest path passes through the node (descendants in the tree of fastest paths). ROS, intensity and
+//   influence are -9999 where nothing burned. The ignition grid is 1 on ignition cells, 2 on cells an ember
 //   ignited, 0 elsewhere.
 // - Paths. Flow paths are traced back along the fastest paths from burned nodes on a lattice
 //   MTT_TRAVEL_PATH_INTERVAL apart (widened so that at most 100000 paths are traced); their points run

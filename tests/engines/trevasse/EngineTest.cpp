@@ -1,5 +1,7 @@
 // CMinTravelTime end to end: inputs files, the two phases, outputs, quick runs, errors and cancel.
 #include "engines/quenlor/Quenlor.h"
+#include "engines/trevasse/Errors.h"
+#include "engines/trevasse/Search.h"
 #include "engines/trevasse/Trevasse.h"
 #include "tests/engines/trevasse/Fixtures.h"
 
@@ -149,6 +151,91 @@ TEST_F(TrevasseEngineTest, PolygonIgnitionAndADiagonalBarrierLine) {
                 EXPECT_GE(arrival[r * 60 + c], 0) << r << "," << c;
             }
         }
+}
+
+// The fire ellipse lies on the slope: on a uniform plane the arrival at a map offset X is |g| / R(psi),
+// g = G X the offset along the ground (upslope component stretched by 1 / cos S) and psi the angle on
+// the slope between g and the head. Each case's lattice error on flat ground, with the same ellipse,
+// is the allowance; the slope may add at most 0.5 % in any direction.
+TEST_F(TrevasseEngineTest, TravelTimesOnUniformSlopesFollowTheEllipseOnTheSlope) {
+    constexpr double Pi = 3.14159265358979323846;
+    constexpr int Size = 141, Centre = Size / 2, Radius = 60;
+    constexpr double Cell = 30;
+    struct Wind {
+        const char* name;
+        int speed, from; // mi/h at 20 ft, azimuth; the ground rises to the north (aspect 180)
+    };
+    const Wind winds[] = {{"calm", 0, 0}, {"upslope", 6, 180}, {"cross-slope", 6, 270}, {"downslope", 6, 0}};
+    std::printf("  slope  wind          L:B   worst slope error / flat error at that azimuth\n");
+    for (int slope : {0, 15, 30, 35}) {
+        TestLandscape land(Size, Size);
+        land.Fill(1, slope);
+        land.Fill(2, 180);
+        for (int r = 0; r < Size; ++r)
+            for (int c = 0; c < Size; ++c)
+                land.Set(0, r, c, static_cast<int>(1000 + (Size - r) * Cell * std::tan(slope * Pi / 180)));
+        const std::string lcp = P("slope" + std::to_string(slope) + ".lcp");
+        ASSERT_TRUE(land.WriteLcp(lcp));
+        const double x0 = West + (Centre + 0.5) * Cell, y0 = North - (Centre + 0.5) * Cell;
+        const std::string ignition = PointFile(x0, y0);
+        for (const Wind& wind : winds) {
+            WriteText(P("in.txt"), BasicInputs(wind.speed, wind.from, 2) + MttBlock(Cell, 0, 0, ignition));
+            CMinTravelTime mtt;
+            ASSERT_EQ(1, mtt.SetLandscapeFile(lcp.c_str()));
+            ASSERT_EQ(1, mtt.LoadMTTInputs(P("in.txt").c_str()));
+            ASSERT_EQ(1, mtt.LaunchMTT());
+            ASSERT_EQ(Size, mtt.GetNumRows());
+            const int start = Centre * Size + Centre;
+            const double b = mtt.GetQuenlorOutputLayer(12)[start], c = mtt.GetQuenlorOutputLayer(13)[start];
+            const double head = mtt.GetQuenlorOutputLayer(10)[start];
+            ASSERT_GT(b, 0);
+            const double* arrival = mtt.GetArrivalTimeGrid();
+
+            // The same ellipse on flat ground.
+            trevasse::SpreadField flat;
+            flat.grid = {Size, Size, West, North, Cell};
+            flat.cells.assign(flat.grid.Count(), trevasse::SlownessOf(b, c, head));
+            flat.headRos.assign(flat.grid.Count(), static_cast<float>(b + c));
+            flat.intensity.assign(flat.grid.Count(), 1.0f);
+            flat.spotDistance.assign(flat.grid.Count(), 0.0f);
+            flat.spotAzimuth.assign(flat.grid.Count(), 0.0f);
+            flat.burnable = flat.grid.Count();
+            trevasse::Neighbourhood hood;
+            hood.Build(6, 4, Cell);
+            trevasse::SearchState flatState;
+            flatState.Prepare(flat.grid.Count());
+            ASSERT_EQ(trevasse::Success,
+                      trevasse::RunSearch(flat, nullptr, hood, {start}, {}, flatState, {}));
+
+            const double stretch = 1 / std::cos(slope * Pi / 180); // the upslope axis is north
+            auto analytic = [&](double dx, double dy, double k) {
+                const double gx = dx, gy = dy * k;
+                const double len = std::hypot(gx, gy);
+                const double psi = std::atan2(gx, gy) - head;
+                return len * (b - c * std::cos(psi)) / (b * b - c * c);
+            };
+            double worst = 0, worstFlat = 0;
+            for (int a = 0; a < 72; ++a) {
+                const double az = a * 5 * Pi / 180;
+                const int dc = static_cast<int>(std::lround(Radius * std::sin(az)));
+                const int dr = -static_cast<int>(std::lround(Radius * std::cos(az)));
+                const size_t node = static_cast<size_t>(Centre + dr) * Size + Centre + dc;
+                const double dx = dc * Cell, dy = -dr * Cell;
+                const double expected = analytic(dx, dy, stretch), expectedFlat = analytic(dx, dy, 1);
+                const double error = std::fabs(arrival[node] - expected) / expected;
+                const double flatError = std::fabs(flatState.arrival[node] - expectedFlat) / expectedFlat;
+                EXPECT_LE(error, flatError + 0.005)
+                    << slope << " deg, " << wind.name << " wind, azimuth " << a * 5 << ": " << arrival[node]
+                    << " min, analytic " << expected;
+                if (error - flatError > worst - worstFlat) {
+                    worst = error;
+                    worstFlat = flatError;
+                }
+            }
+            std::printf("  %2d     %-12s %5.2f   %6.2f %% / %6.2f %%\n", slope, wind.name,
+                        b / std::sqrt(b * b - c * c), 100 * worst, 100 * worstFlat);
+        }
+    }
 }
 
 TEST_F(TrevasseEngineTest, EachFailureHasItsOwnText) {

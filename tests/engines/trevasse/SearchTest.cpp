@@ -145,9 +145,8 @@ TEST(MttSearch, RatesApplyAlongTheGround) {
     // Ground rising 1 m per 2 m eastward: a leg east is sqrt(1.25) longer on the ground than on the map.
     constexpr int Size = 61;
     SpreadField f = Uniform(Size, 10, 2, 1.0, 0);
-    for (int r = 0; r < Size; ++r)
-        for (int c = 0; c < Size; ++c)
-            f.cells[static_cast<size_t>(r) * Size + c].z = 5.0f * c;
+    for (CellSlowness& s : f.cells)
+        s = SlownessOf(1 / s.s0, 0, 0, 0.5, Pi / 2);
     Neighbourhood hood;
     hood.Build(6, 4, 10);
     SearchState state;
