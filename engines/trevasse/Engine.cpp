@@ -299,6 +299,7 @@ int Engine::RunMtt() {
                      [&](int32_t n) { return !ownField.IsClosed(n) && !(barriers && barriers[n]); }))
         return Fail(ErrIgnitionNotBurnable, settings.ignitionFile);
     hood.Build(settings.numLat, settings.numVert, ownField.grid.cellSize);
+    hood.PrepareFans(ownField.fanKeys);
     spotProbability = settings.spotProbability;
     spotDelay = settings.spotDelay;
     pathInterval = settings.travelPathInterval;
@@ -583,6 +584,7 @@ int Engine::LaunchQuick() {
             rc = Fail(ErrIgnitionNotBurnable, "");
         } else {
             hood.Build(numLat, numVert, quickField->grid.cellSize);
+            hood.PrepareFans(quickField->fanKeys);
             LaunchSeed();
             const uint8_t* barriers =
                 barriersSet && barrierMask.size() == quickField->grid.Count() ? barrierMask.data() : nullptr;

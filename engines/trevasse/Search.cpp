@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <numeric>
 #include <random>
+#include <tuple>
 #include <type_traits>
 
 namespace trevasse {
@@ -15,6 +18,7 @@ namespace trevasse {
 namespace {
 
 constexpr float NoData = -9999.0f;
+constexpr double Pi = 3.14159265358979323846;
 constexpr size_t PollEvery = 4096; // settled nodes between looks at the cancel flag
 
 // A 4-ary min-heap of (arrival, node) packed in 64 bits: a non-negative float's bits order like its
@@ -83,7 +87,6 @@ uint32_t TimeBitsOf(double time) {
 // 1; 15-degree classes from east for units 0, 25 flat). A missing layer leaves the cell flat.
 void SlopeOf(double slope, int slopeUnits, double aspect, int aspectUnits, double& tanSlope,
              double& upslopeRad) {
-    constexpr double Pi = 3.14159265358979323846;
     tanSlope = 0;
     upslopeRad = 0;
     if (!(slope > 0) || !(aspect >= 0))
@@ -191,7 +194,251 @@ bool BuildSpreadField(CQuenlor& q, int threads, SpreadField& field) {
         }
     }
     field.burnable = burnable;
+    AssignFans(field, threads);
     return true;
+}
+
+namespace {
+
+// The leg to the offset (dr, dc), its crossed cells appended to cells.
+Leg MakeLeg(int dr, int dc, double cellSize, std::vector<LegCell>& cells) {
+    constexpr double eps = 1e-9;
+    const int ar = std::abs(dr), ac = std::abs(dc);
+    Leg leg;
+    leg.dr = dr;
+    leg.dc = dc;
+    const double len = std::hypot(dr, dc);
+    leg.length = static_cast<float>(len * cellSize);
+    leg.ux = static_cast<float>(dc / len);
+    leg.uy = static_cast<float>(-dr / len);
+    leg.first = static_cast<int>(cells.size());
+    // Parameters where the leg crosses a column or row boundary, in cell units from the start
+    // centre (0.5, 0.5).
+    std::vector<double> ts{0.0, 1.0};
+    std::vector<double> corners;
+    std::vector<double> xs, ys;
+    for (int k = 1; k <= ac; ++k)
+        xs.push_back((k - 0.5) / ac);
+    for (int k = 1; k <= ar; ++k)
+        ys.push_back((k - 0.5) / ar);
+    for (double t : xs) {
+        ts.push_back(t);
+        for (double u : ys)
+            if (std::fabs(t - u) < eps)
+                corners.push_back(t);
+    }
+    ts.insert(ts.end(), ys.begin(), ys.end());
+    std::sort(ts.begin(), ts.end());
+    auto cellAt = [&](double t, int& cr, int& cc) {
+        cc = static_cast<int>(std::floor(0.5 + dc * t));
+        cr = static_cast<int>(std::floor(0.5 + dr * t));
+    };
+    for (size_t k = 0; k + 1 < ts.size(); ++k) {
+        if (ts[k + 1] - ts[k] < eps)
+            continue;
+        int cr, cc;
+        cellAt(0.5 * (ts[k] + ts[k + 1]), cr, cc);
+        cells.push_back({cr, cc, static_cast<float>((ts[k + 1] - ts[k]) * len * cellSize)});
+    }
+    // Through a corner the leg touches the two cells beside it.
+    for (double t : corners) {
+        int cr, cc;
+        cellAt(t - 1e-6, cr, cc);
+        const int sr = dr > 0 ? 1 : -1, sc = dc > 0 ? 1 : -1;
+        cells.push_back({cr + sr, cc, 0.0f});
+        cells.push_back({cr, cc + sc, 0.0f});
+    }
+    leg.count = static_cast<int>(cells.size()) - leg.first;
+    return leg;
+}
+
+bool IsLatticeOffset(int dr, int dc, int far, int near) {
+    const int ar = std::abs(dr), ac = std::abs(dc);
+    return !(dr == 0 && dc == 0) && std::gcd(ar, ac) == 1 && std::max(ar, ac) <= far &&
+           std::min(ar, ac) <= near;
+}
+
+// Fan keys: 1 + ((ratio class x AngleClasses + head degrees in the first octant) x 8 + octant).
+constexpr double FanError = 0.007;
+// Upper bounds of the length-to-breadth classes; a class is fanned for its upper bound.
+constexpr double RatioBounds[] = {1.25, 1.5, 1.75, 2.0, 2.5, 3.0, 3.5, 4.0, 5.0, 6.0, 7.0, 8.0};
+constexpr int RatioClasses = sizeof(RatioBounds) / sizeof(RatioBounds[0]);
+constexpr int AngleClasses = 46; // whole degrees 0 to 45
+constexpr int MaxFanLegs = 48;
+
+// Minutes per unit distance toward psi (radians) of an ellipse of eccentricity e heading theta, up to
+// a constant factor.
+double EllipseSlowness(double e, double theta, double psi) {
+    return 1 - e * std::cos(psi - theta);
+}
+
+// The largest relative delay along the chord between directions a1 < a2 (radians, a2 - a1 < pi): the
+// fastest path toward psi between them combines the two legs, whose slowness is the sinusoid through
+// the ellipse's slowness at a1 and a2. The head is taken anywhere within half a degree of theta.
+double ChordDelay(double e, double theta, double a1, double a2) {
+    const double d = std::sin(a2 - a1);
+    if (!(d > 1e-12))
+        return 0;
+    double worst = 0;
+    for (double th : {theta - 0.5 * Pi / 180, theta, theta + 0.5 * Pi / 180}) {
+        const double u1 = EllipseSlowness(e, th, a1), u2 = EllipseSlowness(e, th, a2);
+        for (int k = 1; k < 8; ++k) {
+            const double psi = a1 + (a2 - a1) * k / 8;
+            const double chord = (u1 * std::sin(a2 - psi) + u2 * std::sin(psi - a1)) / d;
+            worst = std::max(worst, chord / EllipseSlowness(e, th, psi) - 1);
+        }
+    }
+    return worst;
+}
+
+struct FanDirection {
+    double azimuth; // radians, 0 to 2 pi
+    int dr, dc;
+    double length;
+};
+
+// The extra offsets for a head in the first octant (whole degrees) and a ratio class, chosen greedily:
+// split the worst chord at the shortest offset that brings both halves within FanError, else at the
+// one that does best, until every chord within 80 degrees of the head is within FanError.
+std::vector<std::pair<int, int>> ChooseFan(int far, int near, int ratioClass, int headDeg) {
+    const double lb = RatioBounds[ratioClass];
+    const double e = std::sqrt(1 - 1 / (lb * lb));
+    const double theta = headDeg * Pi / 180;
+    std::vector<FanDirection> lattice, pool;
+    for (int dr = -Neighbourhood::FanReach; dr <= Neighbourhood::FanReach; ++dr)
+        for (int dc = -Neighbourhood::FanReach; dc <= Neighbourhood::FanReach; ++dc) {
+            if (!IsLatticeOffset(dr, dc, Neighbourhood::FanReach, Neighbourhood::FanReach))
+                continue;
+            double az = std::atan2(dc, -dr);
+            if (az < 0)
+                az += 2 * Pi;
+            const FanDirection f{az, dr, dc, std::hypot(dr, dc)};
+            if (IsLatticeOffset(dr, dc, far, near))
+                lattice.push_back(f);
+            else if (std::fabs(std::remainder(az - theta, 2 * Pi)) < 80 * Pi / 180)
+                pool.push_back(f);
+        }
+    // Vertices as azimuths unwrapped around the head.
+    std::vector<double> vertices;
+    for (const FanDirection& f : lattice)
+        vertices.push_back(theta + std::remainder(f.azimuth - theta, 2 * Pi));
+    std::sort(vertices.begin(), vertices.end());
+    for (FanDirection& f : pool)
+        f.azimuth = theta + std::remainder(f.azimuth - theta, 2 * Pi);
+    std::vector<std::pair<int, int>> chosen;
+    std::vector<std::pair<double, double>> hopeless;
+    while (chosen.size() < MaxFanLegs) {
+        double worst = FanError;
+        size_t at = vertices.size();
+        for (size_t k = 0; k + 1 < vertices.size(); ++k) {
+            const double a1 = vertices[k], a2 = vertices[k + 1];
+            if (std::fabs(a1 - theta) > 80 * Pi / 180 && std::fabs(a2 - theta) > 80 * Pi / 180)
+                continue;
+            if (std::find(hopeless.begin(), hopeless.end(), std::make_pair(a1, a2)) != hopeless.end())
+                continue;
+            const double delay = ChordDelay(e, theta, a1, a2);
+            if (delay > worst) {
+                worst = delay;
+                at = k;
+            }
+        }
+        if (at == vertices.size())
+            break;
+        const double a1 = vertices[at], a2 = vertices[at + 1];
+        const FanDirection* best = nullptr;
+        double bestDelay = worst;
+        bool bestFits = false;
+        for (const FanDirection& f : pool) {
+            if (!(f.azimuth > a1 && f.azimuth < a2))
+                continue;
+            const double delay =
+                std::max(ChordDelay(e, theta, a1, f.azimuth), ChordDelay(e, theta, f.azimuth, a2));
+            if (delay <= FanError) {
+                if (!bestFits || f.length < best->length) {
+                    best = &f;
+                    bestFits = true;
+                }
+            } else if (!bestFits && delay < bestDelay) {
+                best = &f;
+                bestDelay = delay;
+            }
+        }
+        if (!best) {
+            hopeless.emplace_back(a1, a2);
+            continue;
+        }
+        chosen.emplace_back(best->dr, best->dc);
+        vertices.insert(vertices.begin() + static_cast<std::ptrdiff_t>(at + 1), best->azimuth);
+    }
+    return chosen;
+}
+
+// Fans by lattice and reduced key, chosen once per process.
+const std::vector<std::pair<int, int>>& ReducedFan(int far, int near, int ratioClass, int headDeg) {
+    static std::mutex mutex;
+    static std::map<std::tuple<int, int, int, int>, std::vector<std::pair<int, int>>> fans;
+    const auto key = std::make_tuple(far, near, ratioClass, headDeg);
+    {
+        std::lock_guard lock(mutex);
+        if (auto it = fans.find(key); it != fans.end())
+            return it->second;
+    }
+    std::vector<std::pair<int, int>> fan = ChooseFan(far, near, ratioClass, headDeg);
+    std::lock_guard lock(mutex);
+    return fans.emplace(key, std::move(fan)).first->second; // std::map keeps references valid
+}
+
+} // namespace
+
+uint16_t FanKeyOf(const CellSlowness& s) {
+    if (!(s.s0 < Closed) || !(s.s0 > 0))
+        return 0;
+    const double head = std::hypot(s.sx, s.sy);
+    if (!(head > 0))
+        return 0;
+    const double e = std::min(head / s.s0, 0.9999);
+    const double lb = std::sqrt(1 + static_cast<double>(s.px) * s.px + static_cast<double>(s.py) * s.py) /
+                      std::sqrt(1 - e * e);
+    if (lb <= 1.0)
+        return 0;
+    int ratioClass = 0;
+    while (ratioClass + 1 < RatioClasses && lb > RatioBounds[ratioClass])
+        ++ratioClass;
+    // The octant: signs of east and north, then whether east exceeds north.
+    double x = s.sx, y = s.sy;
+    int octant = 0;
+    if (x < 0) {
+        x = -x;
+        octant |= 1;
+    }
+    if (y < 0) {
+        y = -y;
+        octant |= 2;
+    }
+    if (x > y) {
+        std::swap(x, y);
+        octant |= 4;
+    }
+    const int headDeg =
+        std::clamp(static_cast<int>(std::lround(std::atan2(x, y) * 180 / Pi)), 0, AngleClasses - 1);
+    return static_cast<uint16_t>(1 + ((ratioClass * AngleClasses + headDeg) * 8 + octant));
+}
+
+void AssignFans(SpreadField& field, int threads) {
+    const size_t count = field.cells.size();
+    field.fan.assign(count, 0);
+#pragma omp parallel for schedule(static) num_threads(std::max(1, threads))
+    for (size_t i = 0; i < count; ++i)
+        field.fan[i] = FanKeyOf(field.cells[i]);
+    std::vector<uint8_t> used(1 + RatioClasses * AngleClasses * 8, 0);
+    for (uint16_t key : field.fan)
+        used[key] = 1;
+    field.fanKeys.clear();
+    for (size_t k = 1; k < used.size(); ++k)
+        if (used[k])
+            field.fanKeys.push_back(static_cast<uint16_t>(k));
+    if (field.fanKeys.empty())
+        field.fan.clear();
 }
 
 void Neighbourhood::Build(int numLat, int numVert, double cellSize) {
@@ -202,63 +449,58 @@ void Neighbourhood::Build(int numLat, int numVert, double cellSize) {
     builtSize = cellSize;
     legs.clear();
     cells.clear();
+    fanLegs.clear();
+    fans.clear();
+    fanReady.clear();
     const int far = std::max(1, std::max(numLat, numVert));
     const int near = std::max(1, std::min(numLat, numVert));
     reach = far;
-    constexpr double eps = 1e-9;
     for (int dr = -far; dr <= far; ++dr)
-        for (int dc = -far; dc <= far; ++dc) {
-            const int ar = std::abs(dr), ac = std::abs(dc);
-            if ((dr == 0 && dc == 0) || std::gcd(ar, ac) != 1 || std::max(ar, ac) > far ||
-                std::min(ar, ac) > near)
-                continue;
-            Leg leg;
-            leg.dr = dr;
-            leg.dc = dc;
-            const double len = std::hypot(dr, dc);
-            leg.length = static_cast<float>(len * cellSize);
-            leg.ux = static_cast<float>(dc / len);
-            leg.uy = static_cast<float>(-dr / len);
-            leg.first = static_cast<int>(cells.size());
-            // Parameters where the leg crosses a column or row boundary, in cell units from the start
-            // centre (0.5, 0.5).
-            std::vector<double> ts{0.0, 1.0};
-            std::vector<double> corners;
-            std::vector<double> xs, ys;
-            for (int k = 1; k <= ac; ++k)
-                xs.push_back((k - 0.5) / ac);
-            for (int k = 1; k <= ar; ++k)
-                ys.push_back((k - 0.5) / ar);
-            for (double t : xs) {
-                ts.push_back(t);
-                for (double u : ys)
-                    if (std::fabs(t - u) < eps)
-                        corners.push_back(t);
+        for (int dc = -far; dc <= far; ++dc)
+            if (IsLatticeOffset(dr, dc, far, near))
+                legs.push_back(MakeLeg(dr, dc, cellSize, cells));
+    const int span = 2 * FanReach + 1;
+    fanLegAt.assign(static_cast<size_t>(span) * span, -1);
+    for (int dr = -FanReach; dr <= FanReach; ++dr)
+        for (int dc = -FanReach; dc <= FanReach; ++dc)
+            if (IsLatticeOffset(dr, dc, FanReach, FanReach) && !IsLatticeOffset(dr, dc, far, near)) {
+                fanLegAt[static_cast<size_t>(dr + FanReach) * span + dc + FanReach] =
+                    static_cast<int32_t>(fanLegs.size());
+                fanLegs.push_back(MakeLeg(dr, dc, cellSize, cells));
             }
-            ts.insert(ts.end(), ys.begin(), ys.end());
-            std::sort(ts.begin(), ts.end());
-            auto cellAt = [&](double t, int& cr, int& cc) {
-                cc = static_cast<int>(std::floor(0.5 + dc * t));
-                cr = static_cast<int>(std::floor(0.5 + dr * t));
-            };
-            for (size_t k = 0; k + 1 < ts.size(); ++k) {
-                if (ts[k + 1] - ts[k] < eps)
-                    continue;
-                int cr, cc;
-                cellAt(0.5 * (ts[k] + ts[k + 1]), cr, cc);
-                cells.push_back({cr, cc, static_cast<float>((ts[k + 1] - ts[k]) * len * cellSize)});
-            }
-            // Through a corner the leg touches the two cells beside it.
-            for (double t : corners) {
-                int cr, cc;
-                cellAt(t - 1e-6, cr, cc);
-                const int sr = dr > 0 ? 1 : -1, sc = dc > 0 ? 1 : -1;
-                cells.push_back({cr + sr, cc, 0.0f});
-                cells.push_back({cr, cc + sc, 0.0f});
-            }
-            leg.count = static_cast<int>(cells.size()) - leg.first;
-            legs.push_back(leg);
+}
+
+void Neighbourhood::PrepareFans(const std::vector<uint16_t>& keys) {
+    const int far = std::max(1, std::max(builtLat, builtVert));
+    const int near = std::max(1, std::min(builtLat, builtVert));
+    const int span = 2 * FanReach + 1;
+    for (uint16_t key : keys) {
+        if (key == 0 || (key < fanReady.size() && fanReady[key]))
+            continue;
+        const int k = key - 1;
+        const int octant = k % 8, headDeg = (k / 8) % AngleClasses, ratioClass = k / 8 / AngleClasses;
+        if (ratioClass >= RatioClasses)
+            continue;
+        if (fans.size() <= key) {
+            fans.resize(static_cast<size_t>(key) + 1);
+            fanReady.resize(static_cast<size_t>(key) + 1, 0);
         }
+        fanReady[key] = 1;
+        std::vector<int32_t>& fan = fans[key];
+        for (auto [dr, dc] : ReducedFan(far, near, ratioClass, headDeg)) {
+            // Back from the first octant: east is dc, north -dr.
+            int east = dc, north = -dr;
+            if (octant & 4)
+                std::swap(east, north);
+            if (octant & 1)
+                east = -east;
+            if (octant & 2)
+                north = -north;
+            const int32_t leg = fanLegAt[static_cast<size_t>(-north + FanReach) * span + east + FanReach];
+            if (leg >= 0)
+                fan.push_back(leg);
+        }
+    }
 }
 
 void SearchState::Prepare(size_t count) {
@@ -298,10 +540,17 @@ int RunSearch(const SpreadField& field, const uint8_t* barriers, const Neighbour
         float ux, uy, length;
         int first, count;
     };
-    std::vector<LegAt> legs;
-    for (const Leg& l : hood.Legs())
-        legs.push_back(
-            {l.dr, l.dc, static_cast<int64_t>(l.dr) * cols + l.dc, l.ux, l.uy, l.length, l.first, l.count});
+    auto legsAt = [&](const std::vector<Leg>& from) {
+        std::vector<LegAt> at;
+        for (const Leg& l : from)
+            at.push_back({l.dr, l.dc, static_cast<int64_t>(l.dr) * cols + l.dc, l.ux, l.uy, l.length, l.first,
+                          l.count});
+        return at;
+    };
+    const std::vector<LegAt> legs = legsAt(hood.Legs());
+    const bool fans = field.fan.size() == g.Count();
+    const std::vector<LegAt> fanLegs = fans ? legsAt(hood.FanLegs()) : std::vector<LegAt>();
+    constexpr int fanReach = Neighbourhood::FanReach;
     std::vector<int64_t> cellOffset;
     std::vector<float> cellLength;
     for (const LegCell& c : hood.Cells()) {
@@ -380,48 +629,56 @@ int RunSearch(const SpreadField& field, const uint8_t* barriers, const Neighbour
 
         // Interior nodes skip the bounds checks; grids without barriers skip the barrier look-ups.
         const bool interior = r >= reach && r < rows - reach && c >= reach && c < cols - reach;
-        auto relax = [&](auto withBarriers) {
+        auto relax = [&](auto withBarriers, const LegAt& leg, bool inside) __attribute__((always_inline)) {
             constexpr bool Barriers = decltype(withBarriers)::value;
-            for (const LegAt& leg : legs) {
-                if (!interior) {
-                    const int r2 = r + leg.dr, c2 = c + leg.dc;
-                    if (r2 < 0 || r2 >= rows || c2 < 0 || c2 >= cols)
-                        continue;
-                }
-                const int32_t m = static_cast<int32_t>(n + leg.offset);
-                if (state[m] == 2)
-                    continue;
-                // Every cell adds time, so a leg stops as soon as it is slower than the node's best.
-                const float limit = state[m] == 1 ? static_cast<float>(arrival[m] - tn) : Closed;
-                float cost = 0.0f;
-                bool blocked = false;
-                for (int k = leg.first; k < leg.first + leg.count; ++k) {
-                    const int64_t i = n + cellOffset[k];
-                    const CellSlowness& s = cell[i];
-                    // A closed cell gives infinity, and a corner touch of one 0 x infinity: both refuse.
-                    cost += cellLength[k] * s.Toward(leg.ux, leg.uy);
-                    if constexpr (Barriers)
-                        blocked |= barriers[i] != 0;
-                    if (cost > limit)
-                        break;
-                }
-                if (!(cost < Closed) || cost > limit || blocked)
-                    continue;
-                const double t = tn + static_cast<double>(cost);
-                if (state[m] == 0 || t < arrival[m]) {
-                    if (state[m] == 0)
-                        st.touched.push_back(m);
-                    state[m] = 1;
-                    arrival[m] = t;
-                    parent[m] = n;
-                    heap.Push(NodeHeap::Key(t, m));
-                }
+            if (!inside) {
+                const int r2 = r + leg.dr, c2 = c + leg.dc;
+                if (r2 < 0 || r2 >= rows || c2 < 0 || c2 >= cols)
+                    return;
+            }
+            const int32_t m = static_cast<int32_t>(n + leg.offset);
+            if (state[m] == 2)
+                return;
+            // Every cell adds time, so a leg stops as soon as it is slower than the node's best.
+            const float limit = state[m] == 1 ? static_cast<float>(arrival[m] - tn) : Closed;
+            float cost = 0.0f;
+            bool blocked = false;
+            for (int k = leg.first; k < leg.first + leg.count; ++k) {
+                const int64_t i = n + cellOffset[k];
+                const CellSlowness& s = cell[i];
+                // A closed cell gives infinity, and a corner touch of one 0 x infinity: both refuse.
+                cost += cellLength[k] * s.Toward(leg.ux, leg.uy);
+                if constexpr (Barriers)
+                    blocked |= barriers[i] != 0;
+                if (cost > limit)
+                    break;
+            }
+            if (!(cost < Closed) || cost > limit || blocked)
+                return;
+            const double t = tn + static_cast<double>(cost);
+            if (state[m] == 0 || t < arrival[m]) {
+                if (state[m] == 0)
+                    st.touched.push_back(m);
+                state[m] = 1;
+                arrival[m] = t;
+                parent[m] = n;
+                heap.Push(NodeHeap::Key(t, m));
+            }
+        };
+        auto relaxAll = [&](auto withBarriers) {
+            for (const LegAt& leg : legs)
+                relax(withBarriers, leg, interior);
+            if (fans && field.fan[n]) {
+                const bool inside =
+                    r >= fanReach && r < rows - fanReach && c >= fanReach && c < cols - fanReach;
+                for (int32_t k : hood.Fan(field.fan[n]))
+                    relax(withBarriers, fanLegs[static_cast<size_t>(k)], inside);
             }
         };
         if (barriers)
-            relax(std::true_type());
+            relaxAll(std::true_type());
         else
-            relax(std::false_type());
+            relaxAll(std::false_type());
     }
     // Nodes reached but never settled (beyond the time limit) did not burn.
     for (int32_t n : st.touched)

@@ -49,6 +49,10 @@ struct SpreadField {
     std::vector<float> intensity;    // kW/m at the head, 0 where closed
     std::vector<float> spotDistance; // m, 0 where no ember flies
     std::vector<float> spotAzimuth;  // radians toward the landing point
+    // Extra legs of elongated ellipses (Neighbourhood::Fan): the cell's fan key, 0 for none; empty
+    // when no cell has one. fanKeys lists the keys in use.
+    std::vector<uint16_t> fan;
+    std::vector<uint16_t> fanKeys;
     size_t burnable = 0;
 
     bool IsClosed(size_t i) const { return !(cells[i].s0 < Closed); }
@@ -59,6 +63,13 @@ struct SpreadField {
 // azimuth is the angle on the slope plane from the same reference as the map azimuth.
 CellSlowness SlownessOf(double b, double c, double headAzimuthRad, double tanSlope = 0,
                         double upslopeAzimuthRad = 0);
+
+// The fan key of a cell: its head direction reduced to the first octant of the lattice, the octant,
+// and a class of its length-to-breadth ratio as seen on the map (the slope stretches it by at most
+// 1 / cos(slope)). 0 when the cell is closed or its ellipse is a circle.
+uint16_t FanKeyOf(const CellSlowness& s);
+// Sets field.fan and field.fanKeys from the cells.
+void AssignFans(SpreadField& field, int threads);
 
 // Builds the field from a launched CQuenlor (slots 2, 10, 12, 13 and, when present, 14) and its slope
 // and aspect layers. False when a needed layer is missing.
@@ -89,12 +100,29 @@ public:
         return lat == builtLat && vert == builtVert && size == builtSize;
     }
 
+    // Fans. Near the head of an elongated ellipse the lattice's directions are too far apart: the
+    // fastest path between two of them runs along the chord of the ellipse and arrives late. A cell
+    // with a fan key also searches the extra, longer lattice directions (up to FanReach cells) chosen
+    // for its head and ratio so that no chord of the directions' ellipse points lies more than 0.7 %
+    // inside the ellipse. Calm cells have none, so circles search exactly the lattice above.
+    static constexpr int FanReach = 32;
+    // Chooses the fans of the keys (cached for the process; cheap for keys already known).
+    void PrepareFans(const std::vector<uint16_t>& keys);
+    // Indices into FanLegs() of a key's extra legs; empty for keys not prepared.
+    const std::vector<int32_t>& Fan(uint16_t key) const { return key < fans.size() ? fans[key] : noFan; }
+    const std::vector<Leg>& FanLegs() const { return fanLegs; }
+
 private:
     std::vector<Leg> legs;
-    std::vector<LegCell> cells;
+    std::vector<LegCell> cells; // of the legs and of the fan legs
     int reach = 0;
     int builtLat = -1, builtVert = -1;
     double builtSize = 0;
+    std::vector<Leg> fanLegs;               // every primitive offset within FanReach that is not a leg
+    std::vector<int32_t> fanLegAt;          // by (dr + FanReach) * (2 FanReach + 1) + dc + FanReach
+    std::vector<std::vector<int32_t>> fans; // by key
+    std::vector<uint8_t> fanReady;          // by key
+    std::vector<int32_t> noFan;
 };
 
 struct EmberRecord {

@@ -61,8 +61,17 @@ int Engine::RunTreatments() {
         }
     if (settings.opportunitiesOnly)
         return Success;
+    AssignFans(idealOnGrid, threads);
+    if (!treatedField.fan.empty() || !idealOnGrid.fan.empty()) {
+        // Both fields index the fans of either, so that treating a cell needs only its key.
+        treatedField.fan.resize(count, 0);
+        idealOnGrid.fan.resize(count, 0);
+    }
+    std::vector<uint16_t> keys = treatedField.fanKeys;
+    keys.insert(keys.end(), idealOnGrid.fanKeys.begin(), idealOnGrid.fanKeys.end());
 
     hood.Build(settings.numLat, settings.numVert, g.cellSize);
+    hood.PrepareFans(keys);
     spotProbability = settings.spotProbability;
     spotDelay = settings.spotDelay;
     pathInterval = settings.travelPathInterval;
@@ -70,13 +79,13 @@ int Engine::RunTreatments() {
     if (std::none_of(fileSeeds.begin(), fileSeeds.end(), [&](int32_t n) { return !ownField.IsClosed(n); }))
         return Fail(ErrIgnitionNotBurnable, settings.treatIgnition);
 
-    // Leg of each lattice offset, for the legs of the fastest paths.
-    const int reach = hood.Reach();
+    // Leg of each lattice offset, fan legs included, for the legs of the fastest paths.
+    const int reach = std::max(hood.Reach(), Neighbourhood::FanReach);
     const int span = 2 * reach + 1;
-    std::vector<int> legOf(static_cast<size_t>(span) * span, -1);
-    for (size_t k = 0; k < hood.Legs().size(); ++k)
-        legOf[static_cast<size_t>(hood.Legs()[k].dr + reach) * span + hood.Legs()[k].dc + reach] =
-            static_cast<int>(k);
+    std::vector<const Leg*> legOf(static_cast<size_t>(span) * span, nullptr);
+    for (const std::vector<Leg>* legs : {&hood.Legs(), &hood.FanLegs()})
+        for (const Leg& leg : *legs)
+            legOf[static_cast<size_t>(leg.dr + reach) * span + leg.dc + reach] = &leg;
 
     const int side = std::max(1, static_cast<int>(std::lround(settings.treatDimension / g.cellSize)));
     const double budget = settings.treatFraction * static_cast<double>(ownField.burnable);
@@ -103,10 +112,10 @@ int Engine::RunTreatments() {
         auto legDelay = [&](int32_t n, int r0, int c0) {
             const int32_t p = search.parent[n];
             const int dr = n / g.cols - p / g.cols, dc = n % g.cols - p % g.cols;
-            const int k = legOf[static_cast<size_t>(dr + reach) * span + dc + reach];
-            if (k < 0)
+            if (std::abs(dr) > reach || std::abs(dc) > reach ||
+                !legOf[static_cast<size_t>(dr + reach) * span + dc + reach])
                 return 0.0;
-            const Leg& leg = hood.Legs()[k];
+            const Leg& leg = *legOf[static_cast<size_t>(dr + reach) * span + dc + reach];
             const int pr = p / g.cols, pc = p % g.cols;
             double delay = 0;
             for (int q = leg.first; q < leg.first + leg.count; ++q) {
@@ -162,6 +171,8 @@ int Engine::RunTreatments() {
                     if (idealOnGrid.IsClosed(i) && !treatedField.IsClosed(i))
                         --treatedField.burnable;
                     treatedField.cells[i] = idealOnGrid.cells[i];
+                    if (!treatedField.fan.empty())
+                        treatedField.fan[i] = idealOnGrid.fan[i];
                     treatedField.headRos[i] = idealOnGrid.headRos[i];
                     treatedField.intensity[i] = idealOnGrid.intensity[i];
                     treatedField.spotDistance[i] = idealOnGrid.spotDistance[i];

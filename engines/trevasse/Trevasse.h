@@ -31,6 +31,11 @@
 //   (map length in the cell) x (the cell's minutes per map metre along the leg). A leg that crosses or
 //   touches at a corner a closed cell
 //   or a barrier cell is refused, so a diagonal leg never slips between two barrier cells.
+//   Near the head of an elongated ellipse the lattice's directions are too far apart (the fastest path
+//   between two of them runs along the chord of the ellipse and arrives late, by up to 43 % at L:B 8),
+//   so a cell whose ellipse is not a circle also searches a fan of longer primitive offsets (up to 32
+//   cells) around its head, chosen per octant-reduced head degree and L:B class (its L:B times
+//   1 / cos(slope)) so that no chord lies more than 0.7 % inside the ellipse. Calm cells have no fan.
 //   A label-setting search (Dijkstra 1959, 4-ary heap with lazy deletion) starts at the ignitions at
 //   time 0 and settles nodes up to MTT_SIM_TIME minutes (0 = until nothing more burns).
 // - Outputs. Arrival in minutes (-1 unburned). ROS (m/min, along the ground) is the rate of the node's

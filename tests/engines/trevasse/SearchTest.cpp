@@ -46,13 +46,16 @@ struct AzimuthErrors {
     double awayFromHead = 0; // the same outside 20 degrees of the head
 };
 
-AzimuthErrors ArrivalErrors(int numLat, int numVert, double lb) {
+// Errors at 72 azimuths 150 cells from the ignition, with the fans the engine assigns.
+AzimuthErrors ArrivalErrors(int numLat, int numVert, double lb, double headDeg = 30) {
     constexpr int Radius = 150;
     constexpr int Size = 2 * Radius + 3;
-    constexpr double HeadDeg = 30, Head = 10, CellSize = 30;
-    SpreadField f = Uniform(Size, CellSize, Head, lb, HeadDeg);
+    constexpr double Head = 10, CellSize = 30;
+    SpreadField f = Uniform(Size, CellSize, Head, lb, headDeg);
+    AssignFans(f, 2);
     Neighbourhood hood;
     hood.Build(numLat, numVert, CellSize);
+    hood.PrepareFans(f.fanKeys);
     SearchState state;
     state.Prepare(f.grid.Count());
     const int centre = Size / 2;
@@ -64,10 +67,10 @@ AzimuthErrors ArrivalErrors(int numLat, int numVert, double lb) {
         const int dc = static_cast<int>(std::lround(Radius * std::sin(az)));
         const int dr = -static_cast<int>(std::lround(Radius * std::cos(az)));
         const double psi = std::atan2(dc, -dr);
-        const double expected = CellSize * std::hypot(dc, dr) / RateToward(Head, lb, HeadDeg, psi);
+        const double expected = CellSize * std::hypot(dc, dr) / RateToward(Head, lb, headDeg, psi);
         const double got = state.arrival[static_cast<size_t>(centre + dr) * Size + centre + dc];
         const double error = std::fabs(got - expected) / expected;
-        double off = std::fabs(std::remainder(psi * 180 / Pi - HeadDeg, 360.0));
+        double off = std::fabs(std::remainder(psi * 180 / Pi - headDeg, 360.0));
         out.all = std::max(out.all, error);
         if (off > 20)
             out.awayFromHead = std::max(out.awayFromHead, error);
@@ -107,6 +110,47 @@ TEST(MttSearch, ArrivalFollowsTheEllipseInEveryDirection) {
         }
         EXPECT_LT(deep.awayFromHead, 0.02) << "L:B " << lb;
     }
+}
+
+// At the default depths the head of an elongated fire between two lattice directions used to arrive
+// up to 43 % late at L:B 8; the fans keep every direction within 2 %. Heads at and near the lattice's
+// axis, diagonal and in-between directions.
+TEST(MttSearch, ElongatedFiresStayWithinTwoPercentAtTheDefaultDepths) {
+    const double heads[] = {0, 1, 5, 12.5, 26.5, 40, 44};
+    std::printf("  L:B   worst error over heads 0-44 deg\n");
+    for (double lb : {2.5, 4.0, 6.0, 8.0}) {
+        double worst = 0;
+        for (double head : heads) {
+            const double error = ArrivalErrors(6, 4, lb, head).all;
+            EXPECT_LT(error, 0.02) << "L:B " << lb << ", head " << head << " deg";
+            worst = std::max(worst, error);
+        }
+        std::printf("  %3.1f   %5.2f %%\n", lb, 100 * worst);
+    }
+}
+
+// Circles take no fan, so calm fires search exactly the lattice.
+TEST(MttSearch, CalmFiresSearchOnlyTheLattice) {
+    SpreadField f = Uniform(121, 30, 5, 1.0, 0);
+    Neighbourhood hood;
+    hood.Build(6, 4, 30);
+    SearchState plain;
+    plain.Prepare(f.grid.Count());
+    ASSERT_EQ(Success,
+              RunSearch(f, nullptr, hood, {60 * 121 + 60}, SearchSettings(), plain, SearchProgress()));
+    AssignFans(f, 2);
+    EXPECT_TRUE(f.fanKeys.empty());
+    EXPECT_TRUE(f.fan.empty());
+    // A fire with a slight wind does take one.
+    SpreadField windy = Uniform(121, 30, 5, 1.3, 0);
+    AssignFans(windy, 2);
+    EXPECT_EQ(1u, windy.fanKeys.size());
+    hood.PrepareFans(f.fanKeys);
+    SearchState fanned;
+    fanned.Prepare(f.grid.Count());
+    ASSERT_EQ(Success,
+              RunSearch(f, nullptr, hood, {60 * 121 + 60}, SearchSettings(), fanned, SearchProgress()));
+    EXPECT_TRUE(plain.arrival == fanned.arrival);
 }
 
 TEST(MttSearch, ArrivalAcrossAFuelBoundaryIsFermatsMinimum) {
