@@ -2,6 +2,7 @@
 // solution, many single-ignition fires on OpenMP threads, and their burn probability, flame-length
 // tables, fire sizes and perimeters.
 #include "Quenlor6/common/OutputKeywords.h"
+#include "Quenlor6/common/RandomGenerator.h"
 #include "Quenlor6/runs/FireList.h"
 #include "Quenlor6/runs/ProgressDialog.h"
 #include "Quenlor6/runs/QuenlorEngine.h"
@@ -20,11 +21,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <random>
 
 using platform::Format;
 
@@ -34,17 +33,6 @@ std::atomic<int> randomIgnitionThreads{0};
 
 constexpr double SquareMetresPerAcre = 4046.85642;
 constexpr int DrawsPerFire = 1000; // draws allowed per requested fire before the area counts as unburnable
-
-// Uniform draws in [0, 1), seeded from the clock so that every run draws other points.
-class RandomNumberGenerator {
-public:
-    RandomNumberGenerator()
-        : engine(static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count())) {}
-    double Uniform() { return std::uniform_real_distribution<double>(0.0, 1.0)(engine); }
-
-private:
-    std::mt19937_64 engine;
-};
 
 bool ParseFireLine(const char* line, double& x, double& y) {
     int number = 0;
@@ -85,6 +73,24 @@ bool ReadFireList(const std::string& path, double east, double west, double nort
         }
     }
     std::fclose(file);
+    return true;
+}
+
+bool DrawRandomIgnitions(RandomNumberGenerator& generator, double west, double east, double south,
+                         double north, int count, long long drawLimit,
+                         const std::function<bool(double, double)>& accept, const std::function<bool()>& stop,
+                         FireListPoints& points) {
+    points = FireListPoints();
+    for (long long draws = 0; static_cast<int>(points.Count()) < count; ++draws) {
+        if (draws >= drawLimit || stop())
+            return false;
+        const double x = west + generator.Uniform() * (east - west);
+        const double y = south + generator.Uniform() * (north - south);
+        if (!accept(x, y))
+            continue;
+        points.x.push_back(x);
+        points.y.push_back(y);
+    }
     return true;
 }
 
@@ -156,29 +162,24 @@ int CRun::LaunchMttRandom() {
     FireListPoints fires;
     if (mtt.ignitionSource == 2) {
         const int count = std::max(0, mtt.randomIgnitionCount);
-        std::unique_ptr<CMinTravelTime> check;
+        // The engine that will run a fire says whether its point can start one: a point on a cell that
+        // does not spread (too wet, no ellipse) or on a barrier is no fire and is drawn again, so that
+        // the fires burned are the fires asked for.
+        CMinTravelTime check;
+        check.SetQuenlor(shared);
         if (!mtt.barrierFile.empty()) {
-            check = std::make_unique<CMinTravelTime>();
-            check->SetQuenlor(shared);
-            check->SetFillBarriers(1);
-            check->SetBarriers(mtt.barrierFile.c_str());
+            check.SetFillBarriers(mtt.fillBarriers);
+            check.SetBarriers(mtt.barrierFile.c_str());
         }
         RandomNumberGenerator random;
         const long long drawLimit = static_cast<long long>(DrawsPerFire) * std::max(1, count);
-        long long draws = 0;
-        while (static_cast<int>(fires.Count()) < count) {
-            if (draws++ >= drawLimit || data->cancelRequested.load())
-                break;
-            const double x = west + random.Uniform() * (east - west);
-            const double y = south + random.Uniform() * (north - south);
-            if (Unburnable(shared->GetLayerValue(3, x, y)))
-                continue;
-            if (check && mtt.fillBarriers == 1 && check->SetIgnitionPoint(x, y) != 1)
-                continue;
-            fires.x.push_back(x);
-            fires.y.push_back(y);
-        }
-        if (static_cast<int>(fires.Count()) < count && !data->cancelRequested.load())
+        const bool drawn = DrawRandomIgnitions(
+            random, west, east, south, north, count, drawLimit,
+            [&](double x, double y) {
+                return !Unburnable(shared->GetLayerValue(3, x, y)) && check.SetIgnitionPoint(x, y) == 1;
+            },
+            [&] { return data->cancelRequested.load(); }, fires);
+        if (!drawn && !data->cancelRequested.load())
             return FailMttLaunch(
                 Format("No burnable ignition point was found in the analysis area after %lld "
                        "draws.",

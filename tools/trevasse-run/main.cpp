@@ -279,13 +279,14 @@ int RandomRun(const std::string& landscape, const std::string& inputs, const std
             return 1;
         }
     } else {
-        std::unique_ptr<CMinTravelTime> check;
+        // A point the fire's engine refuses (no spread, or on a barrier) is no fire: draw again, so that
+        // the fires burned are the fires asked for.
+        CMinTravelTime check;
+        check.SetQuenlor(&shared);
         if (!settings.barrierFile.empty()) {
-            check = std::make_unique<CMinTravelTime>();
-            check->SetQuenlor(&shared);
-            check->SetFillBarriers(1);
-            if (const int failed = check->SetBarriers(settings.barrierFile.c_str()); failed != 1) {
-                std::fprintf(stderr, "%s\n", check->CommandFileError(failed));
+            check.SetFillBarriers(settings.fillBarriers ? 1 : 0);
+            if (const int failed = check.SetBarriers(settings.barrierFile.c_str()); failed != 1) {
+                std::fprintf(stderr, "%s\n", check.CommandFileError(failed));
                 return 1;
             }
         }
@@ -300,9 +301,7 @@ int RandomRun(const std::string& landscape, const std::string& inputs, const std
             const double x = g.west + uniform(draw) * (east - g.west);
             const double y = south + uniform(draw) * (g.north - south);
             const double fuel = shared.GetLayerValue(3, x, y);
-            if ((fuel >= 90 && fuel <= 99) || fuel <= 0 || fuel > 256)
-                continue;
-            if (check && settings.fillBarriers && check->SetIgnitionPoint(x, y) != 1)
+            if ((fuel >= 90 && fuel <= 99) || fuel <= 0 || fuel > 256 || check.SetIgnitionPoint(x, y) != 1)
                 continue;
             fires.emplace_back(x, y);
         }

@@ -1,5 +1,6 @@
 // Minimum-travel-time and treatment runs: their inputs files, the collections against a scripted
 // engine, and random-ignition fires against the real engines on the sample landscape.
+#include "Quenlor6/common/RandomGenerator.h"
 #include "Quenlor6/runs/FireList.h"
 #include "Quenlor6/runs/MttEngine.h"
 #include "Quenlor6/runs/ProgressDialog.h"
@@ -11,6 +12,7 @@
 #include "platform/core/Paths.h"
 #include "platform/core/Ui.h"
 #include "tests/Quenlor6/runs/LaunchTestSupport.h"
+#include "tests/engines/trevasse/Fixtures.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +20,7 @@
 #include <gdal_priv.h>
 
 #include <cmath>
+#include <map>
 #include <sstream>
 
 using namespace launchtest;
@@ -392,6 +395,31 @@ TEST(FireListFile, BlanksCommasHeadersAndTheAreaBounds) {
     EXPECT_FALSE(ReadFireList(folder.File("missing.txt"), 500, 100, 500, 200, points));
 }
 
+// Random points come from the program's generator, x then y, and a refused point uses up its two draws.
+TEST(RandomIgnitionDraws, FollowTheProgramsGeneratorAndDrawAgainWhereRefused) {
+    RandomNumberGenerator generator, hand;
+    generator.Seed = hand.Seed = -17;
+    FireListPoints points;
+    int offered = 0;
+    ASSERT_TRUE(DrawRandomIgnitions(
+        generator, 100, 200, 1000, 1500, 5, 1000, [&](double, double) { return ++offered % 2 == 0; },
+        [] { return false; }, points));
+    ASSERT_EQ(5u, points.Count());
+    EXPECT_EQ(10, offered);
+    for (size_t k = 0; k < 5; ++k) {
+        hand.Uniform(); // the refused point
+        hand.Uniform();
+        const double x = 100 + hand.Uniform() * 100;
+        const double y = 1000 + hand.Uniform() * 500;
+        EXPECT_EQ(x, points.x[k]) << k;
+        EXPECT_EQ(y, points.y[k]) << k;
+    }
+    // Nowhere to start a fire: the draws end at their limit.
+    EXPECT_FALSE(DrawRandomIgnitions(
+        generator, 100, 200, 1000, 1500, 5, 300, [](double, double) { return false; }, [] { return false; },
+        points));
+}
+
 // Random fires on the sample landscape resampled to 90 m (100 x 100 cells).
 class RandomIgnitionTest : public ::testing::Test {
 protected:
@@ -523,6 +551,52 @@ TEST_F(RandomIgnitionTest, RandomFiresGiveConsistentTablesSizesAndProbabilities)
     EXPECT_EQ("MTT Perimeters", run.mttPerimeters->Name);
     EXPECT_EQ(12u, run.mttPerimeters->FireRecords.size());
     EXPECT_TRUE(Theme("Max Spread Direction")) << "the fire-behaviour layers become themes";
+}
+
+// Rock with single grass cells in it, and a barrier line (not filled) over one row of them: a fire
+// can start only on a grass cell off the line, and burns that cell alone. Every fire asked for burns,
+// so the burn probability of a cell is the fires drawn there over the fires asked for.
+TEST_F(RandomIgnitionTest, RandomFiresStartOnlyWhereACellCanBurn) {
+    quenlortest::TestLandscape land(30, 30);
+    land.Fill(3, 99);
+    for (int r = 1; r < 30; r += 3)
+        for (int c = 1; c < 30; c += 3)
+            land.Set(3, r, c, 1);
+    ASSERT_TRUE(land.WriteLcp(folder.File("patches.lcp")));
+    const double west = land.west, north = land.north;
+    ASSERT_TRUE(trevassetest::WriteShapes(folder.File("line.shp"), wkbLineString,
+                                          {{{west, north - 4.5 * 30}, {west + 900, north - 4.5 * 30}}}));
+    link.landscapeFile = folder.File("patches.lcp");
+    run.mtt.resolution = 30;
+    run.mtt.randomIgnitionCount = 60;
+    run.mtt.barrierFile = folder.File("line.shp");
+    run.mtt.fillBarriers = 0;
+    CRun::SetRandomIgnitionThreads(3);
+    ASSERT_EQ(1, Launch()) << (ui->Messages().empty() ? "" : ui->Messages()[0]);
+    EXPECT_NE(std::string::npos, Table("Run Log")->GetText().find("#Number Fires Completed 60\r\n"));
+    const std::vector<std::string> sizeLines = Lines(Table("FireSizeList")->GetText());
+    ASSERT_EQ(61u, sizeLines.size());
+    std::map<std::pair<int, int>, int> fires; // by cell
+    for (size_t i = 1; i < sizeLines.size(); ++i) {
+        int number;
+        double x, y, acres, ha;
+        ASSERT_EQ(5,
+                  std::sscanf(sizeLines[i].c_str(), "%d, %lf, %lf, %lf, %lf", &number, &x, &y, &acres, &ha));
+        const int row = static_cast<int>((north - y) / 30), col = static_cast<int>((x - west) / 30);
+        EXPECT_TRUE(row % 3 == 1 && col % 3 == 1 && row != 4)
+            << "fire " << number << " in cell " << row << ", " << col;
+        EXPECT_NEAR(900 / 4046.85642, acres, 1e-6) << "fire " << number;
+        ++fires[{row, col}];
+    }
+    const CTheme* probability = Theme("Burn Probability");
+    ASSERT_TRUE(probability);
+    for (int r = 0; r < 30; ++r)
+        for (int c = 0; c < 30; ++c) {
+            const auto it = fires.find({r, c});
+            const float expected = it == fires.end() ? 0.0f : static_cast<float>(it->second) / 60.0f;
+            EXPECT_EQ(expected, probability->GetValueAt(west + (c + 0.5) * 30, north - (r + 0.5) * 30))
+                << r << ", " << c;
+        }
 }
 
 TEST_F(RandomIgnitionTest, OneFireListGivesTheSameProbabilityOnOneAndEightThreads) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <numeric>
 #include <sstream>
 
@@ -229,6 +230,49 @@ TEST_F(RunnerTest, BurnProbabilityOfRandomIgnitionsAndFireLists) {
     // A missing fire list is reported.
     EXPECT_NE(0, Run("--fires " + P("none.txt") + " " + P("land.lcp") + " " + P("in.txt") + " " + P("x")));
     EXPECT_NE(last.find("Error opening"), std::string::npos) << last;
+}
+
+// Rock with single grass cells in it, and a barrier line (not filled) over one row of them: random
+// fires start only on grass off the line, each burns its cell alone, and every fire asked for burns.
+TEST_F(RunnerTest, RandomFiresStartOnlyWhereACellCanBurn) {
+    TestLandscape land(30, 30);
+    land.Fill(3, 99);
+    for (int r = 1; r < 30; r += 3)
+        for (int c = 1; c < 30; c += 3)
+            land.Set(3, r, c, 1);
+    ASSERT_TRUE(land.WriteLcp(P("patches.lcp")));
+    ASSERT_TRUE(WriteShapes(P("line.shp"), wkbLineString,
+                            {{{West, North - 4.5 * 30}, {West + 900, North - 4.5 * 30}}}));
+    WriteText(P("in.txt"), BasicInputs(10, 270, 2) + MttBlock(30, 60, 0, "", P("line.shp"), 0));
+    ASSERT_EQ(
+        0, Run("--random 60 --threads 3 --seed 11 " + P("patches.lcp") + " " + P("in.txt") + " " + P("out")))
+        << last;
+    EXPECT_NE(last.find("60 fires, 60 completed"), std::string::npos) << last;
+    std::ifstream sizes(P("out/firesizes.csv"));
+    std::string line;
+    std::getline(sizes, line);
+    std::map<int, int> fires; // by cell
+    int count = 0;
+    while (std::getline(sizes, line)) {
+        int number;
+        double x, y, acres, ha;
+        ASSERT_EQ(5, std::sscanf(line.c_str(), "%d, %lf, %lf, %lf, %lf", &number, &x, &y, &acres, &ha))
+            << line;
+        const int row = static_cast<int>((North - y) / 30), col = static_cast<int>((x - West) / 30);
+        EXPECT_TRUE(row % 3 == 1 && col % 3 == 1 && row != 4)
+            << "fire " << number << " in " << row << ", " << col;
+        EXPECT_NEAR(900 / 4046.85642, acres, 1e-6);
+        ++fires[row * 30 + col];
+        ++count;
+    }
+    EXPECT_EQ(60, count);
+    int rows = 0, cols = 0;
+    const std::vector<float> bp = ReadGrid(P("out/burnprobability.tif"), rows, cols);
+    ASSERT_EQ(900u, bp.size());
+    for (int i = 0; i < 900; ++i) {
+        const auto it = fires.find(i);
+        EXPECT_FLOAT_EQ(it == fires.end() ? 0.0f : it->second / 60.0f, bp[static_cast<size_t>(i)]) << i;
+    }
 }
 
 } // namespace
