@@ -64,6 +64,42 @@ std::vector<WxSource> ReadSources(const std::string& path) {
     return ParseSources(text);
 }
 
+SkyfetchSettings ReadSkyfetchSettings(const std::string& path) {
+    SkyfetchSettings settings;
+    tinyxml2::XMLDocument doc;
+    if (doc.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS)
+        return settings;
+    const tinyxml2::XMLElement* root = doc.FirstChildElement();
+    if (!root)
+        return settings;
+    if (const tinyxml2::XMLElement* ca = root->FirstChildElement("caFile"))
+        if (const char* value = ca->Attribute("value"))
+            settings.caFile = value;
+    if (const tinyxml2::XMLElement* tiles = root->FirstChildElement("tileURL")) {
+        if (const char* value = tiles->Attribute("value"))
+            settings.tileUrl = value;
+        const char* attribution = tiles->Attribute("attribution");
+        settings.tileAttribution = attribution ? attribution : "";
+    }
+    return settings;
+}
+
+std::optional<std::string> CheckSourceAddress(const WxSource& source, const std::string& configPath,
+                                              const std::string& userConfigPath) {
+    const bool noHost = source.connecturl.empty();
+    const bool noPath = source.submiturl.empty();
+    if (!noHost && !noPath)
+        return std::nullopt;
+    const std::string names = noHost && noPath ? "\"connecturl\" and \"submiturl\" are"
+                              : noHost         ? "\"connecturl\" is"
+                                               : "\"submiturl\" is";
+    std::string text = "The source \"" + source.name + "\" has no service address: " + names +
+                       " empty in its item of\n" + configPath + "\n\nNothing was sent.";
+    if (configPath != userConfigPath)
+        text += " Put the services' settings in a copy of that file at\n" + userConfigPath;
+    return text;
+}
+
 std::string ReadOnlineHelpUrl(const std::string& path, const std::string& fallback) {
     platform::LineReader reader;
     if (!reader.Open(path))

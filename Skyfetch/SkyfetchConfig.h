@@ -31,6 +31,21 @@ inline constexpr int32_t WxSourceForecastDwml = 3;
 std::vector<WxSource> ReadSources(const std::string& path);
 std::vector<WxSource> ParseSources(const std::string& xmlText);
 
+// The tool's own settings in the same file, children of its root: "caFile" (value: a PEM file of
+// CAs for a private service; empty: the system's store) and "tileURL" (value and attribution of
+// the map's tiles; empty value: no tiles).
+struct SkyfetchSettings {
+    std::string caFile;
+    std::string tileUrl = "https://tile.openstreetmap.org/{z}/{x}/{y}.png";
+    std::string tileAttribution = "(c) OpenStreetMap contributors";
+};
+SkyfetchSettings ReadSkyfetchSettings(const std::string& path);
+
+// A message naming the empty address settings of a source and where to set them; nothing when
+// the source has its addresses.
+std::optional<std::string> CheckSourceAddress(const WxSource& source, const std::string& configPath,
+                                              const std::string& userConfigPath);
+
 // An integer attribute: decimal, or hexadecimal after "0x"/"0X"; leading blanks pass; 0 when the
 // text holds no number.
 int32_t ReadSourceInteger(const std::string& text);

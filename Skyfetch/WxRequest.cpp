@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <new>
 #include <sstream>
+#include <stdexcept>
 #include <tinyxml2.h>
 
 using platform::OleDateTime;
@@ -257,8 +259,46 @@ bool WxRequest::Send(const std::string& host, const std::string& path, std::stri
     return true;
 }
 
+std::string WxRequest::StreamProblemText(int result, const std::string& conversionError) const {
+    if (result == StreamForecastGap)
+        return platform::Format(
+            "The forecast starts %d hours after the last observation, and a weather stream may skip at most "
+            "3 "
+            "hours, so nothing was written.\n\nTo append the forecast, end the period today, or untick "
+            "\"Append 7 Day NWS MapClick Forecast\".",
+            forecastGapHours);
+    if (result == StreamNotUsable)
+        return "The weather stream would not open in Quenlor6, so nothing was written:\n\n" + streamProblem;
+    return conversionError;
+}
+
 int WxRequest::Download() {
+    // Runs on a worker: nothing may escape it, not even an allocation failure.
+    try {
+        return DownloadUnguarded();
+    } catch (const std::bad_alloc&) {
+        message = "There was not enough memory to take in the service's answer; nothing was written.";
+    } catch (const std::exception& problem) {
+        message = std::string("The download stopped on an error; nothing was written:\n\n") + problem.what();
+    }
+    return 0;
+}
+
+int WxRequest::DownloadStationList() {
+    try {
+        return DownloadStationListUnguarded();
+    } catch (const std::bad_alloc&) {
+        message = "There was not enough memory to take in the station list.";
+    } catch (const std::exception& problem) {
+        message = std::string("The station list could not be fetched:\n\n") + problem.what();
+    }
+    return 0;
+}
+
+int WxRequest::DownloadUnguarded() {
     message.clear();
+    forecastGapHours = 0;
+    streamProblem.clear();
     cancelled = false;
     precipitationEstimated = false;
     if (!source)
@@ -317,21 +357,28 @@ int WxRequest::Download() {
             error += "Error opening output file";
         break;
     }
-    case WxSourceObservationArchive:
-        result = ConvertObservationXml(answer, forecastAnswer) == 1;
+    case WxSourceObservationArchive: {
+        const int converted = ConvertObservationXml(answer, forecastAnswer);
+        result = converted == 1;
         if (!result)
-            error += "Error converting returned xml to wxs";
+            error += StreamProblemText(converted, "Error converting returned xml to wxs");
         break;
-    case WxSourceSynoptic:
-        result = ConvertSynopticCsv(answer, forecastAnswer) == 1;
+    }
+    case WxSourceSynoptic: {
+        const int converted = ConvertSynopticCsv(answer, forecastAnswer);
+        result = converted == 1;
         if (!result)
-            error += "Error converting returned Synoptic csv to wxs. A required sensor is probably missing.";
+            error += StreamProblemText(
+                converted,
+                "Error converting returned Synoptic csv to wxs. A required sensor is probably missing.");
         break;
+    }
     case WxSourceForecastDwml: {
         std::vector<WxObservation> list = ConvertForecastDwml(answer, true);
-        result = !list.empty() && WriteWxs(list) == 1;
+        const int written = list.empty() ? 0 : WriteCheckedWxs(list);
+        result = written == 1;
         if (!result)
-            error += "Error converting returned MapClick data wxs.";
+            error += StreamProblemText(written, "Error converting returned MapClick data wxs.");
         break;
     }
     default:
@@ -348,7 +395,7 @@ int WxRequest::Download() {
     return 0;
 }
 
-int WxRequest::DownloadStationList() {
+int WxRequest::DownloadStationListUnguarded() {
     message.clear();
     cancelled = false;
     std::string path;
@@ -378,11 +425,21 @@ void WxRequest::AppendForecast(std::vector<WxObservation>& list, const std::stri
     if (forecastAnswer.empty())
         return;
     const std::vector<WxObservation> forecast = ConvertForecastDwml(forecastAnswer, false);
+    const size_t observations = list.size();
     for (const WxObservation& record : forecast) {
         if (!record.time.IsValid())
             continue;
-        if (list.empty() || (list.back().time.IsValid() && record.time > list.back().time))
+        if (list.empty() || (list.back().time.IsValid() && record.time > list.back().time)) {
+            // A forecast after a past period leaves a gap the stream may not have.
+            if (list.size() == observations && !list.empty()) {
+                const double hours = (record.time - list.back().time).GetSpan() * 24.0;
+                if (hours > 3.0 + 1.0 / 7200.0) {
+                    forecastGapHours = static_cast<int>(std::lround(hours));
+                    return;
+                }
+            }
             list.push_back(record);
+        }
     }
 }
 
@@ -458,8 +515,10 @@ int WxRequest::ConvertObservationXml(const std::string& answer, const std::strin
     FillMissingPrecipitation(list);
     ComputeCloudCover(list);
     AppendForecast(list, forecastAnswer);
+    if (forecastGapHours > 0)
+        return StreamForecastGap;
     FillMissingPrecipitation(list);
-    return WriteWxs(list);
+    return WriteCheckedWxs(list);
 }
 
 int WxRequest::ConvertSynopticCsv(const std::string& answer, const std::string& forecastAnswer) {
@@ -566,8 +625,10 @@ int WxRequest::ConvertSynopticCsv(const std::string& answer, const std::string& 
         if (SameTimeOrLater(record.time, startTime) && SameTimeOrLater(endTime, record.time))
             period.push_back(record);
     AppendForecast(period, forecastAnswer);
+    if (forecastGapHours > 0)
+        return StreamForecastGap;
     FillMissingPrecipitation(period);
-    return WriteWxs(period);
+    return WriteCheckedWxs(period);
 }
 
 std::vector<WxObservation> WxRequest::ConvertForecastDwml(const std::string& answer, bool primary) {
@@ -616,6 +677,9 @@ std::vector<WxObservation> WxRequest::ConvertForecastDwml(const std::string& ans
     for (size_t i = 0; i < count; ++i) {
         WxObservation record;
         record.time = ParseIsoTime(startTimes[i]);
+        // An hour that cannot be placed has no place in the stream.
+        if (!record.time.IsValid())
+            continue;
         record.temperature = platform::CAtoi(temperatures[i]);
         record.humidity = platform::CAtoi(humidities[i]);
         record.cloudCover = platform::CAtoi(clouds[i]);
@@ -702,4 +766,21 @@ void WxRequest::ComputeCloudCover(std::vector<WxObservation>& list) const {
 
 int WxRequest::WriteWxs(const std::vector<WxObservation>& list) const {
     return ReplaceFileWithText(outputPath, FormatWxs(list, elevation, gustWinds != 0, startTime)) ? 1 : -3;
+}
+
+int WxRequest::WriteCheckedWxs(const std::vector<WxObservation>& list) {
+    const std::string text = FormatWxs(list, elevation, gustWinds != 0, startTime);
+    // Only a stream that the main program's reader takes is written.
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    WxStream stream;
+    stream.ReadLines(lines);
+    if (stream.Validate(streamProblem) != -1)
+        return StreamNotUsable;
+    return ReplaceFileWithText(outputPath, text) ? 1 : -3;
 }

@@ -42,7 +42,16 @@ public:
 
     // Host of the weather service's point forecast: that of the first configured forecast source.
     std::string forecastHost;
-    platform::HttpOptions httpOptions;
+    // Requests name the program and end within RequestTimeLimitSeconds, however slowly a
+    // service answers.
+    static constexpr long RequestTimeLimitSeconds = 300;
+    static platform::HttpOptions DefaultHttpOptions() {
+        platform::HttpOptions options;
+        options.userAgent = "Skyfetch";
+        options.timeoutSeconds = RequestTimeLimitSeconds;
+        return options;
+    }
+    platform::HttpOptions httpOptions = DefaultHttpOptions();
     std::function<bool()> cancelTest;
 
     // What the last call leaves for the user: the error text of a failure, or a note on success.
@@ -50,6 +59,10 @@ public:
     bool cancelled = false;
     // Hourly precipitation could not be derived and was written as 0.
     bool precipitationEstimated = false;
+    // Hours between the last observation and an appended forecast that came too late; 0: none.
+    int forecastGapHours = 0;
+    // The main program's reader's objection to the last stream not written.
+    std::string streamProblem;
 
     // False when the source's template does not match the values this source kind gives.
     bool BuildRequestPath(std::string& path) const;
@@ -67,9 +80,19 @@ public:
 
     int ComputeHourlyPrecip(std::vector<WxObservation>& list) const;
     void ComputeCloudCover(std::vector<WxObservation>& list) const;
+    // 1 written, -3 the file could not be written.
     int WriteWxs(const std::vector<WxObservation>& list) const;
+    // The same for the converters, which write only a stream the main program's reader takes:
+    // StreamNotUsable when it would refuse it (streamProblem says why; nothing is written).
+    int WriteCheckedWxs(const std::vector<WxObservation>& list);
+
+    static constexpr int StreamNotUsable = -5;
+    static constexpr int StreamForecastGap = -6;
 
 private:
+    int DownloadUnguarded();
+    int DownloadStationListUnguarded();
+    std::string StreamProblemText(int result, const std::string& conversionError) const;
     // The answer's body, or false with message extended (or cancelled set).
     bool Send(const std::string& host, const std::string& path, std::string& answer, std::string& error);
     void AppendForecast(std::vector<WxObservation>& list, const std::string& forecastAnswer);

@@ -77,12 +77,39 @@ bool SaveAtomically(XMLDocument& document, const std::string& path) {
     return replacement.Commit();
 }
 
+// The document as it would be written reads back: tinyxml2 takes some damaged files (junk after
+// the root) that it would then print into a file no reader takes.
+bool SurvivesRewrite(const XMLDocument& document) {
+    tinyxml2::XMLPrinter printer;
+    document.Print(&printer);
+    XMLDocument check;
+    return check.Parse(printer.CStr()) == tinyxml2::XML_SUCCESS && check.FirstChildElement();
+}
+
 // Opens the file for a writer: the loaded document, or a new one in place of a missing or
-// unreadable file. False when the file parses but has no root to write under.
+// unreadable file. A file that reads but would not survive the rewrite is kept aside too, and its
+// layout and jobs go on in the new one. False when the file parses but has no root to write under.
 bool OpenForWriting(XMLDocument& document, const std::string& path, bool withLayout) {
     switch (Load(document, path)) {
-    case LoadResult::Loaded:
-        return document.FirstChildElement() != nullptr;
+    case LoadResult::Loaded: {
+        const XMLElement* root = document.FirstChildElement();
+        if (!root)
+            return false;
+        if (SurvivesRewrite(document))
+            return true;
+        XMLDocument fresh;
+        fresh.InsertEndChild(fresh.NewDeclaration());
+        XMLElement* freshRoot = fresh.NewElement(root->Name());
+        fresh.InsertEndChild(freshRoot);
+        for (const char* name : {"layout", "jobs"})
+            if (const XMLElement* element = root->FirstChildElement(name))
+                freshRoot->InsertEndChild(element->DeepClone(&fresh));
+        if (withLayout && !freshRoot->FirstChildElement("layout"))
+            freshRoot->InsertFirstChild(fresh.NewElement("layout"));
+        KeepUnreadable(path);
+        fresh.DeepCopy(&document);
+        return true;
+    }
     case LoadResult::Unreadable:
         KeepUnreadable(path);
         [[fallthrough]];

@@ -2,6 +2,9 @@
 
 #include "Terrafetch/LandscapeJob.h"
 
+#include <new>
+#include <stdexcept>
+
 void LandscapeJobThreadData::RequestStop() {
     {
         std::lock_guard lock(mutex);
@@ -91,8 +94,23 @@ bool LandscapeJobThread::Start(LandscapeJobThreadData& threadData) {
         threadData.running = true;
         thread = std::thread([&threadData] {
             int endCode = JobEndNotSubmitted;
-            if (!threadData.StopRequested())
-                endCode = RunLandscapeJob(threadData) ? JobEndSubmitted : JobEndNotSubmitted;
+            // Nothing may escape the thread: a failure ends the job with its reason.
+            try {
+                if (!threadData.StopRequested())
+                    endCode = RunLandscapeJob(threadData) ? JobEndSubmitted : JobEndNotSubmitted;
+            } catch (const std::bad_alloc&) {
+                threadData.job->failure = "There was not enough memory to go on with the job.";
+                if (threadData.job->outcome == OutcomeSucceeded)
+                    threadData.job->outcome = OutcomeDownloadFailed;
+                else if (threadData.job->outcome == OutcomeSubmitted)
+                    threadData.job->outcome = OutcomeFailed;
+            } catch (const std::exception& error) {
+                threadData.job->failure = std::string("The job stopped on an error: ") + error.what();
+                if (threadData.job->outcome == OutcomeSucceeded)
+                    threadData.job->outcome = OutcomeDownloadFailed;
+                else if (threadData.job->outcome == OutcomeSubmitted)
+                    threadData.job->outcome = OutcomeFailed;
+            }
             threadData.running = false;
             threadData.channel.PostCompletion(endCode);
         });

@@ -5,9 +5,13 @@
 #include "platform/core/WorkFiles.h"
 #include "platform/core/Zip.h"
 
+#include <cctype>
+#include <map>
 #include <set>
 
 namespace {
+
+const char* const BadStatusUrl = "The setting \"statusURL\" must hold exactly one %s, where the job id goes.";
 
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
@@ -74,44 +78,117 @@ std::string MakeZipEntryName(const std::string& entryName, const std::string& ba
     return baseName + (dot == std::string::npos ? fileName : fileName.substr(dot));
 }
 
+namespace {
+
+bool IsRasterExtension(const std::string& lastExtension) {
+    std::string lower = lastExtension;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower == ".tif" || lower == ".tiff" || lower == ".img" || lower == ".asc" || lower == ".lcp";
+}
+
+// Files of one raster: the entries of one folder whose file names share the part before the
+// first '.' ("lf_elev.tif", "lf_elev.tif.aux.xml", "lf_elev.tfw", "lf_elev.prj").
+struct EntryGroup {
+    std::string stem;
+    std::vector<std::pair<int64_t, std::string>> members; // index, file name from the first '.'
+    bool hasRaster = false;
+};
+
+} // namespace
+
 bool RenameZipEntries(const std::string& zipPath, const std::string& baseName, std::string* error) {
     platform::ZipArchive zip;
-    if (!zip.Open(zipPath, platform::ZipArchive::Mode::Modify)) {
+    auto fail = [&zip, error] {
         if (error)
             *error = zip.LastError();
         return false;
-    }
+    };
+    if (!zip.Open(zipPath, platform::ZipArchive::Mode::Modify))
+        return fail();
     const int64_t count = zip.EntryCount();
-    std::set<std::string> taken;
-    for (int64_t i = 0; i < count; ++i)
-        taken.insert(zip.EntryName(i));
+    std::vector<EntryGroup> groups;
+    std::map<std::string, size_t> groupOf;              // folder + '/' + stem
+    std::vector<std::pair<int64_t, std::string>> loose; // file names without a '.'
+    int64_t firstRaster = -1;
+    size_t firstRasterGroup = 0;
     for (int64_t i = 0; i < count; ++i) {
         const std::string name = zip.EntryName(i);
-        if (name.empty() || name.back() == '/' || name.back() == '\\')
-            continue; // folders keep their names
         const std::string fileName = platform::GetFileNameFromPath(name);
-        std::string newName = MakeZipEntryName(name, baseName);
-        if (newName != name && taken.count(newName)) {
-            // Two rasters share an extension: keep both, the later one with its own name.
-            newName = baseName + "_" + fileName;
-            for (int n = 2; newName != name && taken.count(newName); ++n)
-                newName = platform::Format("%s_%d_%s", baseName.c_str(), n, fileName.c_str());
-        }
-        if (newName == name)
+        // Folders are not needed once every file lies at the top, and links and names that are
+        // no file could point or lead outside wherever the user unpacks the zip: left out.
+        if (name.empty() || name.back() == '/' || name.back() == '\\' || fileName.empty() ||
+            fileName == "." || fileName == ".." || zip.IsLinkEntry(i)) {
+            if (!name.empty() && !zip.DeleteEntry(i))
+                return fail();
             continue;
-        if (!zip.RenameEntry(i, newName)) {
-            if (error)
-                *error = zip.LastError();
-            return false;
         }
-        taken.erase(name);
-        taken.insert(newName);
+        const size_t dot = fileName.find('.');
+        if (dot == std::string::npos) {
+            loose.emplace_back(i, fileName);
+            continue;
+        }
+        const std::string stem = fileName.substr(0, dot);
+        const std::string key = name.substr(0, name.size() - fileName.size()) + "/" + stem;
+        auto [at, added] = groupOf.emplace(key, groups.size());
+        if (added)
+            groups.push_back(EntryGroup{stem, {}, false});
+        EntryGroup& group = groups[at->second];
+        group.members.emplace_back(i, fileName.substr(dot));
+        const size_t lastDot = fileName.rfind('.');
+        if (IsRasterExtension(fileName.substr(lastDot))) {
+            group.hasRaster = true;
+            if (firstRaster < 0) {
+                firstRaster = i;
+                firstRasterGroup = at->second;
+            }
+        }
     }
-    if (!zip.Close()) {
-        if (error)
-            *error = zip.LastError();
-        return false;
+
+    // Final names: the first raster's files take the base name, other rasters' files
+    // base_<their own stem>, so every side file keeps the name of the raster it describes.
+    std::set<std::string> given;
+    std::vector<std::pair<int64_t, std::string>> finals;
+    auto place = [&given, &finals, &baseName](const EntryGroup& group, bool preferBase) {
+        for (int n = preferBase ? 0 : 1;; ++n) {
+            const std::string stem =
+                n == 0   ? baseName
+                : n == 1 ? baseName + "_" + group.stem
+                         : platform::Format("%s_%d_%s", baseName.c_str(), n, group.stem.c_str());
+            bool free = true;
+            for (const auto& member : group.members)
+                free = free && !given.count(stem + member.second);
+            if (!free)
+                continue;
+            for (const auto& member : group.members) {
+                given.insert(stem + member.second);
+                finals.emplace_back(member.first, stem + member.second);
+            }
+            return;
+        }
+    };
+    if (firstRaster >= 0)
+        place(groups[firstRasterGroup], true);
+    for (size_t g = 0; g < groups.size(); ++g)
+        if (firstRaster < 0 || g != firstRasterGroup)
+            place(groups[g], !groups[g].hasRaster);
+    for (const auto& [index, fileName] : loose) {
+        std::string name = baseName + fileName;
+        for (int n = 2; given.count(name); ++n)
+            name = platform::Format("%s_%d%s", baseName.c_str(), n, fileName.c_str());
+        given.insert(name);
+        finals.emplace_back(index, name);
     }
+    // Through names no entry can hold, so a final name never meets an entry not yet renamed.
+    for (const auto& entry : finals)
+        if (!zip.RenameEntry(entry.first,
+                             platform::Format("\nrenaming\n%lld", static_cast<long long>(entry.first))))
+            return fail();
+    for (const auto& [index, name] : finals)
+        if (!zip.RenameEntry(index, name))
+            return fail();
+    if (!zip.Close())
+        return fail();
     return true;
 }
 
@@ -157,7 +234,21 @@ platform::HttpOptions CLandscapeJob::MakeOptions() const {
     options.connectTimeoutSeconds = 30;
     options.lowSpeedBytesPerSecond = 1;
     options.lowSpeedSeconds = 120;
+    options.maxDownloadBytes = maxDownloadBytes;
     return options;
+}
+
+bool CLandscapeJob::Succeeded(const platform::HttpResponse& response) {
+    if (response.IsSuccess())
+        return true;
+    if (response.cancelled)
+        failure.clear();
+    else if (response.tooLarge || !response.transferred)
+        failure =
+            "Network level error:\n\n" + (response.error.empty() ? "The connection failed." : response.error);
+    else
+        failure = platform::Format("The service answered with HTTP status %ld.", response.status);
+    return false;
 }
 
 int CLandscapeJob::Connect() {
@@ -170,42 +261,53 @@ int CLandscapeJob::SubmitJob() {
     if (!Connect())
         return 0;
     const platform::HttpResponse response = connection->Post(FullUrl(BuildSubmitUrl()));
-    if (!response.IsSuccess())
+    if (!Succeeded(response))
         return 0;
     std::vector<jsmntok_t> tokens;
     const int count = TokenizeJsonObject(response.body, tokens, SmallAnswerTokens);
-    if (count < 0)
+    if (count < 0) {
+        failure = "The service's answer to the request was not JSON.";
         return 0;
+    }
     jobId = GetJsonValue(response.body, tokens.data(), "jobId", count);
     if (!jobId.empty())
         outcome = OutcomeSubmitted;
+    else
+        failure = "The service accepted the request but gave no job id.";
     return 1;
 }
 
 bool CLandscapeJob::PollJobStatus() {
     const std::string path = BuildJobUrl();
-    if (path.empty() || !connection)
+    if (path.empty() || !connection) {
+        failure = BadStatusUrl;
         return false;
+    }
     const platform::HttpResponse response = connection->Get(FullUrl(path + "?f=json"));
-    if (!response.transferred)
+    if (!response.transferred) {
+        Succeeded(response);
         return false;
+    }
     statusResponse = response.body;
-    if (!response.IsSuccess()) {
+    if (!Succeeded(response)) {
         outcome = OutcomeFailed;
         return false;
     }
     std::vector<jsmntok_t> tokens;
     const int count = TokenizeJsonObject(response.body, tokens, StatusAnswerTokens);
     if (count < 0) {
+        failure = "The service's status answer was not JSON (or too long to read).";
         outcome = OutcomeFailed;
         return false;
     }
     if (!GetJsonValue(response.body, tokens.data(), "error", count).empty()) {
+        failure = "The service reported an error.";
         outcome = OutcomeFailed;
         return false;
     }
     const std::string status = GetJsonValue(response.body, tokens.data(), "jobStatus", count);
     if (status == "esriJobFailed") {
+        failure = "The service reports that the job failed.";
         outcome = OutcomeFailed;
         return false;
     }
@@ -241,17 +343,29 @@ bool CLandscapeJob::DownloadAddressAllowed(const std::string& url) const {
 bool CLandscapeJob::DownloadResult() {
     const std::string path = BuildJobUrl();
     if (path.empty() || !connection) {
+        failure = BadStatusUrl;
         outcome = OutcomeDownloadFailed;
         return false;
     }
     const platform::HttpResponse results = connection->Get(FullUrl(path + "/results/Output_File?f=json"));
-    outputFileResponse = results.body;
+    if (results.transferred)
+        outputFileResponse = results.body;
+    if (!Succeeded(results)) {
+        outcome = OutcomeDownloadFailed;
+        return false;
+    }
     std::vector<jsmntok_t> tokens;
-    const int count = results.IsSuccess() ? TokenizeJsonObject(results.body, tokens, SmallAnswerTokens) : -1;
+    const int count = TokenizeJsonObject(results.body, tokens, SmallAnswerTokens);
     const std::string url =
         count < 0 ? std::string() : UnescapeSlashes(GetJsonValue(results.body, tokens.data(), "url", count));
     // The zip must come from the service itself, over https.
-    if (url.empty() || !DownloadAddressAllowed(url)) {
+    if (url.empty()) {
+        failure = "The service's answer named no file to download.";
+        outcome = OutcomeDownloadFailed;
+        return false;
+    }
+    if (!DownloadAddressAllowed(url)) {
+        failure = "The file to download is not on the service's own https address:\n" + url;
         outcome = OutcomeDownloadFailed;
         return false;
     }
@@ -259,23 +373,33 @@ bool CLandscapeJob::DownloadResult() {
     // Into a temporary file beside the destination; an earlier file is replaced only by a good zip.
     platform::FileReplacement replacement(destinationPath);
     if (!replacement.IsReady()) {
+        failure = "The folder does not exist or cannot be written to.";
         outcome = OutcomeCannotCreateFile;
         return false;
     }
     const platform::HttpResponse download = connection->Download(url, replacement.TempPath());
     if (download.writeFailed) {
+        failure = "The file could not be written (is the disk full?).";
         outcome = OutcomeCannotCreateFile;
         return false;
     }
-    if (!download.IsSuccess() || download.bytesWritten == 0) {
+    if (!Succeeded(download)) {
         outcome = OutcomeDownloadFailed;
         return false;
     }
-    if (!RenameZipEntries(replacement.TempPath(), GetDestinationBaseName(destinationPath))) {
+    if (download.bytesWritten == 0) {
+        failure = "The service sent an empty file.";
+        outcome = OutcomeDownloadFailed;
+        return false;
+    }
+    std::string zipError;
+    if (!RenameZipEntries(replacement.TempPath(), GetDestinationBaseName(destinationPath), &zipError)) {
+        failure = "The downloaded file is not a landscape zip archive: " + zipError;
         outcome = OutcomeDownloadFailed;
         return false;
     }
     if (!replacement.Commit()) {
+        failure = "The downloaded file could not be put in place of the destination.";
         outcome = OutcomeCannotCreateFile;
         return false;
     }

@@ -44,8 +44,10 @@ std::string GetDestinationBaseName(const std::string& path);
 // The base name followed by the entry's file name from its first '.' (the whole file name when
 // it has none). Folders in the entry name are dropped.
 std::string MakeZipEntryName(const std::string& entryName, const std::string& baseName);
-// Renames every file entry of an open zip after the base name; a name already given becomes
-// base + "_" + the entry's own file name. False when a rename fails.
+// Renames every file entry of a zip after the base name, keeping each raster's side files
+// (.aux.xml, .tfw, .prj, .xml: the same file name up to its first '.') with it: the first
+// raster's files become base + their extensions, other rasters' files base_<own name> + theirs.
+// Folder and link entries are removed. False when the zip cannot be changed.
 bool RenameZipEntries(const std::string& zipPath, const std::string& baseName, std::string* error = nullptr);
 
 class CLandscapeJob {
@@ -65,12 +67,16 @@ public:
     std::string resampleParameter;
     std::string caFile;    // extra trust for private services and tests
     std::string userAgent; // the program's name
+    int64_t maxDownloadBytes = int64_t{4096} << 20;
 
     // Results, read on the UI thread after the worker has ended.
     int outcome = OutcomeNotSubmitted;
     std::string jobId;
     std::string statusResponse;
     std::string outputFileResponse;
+    // Why the step that ended the job failed, in words for the user; empty when nothing failed
+    // or the user cancelled.
+    std::string failure;
 
     // Aborts a running transfer when it returns true (the dialog's Cancel).
     void SetCancelTest(std::function<bool()> test);
@@ -92,6 +98,8 @@ public:
 
 private:
     platform::HttpOptions MakeOptions() const;
+    // Notes why a request failed; false when it did.
+    bool Succeeded(const platform::HttpResponse& response);
     bool DownloadAddressAllowed(const std::string& url) const;
 
     std::unique_ptr<platform::Http> connection;

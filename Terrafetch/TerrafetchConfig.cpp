@@ -53,6 +53,7 @@ int Flag(const XMLElement* element, const char* name) {
 } // namespace
 
 bool ReadTerrafetchConfiguration(const std::string& path, TerrafetchConfig& config) {
+    config.filePath = path;
     tinyxml2::XMLDocument document;
     if (document.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS)
         return false;
@@ -78,6 +79,11 @@ bool ReadTerrafetchConfiguration(const std::string& path, TerrafetchConfig& conf
     }
     if (const XMLElement* tiles = root->FirstChildElement("tileURL"))
         read.tileAttribution = Text(tiles, "attribution");
+    if (const XMLElement* limit = root->FirstChildElement("downloadLimit")) {
+        double megabytes = 0;
+        if (ScanDouble(limit, "megabytes", megabytes) && megabytes >= 1 && megabytes <= 1048576)
+            read.downloadLimitMegabytes = static_cast<int64_t>(megabytes);
+    }
     if (const XMLElement* bounds = root->FirstChildElement("bounds")) {
         read.bounds.clear();
         for (const XMLElement* item = bounds->FirstChildElement("item"); item;
@@ -183,6 +189,10 @@ std::optional<std::string> CheckRequest(const TerrafetchConfig& config, const Bo
         return platform::Format("Error: Longitude extent is greater than %lf degrees", config.longitudeLimit);
     if (request.destinationPath.empty())
         return "Error: Select a Destination File";
+    if (config.versions.empty())
+        return "Error: Select a TESSAVAL Version\n\nNo versions are configured: the versions come with the "
+               "service's settings (\"tvversions\" in\n" +
+               config.filePath + ").";
     if (request.versionIndex < 0 || request.versionIndex >= static_cast<int>(config.versions.size()))
         return "Error: Select a TESSAVAL Version";
     if (!RegionCheck(config, config.versions[static_cast<size_t>(request.versionIndex)], request))
@@ -225,7 +235,40 @@ MapBox ParseMapMessage(const std::string& json) {
     return box;
 }
 
-std::string OutcomeMessage(int outcome, const std::string& destinationPath) {
+namespace {
+std::string OutcomeText(int outcome, const std::string& destinationPath);
+}
+
+std::string OutcomeMessage(int outcome, const std::string& destinationPath, const std::string& failure) {
+    const std::string message = OutcomeText(outcome, destinationPath);
+    return failure.empty() || outcome == 3 || outcome == 7 ? message : message + "\n\n" + failure;
+}
+
+std::optional<std::string> CheckServiceAddresses(const TerrafetchConfig& config,
+                                                 const std::string& userConfigPath) {
+    std::vector<std::string> missing;
+    for (const auto& [name, value] :
+         {std::pair<const char*, const std::string*>{"connectURL", &config.connectUrl},
+          {"submitURL", &config.submitUrl},
+          {"statusURL", &config.statusUrl}})
+        if (value->empty())
+            missing.push_back(std::string("\"") + name + "\"");
+    if (missing.empty())
+        return std::nullopt;
+    std::string names = missing[0];
+    for (size_t i = 1; i < missing.size(); ++i)
+        names += (i + 1 == missing.size() ? " and " : ", ") + missing[i];
+    std::string text = "Error: No address of the landscape service is set: " + names +
+                       (missing.size() == 1 ? " is" : " are") + " empty in\n" + config.filePath +
+                       "\n\nNothing was sent.";
+    if (config.filePath != userConfigPath)
+        text += " Put the service's settings in a copy of that file at\n" + userConfigPath;
+    return text;
+}
+
+namespace {
+
+std::string OutcomeText(int outcome, const std::string& destinationPath) {
     switch (outcome) {
     case 0:
         return "Job never made it past init phase. Call for help!";
@@ -247,6 +290,8 @@ std::string OutcomeMessage(int outcome, const std::string& destinationPath) {
         return "Unknown result";
     }
 }
+
+} // namespace
 
 bool WriteResponseLog(const std::string& path, const std::string& timeText, const std::string& response,
                       const std::string& emptyText) {

@@ -3,6 +3,7 @@
 // dialog that need no window: version list texts, the request checks, the region check, the layer
 // list, the map scripts and the map page's messages.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +35,10 @@ struct TerrafetchConfig {
     // Map tiles ("https://.../{z}/{x}/{y}.png"); empty: the map draws without tiles.
     std::string tileUrl;
     std::string tileAttribution;
+    // Largest download kept, in megabytes ("downloadLimit", attribute "megabytes").
+    int64_t downloadLimitMegabytes = 4096;
+    // The file the configuration was read from (also when it could not be read).
+    std::string filePath;
     std::vector<RegionBounds> bounds;
     std::vector<LandscapeVersion> versions;
 };
@@ -79,8 +84,13 @@ struct MapBox {
 };
 MapBox ParseMapMessage(const std::string& json);
 
-// The result message of a finished job.
-std::string OutcomeMessage(int outcome, const std::string& destinationPath);
+// The result message of a finished job, followed by why it failed when that is known.
+std::string OutcomeMessage(int outcome, const std::string& destinationPath, const std::string& failure = {});
+
+// A message naming the service settings that are empty and where to set them (userConfigPath:
+// the user's own copy, read in place of the installed file); nothing when all three are set.
+std::optional<std::string> CheckServiceAddresses(const TerrafetchConfig& config,
+                                                 const std::string& userConfigPath);
 
 // A log file: the time text, CRLF, the response (or emptyText), CRLF; replaced atomically.
 bool WriteResponseLog(const std::string& path, const std::string& timeText, const std::string& response,

@@ -46,7 +46,9 @@ bool CSkyfetchApp::OnInit() {
     SkyfetchSetup setup;
     setup.dataFolder = dataFolder;
     setup.appFolder = appFolder;
-    setup.caFile = caFile;
+    setup.configPath = configPath;
+    setup.userConfigPath = platform::JoinPath(appFolder, "Skyfetch.xml");
+    setup.settings = ReadSkyfetchSettings(configPath);
     setup.sources = ReadSources(configPath);
     // The token lives in the tool's own settings, never in the installed file.
     for (WxSource& source : setup.sources)
@@ -62,7 +64,7 @@ bool CSkyfetchApp::OnInit() {
         WxRequest request;
         request.source = synoptic;
         request.outputPath = stationsPath;
-        request.httpOptions.caFile = caFile;
+        request.httpOptions.caFile = setup.settings.caFile;
         request.httpOptions.connectTimeoutSeconds = 20;
         request.httpOptions.timeoutSeconds = 120;
         platform::CreateFolders(appFolder);

@@ -23,7 +23,6 @@ public:
     std::string dataFolder;
     std::string appFolder;
     std::string configPath;
-    std::string caFile;
     bool foldersGiven = false;
     // The start-up station-list refresh (off in window tests that give their own list).
     bool refreshStations = true;

@@ -58,7 +58,16 @@ CSkyfetchDlg::CSkyfetchDlg(wxWindow* parent, SkyfetchSetup toolSetup)
     mapSizer->Add(browser, 1, wxEXPAND);
     mapArea->SetSizer(mapSizer);
 
+    // The user's own list first (its stations win), then the installed one.
+    ReadWxStationsCsv(platform::JoinPath(setup.appFolder, "WxStations.csv"), stations);
     ReadWxStationsCsv(platform::JoinPath(setup.dataFolder, "WxStations.csv"), stations);
+    if (stations.Empty())
+        stationList->SetToolTip(wxString::FromUTF8("No stations: put your own in " + UserStationsPath()));
+    if (ForecastHost().empty())
+        appendCheck->SetToolTip(wxString::FromUTF8(
+            "No forecast address is configured: set \"connecturl\" of the national weather service "
+            "forecast source (sourceid 3) in " +
+            setup.userConfigPath));
     // The start-up layout follows the entry the list shows.
     if (!setup.sources.empty())
         OnSelchangeSource();
@@ -246,8 +255,9 @@ void CSkyfetchDlg::OnSelchangeSource() {
             RemoveStationLayer();
             RunScript("map.addLayer(synopticLayer);");
         }
+        // Without a forecast address the choice could do nothing: greyed, its tip says why.
         appendCheck->Show();
-        appendCheck->Enable();
+        appendCheck->Enable(!ForecastHost().empty());
     } else {
         RemoveStationLayer();
         RemoveSynopticLayer();
@@ -437,8 +447,18 @@ void CSkyfetchDlg::OnFetchWeather() {
     if (point && Trim(longitudeEdit->GetValue()).empty())
         return fail("Error: Longitude can not be blank");
     const bool station = sourceid == WxSourceObservationArchive || sourceid == WxSourceSynoptic;
-    if (station && stationList->GetSelection() == wxNOT_FOUND)
-        return fail("Error: A StationID must be selected");
+    if (station && stationList->GetSelection() == wxNOT_FOUND) {
+        std::string text = "Error: A StationID must be selected";
+        if (stationList->GetCount() == 0 && sourceid == WxSourceObservationArchive)
+            text += "\n\nThe station list is empty. Put your stations in\n" + UserStationsPath() +
+                    "\nwith the columns StationID, Name, LatDegrees, LonDegrees and Elevation.";
+        else if (stationList->GetCount() == 0)
+            text += "\n\nThe station list is empty: it is downloaded at start with the source's "
+                    "\"stationsquery\" "
+                    "and token (" +
+                    setup.configPath + ").";
+        return fail(text.c_str());
+    }
     const wxDateTime start = startPicker->GetValue(), end = endPicker->GetValue();
     if (!start.IsValid())
         return fail("Error: Start Date is invalid");
@@ -458,15 +478,16 @@ void CSkyfetchDlg::OnFetchWeather() {
     if (!found)
         return;
     const WxSource source = *found;
+    if (const auto missing = CheckSourceAddress(source, setup.configPath, setup.userConfigPath))
+        return fail(missing->c_str());
     WxRequest request;
     request.source = &source;
     request.startTime = startTime;
     request.endTime = endTime;
     request.outputPath = destinationPath;
-    request.httpOptions.caFile = setup.caFile;
+    request.httpOptions.caFile = setup.settings.caFile;
     request.httpOptions.connectTimeoutSeconds = 30;
-    if (const WxSource* forecast = FirstSource(WxSourceForecastDwml))
-        request.forecastHost = forecast->connecturl;
+    request.forecastHost = ForecastHost();
     if (point) {
         request.latitude = platform::CAtof(Trim(latitudeEdit->GetValue()));
         request.longitude = platform::CAtof(Trim(longitudeEdit->GetValue()));
@@ -515,4 +536,13 @@ void CSkyfetchDlg::OnShowFileInExplorer() {
 
 void CSkyfetchDlg::OnHelpButton() {
     platform::ShellOpenOrSay(setup.helpBaseUrl + "AnalysisCMDs/Sky_Fetch.htm");
+}
+
+std::string CSkyfetchDlg::ForecastHost() const {
+    const WxSource* forecast = FirstSource(WxSourceForecastDwml);
+    return forecast ? forecast->connecturl : std::string();
+}
+
+std::string CSkyfetchDlg::UserStationsPath() const {
+    return platform::JoinPath(setup.appFolder, "WxStations.csv");
 }

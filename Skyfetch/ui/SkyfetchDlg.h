@@ -29,7 +29,9 @@ struct SkyfetchSetup {
     std::string dataFolder; // Skyfetch.xml, WxStations.csv, wxmap.htm
     std::string appFolder;  // the downloaded station list
     std::string helpBaseUrl;
-    std::string caFile; // extra CAs for private services (tests)
+    std::string configPath;     // the sources file read
+    std::string userConfigPath; // the user's own copy, read in place of the installed one
+    SkyfetchSettings settings;  // CA file and map tiles
     std::optional<GeoExtent> extent;
     bool stationsRefreshed = false;
 };
@@ -103,6 +105,9 @@ private:
     void FillStationList(const StationTable& table);
     void SelectStationByPrefix(const std::string& text);
     const WxSource* FirstSource(int sourceid) const;
+    // The forecast host appended forecasts come from; empty when none is configured.
+    std::string ForecastHost() const;
+    std::string UserStationsPath() const;
     void OnSize(wxSizeEvent& event);
 
     SkyfetchSetup setup;

@@ -240,6 +240,11 @@ void CTerrafetchDlg::OnFetchLandscape() {
         platform::GetUi().Message(*message, "Terrafetch");
         return;
     }
+    if (const auto message =
+            CheckServiceAddresses(config, platform::JoinPath(folders.appFolder, "Terrafetch.xml"))) {
+        platform::GetUi().Message(*message, "Terrafetch");
+        return;
+    }
     openFileButton->Disable();
     const LandscapeVersion& version = config.versions[static_cast<size_t>(request.versionIndex)];
     auto job = std::make_unique<CLandscapeJob>();
@@ -253,6 +258,7 @@ void CTerrafetchDlg::OnFetchLandscape() {
     job->submitUrl = config.submitUrl;
     job->caFile = config.caFile;
     job->userAgent = "Terrafetch";
+    job->maxDownloadBytes = config.downloadLimitMegabytes << 20;
     job->layerList = BuildLayerList(version, includeFccs != 0);
     if (resolutionList->GetSelection() > 0)
         job->resampleParameter = "&Resample_Resolution=" + Utf8(resolutionList->GetStringSelection());
@@ -268,7 +274,7 @@ void CTerrafetchDlg::OnFetchLandscape() {
         lastSavedFile = destinationPath;
         AppendHistory();
     }
-    platform::GetUi().Message(OutcomeMessage(job->outcome, destinationPath), "Terrafetch");
+    platform::GetUi().Message(OutcomeMessage(job->outcome, destinationPath, job->failure), "Terrafetch");
     WriteLogs(*job);
 }
 
@@ -293,10 +299,12 @@ void CTerrafetchDlg::WriteLogs(const CLandscapeJob& job) {
     // Logs are a convenience: a folder that cannot take them is passed over silently.
     platform::CreateFolders(folders.appFolder);
     const std::string now = Utf8(wxDateTime::Now().Format());
+    // Without an answer the log says why none came.
+    const std::string why = job.failure.empty() ? std::string() : "\r\n" + job.failure;
     WriteResponseLog(platform::JoinPath(folders.appFolder, "lastResponse.log"), now, job.statusResponse,
-                     "No status response string");
+                     "No status response string" + why);
     WriteResponseLog(platform::JoinPath(folders.appFolder, "outputFile.log"), now, job.outputFileResponse,
-                     "No output file response string");
+                     "No output file response string" + why);
 }
 
 void CTerrafetchDlg::OnOpenFile() {

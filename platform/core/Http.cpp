@@ -1,8 +1,11 @@
 #include "platform/core/Http.h"
 
+#include "platform/core/CFormat.h"
+
 #include <algorithm>
 #include <cctype>
 #include <mutex>
+#include <new>
 
 #include <curl/curl.h>
 
@@ -19,7 +22,10 @@ struct TransferState {
     std::string* body = nullptr;
     std::FILE* file = nullptr;
     int64_t bytes = 0;
+    int64_t limit = 0; // 0: none
     bool writeFailed = false;
+    bool tooLarge = false;
+    bool outOfMemory = false;
     const std::function<bool()>* cancelTest = nullptr;
     bool cancelled = false;
 };
@@ -27,13 +33,25 @@ struct TransferState {
 size_t WriteBody(char* data, size_t size, size_t count, void* user) {
     auto* state = static_cast<TransferState*>(user);
     const size_t bytes = size * count;
+    // Returning less than given makes libcurl stop with a write error.
+    if (state->limit > 0 &&
+        static_cast<uint64_t>(state->bytes) + bytes > static_cast<uint64_t>(state->limit)) {
+        state->tooLarge = true;
+        return 0;
+    }
     if (state->file) {
         if (std::fwrite(data, 1, bytes, state->file) != bytes) {
             state->writeFailed = true;
-            return 0; // makes libcurl stop with a write error
+            return 0;
         }
     } else if (state->body) {
-        state->body->append(data, bytes);
+        // No exception may cross libcurl's C frames.
+        try {
+            state->body->append(data, bytes);
+        } catch (const std::bad_alloc&) {
+            state->outOfMemory = true;
+            return 0;
+        }
     }
     state->bytes += static_cast<int64_t>(bytes);
     return bytes;
@@ -56,6 +74,14 @@ std::string Lower(std::string_view text) {
 }
 
 } // namespace
+
+std::string SizeText(int64_t bytes) {
+    if (bytes >= (int64_t{1} << 20) && bytes % (int64_t{1} << 20) == 0)
+        return Format("%lld MB", static_cast<long long>(bytes >> 20));
+    if (bytes >= (int64_t{1} << 20))
+        return Format("%.1f MB", static_cast<double>(bytes) / (1 << 20));
+    return Format("%lld bytes", static_cast<long long>(bytes));
+}
 
 Http::Http(HttpOptions opts) : options(std::move(opts)) {
     GlobalInit();
@@ -102,6 +128,7 @@ HttpResponse Http::Perform(const std::string& url, bool post, const std::string*
     state.body = file ? nullptr : &response.body;
     state.file = file;
     state.cancelTest = &cancelTest;
+    state.limit = file ? options.maxDownloadBytes : options.maxBodyBytes;
 
     curl_easy_reset(curl);
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
@@ -140,8 +167,14 @@ HttpResponse Http::Perform(const std::string& url, bool post, const std::string*
     response.bytesWritten = state.bytes;
     response.cancelled = state.cancelled;
     response.writeFailed = state.writeFailed;
+    response.tooLarge = state.tooLarge;
     response.transferred = code == CURLE_OK;
-    if (code != CURLE_OK)
+    if (state.tooLarge)
+        response.error =
+            Format("The answer was larger than %s and was stopped.", SizeText(state.limit).c_str());
+    else if (state.outOfMemory)
+        response.error = "There was not enough memory for the answer.";
+    else if (code != CURLE_OK)
         response.error = errorText[0] ? errorText : curl_easy_strerror(code);
     return response;
 }

@@ -22,6 +22,12 @@ struct HttpOptions {
     // Whole request; 0 means no limit beyond the two above.
     long timeoutSeconds = 0;
     std::string userAgent;
+    // Answers kept in memory stop with tooLarge beyond this many bytes (services answer in
+    // kilobytes; an endless answer must not take the memory).
+    int64_t maxBodyBytes = int64_t{8} << 20;
+    // Downloads to a file stop with tooLarge beyond this many bytes; 0: no limit. The tools
+    // take it from their configuration.
+    int64_t maxDownloadBytes = int64_t{4096} << 20;
     // Plain http is refused unless allowed (the tools talk to their services over https only).
     bool allowHttp = false;
 };
@@ -30,6 +36,7 @@ struct HttpResponse {
     bool transferred = false; // the whole answer arrived
     bool cancelled = false;   // the cancel test stopped the transfer
     bool writeFailed = false; // the body could not be written to its file
+    bool tooLarge = false;    // the answer went past its limit and was stopped
     long status = 0;          // HTTP status, 0 when no answer came
     std::string body;         // the answer's bytes (not for downloads to a file)
     int64_t bytesWritten = 0; // body bytes received
@@ -64,6 +71,9 @@ private:
     std::function<bool()> cancelTest;
     void* handle = nullptr;
 };
+
+// "8 MB", "1.5 MB", "512 bytes": a limit as the messages show it.
+std::string SizeText(int64_t bytes);
 
 // RFC 3986 percent-encoding of everything but the unreserved characters.
 std::string PercentEncode(std::string_view text);

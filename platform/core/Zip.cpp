@@ -409,6 +409,26 @@ bool ZipArchive::RenameEntry(int64_t index, const std::string& newName) {
     return true;
 }
 
+bool ZipArchive::DeleteEntry(int64_t index) {
+    if (!archive || index < 0)
+        return false;
+    if (zip_delete(Z(archive), static_cast<zip_uint64_t>(index)) != 0) {
+        SetError();
+        return false;
+    }
+    return true;
+}
+
+bool ZipArchive::IsLinkEntry(int64_t index) const {
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attributes = 0;
+    if (!archive || index < 0 ||
+        zip_file_get_external_attributes(Z(archive), static_cast<zip_uint64_t>(index), 0, &opsys,
+                                         &attributes) != 0)
+        return false;
+    return opsys == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
+}
+
 bool ZipArchive::Close() {
     if (!archive)
         return false;

@@ -101,6 +101,10 @@ public:
     bool AddFile(const std::string& name, const std::string& filePath);
     // False when the name is taken by another entry or the index is bad.
     bool RenameEntry(int64_t index, const std::string& newName);
+    // Removes an entry on Close; its index stays counted and its name reads empty.
+    bool DeleteEntry(int64_t index);
+    // The entry is a symbolic link (a Unix mode in its external attributes says so).
+    bool IsLinkEntry(int64_t index) const;
 
     // Commits the changes (an archive left without entries is written as an empty zip); false when they could
     // not be written or a callback stopped them (the old file then stays).

@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <sstream>
 #include <thread>
 
 using namespace skyfetchtest;
@@ -212,4 +214,68 @@ TEST_F(SkyfetchStub, CancelEndsAHeldAnswerQuickly) {
     // Far below the 30 s the stub holds its answer; a loose bound, not a timing test.
     EXPECT_LT(cancelledAfter, std::chrono::seconds(10));
     EXPECT_FALSE(std::filesystem::exists(request.outputPath));
+}
+
+TEST_F(SkyfetchStub, AForecastRecordWithoutATimeIsDropped) {
+    source.sourceid = WxSourceForecastDwml;
+    source.submiturl = "/forecast-invalid-start-time.dwml?lat=%f&lon=%f";
+    request.endTime = OleDateTime(2024, 4, 23, 23, 59, 59);
+    ASSERT_EQ(request.Download(), 1) << request.message;
+    const WxStream stream = ReadBack();
+    ASSERT_EQ(stream.records.size(), 3u);
+    EXPECT_EQ(stream.records[0].time, OleDateTime(2024, 4, 22, 21, 0, 0));
+    EXPECT_EQ(stream.records[1].time, OleDateTime(2024, 4, 22, 23, 0, 0));
+    EXPECT_EQ(ReadText(request.outputPath).find("  -1"), std::string::npos);
+}
+
+TEST_F(SkyfetchStub, AForecastAfterAPastPeriodIsRefusedBeforeAnythingIsWritten) {
+    source.sourceid = WxSourceSynoptic;
+    source.submiturl = "/synoptic-old.csv?stid=%s&start=%s&end=%s&token=%s";
+    request.startTime = OleDateTime(2024, 4, 18, 0, 0, 0);
+    request.endTime = OleDateTime(2024, 4, 18, 23, 59, 59);
+    request.appendForecast = true;
+    request.forecastHost = Stub().Host();
+    WriteText(request.outputPath, "existing");
+    EXPECT_EQ(request.Download(), 0);
+    EXPECT_NE(request.message.find("The forecast starts 39 hours after the last observation"),
+              std::string::npos)
+        << request.message;
+    EXPECT_NE(request.message.find("Append 7 Day NWS MapClick Forecast"), std::string::npos);
+    EXPECT_EQ(ReadText(request.outputPath), "existing");
+    // Without the forecast the same period is a usable stream.
+    request.appendForecast = false;
+    ASSERT_EQ(request.Download(), 1) << request.message;
+    EXPECT_EQ(ReadBack().records.size(), 2u);
+}
+
+TEST_F(SkyfetchStub, AStreamTheMainProgramWouldRefuseIsNotWritten) {
+    request.outputPath = folder + "/gap.wxs";
+    std::vector<WxObservation> list(2);
+    for (WxObservation& record : list) {
+        record.temperature = 50;
+        record.humidity = 40;
+        record.windSpeed = 5;
+        record.windDirection = 180;
+        record.hourlyPrecip = 0;
+        record.cloudCover = 10;
+    }
+    list[0].time = OleDateTime(2024, 4, 20, 1, 0, 0);
+    list[1].time = OleDateTime(2024, 4, 20, 9, 0, 0);
+    EXPECT_EQ(request.WriteCheckedWxs(list), WxRequest::StreamNotUsable);
+    EXPECT_NE(request.streamProblem.find("exceed 3 hours"), std::string::npos) << request.streamProblem;
+    EXPECT_FALSE(std::filesystem::exists(request.outputPath));
+}
+
+TEST_F(SkyfetchStub, AnEndlessAnswerStopsAtItsLimitAndRequestsNameTheProgram) {
+    source.sourceid = WxSourceForecastDwml;
+    source.submiturl = "/endless?lat=%f&lon=%f";
+    EXPECT_EQ(request.Download(), 0);
+    EXPECT_NE(request.message.find("larger than 8 MB"), std::string::npos) << request.message;
+    EXPECT_FALSE(std::filesystem::exists(request.outputPath));
+    EXPECT_EQ(request.httpOptions.timeoutSeconds, WxRequest::RequestTimeLimitSeconds);
+    const std::string agents = ReadText(CertificateFolder() + "/requests-server.log.agents");
+    ASSERT_FALSE(agents.empty());
+    std::istringstream in(agents);
+    for (std::string line; std::getline(in, line);)
+        EXPECT_EQ(line.substr(line.rfind(' ') + 1), "Skyfetch") << line;
 }

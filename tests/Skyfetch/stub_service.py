@@ -4,7 +4,8 @@
 Usage: stub_service.py CERT KEY FIXTURES LOG
 Prints "PORT <n>" once it listens. Every request is appended to LOG as "METHOD PATH".
 The first path segment names the answer: a file of FIXTURES (sent with status 200), or
-"status500" (an error page with status 500) or "hold" (nothing for 30 s). Paths starting with
+"status500" (an error page with status 500), "hold" (nothing for 30 s) or "endless" (an answer
+that never ends). Each request's User-Agent goes to LOG.agents as "PATH AGENT". Paths starting with
 "/MapClick.php" get the fixture "forecast.dwml".
 """
 import http.server
@@ -41,6 +42,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def do_POST(self):
         log("POST " + self.path)
+        with lock:
+            with open(log_path + ".agents", "a") as f:
+                f.write("%s %s\n" % (self.path, self.headers.get("User-Agent", "")))
         if self.path.startswith("/MapClick.php"):
             name = "forecast.dwml"
         else:
@@ -48,6 +52,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if name == "hold":
             time.sleep(30)
             self.answer(b"")
+            return
+        if name == "endless":
+            self.send_response(200)
+            self.send_header("Content-Type", "text/plain")
+            self.end_headers()
+            try:
+                while True:
+                    self.wfile.write(b"x" * 65536)
+            except OSError:
+                pass
             return
         if name == "status500":
             self.answer(b"<html><body>Internal Server Error</body></html>", 500)

@@ -141,3 +141,29 @@ TEST(HistoryGrid, TabWrapsRowsBothWays) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(HistoryFolder, JunkAfterTheRootIsKeptAsideAndAWholeFileWritten) {
+    // Found by fuzzing: tinyxml2 reads this, and printed back it no longer parses.
+    const std::string junk("<o/>\x1a</\xb2>", 9);
+    const std::string withJobs =
+        "<terrafetch><jobs><job Jobdate=\"old\" North=\"1\"/></jobs></terrafetch>" + junk;
+    for (const std::string& text : {junk, withJobs}) {
+        std::filesystem::remove(path + ".1.bak");
+        { std::ofstream(path, std::ios::binary | std::ios::trunc) << text; }
+        const size_t before = ReadHistoryFile(path).jobs.size();
+        ASSERT_TRUE(AppendHistory(path, Job("new", "2", "-1", 0)));
+        EXPECT_EQ(stubtest::ReadText(path + ".1.bak"), text);
+        const HistoryFile after = ReadHistoryFile(path);
+        ASSERT_TRUE(after.loaded);
+        ASSERT_EQ(after.jobs.size(), before + 1);
+        EXPECT_EQ(after.jobs.back().jobDate, "new");
+        // The new file survives the next rewrite as well.
+        ASSERT_TRUE(SaveHistory(path, HistoryLayout{}, after.jobs));
+        EXPECT_EQ(ReadHistoryFile(path).jobs.size(), before + 1);
+        EXPECT_FALSE(std::filesystem::exists(path + ".2.bak"));
+    }
+}
+
+} // namespace

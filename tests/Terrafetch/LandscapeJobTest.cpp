@@ -1,5 +1,6 @@
 #include "Terrafetch/LandscapeJob.h"
 #include "Terrafetch/JobProcedure.h"
+#include "Terrafetch/TerrafetchConfig.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Zip.h"
 
@@ -9,6 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <gdal_priv.h>
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <sstream>
 
 #include <chrono>
 #include <filesystem>
@@ -101,6 +109,133 @@ TEST(ZipNames, BaseNamesAndEntryNames) {
                    {"..\\..\\evil.tif", "north ridge.tif"}};
     for (const auto& e : entries)
         EXPECT_EQ(MakeZipEntryName(e.entry, "north ridge"), e.name) << e.entry;
+}
+
+// A zip written entry by entry in the given order; "link:" entries are symbolic links and names
+// ending in '/' folders.
+void WriteZipInOrder(const std::string& zipPath,
+                     const std::vector<std::pair<std::string, std::string>>& entries) {
+    int error = 0;
+    zip_t* zip = zip_open(zipPath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(zip, nullptr);
+    for (const auto& [name, file] : entries) {
+        if (name.back() == '/') {
+            ASSERT_GE(zip_dir_add(zip, name.c_str(), ZIP_FL_ENC_UTF_8), 0) << name;
+            continue;
+        }
+        const bool link = name.rfind("link:", 0) == 0;
+        const std::string data = link ? file : stubtest::ReadText(file);
+        void* copy = malloc(data.size() + 1);
+        memcpy(copy, data.data(), data.size());
+        zip_source_t* source = zip_source_buffer(zip, copy, data.size(), 1);
+        const zip_int64_t index =
+            zip_file_add(zip, (link ? name.substr(5) : name).c_str(), source, ZIP_FL_ENC_UTF_8);
+        ASSERT_GE(index, 0) << name;
+        if (link)
+            zip_file_set_external_attributes(zip, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
+                                             static_cast<zip_uint32_t>(S_IFLNK | 0777) << 16);
+    }
+    ASSERT_EQ(zip_close(zip), 0);
+}
+
+struct RasterFacts {
+    double value = 0;
+    std::string description;
+    std::string unit;
+};
+
+RasterFacts OpenRaster(const std::string& zipPath, const std::string& member) {
+    RasterFacts facts;
+    const std::string vsi = "/vsizip/" + zipPath + "/" + member;
+    GDALDataset* dataset = GDALDataset::Open(vsi.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY);
+    if (!dataset)
+        return {-1, "<not opened>", ""};
+    GDALRasterBand* band = dataset->GetRasterBand(1);
+    if (band->RasterIO(GF_Read, 0, 0, 1, 1, &facts.value, 1, 1, GDT_Float64, 0, 0, nullptr) != CE_None)
+        facts.value = -1;
+    facts.description = band->GetDescription();
+    facts.unit = band->GetUnitType();
+    GDALClose(dataset);
+    return facts;
+}
+
+TEST(ZipNames, SideFilesStayWithTheirRasterInEveryEntryOrder) {
+    TempFolder folder;
+    const std::string elev = folder / "lf_elev.tif";
+    const std::string aspect = folder / "lf_aspect.tif";
+    ASSERT_TRUE(stubtest::WriteTinyGeoTiff(elev, 1500.0f));
+    ASSERT_TRUE(stubtest::WriteTinyGeoTiff(aspect, 180.0f));
+    const std::string aux = folder / "elev.aux.xml";
+    const std::string tfw = folder / "aspect.tfw";
+    std::ofstream(aux) << "<PAMDataset><PAMRasterBand band=\"1\"><Description>Elevation</Description>"
+                          "<UnitType>m</UnitType></PAMRasterBand></PAMDataset>\n";
+    std::ofstream(tfw) << "0.25\n0\n0\n-0.25\n-114.375\n46.875\n";
+    using Entries = std::vector<std::pair<std::string, std::string>>;
+    const struct {
+        const char* name;
+        Entries entries;
+        const char* elevName; // where the elevation raster ends up
+        const char* aspectName;
+    } orders[] = {
+        {"aspect first",
+         {{"lf_aspect.tif", aspect},
+          {"lf_elev.tif", elev},
+          {"lf_elev.tif.aux.xml", aux},
+          {"lf_aspect.tfw", tfw}},
+         "north ridge_lf_elev.tif",
+         "north ridge.tif"},
+        {"side file first",
+         {{"lf_elev.tif.aux.xml", aux},
+          {"lf_aspect.tfw", tfw},
+          {"lf_aspect.tif", aspect},
+          {"lf_elev.tif", elev}},
+         "north ridge_lf_elev.tif",
+         "north ridge.tif"},
+        {"elevation first, in folders",
+         {{"../../up/", ""},
+          {"out/lf_elev.tif", elev},
+          {"link:out/escape.tif", "../../../etc/passwd"},
+          {"out/lf_aspect.tif", aspect},
+          {"out/lf_aspect.tfw", tfw},
+          {"meta/lf_elev.tif.aux.xml", aux},
+          {"out/lf_elev.tif.aux.xml", aux}},
+         "north ridge.tif",
+         "north ridge_lf_aspect.tif"},
+    };
+    int run = 0;
+    for (const auto& order : orders) {
+        // A zip of its own per order: GDAL keeps the listing of a zip it has read.
+        const std::string zipPath = folder / ("north ridge " + std::to_string(++run) + ".zip");
+        WriteZipInOrder(zipPath, order.entries);
+        std::string error;
+        ASSERT_TRUE(RenameZipEntries(zipPath, "north ridge", &error)) << order.name << ": " << error;
+
+        platform::ZipArchive zip;
+        ASSERT_TRUE(zip.Open(zipPath, platform::ZipArchive::Mode::Read));
+        std::set<std::string> names;
+        for (int64_t i = 0; i < zip.EntryCount(); ++i) {
+            const std::string name = zip.EntryName(i);
+            EXPECT_EQ(name.find('/'), std::string::npos) << order.name << ": " << name;
+            EXPECT_FALSE(zip.IsLinkEntry(i)) << order.name << ": " << name;
+            names.insert(name);
+        }
+        zip.Discard();
+        const std::string elevName = order.elevName;
+        const std::string aspectName = order.aspectName;
+        const std::string aspectStem = aspectName.substr(0, aspectName.size() - 4);
+        EXPECT_TRUE(names.count(elevName + ".aux.xml")) << order.name;
+        EXPECT_TRUE(names.count(aspectStem + ".tfw")) << order.name;
+        EXPECT_FALSE(names.count(aspectName + ".aux.xml")) << order.name;
+
+        const RasterFacts elevation = OpenRaster(zipPath, elevName);
+        EXPECT_EQ(elevation.value, 1500.0) << order.name;
+        EXPECT_EQ(elevation.description, "Elevation") << order.name;
+        EXPECT_EQ(elevation.unit, "m") << order.name;
+        const RasterFacts aspectFacts = OpenRaster(zipPath, aspectName);
+        EXPECT_EQ(aspectFacts.value, 180.0) << order.name;
+        EXPECT_EQ(aspectFacts.description, "") << order.name;
+        EXPECT_EQ(aspectFacts.unit, "") << order.name;
+    }
 }
 
 TEST(LandscapeJobUrls, SubmitAndJobPaths) {
@@ -292,6 +427,105 @@ TEST(LandscapeJobStub, CancelBetweenPollsWakesTheWorker) {
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[1], "GET /jobs/j1/cancel?f=json");
     EXPECT_EQ(run.data.channel.GetEndCode(), JobEndSubmitted);
+}
+
+} // namespace
+
+namespace {
+
+TEST(LandscapeJobStub, EndlessAnswersStopAtTheirLimitsAndSayWhy) {
+    {
+        StubRun run("endlessstatus");
+        ASSERT_TRUE(run.stub->Ready());
+        EXPECT_EQ(run.Run(), OutcomeFailed);
+        EXPECT_NE(run.job.failure.find("larger than 8 MB"), std::string::npos) << run.job.failure;
+        EXPECT_TRUE(run.job.statusResponse.empty()); // the cut answer is not kept
+    }
+    {
+        StubRun run("endlessdownload");
+        ASSERT_TRUE(run.stub->Ready());
+        run.job.maxDownloadBytes = 2 << 20;
+        { std::ofstream(run.destination) << "earlier"; }
+        EXPECT_EQ(run.Run(), OutcomeDownloadFailed);
+        EXPECT_NE(run.job.failure.find("larger than 2 MB"), std::string::npos) << run.job.failure;
+        EXPECT_EQ(stubtest::ReadText(run.destination), "earlier");
+        // No temporary file is left beside the destination.
+        size_t files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(run.folder.path)) {
+            (void)entry;
+            ++files;
+        }
+        EXPECT_EQ(files, 1u);
+    }
+}
+
+TEST(LandscapeJobStub, FailuresSayWhatFailedAndRequestsNameTheProgram) {
+    const struct {
+        const char* scenario;
+        const char* certificate;
+        const char* host; // empty: the stub's
+        int outcome;
+        const char* reason;
+    } cases[] = {
+        {"success", "unknownca", "", OutcomeNotSubmitted, "Network level error:\n\nSSL certificate problem"},
+        {"success", "server", "127.0.0.1:1", OutcomeNotSubmitted, "Network level error:\n\n"},
+        {"statusfail", "server", "", OutcomeFailed, "HTTP status 500"},
+        {"jobfailed", "server", "", OutcomeFailed, "the job failed"},
+        {"nojobid", "server", "", OutcomeNotSubmitted, "gave no job id"},
+        {"html", "server", "", OutcomeDownloadFailed, "not a landscape zip archive"},
+        {"otherhost", "server", "", OutcomeDownloadFailed, "not on the service's own https address"},
+    };
+    for (const auto& c : cases) {
+        StubRun run(c.scenario, c.certificate);
+        ASSERT_TRUE(run.stub->Ready()) << c.scenario;
+        if (*c.host)
+            run.job.host = c.host;
+        EXPECT_EQ(run.Run(), c.outcome) << c.scenario;
+        EXPECT_NE(run.job.failure.find(c.reason), std::string::npos) << c.scenario << ": " << run.job.failure;
+        EXPECT_NE(OutcomeMessage(run.job.outcome, run.destination, run.job.failure).find(c.reason),
+                  std::string::npos);
+    }
+    StubRun run("success");
+    ASSERT_EQ(run.Run(), OutcomeDownloaded);
+    EXPECT_TRUE(run.job.failure.empty());
+    const std::string agents = stubtest::ReadText(stubtest::RequestLog("server") + ".agents");
+    size_t lines = 0;
+    std::istringstream in(agents);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(run.stub->Prefix() + "/", 0) == 0) {
+            ++lines;
+            EXPECT_EQ(line.substr(line.rfind(' ') + 1), "Terrafetch") << line;
+        }
+    EXPECT_EQ(lines, 6u);
+}
+
+TEST(JobMessages, NameMissingAddressesAndVersions) {
+    TerrafetchConfig config;
+    config.filePath = "/usr/share/quenlor6/terrafetch/Terrafetch.xml";
+    const std::string user = "/home/u/.config/terrafetch/Terrafetch.xml";
+    const auto message = CheckServiceAddresses(config, user);
+    ASSERT_TRUE(message);
+    EXPECT_NE(
+        message->find("\"connectURL\", \"submitURL\" and \"statusURL\" are empty in\n" + config.filePath),
+        std::string::npos)
+        << *message;
+    EXPECT_NE(message->find(user), std::string::npos);
+    config.connectUrl = "svc.example";
+    config.submitUrl = "/submit?";
+    EXPECT_NE(CheckServiceAddresses(config, user)->find("\"statusURL\" is empty"), std::string::npos);
+    config.statusUrl = "/jobs/%s";
+    EXPECT_FALSE(CheckServiceAddresses(config, user));
+
+    BoxRequest box;
+    box.north = 47;
+    box.south = 46;
+    box.west = -114.5;
+    box.east = -113.5;
+    box.destinationPath = "/tmp/a.zip";
+    const auto noVersions = CheckRequest(config, box);
+    ASSERT_TRUE(noVersions);
+    EXPECT_EQ(noVersions->rfind("Error: Select a TESSAVAL Version\n\nNo versions are configured", 0), 0u);
+    EXPECT_NE(noVersions->find("\"tvversions\" in\n" + config.filePath), std::string::npos);
 }
 
 } // namespace

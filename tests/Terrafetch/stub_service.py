@@ -6,7 +6,9 @@ Prints "PORT <n>" once it listens. Every request is appended to LOG as "METHOD P
 Each path starts with "/<scenario>-<run>/": the run keeps its own poll count, and the scenario
 changes one answer of the normal run (submit, executing twice, succeeded, results, download):
 success, nojobid, statusfail, jobfailed, error, nonjson, bigstatus, longstatus, hold, never,
-empty, html, httpurl, otherhost, results404.
+empty, html, httpurl, otherhost, results404, endlessstatus (a status answer that never ends),
+endlessdownload (a download that never ends).
+Each request's User-Agent goes to LOG.agents as "PATH AGENT".
 """
 import http.server
 import json
@@ -28,6 +30,12 @@ def log(line):
             f.write(line + "\n")
 
 
+def log_agent(handler):
+    with lock:
+        with open(log_path + ".agents", "a") as f:
+            f.write("%s %s\n" % (handler.path, handler.headers.get("User-Agent", "")))
+
+
 class Handler(http.server.BaseHTTPRequestHandler):
     def log_message(self, *args):
         pass
@@ -43,6 +51,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
         except OSError:
             pass
 
+    def endless(self, kind):
+        """An answer without a length that never ends, until the client stops reading."""
+        self.send_response(200)
+        self.send_header("Content-Type", kind)
+        self.end_headers()
+        chunk = b"[" + b"1," * 32768
+        try:
+            while True:
+                self.wfile.write(chunk)
+        except OSError:
+            pass
+
     def split(self):
         """(scenario, run key, path below the run's prefix)."""
         parts = self.path.split("/", 2)
@@ -52,6 +72,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def do_POST(self):
         log("POST " + self.path)
+        log_agent(self)
         scenario, run, path = self.split()
         if scenario == "nojobid":
             self.answer('{"status": "accepted"}')
@@ -60,6 +81,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def do_GET(self):
         log("GET " + self.path)
+        log_agent(self)
         scenario, run, path = self.split()
         port = self.server.server_address[1]
         base = "127.0.0.1:%d/%s" % (port, run)
@@ -79,7 +101,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             with lock:
                 polls = polls_by_run.get(run, 0) + 1
                 polls_by_run[run] = polls
-            if scenario == "statusfail":
+            if scenario == "endlessstatus":
+                self.endless("application/json")
+            elif scenario == "statusfail":
                 self.answer("{}", 500)
             elif scenario == "jobfailed":
                 self.answer('{"jobId": "j1", "jobStatus": "esriJobFailed"}')
@@ -103,6 +127,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif path == "/download/out.zip":
             if scenario == "empty":
                 self.answer(b"", 200, "application/zip")
+            elif scenario == "endlessdownload":
+                self.endless("application/zip")
             elif scenario == "html":
                 self.answer("<html><body>Not a zip</body></html>", 200, "text/html")
             else:

@@ -46,12 +46,13 @@ ToolUnderTest& Tool() {
         return tool;
     const std::string host = Stub().Host();
     const std::string config = tool.root + "/Skyfetch.xml";
-    std::ofstream(config) << "<skyfetch><sources>"
+    // The test CA as a user would configure a private one.
+    std::ofstream(config) << "<skyfetch><caFile value=\"" << CaFile() << "\"/><sources>"
                           << "<item name=\"Point\" sourceid=\"0\" connecturl=\"" << host
                           << "\" submiturl=\"/point.wxs?%f%f%s%d%d%d%d%d%d\" predays=\"0\" postdays=\"7\"/>"
                           << "<item name=\"Synoptic\" sourceid=\"2\" connecturl=\"" << host
                           << "\" submiturl=\"/synoptic.csv?%s%s%s%s\" predays=\"30\" postdays=\"0\" "
-                          << "token=\"installed\" stationsquery=\"/stations.geojson?token=%s\"/>"
+                          << "token=\"installed\" stationsquery=\"/window-stations.geojson?token=%s\"/>"
                           << "</sources></skyfetch>";
     // The texts the main program passes: south, west, north, east.
     static int argc = 5;
@@ -66,7 +67,6 @@ ToolUnderTest& Tool() {
     tool.app->dataFolder = std::string(build ? build : ".") + "/share/quenlor6/skyfetch";
     tool.app->appFolder = tool.root + "/app";
     tool.app->configPath = config;
-    tool.app->caFile = CaFile();
     tool.app->foldersGiven = true;
     if (!wxTheApp->CallOnInit())
         return tool;
@@ -116,8 +116,8 @@ TEST(SkyfetchWindow, StartUpDrawsTheExtentAndTakesTheTokenIntoTheProfile) {
         [&] { return RunScript(dialog, "map.getBounds().contains([46.5,-114.5]) ? 'in' : 'out'") == "in"; },
         10));
     // The refreshed station list reached the page as data.
-    EXPECT_TRUE(PumpUntil([&] { return RunScript(dialog, "synopticLayer.getLayers().length") == "2"; }, 10));
-    EXPECT_EQ(dialog->SynopticStations().Size(), 2u);
+    EXPECT_TRUE(PumpUntil([&] { return RunScript(dialog, "synopticLayer.getLayers().length") == "3"; }, 10));
+    EXPECT_EQ(dialog->SynopticStations().Size(), 3u);
     const std::string profile = ReadText(Tool().root + "/app/Skyfetch.cfg");
     EXPECT_NE(profile.find("Token=installed"), std::string::npos);
     struct stat info {};
@@ -142,7 +142,7 @@ TEST(SkyfetchWindow, SynopticStationClickSelectsItsEntry) {
     SelectSource(dialog, 1);
     auto* stations = dynamic_cast<wxChoice*>(dialog->FindWindow(CSkyfetchDlg::IDC_STATION));
     ASSERT_TRUE(stations->IsShown());
-    ASSERT_EQ(stations->GetCount(), 2u);
+    ASSERT_EQ(stations->GetCount(), 3u);
     EXPECT_EQ(stations->GetSelection(), wxNOT_FOUND);
     RunScript(dialog,
               "synopticLayer.eachLayer(function (m) { if (m.stationId === 'TEST2') m.fire('click'); })");
@@ -179,4 +179,30 @@ TEST(SkyfetchWindow, FetchAgainstTheStubWritesTheStream) {
     EXPECT_EQ(ui->Messages()[0].rfind(destination + " written to disk.", 0), 0u) << ui->Messages()[0];
     EXPECT_TRUE(dialog->FindWindow(CSkyfetchDlg::IDC_SHOW_FILE)->IsEnabled());
     EXPECT_NE(ReadText(destination).find("RAWS_ELEVATION: 3200\r\n"), std::string::npos);
+}
+
+TEST(SkyfetchWindow, AHostileStationNameShowsAsTextNotAsPage) {
+    CSkyfetchDlg* dialog = LoadedTool();
+    ASSERT_NE(dialog, nullptr);
+    SelectSource(dialog, 1);
+    ASSERT_TRUE(PumpUntil([&] { return RunScript(dialog, "synopticLayer.getLayers().length") == "3"; }, 10));
+    // Hovering the marker opens its tooltip.
+    RunScript(dialog,
+              "synopticLayer.eachLayer(function (m) { if (m.stationId === 'EVIL') m.fire('mouseover', "
+              "{latlng: m.getLatLng()}); }); 1");
+    const std::string tooltip =
+        "(function () { var t = ''; synopticLayer.eachLayer(function (m) { if (m.stationId === 'EVIL' && "
+        "m.getTooltip() && m.getTooltip().getElement()) t = m.getTooltip().getElement().textContent; }); "
+        "return t; })()";
+    const std::string name = "<img src=x onerror=\"document.body.innerHTML='owned';window.pwned=1\">";
+    ASSERT_TRUE(PumpUntil([&] { return RunScript(dialog, tooltip) == "EVIL - " + name; }, 10))
+        << RunScript(dialog, tooltip);
+    Pump(300); // an image error would fire by now
+    EXPECT_EQ(RunScript(dialog, "document.querySelectorAll('.leaflet-tooltip img').length"), "0");
+    EXPECT_EQ(RunScript(dialog, "typeof window.pwned"), "undefined");
+    EXPECT_EQ(RunScript(dialog, "document.getElementById('map') !== null"), "true");
+    // The station list shows the name as it is.
+    auto* stations = dynamic_cast<wxChoice*>(dialog->FindWindow(CSkyfetchDlg::IDC_STATION));
+    EXPECT_EQ(std::string(stations->GetString(2).utf8_str()), "EVIL - " + name);
+    SelectSource(dialog, 0);
 }

@@ -68,7 +68,7 @@ ToolUnderTest& Tool() {
         << "<connectURL value=\"" << tool.stub->Host() << "\"/>"
         << "<submitURL value=\"" << tool.stub->Prefix() << "/gp/submitJob?\"/>"
         << "<statusURL value=\"" << tool.stub->Prefix() << "/jobs/%s\"/>"
-        << "<caFile value=\"" << stubtest::CaFile() << "\"/>"
+        << "<caFile value=\"" << stubtest::CaFile() << "\"/><downloadLimit megabytes=\"16\"/>"
         << "<bounds><item name=\"CONUS\" top=\"49.5\" left=\"-125\" right=\"-66\" bottom=\"24\"/>"
         << "</bounds><tvversions><item name=\"Version 2022\" elev=\"E\" slope=\"S\" aspect=\"A\" "
         << "fuel=\"F\" canopy=\"C\" height=\"H\" base=\"B\" bulk=\"D\" fccs=\"X\" CONUS=\"1\"/>"
@@ -348,6 +348,78 @@ TEST(TerrafetchWindow, HistoryEscapeWritesNothingAndHeaderClicksSort) {
     ASSERT_TRUE(saved.layout);
     EXPECT_EQ(saved.jobs.size(), 2u);
     EXPECT_EQ(saved.jobs[0].jobDate, "2026-01-01T00:00:00");
+}
+
+// Fills the request and presses "Terrafetch" as the user does; the one message shown.
+std::string FetchAndTakeMessage(CTerrafetchDlg* dialog, const std::string& destination) {
+    platform::ScopedRecordingUi ui;
+    Edit(dialog, CTerrafetchDlg::IDC_NORTH)->SetValue("47.0000");
+    Edit(dialog, CTerrafetchDlg::IDC_SOUTH)->SetValue("46.0000");
+    Edit(dialog, CTerrafetchDlg::IDC_WEST)->SetValue("-114.5000");
+    Edit(dialog, CTerrafetchDlg::IDC_EAST)->SetValue("-113.5000");
+    dialog->SetDestination(destination);
+    dynamic_cast<wxChoice*>(dialog->FindWindow(CTerrafetchDlg::IDC_VERSION))->SetSelection(0);
+    auto* fetch = dialog->FindWindow(CTerrafetchDlg::IDC_FETCH);
+    wxCommandEvent press(wxEVT_BUTTON, CTerrafetchDlg::IDC_FETCH);
+    press.SetEventObject(fetch);
+    fetch->ProcessWindowEvent(press);
+    const auto messages = ui->Messages();
+    return messages.size() == 1 ? messages[0] : "<" + std::to_string(messages.size()) + " messages>";
+}
+
+TEST(TerrafetchWindow, EveryFailureNamesItsCause) {
+    ToolUnderTest& tool = Tool();
+    ASSERT_NE(tool.dialog, nullptr);
+    CTerrafetchDlg* dialog = tool.dialog;
+    stubtest::StubService untrusted("success", "unknownca");
+    stubtest::StubService broken("statusfail");
+    stubtest::StubService endlessStatus("endlessstatus");
+    stubtest::StubService endlessDownload("endlessdownload");
+    const struct {
+        const char* name;
+        std::string host;
+        std::string prefix;
+        std::string expected;
+    } cases[] = {
+        {"no address", "", "", "Error: No address of the landscape service is set: \"connectURL\""},
+        {"untrusted certificate", untrusted.Host(), untrusted.Prefix(),
+         "Job never made it past init phase. Call for help!\n\nNetwork level error:\n\nSSL certificate "
+         "problem"},
+        {"refused connection", "127.0.0.1:1", "/x",
+         "Job never made it past init phase. Call for help!\n\nNetwork level error:\n\nFailed to connect"},
+        {"500 answer", broken.Host(), broken.Prefix(),
+         "An error occurred while attempting to get the landscape. Check the log files\n\nThe service "
+         "answered "
+         "with HTTP status 500."},
+        {"endless status answer", endlessStatus.Host(), endlessStatus.Prefix(),
+         "An error occurred while attempting to get the landscape. Check the log files\n\nNetwork level "
+         "error:\n\nThe answer was larger than 8 MB"},
+        {"endless download", endlessDownload.Host(), endlessDownload.Prefix(),
+         "Error downloading file.\n\nNetwork level error:\n\nThe answer was larger than 16 MB"},
+    };
+    const std::string destination = tool.root + "/failed.zip";
+    for (const auto& c : cases) {
+        if (c.host.empty())
+            dialog->SetServiceAddresses("", "", "");
+        else
+            dialog->SetServiceAddresses(c.host, c.prefix + "/gp/submitJob?", c.prefix + "/jobs/%s");
+        const std::string message = FetchAndTakeMessage(dialog, destination);
+        EXPECT_EQ(message.rfind(c.expected, 0), 0u) << c.name << ":\n" << message;
+        EXPECT_FALSE(std::filesystem::exists(destination)) << c.name;
+        EXPECT_NE(dialog->LastOutcome(), OutcomeDownloaded) << c.name;
+        // Where no answer came, the log keeps the reason.
+        if (c.name == std::string("untrusted certificate")) {
+            EXPECT_NE(
+                stubtest::ReadText(tool.root + "/app/lastResponse.log")
+                    .find("No status response string\r\nNetwork level error:\n\nSSL certificate problem"),
+                std::string::npos);
+        }
+    }
+    // The tool is still there and works with its configured CA file.
+    dialog->SetServiceAddresses(tool.stub->Host(), tool.stub->Prefix() + "/gp/submitJob?",
+                                tool.stub->Prefix() + "/jobs/%s");
+    EXPECT_EQ(FetchAndTakeMessage(dialog, destination),
+              "Landscape download successful! File saved to\n" + destination);
 }
 
 } // namespace
