@@ -78,7 +78,8 @@ bool ReadTerrafetchConfiguration(const std::string& path, TerrafetchConfig& conf
             *field = element->Attribute("value");
     }
     if (const XMLElement* tiles = root->FirstChildElement("tileURL"))
-        read.tileAttribution = Text(tiles, "attribution");
+        if (tiles->Attribute("value"))
+            read.tileAttribution = Text(tiles, "attribution");
     if (const XMLElement* limit = root->FirstChildElement("downloadLimit")) {
         double megabytes = 0;
         if (ScanDouble(limit, "megabytes", megabytes) && megabytes >= 1 && megabytes <= 1048576)

@@ -32,9 +32,10 @@ struct TerrafetchConfig {
     std::string statusUrl;
     // PEM file of the CAs the service's certificate must chain to; empty: the system's store.
     std::string caFile;
-    // Map tiles ("https://.../{z}/{x}/{y}.png"); empty: the map draws without tiles.
-    std::string tileUrl;
-    std::string tileAttribution;
+    // Map tiles under the offline coastlines and borders ("tileURL", attributes "value" and
+    // "attribution"); an empty value draws no tiles.
+    std::string tileUrl = "https://tile.openstreetmap.org/{z}/{x}/{y}.png";
+    std::string tileAttribution = "(c) OpenStreetMap contributors";
     // Largest download kept, in megabytes ("downloadLimit", attribute "megabytes").
     int64_t downloadLimitMegabytes = 4096;
     // The file the configuration was read from (also when it could not be read).

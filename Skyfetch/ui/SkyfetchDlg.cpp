@@ -324,6 +324,7 @@ void CSkyfetchDlg::OnBrowserCreated() {
 
 void CSkyfetchDlg::OnPageLoaded() {
     pageLoaded = true;
+    RunScript(SetTileLayerScript(setup.settings.tileUrl, setup.settings.tileAttribution));
     SendStationsToPage();
     // Layers and marker of the selected source, then the landscape's extent.
     const int sourceid = SelectedSourceId();

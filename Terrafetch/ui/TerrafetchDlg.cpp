@@ -190,10 +190,9 @@ void CTerrafetchDlg::OnBrowserCreated() {
 }
 
 void CTerrafetchDlg::OnMapLoaded() {
-    // Tiles only when the configuration names them; the page works without.
-    if (!config.tileUrl.empty())
-        browser->ExecuteScript("setTileLayer(" + nlohmann::json(config.tileUrl).dump() + ", " +
-                               nlohmann::json(config.tileAttribution).dump() + ");");
+    // The page takes the tile address and attribution as data; it draws coastlines and borders
+    // whether or not tiles load.
+    browser->ExecuteScript(SetTileLayerScript(config.tileUrl, config.tileAttribution));
     DrawExtentOnMap();
 }
 

@@ -69,6 +69,7 @@ void CWebBrowser::InitializeWebView() {
     webView->Bind(wxEVT_WEBVIEW_ERROR, &CWebBrowser::OnNavigationError, this);
     webView->Bind(wxEVT_WEBVIEW_TITLE_CHANGED, &CWebBrowser::OnDocumentTitleChanged, this);
     webView->Bind(wxEVT_WEBVIEW_SCRIPT_MESSAGE_RECEIVED, &CWebBrowser::OnWebMessageReceived, this);
+    webView->Bind(wxEVT_WEBVIEW_NEWWINDOW, &CWebBrowser::OnNewWindow, this);
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();
         ResizeToClientArea();
@@ -88,7 +89,8 @@ void CWebBrowser::Navigate(const std::string& url, Callback onCompleted) {
     if (!webView)
         return;
     callbacks[NavigationCompleted] = std::move(onCompleted);
-    webView->LoadURL(wxString::FromUTF8(NormalizeUrl(url)));
+    pageUrl = NormalizeUrl(url);
+    webView->LoadURL(wxString::FromUTF8(pageUrl));
 }
 
 void CWebBrowser::ExecuteScript(const std::string& script) {
@@ -123,9 +125,32 @@ std::string CWebBrowser::MessageJson(const std::string& posted) {
     return posted;
 }
 
+bool CWebBrowser::StaysOnPage(const std::string& page, const std::string& url) {
+    const auto withoutFragment = [](const std::string& text) { return text.substr(0, text.find('#')); };
+    return url.empty() || url == "about:blank" || withoutFragment(url) == withoutFragment(page);
+}
+
+void CWebBrowser::OpenOutside(const std::string& url) {
+    // Only web and mail links leave; anything else (another file, a script address) goes nowhere.
+    const std::string lower = wxString::FromUTF8(url).Lower().utf8_string();
+    if (lower.rfind("https://", 0) == 0 || lower.rfind("http://", 0) == 0 || lower.rfind("mailto:", 0) == 0)
+        CallAfter([url] { platform::ShellOpenOrSay(url); });
+}
+
 void CWebBrowser::OnNavigationStarting(wxWebViewEvent& event) {
+    const std::string url(event.GetURL().utf8_str());
+    // The map page never navigates away: the map and what the user chose on it stay.
+    if (!pageUrl.empty() && !StaysOnPage(pageUrl, url)) {
+        event.Veto();
+        OpenOutside(url);
+        return;
+    }
     navigating = true;
     event.Skip();
+}
+
+void CWebBrowser::OnNewWindow(wxWebViewEvent& event) {
+    OpenOutside(std::string(event.GetURL().utf8_str()));
 }
 
 void CWebBrowser::OnNavigationCompleted(wxWebViewEvent& event) {
@@ -157,4 +182,11 @@ void CWebBrowser::ResizeToClientArea() {
     const wxSize size = GetClientSize();
     if (webView && size.x > 0 && size.y > 0)
         webView->SetSize(size);
+}
+
+std::string SetTileLayerScript(const std::string& url, const std::string& attribution) {
+    const auto text = [](const std::string& value) {
+        return nlohmann::json(value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    };
+    return "setTileLayer(" + text(url) + ", " + text(attribution) + ");";
 }

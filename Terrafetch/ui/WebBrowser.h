@@ -48,6 +48,9 @@ public:
     static std::string NormalizeUrl(const std::string& url);
     // A posted value as JSON: the page posts JSON text, which WebKit may hand back quoted.
     static std::string MessageJson(const std::string& posted);
+    // A navigation the page may make itself: to the page it was sent to (any fragment), or a
+    // blank one. Links elsewhere open in the desktop's browser instead.
+    static bool StaysOnPage(const std::string& pageUrl, const std::string& url);
 
 private:
     void InitializeWebView();
@@ -57,6 +60,8 @@ private:
     void OnNavigationError(wxWebViewEvent& event);
     void OnDocumentTitleChanged(wxWebViewEvent& event);
     void OnWebMessageReceived(wxWebViewEvent& event);
+    void OnNewWindow(wxWebViewEvent& event);
+    void OpenOutside(const std::string& url);
     void ResizeToClientArea();
 
     wxWebView* webView = nullptr;
@@ -65,4 +70,8 @@ private:
     bool navigating = false;
     bool scriptDialogsOff = false;
     std::string title;
+    std::string pageUrl;
 };
+
+// The map pages' "setTileLayer(url, attribution);" with both texts passed as JSON strings.
+std::string SetTileLayerScript(const std::string& url, const std::string& attribution);

@@ -134,3 +134,33 @@ TEST(SkyfetchStations, GeoJsonStopsAtTheFirstMistypedFeature) {
     EXPECT_FALSE(ParseSynopticStations("{\"features\": [", empty, error));
     EXPECT_FALSE(error.empty());
 }
+
+TEST(SkyfetchConfig, OwnSettingsAndMissingAddresses) {
+    const std::string folder = MakeTempFolder("skyfetch_settings");
+    RemoveAtExit cleanup(folder);
+    const std::string path = folder + "/Skyfetch.xml";
+    SkyfetchSettings settings = ReadSkyfetchSettings(path);
+    EXPECT_EQ(settings.caFile, "");
+    EXPECT_EQ(settings.tileUrl, "https://tile.openstreetmap.org/{z}/{x}/{y}.png");
+    WriteText(path,
+              "<skyfetch><caFile value=\"/etc/private-ca.pem\"/><tileURL value=\"\"/><sources/></skyfetch>");
+    settings = ReadSkyfetchSettings(path);
+    EXPECT_EQ(settings.caFile, "/etc/private-ca.pem");
+    EXPECT_EQ(settings.tileUrl, "");
+    EXPECT_EQ(settings.tileAttribution, "");
+
+    WxSource source;
+    source.name = "Archive";
+    const std::string user = "/home/u/.config/skyfetch/Skyfetch.xml";
+    const auto both = CheckSourceAddress(source, path, user);
+    ASSERT_TRUE(both);
+    EXPECT_EQ(*both,
+              "The source \"Archive\" has no service address: \"connecturl\" and \"submiturl\" are empty in "
+              "its item of\n" +
+                  path + "\n\nNothing was sent. Put the services' settings in a copy of that file at\n" +
+                  user);
+    source.connecturl = "svc.example";
+    EXPECT_NE(CheckSourceAddress(source, user, user)->find("\"submiturl\" is empty"), std::string::npos);
+    source.submiturl = "/x?%s%s%s";
+    EXPECT_FALSE(CheckSourceAddress(source, path, user));
+}

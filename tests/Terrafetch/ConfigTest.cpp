@@ -160,3 +160,32 @@ TEST(TerrafetchMap, ScriptsAndMessages) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TerrafetchConfig, BaseMapAndDownloadLimitSettings) {
+    const struct {
+        const char* xml;
+        const char* tileUrl;
+        const char* attribution;
+        int64_t limit;
+    } cases[] = {
+        {"<c/>", "https://tile.openstreetmap.org/{z}/{x}/{y}.png", "(c) OpenStreetMap contributors", 4096},
+        {"<c><tileURL value=\"\"/><downloadLimit megabytes=\"16\"/></c>", "", "", 16},
+        {"<c><tileURL value=\"https://t.example/{z}/{x}/{y}.png\" attribution=\"&lt;b&gt;Tiles&lt;/b&gt;\"/>"
+         "<downloadLimit megabytes=\"0\"/></c>",
+         "https://t.example/{z}/{x}/{y}.png", "<b>Tiles</b>", 4096},
+    };
+    for (const auto& c : cases) {
+        TerrafetchConfig config;
+        const std::string path = WriteTemp("tf_basemap.xml", c.xml);
+        ASSERT_TRUE(ReadTerrafetchConfiguration(path, config)) << c.xml;
+        EXPECT_EQ(config.tileUrl, c.tileUrl) << c.xml;
+        EXPECT_EQ(config.tileAttribution, c.attribution) << c.xml;
+        EXPECT_EQ(config.downloadLimitMegabytes, c.limit) << c.xml;
+        EXPECT_EQ(config.filePath, path);
+        std::remove(path.c_str());
+    }
+}
+
+} // namespace

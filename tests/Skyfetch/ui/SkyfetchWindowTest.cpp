@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -204,5 +205,47 @@ TEST(SkyfetchWindow, AHostileStationNameShowsAsTextNotAsPage) {
     // The station list shows the name as it is.
     auto* stations = dynamic_cast<wxChoice*>(dialog->FindWindow(CSkyfetchDlg::IDC_STATION));
     EXPECT_EQ(std::string(stations->GetString(2).utf8_str()), "EVIL - " + name);
+    SelectSource(dialog, 0);
+}
+
+TEST(SkyfetchWindow, OfflineMapShowsCoastAndBordersAndLinksLeaveForTheBrowser) {
+    CSkyfetchDlg* dialog = LoadedTool();
+    ASSERT_NE(dialog, nullptr);
+    SelectSource(dialog, 1);
+    auto* stations = dynamic_cast<wxChoice*>(dialog->FindWindow(CSkyfetchDlg::IDC_STATION));
+    stations->SetSelection(1);
+    ASSERT_TRUE(PumpUntil([&] { return RunScript(dialog, "typeof baseMapLayers.states") == "object"; }));
+    // The default tiles are asked for (they do not load without a network); their credit is text.
+    EXPECT_EQ(RunScript(dialog, "tileLayer._url"), "https://tile.openstreetmap.org/{z}/{x}/{y}.png");
+    // Around the landscape's extent (Idaho and Montana): the state line, and the coast further out.
+    RunScript(dialog, "map.setView([46.5, -114.5], 5, {animate: false}); 1");
+    Pump(40);
+    const auto inView = [&](const char* layer) {
+        return RunScript(dialog, std::string("baseMapLayers.") + layer +
+                                     ".getLatLngs().filter(function (l) { return l.length > 1 && "
+                                     "map.getBounds().intersects(L.latLngBounds(l)); }).length");
+    };
+    EXPECT_NE(inView("coast"), "0");
+    EXPECT_NE(inView("states"), "0");
+    EXPECT_NE(inView("borders"), "0");
+    if (const char* build = std::getenv("QUENLOR_BUILD_DIR"))
+        std::system(
+            ("import -window root " + std::string(build) + "/tests/skyfetch-map-offline.png 2>/dev/null")
+                .c_str());
+
+    platform::ScopedRecordingUi ui;
+    RunScript(dialog, "document.querySelector('.leaflet-control-attribution a').click(); 1");
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            for (const auto& call : ui->Calls())
+                if (call.kind == "ShellOpen")
+                    return true;
+            return false;
+        },
+        10));
+    Pump(40);
+    // Still the map, and the chosen station is still chosen.
+    EXPECT_EQ(RunScript(dialog, "typeof synopticLayer"), "object");
+    EXPECT_EQ(stations->GetSelection(), 1);
     SelectSource(dialog, 0);
 }

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -68,7 +69,8 @@ ToolUnderTest& Tool() {
         << "<connectURL value=\"" << tool.stub->Host() << "\"/>"
         << "<submitURL value=\"" << tool.stub->Prefix() << "/gp/submitJob?\"/>"
         << "<statusURL value=\"" << tool.stub->Prefix() << "/jobs/%s\"/>"
-        << "<caFile value=\"" << stubtest::CaFile() << "\"/><downloadLimit megabytes=\"16\"/>"
+        << "<caFile value=\"" << stubtest::CaFile()
+        << "\"/><downloadLimit megabytes=\"16\"/><tileURL value=\"\"/>"
         << "<bounds><item name=\"CONUS\" top=\"49.5\" left=\"-125\" right=\"-66\" bottom=\"24\"/>"
         << "</bounds><tvversions><item name=\"Version 2022\" elev=\"E\" slope=\"S\" aspect=\"A\" "
         << "fuel=\"F\" canopy=\"C\" height=\"H\" base=\"B\" bulk=\"D\" fccs=\"X\" CONUS=\"1\"/>"
@@ -112,11 +114,14 @@ TEST(TerrafetchWindow, MapBoxReachesTheSpinsAndCoordinatesRedrawTheBox) {
     CTerrafetchDlg* dialog = tool.dialog;
     ASSERT_TRUE(PumpUntil([&] { return RunScript(dialog, "typeof mbrLayer") == "object"; }))
         << "the map page did not load";
-    EXPECT_EQ(RunScript(dialog, "typeof L.rectangle"), "function");
-    // No tile address configured: no tiles are asked for.
-    EXPECT_EQ(RunScript(dialog, "tileLayer === null"), "true");
+    // While the page draws its base map a result can come back empty: asked again until it comes.
+    EXPECT_TRUE(PumpUntil([&] { return RunScript(dialog, "typeof L.rectangle") == "function"; }, 20));
+    // An empty tile address: no tiles are asked for.
+    EXPECT_TRUE(PumpUntil([&] { return RunScript(dialog, "tileLayer === null") == "true"; }, 20));
     // Script dialogs are answered silently: a confirm reads as declined and nothing hangs.
-    EXPECT_EQ(RunScript(dialog, "alert('hello'); confirm('sure?') === true ? 'yes' : 'no'"), "no");
+    EXPECT_TRUE(PumpUntil(
+        [&] { return RunScript(dialog, "alert('hello'); confirm('sure?') === true ? 'yes' : 'no'") == "no"; },
+        20));
 
     // A box drawn by the page's own box tool code.
     RunScript(dialog, "finishBox(L.latLngBounds([46, -114.5], [47.123456, -113.5])); 1");
@@ -420,6 +425,61 @@ TEST(TerrafetchWindow, EveryFailureNamesItsCause) {
                                 tool.stub->Prefix() + "/jobs/%s");
     EXPECT_EQ(FetchAndTakeMessage(dialog, destination),
               "Landscape download successful! File saved to\n" + destination);
+}
+
+// Lines of a base-map layer that cross the map's view.
+std::string LinesInView(CTerrafetchDlg* dialog, const char* layer) {
+    return RunScript(dialog, std::string("baseMapLayers.") + layer +
+                                 ".getLatLngs().filter(function (l) { return l.length > 1 && "
+                                 "map.getBounds().intersects(L.latLngBounds(l)); }).length");
+}
+
+TEST(TerrafetchWindow, OfflineMapShowsCoastAndBordersAndLinksLeaveForTheBrowser) {
+    ToolUnderTest& tool = Tool();
+    ASSERT_NE(tool.dialog, nullptr);
+    CTerrafetchDlg* dialog = tool.dialog;
+    ASSERT_TRUE(PumpUntil([&] { return RunScript(dialog, "typeof baseMapLayers.coast") == "object"; }));
+    // A box at the mouth of the Columbia: the Pacific coast and the Washington-Oregon line.
+    Edit(dialog, CTerrafetchDlg::IDC_NORTH)->SetValue("46.5000");
+    Edit(dialog, CTerrafetchDlg::IDC_SOUTH)->SetValue("45.5000");
+    Edit(dialog, CTerrafetchDlg::IDC_WEST)->SetValue("-124.3000");
+    Edit(dialog, CTerrafetchDlg::IDC_EAST)->SetValue("-123.3000");
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return RunScript(dialog, "map.getBounds().contains([[45.5,-124.3],[46.5,-123.3]]) ? 1 : 0") ==
+                   "1";
+        },
+        10));
+    Pump(40);
+    EXPECT_NE(LinesInView(dialog, "coast"), "0");
+    EXPECT_NE(LinesInView(dialog, "states"), "0");
+    EXPECT_EQ(RunScript(dialog, "baseMapLayers.borders.getLatLngs().length > 100 ? 1 : 0"), "1");
+    // The lines are drawn: the canvas has coloured pixels.
+    EXPECT_EQ(RunScript(dialog,
+                        "(function () { var c = document.querySelector('canvas'); var d = "
+                        "c.getContext('2d').getImageData(0, 0, c.width, c.height).data; var n = 0; for "
+                        "(var i = 3; i < d.length; i += 4) if (d[i] > 0) ++n; return n > 500 ? 1 : 0; })()"),
+              "1");
+    if (const char* build = std::getenv("QUENLOR_BUILD_DIR"))
+        std::system(
+            ("import -window root " + std::string(build) + "/tests/terrafetch-map-offline.png 2>/dev/null")
+                .c_str());
+
+    // The Leaflet credit opens in the desktop's browser; the map stays as it was.
+    platform::ScopedRecordingUi ui;
+    RunScript(dialog, "document.querySelector('.leaflet-control-attribution a').click(); 1");
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            for (const auto& call : ui->Calls())
+                if (call.kind == "ShellOpen")
+                    return true;
+            return false;
+        },
+        10));
+    EXPECT_EQ(ui->Calls().back().text.rfind("https://leafletjs.com", 0), 0u) << ui->Calls().back().text;
+    Pump(40);
+    EXPECT_EQ(RunScript(dialog, "mbrLayer.getLayers().length"), "1");
+    EXPECT_NE(RunScript(dialog, "location.href").find("map2.htm"), std::string::npos);
 }
 
 } // namespace
