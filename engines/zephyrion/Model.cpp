@@ -28,6 +28,7 @@ constexpr double kRoughnessPerHeight = 0.13;
 constexpr double kDisplacementPerHeight = 0.64;
 constexpr double kMinRoughnessM = 0.01; // open ground
 constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
+constexpr int kMaxLayers = 60;
 
 // Ratio of the layer thicknesses for a first layer t1 and n layers filling a depth.
 double StretchRatio(double depth, double t1, int n) {
@@ -53,7 +54,7 @@ struct InitialField {
 
 class Mesh {
 public:
-    Mesh(const Terrain& t, const SolverOptions& options);
+    Mesh(Terrain t, const SolverOptions& options);
 
     Terrain terrain;
     int nx = 0, ny = 0, nz = 0;
@@ -61,28 +62,45 @@ public:
     double top = 0; // flat top of the domain, m
     int threads = 1;
     std::vector<double> sig, sigC, dsig, gz;
-    std::vector<double> depth, fdE, fdS, hx, hy;
-    std::vector<double> z0, disp, zRef, logNorm;
+    // Per column only what cannot be recomputed in a few operations: a field of the mesh is 8 bytes
+    // per column, the solver's 26 per cell.
+    std::vector<double> depth, logNorm;
     Multigrid mg;
-    BigArray<double> lambda, rhs;
-    BigArray<float> scale;
+    BigArray<double> lambda;
+    BigArray<float> residual;     // divergence of the adjusted field, b - A lambda
+    BigArray<uint16_t> yardstick; // 1 / the flux entering each cell of the initial field
     InitialField field;
 
     size_t Columns() const { return static_cast<size_t>(nx) * ny; }
-    double FaceDepthW(size_t c) const { return c % nx > 0 ? fdE[c - 1] : depth[c]; }
-    double FaceDepthN(size_t c) const { return c >= static_cast<size_t>(nx) ? fdS[c - nx] : depth[c]; }
+    // Depth of the column's east and south faces: the mean of the two columns, or its own on a side.
+    double FaceDepthE(size_t c) const {
+        return c % nx + 1 < size_t(nx) ? 0.5 * (depth[c] + depth[c + 1]) : depth[c];
+    }
+    double FaceDepthS(size_t c) const {
+        return c + nx < Columns() ? 0.5 * (depth[c] + depth[c + nx]) : depth[c];
+    }
+    double FaceDepthW(size_t c) const { return c % nx > 0 ? FaceDepthE(c - 1) : depth[c]; }
+    double FaceDepthN(size_t c) const { return c >= static_cast<size_t>(nx) ? FaceDepthS(c - nx) : depth[c]; }
+    // Ground slope from the face heights, so a uniform wind over any terrain is divergence-free.
+    double SlopeX(size_t c) const { return (FaceDepthW(c) - FaceDepthE(c)) / res; }
+    double SlopeY(size_t c) const { return (FaceDepthS(c) - FaceDepthN(c)) / res; }
+    double Vegetation(size_t c) const { return std::max(0.0, double(terrain.vegetationHeightM[c])); }
+    double Roughness(size_t c) const { return std::max(kMinRoughnessM, kRoughnessPerHeight * Vegetation(c)); }
+    double Displacement(size_t c) const { return kDisplacementPerHeight * Vegetation(c); }
+    double ReferenceHeight(size_t c) const { return Vegetation(c) + kTwentyFeetM; }
 
     double LogProfile(size_t c, double z) const {
-        const double above = z - disp[c];
-        return above > z0[c] ? std::log(above / z0[c]) / logNorm[c] : 0.0;
+        const double above = z - Displacement(c), z0 = Roughness(c);
+        return above > z0 ? std::log(above / z0) / logNorm[c] : 0.0;
     }
     // Mean of the log profile over [z1, z2] above the ground.
     double LogMean(size_t c, double z1, double z2) const {
+        const double disp = Displacement(c), z0 = Roughness(c);
         auto integral = [&](double z) {
-            const double above = z - disp[c];
-            if (above <= z0[c])
+            const double above = z - disp;
+            if (above <= z0)
                 return 0.0;
-            return (above * (std::log(above / z0[c]) - 1.0) + z0[c]) / logNorm[c];
+            return (above * (std::log(above / z0) - 1.0) + z0) / logNorm[c];
         };
         if (z2 - z1 < 1e-9)
             return LogProfile(c, z1);
@@ -116,21 +134,33 @@ public:
 
     // Initial fluxes of one column's faces, per layer: east, west, north, south (positive toward east
     // and north) and top (positive upward; 0 at the domain top).
-    void InitialFluxes(size_t c, double* fe, double* fw, double* fn, double* fs, double* ft) const;
+    // knownWest: fw already holds the west face, the east face of the column before in the row.
+    void InitialFluxes(size_t c, double* fe, double* fw, double* fn, double* fs, double* ft,
+                       bool knownWest = false) const;
+    // Mean initial wind toward the east (or north) over each layer of a face of depth d, from the
+    // profile of column c; the profile's integral is shared by the layers' bounds.
+    void LayerWind(size_t c, double d, bool eastward, double* out) const;
+    // Initial flux through each layer of a face of depth d between columns c and other (other ==
+    // c on a side of the domain).
+    void FaceFlux(size_t c, size_t other, double d, bool eastward, double* flux) const;
     // The same with the adjustment of the current multiplier.
-    void AdjustedFluxes(size_t c, double* fe, double* fw, double* fn, double* fs, double* ft) const;
+    // initialEast, when given, receives the initial east flux before the adjustment.
+    void AdjustedFluxes(size_t c, double* fe, double* fw, double* fn, double* fs, double* ft,
+                        bool knownWest = false, double* initialEast = nullptr) const;
 
-    // Stops early (the right side is then unusable) when cancel is raised.
-    void BuildRightSide(const std::atomic<bool>* cancel);
+    // The residual from the face fluxes of the current multiplier: with the multiplier at 0 it is
+    // the right side, and then the yardstick is set too. Stops early (the residual is then
+    // unusable) when cancel is raised.
+    void Divergence(const std::atomic<bool>* cancel, bool setYardstick);
     double MaxRelativeDivergence() const;
     // Change of the horizontal wind at a height above ground of column c.
     void Adjustment(size_t c, double z, double& du, double& dv) const;
 };
 
-Mesh::Mesh(const Terrain& t, const SolverOptions& options) : terrain(t) {
+Mesh::Mesh(Terrain t, const SolverOptions& options) : terrain(std::move(t)) {
     nx = terrain.grid.cols;
     ny = terrain.grid.rows;
-    nz = std::clamp(options.layers, 4, 60);
+    nz = std::clamp(options.layers, 4, kMaxLayers);
     res = terrain.grid.cellSize;
     const int requested = options.threads > 0 ? options.threads : omp_get_max_threads();
     const size_t columns = Columns();
@@ -174,32 +204,11 @@ Mesh::Mesh(const Terrain& t, const SolverOptions& options) : terrain(t) {
     gz[nz - 1] = 1.0 / (1.0 - sigC[nz - 1]);
 
     depth.resize(columns);
-    z0.resize(columns);
-    disp.resize(columns);
-    zRef.resize(columns);
     logNorm.resize(columns);
+#pragma omp parallel for num_threads(threads) schedule(static)
     for (size_t c = 0; c < columns; ++c) {
         depth[c] = top - terrain.elevationM[c];
-        const double veg = std::max(0.0, double(terrain.vegetationHeightM[c]));
-        z0[c] = std::max(kMinRoughnessM, kRoughnessPerHeight * veg);
-        disp[c] = kDisplacementPerHeight * veg;
-        zRef[c] = veg + kTwentyFeetM;
-        logNorm[c] = std::log((zRef[c] - disp[c]) / z0[c]);
-    }
-    fdE.resize(columns);
-    fdS.resize(columns);
-    for (int r = 0; r < ny; ++r)
-        for (int i = 0; i < nx; ++i) {
-            const size_t c = static_cast<size_t>(r) * nx + i;
-            fdE[c] = i + 1 < nx ? 0.5 * (depth[c] + depth[c + 1]) : depth[c];
-            fdS[c] = r + 1 < ny ? 0.5 * (depth[c] + depth[c + nx]) : depth[c];
-        }
-    // Ground slope from the face heights, so a uniform wind over any terrain is divergence-free.
-    hx.resize(columns);
-    hy.resize(columns);
-    for (size_t c = 0; c < columns; ++c) {
-        hx[c] = (FaceDepthW(c) - fdE[c]) / res;
-        hy[c] = (fdS[c] - FaceDepthN(c)) / res;
+        logNorm[c] = std::log((ReferenceHeight(c) - Displacement(c)) / Roughness(c));
     }
 
     MultigridLevel fine;
@@ -209,11 +218,12 @@ Mesh::Mesh(const Terrain& t, const SolverOptions& options) : terrain(t) {
     fine.kSouth.resize(columns);
     fine.kBoundary.resize(columns);
     fine.kVertical.resize(columns);
+#pragma omp parallel for num_threads(threads) schedule(static)
     for (int r = 0; r < ny; ++r)
         for (int i = 0; i < nx; ++i) {
             const size_t c = static_cast<size_t>(r) * nx + i;
-            fine.kEast[c] = i + 1 < nx ? fdE[c] : 0.0;
-            fine.kSouth[c] = r + 1 < ny ? fdS[c] : 0.0;
+            fine.kEast[c] = i + 1 < nx ? FaceDepthE(c) : 0.0;
+            fine.kSouth[c] = r + 1 < ny ? FaceDepthS(c) : 0.0;
             // A side face is half a cell from the held boundary.
             const int sides = (i == 0) + (i + 1 == nx) + (r == 0) + (r + 1 == ny);
             fine.kBoundary[c] = 2.0 * depth[c] * sides;
@@ -221,141 +231,146 @@ Mesh::Mesh(const Terrain& t, const SolverOptions& options) : terrain(t) {
         }
     mg.Build(std::move(fine), dsig, gz, requested);
     lambda.Allocate(columns * nz);
-    rhs.Allocate(columns * nz);
-    scale.Allocate(columns * nz);
+    residual.Allocate(columns * nz);
+    yardstick.Allocate(columns * nz);
 }
 
-void Mesh::InitialFluxes(size_t c, double* fe, double* fw, double* fn, double* fs, double* ft) const {
-    const int i = static_cast<int>(c % nx), r = static_cast<int>(c / nx);
-    const double hxC = hx[c], hyC = hy[c];
+void Mesh::LayerWind(size_t c, double d, bool eastward, double* out) const {
+    const double disp = Displacement(c), z0 = Roughness(c);
+    double integral[kMaxLayers + 1];
+    for (int k = 0; k <= nz; ++k) {
+        const double above = sig[k] * d - disp;
+        integral[k] = above <= z0 ? 0.0 : (above * (std::log(above / z0) - 1.0) + z0) / logNorm[c];
+    }
+    const double domain = eastward ? field.east : field.north;
     for (int k = 0; k < nz; ++k) {
-        double u1, v1, u2, v2;
-        // East face: mean of the two columns' profiles over the face.
-        {
-            const double d = fdE[c];
-            const double z1 = sig[k] * d, z2 = sig[k + 1] * d;
-            MeanWind(c, z1, z2, u1, v1);
-            if (i + 1 < nx) {
-                MeanWind(c + 1, z1, z2, u2, v2);
-                u1 = 0.5 * (u1 + u2);
-            }
-            fe[k] = u1 * res * dsig[k] * d;
-        }
-        {
-            const double d = FaceDepthW(c);
-            const double z1 = sig[k] * d, z2 = sig[k + 1] * d;
-            MeanWind(c, z1, z2, u1, v1);
-            if (i > 0) {
-                MeanWind(c - 1, z1, z2, u2, v2);
-                u1 = 0.5 * (u1 + u2);
-            }
-            fw[k] = u1 * res * dsig[k] * d;
-        }
-        {
-            const double d = FaceDepthN(c);
-            const double z1 = sig[k] * d, z2 = sig[k + 1] * d;
-            MeanWind(c, z1, z2, u1, v1);
-            if (r > 0) {
-                MeanWind(c - nx, z1, z2, u2, v2);
-                v1 = 0.5 * (v1 + v2);
-            }
-            fn[k] = v1 * res * dsig[k] * d;
-        }
-        {
-            const double d = fdS[c];
-            const double z1 = sig[k] * d, z2 = sig[k + 1] * d;
-            MeanWind(c, z1, z2, u1, v1);
-            if (r + 1 < ny) {
-                MeanWind(c + nx, z1, z2, u2, v2);
-                v1 = 0.5 * (v1 + v2);
-            }
-            fs[k] = v1 * res * dsig[k] * d;
-        }
-        if (k + 1 < nz) {
-            // Flux through the ground-following surface: w - u dz/dx - v dz/dy.
-            double u, v, w;
-            PointWind(c, sig[k + 1] * depth[c], u, v, w);
-            const double follow = 1.0 - sig[k + 1];
-            ft[k] = res * res * (w - follow * (u * hxC + v * hyC));
-        } else {
-            ft[k] = 0.0;
+        const double z1 = sig[k] * d, z2 = sig[k + 1] * d;
+        const double p = z2 - z1 < 1e-9 ? LogProfile(c, z1) : (integral[k + 1] - integral[k]) / (z2 - z1);
+        out[k] = domain * p;
+        if (field.slopeFlows) {
+            const SlopeFlowColumn& s = field.slope[c];
+            out[k] += (eastward ? s.eastShare : s.northShare) * s.MeanAlongSlope(z1, z2);
         }
     }
 }
 
-void Mesh::AdjustedFluxes(size_t c, double* fe, double* fw, double* fn, double* fs, double* ft) const {
-    InitialFluxes(c, fe, fw, fn, fs, ft);
+void Mesh::FaceFlux(size_t c, size_t other, double d, bool eastward, double* flux) const {
+    double here[kMaxLayers], there[kMaxLayers];
+    LayerWind(c, d, eastward, here);
+    if (other != c) {
+        LayerWind(other, d, eastward, there);
+        for (int k = 0; k < nz; ++k)
+            here[k] = 0.5 * (here[k] + there[k]);
+    }
+    for (int k = 0; k < nz; ++k)
+        flux[k] = here[k] * res * dsig[k] * d;
+}
+
+void Mesh::InitialFluxes(size_t c, double* fe, double* fw, double* fn, double* fs, double* ft,
+                         bool knownWest) const {
+    const int i = static_cast<int>(c % nx), r = static_cast<int>(c / nx);
+    FaceFlux(c, i + 1 < nx ? c + 1 : c, FaceDepthE(c), true, fe);
+    if (!knownWest)
+        FaceFlux(c, i > 0 ? c - 1 : c, FaceDepthW(c), true, fw);
+    FaceFlux(c, r > 0 ? c - nx : c, FaceDepthN(c), false, fn);
+    FaceFlux(c, r + 1 < ny ? c + nx : c, FaceDepthS(c), false, fs);
+    const double hxC = SlopeX(c), hyC = SlopeY(c);
+    for (int k = 0; k + 1 < nz; ++k) {
+        // Flux through the ground-following surface: w - u dz/dx - v dz/dy.
+        double u, v, w;
+        PointWind(c, sig[k + 1] * depth[c], u, v, w);
+        const double follow = 1.0 - sig[k + 1];
+        ft[k] = res * res * (w - follow * (u * hxC + v * hyC));
+    }
+    ft[nz - 1] = 0.0;
+}
+
+void Mesh::AdjustedFluxes(size_t c, double* fe, double* fw, double* fn, double* fs, double* ft,
+                          bool knownWest, double* initialEast) const {
+    InitialFluxes(c, fe, fw, fn, fs, ft, knownWest);
+    if (initialEast)
+        std::copy(fe, fe + nz, initialEast);
     const int i = static_cast<int>(c % nx), r = static_cast<int>(c / nx);
     const MultigridLevel& lv = mg.Fine();
     const double* l = lambda.data() + c * nz;
     const double kV = lv.kVertical[c];
     for (int k = 0; k < nz; ++k) {
-        fe[k] -= dsig[k] * (i + 1 < nx ? fdE[c] * (l[k] - l[k + nz]) : 2.0 * depth[c] * l[k]);
-        fw[k] -= dsig[k] * (i > 0 ? fdE[c - 1] * (l[k - nz] - l[k]) : -2.0 * depth[c] * l[k]);
+        fe[k] -= dsig[k] * (i + 1 < nx ? lv.kEast[c] * (l[k] - l[k + nz]) : 2.0 * depth[c] * l[k]);
+        fw[k] -= dsig[k] * (i > 0 ? lv.kEast[c - 1] * (l[k - nz] - l[k]) : -2.0 * depth[c] * l[k]);
         const ptrdiff_t row = static_cast<ptrdiff_t>(nx) * nz;
-        fn[k] -= dsig[k] * (r > 0 ? fdS[c - nx] * (l[k] - l[k - row]) : 2.0 * depth[c] * l[k]);
-        fs[k] -= dsig[k] * (r + 1 < ny ? fdS[c] * (l[k + row] - l[k]) : -2.0 * depth[c] * l[k]);
+        fn[k] -= dsig[k] * (r > 0 ? lv.kSouth[c - nx] * (l[k] - l[k - row]) : 2.0 * depth[c] * l[k]);
+        fs[k] -= dsig[k] * (r + 1 < ny ? lv.kSouth[c] * (l[k + row] - l[k]) : -2.0 * depth[c] * l[k]);
         ft[k] -= kV * gz[k] * (k + 1 < nz ? l[k] - l[k + 1] : l[k]);
     }
 }
 
-// Right side D F0 and, per cell, the inverse of the flux entering it (the residual's yardstick).
-void Mesh::BuildRightSide(const std::atomic<bool>* cancel) {
+void Mesh::Divergence(const std::atomic<bool>* cancel, bool setYardstick) {
     const size_t columns = Columns();
     double largest = 0.0;
 #pragma omp parallel num_threads(threads) reduction(max : largest)
     {
-        std::vector<double> f(5 * static_cast<size_t>(nz));
-        double *fe = f.data(), *fw = fe + nz, *fn = fw + nz, *fs = fn + nz, *ft = fs + nz;
+        std::vector<double> f(7 * static_cast<size_t>(nz));
+        double *fe = f.data(), *fw = fe + nz, *fn = fw + nz, *fs = fn + nz, *ft = fs + nz, *in = ft + nz,
+               *east = in + nz;
+        // Along a row, a column's west face is the east face of the one before.
+        size_t previous = columns;
 #pragma omp for schedule(static)
         for (size_t c = 0; c < columns; ++c) {
             if (cancel && cancel->load(std::memory_order_relaxed))
                 continue;
-            InitialFluxes(c, fe, fw, fn, fs, ft);
+            const bool knownWest = c % nx > 0 && previous == c - 1;
+            previous = c;
+            if (knownWest)
+                std::copy(east, east + nz, fw);
+            AdjustedFluxes(c, fe, fw, fn, fs, ft, knownWest, east);
             for (int k = 0; k < nz; ++k) {
                 const double fb = k > 0 ? ft[k - 1] : 0.0;
-                rhs[c * nz + k] = fe[k] - fw[k] + fn[k] - fs[k] + ft[k] - fb;
-                const double in = std::max(0.0, fw[k]) + std::max(0.0, -fe[k]) + std::max(0.0, fs[k]) +
-                                  std::max(0.0, -fn[k]) + std::max(0.0, fb) + std::max(0.0, -ft[k]);
-                scale[c * nz + k] = static_cast<float>(in);
-                largest = std::max(largest, in);
+                residual[c * nz + k] = static_cast<float>(fe[k] - fw[k] + fn[k] - fs[k] + ft[k] - fb);
+                in[k] = std::max(0.0, fw[k]) + std::max(0.0, -fe[k]) + std::max(0.0, fs[k]) +
+                        std::max(0.0, -fn[k]) + std::max(0.0, fb) + std::max(0.0, -ft[k]);
+                largest = std::max(largest, in[k]);
             }
+            if (setYardstick)
+                for (int k = 0; k < nz; ++k)
+                    yardstick[c * nz + k] = PackYardstick(static_cast<float>(in[k]));
         }
     }
+    if (!setYardstick)
+        return;
     // Cells with almost no flux through them are measured against a small share of the largest.
     const double floor = largest > 0 ? 1e-6 * largest : 1.0;
-    const size_t n = scale.size();
+    const size_t n = yardstick.size();
 #pragma omp parallel for num_threads(threads) schedule(static)
     for (size_t i = 0; i < n; ++i)
-        scale[i] = static_cast<float>(1.0 / std::max(double(scale[i]), floor));
+        yardstick[i] =
+            PackYardstick(static_cast<float>(1.0 / std::max(double(UnpackYardstick(yardstick[i])), floor)));
 }
 
 double Mesh::MaxRelativeDivergence() const {
     const size_t columns = Columns();
-    std::vector<double> div(columns * nz), inflow(columns * nz);
-    double largest = 0.0;
-#pragma omp parallel num_threads(threads) reduction(max : largest)
-    {
-        std::vector<double> f(5 * static_cast<size_t>(nz));
-        double *fe = f.data(), *fw = fe + nz, *fn = fw + nz, *fs = fn + nz, *ft = fs + nz;
+    // Two passes: the floor needs the largest inflow first.
+    auto pass = [&](double floor) {
+        double result = 0.0;
+#pragma omp parallel num_threads(threads) reduction(max : result)
+        {
+            std::vector<double> f(5 * static_cast<size_t>(nz));
+            double *fe = f.data(), *fw = fe + nz, *fn = fw + nz, *fs = fn + nz, *ft = fs + nz;
 #pragma omp for schedule(static)
-        for (size_t c = 0; c < columns; ++c) {
-            AdjustedFluxes(c, fe, fw, fn, fs, ft);
-            for (int k = 0; k < nz; ++k) {
-                const double fb = k > 0 ? ft[k - 1] : 0.0;
-                div[c * nz + k] = fe[k] - fw[k] + fn[k] - fs[k] + ft[k] - fb;
-                const double in = std::max(0.0, fw[k]) + std::max(0.0, -fe[k]) + std::max(0.0, fs[k]) +
-                                  std::max(0.0, -fn[k]) + std::max(0.0, fb) + std::max(0.0, -ft[k]);
-                inflow[c * nz + k] = in;
-                largest = std::max(largest, in);
+            for (size_t c = 0; c < columns; ++c) {
+                AdjustedFluxes(c, fe, fw, fn, fs, ft);
+                for (int k = 0; k < nz; ++k) {
+                    const double fb = k > 0 ? ft[k - 1] : 0.0;
+                    const double div = fe[k] - fw[k] + fn[k] - fs[k] + ft[k] - fb;
+                    const double in = std::max(0.0, fw[k]) + std::max(0.0, -fe[k]) + std::max(0.0, fs[k]) +
+                                      std::max(0.0, -fn[k]) + std::max(0.0, fb) + std::max(0.0, -ft[k]);
+                    result = std::max(result, floor > 0 ? std::fabs(div) / std::max(in, floor) : in);
+                }
             }
         }
-    }
-    const double floor = largest > 0 ? 1e-6 * largest : 1.0;
-    double worst = 0.0;
-    for (size_t i = 0; i < div.size(); ++i)
-        worst = std::max(worst, std::fabs(div[i]) / std::max(inflow[i], floor));
-    return worst;
+        return result;
+    };
+    const double largest = pass(0.0);
+    return pass(largest > 0 ? 1e-6 * largest : 1.0);
 }
 
 // The change is grad(lambda) along the layers, taken at the layer centres and interpolated in height.
@@ -395,7 +410,7 @@ WindModel::WindModel(Terrain terrain, SolverOptions opts) : options(std::move(op
         terrain.vegetationHeightM.assign(terrain.grid.Cells(), 0.0f);
     if (terrain.canopyCover.size() != terrain.grid.Cells())
         terrain.canopyCover.assign(terrain.grid.Cells(), 0.0f);
-    mesh = std::make_unique<Mesh>(terrain, options);
+    mesh = std::make_unique<Mesh>(std::move(terrain), options);
 }
 
 WindModel::~WindModel() = default;
@@ -421,15 +436,21 @@ namespace {
 SolveStatus RunSolve(Mesh& m, const SolverOptions& options, SolveReport& report, double progressFrom,
                      double progressSpan) {
     const auto start = std::chrono::steady_clock::now();
-    m.BuildRightSide(options.cancel);
+    double* lambda = m.lambda.data();
+    const size_t n = m.lambda.size();
+#pragma omp parallel for num_threads(m.threads) schedule(static)
+    for (size_t i = 0; i < n; ++i)
+        lambda[i] = 0.0;
+    m.Divergence(options.cancel, true);
     if (options.cancel && options.cancel->load())
         return SolveStatus::Cancelled;
-    std::fill(m.lambda.begin(), m.lambda.end(), 0.0);
     std::function<void(double)> progress;
     if (options.progress)
         progress = [&](double f) { options.progress(progressFrom + progressSpan * f); };
-    const PcgResult result = m.mg.Solve(m.rhs.data(), m.lambda.data(), m.scale.data(), options.tolerance,
-                                        options.maxIterations, options.cancel, progress);
+    const PcgResult result =
+        m.mg.Solve(lambda, m.residual.data(), m.yardstick.data(), options.tolerance, options.maxIterations,
+                   options.cancel, progress,
+                   [&m, &options](const double*, float*) { m.Divergence(options.cancel, false); });
     report.iterations = result.iterations;
     report.residual = result.residual;
     report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -448,8 +469,8 @@ void SurfaceComponents(const Mesh& m, std::vector<float>& east, std::vector<floa
 #pragma omp parallel for num_threads(m.threads) schedule(static)
     for (size_t c = 0; c < columns; ++c) {
         double u, v, w, du, dv;
-        m.PointWind(c, m.zRef[c], u, v, w);
-        m.Adjustment(c, m.zRef[c], du, dv);
+        m.PointWind(c, m.ReferenceHeight(c), u, v, w);
+        m.Adjustment(c, m.ReferenceHeight(c), du, dv);
         east[c] = static_cast<float>(u + du);
         north[c] = static_cast<float>(v + dv);
     }
@@ -485,9 +506,14 @@ SolveStatus WindModel::Solve(const DomainWind& wind, const DiurnalInputs& diurna
     m.field.east = -wind.speedMph * std::sin(toward);
     m.field.north = -wind.speedMph * std::cos(toward);
     m.field.slopeFlows = diurnal.use;
-    if (diurnal.use)
-        m.field.slope = SlopeFlows(m.terrain, m.hx, m.hy, diurnal);
-    else
+    if (diurnal.use) {
+        std::vector<double> hx(m.Columns()), hy(m.Columns());
+        for (size_t c = 0; c < hx.size(); ++c) {
+            hx[c] = m.SlopeX(c);
+            hy[c] = m.SlopeY(c);
+        }
+        m.field.slope = SlopeFlows(m.terrain, hx, hy, diurnal);
+    } else
         m.field.slope.clear();
     const SolveStatus status = RunSolve(m, options, report, 0.0, 1.0);
     if (status == SolveStatus::Cancelled)

@@ -14,6 +14,55 @@ constexpr int kCoarsestSweeps = 8;
 
 constexpr size_t kCellsPerThread = 100000;
 
+// Columns of one colour solved side by side: each layer's divisions of several columns overlap
+// instead of waiting on each other down a single column.
+constexpr int kLanes = 8;
+constexpr int kMaxLayers = 64;
+
+// The conductances around one column of a level.
+struct Stencil {
+    double kE, kW, kS, kN, kSum, kV;
+    size_t c;
+
+    Stencil(const MultigridLevel& lv, int r, int i) {
+        c = static_cast<size_t>(r) * lv.nx + i;
+        kE = lv.kEast[c];
+        kW = i > 0 ? lv.kEast[c - 1] : 0.0;
+        kS = lv.kSouth[c];
+        kN = r > 0 ? lv.kSouth[c - lv.nx] : 0.0;
+        kSum = kE + kW + kS + kN + lv.kBoundary[c];
+        kV = lv.kVertical[c];
+    }
+
+    // (A x) of the column's layers.
+    template <class T>
+    void Apply(const T* x, int nx, int layers, const double* sh, const double* vt, double* out) const {
+        const T* xc = x + c * layers;
+        const T* xE = kE != 0.0 ? xc + layers : xc;
+        const T* xW = kW != 0.0 ? xc - layers : xc;
+        const T* xS = kS != 0.0 ? xc + static_cast<size_t>(nx) * layers : xc;
+        const T* xN = kN != 0.0 ? xc - static_cast<size_t>(nx) * layers : xc;
+        for (int k = 0; k < layers; ++k) {
+            const double h = kSum * double(xc[k]) - kE * double(xE[k]) - kW * double(xW[k]) -
+                             kS * double(xS[k]) - kN * double(xN[k]);
+            double v = 0.0;
+            if (k > 0)
+                v += vt[k - 1] * (double(xc[k]) - double(xc[k - 1]));
+            if (k + 1 < layers)
+                v += vt[k] * (double(xc[k]) - double(xc[k + 1]));
+            else
+                v += vt[k] * double(xc[k]); // the top
+            out[k] = sh[k] * h + kV * v;
+        }
+    }
+};
+
+template <class T> void ParallelFill(T* x, size_t n, T value, int team) {
+#pragma omp parallel for num_threads(team) schedule(static)
+    for (size_t i = 0; i < n; ++i)
+        x[i] = value;
+}
+
 } // namespace
 
 int Multigrid::ThreadsFor(size_t n) const {
@@ -37,11 +86,10 @@ void Multigrid::Build(MultigridLevel fine, std::vector<double> layerShare, std::
         const size_t n = static_cast<size_t>(levels[l].nx) * levels[l].ny * nz;
         levels[l].x.Allocate(n);
         levels[l].b.Allocate(n);
-        levels[l].r.Allocate(n);
     }
     const size_t n = Cells();
-    for (BigArray<double>* v : {&cgR, &cgZ, &cgP, &cgQ})
-        v->Allocate(n);
+    cgZ.Allocate(n);
+    cgP.Allocate(n);
 }
 
 // Conductances of a coarse level: a coarse horizontal face is two fine faces in parallel over twice
@@ -70,55 +118,92 @@ void Multigrid::Coarsen(const MultigridLevel& f, MultigridLevel& c) const {
         }
 }
 
-void Multigrid::ApplyLevel(const MultigridLevel& lv, const double* x, double* y, const double* b) const {
-    const int nx = lv.nx, ny = lv.ny, layers = nz;
-    const double* sh = share.data();
-    const double* vt = vertical.data();
-    const int team = ThreadsFor(static_cast<size_t>(nx) * ny * nz);
+double Multigrid::Measure(const float* r, const uint16_t* yardstick) const {
+    const size_t n = Cells();
+    double worst = 0.0;
+#pragma omp parallel for num_threads(ThreadsFor(n)) reduction(max : worst) schedule(static)
+    for (size_t i = 0; i < n; ++i)
+        worst = std::max(worst, std::fabs(double(r[i])) * UnpackYardstick(yardstick[i]));
+    return worst;
+}
+
+double Multigrid::Curvature(const float* p) const {
+    const MultigridLevel& lv = levels.front();
+    const int nx = lv.nx, layers = nz;
+    double sum = 0.0;
     // A cancel is seen within a row: a sweep over a large mesh is too long to wait for. Rows are
     // handed out as threads come free, so a thread the system holds back does not stall the sweep.
-#pragma omp parallel for num_threads(team) schedule(dynamic, 4)
-    for (int r = 0; r < ny; ++r) {
+#pragma omp parallel for num_threads(ThreadsFor(Cells())) reduction(+ : sum) schedule(dynamic, 4)
+    for (int r = 0; r < lv.ny; ++r) {
         if (Cancelled())
             continue;
+        double ap[kMaxLayers];
         for (int i = 0; i < nx; ++i) {
-            const size_t c = static_cast<size_t>(r) * nx + i;
-            const double kE = lv.kEast[c], kW = i > 0 ? lv.kEast[c - 1] : 0.0, kS = lv.kSouth[c],
-                         kN = r > 0 ? lv.kSouth[c - nx] : 0.0, kB = lv.kBoundary[c], kV = lv.kVertical[c];
-            const double kSum = kE + kW + kS + kN + kB;
-            const double* xc = x + c * layers;
-            const double* xE = kE != 0.0 ? xc + layers : xc;
-            const double* xW = kW != 0.0 ? xc - layers : xc;
-            const double* xS = kS != 0.0 ? xc + static_cast<size_t>(nx) * layers : xc;
-            const double* xN = kN != 0.0 ? xc - static_cast<size_t>(nx) * layers : xc;
-            double* yc = y + c * layers;
+            const Stencil s(lv, r, i);
+            s.Apply(p, nx, layers, share.data(), vertical.data(), ap);
+            const float* pc = p + s.c * layers;
+            for (int k = 0; k < layers; ++k)
+                sum += double(pc[k]) * ap[k];
+        }
+    }
+    return sum;
+}
+
+// A p is recomputed here rather than kept from Curvature: one more stencil pass costs less than the
+// memory of another full field.
+double Multigrid::Step(double alpha, const float* p, double* x, float* r, const uint16_t* yardstick) const {
+    const MultigridLevel& lv = levels.front();
+    const int nx = lv.nx, layers = nz;
+    double worst = 0.0;
+#pragma omp parallel for num_threads(ThreadsFor(Cells())) reduction(max : worst) schedule(dynamic, 4)
+    for (int row = 0; row < lv.ny; ++row) {
+        if (Cancelled())
+            continue;
+        double ap[kMaxLayers];
+        for (int i = 0; i < nx; ++i) {
+            const Stencil s(lv, row, i);
+            s.Apply(p, nx, layers, share.data(), vertical.data(), ap);
+            const size_t at = s.c * layers;
             for (int k = 0; k < layers; ++k) {
-                double h = kSum * xc[k] - kE * xE[k] - kW * xW[k] - kS * xS[k] - kN * xN[k];
-                double v = 0.0;
-                if (k > 0)
-                    v += vt[k - 1] * (xc[k] - xc[k - 1]);
-                if (k + 1 < layers)
-                    v += vt[k] * (xc[k] - xc[k + 1]);
-                else
-                    v += vt[k] * xc[k]; // the top
-                const double ax = sh[k] * h + kV * v;
-                yc[k] = b ? b[c * layers + k] - ax : ax;
+                x[at + k] += alpha * double(p[at + k]);
+                const float next = static_cast<float>(double(r[at + k]) - alpha * ap[k]);
+                r[at + k] = next;
+                worst = std::max(worst, std::fabs(double(next)) * UnpackYardstick(yardstick[at + k]));
             }
+        }
+    }
+    return worst;
+}
+
+void Multigrid::RestrictResidual(const MultigridLevel& lv, const float* b, const float* x,
+                                 MultigridLevel& cv) const {
+    const int fx = lv.nx > 1 ? 2 : 1, fy = lv.ny > 1 ? 2 : 1;
+    const int layers = nz;
+    float* cb = cv.b.data();
+#pragma omp parallel for num_threads(ThreadsFor(static_cast <size_t>(lv.nx) * lv.ny * nz))                   \
+    schedule(dynamic, 2)
+    for (int cr = 0; cr < cv.ny; ++cr) {
+        double ax[kMaxLayers], sum[kMaxLayers];
+        for (int ci = 0; ci < cv.nx; ++ci) {
+            std::fill(sum, sum + layers, 0.0);
+            for (int fr = cr * fy; fr < std::min(lv.ny, cr * fy + fy); ++fr)
+                for (int fi = ci * fx; fi < std::min(lv.nx, ci * fx + fx); ++fi) {
+                    const Stencil s(lv, fr, fi);
+                    s.Apply(x, lv.nx, layers, share.data(), vertical.data(), ax);
+                    const float* bc = b + s.c * layers;
+                    for (int k = 0; k < layers; ++k)
+                        sum[k] += double(bc[k]) - ax[k];
+                }
+            float* dst = cb + (static_cast<size_t>(cr) * cv.nx + ci) * layers;
+            for (int k = 0; k < layers; ++k)
+                dst[k] = static_cast<float>(sum[k]);
         }
     }
 }
 
-void Multigrid::Apply(const double* x, double* y) const {
-    ApplyLevel(levels.front(), x, y);
-}
-
-void Multigrid::Residual(const MultigridLevel& lv, const double* b, const double* x, double* r) const {
-    ApplyLevel(lv, x, r, b);
-}
-
 // Gauss-Seidel by z-lines on the columns of one colour of a checkerboard: each column's layers are
 // solved together (tridiagonal), the columns of one colour independently.
-void Multigrid::Smooth(const MultigridLevel& lv, const double* b, double* x, int color) const {
+void Multigrid::Smooth(const MultigridLevel& lv, const float* b, float* x, int color) const {
     const int nx = lv.nx, ny = lv.ny, layers = nz;
     const double* sh = share.data();
     const double* vt = vertical.data();
@@ -127,41 +212,59 @@ void Multigrid::Smooth(const MultigridLevel& lv, const double* b, double* x, int
     for (int r = 0; r < ny; ++r) {
         if (Cancelled())
             continue;
-        double rhs[64], diag[64], upper[64];
-        for (int i = (r + color) & 1; i < nx; i += 2) {
-            const size_t c = static_cast<size_t>(r) * nx + i;
-            const double kE = lv.kEast[c], kW = i > 0 ? lv.kEast[c - 1] : 0.0, kS = lv.kSouth[c],
-                         kN = r > 0 ? lv.kSouth[c - nx] : 0.0, kB = lv.kBoundary[c], kV = lv.kVertical[c];
-            const double kSum = kE + kW + kS + kN + kB;
-            double* xc = x + c * layers;
-            const double* xE = kE != 0.0 ? xc + layers : xc;
-            const double* xW = kW != 0.0 ? xc - layers : xc;
-            const double* xS = kS != 0.0 ? xc + static_cast<size_t>(nx) * layers : xc;
-            const double* xN = kN != 0.0 ? xc - static_cast<size_t>(nx) * layers : xc;
-            const double* bc = b + c * layers;
-            for (int k = 0; k < layers; ++k) {
-                rhs[k] = bc[k] + sh[k] * (kE * xE[k] + kW * xW[k] + kS * xS[k] + kN * xN[k]);
-                diag[k] = sh[k] * kSum + kV * (vt[k] + (k > 0 ? vt[k - 1] : 0.0));
-                upper[k] = -kV * vt[k];
+        double rhs[kMaxLayers][kLanes], diag[kMaxLayers][kLanes], upper[kMaxLayers][kLanes];
+        for (int i0 = (r + color) & 1; i0 < nx; i0 += 2 * kLanes) {
+            const int lanes = std::min(kLanes, (nx - i0 + 1) / 2);
+            for (int j = 0; j < kLanes; ++j) {
+                if (j >= lanes) { // an idle lane solves 1 x = 0
+                    for (int k = 0; k < layers; ++k) {
+                        rhs[k][j] = 0.0;
+                        diag[k][j] = 1.0;
+                        upper[k][j] = 0.0;
+                    }
+                    continue;
+                }
+                const Stencil s(lv, r, i0 + 2 * j);
+                const float* xc = x + s.c * layers;
+                const float* xE = s.kE != 0.0 ? xc + layers : xc;
+                const float* xW = s.kW != 0.0 ? xc - layers : xc;
+                const float* xS = s.kS != 0.0 ? xc + static_cast<size_t>(nx) * layers : xc;
+                const float* xN = s.kN != 0.0 ? xc - static_cast<size_t>(nx) * layers : xc;
+                const float* bc = b + s.c * layers;
+                for (int k = 0; k < layers; ++k) {
+                    rhs[k][j] = double(bc[k]) + sh[k] * (s.kE * double(xE[k]) + s.kW * double(xW[k]) +
+                                                         s.kS * double(xS[k]) + s.kN * double(xN[k]));
+                    diag[k][j] = sh[k] * s.kSum + s.kV * (vt[k] + (k > 0 ? vt[k - 1] : 0.0));
+                    upper[k][j] = -s.kV * vt[k];
+                }
             }
             // Thomas algorithm; the matrix is symmetric and diagonally dominant.
-            for (int k = 1; k < layers; ++k) {
-                const double m = upper[k - 1] / diag[k - 1];
-                diag[k] -= m * upper[k - 1];
-                rhs[k] -= m * rhs[k - 1];
-            }
-            xc[layers - 1] = rhs[layers - 1] / diag[layers - 1];
+            for (int k = 1; k < layers; ++k)
+                for (int j = 0; j < kLanes; ++j) {
+                    const double m = upper[k - 1][j] / diag[k - 1][j];
+                    diag[k][j] -= m * upper[k - 1][j];
+                    rhs[k][j] -= m * rhs[k - 1][j];
+                }
+            for (int j = 0; j < kLanes; ++j)
+                rhs[layers - 1][j] /= diag[layers - 1][j];
             for (int k = layers - 2; k >= 0; --k)
-                xc[k] = (rhs[k] - upper[k] * xc[k + 1]) / diag[k];
+                for (int j = 0; j < kLanes; ++j)
+                    rhs[k][j] = (rhs[k][j] - upper[k][j] * rhs[k + 1][j]) / diag[k][j];
+            for (int j = 0; j < lanes; ++j) {
+                float* xc = x + (static_cast<size_t>(r) * nx + i0 + 2 * j) * layers;
+                for (int k = 0; k < layers; ++k)
+                    xc[k] = static_cast<float>(rhs[k][j]);
+            }
         }
     }
 }
 
 // Symmetric V-cycle (red-black before, black-red after), so it preconditions conjugate gradients.
-void Multigrid::VCycle(size_t index, const double* b, double* x) const {
+void Multigrid::VCycle(size_t index, const float* b, float* x) const {
     const MultigridLevel& lv = levels[index];
     const size_t n = static_cast<size_t>(lv.nx) * lv.ny * nz;
-    std::fill(x, x + n, 0.0);
+    const int team = ThreadsFor(n);
+    ParallelFill(x, n, 0.0f, team);
     if (index + 1 == levels.size()) {
         for (int s = 0; s < kCoarsestSweeps; ++s) {
             Smooth(lv, b, x, s & 1);
@@ -175,34 +278,17 @@ void Multigrid::VCycle(size_t index, const double* b, double* x) const {
     Smooth(lv, b, x, 1);
     if (Cancelled())
         return;
-    double* res = index == 0 ? cgQ.data() : levels[index].r.data();
-    Residual(lv, b, x, res);
-
     MultigridLevel& cv = levels[index + 1];
+    RestrictResidual(lv, b, x, cv);
+    VCycle(index + 1, cv.b.data(), cv.x.data());
     const int fx = lv.nx > 1 ? 2 : 1, fy = lv.ny > 1 ? 2 : 1;
     const int layers = nz;
-    double* cb = cv.b.data();
-    const int team = ThreadsFor(n);
-    // Restriction sums the fine residuals of each coarse cell (a flux balance).
-#pragma omp parallel for num_threads(team) schedule(static)
-    for (int cr = 0; cr < cv.ny; ++cr)
-        for (int ci = 0; ci < cv.nx; ++ci) {
-            double* dst = cb + (static_cast<size_t>(cr) * cv.nx + ci) * layers;
-            std::fill(dst, dst + layers, 0.0);
-            for (int fr = cr * fy; fr < std::min(lv.ny, cr * fy + fy); ++fr)
-                for (int fi = ci * fx; fi < std::min(lv.nx, ci * fx + fx); ++fi) {
-                    const double* src = res + (static_cast<size_t>(fr) * lv.nx + fi) * layers;
-                    for (int k = 0; k < layers; ++k)
-                        dst[k] += src[k];
-                }
-        }
-    VCycle(index + 1, cv.b.data(), cv.x.data());
-    const double* cx = cv.x.data();
+    const float* cx = cv.x.data();
 #pragma omp parallel for num_threads(team) schedule(static)
     for (int fr = 0; fr < lv.ny; ++fr)
         for (int fi = 0; fi < lv.nx; ++fi) {
-            const double* src = cx + (static_cast<size_t>(fr / fy) * cv.nx + fi / fx) * layers;
-            double* dst = x + (static_cast<size_t>(fr) * lv.nx + fi) * layers;
+            const float* src = cx + (static_cast<size_t>(fr / fy) * cv.nx + fi / fx) * layers;
+            float* dst = x + (static_cast<size_t>(fr) * lv.nx + fi) * layers;
             for (int k = 0; k < layers; ++k)
                 dst[k] += src[k];
         }
@@ -210,89 +296,99 @@ void Multigrid::VCycle(size_t index, const double* b, double* x) const {
     Smooth(lv, b, x, 0);
 }
 
-PcgResult Multigrid::Solve(const double* b, double* x, const float* scale, double tolerance,
+PcgResult Multigrid::Solve(double* x, float* r, const uint16_t* yardstick, double tolerance,
                            int maxIterations, const std::atomic<bool>* cancel,
-                           const std::function<void(double)>& progress) {
+                           const std::function<void(double)>& progress,
+                           const std::function<void(const double* x, float* r)>& trueResidual) {
     cancelFlag = cancel;
     PcgResult result;
     const size_t n = Cells();
     const int team = ThreadsFor(n);
-    double *r = cgR.data(), *z = cgZ.data(), *p = cgP.data(), *q = cgQ.data();
-    Residual(levels.front(), b, x, r);
+    float *z = cgZ.data(), *p = cgP.data();
 
-    auto measure = [&]() {
-        double worst = 0.0;
-#pragma omp parallel for num_threads(team) reduction(max : worst) schedule(static)
-        for (size_t i = 0; i < n; ++i)
-            worst = std::max(worst, std::fabs(r[i]) * scale[i]);
-        return worst;
-    };
-    double worst = measure();
+    double worst = Measure(r, yardstick);
     const double first = std::max(worst, tolerance);
     result.residual = worst;
-    if (worst <= tolerance) {
-        result.converged = true;
-        return result;
-    }
-    VCycle(0, r, z);
-    std::copy(z, z + n, p);
-    double rz = 0.0;
-#pragma omp parallel for num_threads(team) reduction(+ : rz) schedule(static)
-    for (size_t i = 0; i < n; ++i)
-        rz += r[i] * z[i];
-
-    for (int it = 1; it <= maxIterations; ++it) {
-        if (Cancelled()) {
-            result.cancelled = true;
-            return result;
-        }
-        Apply(p, q);
-        if (Cancelled()) {
-            result.cancelled = true;
-            return result;
-        }
-        double pq = 0.0;
-#pragma omp parallel for num_threads(team) reduction(+ : pq) schedule(static)
-        for (size_t i = 0; i < n; ++i)
-            pq += p[i] * q[i];
-        if (!(pq > 0.0))
-            break; // the residual is at rounding level
-        const double alpha = rz / pq;
-        worst = 0.0;
-#pragma omp parallel for num_threads(team) reduction(max : worst) schedule(static)
-        for (size_t i = 0; i < n; ++i) {
-            x[i] += alpha * p[i];
-            r[i] -= alpha * q[i];
-            worst = std::max(worst, std::fabs(r[i]) * scale[i]);
-        }
-        result.iterations = it;
+    bool exact = true; // r is the true residual, not the recursively updated one
+    auto refresh = [&]() {
+        trueResidual(x, r);
+        worst = Measure(r, yardstick);
         result.residual = worst;
-        if (progress && worst > 0.0)
-            progress(std::clamp(std::log(first / worst) / std::log(first / tolerance), 0.0, 1.0));
-        if (worst <= tolerance) {
+        exact = true;
+    };
+    for (;;) {
+        if (worst <= tolerance && exact) {
             result.converged = true;
-            break;
-        }
-        VCycle(0, r, z);
-        if (Cancelled()) {
-            result.cancelled = true;
             return result;
         }
-        double rzNew = 0.0;
-#pragma omp parallel for num_threads(team) reduction(+ : rzNew) schedule(static)
-        for (size_t i = 0; i < n; ++i)
-            rzNew += r[i] * z[i];
-        const double beta = rzNew / rz;
-        rz = rzNew;
+        if (worst <= tolerance || result.iterations >= maxIterations) {
+            if (!exact)
+                refresh();
+            if (Cancelled()) {
+                result.cancelled = true;
+                return result;
+            }
+            if (worst <= tolerance || result.iterations >= maxIterations) {
+                result.converged = worst <= tolerance;
+                return result;
+            }
+        }
+        // The search directions start (again) from the residual.
+        VCycle(0, r, z);
 #pragma omp parallel for num_threads(team) schedule(static)
         for (size_t i = 0; i < n; ++i)
-            p[i] = z[i] + beta * p[i];
+            p[i] = z[i];
+        double rz = 0.0;
+#pragma omp parallel for num_threads(team) reduction(+ : rz) schedule(static)
+        for (size_t i = 0; i < n; ++i)
+            rz += double(r[i]) * double(z[i]);
+        bool stalled = false;
+        while (result.iterations < maxIterations) {
+            if (Cancelled()) {
+                result.cancelled = true;
+                return result;
+            }
+            const double pq = Curvature(p);
+            if (Cancelled()) {
+                result.cancelled = true;
+                return result;
+            }
+            if (!(pq > 0.0)) {
+                stalled = true; // the residual is at rounding level
+                break;
+            }
+            const double alpha = rz / pq;
+            worst = Step(alpha, p, x, r, yardstick);
+            exact = false;
+            ++result.iterations;
+            result.residual = worst;
+            if (progress && worst > 0.0)
+                progress(std::clamp(std::log(first / worst) / std::log(first / tolerance), 0.0, 1.0));
+            if (worst <= tolerance)
+                break;
+            VCycle(0, r, z);
+            if (Cancelled()) {
+                result.cancelled = true;
+                return result;
+            }
+            double rzNew = 0.0;
+#pragma omp parallel for num_threads(team) reduction(+ : rzNew) schedule(static)
+            for (size_t i = 0; i < n; ++i)
+                rzNew += double(r[i]) * double(z[i]);
+            const double beta = rzNew / rz;
+            rz = rzNew;
+#pragma omp parallel for num_threads(team) schedule(static)
+            for (size_t i = 0; i < n; ++i)
+                p[i] = static_cast<float>(double(z[i]) + beta * double(p[i]));
+        }
+        if (stalled) {
+            if (!exact)
+                refresh();
+            result.converged = worst <= tolerance;
+            result.cancelled = Cancelled();
+            return result;
+        }
     }
-    // The recursive residual drifts from the true one; report the true one.
-    Residual(levels.front(), b, x, r);
-    result.residual = measure();
-    result.converged = result.converged || result.residual <= tolerance;
-    return result;
 }
 
 } // namespace zephyrion

@@ -7,10 +7,17 @@
 //   horizontal face of layer k: layerShare[k] * (column factor of that face)
 //   vertical face between k and k+1: columnVertical * layerVertical[k] (k = layers-1: the top)
 // Sides and top hold the multiplier at 0; the ground passes no flux.
+//
+// Storage: the multiplier is kept in double (the winds are its differences); the residual, the
+// search direction and every preconditioner field in float, which is all a search direction needs.
+// The residual's float rounding is relative to the residual itself, and the caller recomputes the
+// true residual from the fluxes before a solve is called converged.
 #pragma once
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <new>
@@ -52,18 +59,33 @@ private:
     size_t n = 0;
 };
 
+// The residual's yardstick per cell in 16 bits: the upper half of the float, rounded up, so a cell
+// is never measured more leniently than asked (at most 0.8 % more strictly).
+inline uint16_t PackYardstick(float v) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    const uint32_t up = bits + 0xFFFFu;
+    return static_cast<uint16_t>((up < bits ? bits : up) >> 16);
+}
+inline float UnpackYardstick(uint16_t v) {
+    const uint32_t bits = static_cast<uint32_t>(v) << 16;
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
 struct MultigridLevel {
     int nx = 0, ny = 0;
     std::vector<double> kEast;     // to the eastern neighbour (0 on the east side)
     std::vector<double> kSouth;    // to the southern neighbour, row + 1 (0 on the south side)
     std::vector<double> kBoundary; // to the sides of the domain (held at 0)
     std::vector<double> kVertical; // column factor of the vertical faces
-    BigArray<double> x, b, r;      // coarse levels only
+    BigArray<float> x, b;          // coarse levels only
 };
 
 struct PcgResult {
     int iterations = 0;
-    double residual = 0; // largest |r| * scale
+    double residual = 0; // largest |r| * scale, of the true residual
     bool converged = false;
     bool cancelled = false;
 };
@@ -78,19 +100,25 @@ public:
     const MultigridLevel& Fine() const { return levels.front(); }
     size_t Cells() const { return static_cast<size_t>(levels.front().nx) * levels.front().ny * nz; }
 
-    // y = A x on the fine level.
-    void Apply(const double* x, double* y) const;
-
-    // Solves A x = b from x's start; stops when max |r_i| * scale_i <= tolerance.
-    PcgResult Solve(const double* b, double* x, const float* scale, double tolerance, int maxIterations,
-                    const std::atomic<bool>* cancel, const std::function<void(double)>& progress);
+    // Solves A x = b from x's start. r holds the residual b - A x of the start; trueResidual(x, r)
+    // recomputes it from the problem itself, and is called before the solve is declared converged.
+    // Stops when max |r_i| * yardstick_i <= tolerance.
+    PcgResult Solve(double* x, float* r, const uint16_t* yardstick, double tolerance, int maxIterations,
+                    const std::atomic<bool>* cancel, const std::function<void(double)>& progress,
+                    const std::function<void(const double* x, float* r)>& trueResidual);
 
 private:
-    // y = A x, or y = b - A x when b is given.
-    void ApplyLevel(const MultigridLevel& level, const double* x, double* y, const double* b = nullptr) const;
-    void Smooth(const MultigridLevel& level, const double* b, double* x, int color) const;
-    void Residual(const MultigridLevel& level, const double* b, const double* x, double* r) const;
-    void VCycle(size_t index, const double* b, double* x) const;
+    // Largest |r| * yardstick.
+    double Measure(const float* r, const uint16_t* yardstick) const;
+    // Sum of p . A p on the fine level.
+    double Curvature(const float* p) const;
+    // x += alpha p and r -= alpha A p on the fine level; returns the new Measure.
+    double Step(double alpha, const float* p, double* x, float* r, const uint16_t* yardstick) const;
+    void Smooth(const MultigridLevel& level, const float* b, float* x, int color) const;
+    // The coarse right side: fine residuals b - A x summed over each coarse cell (a flux balance).
+    void RestrictResidual(const MultigridLevel& fine, const float* b, const float* x,
+                          MultigridLevel& coarse) const;
+    void VCycle(size_t index, const float* b, float* x) const;
     void Coarsen(const MultigridLevel& fine, MultigridLevel& coarse) const;
     bool Cancelled() const { return cancelFlag && cancelFlag->load(std::memory_order_relaxed); }
     // Threads worth waking for n cells: on small levels the barriers cost more than the work.
@@ -100,8 +128,8 @@ private:
     int threads = 1;
     std::vector<double> share, vertical;
     mutable std::vector<MultigridLevel> levels;
-    // Conjugate-gradient vectors; q also holds the fine residual inside a V-cycle.
-    mutable BigArray<double> cgR, cgZ, cgP, cgQ;
+    // Conjugate-gradient vectors: the preconditioned residual and the search direction.
+    mutable BigArray<float> cgZ, cgP;
     const std::atomic<bool>* cancelFlag = nullptr;
 };
 
