@@ -303,11 +303,24 @@ int CRun::CollectQuenlorOutputs() {
         text += Format("#WEATHER_FILE: %s\r\n", inputs.weatherFile.c_str());
         text += Format("#WIND_FILE: %s\r\n", inputs.windFile.c_str());
     }
+    // What the engine did short of an error (terrain winds short of their tolerance) is told in the
+    // log and to the user; the outputs stand.
+    const std::string warnings = engine->RunWarnings();
+    for (size_t at = 0; at < warnings.size();) {
+        size_t end = warnings.find('\n', at);
+        if (end == std::string::npos)
+            end = warnings.size();
+        if (end > at)
+            text += "#Warning: " + warnings.substr(at, end - at) + "\r\n";
+        at = end + 1;
+    }
     // The same inputs the engine was given, composed again from the unchanged settings.
     std::string inputsText, error;
     if (BuildQuenlorInputsText(inputsText, error))
         text += inputsText;
     log->Write(text);
+    if (!warnings.empty())
+        platform::GetUi().Message(warnings);
     data->OnUiThread([&] {
         // A cancelled run keeps its outputs but not its log.
         if (!data->cancelRequested.load())

@@ -334,8 +334,17 @@ int Engine::Launch() {
     return rc;
 }
 
+std::string Engine::Warnings() {
+    std::lock_guard lock(textMutex);
+    return warnings;
+}
+
 int Engine::RunLaunch() {
     state.store(QuenlorLoadingInputs);
+    {
+        std::lock_guard lock(textMutex);
+        warnings.clear();
+    }
     for (auto& o : outputs)
         o.Clear();
     windWindow = GridWindow();

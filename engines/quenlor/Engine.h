@@ -77,6 +77,12 @@ public:
 
     const Landscape& Land() const { return landscape; }
 
+    // What the last launch did short of an error (one line each), e.g. terrain winds that stopped
+    // short of their tolerance; empty when none.
+    std::string Warnings();
+    // The most iterations a terrain-wind solve may take; 0 the solver's own limit.
+    void SetWindSolverIterations(int limit) { windSolverIterations = std::max(0, limit); }
+
 private:
     int Fail(int code, const std::string& detail);
     int RunLaunch();
@@ -111,6 +117,8 @@ private:
     std::mutex textMutex;
     std::map<int, std::string> details; // last detail text per error code
     std::string messageText;
+    std::string warnings;
+    int windSolverIterations = 0;
 };
 
 } // namespace quenlor

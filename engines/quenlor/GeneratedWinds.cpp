@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 
@@ -79,14 +81,18 @@ int Engine::GenerateWinds(const fs::FuelModelSet& models, int threads) {
     const double from = progress.load(), to = inputs.hasConditioning ? 0.1 : 0.45;
     zephyrion::SolverOptions options;
     options.threads = threads;
+    if (windSolverIterations > 0)
+        options.maxIterations = windSolverIterations;
     options.cancel = &cancelRequested;
     options.progress = [this, from, to](double f) { progress.store(from + (to - from) * f); };
     zephyrion::SurfaceWind wind;
     zephyrion::SolveStatus status;
+    zephyrion::SolveReport report;
     try {
         zephyrion::WindModel model(std::move(terrain), options);
         status =
             model.Solve({WindTo20ftMiPerH(inputs.windSpeed), double(inputs.windDirection)}, diurnal, wind);
+        report = model.Report();
     } catch (const std::bad_alloc&) {
         return Fail(ErrOutOfMemory, "");
     } catch (const std::exception& e) {
@@ -94,7 +100,19 @@ int Engine::GenerateWinds(const fs::FuelModelSet& models, int threads) {
     }
     if (status == zephyrion::SolveStatus::Cancelled || cancelRequested.load())
         return Fail(ErrCancelled, "");
-    // A solve short of its tolerance is still far closer to mass-consistent than its start.
+    // A solve short of its tolerance is still far closer to mass-consistent than its start: its
+    // winds are used, and the launch says how far it got.
+    if (status == zephyrion::SolveStatus::NotConverged) {
+        char text[320];
+        std::snprintf(
+            text, sizeof text,
+            "Terrain winds did not converge: the solve stopped after %d iterations with the largest "
+            "cell divergence at %.3g of the cell's inflow (tolerance %.3g). The winds are used as "
+            "they are.",
+            report.iterations, report.residual, options.tolerance);
+        std::lock_guard lock(textMutex);
+        warnings += std::string(text) + "\n";
+    }
 
     for (WindGrid* target : {&speedGrid, &directionGrid}) {
         target->rows = grid.rows;

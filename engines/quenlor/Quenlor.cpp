@@ -60,6 +60,13 @@ const char* CQuenlor::CommandFileError(int code) {
 int CQuenlor::LaunchQuenlor(int) {
     return engine->Launch();
 }
+const char* CQuenlor::GetRunWarnings() {
+    warningsText = Guarded([&] { return engine->Warnings(); }, std::string());
+    return warningsText.c_str();
+}
+void CQuenlor::SetWindSolverIterations(int limit) {
+    engine->SetWindSolverIterations(limit);
+}
 void CQuenlor::ResetQuenlorProgress() {
     engine->ResetProgress();
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #define QUENLOR_API __attribute__((visibility("default")))
 
@@ -77,6 +78,11 @@ public:
     int CommandFileLoad(const char* path);  // 1 or error code
     const char* CommandFileError(int code); // text of any code this object returned
     int LaunchQuenlor(int reserved);        // blocks; 1 or error code
+    // What the last launch did short of an error, one line each (e.g. terrain winds short of their
+    // tolerance); empty when none. Valid until the next launch.
+    const char* GetRunWarnings();
+    // The most iterations a terrain-wind solve may take; 0 (the default) the solver's own limit.
+    void SetWindSolverIterations(int limit);
     void ResetQuenlorProgress();
     double QueryQuenlorProgress(); // 1 only after a launch that ended normally
     int GetRunState();             // QuenlorRunState
@@ -109,4 +115,5 @@ public:
 
 private:
     std::unique_ptr<quenlor::Engine> engine;
+    std::string warningsText;
 };

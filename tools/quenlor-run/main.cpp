@@ -191,6 +191,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("Launch: %.3f s, %d rows x %d columns\n", seconds, engine.GetNumRows(), engine.GetNumCols());
+    if (const char* warnings = engine.GetRunWarnings(); warnings && *warnings)
+        std::fprintf(stderr, "Warning: %s", warnings);
     // The writers' buffers then take the landscape's room rather than adding to the peak.
     engine.ReleaseLandscapeCells();
 

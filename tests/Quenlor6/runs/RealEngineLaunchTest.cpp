@@ -1,11 +1,13 @@
 // A basic launch of the real engine on the sample landscape, without a window.
 #include "Quenlor6/runs/ProgressDialog.h"
+#include "Quenlor6/runs/QuenlorEngine.h"
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/runs/RunImportReader.h"
 #include "Quenlor6/runs/RunThreads.h"
 #include "Quenlor6/themes/ThemeSettings.h"
 #include "Quenlor6/themes/VectorTheme.h"
 #include "Quenlor6/themes/WindVectorTheme.h"
+#include "engines/quenlor/Quenlor.h"
 #include "platform/core/Ui.h"
 #include "tests/Quenlor6/runs/LaunchTestSupport.h"
 #include "tests/Quenlor6/runs/RunImportCompare.h"
@@ -224,6 +226,27 @@ TEST_F(RealEngineLaunchTest, GeneratedWindsOnTheSampleLandscape) {
     EXPECT_EQ(34, run.windSpeedGridTheme->LayerType);
     ASSERT_EQ(1u, run.runLogs.size());
     EXPECT_NE(std::string::npos, run.runLogs[0]->GetText().find("GRIDDED_WINDS_GENERATE: Yes\r\n"));
+}
+
+TEST_F(RealEngineLaunchTest, TerrainWindsShortOfTheirToleranceAreToldInTheLogAndToTheUser) {
+    run.inputs.windMode = 4;
+    run.inputs.griddedWindResolution = 90;
+    run.outputs.spreadRate = true;
+    run.NewQuenlor();
+    run.GetQuenlor()->GetCQuenlor()->SetWindSolverIterations(1);
+    ASSERT_EQ(1, Launch());
+    ASSERT_EQ(1u, ui->Messages().size());
+    EXPECT_NE(std::string::npos, ui->Messages()[0].find("Terrain winds did not converge"))
+        << ui->Messages()[0];
+    ASSERT_EQ(1u, run.runLogs.size());
+    const std::string log(run.runLogs[0]->GetText());
+    const std::regex warning(
+        "#Warning: Terrain winds did not converge: the solve stopped after 1 iterations with "
+        "the largest cell divergence at [0-9.e+-]+ of the cell's inflow");
+    EXPECT_TRUE(std::regex_search(log, warning)) << log;
+    // The outputs are still made.
+    EXPECT_NE(nullptr, run.windSpeedGridTheme);
+    EXPECT_FALSE(run.themes.empty());
 }
 
 TEST_F(RealEngineLaunchTest, EngineErrorTextThenUnableToRun) {

@@ -816,6 +816,32 @@ TEST_F(QuenlorEngineTest, GeneratedWindsFillTheWindGridAndDriveEachCell) {
         EXPECT_NEAR(ratio, midflame[(2 * row) * 80 + c] / speed[row * 40 + c / 2], 1e-4) << c;
 }
 
+TEST_F(QuenlorEngineTest, WindsShortOfTheirToleranceAreUsedAndReported) {
+    TestLandscape land = RidgeLandscape(30, 80, 100);
+    ASSERT_TRUE(land.WriteLcp(P("ridge.lcp")));
+    ASSERT_TRUE(
+        WriteText(P("in.txt"), Inputs(Moistures({"0 6 7 8 60 90 10"}), Generated(60), "WINDSPEEDGRID:\n")));
+    CQuenlor q;
+    ASSERT_EQ(QUENLOR_OK, Launch(q, P("ridge.lcp"), P("in.txt")));
+    EXPECT_STREQ("", q.GetRunWarnings());
+
+    q.SetWindSolverIterations(1);
+    ASSERT_EQ(QUENLOR_OK, Launch(q, P("ridge.lcp"), P("in.txt")));
+    const std::string warning = q.GetRunWarnings();
+    EXPECT_NE(std::string::npos, warning.find("Terrain winds did not converge")) << warning;
+    EXPECT_NE(std::string::npos, warning.find("after 1 iterations")) << warning;
+    // The residual reached is told, and it is above the tolerance.
+    const size_t at = warning.find("divergence at ");
+    ASSERT_NE(std::string::npos, at) << warning;
+    EXPECT_GT(std::stod(warning.substr(at + 14)), 1e-7);
+    ASSERT_NE(nullptr, q.GetOutputLayer(QUENLOR_WINDSPEEDGRID)); // the winds are still written
+
+    // The next launch starts without the last one's warnings.
+    q.SetWindSolverIterations(0);
+    ASSERT_EQ(QUENLOR_OK, Launch(q, P("ridge.lcp"), P("in.txt")));
+    EXPECT_STREQ("", q.GetRunWarnings());
+}
+
 TEST_F(QuenlorEngineTest, DiurnalWindsNeedAProjection) {
     TestLandscape land = RidgeLandscape(20, 20, 60);
     ASSERT_TRUE(land.WriteLcp(P("ridge.lcp")));

@@ -197,6 +197,21 @@ TEST(ZephyrionModel, DiurnalSlopeFlowsRunUpByDayAndDownAtNight) {
     EXPECT_LT(SurfaceHeatFluxWPerM2(0, 60, 0), SurfaceHeatFluxWPerM2(0, 60, 100)); // clouds keep heat in
 }
 
+TEST(ZephyrionModel, ASolveCappedShortOfItsToleranceSaysSoWithTheTrueResidual) {
+    SolverOptions options;
+    options.maxIterations = 1;
+    WindModel model(MakeTerrain(kRidgeRows, kRidgeCols, kRidgeCell, Ridge), options);
+    SurfaceWind out;
+    ASSERT_EQ(model.Solve({10, 270}, DiurnalInputs(), out), SolveStatus::NotConverged);
+    EXPECT_EQ(model.Report().iterations, 1);
+    EXPECT_GT(model.Report().residual, options.tolerance);
+    // The field itself is short of the tolerance, not only the solver's running estimate.
+    EXPECT_GT(model.MaxRelativeDivergence(), options.tolerance);
+    ASSERT_EQ(out.speedMph.size(), size_t(kRidgeRows) * kRidgeCols);
+    for (float s : out.speedMph)
+        ASSERT_TRUE(std::isfinite(s));
+}
+
 TEST(ZephyrionModel, CancelStopsTheSolve) {
     std::atomic<bool> cancel{true};
     SolverOptions options;
