@@ -28,10 +28,6 @@ public:
     int GetNumWindCols() override { return engine.GetNumWindCols(); }
     int GetWindsResolution() override { return engine.GetWindsResolution(); }
     void GetWindCorners(double* west, double* south) override { engine.GetWindCorners(west, south); }
-    std::string RunWarnings() override {
-        const char* text = engine.GetRunWarnings();
-        return text ? text : "";
-    }
     CQuenlor* GetCQuenlor() override { return &engine; }
 
     CQuenlor engine;

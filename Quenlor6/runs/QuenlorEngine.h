@@ -33,8 +33,6 @@ public:
     virtual int GetNumWindCols() = 0;
     virtual int GetWindsResolution() = 0;
     virtual void GetWindCorners(double* west, double* south) = 0;
-    // What the last launch did short of an error, one line each; empty when none.
-    virtual std::string RunWarnings() { return {}; }
 
     // The library object behind the interface; null for a scripted engine.
     virtual CQuenlor* GetCQuenlor() { return nullptr; }

@@ -9,6 +9,7 @@
 #include "Quenlor6/runs/RunOverlays.h"
 #include "Quenlor6/themes/Theme.h"
 #include "Quenlor6/themes/ThemeLegendData.h"
+#include "engines/quenlor/Quenlor.h"
 #include "platform/core/CFormat.h"
 #include "platform/core/Ui.h"
 
@@ -305,7 +306,9 @@ int CRun::CollectQuenlorOutputs() {
     }
     // What the engine did short of an error (terrain winds short of their tolerance) is told in the
     // log and to the user; the outputs stand.
-    const std::string warnings = engine->RunWarnings();
+    std::string warnings;
+    if (CQuenlor* library = engine->GetCQuenlor())
+        warnings = library->GetRunWarnings();
     for (size_t at = 0; at < warnings.size();) {
         size_t end = warnings.find('\n', at);
         if (end == std::string::npos)

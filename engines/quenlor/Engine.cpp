@@ -339,6 +339,12 @@ std::string Engine::Warnings() {
     return warnings;
 }
 
+const char* Engine::WarningsText() {
+    std::lock_guard lock(textMutex);
+    warningsCopy = warnings;
+    return warningsCopy.c_str();
+}
+
 int Engine::RunLaunch() {
     state.store(QuenlorLoadingInputs);
     {

@@ -80,6 +80,8 @@ public:
     // What the last launch did short of an error (one line each), e.g. terrain winds that stopped
     // short of their tolerance; empty when none.
     std::string Warnings();
+    // The same, valid until the next call or launch.
+    const char* WarningsText();
     // The most iterations a terrain-wind solve may take; 0 the solver's own limit.
     void SetWindSolverIterations(int limit) { windSolverIterations = std::max(0, limit); }
 
@@ -117,7 +119,7 @@ private:
     std::mutex textMutex;
     std::map<int, std::string> details; // last detail text per error code
     std::string messageText;
-    std::string warnings;
+    std::string warnings, warningsCopy;
     int windSolverIterations = 0;
 };
 

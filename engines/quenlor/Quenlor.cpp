@@ -61,8 +61,7 @@ int CQuenlor::LaunchQuenlor(int) {
     return engine->Launch();
 }
 const char* CQuenlor::GetRunWarnings() {
-    warningsText = Guarded([&] { return engine->Warnings(); }, std::string());
-    return warningsText.c_str();
+    return Guarded([&] { return engine->WarningsText(); }, "");
 }
 void CQuenlor::SetWindSolverIterations(int limit) {
     engine->SetWindSolverIterations(limit);

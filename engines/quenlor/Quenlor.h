@@ -7,7 +7,6 @@
 #pragma once
 
 #include <memory>
-#include <string>
 
 #define QUENLOR_API __attribute__((visibility("default")))
 
@@ -115,5 +114,4 @@ public:
 
 private:
     std::unique_ptr<quenlor::Engine> engine;
-    std::string warningsText;
 };
