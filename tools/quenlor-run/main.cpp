@@ -1,10 +1,11 @@
-// quenlor-run: runs a basic-run inputs file against a landscape and writes every output the
-// launch produced as a GeoTIFF named after its keyword (FLAMELENGTH.tif, ...), each band with
-// its keyword as description and its unit. Reports the read, launch and write times.
+// quenlor-run (--help tells all): runs a basic-run inputs file against a landscape and writes every output
+// the launch produced as a GeoTIFF named after its keyword (FLAMELENGTH.tif, ...), each band with its keyword
+// as description and its unit. Reports the read, launch and write times.
 //
 //   quenlor-run [--area EAST WEST NORTH SOUTH] [--compress none|deflate|zstd] LANDSCAPE INPUTS
 //               OUTPUT_FOLDER
 #include "engines/quenlor/Quenlor.h"
+#include "tools/common/RunnerTerminal.h"
 
 #include <algorithm>
 #include <atomic>
@@ -35,10 +36,51 @@ const char* SlotUnits[QUENLOR_NUM_OUTPUTS] = {
     "mi/h",     "m/min",    "radians", "m/min", "m/min",   "m/min", "m + radians/10", "fraction",
     "fraction", "fraction", "mi/h",    "mi/h",  "degrees", "m",     "degrees",        "mi/h"};
 
+const char* UsageLine = "usage: quenlor-run [--area EAST WEST NORTH SOUTH] [--compress none|deflate|zstd] "
+                        "LANDSCAPE INPUTS OUTPUT_FOLDER\n";
+
 int Usage() {
-    std::fprintf(stderr, "usage: quenlor-run [--area EAST WEST NORTH SOUTH] [--compress none|deflate|zstd] "
-                         "LANDSCAPE INPUTS OUTPUT_FOLDER\n");
-    return 2;
+    std::fprintf(stderr, "%sTry quenlor-run --help.\n", UsageLine);
+    return runner::ExitUsage;
+}
+
+int Help() {
+    std::printf(
+        "%s\n"
+        "Basic fire behaviour: computes the fire of every cell of a landscape under one set of fuel\n"
+        "moistures and winds, and writes each output as a GeoTIFF.\n"
+        "\n"
+        "Arguments:\n"
+        "  LANDSCAPE      landscape file (.lcp, or a GeoTIFF landscape)\n"
+        "  INPUTS         basic-run inputs file (\"Quenlor-Inputs-File-Version-1\")\n"
+        "  OUTPUT_FOLDER  folder for the outputs; made when missing\n"
+        "\n"
+        "Options:\n"
+        "  --area EAST WEST NORTH SOUTH  compute only this analysis area (map units of the landscape)\n"
+        "  --compress none|deflate|zstd  GeoTIFF compression (default zstd)\n"
+        "  --help                        this text\n"
+        "\n"
+        "Inputs keywords: FUEL_MOISTURES_DATA (a count, then one line per fuel model: model, 1-h,\n"
+        "10-h, 100-h, live herbaceous and live woody moisture in percent), WIND_SPEED, WIND_DIRECTION,\n"
+        "WIND_SPEED_UNITS, FOLIAR_MOISTURE_CONTENT, CROWN_FIRE_METHOD, NUMBER_PROCESSORS, the weather\n"
+        "and conditioning keywords (RAWS, WEATHER_DATA, WIND_DATA, ...), GRIDDED_WINDS_* for terrain\n"
+        "winds or wind grids, and the outputs between #SELECTED QUENLOR OUTPUTS and\n"
+        "#END SELECTED QUENLOR OUTPUTS. The program writes the same file for a basic run; the sample\n"
+        "basic.input beside the sample landscape (share/quenlor6/samples) is a worked example.\n"
+        "\n"
+        "Outputs: one GeoTIFF per selected output, named by its keyword (FLAMELENGTH.tif m,\n"
+        "SPREADRATE.tif m/min, INTENSITY.tif kW/m, HEATAREA.tif kJ/m2, CROWNSTATE.tif,\n"
+        "MIDFLAME.tif mi/h, WINDSPEEDGRID.tif, WINDDIRGRID.tif, ...): Float32, the landscape's\n"
+        "projection, -9999 no data, each band described by its keyword with its unit. The read,\n"
+        "launch and write times and the files written go to standard output; warnings (such as\n"
+        "terrain winds short of their tolerance) to standard error.\n"
+        "\n"
+        "Progress shows on standard error when it is a terminal. Ctrl-C stops the run and removes\n"
+        "the outputs it had begun.\n"
+        "\n"
+        "Exit codes: 0 done, 1 the run or a file failed, 2 wrong arguments, 130 interrupted.\n",
+        UsageLine);
+    return runner::ExitOk;
 }
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
@@ -131,6 +173,8 @@ int main(int argc, char** argv) {
     // ZSTD at its fastest level writes faster than DEFLATE and keeps the files about as small.
     std::string compress = "zstd";
     while (!args.empty() && args[0].rfind("--", 0) == 0) {
+        if (args[0] == "--help")
+            return Help();
         if (args[0] == "--area" && args.size() >= 5) {
             for (int i = 0; i < 4; ++i)
                 if (!ParseNumber(args[1 + i].c_str(), area[i]))
@@ -184,8 +228,17 @@ int main(int argc, char** argv) {
     }
     std::printf("Read: %.3f s\n", SecondsSince(start));
     start = std::chrono::steady_clock::now();
-    rc = engine.LaunchQuenlor(0);
+    runner::CatchInterrupts();
+    {
+        runner::Progress progress([&] { return engine.QueryQuenlorProgress(); },
+                                  [&] { engine.CancelQuenlor(); });
+        rc = engine.LaunchQuenlor(0);
+    }
     const double seconds = SecondsSince(start);
+    if (runner::Interrupted().load()) {
+        std::fprintf(stderr, "Interrupted: nothing written.\n");
+        return runner::ExitInterrupted;
+    }
     if (rc != QUENLOR_OK) {
         std::fprintf(stderr, "%s\n", engine.CommandFileError(rc));
         return 1;
@@ -230,8 +283,11 @@ int main(int argc, char** argv) {
     const std::string wkt = engine.GetProjectionString();
     std::atomic<size_t> next{0};
     std::vector<char> written(grids.size(), 0);
+    runner::OutputFiles files;
+    for (const Grid& g : grids)
+        files.Add(folder / (std::string(SlotNames[g.slot]) + ".tif"));
     auto writeFiles = [&] {
-        for (size_t i = next++; i < grids.size(); i = next++) {
+        for (size_t i = next++; i < grids.size() && !runner::Interrupted().load(); i = next++) {
             const std::string path = (folder / (std::string(SlotNames[grids[i].slot]) + ".tif")).string();
             written[i] = WriteGrid(path, grids[i], wkt.c_str(), compress, threadsPerFile);
         }
@@ -242,6 +298,10 @@ int main(int argc, char** argv) {
     writeFiles();
     for (std::thread& t : pool)
         t.join();
+    if (runner::Interrupted().load()) {
+        std::fprintf(stderr, "Interrupted: the outputs begun are removed.\n");
+        return runner::ExitInterrupted;
+    }
     for (size_t i = 0; i < grids.size(); ++i) {
         const std::string path = (folder / (std::string(SlotNames[grids[i].slot]) + ".tif")).string();
         if (!written[i]) {
@@ -255,5 +315,6 @@ int main(int argc, char** argv) {
     // freeing grids and unloading drivers piece by piece, which the system does at once.
     if (std::fflush(stdout) != 0 || std::ferror(stdout))
         return 1;
+    files.Keep();
     std::_Exit(0);
 }

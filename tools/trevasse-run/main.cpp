@@ -37,11 +37,55 @@
 
 namespace {
 
+const char* UsageText =
+    "usage: trevasse-run [--area E W N S] [--tom] [--random N | --fires FILE] [--threads P]\n"
+    "                    [--seed S] [--perimeters] LANDSCAPE INPUTS OUTPUT_FOLDER\n";
+
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: trevasse-run [--area E W N S] [--tom] [--random N | --fires FILE] [--threads P]\n"
-                 "                    [--seed S] [--perimeters] LANDSCAPE INPUTS OUTPUT_FOLDER\n");
+    std::fprintf(stderr, "%sTry trevasse-run --help.\n", UsageText);
     return 2;
+}
+
+int Help() {
+    std::printf(
+        "%s\n"
+        "Travel times: the minimum-travel-time fire from the ignitions of an inputs file (its arrival\n"
+        "times, rates, flow paths and final perimeter), the treatment optimisation of it (--tom), or\n"
+        "many fires from random ignitions (or a fire list) over one fire-behaviour solution, giving\n"
+        "the burn probability.\n"
+        "\n"
+        "Arguments:\n"
+        "  LANDSCAPE      landscape file (.lcp, or a GeoTIFF landscape)\n"
+        "  INPUTS         travel-time inputs file: the basic-run keywords plus the MTT_ block\n"
+        "  OUTPUT_FOLDER  folder for the outputs; made when missing\n"
+        "\n"
+        "Options:\n"
+        "  --area EAST WEST NORTH SOUTH  analysis area (default: the inputs file's, else the landscape)\n"
+        "  --tom                         treatment optimisation (TREAT_ keywords)\n"
+        "  --random N                    N fires from random ignitions\n"
+        "  --fires FILE                  the fires of a fire list file (\"num x y\" or \"num, x, y,\")\n"
+        "  --threads P                   threads of the random-ignition loop (default NUMBER_PROCESSORS)\n"
+        "  --seed S                      spotting seed (random mode: fire k uses S + k) and point draws\n"
+        "  --perimeters                  random mode: also write every fire's perimeter\n"
+        "  --help                        this text\n"
+        "\n"
+        "Inputs keywords: those of a basic run (see quenlor-run --help), then MTT_RESOLUTION,\n"
+        "MTT_SIM_TIME (minutes; 0 until every cell has burned), MTT_TRAVEL_PATH_INTERVAL,\n"
+        "MTT_SPOT_PROBABILITY, MTT_SPOT_DELAY, MTT_IGNITION_FILE and MTT_BARRIER_FILE (any vector file\n"
+        "GDAL reads; relative names are beside the inputs file), MTT_FILL_BARRIERS, TrevasseNumLat and\n"
+        "TrevasseNumVert (search depths); TREAT_ keywords for --tom. The samples travel-time.input\n"
+        "(an ignition point and a barrier line) and random-ignitions.input beside the sample landscape\n"
+        "(share/quenlor6/samples) are worked examples.\n"
+        "\n"
+        "Outputs of a single run: arrival.tif, ros.tif, influence.tif, intensity.tif, ignitions.tif\n"
+        "(and for --tom treatment.tif and opportunities.tif), flowpaths.shp, majorpaths.shp,\n"
+        "perimeter.shp and embers.csv. Random mode: burnprobability.tif, firesizes.csv and, with\n"
+        "--perimeters, perimeters.shp. GeoTIFFs carry the landscape's projection, -9999 no data. The\n"
+        "times and the nodes settled per second go to standard output.\n"
+        "\n"
+        "Exit codes: 0 done, 1 the run or a file failed, 2 wrong arguments.\n",
+        UsageText);
+    return 0;
 }
 
 bool ParseNumber(const char* text, double& value) {
@@ -407,6 +451,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> positional;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
+        if (a == "--help")
+            return Help();
         if (a == "--area") {
             if (i + 4 >= argc)
                 return Usage();

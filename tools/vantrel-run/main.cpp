@@ -6,9 +6,11 @@
 // crownfire.tif, reaction.tif and ignition.tif (GeoTIFF, the landscape's projection, -9999 no
 // data), perimeters.shp and spots.csv; prints the run time, the fires, the spot fires and the seed.
 #include "engines/vantrel/Vantrel.h"
+#include "tools/common/RunnerTerminal.h"
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -39,17 +41,60 @@ bool WriteGrid(const std::string& path, CVantrel& engine, const double* cells, c
                           0) == CE_None;
 }
 
+const char* UsageLine = "usage: vantrel-run LANDSCAPE INPUTS OUTPUT_FOLDER\n";
+
+int Help() {
+    std::printf(
+        "%s\n"
+        "Fire growth: grows fires from their ignitions over the burn periods of a weather stream and\n"
+        "writes the arrival time and fire behaviour of every cell the fires reached, the perimeters\n"
+        "and the spot fires.\n"
+        "\n"
+        "Arguments:\n"
+        "  LANDSCAPE      landscape file (.lcp, or a GeoTIFF landscape)\n"
+        "  INPUTS         fire-growth inputs file (\"Vantrel-Inputs-File-Version-1\")\n"
+        "  OUTPUT_FOLDER  folder for the outputs; made when missing\n"
+        "\n"
+        "Options:\n"
+        "  --help         this text\n"
+        "\n"
+        "Inputs keywords: FUEL_MOISTURES_DATA, the weather stream (RAWS_UNITS, RAWS_ELEVATION, RAWS and\n"
+        "its hourly records), VANTREL_BURN_PERIODS (a count, then month, day, start and end hhmm),\n"
+        "VANTREL_START_TIME and VANTREL_END_TIME (month day hhmm), VANTREL_TIMESTEP,\n"
+        "VANTREL_DISTANCE_RES, VANTREL_PERIMETER_RES, VANTREL_SPOT_* and VANTREL_MINIMUM_SPOT_DISTANCE,\n"
+        "VANTREL_ACCELERATION_ON, VANTREL_IGNITION_FILE and VANTREL_BARRIER_FILE (any vector file GDAL\n"
+        "reads; relative names are beside the inputs file), VANTREL_FILL_BARRIERS,\n"
+        "FOLIAR_MOISTURE_CONTENT, CROWN_FIRE_METHOD, NUMBER_PROCESSORS. The program writes the same\n"
+        "file for a growth run; the sample fire-growth.input beside the sample landscape\n"
+        "(share/quenlor6/samples) is a worked example.\n"
+        "\n"
+        "Outputs: arrival.tif (minutes), flamelength.tif, ros.tif, intensity.tif, heatarea.tif,\n"
+        "spreaddir.tif, crownfire.tif, reaction.tif and ignition.tif (GeoTIFF, the landscape's\n"
+        "projection, -9999 no data), perimeters.shp and spots.csv. The run time, the fires, the spot\n"
+        "fires and the spotting seed go to standard output.\n"
+        "\n"
+        "Progress shows on standard error when it is a terminal. Ctrl-C stops the run and removes\n"
+        "the outputs it had begun.\n"
+        "\n"
+        "Exit codes: 0 done, 1 the run or a file failed, 2 wrong arguments, 130 interrupted.\n",
+        UsageLine);
+    return runner::ExitOk;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: vantrel-run LANDSCAPE INPUTS OUTPUT_FOLDER\n");
-        return 2;
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0)
+        return Help();
+    if (argc != 4 || argv[1][0] == '-') {
+        std::fprintf(stderr, "%sTry vantrel-run --help.\n", UsageLine);
+        return runner::ExitUsage;
     }
     GDALAllRegister();
     const std::filesystem::path out(argv[3]);
     std::error_code ec;
     std::filesystem::create_directories(out, ec);
+    runner::CatchInterrupts();
     CVantrel engine;
     if (!engine.SetLandscapeFile(argv[1])) {
         std::fprintf(stderr, "Error loading landscape file for Vantrel.\n");
@@ -57,9 +102,16 @@ int main(int argc, char** argv) {
     }
     const auto start = std::chrono::steady_clock::now();
     int rc = engine.LoadVantrelInputs(argv[2]);
-    if (rc == VANTREL_OK)
+    if (rc == VANTREL_OK) {
+        runner::Progress progress([&] { return engine.GetVantrelProgress(); },
+                                  [&] { engine.CancelVantrel(); });
         rc = engine.LaunchVantrel();
+    }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (runner::Interrupted().load()) {
+        std::fprintf(stderr, "Interrupted: nothing written.\n");
+        return runner::ExitInterrupted;
+    }
     if (rc != VANTREL_OK) {
         std::fprintf(stderr, "%s\n", engine.CommandFileError(rc));
         return 1;
@@ -89,16 +141,23 @@ int main(int argc, char** argv) {
                                                      {"reaction.tif", engine.GetReactionIntensityGrid()},
                                                      {"ignition.tif", engine.GetIgnitionGrid()}};
     bool ok = true;
+    runner::OutputFiles files;
     for (const auto& [name, cells] : grids)
-        ok = WriteGrid((out / name).string(), engine, cells, wkt) && ok;
-    ok = engine.WritePerimetersShapeFile((out / "perimeters.shp").c_str()) == VANTREL_OK && ok;
-    ok = engine.WriteSpotDataFile((out / "spots.csv").c_str()) == VANTREL_OK && ok;
+        ok = ok && !runner::Interrupted().load() &&
+             WriteGrid(files.Add(out / name).string(), engine, cells, wkt);
+    ok = ok && engine.WritePerimetersShapeFile(files.Add(out / "perimeters.shp").c_str()) == VANTREL_OK;
+    ok = ok && engine.WriteSpotDataFile(files.Add(out / "spots.csv").c_str()) == VANTREL_OK;
+    if (runner::Interrupted().load()) {
+        std::fprintf(stderr, "Interrupted: the outputs begun are removed.\n");
+        return runner::ExitInterrupted;
+    }
     std::printf("%.2f s, %d fires, %d spot fires, %d vertices, seed %d\n", seconds,
                 engine.GetNumCurrentFires(), engine.GetNumSpotFiresCreated(), engine.GetTotalVertices(),
                 engine.GetSpottingSeedUsed());
     if (!ok) {
         std::fprintf(stderr, "Cannot write the outputs to %s\n", argv[3]);
-        return 1;
+        return runner::ExitFailed;
     }
-    return 0;
+    files.Keep();
+    return runner::ExitOk;
 }
