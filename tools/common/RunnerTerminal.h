@@ -56,9 +56,10 @@ inline std::string Duration(double seconds) {
 // percentage done and the time left on stderr when stderr is a terminal (never into a file or pipe).
 class Progress {
 public:
-    Progress(std::function<double()> fraction, std::function<void()> cancel)
-        : fraction(std::move(fraction)), cancel(std::move(cancel)), terminal(isatty(STDERR_FILENO) == 1),
-          start(std::chrono::steady_clock::now()), watcher([this] { Watch(); }) {}
+    Progress(std::function<double()> fractionDone, std::function<void()> cancelRun)
+        : fraction(std::move(fractionDone)), cancel(std::move(cancelRun)),
+          terminal(isatty(STDERR_FILENO) == 1), start(std::chrono::steady_clock::now()),
+          watcher([this] { Watch(); }) {}
     ~Progress() {
         {
             std::lock_guard lock(mutex);
