@@ -506,12 +506,10 @@ void RunInputsPageRules::EditWxs() {
     if (!hooks.editWeatherStream)
         return;
     TransferDateTimes(true);
-    StreamEditorRequest request;
+    StreamEditorRequest request(start, end);
     request.filePath = weatherStreamFile;
     request.run = run;
     request.burnMode = false;
-    request.conditioningStart = start;
-    request.conditioningEnd = end;
     const StreamEditorResult result = hooks.editWeatherStream(request);
     if (result.ok && !result.filePath.empty() && result.valid) {
         OleDateTime first, last;
@@ -539,17 +537,9 @@ void RunInputsPageRules::CreateWxs() {
     const std::optional<RecordDates> dates = hooks.askRecordDates();
     if (!dates)
         return;
-    StreamEditorRequest request;
+    StreamEditorRequest request = StreamEditorRequest::ForNewStream(*dates);
     request.run = run;
     request.burnMode = false;
-    WxStream stream;
-    for (int i = 0; i < dates->count; ++i) {
-        WxRecord record;
-        record.time = dates->start + platform::OleDateTimeSpan(i / 24.0);
-        stream.records.push_back(record);
-    }
-    stream.loaded = true;
-    request.stream = std::move(stream);
     const StreamEditorResult result = hooks.editWeatherStream(request);
     if (result.ok && !result.filePath.empty() && result.valid) {
         OleDateTime first, last;

@@ -32,7 +32,15 @@ struct TextEditorResult {
     bool contentsValid = false;
 };
 
+// The caller always names the period the editor opens on: a default date-time is a valid day in
+// 1899, which would mark every record of a real stream as not used.
 struct StreamEditorRequest {
+    // Invalid times leave the period to the editor (the first and the last record time).
+    StreamEditorRequest(platform::OleDateTime start, platform::OleDateTime end)
+        : conditioningStart(start), conditioningEnd(end) {}
+    // A new stream of blank hourly records from the dates asked for, opened on its own period.
+    static StreamEditorRequest ForNewStream(const RecordDates& dates);
+
     std::string filePath;
     CRun* run = nullptr;
     bool burnMode = false;

@@ -382,12 +382,10 @@ void VantrelWxBpPageRules::EditWxs() {
     const RunSetupHooks& hooks = GetRunSetupHooks();
     if (hooks.editWeatherStream) {
         TakePickers();
-        StreamEditorRequest request;
+        StreamEditorRequest request(conditioningStart, streamLast);
         request.filePath = weatherStreamFile;
         request.run = run;
         request.burnMode = true;
-        request.conditioningStart = conditioningStart;
-        request.conditioningEnd = streamLast;
         request.burnPeriods = GetBurnPeriods();
         TakeEditedStream(hooks.editWeatherStream(request));
     }
@@ -403,17 +401,9 @@ void VantrelWxBpPageRules::CreateWxs() {
     const std::optional<RecordDates> dates = hooks.askRecordDates();
     if (!dates)
         return;
-    StreamEditorRequest request;
+    StreamEditorRequest request = StreamEditorRequest::ForNewStream(*dates);
     request.run = run;
     request.burnMode = true;
-    WxStream stream;
-    for (int i = 0; i < dates->count; ++i) {
-        WxRecord record;
-        record.time = dates->start + OleDateTimeSpan(i / 24.0);
-        stream.records.push_back(record);
-    }
-    stream.loaded = true;
-    request.stream = std::move(stream);
     TakeEditedStream(hooks.editWeatherStream(request));
     ExchangeOut();
     RefreshEnabling();

@@ -14,9 +14,13 @@
 #include "Quenlor6/runsetup/RunInputsPageRules.h"
 #include "Quenlor6/runsetup/ui/RunInputsPage.h"
 #include "Quenlor6/runsetup/ui/RunSheet.h"
+#include "Quenlor6/runsetup/VantrelPageRules.h"
+#include "Quenlor6/runsetup/ui/VantrelPages.h"
+#include "Quenlor6/runsetup/ui/VantrelRunSheet.h"
 #include "Quenlor6/weather/WxStream.h"
 #include "Quenlor6/weather/ui/EditorDialog.h"
 #include "Quenlor6/weather/ui/RecordDateDlg.h"
+#include "Quenlor6/weather/ui/WxsBulkEditDlg.h"
 #include "Quenlor6/weather/ui/WXSEditDialog.h"
 #include "Quenlor6/weather/ui/WxCUG.h"
 #include "platform/core/Ui.h"
@@ -36,7 +40,9 @@
 #include <wx/datectrl.h>
 #include <wx/init.h>
 #include <wx/textctrl.h>
+#include <wx/timectrl.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 
 namespace fs = std::filesystem;
 
@@ -78,6 +84,31 @@ void Screenshot(const std::string& name) {
             ("import -window root " + std::string(build) + "/tests/" + name + " 2>/dev/null").c_str());
 }
 
+// Clicks a cell and types into it as the user does, ending the edit with Enter.
+void TypeIntoCell(wxGrid* grid, int row, int col, const std::string& text) {
+    grid->MakeCellVisible(row, col);
+    Pump(2);
+    const wxRect cell = grid->CellToRect(row, col);
+    const wxPoint inside = grid->CalcScrolledPosition(cell.GetPosition()) +
+                           wxPoint(cell.GetWidth() / 2, cell.GetHeight() / 2);
+    wxUIActionSimulator user;
+    user.MouseMove(grid->GetGridWindow()->ClientToScreen(inside));
+    Pump(3);
+    user.MouseClick();
+    Pump(3);
+    user.Text(text.c_str());
+    user.Char(WXK_RETURN);
+    Pump(5);
+}
+
+// The record-date dialog answered with a start and a count.
+void AnswerRecordDates(CRecordDateDlg* dates, const wxDateTime& start, int count) {
+    dates->countEdit->SetValue(std::to_string(count));
+    dates->datePicker->SetValue(start);
+    dates->timePicker->SetValue(start);
+    Send(dates, wxEVT_BUTTON, wxID_OK);
+}
+
 std::string RunCommand(const std::string& command) {
     std::string out;
     if (FILE* pipe = popen(command.c_str(), "r")) {
@@ -104,6 +135,7 @@ protected:
 
     static void TearDownTestSuite() {
         SetRunSheetShownHandler(nullptr);
+        SetVantrelRunSheetShownHandler(nullptr);
         platform::SetUi(nullptr);
         wxEntryCleanup();
         fs::remove_all(root);
@@ -124,6 +156,22 @@ protected:
         Send(child, wxEVT_MENU, WxId(doccmd::NewQuenlorRun));
         Pump();
         SetRunSheetShownHandler(nullptr);
+    }
+
+    // Makes a new fire-growth run through the program's command and runs `onSheet` inside its sheet.
+    void WithNewVantrelSheet(const std::function<void(CVantrelRunSheet&)>& onSheet) {
+        CChildFrame* child = app->GetMainFrame()->GetActiveChildFrame();
+        ASSERT_NE(child, nullptr);
+        SetVantrelRunSheetShownHandler([&](CVantrelRunSheet& sheet) {
+            sheet.CallAfter([&] {
+                onSheet(sheet);
+                if (sheet.IsModal())
+                    sheet.EndModal(wxID_CANCEL);
+            });
+        });
+        Send(child, wxEVT_MENU, WxId(doccmd::NewVantrelRun));
+        Pump();
+        SetVantrelRunSheetShownHandler(nullptr);
     }
 
     static std::string root;
@@ -236,6 +284,116 @@ TEST_F(InputEditorsProgramTest, CreateWxsSavesNewRecordsThatReadBack) {
     EXPECT_EQ(back.records.front().time.GetMonth(), 7);
     EXPECT_EQ(back.records.back().relativeHumidity, 30);
     EXPECT_EQ(pageFile, created);
+}
+
+// A new stream opens on its own hours, ready to type into, and the inputs page takes its period back.
+TEST_F(InputEditorsProgramTest, CreateWxsOpensOnTheNewRecordsAndThePageTakesTheirPeriod) {
+    const std::string created = root + "/typed.wxs";
+    const wxDateTime start(1, wxDateTime::Jul, 2035, 10, 0, 0);
+    const platform::OleDateTime first(2035, 7, 1, 10, 0, 0), last(2035, 7, 1, 15, 0, 0);
+    wxDateTime pickerStart, pickerEnd;
+    bool firstRowEditable = false, lastRowReadOnly = false;
+    std::string typed;
+    platform::OleDateTime pageStart, pageEnd;
+    std::string pageFile;
+    WithNewRunSheet([&](CRunSheet& sheet) {
+        CRunInputsPage* page = sheet.inputsPage;
+        page->streamRadio->SetValue(true);
+        Send(page->streamRadio, wxEVT_RADIOBUTTON, page->streamRadio->GetId());
+        std::unique_ptr<WhenShown<CWXSEditDialog>> editorWatcher;
+        std::unique_ptr<WhenShown<CWxsBulkEditDlg>> bulkWatcher;
+        WhenShown<CRecordDateDlg> watcher([&](CRecordDateDlg* dates) {
+            editorWatcher = std::make_unique<WhenShown<CWXSEditDialog>>([&](CWXSEditDialog* editor) {
+                WxCUG* grid = editor->grid;
+                pickerStart = editor->startDate->GetValue();
+                pickerEnd = editor->endTime->GetValue();
+                firstRowEditable = !grid->IsReadOnly(0, grid->rules.tempCol);
+                // The end hour itself is not used for conditioning.
+                lastRowReadOnly = grid->IsReadOnly(grid->GetNumberRows() - 1, grid->rules.tempCol);
+                TypeIntoCell(grid, 1, grid->rules.tempCol, "84");
+                typed = grid->GetCellValue(1, grid->rules.tempCol).utf8_string();
+                // Every record needs a humidity: the user sets 30 % on all at once.
+                bulkWatcher = std::make_unique<WhenShown<CWxsBulkEditDlg>>([&](CWxsBulkEditDlg* bulk) {
+                    for (unsigned i = 0; i < bulk->targetCombo->GetCount(); ++i)
+                        if (bulk->targetCombo->GetString(i) == "Relative Humidity")
+                            bulk->targetCombo->SetSelection(static_cast<int>(i));
+                    bulk->constantEdit->SetValue("30");
+                    bulk->ReadControls();
+                    ui.messageAnswers = {platform::MsgResult::Yes};
+                    Send(bulk, wxEVT_BUTTON, 1441);
+                    Pump(5);
+                    ui.messageAnswers.clear();
+                    Send(bulk, wxEVT_BUTTON, wxID_CANCEL);
+                });
+                Send(editor, wxEVT_BUTTON, IDC_WXS_BULK_EDIT);
+                ui.paths.push_back(created);
+                Send(editor, wxEVT_BUTTON, wxID_OK);
+            });
+            AnswerRecordDates(dates, start, 6);
+        });
+        Send(page, wxEVT_MENU, ID_CREATE_WXS);
+        pageFile = page->rules.weatherStreamFile;
+        pageStart = page->rules.start;
+        pageEnd = page->rules.end;
+    });
+    EXPECT_EQ(pickerStart.GetYear(), 2035);
+    EXPECT_EQ(pickerStart.GetMonth(), wxDateTime::Jul);
+    EXPECT_EQ(pickerEnd.GetHour(), 15);
+    EXPECT_TRUE(firstRowEditable);
+    EXPECT_TRUE(lastRowReadOnly);
+    EXPECT_EQ(typed, "84");
+    WxStream back;
+    ASSERT_EQ(back.Read(created), 6);
+    EXPECT_EQ(back.records[1].temperature, 84);
+    EXPECT_EQ(back.records[5].relativeHumidity, 30);
+    EXPECT_EQ(pageFile, created);
+    EXPECT_EQ(pageStart, first);
+    EXPECT_EQ(pageEnd, last);
+}
+
+// The fire-growth stream page: every new record is editable in burn-period mode, and the burn
+// periods' range starts at the stream's first hour.
+TEST_F(InputEditorsProgramTest, CreateWxsFromTheFireGrowthStreamPageTakesTheStreamsHours) {
+    const std::string created = root + "/burning.wxs";
+    const wxDateTime start(2, wxDateTime::Aug, 2036, 11, 0, 0);
+    std::vector<bool> editable;
+    wxDateTime pickerStart;
+    std::string rangeText;
+    platform::OleDateTime pageStart;
+    std::vector<std::string> messages;
+    WithNewVantrelSheet([&](CVantrelRunSheet& sheet) {
+        ASSERT_TRUE(sheet.SelectPage(VantrelSheetPage::WeatherStream));
+        CVantrelWxBpPage* page = sheet.streamPage;
+        std::unique_ptr<WhenShown<CWXSEditDialog>> editorWatcher;
+        WhenShown<CRecordDateDlg> watcher([&](CRecordDateDlg* dates) {
+            editorWatcher = std::make_unique<WhenShown<CWXSEditDialog>>([&](CWXSEditDialog* editor) {
+                WxCUG* grid = editor->grid;
+                pickerStart = editor->startDate->GetValue();
+                for (int row = 0; row < grid->GetNumberRows(); ++row) {
+                    editable.push_back(!grid->IsReadOnly(row, grid->rules.rhCol));
+                    TypeIntoCell(grid, row, grid->rules.rhCol, "25");
+                }
+                ui.paths.push_back(created);
+                Send(editor, wxEVT_BUTTON, wxID_OK);
+            });
+            AnswerRecordDates(dates, start, 3);
+        });
+        const size_t before = ui.Calls().size();
+        Send(page, wxEVT_MENU, CmdCreateWxs);
+        for (size_t i = before; i < ui.Calls().size(); ++i)
+            if (ui.Calls()[i].kind == "Message")
+                messages.push_back(ui.Calls()[i].text);
+        rangeText = page->rangeText->GetLabel().utf8_string();
+        pageStart = page->rules.conditioningStart;
+    });
+    EXPECT_EQ(editable, (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(pickerStart.GetYear(), 2036);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    WxStream back;
+    ASSERT_EQ(back.Read(created), 3);
+    EXPECT_EQ(back.records[2].relativeHumidity, 25);
+    EXPECT_EQ(pageStart, platform::OleDateTime(2036, 8, 2, 11, 0, 0));
+    EXPECT_EQ(rangeText, "Burn Periods must be between 08/02/2036:1100 and 08/02/2036:1300");
 }
 
 TEST_F(InputEditorsProgramTest, EditFmsOpensTheMoistureFile) {

@@ -232,7 +232,7 @@ TEST_F(WeatherToolsProgramTest, EditWxSetsValuesAndTheEditorShowsThem) {
         ui.messageAnswers.clear();
         Send(editor, wxEVT_BUTTON, wxID_CANCEL);
     });
-    StreamEditorRequest request;
+    StreamEditorRequest request(platform::OleDateTime::MakeInvalid(), platform::OleDateTime::MakeInvalid());
     request.filePath = wxs;
     GetRunSetupHooks().editWeatherStream(request);
     EXPECT_TRUE(editorSeen);
@@ -279,7 +279,7 @@ TEST_F(WeatherToolsProgramTest, GraphWxOpensTheGraphAndTurnsItsPages) {
         Send(editor, wxEVT_BUTTON, IDC_WXS_GRAPH);
         Send(editor, wxEVT_BUTTON, wxID_CANCEL);
     });
-    StreamEditorRequest request;
+    StreamEditorRequest request(platform::OleDateTime::MakeInvalid(), platform::OleDateTime::MakeInvalid());
     request.filePath = wxs;
     GetRunSetupHooks().editWeatherStream(request);
     EXPECT_TRUE(graphSeen);
