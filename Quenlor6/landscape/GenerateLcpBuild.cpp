@@ -353,13 +353,16 @@ int BuildLandscape(const GenerateLcpSettings& settings, const std::string& outpu
         return -7;
 
     if (!lcp) {
-        const double transform[6] = {west, cell, 0, south + rows * cell, 0, -cell};
+        // The grid as shown: only the .lcp header converts kilometres into metres.
+        const double shownCell = g.cellSize;
+        const double transform[6] = {g.lowerLeftX, shownCell, 0, g.lowerLeftY + rows * shownCell, 0, -shownCell};
         bands->SetGeoTransform(const_cast<double*>(transform));
         GeoTiffLandscapeSource source;
         source.Landscape = bands.get();
         source.WholeBands = true;
         source.Projection = projection;
         source.RepresentationThematic = true;
+        source.CrownBands = crown;
         const std::string error = WriteGeoTiffLandscapeFile(source, outputPath);
         if (!error.empty()) {
             ui.Message(error);

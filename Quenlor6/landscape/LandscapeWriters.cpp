@@ -400,8 +400,8 @@ std::string WriteLandscapeLcpFile(const LcpWriteSource& source, const std::strin
         return "Error writing " + platform::ReplaceExtension(destination, ".prj");
     PamFileHandle pam = BeginPamFile(destination);
     bool pamGood = pam != nullptr;
-    const int described = crown ? 8 : 5;
-    for (int b = 1; b <= described && pamGood; ++b)
+    // All eight bands are described, also in a five-band file.
+    for (int b = 1; b <= 8 && pamGood; ++b)
         pamGood = WritePamBand(pam.get(), b, LandscapeBandDescription(b), LandscapeBandUnit(b), "", "");
     if (!pamGood || !EndPamFile(std::move(pam)))
         return "Error writing " + destination + ".aux.xml";
@@ -420,6 +420,49 @@ std::string BandItem(GDALRasterBand* band, const char* key) {
     const char* value = band ? band->GetMetadataItem(key) : nullptr;
     return value ? value : "";
 }
+
+// The band labels the GeoTIFF holds in its own metadata tag, again as a side file for readers that
+// look only there. Written for the temporary file, so the side file follows it when it is renamed.
+bool WriteBandSideFile(GDALDataset& dataset, const std::string& rasterPath) {
+    CPLXMLNode* root = CPLCreateXMLNode(nullptr, CXT_Element, "PAMDataset");
+    for (int b = 1; b <= dataset.GetRasterCount(); ++b) {
+        GDALRasterBand* band = dataset.GetRasterBand(b);
+        const char* description = band->GetDescription();
+        const char* unit = band->GetUnitType();
+        char** items = band->GetMetadata();
+        if (!*description && !(unit && *unit) && !items)
+            continue;
+        CPLXMLNode* node = CPLCreateXMLNode(root, CXT_Element, "PAMRasterBand");
+        CPLAddXMLAttributeAndValue(node, "band", std::to_string(b).c_str());
+        if (*description)
+            CPLCreateXMLElementAndValue(node, "Description", description);
+        int hasNoData = 0;
+        const double noData = band->GetNoDataValue(&hasNoData);
+        if (hasNoData)
+            CPLCreateXMLElementAndValue(node, "NoDataValue", CPLSPrintf("%.18g", noData));
+        if (unit && *unit)
+            CPLCreateXMLElementAndValue(node, "UnitType", unit);
+        if (items) {
+            CPLXMLNode* metadata = CPLCreateXMLNode(node, CXT_Element, "Metadata");
+            for (char** item = items; *item; ++item) {
+                char* key = nullptr;
+                const char* value = CPLParseNameValue(*item, &key);
+                if (key && value) {
+                    CPLXMLNode* mdi = CPLCreateXMLElementAndValue(metadata, "MDI", value);
+                    CPLAddXMLAttributeAndValue(mdi, "key", key);
+                }
+                CPLFree(key);
+            }
+        }
+    }
+    const bool written = CPLSerializeXMLTreeToFile(root, (rasterPath + ".aux.xml").c_str()) != 0;
+    CPLDestroyXMLNode(root);
+    return written;
+}
+
+// GDAL's own profile keeps band names, units and items inside the file, so a GeoTIFF copied alone
+// still describes its bands.
+const char* const InFileProfile = "PROFILE=GDALGeoTIFF";
 
 const char* const UnitItems[8] = {"ELEVATION_UNIT",  "SLOPE_UNIT",     "ASPECT_UNIT", nullptr,
                                   "CANOPY_COV_UNIT", "CANOPY_HT_UNIT", "CBH_UNIT",    "CBD_UNIT"};
@@ -453,8 +496,8 @@ std::string WriteGeoTiffLandscapeFile(const GeoTiffLandscapeSource& source, cons
     if (!driver || !replacement.IsReady() || width <= 0 || height <= 0)
         return createError;
     // Strips of 32 rows: one-row strips hand the compression threads thousands of tiny jobs.
-    const char* options[] = {"COMPRESS=DEFLATE",     "PROFILE=GeoTIFF", "INTERLEAVE=BAND",
-                             "NUM_THREADS=ALL_CPUS", "BLOCKYSIZE=32",   nullptr};
+    const char* options[] = {"COMPRESS=DEFLATE",     InFileProfile,   "INTERLEAVE=BAND",
+                             "NUM_THREADS=ALL_CPUS", "BLOCKYSIZE=32", nullptr};
     std::unique_ptr<GDALDataset, DatasetCloser> out(driver->Create(
         replacement.TempPath().c_str(), width, height, bandCount, GDT_Int32, const_cast<char**>(options)));
     if (!out)
@@ -471,7 +514,9 @@ std::string WriteGeoTiffLandscapeFile(const GeoTiffLandscapeSource& source, cons
         GDALRasterBand* to = out->GetRasterBand(b);
         BandConversion::Conversion conversion;
         bool ok = true;
-        if (b <= 8) {
+        if (b >= 6 && b <= 8 && !source.CrownBands) {
+            continue;
+        } else if (b <= 8) {
             const char* code = nullptr;
             std::string codeText;
             if (from && UnitItems[b - 1]) {
@@ -516,12 +561,16 @@ std::string WriteGeoTiffLandscapeFile(const GeoTiffLandscapeSource& source, cons
         if (!ok)
             return "Error writing band " + std::to_string(b) + " of " + destination;
     }
+    const std::string tempAux = replacement.TempPath() + ".aux.xml";
+    if (!WriteBandSideFile(*out, replacement.TempPath()))
+        return "Error writing " + destination + ".aux.xml";
     CPLErrorReset();
     out.reset();
-    if (CPLGetLastErrorType() == CE_Failure)
+    if (CPLGetLastErrorType() == CE_Failure) {
+        platform::RemoveFile(tempAux);
         return "Error writing " + destination;
-    // A side file GDAL wrote for the temporary file follows it.
-    const std::string tempAux = replacement.TempPath() + ".aux.xml";
+    }
+    // The side file written for the temporary file follows it.
     const bool hasAux = platform::PathExists(tempAux);
     if (!replacement.Commit()) {
         platform::RemoveFile(tempAux);
@@ -558,7 +607,7 @@ std::string WriteThemeBandsGeoTiff(const std::vector<ThemeBand>& bands, const st
     platform::FileReplacement replacement(destination);
     if (!driver || !replacement.IsReady() || columns <= 0 || rows <= 0)
         return createError;
-    const char* options[] = {"COMPRESS=DEFLATE", "PROFILE=GeoTIFF", "INTERLEAVE=BAND", nullptr};
+    const char* options[] = {"COMPRESS=DEFLATE", InFileProfile, "INTERLEAVE=BAND", nullptr};
     std::unique_ptr<GDALDataset, DatasetCloser> out(driver->Create(replacement.TempPath().c_str(), columns,
                                                                    rows, static_cast<int>(bands.size()),
                                                                    GDT_Float32, const_cast<char**>(options)));
@@ -593,10 +642,16 @@ std::string WriteThemeBandsGeoTiff(const std::vector<ThemeBand>& bands, const st
         band->SetMetadataItem("UnitOfMeasure", unit.c_str());
         band->SetMetadataItem("RepresentationType", "THEMATIC");
     }
+    const std::string tempAux = replacement.TempPath() + ".aux.xml";
+    if (!WriteBandSideFile(*out, replacement.TempPath()))
+        return "Error writing " + destination + ".aux.xml";
     CPLErrorReset();
     out.reset();
-    if (CPLGetLastErrorType() == CE_Failure || !replacement.Commit())
+    if (CPLGetLastErrorType() == CE_Failure || !replacement.Commit()) {
+        platform::RemoveFile(tempAux);
         return "Error writing " + destination;
+    }
+    platform::RenameFile(tempAux, destination + ".aux.xml");
     return {};
 }
 

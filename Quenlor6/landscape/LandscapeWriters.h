@@ -91,6 +91,7 @@ struct GeoTiffLandscapeSource {
     double West = 0.0, North = 0.0; // origin of the output unless WholeBands
     std::string Projection;         // empty: the source's own
     bool RepresentationThematic = false;
+    bool CrownBands = true; // false: bands 6 to 8 exist but are neither written nor labelled
 };
 
 // Writes the GeoTIFF landscape. Empty on success, else the message to show.

@@ -144,6 +144,61 @@ TEST_F(GenerateLcpBuildTest, KilometresGdalReadsAndRefusals) {
     EXPECT_FALSE(std::filesystem::exists(Path("missing.lcp")));
 }
 
+// A GeoTIFF built in kilometres keeps the grid as shown, leaves the three crown bands unwritten and
+// unlabelled without crown fuels, and names its bands inside the file; a five-band .lcp's side
+// file still describes all eight bands.
+TEST_F(GenerateLcpBuildTest, KilometreGeoTiffWithoutCrownDescribesItselfWhenCopiedAlone) {
+    settings.gridUnits = 2;
+    settings.grid.cellSize = 0.03;
+    settings.grid.lowerLeftX = 600;
+    settings.grid.lowerLeftY = 4880;
+    OGRSpatialReference utm;
+    utm.importFromEPSG(32611);
+    char* wkt = nullptr;
+    utm.exportToWkt(&wkt);
+    settings.grid.projectionText = wkt;
+    CPLFree(wkt);
+    ASSERT_EQ(0, BuildLandscape(settings, Path("km.tif"))) << ui->Messages().back();
+    EXPECT_TRUE(std::filesystem::exists(Path("km.tif.aux.xml")));
+    std::filesystem::create_directories(folder / "alone");
+    const std::string alone = (folder / "alone" / "km.tif").string();
+    std::filesystem::copy_file(Path("km.tif"), alone);
+
+    GDALDataset* data = static_cast<GDALDataset*>(GDALOpen(alone.c_str(), GA_ReadOnly));
+    ASSERT_NE(nullptr, data);
+    double transform[6] = {};
+    ASSERT_EQ(CE_None, data->GetGeoTransform(transform));
+    EXPECT_DOUBLE_EQ(600, transform[0]);
+    EXPECT_DOUBLE_EQ(0.03, transform[1]);
+    EXPECT_NEAR(4880.09, transform[3], 1e-9);
+    ASSERT_EQ(8, data->GetRasterCount());
+    for (int b = 6; b <= 8; ++b) {
+        SCOPED_TRACE(b);
+        EXPECT_STREQ("", data->GetRasterBand(b)->GetDescription());
+        EXPECT_STREQ("", data->GetRasterBand(b)->GetUnitType());
+    }
+    GDALClose(data);
+
+    std::string info;
+    if (FILE* pipe = popen(("gdalinfo '" + alone + "' 2>&1").c_str(), "r")) {
+        char buffer[512];
+        while (fgets(buffer, sizeof buffer, pipe))
+            info += buffer;
+        pclose(pipe);
+    }
+    for (const char* shown : {"Description = Elevation", "Unit Type: Meters", "Description = Fuel Model",
+                              "Unit Type: Class", "Description = Canopy Cover", "Unit Type: Percent",
+                              "RepresentationType=THEMATIC"})
+        EXPECT_NE(std::string::npos, info.find(shown)) << shown << "\n" << info;
+    EXPECT_EQ(std::string::npos, info.find("Stand Height")) << info;
+
+    ASSERT_EQ(0, BuildLandscape(settings, Path("five.lcp")));
+    std::ifstream side(Path("five.lcp.aux.xml"));
+    const std::string xml((std::istreambuf_iterator<char>(side)), {});
+    EXPECT_NE(std::string::npos, xml.find("<PAMRasterBand band=\"8\">")) << xml;
+    EXPECT_NE(std::string::npos, xml.find("Canopy Bulk Density")) << xml;
+}
+
 TEST_F(GenerateLcpBuildTest, GridCellsComeFromTheirFile) {
     const std::string grid = Path("slope.asc");
     std::ofstream(grid)

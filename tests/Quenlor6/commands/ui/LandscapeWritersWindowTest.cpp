@@ -55,6 +55,32 @@ int Cell(GDALDataset* d, int band, int column, int row) {
     return v;
 }
 
+// What gdalinfo shows of a GeoTIFF copied alone, without its side file, into a folder of its own.
+std::string InfoCopiedAlone(const std::string& path) {
+    static int copies = 0;
+    const fs::path folder = fs::path(path).parent_path() / ("alone-" + std::to_string(++copies));
+    fs::create_directories(folder);
+    const fs::path copy = folder / fs::path(path).filename();
+    fs::copy_file(path, copy);
+    std::string info;
+    if (FILE* pipe = popen(("gdalinfo '" + copy.string() + "' 2>&1").c_str(), "r")) {
+        char buffer[512];
+        while (fgets(buffer, sizeof buffer, pipe))
+            info += buffer;
+        pclose(pipe);
+    }
+    return info;
+}
+
+void ExpectLandscapeBandsNamed(const std::string& path) {
+    SCOPED_TRACE(path);
+    const std::string info = InfoCopiedAlone(path);
+    for (const char* shown :
+         {"Description = Elevation", "Unit Type: Meters", "Description = Fuel Model", "Unit Type: Class",
+          "Description = Canopy Bulk Density", "Unit Type: Kilograms per cubic meter * 100"})
+        EXPECT_NE(info.find(shown), std::string::npos) << shown << "\n" << info;
+}
+
 void Press(wxWindow* dialog, int id) {
     wxCommandEvent event(wxEVT_BUTTON, id);
     event.SetEventObject(dialog->FindWindow(id));
@@ -160,6 +186,7 @@ TEST_F(LandscapeWritersWindowTest, CreateSaveAndReloadThroughTheirCommands) {
         EXPECT_EQ(d->GetRasterXSize(), sample.columns);
         EXPECT_EQ(Cell(d.get(), 4, 7, 5), sample.At(sample::FuelModel, 5, 7));
     }
+    ExpectLandscapeBandsNamed(root + "/copy.tif");
 
     // An edited cell: Save Landscape writes it, Reload brings back the file's cell.
     CTheme* fuel = doc->LandscapeThemes[3];
@@ -178,6 +205,7 @@ TEST_F(LandscapeWritersWindowTest, CreateSaveAndReloadThroughTheirCommands) {
         ASSERT_TRUE(d);
         EXPECT_EQ(Cell(d.get(), 4, 7, 5), edited);
     }
+    ExpectLandscapeBandsNamed(root + "/edited.TIF");
     Command(doccmd::ReloadLandscape);
     EXPECT_EQ(fuel->GetCellValue(7, 5), original);
     doc->LandscapeModified = false;
@@ -219,6 +247,9 @@ TEST_F(LandscapeWritersWindowTest, RasterOutputsOfTheSelectedRun) {
     ASSERT_EQ(d->GetRasterCount(), 3);
     EXPECT_STREQ(d->GetRasterBand(3)->GetDescription(), "Fireline Intensity");
     EXPECT_EQ(d->GetRasterBand(1)->GetRasterDataType(), GDT_Float32);
+    const std::string info = InfoCopiedAlone(tif);
+    EXPECT_NE(info.find("Description = Fireline Intensity"), std::string::npos) << info;
+    EXPECT_NE(info.find("Description = Flame Length"), std::string::npos) << info;
 }
 
 TEST_F(LandscapeWritersWindowTest, TheConverterDialogThroughItsCommand) {
@@ -289,4 +320,5 @@ TEST_F(LandscapeWritersWindowTest, TheConverterDialogThroughItsCommand) {
     Dataset source = Open(landscape);
     ASSERT_TRUE(source);
     EXPECT_STREQ(d->GetRasterBand(9)->GetDescription(), source->GetRasterBand(9)->GetDescription());
+    ExpectLandscapeBandsNamed(out);
 }
