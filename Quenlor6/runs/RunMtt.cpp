@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 using platform::Format;
 
@@ -272,7 +273,17 @@ void CRun::CollectMttGrids(UPDialogThreadData& data, MttEngine& engine, bool tom
         add(makeTheme(std::string(prefix) + "ROS", 35, engine.GetROSGrid(), nullptr));
     if (outArrival || outContour) {
         const double* arrival = engine.GetArrivalTimeGrid();
-        std::unique_ptr<CTheme> theme = makeTheme(std::string(prefix) + "Arrival Time", 37, arrival, nullptr);
+        // A cell the fire never reached (negative, as unburnable ground) has no arrival time: as
+        // no-data it stays out of the legend's classes, the statistics and the KMZ.
+        std::vector<double> reached;
+        if (arrival) {
+            reached.assign(arrival, arrival + cells);
+            for (double& v : reached)
+                if (!(v >= 0))
+                    v = -9999.0;
+        }
+        std::unique_ptr<CTheme> theme =
+            makeTheme(std::string(prefix) + "Arrival Time", 37, arrival ? reached.data() : nullptr, nullptr);
         if (theme && outContour) {
             bool any = false;
             double least = 0, greatest = 0;

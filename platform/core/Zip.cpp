@@ -335,9 +335,29 @@ bool ZipArchive::ExtractToMemory(int64_t index, std::vector<uint8_t>& data, int6
     });
 }
 
+namespace {
+
+// Unix modes in the entries' external attributes, so extracting tools make a folder a folder one
+// can enter and give files the usual read permissions.
+void SetUnixMode(zip_t* archive, zip_int64_t index, bool folder) {
+    const zip_uint32_t mode = folder ? 0040755u : 0100644u;
+    zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX, mode << 16);
+}
+
+} // namespace
+
 bool ZipArchive::AddEntry(const std::string& name, const void* data, size_t size) {
     if (!archive)
         return false;
+    if (!name.empty() && name.back() == '/' && size == 0) {
+        const zip_int64_t folder = zip_dir_add(Z(archive), name.c_str(), ZIP_FL_ENC_UTF_8);
+        if (folder < 0) {
+            SetError();
+            return false;
+        }
+        SetUnixMode(Z(archive), folder, true);
+        return true;
+    }
     // The source copies nothing: keep a copy alive until the commit by letting libzip free it.
     void* copy = std::malloc(size ? size : 1);
     if (!copy)
@@ -357,6 +377,7 @@ bool ZipArchive::AddEntry(const std::string& name, const void* data, size_t size
         SetError();
         return false;
     }
+    SetUnixMode(Z(archive), index, false);
     if (compressionLevel >= 0)
         zip_set_file_compression(Z(archive), static_cast<zip_uint64_t>(index),
                                  compressionLevel == 0 ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
@@ -391,6 +412,7 @@ bool ZipArchive::AddFile(const std::string& name, const std::string& filePath) {
         SetError();
         return false;
     }
+    SetUnixMode(Z(archive), index, false);
     if (compressionLevel >= 0)
         zip_set_file_compression(Z(archive), static_cast<zip_uint64_t>(index),
                                  compressionLevel == 0 ? ZIP_CM_STORE : ZIP_CM_DEFLATE,

@@ -141,6 +141,10 @@ TEST_F(KmzExport, LandscapePackageOpensInOutsideClients) {
     }
     expected.push_back("doc.kml");
     EXPECT_EQ(Members(kmz), expected);
+    // A user who is not root can extract it: the Images folder is a folder one may enter.
+    const std::string listing = RunCommand("zipinfo " + Quote(kmz));
+    EXPECT_TRUE(std::regex_search(listing, std::regex("\\ndrwxr-xr-x .* Images/\\n"))) << listing;
+    EXPECT_TRUE(std::regex_search(listing, std::regex("\\n-rw-r--r-- .* doc\\.kml\\n"))) << listing;
 
     // LIBKML: the document layer, the layer folder and one folder per layer with its ground overlay.
     const std::map<std::string, int> found = OgrLayers(kmz);

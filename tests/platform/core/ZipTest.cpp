@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -141,6 +142,32 @@ TEST(Zip, ExtractionStopsCleanlyAndReplacesLinksInsteadOfWritingThrough) {
     EXPECT_FALSE(std::filesystem::is_symlink(dir / "link.txt"));
     EXPECT_EQ(ReadBytes(dir / "link.txt"), "new");
     EXPECT_EQ(ReadBytes(dir / "outside.txt"), "keep");
+}
+
+// Extracted as any user: a folder entry is a folder with search rights, files are readable.
+TEST(Zip, EntriesCarryFolderAndFileModes) {
+    TempDir dir;
+    WriteBytes(dir / "a.bin", "abc");
+    const std::string path = dir / "modes.zip";
+    {
+        ZipArchive zip;
+        ASSERT_TRUE(zip.Open(path, ZipArchive::Mode::Create));
+        ASSERT_TRUE(zip.AddEntry("Images/", "", 0));
+        ASSERT_TRUE(zip.AddEntry("Images/p.png", "png"));
+        ASSERT_TRUE(zip.AddFile("a.bin", dir / "a.bin"));
+        ASSERT_TRUE(zip.Close());
+    }
+    const std::string out = dir / "out";
+    ASSERT_EQ(RunCommand("umask 022 && unzip -qq '" + path + "' -d '" + out + "'"), 0);
+    struct stat info {};
+    ASSERT_EQ(stat((out + "/Images").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0755u);
+    for (const char* file : {"/Images/p.png", "/a.bin"}) {
+        ASSERT_EQ(stat((out + file).c_str(), &info), 0) << file;
+        EXPECT_TRUE(S_ISREG(info.st_mode)) << file;
+        EXPECT_EQ(info.st_mode & 0777, 0644u) << file;
+    }
 }
 
 TEST(Zip, WildcardMatch) {
