@@ -222,11 +222,8 @@ bool TrevassePageRules::IsComplete() const {
     }
 }
 
-void TrevassePageRules::SaveToRun() {
-    if (!run)
-        return;
-    MttInputs& m = run->mtt;
-    m.mttApplied = 1;
+MttInputs TrevassePageRules::CurrentInputs() const {
+    MttInputs m = run ? run->mtt : MttInputs();
     for (int box = 0; box < MttOutputBoxCount; ++box)
         *MttFlag(m, box) = boxes[box] ? 1 : 0;
     m.fillBarriers = fillBarriers ? 1 : 0;
@@ -242,6 +239,15 @@ void TrevassePageRules::SaveToRun() {
     m.randomIgnitionCount = randomIgnitions;
     m.resolution = resolution;
     m.spotProbability = spotProbability;
+    return m;
+}
+
+void TrevassePageRules::SaveToRun() {
+    if (!run)
+        return;
+    MttInputs& m = run->mtt;
+    m = CurrentInputs();
+    m.mttApplied = 1;
     SwitchOnBasicOutputs(*run, m.outIntensity != 0);
     if (changed)
         run->mttOutputsCurrent = false;
@@ -278,6 +284,10 @@ void TrevassePageRules::MarkChanged() {
 void TrevassePageRules::OnSourceClicked(int source) {
     TakeData();
     ignitionSource = source;
+    // Outputs the new source greys out do not stay ticked behind the grey.
+    const bool single = source == 0;
+    for (int box = single ? MttSingleFireBoxes : 0; box < (single ? MttOutputBoxCount : MttSingleFireBoxes); ++box)
+        boxes[box] = 0;
     // Many fires without a time limit would each burn the whole landscape.
     if (source != 0 && simulationTime <= 0)
         simulationTime = 60;
@@ -454,10 +464,8 @@ bool TreatPageRules::IsComplete() const {
     return false;
 }
 
-void TreatPageRules::SaveToRun() {
-    if (!run)
-        return;
-    TreatInputs& t = run->treat;
+TreatInputs TreatPageRules::CurrentInputs() const {
+    TreatInputs t = run ? run->treat : TreatInputs();
     for (int box = 0; box < TreatOutputBoxCount; ++box)
         *TreatFlag(t, box) = boxes[box] ? 1 : 0;
     t.ignitionFile = ignitionFile;
@@ -465,6 +473,18 @@ void TreatPageRules::SaveToRun() {
     t.treatmentDimension = treatmentDimension;
     t.treatmentFraction = treatmentFraction;
     t.iterations = iterations;
+    // The ideal landscape is taken by Apply, which also rebuilds its themes.
+    t.idealLandscapeFile = idealLandscape;
+    return t;
+}
+
+void TreatPageRules::SaveToRun() {
+    if (!run)
+        return;
+    TreatInputs& t = run->treat;
+    const std::string storedIdeal = t.idealLandscapeFile;
+    t = CurrentInputs();
+    t.idealLandscapeFile = storedIdeal;
     SwitchOnBasicOutputs(*run, t.outIntensity != 0);
     // Paths are compared exactly: on Linux "A.lcp" and "a.lcp" are two files.
     if (!idealLandscape.empty() && idealLandscape != t.idealLandscapeFile) {

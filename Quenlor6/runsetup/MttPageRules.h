@@ -3,6 +3,7 @@
 // their values, enabling, checks, the overlays of the ignition and barrier shapefiles they keep on
 // the run, and what they write into the run.
 
+#include "Quenlor6/runs/RunRecords.h"
 #include "Quenlor6/runsetup/PageWindow.h"
 
 #include <string>
@@ -152,6 +153,8 @@ public:
     void OnSetActive();
     bool IsComplete() const;
     void SaveToRun();
+    // The run's settings as the page now holds them, without storing them.
+    MttInputs CurrentInputs() const;
 
     void OnSourceClicked(int source);
     void OnBoxClicked(int box, bool checked);
@@ -185,6 +188,8 @@ public:
     void OnSetActive();
     bool IsComplete() const;
     void SaveToRun();
+    // The run's settings as the page now holds them, without storing them.
+    TreatInputs CurrentInputs() const;
 
     void OnBoxClicked(int box, bool checked);
     void OnValueChanged();

@@ -122,13 +122,26 @@ bool RunSheetRules::CheckLaunchInputs() {
     return true;
 }
 
+MttInputs RunSheetRules::PageMtt() const {
+    return mttPage.HasWindow() ? mttPage.CurrentInputs() : run->mtt;
+}
+
+TreatInputs RunSheetRules::PageTreat() const {
+    return treatPage.HasWindow() ? treatPage.CurrentInputs() : run->treat;
+}
+
+void RunSheetRules::SetChanged() {
+    changed = 1;
+    UpdateStatus();
+}
+
 std::string RunSheetRules::StatusPart0() {
     const RunInputsPageRules& page = inputsPage;
     if (!CheckFmsFile(page.fuelMoistureFile).passed)
         return "Need Fuel Moisture File";
     if (run->analysisArea && run->analysisArea->NeedsCustomFuels && page.customFuelsFile.empty())
         return "Need FMD File";
-    if (run->outputs.crownFireMethod < 0)
+    if (page.crownFireMethodSelection < 0)
         return "Set Crown Fire Method";
     if (page.windMode == 2) {
         if (page.windDirectionGridFile.empty())
@@ -154,21 +167,28 @@ std::string RunSheetRules::StatusPart0() {
             return text;
     }
     if (page.noConditioning) {
-        const TreatInputs& treat = run->treat;
-        const MttInputs& mtt = run->mtt;
+        const TreatInputs treat = PageTreat();
+        const MttInputs mtt = PageMtt();
         if (!treat.IsReady() && (treat.outTreatment || treat.outOpportunities) &&
             treat.idealLandscapeFile.empty())
             return "Need Ideal Landscape";
         if (!mtt.IsReady() && mtt.ignitionSource == 0 && mtt.HasSingleRunOutput() && mtt.ignitionFile.empty())
             return "Need Ignition File";
+        // Random ignitions and fire lists: say what keeps the travel-time launch grey.
+        if (!mtt.IsReady() && (mtt.ignitionSource == 2 || mtt.ignitionSource == 3)) {
+            if (!mtt.HasRandomIgnitionOutput())
+                return "Select Burn Probability Outputs";
+            if (mtt.ignitionSource == 3 && mtt.fireListFile.empty())
+                return "Need Fire List File";
+        }
     }
     return "Inputs OK";
 }
 
 int RunSheetRules::CountSelectedOutputs() const {
     int count = outputsPage.HasWindow() ? outputsPage.CountSelected() : CountRunOutputs(run->outputs);
-    const TreatInputs& treat = run->treat;
-    const MttInputs& mtt = run->mtt;
+    const TreatInputs treat = PageTreat();
+    const MttInputs mtt = PageMtt();
     if (treat.IsReady()) {
         count += treat.outOpportunities ? 1 : 0;
         if (!treat.ignitionFile.empty() && treat.outTreatment)
@@ -311,7 +331,8 @@ bool RunSheetRules::OnLaunch(BasicLaunchSteps& steps) {
         run->document->UpdateAllViews(0);
     if (run->document && run->document->PointDialog)
         run->document->PointDialog->Rebuild();
-    changed = 0;
+    // A launch that did not finish (cancelled or failed) leaves outputs still to be made.
+    changed = completed ? 0 : 1;
     UpdateStatus();
     steps.EndLaunch(*run);
     return true;

@@ -77,7 +77,8 @@ public:
     const LaunchButtonState& GetLaunchButton() const { return launchButton; }
 
     int IsChanged() const { return changed; }
-    void SetChanged() { changed = 1; }
+    // A page changed: the status follows what the pages now hold.
+    void SetChanged();
     bool IsAnyPageModified() const;
 
     void SetWindDirectionCopies(int degrees);
@@ -100,6 +101,9 @@ public:
 private:
     std::string StatusPart0();
     int CountSelectedOutputs() const;
+    // The travel-time and treatment settings as their pages now hold them (else as stored).
+    MttInputs PageMtt() const;
+    TreatInputs PageTreat() const;
     void RefreshAfterChange();
 
     CRun* run = nullptr;

@@ -80,10 +80,11 @@ bool VantrelFbInputsPageRules::IsPageReady() {
         return false;
     if (!run)
         return false;
-    if (run->inputs.windMode == 2)
+    // The page's own choice, not the one the last Apply stored.
+    if (windOption == 2)
         return !run->inputs.windDirectionGridFile.empty();
-    if (run->inputs.windMode == VantrelWindAtmFile)
-        return !run->vantrel.atmFile.empty();
+    if (windOption == VantrelWindAtmFile)
+        return !atmFile.empty();
     return true;
 }
 

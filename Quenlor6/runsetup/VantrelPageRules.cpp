@@ -253,8 +253,8 @@ std::vector<BurnPeriod> VantrelWxBpPageRules::GetBurnPeriods() const {
 }
 
 bool VantrelWxBpPageRules::IsPageReady() {
-    return !rows.empty() && run && run->inputs.conditioningStart.IsValid() &&
-           run->inputs.conditioningEnd.IsValid();
+    // The page's own period, not the one the last Apply stored.
+    return !rows.empty() && GetConditioningStart().IsValid() && streamLast.IsValid();
 }
 
 void VantrelWxBpPageRules::StoreToRun() {
@@ -284,12 +284,15 @@ bool VantrelWxBpPageRules::CheckBeforeStore() {
     return false;
 }
 
+// A page not yet shown answers with the run's stream and period.
 std::string VantrelWxBpPageRules::GetWeatherStreamFile() const {
-    return HasWindow() ? weatherStreamFile : std::string();
+    return HasWindow() ? weatherStreamFile : run ? run->inputs.weatherStreamFile : std::string();
 }
 
 OleDateTime VantrelWxBpPageRules::GetConditioningStart() const {
-    return HasWindow() ? conditioningStart : VantrelSheetPageRules::GetConditioningStart();
+    if (HasWindow())
+        return conditioningStart;
+    return run ? run->inputs.conditioningStart : VantrelSheetPageRules::GetConditioningStart();
 }
 
 void VantrelWxBpPageRules::SaveGridLayout() {

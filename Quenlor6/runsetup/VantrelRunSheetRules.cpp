@@ -6,6 +6,8 @@
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/runsetup/VantrelFbInputsPageRules.h"
 #include "Quenlor6/runsetup/VantrelOutputsPageRules.h"
+#include "Quenlor6/runsetup/VantrelPageRules.h"
+#include "Quenlor6/weather/AtmWinds.h"
 #include "Quenlor6/weather/WxStream.h"
 #include "platform/core/CFormat.h"
 
@@ -120,13 +122,45 @@ bool VantrelRunSheetRules::IsReady() {
     inputs.TakeData();
     if (!inputs.IsPageReady())
         return false;
+    // A page not yet shown answers for its own part of the stored run, so what the shown pages
+    // hold counts at once, without an Apply.
     for (int slot = 1; slot < VantrelSheetPageCount; ++slot) {
         VantrelSheetPageRules& page = *pages[slot];
-        const bool ready = page.HasWindow() ? page.IsPageReady() : run->vantrel.IsComplete();
+        const bool ready = page.HasWindow() ? page.IsPageReady() : StoredPartReady(static_cast<VantrelSheetPage>(slot));
         if (!ready)
             return false;
     }
-    return true;
+    return AtmProblem().empty();
+}
+
+bool VantrelRunSheetRules::StoredPartReady(VantrelSheetPage slot) const {
+    const VantrelInputs& v = run->vantrel;
+    switch (slot) {
+    case VantrelSheetPage::WeatherStream:
+        return v.GetBurnPeriodCount() >= 1;
+    case VantrelSheetPage::ModelSettings:
+        return !v.ignitionFile.empty();
+    case VantrelSheetPage::Outputs:
+        return CountVantrelOutputs(v) > 0;
+    default:
+        return true;
+    }
+}
+
+std::string VantrelRunSheetRules::AtmProblem() const {
+    const auto* inputs = PageAs<VantrelFbInputsPageRules>(VantrelSheetPage::WeatherInputs);
+    if (!inputs || inputs->windOption != VantrelWindAtmFile)
+        return {};
+    if (inputs->atmFile.empty())
+        return "Need ATM File";
+    // The engine needs at least one row of grids; an empty or broken file is caught here.
+    AtmWinds winds;
+    const int code = winds.Read(MakeAtmRunContext(*run), inputs->atmFile);
+    if (code != 0)
+        return "ATM File invalid: " + AtmWinds::GetErrorText(code);
+    if (winds.GetRecords().empty())
+        return "ATM File has no wind grids";
+    return {};
 }
 
 std::string VantrelRunSheetRules::StatusPart0() {
@@ -149,14 +183,18 @@ std::string VantrelRunSheetRules::StatusPart0() {
         return "Weather Stream file invalid";
     if (stream.GetConditioningStart().GetStatus() != OleDateTime::Valid)
         return "Set FM Conditioning Period";
-    if (run->outputs.crownFireMethod < 0)
+    // What the shown pages hold, else what the run stores.
+    const auto* model = PageAs<VantrelPageRules>(VantrelSheetPage::ModelSettings);
+    const bool modelShown = model && model->HasWindow();
+    if ((modelShown ? model->crownFireMethod : run->outputs.crownFireMethod) < 0)
         return "Set Crown Fire Method";
-    if (run->vantrel.ignitionFile.empty())
+    if ((modelShown ? model->ignitionFile : run->vantrel.ignitionFile).empty())
         return "Need Ignition File";
-    if (run->vantrel.burnPeriods.empty())
+    const auto* periods = PageAs<VantrelWxBpPageRules>(VantrelSheetPage::WeatherStream);
+    if (periods && periods->HasWindow() ? periods->GetBurnPeriods().empty() : run->vantrel.burnPeriods.empty())
         return "Set Burn Periods";
-    if (inputs->windOption == 5 && inputs->atmFile.empty())
-        return "Need ATM File";
+    if (const std::string atm = AtmProblem(); !atm.empty())
+        return atm;
     return "Inputs OK";
 }
 

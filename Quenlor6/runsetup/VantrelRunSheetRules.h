@@ -125,6 +125,9 @@ public:
     template <class PageRules> PageRules* PageAs(VantrelSheetPage slot) {
         return dynamic_cast<PageRules*>(pages[static_cast<int>(slot)].get());
     }
+    template <class PageRules> const PageRules* PageAs(VantrelSheetPage slot) const {
+        return dynamic_cast<const PageRules*>(pages[static_cast<int>(slot)].get());
+    }
 
     // The run edited; hands it to the pages.
     void SetRun(CRun* runToEdit);
@@ -143,7 +146,11 @@ public:
     const VantrelLaunchButton& GetLaunchButton() const { return launchButton; }
 
     int IsOutputsOutOfDate() const { return outputsOutOfDate; }
-    void SetOutputsOutOfDate() { outputsOutOfDate = 1; }
+    // A page changed: the status follows what the pages now hold.
+    void SetOutputsOutOfDate() {
+        outputsOutOfDate = 1;
+        UpdateStatus();
+    }
     bool IsAnyPageModified() const;
 
     bool IsReady();
@@ -166,6 +173,10 @@ public:
 private:
     std::string StatusPart0();
     int CountSelectedOutputs() const;
+    // The part of the stored run a page not yet shown holds: burn periods, ignition, outputs.
+    bool StoredPartReady(VantrelSheetPage slot) const;
+    // What keeps the atmosphere file from driving the run; empty when nothing does.
+    std::string AtmProblem() const;
     void Store(VantrelSheetPage page);
     void RefreshAfterStore();
 

@@ -369,3 +369,61 @@ TEST_F(RunSheetTest, WindDirectionCopiesOnlyInFixedDirectionMode) {
     sheet.inputsPage.OnAzimuthChanged(90);
     EXPECT_EQ(run.mtt.windDirectionCopy, 45.0);
 }
+
+// The panes follow what the pages hold as they change, before any Apply; random ignitions say
+// what keeps Launch grey; a cancelled travel-time run asks for another launch.
+TEST_F(RunSheetTest, PanesFollowThePagesAndACancelledRandomRunAsksForALaunch) {
+    MakeLaunchable();
+    run.inputs.noConditioning = true;
+    run.themes.push_back(MakeTheme(12));
+    CountingWindow inputsWindow, outputsWindow, mttWindow;
+    RunSheetRules sheet;
+    sheet.SetRun(&run);
+    sheet.inputsPage.AttachWindow(&inputsWindow, nullptr);
+    sheet.inputsPage.InitPage();
+    sheet.outputsPage.AttachWindow(&outputsWindow);
+    sheet.outputsPage.InitPage();
+    sheet.mttPage.AttachWindow(&mttWindow);
+    sheet.mttPage.InitPage();
+    sheet.InitSheet();
+    EXPECT_EQ(sheet.GetStatus()[2], "Existing outputs up to date");
+
+    // Removing the moisture file shows at once; so does putting it back.
+    const std::string fms = sheet.inputsPage.fuelMoistureFile;
+    sheet.inputsPage.fuelMoistureFile.clear();
+    sheet.inputsPage.MarkChanged();
+    EXPECT_EQ(sheet.GetStatus()[0], "Need Fuel Moisture File");
+    EXPECT_EQ(sheet.GetStatus()[2], "Existing outputs out of date");
+    sheet.inputsPage.fuelMoistureFile = fms;
+    sheet.inputsPage.MarkChanged();
+    EXPECT_EQ(sheet.GetStatus()[0], "Inputs OK");
+
+    // Random ignitions: single-fire outputs greyed out are cleared, the missing output is named.
+    sheet.SetActivePage(RunSheetPage::Mtt);
+    sheet.mttPage.OnBoxClicked(MttArrival, true);
+    sheet.mttPage.OnSourceClicked(2);
+    EXPECT_EQ(sheet.mttPage.boxes[MttArrival], 0);
+    EXPECT_EQ(sheet.GetStatus()[0], "Select Burn Probability Outputs");
+    EXPECT_FALSE(sheet.GetLaunchButton().enabled);
+    sheet.mttPage.OnBoxClicked(MttBurnProbabilities, true);
+    EXPECT_EQ(sheet.GetStatus()[0], "Inputs OK");
+    EXPECT_EQ(sheet.GetStatus()[1], "2 outputs selected"); // flame length and burn probabilities
+    EXPECT_TRUE(sheet.GetLaunchButton().enabled);
+    sheet.mttPage.OnSourceClicked(3);
+    EXPECT_EQ(sheet.GetStatus()[0], "Need Fire List File");
+    sheet.mttPage.OnSourceClicked(2);
+
+    FakeLaunch launch;
+    launch.completes = false; // the user cancelled
+    ASSERT_TRUE(sheet.OnLaunch(launch));
+    EXPECT_EQ(launch.calls.back(), "EndLaunch");
+    EXPECT_EQ(sheet.GetStatus()[2], "Existing outputs out of date");
+    EXPECT_FALSE(run.mttOutputsCurrent);
+    // The next launch runs rather than answering "All outputs up to date."
+    launch.calls.clear();
+    launch.completes = true;
+    ui->Clear();
+    EXPECT_TRUE(sheet.OnLaunch(launch));
+    EXPECT_TRUE(ui->Messages().empty());
+    EXPECT_EQ(sheet.GetStatus()[2], "Existing outputs up to date");
+}

@@ -14,6 +14,8 @@
 #include "Quenlor6/themes/Theme.h"
 #include "Quenlor6/themes/VectorTheme.h"
 
+#include "Quenlor6/weather/AtmWinds.h"
+
 #include <gtest/gtest.h>
 
 using platform::OleDateTime;
@@ -118,7 +120,7 @@ TEST_F(VantrelSheetTest, PaneZeroNamesTheFirstMissingInputInOrder) {
     const std::string invalid = Write("bad.wxs", StreamText({{2024, 6, 5, 1400}, {2024, 6, 5, 1300}}));
     struct Step {
         std::function<void()> fix; // makes the previous test pass
-        const char* text;
+        std::string text;
     };
     MakeComplete();
     const std::string fms = run.inputs.fuelMoistureFile;
@@ -147,7 +149,18 @@ TEST_F(VantrelSheetTest, PaneZeroNamesTheFirstMissingInputInOrder) {
              run.vantrel.burnPeriods = {{6, 6, 1000, 1800}};
          },
          "Need ATM File"},
-        {[&] { inputs->atmFile = PathOf("w.atm"); }, "Inputs OK"},
+        // A file without one row of grids would fail only inside the engine.
+        {[&] { inputs->atmFile = Write("empty.atm", "WINDS\nENGLISH\n"); }, "ATM File has no wind grids"},
+        {[&] { inputs->atmFile = PathOf("missing.atm"); },
+         "ATM File invalid: " + AtmWinds::GetErrorText(9)},
+        {[&] {
+             const std::string grid = "NCOLS 2\nNROWS 2\nXLLCORNER -1000\nYLLCORNER -1000\nCELLSIZE 1000\n"
+                                      "NODATA_VALUE -9999\n5 5\n5 5\n";
+             Write("s.asc", grid);
+             Write("d.asc", grid);
+             inputs->atmFile = Write("w.atm", "WINDS\nENGLISH\n6 6 1000 s.asc d.asc\n");
+         },
+         "Inputs OK"},
     };
     for (const Step& step : steps) {
         step.fix();
@@ -177,12 +190,12 @@ TEST_F(VantrelSheetTest, StreamPageNeverOpenedNeedsAStreamAndPagesOneAndTwoCount
     sheet.UpdateStatus();
     EXPECT_EQ(sheet.GetStatus()[1], "No outputs selected");
 
-    // Pane 2: existing outputs are out of date only after the next Apply.
+    // Pane 2: existing outputs are out of date as soon as a page changes, before any Apply.
     run.themes.push_back(new CTheme);
     sheet.InitSheet();
     EXPECT_EQ(sheet.GetStatus()[2], "Existing outputs up to date");
     outputs->SelectAll();
-    EXPECT_EQ(sheet.GetStatus()[2], "Existing outputs up to date");
+    EXPECT_EQ(sheet.GetStatus()[2], "Existing outputs out of date");
     sheet.OnApply();
     EXPECT_EQ(sheet.GetStatus()[2], "Existing outputs out of date");
 }
@@ -212,11 +225,11 @@ TEST_F(VantrelSheetTest, ReadyTestUsesTheRunForPagesNeverShown) {
     EXPECT_EQ(sheet.GetStatus()[1], "No outputs selected");
     EXPECT_FALSE(sheet.GetLaunchButton().enabled);
     EXPECT_EQ(sheet.GetLaunchButton().text, "Launch Vantrel");
-    // The inputs page answers from the run's stored wind mode.
-    run.inputs.windMode = 5;
-    run.vantrel.atmFile.clear();
+    // The inputs page answers from its own wind choice, before any Apply.
+    inputs->windOption = 5;
+    inputs->atmFile.clear();
     EXPECT_FALSE(inputs->IsPageReady());
-    run.inputs.windMode = 2;
+    inputs->windOption = 2;
     EXPECT_FALSE(inputs->IsPageReady());
     run.inputs.windDirectionGridFile = PathOf("d.asc");
     EXPECT_TRUE(inputs->IsPageReady());
