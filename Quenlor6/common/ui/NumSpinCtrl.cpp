@@ -13,6 +13,23 @@ void CNumSpinCtrl::Unbind() {
         spin->Unbind(wxEVT_SPIN_UP, &CNumSpinCtrl::OnDeltaPos, this);
         spin->Unbind(wxEVT_SPIN_DOWN, &CNumSpinCtrl::OnDeltaPos, this);
     }
+    if (buddy)
+        buddy->Unbind(wxEVT_TEXT, &CNumSpinCtrl::OnBuddyText, this);
+}
+
+void CNumSpinCtrl::SetBuddy(wxTextCtrl* buddyCtrl) {
+    if (buddy)
+        buddy->Unbind(wxEVT_TEXT, &CNumSpinCtrl::OnBuddyText, this);
+    buddy = buddyCtrl;
+    // A typed value moves the arrows' position too, or the toolkit would keep an arrow greyed
+    // at the old end of the range.
+    if (buddy)
+        buddy->Bind(wxEVT_TEXT, &CNumSpinCtrl::OnBuddyText, this);
+}
+
+void CNumSpinCtrl::OnBuddyText(wxCommandEvent& event) {
+    SetIntPos(GetValue());
+    event.Skip();
 }
 
 bool CNumSpinCtrl::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
@@ -87,6 +104,8 @@ std::string CNumSpinCtrl::FormatValue(double value) const {
 void CNumSpinCtrl::OnDeltaPos(wxSpinEvent& event) {
     const int delta = event.GetEventType() == wxEVT_SPIN_DOWN ? -1 : 1;
     const bool wrap = spin && spin->HasFlag(wxSP_WRAP);
-    SetBuddyValue(NumSpinValueAfterDelta(settings, GetValue(), delta, wrap));
+    const double value = NumSpinValueAfterDelta(settings, GetValue(), delta, wrap);
+    SetBuddyValue(value);
+    SetIntPos(value);
     event.Skip();
 }

@@ -26,7 +26,7 @@ public:
     bool Attach(wxSpinButton* button);
     wxSpinButton* GetSpinButton() const { return spin.get(); }
 
-    void SetBuddy(wxTextCtrl* buddyCtrl) { buddy = buddyCtrl; }
+    void SetBuddy(wxTextCtrl* buddyCtrl);
     wxTextCtrl* GetBuddy() const { return buddy.get(); }
 
     void SetValueRange(double minValue, double maxValue, double step);
@@ -45,6 +45,7 @@ private:
     void SetBuddyValue(double value);
     std::string FormatValue(double value) const;
     void OnDeltaPos(wxSpinEvent& event);
+    void OnBuddyText(wxCommandEvent& event);
     void Unbind();
 
     NumSpinSettings settings;

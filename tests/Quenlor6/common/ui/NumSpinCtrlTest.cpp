@@ -7,6 +7,9 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/init.h>
+#include <wx/sizer.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
 
 namespace {
 
@@ -89,6 +92,60 @@ TEST_F(NumSpinCtrlTest, AZeroStepKeepsTheIntegerRange) {
     EXPECT_EQ(button->GetMax(), 100);
     spin.SetValueRange(0, 5, 0);
     EXPECT_EQ(button->GetMax(), 100);
+}
+
+void Pump(int rounds = 20) {
+    for (int i = 0; i < rounds; ++i) {
+        wxYield();
+        wxMilliSleep(5);
+    }
+}
+
+// Typed text moves the arrows with it: after typing 7 into a spin that stood at its lowest value,
+// the down arrow steps below 7, and the up arrow climbs from there (real keys and clicks).
+TEST_F(NumSpinCtrlTest, TypedValueThenTheArrowsAsTheUserGivesThem) {
+    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+    sizer->Add(buddy, 0, wxALL, 4);
+    sizer->Add(button, 0, wxALL, 4);
+    frame->SetSizer(sizer);
+    frame->SetSize(0, 0, 300, 120);
+    frame->Show();
+    frame->Raise();
+    CNumSpinCtrl spin;
+    ASSERT_TRUE(spin.Attach(button));
+    spin.SetDecimals(0);
+    spin.SetValueRange(0, 10, 1);
+    spin.SetBuddy(buddy);
+    spin.SetValue(0);
+    Pump();
+
+    wxUIActionSimulator user;
+    const wxRect text = buddy->GetScreenRect();
+    user.MouseMove(text.GetLeft() + text.GetWidth() / 2, text.GetTop() + text.GetHeight() / 2);
+    Pump(5);
+    user.MouseDblClick();
+    Pump(5);
+    buddy->SelectAll();
+    user.Text("7");
+    Pump(10);
+    EXPECT_EQ(buddy->GetValue(), "7");
+    EXPECT_EQ(button->GetValue(), 7);
+
+    // The lower half of the button is its down arrow, the upper half its up arrow.
+    const wxRect arrows = button->GetScreenRect();
+    auto press = [&](bool up) {
+        user.MouseMove(arrows.GetLeft() + arrows.GetWidth() / 2,
+                       up ? arrows.GetTop() + arrows.GetHeight() / 4 : arrows.GetBottom() - arrows.GetHeight() / 4);
+        Pump(3);
+        user.MouseClick();
+        Pump(10);
+    };
+    press(false);
+    EXPECT_EQ(buddy->GetValue(), "6");
+    press(true);
+    press(true);
+    EXPECT_EQ(buddy->GetValue(), "8");
+    EXPECT_EQ(button->GetValue(), 8);
 }
 
 } // namespace
