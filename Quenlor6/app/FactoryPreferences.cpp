@@ -239,6 +239,9 @@ void SetFactoryPreferences(AppSettings& settings) {
         offer(*LayerLooks[t].ramp);
     }
     settings.ThemePrefs[2].ClassCount = 16; // compass sectors of 22.5 degrees
+    // Spread directions read as azimuth degrees in eight compass sectors, not as radians.
+    settings.ThemePrefs[21].UnitsIndex = 1;
+    settings.ThemePrefs[21].ClassCount = 8;
     AddFactoryLegends(settings);
 
     const Keys* vectorRamps[WindVectorKindCount] = {&WindRamp, &SpreadVectorRamp, &SpotVectorRamp};
@@ -248,6 +251,8 @@ void SetFactoryPreferences(AppSettings& settings) {
         settings.WindVectorPrefs[k].Kind = k;
         settings.WindVectorPrefs[k].Ramp.SetColors(*vectorRamps[k]);
         settings.WindVectorPrefs[k].Decimals = vectorDecimals[k];
+        // Arrows spaced by their drawn size at every zoom, so they thin out over the map below.
+        settings.WindVectorPrefs[k].AutoDensity = 1;
         offer(*vectorRamps[k]);
     }
     settings.KeepLandscapeInMemory = 1;

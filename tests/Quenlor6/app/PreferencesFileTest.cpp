@@ -618,8 +618,16 @@ TEST(FactoryPreferences, EveryLayerHasFixedReadableColours) {
     // Decimals that show a flame length of 0.28 m and a 1-h moisture of 0.064.
     EXPECT_EQ(s.ThemePrefs[11].Decimals, 2);
     EXPECT_EQ(s.ThemePrefs[17].Decimals, 3);
-    for (int k = 0; k < WindVectorKindCount; ++k)
+    for (int k = 0; k < WindVectorKindCount; ++k) {
         EXPECT_GE(s.WindVectorPrefs[k].Ramp.GetColorCount(), 2);
+        // Arrows at every second cell would hide the map beneath at any zoom.
+        EXPECT_EQ(s.WindVectorPrefs[k].AutoDensity, 1) << k;
+    }
+    // Spread directions in azimuth degrees (the second unit of the direction list), in classes
+    // whose labels differ: 0, 45, 90 ... rather than radians rounded to 0, 1, 1, 2.
+    EXPECT_EQ(s.ThemePrefs[21].UnitsIndex, 1);
+    EXPECT_EQ(s.ThemePrefs[21].ClassCount, 8);
+    EXPECT_EQ(s.ThemePrefs[21].Decimals, 0);
 }
 
 TEST(FactoryPreferences, FireBehaviourClassesAndFuelFamilies) {
