@@ -116,9 +116,10 @@ void CVantrelFbInputsPage::Build() {
         AfterEdit();
     });
     Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
-        // Reading an atmosphere file loads its grids.
+        // Reading an atmosphere file loads its grids. The editor is a window of its own, used
+        // with the normal cursor.
         std::optional<wxBusyCursor> wait;
-        if (event.GetId() == ID_OPEN_ATM || event.GetId() == ID_EDIT_ATM)
+        if (event.GetId() == ID_OPEN_ATM)
             wait.emplace();
         rules.OnCommand(event.GetId());
         AfterEdit();

@@ -127,10 +127,17 @@ CEditorDialog::CEditorDialog(wxWindow* parent)
         wxEVT_BUTTON, [this](wxCommandEvent&) { rules.ValidateContents(true); }, IDC_EDITOR_CHECKVALID);
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { rules.Help(); }, IDC_EDITOR_HELP);
-    // Escape ends through Close as well.
+    // A cancel command ends through Close as well.
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { TryClose(); }, wxID_CANCEL);
-    SetEscapeId(wxID_CANCEL);
+    // No button carries the cancel id, so the dialog takes Escape itself, as its close box.
+    SetEscapeId(wxID_NONE);
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_ESCAPE)
+            TryClose();
+        else
+            event.Skip();
+    });
 }
 
 void CEditorDialog::OnInit(wxInitDialogEvent&) {

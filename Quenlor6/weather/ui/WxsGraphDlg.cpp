@@ -118,6 +118,18 @@ CWxsGraphDlg::CWxsGraphDlg(wxWindow* parent, CWxGraphSettings& settings,
     column->Add(graph, 1, wxEXPAND | wxALL, 4);
     SetSizerAndFit(column);
 
+    // The dialog has no Cancel button: Escape closes it as the close box does.
+    SetEscapeId(wxID_NONE);
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() != WXK_ESCAPE) {
+            event.Skip();
+            return;
+        }
+        if (IsModal())
+            EndModal(wxID_CANCEL);
+        else
+            Close();
+    });
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { OnBack(); }, ID_BACK);
     Bind(

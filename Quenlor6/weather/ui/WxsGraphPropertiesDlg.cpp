@@ -57,9 +57,13 @@ CWxsGraphPropertiesDlg::CWxsGraphPropertiesDlg(wxWindow* parent, CWxGraphSetting
             ShowText(widthBox[i], state.widthText[i]);
             table->Add(widthBox[i]);
         } else {
+            // The precipitation row's hatch list has its own heading in the width column.
+            auto* hatchColumn = new wxBoxSizer(wxVERTICAL);
+            hatchColumn->Add(new wxStaticText(this, wxID_ANY, "Style"));
             hatchBox = ListBox(this, 1465, GraphHatchItems(), 170);
             ShowText(hatchBox, state.hatchText);
-            table->Add(hatchBox);
+            hatchColumn->Add(hatchBox);
+            table->Add(hatchColumn);
         }
         hLineColour[i] = new ColourButton(this, lineIds[i], settings.HLineColor[i]);
         hLineColour[i]->EnableAutomatic(std::string("Default ") + names[i] + " Horizontal Line Color",

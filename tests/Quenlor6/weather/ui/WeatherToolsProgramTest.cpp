@@ -10,6 +10,7 @@
 #include "Quenlor6/weather/WxStream.h"
 #include "Quenlor6/weather/ui/AtmDialog.h"
 #include "Quenlor6/weather/ui/DialogWtrWndToWxs.h"
+#include "Quenlor6/weather/ui/EditorDialog.h"
 #include "Quenlor6/weather/ui/WXSEditDialog.h"
 #include "Quenlor6/weather/ui/WxCUG.h"
 #include "Quenlor6/weather/ui/WxsBulkEditDlg.h"
@@ -32,7 +33,9 @@
 
 #include <wx/dcmemory.h>
 #include <wx/image.h>
+#include <wx/stattext.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 
 namespace fs = std::filesystem;
 
@@ -358,4 +361,61 @@ TEST_F(WeatherToolsProgramTest, GraphPanesPaintTheirColours) {
         EXPECT_GT(coloured, 3);
         EXPECT_EQ(offLine, 0);
     }
+}
+
+// Escape, pressed as the user does over each window, closes the text-file editor and the graph;
+// the graph properties show the "Style" heading over the hatch list.
+TEST_F(WeatherToolsProgramTest, EscapeClosesTheTextEditorAndTheGraph) {
+    auto pressEscape = [](wxWindow* window) {
+        wxUIActionSimulator user;
+        const wxRect rect = window->GetScreenRect();
+        user.MouseMove(rect.GetLeft() + rect.GetWidth() / 2, rect.GetTop() + rect.GetHeight() / 2);
+        Pump(5);
+        window->Raise();
+        window->SetFocus();
+        Pump(5);
+        user.Char(WXK_ESCAPE);
+        Pump(10);
+    };
+    int editorEscapes = 0;
+    WhenShown<CEditorDialog> editorWatcher([&](CEditorDialog* editor) {
+        ++editorEscapes;
+        pressEscape(editor);
+        if (editor->IsModal()) {
+            ADD_FAILURE() << "Escape left the text editor open";
+            editor->EndModal(wxID_CANCEL);
+        }
+    });
+    TextEditorRequest text;
+    text.filePath = root + "/samples/sample.fms";
+    GetRunSetupHooks().editTextFile(text);
+    EXPECT_EQ(editorEscapes, 1);
+
+    const std::string wxs = root + "/samples/sample.wxs";
+    bool graphClosed = false, styleHeading = false;
+    WhenShown<CWXSEditDialog> streamWatcher([&](CWXSEditDialog* editor) {
+        WhenShown<CWxsGraphDlg> graphWatcher([&](CWxsGraphDlg* graph) {
+            WhenShown<CWxsGraphPropertiesDlg> optionsWatcher([&](CWxsGraphPropertiesDlg* options) {
+                wxWindow* hatch = options->hatchBox;
+                for (wxWindow* child : options->GetChildren())
+                    if (auto* label = dynamic_cast<wxStaticText*>(child); label && label->GetLabel() == "Style" &&
+                                                                         label->GetScreenRect().GetBottom() <= hatch->GetScreenRect().GetTop() &&
+                                                                         label->GetScreenRect().GetLeft() >= hatch->GetScreenRect().GetLeft() - 2)
+                        styleHeading = true;
+                Send(options, wxEVT_BUTTON, wxID_CANCEL);
+            });
+            Send(graph, wxEVT_BUTTON, 1469);
+            pressEscape(graph);
+            graphClosed = !graph->IsModal();
+            if (!graphClosed)
+                graph->EndModal(wxID_CANCEL);
+        });
+        Send(editor, wxEVT_BUTTON, IDC_WXS_GRAPH);
+        Send(editor, wxEVT_BUTTON, wxID_CANCEL);
+    });
+    StreamEditorRequest request(platform::OleDateTime::MakeInvalid(), platform::OleDateTime::MakeInvalid());
+    request.filePath = wxs;
+    GetRunSetupHooks().editWeatherStream(request);
+    EXPECT_TRUE(graphClosed);
+    EXPECT_TRUE(styleHeading);
 }
