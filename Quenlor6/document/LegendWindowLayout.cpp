@@ -1,5 +1,7 @@
 #include "Quenlor6/document/LegendWindowLayout.h"
 
+#include "Quenlor6/themes/ThemeClassNames.h"
+
 #include "Quenlor6/common/LayerTypes.h"
 #include "Quenlor6/document/LegendCreatorRules.h"
 #include "Quenlor6/document/QNL4Doc.h"
@@ -61,6 +63,21 @@ std::string MaxValueText(const CTheme& theme, const CThemeLegendData& legend) {
                             legend.GetDecimals(), true);
 }
 
+// A class's text: its value, and for a legend of codes (unique values) the code's name.
+std::string ClassText(const CTheme& theme, const CThemeLegendData& legend, int32_t i) {
+    const float value = legend.GetClass(i).GetValue();
+    const std::string text = FormatClassValue(value, legend.GetDecimals(), true);
+    return legend.IsUniqueValues() ? ThemeClassLabel(theme.LayerType, value, text) : text;
+}
+
+int ClassLabelsWidth(const CTheme& theme, const CThemeLegendData& legend, const LegendMeasure& measure) {
+    int width = 0;
+    if (legend.IsUniqueValues())
+        for (int32_t i = 1; i < legend.GetClassCount(); ++i)
+            width = std::max(width, measure(ClassText(theme, legend, i), false).width);
+    return width;
+}
+
 } // namespace
 
 std::string ContourIntervalText(double interval, int unitCode) {
@@ -91,7 +108,7 @@ LegendWindowLayout ComputeLegendLayout(const CQNL4Doc& document, const LegendBox
 
     const LegendTextSize t = measure(MaxValueText(*theme, *legend), false);
     const LegendTextSize n = measure("NO DATA 1", false);
-    const int w = std::max(n.width, t.width);
+    const int w = std::max(std::max(n.width, t.width), ClassLabelsWidth(*theme, *legend, measure));
     const int h = t.height + 2;
     layout.valueWidth = w;
     layout.rowHeight = h;
@@ -99,8 +116,7 @@ LegendWindowLayout ComputeLegendLayout(const CQNL4Doc& document, const LegendBox
     int y = unitsBottom + 2;
     for (int32_t i = 0; i < legend->GetClassCount(); ++i) {
         LegendClassRow row;
-        row.text = i == 0 ? "No Data"
-                          : FormatClassValue(legend->GetClass(i).GetValue(), legend->GetDecimals(), true);
+        row.text = i == 0 ? "No Data" : ClassText(*theme, *legend, i);
         row.colour = legend->GetClass(i).GetColor();
         row.textBox = {5, y, w + 7, y + h};
         row.swatchBox = {w + 12, y, w + 44, y + h};
@@ -212,7 +228,7 @@ LegendPictureLayout ComputeLegendPicture(const CQNL4Doc& document, int buttonHei
     }
     const LegendTextSize t = measure(MaxValueText(*theme, *legend), false);
     const LegendTextSize n = measure("NO DATA 1", false);
-    const int w = std::max(n.width, t.width);
+    const int w = std::max(std::max(n.width, t.width), ClassLabelsWidth(*theme, *legend, measure));
     const int h = n.height + 2;
     picture.title = theme->Name;
     picture.unitsName = legend->GetUnitsName();
@@ -227,8 +243,7 @@ LegendPictureLayout ComputeLegendPicture(const CQNL4Doc& document, int buttonHei
     picture.height = std::max(h * legend->GetClassCount() + 2 * buttonHeight + 4, h * overlayRows);
     for (int32_t i = 0; i < legend->GetClassCount(); ++i)
         picture.classes.emplace_back(
-            i == 0 ? std::string("No Data")
-                   : FormatClassValue(legend->GetClass(i).GetValue(), legend->GetDecimals(), true),
+            i == 0 ? std::string("No Data") : ClassText(*theme, *legend, i),
             legend->GetClass(i).GetColor());
     if (overlayRows > 0) {
         picture.overlayCentre = c + c / 2;

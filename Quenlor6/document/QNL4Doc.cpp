@@ -1,5 +1,8 @@
 #include "Quenlor6/document/QNL4Doc.h"
 
+#include "Quenlor6/runs/FuelModels.h"
+#include "Quenlor6/themes/ThemeClassNames.h"
+
 #include "Quenlor6/document/DocOverlays.h"
 #include "Quenlor6/document/DocRuns.h"
 #include "Quenlor6/document/WorkArea.h"
@@ -11,9 +14,29 @@
 #include <cmath>
 #include <cstdint>
 
+namespace {
+
+// Legends name fuel-model classes by the standard models' short names.
+void InstallFuelModelClassNames() {
+    static const bool installed = [] {
+        static FuelModelTable table;
+        FillStandardFuelModels(table);
+        SetFuelModelClassNamer([](int code) {
+            return code >= 0 && code < FuelModelSlotCount && table[static_cast<size_t>(code)].number == code
+                       ? std::string(table[static_cast<size_t>(code)].code)
+                       : std::string();
+        });
+        return true;
+    }();
+    (void)installed;
+}
+
+} // namespace
+
 CQNL4Doc::CQNL4Doc(DocumentHost* documentHost) : host(documentHost) {
     ViewHistoryCurrent = ViewHistory.end();
     InstallRunDocumentLink();
+    InstallFuelModelClassNames();
 }
 
 CQNL4Doc::~CQNL4Doc() {

@@ -8,6 +8,7 @@
 #include "Quenlor6/themes/ThemeLegendData.h"
 #include "Quenlor6/themes/VectorTheme.h"
 #include "Quenlor6/themes/WVLegendData.h"
+#include "Quenlor6/themes/ThemeClassNames.h"
 #include "platform/core/CFormat.h"
 
 #include <gdal_priv.h>
@@ -627,8 +628,10 @@ bool MakeThemeLegendImage(KmzPainter& painter, KmzPicture& picture, const CTheme
         const int64_t count = i < int32_t(counts.cellCounts.size()) ? counts.cellCounts[size_t(i)] : 0;
         if (i > 0 && count <= 0)
             continue;
-        const std::string label =
-            i == 0 ? "No Data" : platform::Format(format.c_str(), double(legend.GetClass(i).GetValue()));
+        const float value = legend.GetClass(i).GetValue();
+        std::string label = i == 0 ? "No Data" : platform::Format(format.c_str(), double(value));
+        if (i > 0 && legend.IsUniqueValues())
+            label = ThemeClassLabel(theme.LayerType, value, label);
         rows.push_back({label, count, legend.GetClass(i).GetColor()});
     }
     const double maximum = theme.GetDisplayValue(static_cast<float>(legend.GetMax()), legend);

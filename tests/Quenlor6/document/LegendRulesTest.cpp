@@ -477,3 +477,36 @@ TEST_F(LegendRules, AUnitsChangeLeavesTheMapAndTheModifiedFlag) {
     EXPECT_EQ(layout.unitsSelection, 1);
     EXPECT_EQ(layout.classes[1].text, "328.08 ");
 }
+
+// Legends of codes name their classes in the window and in the picture, and are as wide as the
+// longest name; a legend of measures keeps bare values.
+TEST_F(LegendRules, CrownFireActivityAndFuelModelClassesCarryTheirNames) {
+    CTheme* crown = AddGrid(std::vector<float>(Rows * Columns, 2.0f));
+    crown->LayerType = 15;
+    doc.SetVisibleTheme(crown);
+    CThemeLegendData* legend = LegendOf(crown);
+    SetClasses(*legend, {0, 1, 2, 3}, 0);
+    legend->SetUniqueValues(1);
+    const LegendWindowLayout layout = ComputeLegendLayout(doc, Title, UnitsBottom, Measure);
+    ASSERT_EQ(layout.classes.size(), 5u);
+    const std::vector<std::string> expected = {"No Data", "0 Unburned", "1 Surface Fire", "2 Passive Crown Fire",
+                                               "3 Active Crown Fire"};
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(layout.classes[i].text, expected[i]);
+    EXPECT_GE(layout.valueWidth, Measure("2 Passive Crown Fire", false).width);
+    const LegendPictureLayout picture = ComputeLegendPicture(doc, Title.Height(), Measure);
+    ASSERT_EQ(picture.classes.size(), 5u);
+    EXPECT_EQ(picture.classes[3].first, "2 Passive Crown Fire");
+
+    crown->LayerType = 3;
+    SetClasses(*legend, {1, 101, 165}, 0);
+    legend->SetUniqueValues(1);
+    const LegendWindowLayout fuels = ComputeLegendLayout(doc, Title, UnitsBottom, Measure);
+    ASSERT_EQ(fuels.classes.size(), 4u);
+    EXPECT_EQ(fuels.classes[1].text, "1 FM1");
+    EXPECT_EQ(fuels.classes[2].text, "101 GR1");
+    EXPECT_EQ(fuels.classes[3].text, "165 TU5");
+
+    legend->SetUniqueValues(0);
+    EXPECT_EQ(ComputeLegendLayout(doc, Title, UnitsBottom, Measure).classes[2].text, "101 ");
+}
