@@ -65,8 +65,11 @@ struct RunSetupHooks {
     std::function<void(int topic)> showHelpTopic;
     // Opens the run's modal sheet; returns the sheet's end code (0 when none was shown).
     std::function<int(CRun& run)> showRunSheet;
-    // The atmosphere-file editor on a path for a run; returns the path the editor ends with.
-    std::function<std::string(const std::string& path, CRun& run)> editAtmFile;
+    // The atmosphere-file editor on a path for a run, with the burn periods and conditioning start
+    // its sheet now holds (applied or not); returns the path the editor ends with.
+    std::function<std::string(const std::string& path, CRun& run, const std::vector<BurnPeriod>& burnPeriods,
+                              const platform::OleDateTime& conditioningStart)>
+        editAtmFile;
     // Writes the document's drawn shapes as a shapefile at path and remembers it; false on failure.
     std::function<bool(CQNL4Doc& document, const std::string& path)> saveShapes;
 };

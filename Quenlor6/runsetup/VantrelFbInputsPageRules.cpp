@@ -221,8 +221,22 @@ void VantrelFbInputsPageRules::EditFmd() {
 }
 
 int VantrelFbInputsPageRules::ReadAtm(const std::string& path) const {
+    if (!run)
+        return 9;
+    AtmRunContext context = MakeAtmRunContext(*run);
+    context.burnPeriods = CurrentBurnPeriods();
     AtmWinds winds;
-    return run ? winds.Read(MakeAtmRunContext(*run), path) : 9;
+    return winds.Read(context, path);
+}
+
+std::vector<BurnPeriod> VantrelFbInputsPageRules::CurrentBurnPeriods() const {
+    return sheet ? sheet->CurrentBurnPeriods() : run ? run->vantrel.burnPeriods : std::vector<BurnPeriod>();
+}
+
+platform::OleDateTime VantrelFbInputsPageRules::CurrentConditioningStart() const {
+    return sheet ? sheet->CurrentConditioningStart()
+           : run ? run->inputs.conditioningStart
+                 : platform::OleDateTime::MakeInvalid();
 }
 
 void VantrelFbInputsPageRules::OpenAtm() {
@@ -247,7 +261,8 @@ void VantrelFbInputsPageRules::OpenAtm() {
 void VantrelFbInputsPageRules::EditAtm() {
     const RunSetupHooks& hooks = GetRunSetupHooks();
     if (hooks.editAtmFile && run) {
-        const std::string path = hooks.editAtmFile(atmFile, *run);
+        // The periods and start the stream page now shows, applied or not.
+        const std::string path = hooks.editAtmFile(atmFile, *run, CurrentBurnPeriods(), CurrentConditioningStart());
         // A file that does not read after editing is not taken; the editor said why.
         if (!path.empty() && ReadAtm(path) == 0) {
             atmFile = path;

@@ -86,6 +86,9 @@ public:
 private:
     // 0 when the atmosphere file reads for this run, else the reader's code.
     int ReadAtm(const std::string& path) const;
+    // The burn periods and conditioning start of the sheet's stream page as it now holds them.
+    std::vector<BurnPeriod> CurrentBurnPeriods() const;
+    platform::OleDateTime CurrentConditioningStart() const;
 
     InputsPageDialogs* dialogs = nullptr;
 };

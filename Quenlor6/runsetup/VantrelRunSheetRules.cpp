@@ -133,6 +133,17 @@ bool VantrelRunSheetRules::IsReady() {
     return AtmProblem().empty();
 }
 
+std::vector<BurnPeriod> VantrelRunSheetRules::CurrentBurnPeriods() const {
+    const auto* stream = PageAs<VantrelWxBpPageRules>(VantrelSheetPage::WeatherStream);
+    if (stream && stream->HasWindow())
+        return stream->GetBurnPeriods();
+    return run ? run->vantrel.burnPeriods : std::vector<BurnPeriod>();
+}
+
+OleDateTime VantrelRunSheetRules::CurrentConditioningStart() const {
+    return Page(VantrelSheetPage::WeatherStream).GetConditioningStart();
+}
+
 bool VantrelRunSheetRules::StoredPartReady(VantrelSheetPage slot) const {
     const VantrelInputs& v = run->vantrel;
     switch (slot) {

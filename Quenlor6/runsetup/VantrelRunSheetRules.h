@@ -4,6 +4,7 @@
 // VantrelSheetPageRules; a page whose window was never built answers from the run's settings.
 
 #include "Quenlor6/runsetup/PageWindow.h"
+#include "Quenlor6/weather/BurnPeriod.h"
 #include "platform/core/OleDateTime.h"
 
 #include <array>
@@ -155,6 +156,9 @@ public:
 
     bool IsReady();
     void UpdateStatus();
+    // The burn periods and conditioning start as the stream page now holds them, else as stored.
+    std::vector<BurnPeriod> CurrentBurnPeriods() const;
+    platform::OleDateTime CurrentConditioningStart() const;
     const std::array<std::string, 3>& GetStatus() const { return status; }
 
     // Stores the created pages; false (nothing stored) when a page refused a typed value.

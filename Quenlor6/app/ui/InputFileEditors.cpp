@@ -115,7 +115,9 @@ void FromColumnsLayout(const GridColumnsLayout& layout, GridLayout& record) {
     record.FontSize = layout.fontSize;
 }
 
-std::string EditAtmosphereFile(AppSettings& settings, const std::string& path, CRun& run) {
+std::string EditAtmosphereFile(AppSettings& settings, const std::string& path, CRun& run,
+                               const std::vector<BurnPeriod>& burnPeriods,
+                               const platform::OleDateTime& conditioningStart) {
     GridColumnsLayout layout = ToColumnsLayout(settings.AtmLayout);
     auto pick = [](const std::string& folder, const std::string& name,
                    const std::string& title) -> std::optional<std::string> {
@@ -127,9 +129,11 @@ std::string EditAtmosphereFile(AppSettings& settings, const std::string& path, C
             return std::nullopt;
         return dialog.FileName;
     };
+    AtmRunContext context = MakeAtmRunContext(run);
+    context.burnPeriods = burnPeriods;
     const std::string result = EditAtmFile(
-        EditorParent(), path, MakeAtmRunContext(run), run.inputs.conditioningStart, pick,
-        [](int topic) { ShowRunSetupHelp(topic); }, &layout);
+        EditorParent(), path, context, conditioningStart, pick, [](int topic) { ShowRunSetupHelp(topic); },
+        &layout);
     FromColumnsLayout(layout, settings.AtmLayout);
     return result;
 }
@@ -179,8 +183,10 @@ void InstallInputFileEditors(AppSettings& settings) {
         dialog.ShowModal();
         FromColumnsLayout(layout, settings.ConditionLayout);
     };
-    hooks.editAtmFile = [&settings, usePictures](const std::string& path, CRun& run) {
+    hooks.editAtmFile = [&settings, usePictures](const std::string& path, CRun& run,
+                                                 const std::vector<BurnPeriod>& burnPeriods,
+                                                 const platform::OleDateTime& conditioningStart) {
         usePictures();
-        return EditAtmosphereFile(settings, path, run);
+        return EditAtmosphereFile(settings, path, run, burnPeriods, conditioningStart);
     };
 }

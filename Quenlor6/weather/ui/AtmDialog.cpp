@@ -1,4 +1,6 @@
 #include "Quenlor6/weather/ui/AtmDialog.h"
+
+#include "Quenlor6/weather/WxGridRules.h"
 #include "platform/wx/GridButtonCells.h"
 
 #include "Quenlor6/weather/ui/EditorPictures.h"
@@ -73,6 +75,16 @@ AtmCUG::AtmCUG(wxWindow* parent) : wxGrid(parent, ID_GRID, wxDefaultPosition, wx
         SetColSize(c, 2 * u);
     SetColSize(AtmColumnSpeed, 7 * u);
     SetColSize(AtmColumnDirection, 7 * u);
+    // Tab runs on into the next row (Shift+Tab back), wrapping at the table's ends, as in the
+    // program's other editable grids.
+    Bind(wxEVT_GRID_TABBING, [this](wxGridEvent& event) {
+        if (GetNumberRows() == 0)
+            return;
+        const auto [row, col] = WxCUGRules::TabTarget(GetGridCursorRow(), GetGridCursorCol(), GetNumberRows(),
+                                                      GetNumberCols(), event.ShiftDown());
+        SetGridCursor(row, col);
+        MakeCellVisible(row, col);
+    });
     SetDefaultCellBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
     SetFontHeight(14);
     EnableDragRowSize(true);

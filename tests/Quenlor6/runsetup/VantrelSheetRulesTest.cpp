@@ -473,7 +473,8 @@ TEST_F(VantrelSheetTest, CreateFmsListsModelsZeroTo256) {
 TEST_F(VantrelSheetTest, AtmosphereFileCommands) {
     OpenInputsPage();
     std::vector<std::string> edited;
-    GetRunSetupHooks().editAtmFile = [&](const std::string& path, CRun&) {
+    GetRunSetupHooks().editAtmFile = [&](const std::string& path, CRun&, const std::vector<BurnPeriod>&,
+                                         const OleDateTime&) {
         edited.push_back(path);
         return path;
     };

@@ -187,13 +187,32 @@ TEST_F(WeatherToolsProgramTest, AtmosphereEditorChecksAFileThroughItsOpener) {
         Send(dialog, wxEVT_BUTTON, 1411);
         EXPECT_EQ(dialog->grid->GetCellValue(1, 2), "1000");
         EXPECT_EQ(dialog->grid->GetCellValue(2, 2), "1100");
+        // Tab pressed on the last column runs on into the next row, Shift+Tab comes back.
+        {
+            wxUIActionSimulator user;
+            const wxRect rect = dialog->grid->GetScreenRect();
+            user.MouseMove(rect.GetLeft() + rect.GetWidth() / 2, rect.GetTop() + rect.GetHeight() / 2);
+            dialog->Raise();
+            dialog->grid->SetGridCursor(0, dialog->grid->GetNumberCols() - 1);
+            dialog->grid->GetGridWindow()->SetFocus();
+            Pump(5);
+            user.Char(WXK_TAB);
+            Pump(5);
+            EXPECT_EQ(dialog->grid->GetGridCursorRow(), 1);
+            EXPECT_EQ(dialog->grid->GetGridCursorCol(), 0);
+            user.Char(WXK_TAB, wxMOD_SHIFT);
+            Pump(5);
+            EXPECT_EQ(dialog->grid->GetGridCursorRow(), 0);
+            EXPECT_EQ(dialog->grid->GetGridCursorCol(), dialog->grid->GetNumberCols() - 1);
+        }
         Pump(5);
         Screenshot("atm-editor.png");
         // Escape asks before the changes are dropped.
         ui.messageAnswers = {platform::MsgResult::No};
         dialog->TryClose();
     });
-    const std::string result = GetRunSetupHooks().editAtmFile(atm, run);
+    const std::string result =
+        GetRunSetupHooks().editAtmFile(atm, run, run.vantrel.burnPeriods, run.inputs.conditioningStart);
     EXPECT_TRUE(seen);
     EXPECT_EQ(rows, 1);
     EXPECT_EQ(result, atm);
