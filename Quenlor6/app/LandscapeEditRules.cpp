@@ -171,7 +171,12 @@ void LandscapeEditRules::ApplyRule(int row) {
     if (row < 0 || row >= static_cast<int>(rules.size()))
         return;
     LcpRule& rule = *rules[row];
-    if (!Ask(platform::Format("Apply rule:\"%s\"?", rule.Description.c_str())) || !RuleTargetExists(rule))
+    // The map is refreshed after this question whatever the answer.
+    if (!Ask(platform::Format("Apply rule:\"%s\"?", rule.Description.c_str()))) {
+        doc.UpdateAllViews(0);
+        return;
+    }
+    if (!RuleTargetExists(rule))
         return;
     const CTheme* target = doc.GetThemeByType(rule.TargetLayer);
     const long long total = static_cast<long long>(target->Rows) * target->Columns;

@@ -428,6 +428,15 @@ TEST_F(EditRules, EditorListTestApplyDeleteAndSave) {
               "3 cells of 12 would be modified by rule:\nSet Canopy Cover = 50 IF Fuel Model = (101)");
     EXPECT_EQ(doc.LandscapeThemes[4]->GetCellValue(0, 0), 40);
 
+    // No to applying changes no cell but still refreshes the map.
+    ui->Clear();
+    host.hints.clear();
+    ui->messageAnswers = {MsgResult::No};
+    editor.ApplyRule(0);
+    EXPECT_EQ(doc.LandscapeThemes[4]->GetCellValue(0, 0), 40);
+    EXPECT_EQ(host.hints, std::vector<int>{0});
+    host.hints.clear();
+
     // Apply and No: the cells change, the views refresh, nothing is saved.
     ui->Clear();
     ui->messageAnswers = {MsgResult::Yes, MsgResult::No};
