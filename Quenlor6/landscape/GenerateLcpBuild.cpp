@@ -177,6 +177,7 @@ int BuildLandscape(const GenerateLcpSettings& settings, const std::string& outpu
     // Themes taken from the source landscape, read through GDAL for both kinds of source.
     std::unique_ptr<CTheme> fromSource[8];
     int sourceCodes[8] = {};
+    std::vector<std::string> droppedLayers;
     bool anyFromSource = false;
     for (int i = 0; i < themeCount; ++i)
         anyFromSource = anyFromSource || settings.themes[i].useSource;
@@ -205,6 +206,11 @@ int BuildLandscape(const GenerateLcpSettings& settings, const std::string& outpu
         }
         if (projection.empty() && data->GetProjectionRef())
             projection = data->GetProjectionRef();
+        // The builder's fixed themes leave out layers the source has: the user hears of it first.
+        if (!crown && source.HasCrownFuels())
+            droppedLayers.push_back("Stand Height, Canopy Base Height, Canopy Bulk Density");
+        if (source.HasGroundFuels())
+            droppedLayers.push_back("Duff Loading, Coarse Woody Fuels");
         for (int i = 0; i < themeCount; ++i) {
             if (!settings.themes[i].useSource)
                 continue;
@@ -347,6 +353,12 @@ int BuildLandscape(const GenerateLcpSettings& settings, const std::string& outpu
     if (!lcp && projection.empty()) {
         ui.Message("Error, no projection information.");
         return -6;
+    }
+    if (!droppedLayers.empty()) {
+        std::string names;
+        for (const std::string& layers : droppedLayers)
+            names += (names.empty() ? "" : ", ") + layers;
+        text += "\nNot carried over from the source landscape: " + names + "\n";
     }
     text += "\nProceed with Landscape File creation?";
     if (ui.Message(text, "Quenlor6", platform::MsgButtons::OkCancel) != platform::MsgResult::Ok)

@@ -3,6 +3,7 @@
 #include "Quenlor6/landscape/GenerateLcpBuild.h"
 #include "Quenlor6/common/HeaderData.h"
 #include "platform/core/Ui.h"
+#include "tools/make-sample-landscape/SampleLandscape.h"
 
 #include <gtest/gtest.h>
 
@@ -197,6 +198,34 @@ TEST_F(GenerateLcpBuildTest, KilometreGeoTiffWithoutCrownDescribesItselfWhenCopi
     const std::string xml((std::istreambuf_iterator<char>(side)), {});
     EXPECT_NE(std::string::npos, xml.find("<PAMRasterBand band=\"8\">")) << xml;
     EXPECT_NE(std::string::npos, xml.find("Canopy Bulk Density")) << xml;
+}
+
+// Rebuilding a ten-layer landscape through the builder's eight themes names the layers that stay
+// behind before anything is written.
+TEST_F(GenerateLcpBuildTest, LayersTheBuilderLeavesBehindAreNamedFirst) {
+    sample::Landscape land = sample::BuildLandscape(2);
+    land.columns = 8;
+    land.rows = 6;
+    for (auto& band : land.bands)
+        band.assign(48, 5);
+    std::string error;
+    ASSERT_TRUE(sample::WriteLandscape(land, Path("ten.lcp"), error)) << error;
+    settings.sourcePath = Path("ten.lcp");
+    settings.themes[0].constant = false;
+    settings.themes[0].useSource = true;
+    settings.grid.columns = 8;
+    settings.grid.rows = 6;
+    settings.grid.lowerLeftX = land.west;
+    settings.grid.lowerLeftY = land.north - 6 * land.cellSize;
+    ui->messageAnswers.push_back(platform::MsgResult::Cancel);
+    EXPECT_EQ(-7, BuildLandscape(settings, Path("eight.lcp")));
+    ASSERT_FALSE(ui->Messages().empty());
+    const std::string question = ui->Messages().back();
+    EXPECT_NE(std::string::npos,
+              question.find("Not carried over from the source landscape: Stand Height, Canopy Base Height, "
+                            "Canopy Bulk Density, Duff Loading, Coarse Woody Fuels"))
+        << question;
+    EXPECT_FALSE(std::filesystem::exists(Path("eight.lcp")));
 }
 
 TEST_F(GenerateLcpBuildTest, GridCellsComeFromTheirFile) {
