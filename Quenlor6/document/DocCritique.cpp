@@ -118,6 +118,15 @@ ModelDistributions DistributeByModel(const CritiqueData& data) {
 
 // HTML ----------------------------------------------------------------------------------------
 
+// Names of the landscape's layers beyond the eight the critique covers (ground fuels).
+std::string UncritiquedLayers(const CQNL4Doc& doc) {
+    std::string names;
+    for (int type : {8, 9})
+        if (const CTheme* theme = doc.GetThemeByType(type))
+            names += (names.empty() ? "" : ", ") + theme->Name;
+    return names;
+}
+
 std::string Html(const std::string& text) {
     std::string out;
     for (char c : text) {
@@ -209,6 +218,9 @@ std::string CritiqueHtml(const CQNL4Doc& doc, const CritiqueData& data) {
                    Html(layer.legend->GetUnitsName()).c_str(), RangeText(layer, data.rect).c_str());
     }
     out += "</table><p></p>\r\n";
+    // The critique covers the eight fire-behaviour layers; the reader learns of any others.
+    if (const std::string others = UncritiquedLayers(doc); !others.empty())
+        out += "<p><b>Also in the landscape, not critiqued:</b> " + Html(others) + "</p>\r\n";
 
     out += "<h2>Data Theme Value Distributions</h2>\r\n";
     out += "<p></p><p>All Data Theme Value Distributions are based on individual Data Theme Properties set "
@@ -473,6 +485,10 @@ bool CritiquePdf::SummaryPage() {
         Text(regular, 12, 100, ly, layer.theme->Name);
         Text(regular, 12, 300, ly, layer.legend->GetUnitsName());
         Text(regular, 12, 400, ly, RangeText(layer, data.rect));
+        ly -= 16;
+    }
+    if (const std::string others = UncritiquedLayers(doc); !others.empty()) {
+        Text(regular, 12, 100, ly, "Also in the landscape, not critiqued: " + others);
         ly -= 16;
     }
     const double heading = ly + 16 - 48;

@@ -384,6 +384,20 @@ TEST_F(CritiqueReports, HtmlListsTheCrownLayers) {
     for (size_t at = crowned.find("<tr><td>", begin); at < end; at = crowned.find("<tr><td>", at + 1))
         ++rows;
     EXPECT_EQ(rows, 8u);
+    EXPECT_EQ(crowned.find("not critiqued"), std::string::npos);
+}
+
+// A ten-layer landscape: the two ground-fuel layers the critique leaves out are named.
+TEST_F(CritiqueReports, LayersBeyondTheEightAreNamed) {
+    Load(10, 3);
+    const std::string html = folder.File("critique.html");
+    ASSERT_EQ(doc.WriteCritiqueHtml(html), 1);
+    const std::string text = ReadFile(html);
+    const std::string duff = doc.GetThemeByType(8) ? doc.GetThemeByType(8)->Name : "?";
+    const std::string woody = doc.GetThemeByType(9) ? doc.GetThemeByType(9)->Name : "?";
+    EXPECT_NE(text.find("<p><b>Also in the landscape, not critiqued:</b> " + duff + ", " + woody + "</p>"),
+              std::string::npos)
+        << text.substr(0, 3000);
 }
 
 TEST_F(CritiqueReports, PerModelCountsInOnePassMatchTheSingleModelDistributions) {
