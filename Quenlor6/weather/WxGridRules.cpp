@@ -53,6 +53,24 @@ int WxCUGRules::ColumnDecimals(int col) const {
     return value == WxPrecipitation ? 3 : 0;
 }
 
+bool WxCUGRules::ValueInRange(int col, double value) const {
+    const bool metric = metricUnits == 1;
+    // The ranges of the stream's own check.
+    if (col == tempCol)
+        return value >= (metric ? -60 : -76) && value <= (metric ? 60 : 140);
+    if (col == rhCol)
+        return value >= 1 && value <= 100;
+    if (col == precipCol)
+        return value >= 0 && value <= (metric ? 508.0 : 20.0);
+    if (col == windSpeedCol)
+        return value >= 0 && value <= (metric ? 159 : 99);
+    if (col == windDirCol)
+        return value >= 0 && value <= 360;
+    if (col == cloudCol)
+        return value >= 0 && value <= 100;
+    return true;
+}
+
 bool WxCUGRules::IsReadOnly(int row, int col) const {
     if (col == dateCol)
         return true;

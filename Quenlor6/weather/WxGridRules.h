@@ -58,6 +58,9 @@ public:
     int ValueOfColumn(int col) const;
     int ColumnDecimals(int col) const; // -1 for columns without numbers
     bool IsReadOnly(int row, int col) const;
+    // Whether a value of a column lies in the range the stream's check accepts in the grid's
+    // units; columns without a range accept everything.
+    bool ValueInRange(int col, double value) const;
 
     // Headings of the six value columns by units (0 English, 1 Metric); values stay as they are.
     void SetUnitHeadings(int units);

@@ -90,10 +90,14 @@ public:
     wxGridCellAttr* GetAttr(int row, int col, wxGridCellAttr::wxAttrKind) override {
         const WxRowState state =
             ValidRow(row) ? rules.rows[static_cast<size_t>(row)].state : WxRowState::Conditioning;
-        const auto key = std::make_pair(col, static_cast<int>(state));
+        // A value outside the stream's ranges shows as soon as it is typed, not only at Check.
+        const int value = rules.ValueOfColumn(col);
+        const bool outOfRange = ValidRow(row) && value >= 0 &&
+                                !rules.ValueInRange(col, rules.rows[static_cast<size_t>(row)].values[static_cast<size_t>(value)]);
+        const auto key = std::make_pair(col, static_cast<int>(state) * 2 + (outOfRange ? 1 : 0));
         auto found = attrs.find(key);
         if (found == attrs.end())
-            found = attrs.emplace(key, MakeAttr(col, state)).first;
+            found = attrs.emplace(key, MakeAttr(col, state, outOfRange)).first;
         found->second->IncRef();
         return found->second;
     }
@@ -105,7 +109,7 @@ public:
     }
 
 private:
-    wxGridCellAttr* MakeAttr(int col, WxRowState state) {
+    wxGridCellAttr* MakeAttr(int col, WxRowState state, bool outOfRange) {
         auto* attr = new wxGridCellAttr;
         const bool notUsed = state == WxRowState::NotUsed;
         attr->SetFont(notUsed ? grid.ItalicFont() : grid.NormalFont());
@@ -116,7 +120,9 @@ private:
             attr->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
         else
             attr->SetBackgroundColour(ColourButton::ToWx(colour));
-        attr->SetTextColour(*wxBLACK);
+        attr->SetTextColour(outOfRange ? *wxRED : *wxBLACK);
+        if (outOfRange)
+            attr->SetFont(attr->GetFont().Bold());
         // The Burn box is toggled by the grid itself (all selected rows at once).
         attr->SetReadOnly(notUsed || col == rules.dateCol || (rules.burnMode && col == rules.burnCol));
         if (rules.burnMode && col == rules.burnCol) {

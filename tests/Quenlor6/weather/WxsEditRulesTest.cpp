@@ -457,3 +457,25 @@ TEST(RecordDate, CountPresetHourAndRange) {
     EXPECT_TRUE(day.TakeValues("3", 2023, 2, 29, 14, 0));
     EXPECT_FALSE(day.Result().start.IsValid());
 }
+
+// The ranges a typed value is marked against are those of the stream's check, by units.
+TEST(WxCUGRulesRanges, ValuesOutsideTheStreamChecksRanges) {
+    WxCUGRules rules;
+    rules.SetUp();
+    struct Case {
+        int col;
+        double value;
+        int units;
+        bool inRange;
+    } cases[] = {
+        {rules.tempCol, 140, 0, true},     {rules.tempCol, 141, 0, false},    {rules.tempCol, 61, 1, false},
+        {rules.tempCol, -76, 0, true},     {rules.rhCol, 0, 0, false},        {rules.rhCol, 100, 1, true},
+        {rules.rhCol, 150, 0, false},      {rules.precipCol, 20, 0, true},    {rules.precipCol, 21, 0, false},
+        {rules.precipCol, 508, 1, true},   {rules.windSpeedCol, 100, 0, false}, {rules.windSpeedCol, 159, 1, true},
+        {rules.windDirCol, 361, 0, false}, {rules.cloudCol, -1, 0, false},    {rules.dateCol, -5000, 0, true},
+    };
+    for (const Case& c : cases) {
+        rules.metricUnits = c.units;
+        EXPECT_EQ(rules.ValueInRange(c.col, c.value), c.inRange) << c.col << " " << c.value << " " << c.units;
+    }
+}

@@ -357,6 +357,7 @@ TEST_F(InputEditorsProgramTest, CreateWxsFromTheFireGrowthStreamPageTakesTheStre
     const std::string created = root + "/burning.wxs";
     const wxDateTime start(2, wxDateTime::Aug, 2036, 11, 0, 0);
     std::vector<bool> editable;
+    bool markedRed = false, mendedBlack = false;
     wxDateTime pickerStart;
     std::string rangeText;
     platform::OleDateTime pageStart;
@@ -369,10 +370,14 @@ TEST_F(InputEditorsProgramTest, CreateWxsFromTheFireGrowthStreamPageTakesTheStre
             editorWatcher = std::make_unique<WhenShown<CWXSEditDialog>>([&](CWXSEditDialog* editor) {
                 WxCUG* grid = editor->grid;
                 pickerStart = editor->startDate->GetValue();
+                // A humidity of 150 is marked as it is typed, and unmarked once mended below.
+                TypeIntoCell(grid, 0, grid->rules.rhCol, "150");
+                markedRed = grid->GetCellTextColour(0, grid->rules.rhCol) == *wxRED;
                 for (int row = 0; row < grid->GetNumberRows(); ++row) {
                     editable.push_back(!grid->IsReadOnly(row, grid->rules.rhCol));
                     TypeIntoCell(grid, row, grid->rules.rhCol, "25");
                 }
+                mendedBlack = grid->GetCellTextColour(0, grid->rules.rhCol) == *wxBLACK;
                 ui.paths.push_back(created);
                 Send(editor, wxEVT_BUTTON, wxID_OK);
             });
@@ -387,6 +392,8 @@ TEST_F(InputEditorsProgramTest, CreateWxsFromTheFireGrowthStreamPageTakesTheStre
         pageStart = page->rules.conditioningStart;
     });
     EXPECT_EQ(editable, (std::vector<bool>{true, true, true}));
+    EXPECT_TRUE(markedRed);
+    EXPECT_TRUE(mendedBlack);
     EXPECT_EQ(pickerStart.GetYear(), 2036);
     EXPECT_TRUE(messages.empty()) << messages.front();
     WxStream back;
