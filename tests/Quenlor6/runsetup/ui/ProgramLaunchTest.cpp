@@ -435,6 +435,62 @@ TEST_F(ProgramLaunchTest, RandomIgnitionsGiveBurnProbabilityAndPerimeters) {
             ("import -window root " + std::string(build) + "/tests/run-burn-probability.png").c_str());
 }
 
+// The user cancels a random-ignition run as soon as its progress shows: the sheet does not claim
+// its outputs are up to date, and Launch is offered again.
+TEST_F(ProgramLaunchTest, ACancelledRandomIgnitionRunAsksForALaunch) {
+    CChildFrame* child = app->GetMainFrame()->GetActiveChildFrame();
+    ASSERT_NE(child, nullptr);
+    // Cancel first, then Ok once the run has stopped.
+    struct CancelWatcher : wxTimer {
+        bool cancelled = false, closed = false;
+        void Notify() override {
+            for (wxWindow* window : wxTopLevelWindows) {
+                auto* dialog = dynamic_cast<CUPDialog*>(window);
+                if (!dialog || !dialog->IsShown())
+                    continue;
+                wxButton* button = dialog->GetCancelButton();
+                if (!button->IsEnabled())
+                    continue;
+                if (!cancelled && button->GetLabel() != "Ok") {
+                    cancelled = true;
+                    Send(button, wxEVT_BUTTON, button->GetId());
+                } else if (button->GetLabel() == "Ok") {
+                    closed = true;
+                    Send(button, wxEVT_BUTTON, button->GetId());
+                }
+            }
+        }
+    } watcher;
+    EditorCloser closer;
+    closer.Start(50);
+    std::string statusAfter;
+    bool launchOffered = false;
+    SetRunSheetShownHandler([&](CRunSheet& sheet) {
+        sheet.CallAfter([&] {
+            FillInputs(sheet, ui, root);
+            ASSERT_TRUE(sheet.SelectPage(RunSheetPage::Mtt));
+            CTrevassePage* page = sheet.mttPage;
+            page->randomRadio->SetValue(true);
+            Send(page->randomRadio, wxEVT_RADIOBUTTON, page->randomRadio->GetId());
+            page->randomCount->edit->SetValue("50000");
+            Check(page->boxes[MttBurnProbabilities]);
+            watcher.Start(20);
+            Send(&sheet, wxEVT_BUTTON, RunSheetLaunchId);
+            watcher.Stop();
+            Pump(5);
+            statusAfter = sheet.statusBar->GetStatusText(2).utf8_string();
+            launchOffered = sheet.launchButton->IsShown() && sheet.launchButton->IsEnabled();
+            Send(&sheet, wxEVT_BUTTON, wxID_CANCEL);
+        });
+    });
+    Send(child, wxEVT_MENU, WxId(doccmd::NewQuenlorRun));
+    Pump();
+    SetRunSheetShownHandler(nullptr);
+    EXPECT_TRUE(watcher.cancelled);
+    EXPECT_NE(statusAfter, "Existing outputs up to date");
+    EXPECT_TRUE(launchOffered);
+}
+
 // The sample's layers as a user first sees them: pictures of elevation, fuel model, flame length
 // and crown fire activity (kept beside the build's test outputs, never compared), ordered legend
 // colours none of which is the no-data colour, and a flame length read to two decimals.
