@@ -435,6 +435,69 @@ TEST_F(ProgramLaunchTest, RandomIgnitionsGiveBurnProbabilityAndPerimeters) {
             ("import -window root " + std::string(build) + "/tests/run-burn-probability.png").c_str());
 }
 
+// The first view of a Select All run: vector arrows thinned by their drawn size over a readable
+// flame length, and spread directions in degrees (pictures kept beside the build's test outputs).
+TEST_F(ProgramLaunchTest, SelectAllRunShowsItsResultUnderThinnedVectors) {
+    CQNL4Doc* doc = app->GetActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    CChildFrame* child = app->GetMainFrame()->GetActiveChildFrame();
+    ASSERT_NE(child, nullptr);
+    ProgressWatcher watcher;
+    EditorCloser closer;
+    closer.Start(50);
+    SetRunSheetShownHandler([&](CRunSheet& sheet) {
+        sheet.CallAfter([&] {
+            FillInputs(sheet, ui, root);
+            ASSERT_TRUE(sheet.SelectPage(RunSheetPage::Outputs));
+            Send(sheet.outputsPage, wxEVT_BUTTON, 1060); // Select All
+            watcher.Start(200);
+            Send(&sheet, wxEVT_BUTTON, RunSheetLaunchId);
+            watcher.Stop();
+            Send(&sheet, wxEVT_BUTTON, wxID_OK);
+        });
+    });
+    Send(child, wxEVT_MENU, WxId(doccmd::NewQuenlorRun));
+    Pump();
+    SetRunSheetShownHandler(nullptr);
+    ASSERT_TRUE(watcher.sawOk) << "last progress text: " << watcher.lastStatus;
+    CRun* run = doc->ActiveArea->Runs.back();
+    for (CWindVectorTheme* vectors : {run->spreadVectorTheme.get(), run->maxSpotVectorTheme.get()}) {
+        ASSERT_NE(vectors, nullptr);
+        const CWVLegendData* legend = doc->GetWindVectorLegend(vectors);
+        ASSERT_NE(legend, nullptr);
+        EXPECT_EQ(legend->AutomaticFlag, 1);
+    }
+    CTheme* flame = run->FindTheme(FlameLengthLayerType);
+    ASSERT_NE(flame, nullptr);
+    doc->SetVisibleTheme(flame);
+    if (const auto& toggle = GetDocDialogHooks().ToggleLegendWindow)
+        toggle(*doc);
+    doc->UpdateAllViews(HintListsChanged);
+    Pump(60);
+    const char* build = std::getenv("QUENLOR_BUILD_DIR");
+    if (build)
+        std::system(("import -window root " + std::string(build) + "/tests/select-all-flame-length.png").c_str());
+
+    constexpr int MaxSpreadDirectionLayerType = 21;
+    CTheme* direction = run->FindTheme(MaxSpreadDirectionLayerType);
+    ASSERT_NE(direction, nullptr);
+    doc->SetVisibleTheme(direction);
+    doc->UpdateAllViews(HintListsChanged);
+    Pump(60);
+    const CThemeLegendData* legend = doc->GetVisibleThemeLegend();
+    ASSERT_NE(legend, nullptr);
+    EXPECT_EQ(legend->GetUnitsName(), "Degrees");
+    // Class values a reader can tell apart: no two the same once shown without decimals.
+    std::set<long> shown;
+    for (int32_t i = 1; i < legend->GetClassCount(); ++i)
+        shown.insert(std::lround(legend->GetClass(i).GetValue()));
+    EXPECT_EQ(static_cast<int32_t>(shown.size()), legend->GetClassCount() - 1);
+    EXPECT_GT(*shown.rbegin(), 6); // degrees, not radians
+    if (build)
+        std::system(
+            ("import -window root " + std::string(build) + "/tests/select-all-spread-direction.png").c_str());
+}
+
 // The user cancels a random-ignition run as soon as its progress shows: the sheet does not claim
 // its outputs are up to date, and Launch is offered again.
 TEST_F(ProgramLaunchTest, ACancelledRandomIgnitionRunAsksForALaunch) {
