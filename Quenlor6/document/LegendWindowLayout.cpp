@@ -242,9 +242,8 @@ LegendPictureLayout ComputeLegendPicture(const CQNL4Doc& document, int buttonHei
     picture.width = overlayRows > 0 ? 2 * c + 4 : c + 2;
     picture.height = std::max(h * legend->GetClassCount() + 2 * buttonHeight + 4, h * overlayRows);
     for (int32_t i = 0; i < legend->GetClassCount(); ++i)
-        picture.classes.emplace_back(
-            i == 0 ? std::string("No Data") : ClassText(*theme, *legend, i),
-            legend->GetClass(i).GetColor());
+        picture.classes.emplace_back(i == 0 ? std::string("No Data") : ClassText(*theme, *legend, i),
+                                     legend->GetClass(i).GetColor());
     if (overlayRows > 0) {
         picture.overlayCentre = c + c / 2;
         int y = h;

@@ -367,7 +367,8 @@ int BuildLandscape(const GenerateLcpSettings& settings, const std::string& outpu
     if (!lcp) {
         // The grid as shown: only the .lcp header converts kilometres into metres.
         const double shownCell = g.cellSize;
-        const double transform[6] = {g.lowerLeftX, shownCell, 0, g.lowerLeftY + rows * shownCell, 0, -shownCell};
+        const double transform[6] = {g.lowerLeftX, shownCell, 0, g.lowerLeftY + rows * shownCell, 0,
+                                     -shownCell};
         bands->SetGeoTransform(const_cast<double*>(transform));
         GeoTiffLandscapeSource source;
         source.Landscape = bands.get();

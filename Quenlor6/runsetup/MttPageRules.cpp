@@ -286,7 +286,8 @@ void TrevassePageRules::OnSourceClicked(int source) {
     ignitionSource = source;
     // Outputs the new source greys out do not stay ticked behind the grey.
     const bool single = source == 0;
-    for (int box = single ? MttSingleFireBoxes : 0; box < (single ? MttOutputBoxCount : MttSingleFireBoxes); ++box)
+    for (int box = single ? MttSingleFireBoxes : 0; box < (single ? MttOutputBoxCount : MttSingleFireBoxes);
+         ++box)
         boxes[box] = 0;
     // Many fires without a time limit would each burn the whole landscape.
     if (source != 0 && simulationTime <= 0)

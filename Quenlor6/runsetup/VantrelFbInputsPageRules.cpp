@@ -262,7 +262,8 @@ void VantrelFbInputsPageRules::EditAtm() {
     const RunSetupHooks& hooks = GetRunSetupHooks();
     if (hooks.editAtmFile && run) {
         // The periods and start the stream page now shows, applied or not.
-        const std::string path = hooks.editAtmFile(atmFile, *run, CurrentBurnPeriods(), CurrentConditioningStart());
+        const std::string path =
+            hooks.editAtmFile(atmFile, *run, CurrentBurnPeriods(), CurrentConditioningStart());
         // A file that does not read after editing is not taken; the editor said why.
         if (!path.empty() && ReadAtm(path) == 0) {
             atmFile = path;

@@ -126,7 +126,8 @@ bool VantrelRunSheetRules::IsReady() {
     // hold counts at once, without an Apply.
     for (int slot = 1; slot < VantrelSheetPageCount; ++slot) {
         VantrelSheetPageRules& page = *pages[slot];
-        const bool ready = page.HasWindow() ? page.IsPageReady() : StoredPartReady(static_cast<VantrelSheetPage>(slot));
+        const bool ready =
+            page.HasWindow() ? page.IsPageReady() : StoredPartReady(static_cast<VantrelSheetPage>(slot));
         if (!ready)
             return false;
     }
@@ -202,7 +203,8 @@ std::string VantrelRunSheetRules::StatusPart0() {
     if ((modelShown ? model->ignitionFile : run->vantrel.ignitionFile).empty())
         return "Need Ignition File";
     const auto* periods = PageAs<VantrelWxBpPageRules>(VantrelSheetPage::WeatherStream);
-    if (periods && periods->HasWindow() ? periods->GetBurnPeriods().empty() : run->vantrel.burnPeriods.empty())
+    if (periods && periods->HasWindow() ? periods->GetBurnPeriods().empty()
+                                        : run->vantrel.burnPeriods.empty())
         return "Set Burn Periods";
     if (const std::string atm = AtmProblem(); !atm.empty())
         return atm;

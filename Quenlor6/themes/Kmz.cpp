@@ -5,10 +5,10 @@
 #include "Quenlor6/themes/DashedLine.h"
 #include "Quenlor6/themes/Theme.h"
 #include "Quenlor6/themes/ThemeClassCounts.h"
+#include "Quenlor6/themes/ThemeClassNames.h"
 #include "Quenlor6/themes/ThemeLegendData.h"
 #include "Quenlor6/themes/VectorTheme.h"
 #include "Quenlor6/themes/WVLegendData.h"
-#include "Quenlor6/themes/ThemeClassNames.h"
 #include "platform/core/CFormat.h"
 
 #include <gdal_priv.h>

@@ -23,7 +23,8 @@ std::string ThemeClassName(int layerType, float value) {
         return {};
     const int code = static_cast<int>(value);
     if (layerType == CrownFireActivityLayer) {
-        static const char* const names[] = {"Unburned", "Surface Fire", "Passive Crown Fire", "Active Crown Fire"};
+        static const char* const names[] = {"Unburned", "Surface Fire", "Passive Crown Fire",
+                                            "Active Crown Fire"};
         return code <= 3 ? names[code] : std::string();
     }
     if (layerType == FuelModelLayer && FuelModelNamer())

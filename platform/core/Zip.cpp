@@ -341,7 +341,8 @@ namespace {
 // can enter and give files the usual read permissions.
 void SetUnixMode(zip_t* archive, zip_int64_t index, bool folder) {
     const zip_uint32_t mode = folder ? 0040755u : 0100644u;
-    zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX, mode << 16);
+    zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
+                                     mode << 16);
 }
 
 } // namespace

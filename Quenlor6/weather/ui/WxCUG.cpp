@@ -92,8 +92,9 @@ public:
             ValidRow(row) ? rules.rows[static_cast<size_t>(row)].state : WxRowState::Conditioning;
         // A value outside the stream's ranges shows as soon as it is typed, not only at Check.
         const int value = rules.ValueOfColumn(col);
-        const bool outOfRange = ValidRow(row) && value >= 0 &&
-                                !rules.ValueInRange(col, rules.rows[static_cast<size_t>(row)].values[static_cast<size_t>(value)]);
+        const bool outOfRange =
+            ValidRow(row) && value >= 0 &&
+            !rules.ValueInRange(col, rules.rows[static_cast<size_t>(row)].values[static_cast<size_t>(value)]);
         const auto key = std::make_pair(col, static_cast<int>(state) * 2 + (outOfRange ? 1 : 0));
         auto found = attrs.find(key);
         if (found == attrs.end())

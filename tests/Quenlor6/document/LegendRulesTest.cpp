@@ -489,8 +489,8 @@ TEST_F(LegendRules, CrownFireActivityAndFuelModelClassesCarryTheirNames) {
     legend->SetUniqueValues(1);
     const LegendWindowLayout layout = ComputeLegendLayout(doc, Title, UnitsBottom, Measure);
     ASSERT_EQ(layout.classes.size(), 5u);
-    const std::vector<std::string> expected = {"No Data", "0 Unburned", "1 Surface Fire", "2 Passive Crown Fire",
-                                               "3 Active Crown Fire"};
+    const std::vector<std::string> expected = {"No Data", "0 Unburned", "1 Surface Fire",
+                                               "2 Passive Crown Fire", "3 Active Crown Fire"};
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(layout.classes[i].text, expected[i]);
     EXPECT_GE(layout.valueWidth, Measure("2 Passive Crown Fire", false).width);

@@ -187,9 +187,9 @@ TEST_F(GenerateLcpBuildTest, KilometreGeoTiffWithoutCrownDescribesItselfWhenCopi
             info += buffer;
         pclose(pipe);
     }
-    for (const char* shown : {"Description = Elevation", "Unit Type: Meters", "Description = Fuel Model",
-                              "Unit Type: Class", "Description = Canopy Cover", "Unit Type: Percent",
-                              "RepresentationType=THEMATIC"})
+    for (const char* shown :
+         {"Description = Elevation", "Unit Type: Meters", "Description = Fuel Model", "Unit Type: Class",
+          "Description = Canopy Cover", "Unit Type: Percent", "RepresentationType=THEMATIC"})
         EXPECT_NE(std::string::npos, info.find(shown)) << shown << "\n" << info;
     EXPECT_EQ(std::string::npos, info.find("Stand Height")) << info;
 

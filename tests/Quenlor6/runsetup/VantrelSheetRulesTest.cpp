@@ -151,8 +151,7 @@ TEST_F(VantrelSheetTest, PaneZeroNamesTheFirstMissingInputInOrder) {
          "Need ATM File"},
         // A file without one row of grids would fail only inside the engine.
         {[&] { inputs->atmFile = Write("empty.atm", "WINDS\nENGLISH\n"); }, "ATM File has no wind grids"},
-        {[&] { inputs->atmFile = PathOf("missing.atm"); },
-         "ATM File invalid: " + AtmWinds::GetErrorText(9)},
+        {[&] { inputs->atmFile = PathOf("missing.atm"); }, "ATM File invalid: " + AtmWinds::GetErrorText(9)},
         {[&] {
              const std::string grid = "NCOLS 2\nNROWS 2\nXLLCORNER -1000\nYLLCORNER -1000\nCELLSIZE 1000\n"
                                       "NODATA_VALUE -9999\n5 5\n5 5\n";

@@ -468,11 +468,14 @@ TEST(WxCUGRulesRanges, ValuesOutsideTheStreamChecksRanges) {
         int units;
         bool inRange;
     } cases[] = {
-        {rules.tempCol, 140, 0, true},     {rules.tempCol, 141, 0, false},    {rules.tempCol, 61, 1, false},
-        {rules.tempCol, -76, 0, true},     {rules.rhCol, 0, 0, false},        {rules.rhCol, 100, 1, true},
-        {rules.rhCol, 150, 0, false},      {rules.precipCol, 20, 0, true},    {rules.precipCol, 21, 0, false},
-        {rules.precipCol, 508, 1, true},   {rules.windSpeedCol, 100, 0, false}, {rules.windSpeedCol, 159, 1, true},
-        {rules.windDirCol, 361, 0, false}, {rules.cloudCol, -1, 0, false},    {rules.dateCol, -5000, 0, true},
+        {rules.tempCol, 140, 0, true},       {rules.tempCol, 141, 0, false},
+        {rules.tempCol, 61, 1, false},       {rules.tempCol, -76, 0, true},
+        {rules.rhCol, 0, 0, false},          {rules.rhCol, 100, 1, true},
+        {rules.rhCol, 150, 0, false},        {rules.precipCol, 20, 0, true},
+        {rules.precipCol, 21, 0, false},     {rules.precipCol, 508, 1, true},
+        {rules.windSpeedCol, 100, 0, false}, {rules.windSpeedCol, 159, 1, true},
+        {rules.windDirCol, 361, 0, false},   {rules.cloudCol, -1, 0, false},
+        {rules.dateCol, -5000, 0, true},
     };
     for (const Case& c : cases) {
         rules.metricUnits = c.units;

@@ -135,7 +135,8 @@ TEST_F(NumSpinCtrlTest, TypedValueThenTheArrowsAsTheUserGivesThem) {
     const wxRect arrows = button->GetScreenRect();
     auto press = [&](bool up) {
         user.MouseMove(arrows.GetLeft() + arrows.GetWidth() / 2,
-                       up ? arrows.GetTop() + arrows.GetHeight() / 4 : arrows.GetBottom() - arrows.GetHeight() / 4);
+                       up ? arrows.GetTop() + arrows.GetHeight() / 4
+                          : arrows.GetBottom() - arrows.GetHeight() / 4);
         Pump(3);
         user.MouseClick();
         Pump(10);

@@ -449,7 +449,7 @@ TEST_F(ProgramLaunchTest, SelectAllRunShowsItsResultUnderThinnedVectors) {
         sheet.CallAfter([&] {
             FillInputs(sheet, ui, root);
             ASSERT_TRUE(sheet.SelectPage(RunSheetPage::Outputs));
-            Send(sheet.outputsPage, wxEVT_BUTTON, 1060); // Select All
+            Send(sheet.outputsPage->selectAllButton, wxEVT_BUTTON, 1060);
             watcher.Start(200);
             Send(&sheet, wxEVT_BUTTON, RunSheetLaunchId);
             watcher.Stop();
@@ -476,7 +476,8 @@ TEST_F(ProgramLaunchTest, SelectAllRunShowsItsResultUnderThinnedVectors) {
     Pump(60);
     const char* build = std::getenv("QUENLOR_BUILD_DIR");
     if (build)
-        std::system(("import -window root " + std::string(build) + "/tests/select-all-flame-length.png").c_str());
+        std::system(
+            ("import -window root " + std::string(build) + "/tests/select-all-flame-length.png").c_str());
 
     constexpr int MaxSpreadDirectionLayerType = 21;
     CTheme* direction = run->FindTheme(MaxSpreadDirectionLayerType);

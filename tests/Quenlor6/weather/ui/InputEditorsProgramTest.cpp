@@ -12,17 +12,17 @@
 #include "Quenlor6/document/WorkArea.h"
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/runsetup/RunInputsPageRules.h"
+#include "Quenlor6/runsetup/VantrelPageRules.h"
 #include "Quenlor6/runsetup/ui/RunInputsPage.h"
 #include "Quenlor6/runsetup/ui/RunSheet.h"
-#include "Quenlor6/runsetup/VantrelPageRules.h"
 #include "Quenlor6/runsetup/ui/VantrelPages.h"
 #include "Quenlor6/runsetup/ui/VantrelRunSheet.h"
 #include "Quenlor6/weather/WxStream.h"
 #include "Quenlor6/weather/ui/EditorDialog.h"
 #include "Quenlor6/weather/ui/RecordDateDlg.h"
-#include "Quenlor6/weather/ui/WxsBulkEditDlg.h"
 #include "Quenlor6/weather/ui/WXSEditDialog.h"
 #include "Quenlor6/weather/ui/WxCUG.h"
+#include "Quenlor6/weather/ui/WxsBulkEditDlg.h"
 #include "platform/core/Ui.h"
 #include "platform/wx/ColourButton.h"
 #include "tests/support/WxTestApp.h"
@@ -89,8 +89,8 @@ void TypeIntoCell(wxGrid* grid, int row, int col, const std::string& text) {
     grid->MakeCellVisible(row, col);
     Pump(2);
     const wxRect cell = grid->CellToRect(row, col);
-    const wxPoint inside = grid->CalcScrolledPosition(cell.GetPosition()) +
-                           wxPoint(cell.GetWidth() / 2, cell.GetHeight() / 2);
+    const wxPoint inside =
+        grid->CalcScrolledPosition(cell.GetPosition()) + wxPoint(cell.GetWidth() / 2, cell.GetHeight() / 2);
     wxUIActionSimulator user;
     user.MouseMove(grid->GetGridWindow()->ClientToScreen(inside));
     Pump(3);

@@ -417,9 +417,10 @@ TEST_F(WeatherToolsProgramTest, EscapeClosesTheTextEditorAndTheGraph) {
             WhenShown<CWxsGraphPropertiesDlg> optionsWatcher([&](CWxsGraphPropertiesDlg* options) {
                 wxWindow* hatch = options->hatchBox;
                 for (wxWindow* child : options->GetChildren())
-                    if (auto* label = dynamic_cast<wxStaticText*>(child); label && label->GetLabel() == "Style" &&
-                                                                         label->GetScreenRect().GetBottom() <= hatch->GetScreenRect().GetTop() &&
-                                                                         label->GetScreenRect().GetLeft() >= hatch->GetScreenRect().GetLeft() - 2)
+                    if (auto* label = dynamic_cast<wxStaticText*>(child);
+                        label && label->GetLabel() == "Style" &&
+                        label->GetScreenRect().GetBottom() <= hatch->GetScreenRect().GetTop() &&
+                        label->GetScreenRect().GetLeft() >= hatch->GetScreenRect().GetLeft() - 2)
                         styleHeading = true;
                 Send(options, wxEVT_BUTTON, wxID_CANCEL);
             });
