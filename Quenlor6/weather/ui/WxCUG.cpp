@@ -172,8 +172,14 @@ void WxCUG::SetUpGrid() {
     const int width = std::max(400, GetClientSize().GetWidth());
     const std::vector<int> widths = rules.InitialWidths(width);
     SetRowLabelSize(widths[0]);
-    for (int col = 0; col < rules.ColumnCount(); ++col)
-        SetColSize(col, widths[static_cast<size_t>(col) + 1]);
+    // Never narrower than the heading, which would be clipped ("Temperature (°F)").
+    const wxFont labelFont = GetLabelFont();
+    for (int col = 0; col < rules.ColumnCount(); ++col) {
+        int headingWidth = 0, headingHeight = 0;
+        GetTextExtent(wxString::FromUTF8(rules.ColumnHeading(col)), &headingWidth, &headingHeight, nullptr,
+                      nullptr, &labelFont);
+        SetColSize(col, std::max(widths[static_cast<size_t>(col) + 1], headingWidth + 12));
+    }
 
     Bind(wxEVT_GRID_TABBING, &WxCUG::OnTabbing, this);
     Bind(wxEVT_GRID_ROW_SIZE, &WxCUG::OnRowSize, this);

@@ -293,6 +293,7 @@ TEST_F(InputEditorsProgramTest, CreateWxsOpensOnTheNewRecordsAndThePageTakesThei
     const platform::OleDateTime first(2035, 7, 1, 10, 0, 0), last(2035, 7, 1, 15, 0, 0);
     wxDateTime pickerStart, pickerEnd;
     bool firstRowEditable = false, lastRowReadOnly = false;
+    std::vector<std::string> clipped;
     std::string typed;
     platform::OleDateTime pageStart, pageEnd;
     std::string pageFile;
@@ -308,6 +309,14 @@ TEST_F(InputEditorsProgramTest, CreateWxsOpensOnTheNewRecordsAndThePageTakesThei
                 pickerStart = editor->startDate->GetValue();
                 pickerEnd = editor->endTime->GetValue();
                 firstRowEditable = !grid->IsReadOnly(0, grid->rules.tempCol);
+                // Every heading fits its column.
+                const wxFont labelFont = grid->GetLabelFont();
+                for (int col = 0; col < grid->GetNumberCols(); ++col) {
+                    int w = 0, h = 0;
+                    grid->GetTextExtent(grid->GetColLabelValue(col), &w, &h, nullptr, nullptr, &labelFont);
+                    if (w > grid->GetColSize(col))
+                        clipped.push_back(grid->GetColLabelValue(col).utf8_string());
+                }
                 // The end hour itself is not used for conditioning.
                 lastRowReadOnly = grid->IsReadOnly(grid->GetNumberRows() - 1, grid->rules.tempCol);
                 TypeIntoCell(grid, 1, grid->rules.tempCol, "84");
@@ -340,6 +349,7 @@ TEST_F(InputEditorsProgramTest, CreateWxsOpensOnTheNewRecordsAndThePageTakesThei
     EXPECT_EQ(pickerStart.GetMonth(), wxDateTime::Jul);
     EXPECT_EQ(pickerEnd.GetHour(), 15);
     EXPECT_TRUE(firstRowEditable);
+    EXPECT_TRUE(clipped.empty()) << clipped.front();
     EXPECT_TRUE(lastRowReadOnly);
     EXPECT_EQ(typed, "84");
     WxStream back;
