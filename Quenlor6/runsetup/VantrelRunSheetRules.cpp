@@ -166,8 +166,10 @@ std::string VantrelRunSheetRules::AtmProblem() const {
     if (inputs->atmFile.empty())
         return "Need ATM File";
     // The engine needs at least one row of grids; an empty or broken file is caught here.
+    AtmRunContext context = MakeAtmRunContext(*run);
+    context.burnPeriods = CurrentBurnPeriods();
     AtmWinds winds;
-    const int code = winds.Read(MakeAtmRunContext(*run), inputs->atmFile);
+    const int code = winds.Read(context, inputs->atmFile);
     if (code != 0)
         return "ATM File invalid: " + AtmWinds::GetErrorText(code);
     if (winds.GetRecords().empty())
