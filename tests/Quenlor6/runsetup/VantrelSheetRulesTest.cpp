@@ -472,11 +472,17 @@ TEST_F(VantrelSheetTest, CreateFmsListsModelsZeroTo256) {
 TEST_F(VantrelSheetTest, AtmosphereFileCommands) {
     OpenInputsPage();
     std::vector<std::string> edited;
-    GetRunSetupHooks().editAtmFile = [&](const std::string& path, CRun&, const std::vector<BurnPeriod>&,
-                                         const OleDateTime&) {
+    std::vector<BurnPeriod> periodsGiven;
+    OleDateTime startGiven;
+    GetRunSetupHooks().editAtmFile = [&](const std::string& path, CRun&, const std::vector<BurnPeriod>& periods,
+                                         const OleDateTime& start) {
         edited.push_back(path);
+        periodsGiven = periods;
+        startGiven = start;
         return path;
     };
+    // The editor gets the stream page's start as it stands, before any Apply.
+    streamPage->start = OleDateTime(2024, 6, 5, 9, 0, 0);
     // A file whose grids do not load is refused with the reader's text and not taken.
     ui->paths.push_back(Write("bad.atm", "WINDS\nENGLISH\n7 15 1300 nospeed.asc nodirection.asc\n"));
     inputs->OpenAtm();
@@ -493,6 +499,8 @@ TEST_F(VantrelSheetTest, AtmosphereFileCommands) {
     EXPECT_EQ(ui->Messages()[1], NewAtmText);
     EXPECT_EQ(ReadBytes(made), "WINDS\r\nENGLISH\r\n");
     EXPECT_EQ(edited, std::vector<std::string>{made});
+    EXPECT_EQ(startGiven, OleDateTime(2024, 6, 5, 9, 0, 0));
+    EXPECT_EQ(periodsGiven, run.vantrel.burnPeriods);
     // Cancelled save: nothing made, nothing edited.
     inputs->NewAtm();
     EXPECT_EQ(edited.size(), 1u);
