@@ -264,8 +264,9 @@ TEST_F(MttCollectTest, MttGridsNamesTypesGeometryAndTheRunLog) {
     EXPECT_DOUBLE_EQ(30, arrivalTheme->CellWidth);
     // Ground the fire never reached (-1) is no-data, not the earliest arrival.
     for (int cell = 0; cell < 12; ++cell) {
-        const float expected = static_cast<float>(engine.arrival[cell] < 0 ? -9999.0 : engine.arrival[cell]);
-        EXPECT_FLOAT_EQ(expected, arrivalTheme->GetCellValue(cell % 4, cell / 4)) << cell;
+        const float arrivalOrNone =
+            static_cast<float>(engine.arrival[cell] < 0 ? -9999.0 : engine.arrival[cell]);
+        EXPECT_FLOAT_EQ(arrivalOrNone, arrivalTheme->GetCellValue(cell % 4, cell / 4)) << cell;
     }
     EXPECT_EQ(run.themes.size(), run.legends.size());
 
