@@ -286,7 +286,8 @@ TEST_F(VantrelPageTest, StoreParsesCellsAndTakesTheStreamsEnd) {
     run.inputs.conditioningEnd = OleDateTime::MakeInvalid();
     run.mttOutputsCurrent = true;
     bp->LoadFromRun();
-    EXPECT_FALSE(bp->IsPageReady()) << "the run has no conditioning end yet";
+    // The page's own stream gives the period, before any Apply stores its end in the run.
+    EXPECT_TRUE(bp->IsPageReady());
     bp->OnCellEdited(0, BpColStart, "10", false);
     EXPECT_FALSE(bp->IsModified()) << "the same value";
     bp->OnCellEdited(0, BpColStart, "abc", false);

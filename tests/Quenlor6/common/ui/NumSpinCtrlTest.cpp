@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/init.h>
@@ -131,12 +134,11 @@ TEST_F(NumSpinCtrlTest, TypedValueThenTheArrowsAsTheUserGivesThem) {
     EXPECT_EQ(buddy->GetValue(), "7");
     EXPECT_EQ(button->GetValue(), 7);
 
-    // The lower half of the button is its down arrow, the upper half its up arrow.
+    // GTK 3 lays the two arrows side by side: "-" on the left half, "+" on the right half.
     const wxRect arrows = button->GetScreenRect();
     auto press = [&](bool up) {
-        user.MouseMove(arrows.GetLeft() + arrows.GetWidth() / 2,
-                       up ? arrows.GetTop() + arrows.GetHeight() / 4
-                          : arrows.GetBottom() - arrows.GetHeight() / 4);
+        user.MouseMove(up ? arrows.GetRight() - arrows.GetWidth() / 4 : arrows.GetLeft() + arrows.GetWidth() / 4,
+                       arrows.GetTop() + arrows.GetHeight() / 2);
         Pump(3);
         user.MouseClick();
         Pump(10);

@@ -334,9 +334,14 @@ TEST_F(InputEditorsProgramTest, CreateWxsOpensOnTheNewRecordsAndThePageTakesThei
                     ui.messageAnswers.clear();
                     Send(bulk, wxEVT_BUTTON, wxID_CANCEL);
                 });
+                grid->SelectAll();
                 Send(editor, wxEVT_BUTTON, IDC_WXS_BULK_EDIT);
                 ui.paths.push_back(created);
                 Send(editor, wxEVT_BUTTON, wxID_OK);
+                if (editor->IsModal()) {
+                    ADD_FAILURE() << "the editor stayed open";
+                    editor->EndModal(wxID_CANCEL);
+                }
             });
             AnswerRecordDates(dates, start, 6);
         });
@@ -390,6 +395,10 @@ TEST_F(InputEditorsProgramTest, CreateWxsFromTheFireGrowthStreamPageTakesTheStre
                 mendedBlack = grid->GetCellTextColour(0, grid->rules.rhCol) == *wxBLACK;
                 ui.paths.push_back(created);
                 Send(editor, wxEVT_BUTTON, wxID_OK);
+                if (editor->IsModal()) {
+                    ADD_FAILURE() << "the editor stayed open";
+                    editor->EndModal(wxID_CANCEL);
+                }
             });
             AnswerRecordDates(dates, start, 3);
         });
