@@ -324,7 +324,7 @@ TEST_F(InputEditorsProgramTest, CreateWxsOpensOnTheNewRecordsAndThePageTakesThei
                 // Every record needs a humidity: the user sets 30 % on all at once.
                 bulkWatcher = std::make_unique<WhenShown<CWxsBulkEditDlg>>([&](CWxsBulkEditDlg* bulk) {
                     for (unsigned i = 0; i < bulk->targetCombo->GetCount(); ++i)
-                        if (bulk->targetCombo->GetString(i) == "Relative Humidity")
+                        if (bulk->targetCombo->GetString(i) == "RH")
                             bulk->targetCombo->SetSelection(static_cast<int>(i));
                     bulk->constantEdit->SetValue("30");
                     bulk->ReadControls();
@@ -384,6 +384,8 @@ TEST_F(InputEditorsProgramTest, CreateWxsFromTheFireGrowthStreamPageTakesTheStre
         WhenShown<CRecordDateDlg> watcher([&](CRecordDateDlg* dates) {
             editorWatcher = std::make_unique<WhenShown<CWXSEditDialog>>([&](CWXSEditDialog* editor) {
                 WxCUG* grid = editor->grid;
+                editor->Raise();
+                Pump(10);
                 pickerStart = editor->startDate->GetValue();
                 // A humidity of 150 is marked as it is typed, and unmarked once mended below.
                 TypeIntoCell(grid, 0, grid->rules.rhCol, "150");
