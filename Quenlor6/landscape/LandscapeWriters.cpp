@@ -12,10 +12,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <cpl_minixml.h>
 #include <cpl_string.h>
+#include <cstdio>
+#include <cstring>
 #include <gdal_priv.h>
 #include <vector>
 

@@ -474,8 +474,8 @@ TEST_F(VantrelSheetTest, AtmosphereFileCommands) {
     std::vector<std::string> edited;
     std::vector<BurnPeriod> periodsGiven;
     OleDateTime startGiven;
-    GetRunSetupHooks().editAtmFile = [&](const std::string& path, CRun&, const std::vector<BurnPeriod>& periods,
-                                         const OleDateTime& start) {
+    GetRunSetupHooks().editAtmFile = [&](const std::string& path, CRun&,
+                                         const std::vector<BurnPeriod>& periods, const OleDateTime& start) {
         edited.push_back(path);
         periodsGiven = periods;
         startGiven = start;

@@ -137,7 +137,8 @@ TEST_F(NumSpinCtrlTest, TypedValueThenTheArrowsAsTheUserGivesThem) {
     // GTK 3 lays the two arrows side by side: "-" on the left half, "+" on the right half.
     const wxRect arrows = button->GetScreenRect();
     auto press = [&](bool up) {
-        user.MouseMove(up ? arrows.GetRight() - arrows.GetWidth() / 4 : arrows.GetLeft() + arrows.GetWidth() / 4,
+        user.MouseMove(up ? arrows.GetRight() - arrows.GetWidth() / 4
+                          : arrows.GetLeft() + arrows.GetWidth() / 4,
                        arrows.GetTop() + arrows.GetHeight() / 2);
         Pump(3);
         user.MouseClick();
