@@ -390,6 +390,9 @@ TEST_F(InputEditorsProgramTest, CreateWxsFromTheFireGrowthStreamPageTakesTheStre
                 // A humidity of 150 is marked as it is typed, and unmarked once mended below.
                 TypeIntoCell(grid, 0, grid->rules.rhCol, "150");
                 markedRed = grid->GetCellTextColour(0, grid->rules.rhCol) == *wxRED;
+                Pump(10);
+                grid->SetFocus();
+                Pump(5);
                 for (int row = 0; row < grid->GetNumberRows(); ++row) {
                     editable.push_back(!grid->IsReadOnly(row, grid->rules.rhCol));
                     TypeIntoCell(grid, row, grid->rules.rhCol, "25");
