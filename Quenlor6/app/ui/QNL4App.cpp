@@ -33,6 +33,7 @@
 #include "platform/core/CFormat.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Ui.h"
+#include "platform/core/WorkFiles.h"
 #include "platform/wx/ReorderButtons.h"
 #include "platform/wx/WxUi.h"
 
@@ -433,8 +434,10 @@ bool CQNL4App::InitInstance() {
     SetSignalHandler(SIGINT, OnTerminateSignal);
 
     const std::string commandLineFile = argc > 1 ? std::string(argv[1].utf8_str()) : std::string();
-    const bool opened = commandLineFile.empty() ? docManager->CreateDocument(wxString(), wxDOC_NEW) != nullptr
-                                                : ProcessCommandLineFile(commandLineFile);
+    bool opened = !commandLineFile.empty() && ProcessCommandLineFile(commandLineFile);
+    // A file that could not be opened has had its message; the user goes on with a new project.
+    if (!opened)
+        opened = docManager->CreateDocument(wxString(), wxDOC_NEW) != nullptr;
     if (splashWindow) {
         splashWindow->Destroy();
         splashWindow = nullptr;

@@ -100,7 +100,8 @@ private:
     std::unique_ptr<wxSingleInstanceChecker> instanceChecker;
     std::unique_ptr<wxFileConfig> recentFiles;
     platform::WxUi ui{[this]() -> wxWindow* { return mainFrame.get(); }};
-    wxWindow* splashWindow = nullptr;
+    // Weak: the splash closes itself after its display time, which a long open can outlast.
+    wxWeakRef<wxWindow> splashWindow;
     bool exitDone = false;
 };
 

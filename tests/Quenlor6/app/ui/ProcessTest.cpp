@@ -1,5 +1,6 @@
 // The Quenlor6 program as the user starts it: a second instance leaves the first one's grid files
-// alone, and a termination request still writes the preferences and layouts.
+// alone, a termination request still writes the preferences and layouts, and a file on the command
+// line that cannot be opened leaves the program open after its message.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -59,6 +61,24 @@ pid_t Start(const std::string& config, const std::string& cache, const std::stri
     return pid;
 }
 
+// The id of the first top-level window whose title is exactly title; empty when none.
+std::string FindWindowTitled(const std::string& title) {
+    FILE* pipe = popen(("xdotool search --name '^" + title + "$' 2>/dev/null").c_str(), "r");
+    if (!pipe)
+        return {};
+    std::array<char, 256> line{};
+    std::string id;
+    if (fgets(line.data(), static_cast<int>(line.size()), pipe))
+        id = std::string(line.data(), strcspn(line.data(), "\n"));
+    pclose(pipe);
+    return id;
+}
+
+bool Running(pid_t pid) {
+    int status = 0;
+    return waitpid(pid, &status, WNOHANG) == 0;
+}
+
 int Stop(pid_t pid) {
     kill(pid, SIGTERM);
     int status = 0;
@@ -96,6 +116,36 @@ TEST(Quenlor6Process, SecondInstanceKeepsGridFilesAndClosingWritesTheFiles) {
     EXPECT_EQ(Stop(first), 0);
     EXPECT_TRUE(fs::exists(config + "/quenlor6/Quenlor6.cfg"));
     EXPECT_TRUE(fs::exists(config + "/quenlor6/layouts.json"));
+    fs::remove_all(root);
+}
+
+// The message outlasts the splash screen's own display time; start-up then must not touch the
+// splash that already closed itself, and the program goes on with a new project.
+TEST(Quenlor6Process, AFileThatCannotBeOpenedLeavesTheProgramOpen) {
+    ASSERT_EQ(CountMainWindows(), 0) << "another Quenlor6 runs on this display";
+    char pattern[] = "/tmp/quenlor6-process-XXXXXX";
+    const std::string root = mkdtemp(pattern);
+    const std::string config = root + "/config", cache = root + "/cache";
+    const std::string project = root + "/damaged.qnl";
+    std::ofstream(project) << "not a project header\n1\n";
+
+    const pid_t pid = Start(config, cache, project);
+    std::string message;
+    for (int i = 0; i < 300 && message.empty() && Running(pid); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        message = FindWindowTitled("Quenlor6");
+    }
+    ASSERT_FALSE(message.empty()) << "no message about the damaged file";
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    ASSERT_TRUE(Running(pid));
+    // No window manager here: the focus is set directly, then the key typed.
+    const std::string keys =
+        "xdotool windowfocus " + message + " >/dev/null 2>&1; sleep 0.5; xdotool key Return >/dev/null 2>&1";
+    EXPECT_EQ(std::system(keys.c_str()), 0);
+    EXPECT_TRUE(WaitForWindows(1));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_TRUE(Running(pid));
+    EXPECT_EQ(Stop(pid), 0);
     fs::remove_all(root);
 }
 
