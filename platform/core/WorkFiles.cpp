@@ -3,11 +3,15 @@
 #include "platform/core/Paths.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -79,7 +83,144 @@ bool PrepareForRename(const std::string& newPath, const std::string& targetPath)
     return synced;
 }
 
+constexpr const char* SetFolderPrefix = ".save~tmp";
+constexpr const char* SetLockName = ".lock";
+constexpr const char* SetJournalName = "commit";
+
+// An open, locked descriptor on path; -1 when it cannot be had.
+int LockFile(const std::string& path, bool create) {
+    const int fd =
+        ::open(path.c_str(), (create ? O_RDWR | O_CREAT : O_RDONLY) | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void Unlock(int& fd) {
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+bool WriteJournal(const std::string& tempFolder,
+                  const std::vector<std::pair<std::string, std::string>>& moves,
+                  const std::vector<std::string>& removals) {
+    const std::string part = JoinPath(tempFolder, std::string(SetJournalName) + ".part");
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        for (const auto& [fresh, target] : moves)
+            out << GetFileNameFromPath(fresh) << '\t' << target << '\n';
+        for (const std::string& target : removals)
+            out << "-\t" << target << '\n';
+        out.flush();
+        if (!out)
+            return false;
+    }
+    const int fd = ::open(part.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    if (!synced || std::rename(part.c_str(), JoinPath(tempFolder, SetJournalName).c_str()) != 0)
+        return false;
+    SyncFolder(tempFolder);
+    return true;
+}
+
+// Carries out a written list of moves (those already done are skipped).
+void RollForward(const std::string& tempFolder) {
+    std::ifstream in(JoinPath(tempFolder, SetJournalName), std::ios::binary);
+    std::string line;
+    std::vector<std::string> folders;
+    while (std::getline(in, line)) {
+        const size_t tab = line.find('\t');
+        if (tab == std::string::npos)
+            continue;
+        const std::string name = line.substr(0, tab), target = line.substr(tab + 1);
+        if (name == "-")
+            ::unlink(target.c_str());
+        else if (IsSafeFileName(name))
+            std::rename(JoinPath(tempFolder, name).c_str(), target.c_str());
+        folders.push_back(GetFolder(target));
+    }
+    std::sort(folders.begin(), folders.end());
+    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+    for (const std::string& f : folders)
+        SyncFolder(f.empty() ? "." : f);
+}
+
+// "title~tmp" + 8 letters or digits + an optional extension: a FileReplacement's temporary.
+bool IsReplacementTemp(const std::string& name) {
+    size_t at = name.rfind("~tmp");
+    while (at != std::string::npos) {
+        const size_t start = at + 4;
+        size_t end = start;
+        while (end < name.size() && end - start < 8 &&
+               (std::islower(static_cast<unsigned char>(name[end])) ||
+                std::isdigit(static_cast<unsigned char>(name[end]))))
+            ++end;
+        if (end - start == 8 && (end == name.size() || name[end] == '.'))
+            return true;
+        at = at == 0 ? std::string::npos : name.rfind("~tmp", at - 1);
+    }
+    return false;
+}
+
 } // namespace
+
+void (*CommitStepHook)(int step) = nullptr;
+
+void SyncFolder(const std::string& folder) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+void FinishInterruptedSaves(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const std::string where = folder.empty() ? "." : folder;
+    std::vector<fs::path> setFolders, files;
+    for (fs::directory_iterator it(where, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code kind;
+        if (it->is_symlink(kind))
+            continue;
+        if (name.rfind(SetFolderPrefix, 0) == 0 && it->is_directory(kind))
+            setFolders.push_back(it->path());
+        else if (IsReplacementTemp(name) && it->is_regular_file(kind))
+            files.push_back(it->path());
+    }
+    const auto now = fs::file_time_type::clock::now();
+    for (const fs::path& set : setFolders) {
+        int fd = LockFile((set / SetLockName).string(), false);
+        if (fd < 0) {
+            // No lock yet: only a set made moments ago may still be getting one.
+            std::error_code age;
+            const auto written = fs::last_write_time(set, age);
+            if (age || now - written < std::chrono::seconds(5) || fs::exists(set / SetLockName, age))
+                continue;
+        }
+        if (fs::exists(set / SetJournalName, ec))
+            RollForward(set.string());
+        std::error_code gone;
+        fs::remove_all(set, gone);
+        Unlock(fd);
+    }
+    for (const fs::path& file : files) {
+        int fd = LockFile(file.string(), false);
+        if (fd < 0)
+            continue;
+        ::unlink(file.c_str());
+        Unlock(fd);
+    }
+    SyncFolder(where);
+}
 
 std::string ReserveNumberedFile(std::string_view folder, std::string_view extension) {
     const std::string ext = DottedExtension(extension);
@@ -108,7 +249,10 @@ FileReplacement::FileReplacement(std::string target) : targetPath(std::move(targ
     std::string folder = GetFolder(targetPath);
     if (folder.empty())
         folder = ".";
+    FinishInterruptedSaves(folder);
     tempPath = ReserveUniqueFile(folder, GetFileTitle(targetPath) + "~tmp", GetExtension(targetPath));
+    if (!tempPath.empty())
+        lockFd = LockFile(tempPath, false);
 }
 
 FileReplacement::~FileReplacement() {
@@ -124,6 +268,8 @@ bool FileReplacement::Commit() {
         return false;
     }
     done = true;
+    Unlock(lockFd);
+    SyncFolder(GetFolder(targetPath));
     return true;
 }
 
@@ -131,13 +277,17 @@ void FileReplacement::Abandon() {
     if (!tempPath.empty() && !done)
         ::unlink(tempPath.c_str());
     done = true;
+    Unlock(lockFd);
 }
 
 FileSetReplacement::FileSetReplacement(const std::string& targetFolder)
     : folder(targetFolder.empty() ? std::string(".") : targetFolder) {
-    std::string pattern = JoinPath(folder, ".save~tmpXXXXXX");
-    if (::mkdtemp(pattern.data()))
+    FinishInterruptedSaves(folder);
+    std::string pattern = JoinPath(folder, std::string(SetFolderPrefix) + "XXXXXX");
+    if (::mkdtemp(pattern.data())) {
         tempFolder = pattern;
+        lockFd = LockFile(JoinPath(tempFolder, SetLockName), true);
+    }
 }
 
 FileSetReplacement::~FileSetReplacement() {
@@ -186,14 +336,27 @@ bool FileSetReplacement::Commit() {
         }
         moves.emplace_back(fresh, target2);
     }
+    // From here on the set is committed: a kill is finished by the next clean-up of the folder.
+    if (CommitStepHook)
+        CommitStepHook(0);
+    if (!WriteJournal(tempFolder, moves, removals)) {
+        Abandon();
+        return false;
+    }
+    int step = 0;
     for (const auto& [fresh, target] : moves) {
+        if (CommitStepHook)
+            CommitStepHook(++step);
         if (std::rename(fresh.c_str(), target.c_str()) != 0) {
+            // The list is written: finish every move that can be made rather than leave half a set.
+            RollForward(tempFolder);
             Abandon();
             return false;
         }
     }
     for (const std::string& target : removals)
         ::unlink(target.c_str());
+    SyncFolder(folder);
     Abandon(); // anything else written there (a driver's side files) goes with the folder
     return true;
 }
@@ -204,6 +367,7 @@ void FileSetReplacement::Abandon() {
         return;
     std::error_code ec;
     std::filesystem::remove_all(tempFolder, ec);
+    Unlock(lockFd);
 }
 
 } // namespace platform

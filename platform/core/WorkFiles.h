@@ -42,6 +42,7 @@ public:
 private:
     std::string targetPath;
     std::string tempPath;
+    int lockFd = -1; // held while the temporary is ours, so a clean-up elsewhere leaves it alone
     bool done = false;
 };
 
@@ -49,7 +50,9 @@ private:
 // and its .aux.xml): each is written under its own name in a private folder beside the targets,
 // and Commit() moves them all over the targets only when the caller says every write succeeded.
 // A target whose new file was not written is removed, so no stale side file stays with the new
-// ones. Without a successful Commit() the targets stay as they were.
+// ones. Without a successful Commit() the targets stay as they were. Commit() first writes the
+// list of moves into the private folder; a kill after that is finished by the next save in the
+// folder, or by FinishInterruptedSaves, so a kill leaves either the old set or the new one.
 class FileSetReplacement {
 public:
     // The folder the targets are in; the private folder is made there.
@@ -72,7 +75,20 @@ private:
     std::string folder;
     std::string tempFolder;
     std::vector<std::string> targets;
+    int lockFd = -1;
     bool done = false;
 };
+
+// What saves killed midway left in a folder: a set whose list of moves was written is finished;
+// every other temporary of a save ("name~tmpXXXXXXXX.ext" files, ".save~tmpXXXXXX" folders) is
+// removed. Temporaries a running save holds are left alone.
+void FinishInterruptedSaves(const std::string& folder);
+
+// Called, when set, at each step of a set's commit: 0 before its list of moves is written, then
+// 1, 2, ... before each move. Kill tests stop the process there.
+extern void (*CommitStepHook)(int step);
+
+// Makes the folder's entries (renames, removals) durable.
+void SyncFolder(const std::string& folder);
 
 } // namespace platform

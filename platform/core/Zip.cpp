@@ -3,6 +3,7 @@
 #include "platform/core/Paths.h"
 #include "platform/core/WorkFiles.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -21,6 +22,12 @@ zip_t* Z(void* p) {
 
 char Fold(char c, bool ignoreCase) {
     return ignoreCase ? static_cast<char>(std::tolower(static_cast<unsigned char>(c))) : c;
+}
+
+std::string Lower(std::string text) {
+    for (char& c : text)
+        c = Fold(c, true);
+    return text;
 }
 
 bool EqualNames(const std::string& a, const std::string& b, bool ignoreCase) {
@@ -107,6 +114,12 @@ zip_int64_t FileSourceCallback(void* userdata, void* data, zip_uint64_t len, zip
         zip_error_set(&source->error, ZIP_ER_OPNOTSUPP, 0);
         return -1;
     }
+}
+// libzip compares an entry's CRC only once a read meets the entry's end; reads that stop at the
+// declared size never do. One more read does: 0 for a whole entry, an error for a damaged one.
+bool AtCheckedEnd(zip_file_t* file) {
+    uint8_t extra = 0;
+    return zip_fread(file, &extra, 1) == 0;
 }
 } // namespace
 
@@ -197,12 +210,26 @@ int64_t ZipArchive::FindEntry(const std::string& name) const {
 
 int64_t ZipArchive::FindFile(const std::string& name, bool ignoreCase, bool fileNameOnly) const {
     const int64_t count = EntryCount();
-    for (int64_t i = 0; i < count; ++i) {
-        const std::string entry = EntryName(i);
-        if (EqualNames(fileNameOnly ? GetFileNameFromPath(entry) : entry, name, ignoreCase))
-            return i;
+    if (!ignoreCase) {
+        for (int64_t i = 0; i < count; ++i) {
+            const std::string entry = EntryName(i);
+            if (EqualNames(fileNameOnly ? GetFileNameFromPath(entry) : entry, name, false))
+                return i;
+        }
+        return -1;
     }
-    return -1;
+    if (byName.empty() && count > 0) {
+        byName.reserve(static_cast<size_t>(count));
+        byFileName.reserve(static_cast<size_t>(count));
+        for (int64_t i = 0; i < count; ++i) {
+            const std::string entry = Lower(EntryName(i));
+            byName.emplace(entry, i);
+            byFileName.emplace(GetFileNameFromPath(entry), i);
+        }
+    }
+    const auto& index = fileNameOnly ? byFileName : byName;
+    const auto found = index.find(Lower(name));
+    return found == index.end() ? -1 : found->second;
 }
 
 std::vector<int64_t> ZipArchive::FindMatches(const std::string& pattern, bool ignoreCase) const {
@@ -240,7 +267,31 @@ bool ZipArchive::ReadEntry(int64_t index, std::vector<uint8_t>& data, int64_t ma
         }
         done += got;
     }
+    ok = ok && AtCheckedEnd(file);
     zip_fclose(file);
+    return ok;
+}
+
+bool ZipArchive::ReadEntryPrefix(int64_t index, std::vector<uint8_t>& data, size_t count) const {
+    data.clear();
+    if (!archive || index < 0)
+        return false;
+    zip_file_t* file = zip_fopen_index(Z(archive), static_cast<zip_uint64_t>(index), 0);
+    if (!file)
+        return false;
+    data.resize(count);
+    size_t done = 0;
+    bool ok = true;
+    while (done < count) {
+        const zip_int64_t got = zip_fread(file, data.data() + done, count - done);
+        if (got < 0)
+            ok = false;
+        if (got <= 0)
+            break;
+        done += static_cast<size_t>(got);
+    }
+    zip_fclose(file);
+    data.resize(done);
     return ok;
 }
 
@@ -265,8 +316,16 @@ bool ZipArchive::ReadWithProgress(int64_t index, const std::string& diskPath, in
     std::vector<uint8_t> buffer(65536);
     int64_t done = 0;
     bool ok = true;
-    while (done < size) {
-        const zip_int64_t got = zip_fread(file, buffer.data(), buffer.size());
+    // Asked before any byte too, so a stop is heard in a walk over many empty entries.
+    if (callback && !callback->Report(0)) {
+        cancelled = true;
+        lastError = "cancelled";
+        ok = false;
+    }
+    while (ok && done < size) {
+        const zip_int64_t got =
+            zip_fread(file, buffer.data(),
+                      std::min<zip_uint64_t>(buffer.size(), static_cast<zip_uint64_t>(size - done)));
         if (got <= 0) {
             lastError = got < 0 ? zip_file_strerror(file) : "the entry ends early";
             ok = false;
@@ -285,13 +344,17 @@ bool ZipArchive::ReadWithProgress(int64_t index, const std::string& diskPath, in
             break;
         }
     }
+    if (ok && !AtCheckedEnd(file)) {
+        lastError = "the entry is damaged (its CRC does not match)";
+        ok = false;
+    }
     zip_fclose(file);
     if (callback)
         callback->EndFile();
     return ok;
 }
 
-bool ZipArchive::ExtractToFile(int64_t index, const std::string& path) {
+bool ZipArchive::ExtractToFile(int64_t index, const std::string& path, int64_t maxBytes) {
     if (!archive)
         return false;
     const std::string name = GetFileNameFromPath(path);
@@ -306,7 +369,7 @@ bool ZipArchive::ExtractToFile(int64_t index, const std::string& path) {
         lastError = "cannot create a file in the folder";
         return false;
     }
-    bool ok = ReadWithProgress(index, path, INT64_MAX, [out](const uint8_t* data, size_t size) {
+    bool ok = ReadWithProgress(index, path, maxBytes, [out](const uint8_t* data, size_t size) {
         return std::fwrite(data, 1, size, out) == size;
     });
     if (std::fclose(out) != 0 && ok) {
@@ -347,9 +410,28 @@ void SetUnixMode(zip_t* archive, zip_int64_t index, bool folder) {
 
 } // namespace
 
+std::string ZipArchive::Comment() const {
+    if (!archive)
+        return {};
+    int length = 0;
+    const char* text = zip_get_archive_comment(Z(archive), &length, ZIP_FL_ENC_RAW);
+    return text && length > 0 ? std::string(text, static_cast<size_t>(length)) : std::string();
+}
+
+bool ZipArchive::SetComment(const std::string& text) {
+    if (!archive || text.size() > 0xFFFF)
+        return false;
+    if (zip_set_archive_comment(Z(archive), text.c_str(), static_cast<zip_uint16_t>(text.size())) != 0) {
+        SetError();
+        return false;
+    }
+    return true;
+}
+
 bool ZipArchive::AddEntry(const std::string& name, const void* data, size_t size) {
     if (!archive)
         return false;
+    ForgetIndex();
     if (!name.empty() && name.back() == '/' && size == 0) {
         const zip_int64_t folder = zip_dir_add(Z(archive), name.c_str(), ZIP_FL_ENC_UTF_8);
         if (folder < 0) {
@@ -389,6 +471,7 @@ bool ZipArchive::AddEntry(const std::string& name, const void* data, size_t size
 bool ZipArchive::AddFile(const std::string& name, const std::string& filePath) {
     if (!archive)
         return false;
+    ForgetIndex();
     if (!FileExists(filePath)) {
         lastError = "cannot read " + filePath;
         return false;
@@ -424,6 +507,7 @@ bool ZipArchive::AddFile(const std::string& name, const std::string& filePath) {
 bool ZipArchive::RenameEntry(int64_t index, const std::string& newName) {
     if (!archive || index < 0)
         return false;
+    ForgetIndex();
     if (zip_file_rename(Z(archive), static_cast<zip_uint64_t>(index), newName.c_str(), ZIP_FL_ENC_UTF_8) !=
         0) {
         SetError();
@@ -435,6 +519,7 @@ bool ZipArchive::RenameEntry(int64_t index, const std::string& newName) {
 bool ZipArchive::DeleteEntry(int64_t index) {
     if (!archive || index < 0)
         return false;
+    ForgetIndex();
     if (zip_delete(Z(archive), static_cast<zip_uint64_t>(index)) != 0) {
         SetError();
         return false;
@@ -465,6 +550,7 @@ bool ZipArchive::Close() {
         return false;
     }
     archive = nullptr;
+    ForgetIndex();
     // libzip removes an archive left without entries; an empty archive is still a zip file.
     if (writesEmpty && !PathExists(archivePath)) {
         static const char endRecord[22] = {'P', 'K', 5, 6};
@@ -482,6 +568,7 @@ bool ZipArchive::Close() {
 }
 
 void ZipArchive::Discard() {
+    ForgetIndex();
     if (archive)
         zip_discard(Z(archive));
     archive = nullptr;

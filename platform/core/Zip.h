@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -49,6 +50,8 @@ public:
 
 class ZipArchive {
 public:
+    static constexpr int64_t DefaultMaxEntryBytes = INT64_C(4) << 30;
+
     enum class Mode {
         Read,   // an existing archive, read only
         Modify, // an existing archive, changed in place on Close
@@ -75,21 +78,31 @@ public:
     // -1 when there is no entry of that name.
     int64_t FindEntry(const std::string& name) const;
     // The first entry whose name (or, with fileNameOnly, the part after its last '/' or '\')
-    // equals name, compared without regard to ASCII case when ignoreCase; -1 when none.
+    // equals name, compared without regard to ASCII case when ignoreCase; -1 when none. Names
+    // are indexed at the first look-up, so many look-ups in a large archive stay quick.
     int64_t FindFile(const std::string& name, bool ignoreCase = true, bool fileNameOnly = true) const;
     // Entries whose whole name matches a wildcard pattern ('*', '?'), in archive order.
     std::vector<int64_t> FindMatches(const std::string& pattern, bool ignoreCase = true) const;
     // Uncompressed size, -1 for a bad index.
     int64_t EntrySize(int64_t index) const;
-    // Reads a whole entry of at most maxBytes (no progress).
+    // Reads a whole entry of at most maxBytes (no progress). Every read of a whole entry checks
+    // its CRC: a damaged entry fails.
     bool ReadEntry(int64_t index, std::vector<uint8_t>& data, int64_t maxBytes = INT64_C(1) << 31) const;
+
+    // The first bytes of an entry (fewer when it is shorter); false when it cannot be read.
+    bool ReadEntryPrefix(int64_t index, std::vector<uint8_t>& data, size_t count) const;
 
     // Extracts an entry to a file, through a temporary file in the same folder renamed over the
     // target, with progress; a link at the target is replaced, never written through. False when
     // it fails or is cancelled (the target then stays as it was).
-    bool ExtractToFile(int64_t index, const std::string& path);
+    // maxBytes bounds what the entry may inflate to: a larger one fails and nothing is written.
+    bool ExtractToFile(int64_t index, const std::string& path, int64_t maxBytes = DefaultMaxEntryBytes);
     // Extracts an entry of at most maxBytes into memory, with progress.
     bool ExtractToMemory(int64_t index, std::vector<uint8_t>& data, int64_t maxBytes = INT64_C(1) << 31);
+
+    // The archive's comment (empty when none), and the comment written at Close().
+    std::string Comment() const;
+    bool SetComment(const std::string& text);
 
     // Adds (or replaces) an entry with the given bytes.
     bool AddEntry(const std::string& name, const void* data, size_t size);
@@ -120,7 +133,14 @@ private:
     void SetError();
     bool ReadWithProgress(int64_t index, const std::string& diskPath, int64_t maxBytes,
                           const std::function<bool(const uint8_t*, size_t)>& sink);
+    void ForgetIndex() const {
+        byFileName.clear();
+        byName.clear();
+    }
     void* archive = nullptr;
+    // Lower-case names (whole, and file part) to the first entry of that name.
+    mutable std::unordered_map<std::string, int64_t> byFileName;
+    mutable std::unordered_map<std::string, int64_t> byName;
     ZipActionCallback* addCallback = nullptr;
     ZipActionCallback* extractCallback = nullptr;
     std::string archivePath;

@@ -418,6 +418,14 @@ bool CQNL4App::InitInstance() {
         "Quenlor6", wxEmptyString, wxString::FromUTF8(platform::JoinPath(AppFolder, RecentFilesName)),
         wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
     docManager->FileHistoryLoad(*recentFiles);
+    // What a save killed midway left beside the recent projects is finished or cleared away.
+    if (wxFileHistory* history = docManager->GetFileHistory())
+        for (size_t i = 0; i < history->GetCount(); ++i) {
+            const std::string folder =
+                platform::GetFolder(std::string(history->GetHistoryFile(i).utf8_str()));
+            if (!folder.empty() && platform::FolderExists(folder))
+                platform::FinishInterruptedSaves(folder);
+        }
     new wxDocTemplate(docManager.get(), "Quenlor Project Files (*.qnl)", "*.qnl", wxEmptyString, "qnl",
                       "Quenlor.Document", "Quenlor Project", CLASSINFO(CQNL4WxDoc), CLASSINFO(CQNL4WxView));
     if (docManager->GetTemplates().empty())

@@ -5,11 +5,15 @@
 #include "TempDir.h"
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <set>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace platform;
@@ -115,4 +119,79 @@ TEST(FileReplacement, WithoutCommitTheOldFileStays) {
     }
     EXPECT_EQ(testing_core::ReadBytes(target), "old");
     EXPECT_EQ(dir.Count(), 1);
+}
+
+namespace {
+
+int killAtStep = -1;
+void KillAt(int step) {
+    if (step == killAtStep)
+        ::raise(SIGKILL);
+}
+
+// Writes a set of three files (a, b and c) holding tag, in a child killed at the given commit step
+// (-1: not killed). True when the child was killed.
+bool WriteSetKilledAt(const std::string& folder, const std::string& tag, int step) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        killAtStep = step;
+        CommitStepHook = KillAt;
+        FileSetReplacement set(folder);
+        for (const char* name : {"a.lcp", "a.prj", "a.lcp.aux.xml"})
+            testing_core::WriteBytes(set.TempPathFor(folder + "/" + name), tag + name);
+        ::_exit(set.Commit() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFSIGNALED(status);
+}
+
+std::string SetState(const std::string& folder) {
+    std::string state;
+    for (const char* name : {"a.lcp", "a.prj", "a.lcp.aux.xml"}) {
+        const std::string bytes = testing_core::ReadBytes(folder + "/" + name);
+        state += bytes.substr(0, 3) + " ";
+    }
+    return state;
+}
+
+} // namespace
+
+// A kill at any step of a commit leaves, once the folder is cleaned up (the next save there, an
+// open, the program's start), the whole old set or the whole new one, and no temporaries.
+TEST(FileSetReplacement, AKillAtAnyStepLeavesTheOldSetOrTheNewOne) {
+    for (int step = 0; step <= 4; ++step) {
+        TempDir dir;
+        ASSERT_FALSE(WriteSetKilledAt(dir.Path(), "old", -1));
+        const bool killed = WriteSetKilledAt(dir.Path(), "new", step);
+        EXPECT_EQ(killed, step <= 3) << step;
+        FinishInterruptedSaves(dir.Path());
+        const std::string state = SetState(dir.Path());
+        EXPECT_TRUE(state == "old old old " || state == "new new new ") << "step " << step << ": " << state;
+        EXPECT_EQ(state == "new new new ", step >= 1) << step; // once the list is written, the set is new
+        EXPECT_EQ(dir.Count(), 3) << step;
+    }
+}
+
+// Temporaries a kill left are removed; those of a save still running stay.
+TEST(FinishInterruptedSaves, RemovesWhatAKillLeftButNotWhatASaveHolds) {
+    TempDir dir;
+    FileReplacement running(dir / "other.txt");
+    FileSetReplacement runningSet(dir.Path());
+    testing_core::WriteBytes(runningSet.TempPathFor(dir / "set.txt"), "in progress");
+    testing_core::WriteBytes(dir / "project.qnl", "old");
+    testing_core::WriteBytes(dir / "project~tmpabcd1234.qnl", "left by a kill");
+    testing_core::WriteBytes(dir / "notes~tmp.txt", "the user's");
+    std::filesystem::create_directory(dir / ".save~tmpQWERTY");
+    testing_core::WriteBytes(dir / ".save~tmpQWERTY/project.qnl", "half");
+    std::filesystem::last_write_time(dir / ".save~tmpQWERTY",
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1));
+    FinishInterruptedSaves(dir.Path());
+    EXPECT_FALSE(std::filesystem::exists(dir / "project~tmpabcd1234.qnl"));
+    EXPECT_FALSE(std::filesystem::exists(dir / ".save~tmpQWERTY"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "notes~tmp.txt"));
+    EXPECT_TRUE(std::filesystem::exists(running.TempPath()));
+    EXPECT_EQ(testing_core::ReadBytes(dir / "project.qnl"), "old");
+    EXPECT_TRUE(runningSet.Commit());
+    EXPECT_EQ(testing_core::ReadBytes(dir / "set.txt"), "in progress");
 }

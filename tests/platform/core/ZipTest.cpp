@@ -193,3 +193,113 @@ TEST(Zip, AnArchiveWithoutEntriesIsAnEmptyZip) {
     EXPECT_EQ(zip.EntryCount(), 0);
     EXPECT_LE(RunCommand("unzip -tqq '" + path + "' 2>/dev/null"), 1); // 1: the warning "zipfile is empty"
 }
+
+// Reads stop at an entry's declared size; the CRC is still checked, so a damaged entry never
+// passes for whole, however it is read.
+TEST(Zip, ADamagedEntryIsRefusedByEveryRead) {
+    TempDir dir;
+    const std::string path = dir / "data.zip";
+    const std::string content(5000, 'A');
+    {
+        ZipArchive zip;
+        ASSERT_TRUE(zip.Open(path, ZipArchive::Mode::Create));
+        zip.SetCompressionLevel(0); // stored: the bytes can be damaged in place
+        ASSERT_TRUE(zip.AddEntry("0.tmp", content));
+        ASSERT_TRUE(zip.AddEntry("1.tmp", std::string("whole")));
+        ASSERT_TRUE(zip.Close());
+    }
+    std::string bytes = ReadBytes(path);
+    const size_t at = bytes.find(content);
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 2500] = 'B';
+    WriteBytes(path, bytes);
+    WriteBytes(dir / "target.tmp", "user data");
+
+    ZipArchive zip;
+    ASSERT_TRUE(zip.Open(path, ZipArchive::Mode::Read));
+    std::vector<uint8_t> data;
+    EXPECT_FALSE(zip.ReadEntry(0, data));
+    EXPECT_FALSE(zip.ExtractToMemory(0, data));
+    EXPECT_FALSE(zip.ExtractToFile(0, dir / "target.tmp"));
+    EXPECT_FALSE(zip.WasCancelled());
+    EXPECT_NE(zip.LastError().find("CRC"), std::string::npos) << zip.LastError();
+    EXPECT_EQ(ReadBytes(dir / "target.tmp"), "user data");
+    EXPECT_EQ(dir.Count(), 2); // no partial file
+    // The whole entry beside it still reads.
+    EXPECT_TRUE(zip.ExtractToFile(1, dir / "one.tmp"));
+    EXPECT_EQ(ReadBytes(dir / "one.tmp"), "whole");
+}
+
+TEST(Zip, AnEntryThatInflatesPastItsBoundIsNotWritten) {
+    TempDir dir;
+    const std::string path = dir / "bomb.zip";
+    {
+        ZipArchive zip;
+        ASSERT_TRUE(zip.Open(path, ZipArchive::Mode::Create));
+        zip.SetCompressionLevel(9);
+        ASSERT_TRUE(zip.AddEntry("land.lcp", std::string(4 << 20, '\0')));
+        ASSERT_TRUE(zip.Close());
+    }
+    EXPECT_LT(std::filesystem::file_size(path), 64u << 10);
+    ZipArchive zip;
+    ASSERT_TRUE(zip.Open(path, ZipArchive::Mode::Read));
+    EXPECT_FALSE(zip.ExtractToFile(0, dir / "land.lcp", 1 << 20));
+    EXPECT_FALSE(std::filesystem::exists(dir / "land.lcp"));
+    EXPECT_EQ(dir.Count(), 1);
+    EXPECT_TRUE(zip.ExtractToFile(0, dir / "land.lcp", 4 << 20));
+    std::vector<uint8_t> head;
+    EXPECT_TRUE(zip.ReadEntryPrefix(0, head, 100));
+    EXPECT_EQ(head.size(), 100u);
+}
+
+// Look-ups go through an index made at the first one: the first entry of a name wins, case does
+// not matter, and a rename is seen at once.
+TEST(Zip, LookUpsByNameAndByFileName) {
+    TempDir dir;
+    const std::string path = dir / "many.zip";
+    {
+        ZipArchive zip;
+        ASSERT_TRUE(zip.Open(path, ZipArchive::Mode::Create));
+        for (int i = 0; i < 3000; ++i)
+            ASSERT_TRUE(zip.AddEntry("m/" + std::to_string(i) + ".tmp", std::string("x")));
+        ASSERT_TRUE(zip.AddEntry("Sub/One.TMP", std::string("first")));
+        ASSERT_TRUE(zip.AddEntry("other/one.tmp", std::string("second")));
+        ASSERT_TRUE(zip.Close());
+    }
+    ZipArchive zip;
+    ASSERT_TRUE(zip.Open(path, ZipArchive::Mode::Modify));
+    EXPECT_EQ(zip.FindFile("one.tmp"), 3000);
+    EXPECT_EQ(zip.FindFile("OTHER/ONE.TMP", true, false), 3001);
+    EXPECT_EQ(zip.FindFile("one.tmp", true, false), -1);
+    EXPECT_EQ(zip.FindFile("2999.TMP"), 2999);
+    EXPECT_EQ(zip.FindFile("One.TMP", false), 3000);
+    EXPECT_EQ(zip.FindFile("one.TMP", false), -1);
+    ASSERT_TRUE(zip.RenameEntry(3000, "Sub/renamed.tmp"));
+    EXPECT_EQ(zip.FindFile("one.tmp"), 3001);
+    EXPECT_EQ(zip.FindFile("RENAMED.tmp"), 3000);
+    ASSERT_TRUE(zip.SetComment("stamp 1"));
+    ASSERT_TRUE(zip.Close());
+    ASSERT_TRUE(zip.Open(path, ZipArchive::Mode::Read));
+    EXPECT_EQ(zip.Comment(), "stamp 1");
+}
+
+// A stop is heard at every entry, even one with nothing to read.
+TEST(Zip, AStopIsHeardAtAnEmptyEntry) {
+    TempDir dir;
+    const std::string path = dir / "empty-entries.zip";
+    {
+        ZipArchive zip;
+        ASSERT_TRUE(zip.Open(path, ZipArchive::Mode::Create));
+        ASSERT_TRUE(zip.AddEntry("e.tmp", std::string()));
+        ASSERT_TRUE(zip.Close());
+    }
+    struct Stop : ZipActionCallback {
+        bool ReportProgress(uint64_t) override { return false; }
+    } stop;
+    ZipArchive zip;
+    ASSERT_TRUE(zip.Open(path, ZipArchive::Mode::Read));
+    zip.SetCallback(&stop, ZipActionCallback::Extract);
+    EXPECT_FALSE(zip.ExtractToFile(0, dir / "e.tmp"));
+    EXPECT_TRUE(zip.WasCancelled());
+    EXPECT_FALSE(std::filesystem::exists(dir / "e.tmp"));
+}
