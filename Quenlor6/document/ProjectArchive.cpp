@@ -1,5 +1,6 @@
 #include "Quenlor6/document/ProjectArchive.h"
 
+#include "Quenlor6/common/HeaderData.h"
 #include "Quenlor6/common/OutputKeywords.h"
 #include "Quenlor6/document/ProjectFile.h"
 #include "Quenlor6/document/QNL4Doc.h"
@@ -18,7 +19,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <set>
 #include <strings.h>
 
@@ -272,7 +275,8 @@ public:
     static int NthValue(const std::string& line, int n) {
         double values[24];
         const int got = platform::ScanDoubles(line, values, 24);
-        return got >= n && values[n - 1] > 0 ? static_cast<int>(values[n - 1]) : 0;
+        // Counts past the lines left end at the file's end anyway; the clamp keeps the cast defined.
+        return got >= n && values[n - 1] > 0 ? static_cast<int>(std::min(values[n - 1], 1e9)) : 0;
     }
 
     // Where a line's file lands in the folder; empty for a name that may not be used there.
@@ -578,6 +582,33 @@ std::vector<std::string> WalkArchivedProject(const std::vector<std::string>& lin
 
 namespace {
 
+// The most a member of this kind may inflate to: a landscape what its header declares, a text
+// file of the project 64 MiB, anything else the archive's general bound.
+int64_t ArchiveMemberLimit(const platform::ZipArchive& zip, int64_t index, const std::string& name) {
+    const std::string extension = Lower(platform::GetExtension(name));
+    for (const char* text : {".qnl", ".prj", ".xml", ".wxs", ".wtr", ".wnd", ".fms", ".fmd", ".adj", ".atm",
+                             ".txt", ".csv", ".input", ".lst", ".cfg"})
+        if (extension == text)
+            return INT64_C(64) << 20;
+    if (extension == ".lcp") {
+        std::vector<uint8_t> head;
+        if (!zip.ReadEntryPrefix(index, head, CHeaderData::HeaderSize) ||
+            head.size() < CHeaderData::HeaderSize)
+            return CHeaderData::HeaderSize;
+        CHeaderData header;
+        std::FILE* file = fmemopen(head.data(), head.size(), "rb");
+        const bool read = file && header.Read(file) == 0;
+        if (file)
+            std::fclose(file);
+        if (!read || header.Rows <= 0 || header.Columns <= 0)
+            return CHeaderData::HeaderSize;
+        return std::min<int64_t>(
+            header.CellOffset(header.Rows - 1, header.Columns - 1, header.BandCount() - 1) + 2,
+            platform::ZipArchive::DefaultMaxEntryBytes);
+    }
+    return platform::ZipArchive::DefaultMaxEntryBytes;
+}
+
 class ZipWalkHost : public ArchiveWalkHost {
 public:
     ZipWalkHost(platform::ZipArchive& archive, std::string destination)
@@ -593,7 +624,10 @@ public:
         const std::string name = platform::GetFileNameFromPath(memberName);
         if (!platform::IsSafeFileName(name))
             return false;
-        if (!zip.ExtractToFile(index, platform::JoinPath(folder, name))) {
+        // Written beside the target and renamed over it: a link of that name is replaced, never
+        // written through.
+        if (!zip.ExtractToFile(index, platform::JoinPath(folder, name),
+                               ArchiveMemberLimit(zip, index, name))) {
             stopped = zip.WasCancelled();
             return false;
         }
@@ -632,8 +666,10 @@ ArchiveExtraction ExtractProjectArchive(const std::string& archivePath, const st
             break;
         }
     }
+    // A project file is lines of settings and names: 64 MiB is far beyond any real one, and keeps
+    // a hostile member from being split into lines in memory.
     std::vector<uint8_t> bytes;
-    if (projectIndex < 0 || !zip.ExtractToMemory(projectIndex, bytes, INT64_C(1) << 30)) {
+    if (projectIndex < 0 || !zip.ExtractToMemory(projectIndex, bytes, INT64_C(64) << 20)) {
         if (!zip.WasCancelled())
             platform::GetUi().Message("Error extracting project file from archive.", "Quenlor6",
                                       platform::MsgButtons::Ok, platform::MsgIcon::Error);
@@ -653,14 +689,29 @@ ArchiveExtraction ExtractProjectArchive(const std::string& archivePath, const st
         return result;
     }
     const std::string projectPath = platform::JoinPath(folder, memberName);
-    platform::FileReplacement replacement(projectPath);
-    std::FILE* file = replacement.IsReady() ? std::fopen(replacement.TempPath().c_str(), "wb") : nullptr;
-    bool ok = file != nullptr;
+    std::string rewritten;
     for (const std::string& line : out)
-        ok = ok && std::fputs(line.c_str(), file) >= 0 && std::fputc('\n', file) != EOF;
+        rewritten.append(line).push_back('\n');
+    // The extracted data zip now belongs with the rewritten project file.
+    const std::string zipPath = ProjectZipPath(projectPath);
+    std::error_code linkCheck;
+    if (platform::FileExists(zipPath) && !std::filesystem::is_symlink(zipPath, linkCheck)) {
+        platform::ZipArchive data;
+        if (data.Open(zipPath, platform::ZipArchive::Mode::Modify) &&
+            data.SetComment(ProjectPairStamp(rewritten)))
+            data.Close();
+    }
+    // A new file renamed into place: a link already named like the project is replaced, and what
+    // it points at stays as it was.
+    const std::string temp = platform::ReserveUniqueFile(folder, "." + memberName + ".", "part");
+    std::FILE* file = temp.empty() ? nullptr : std::fopen(temp.c_str(), "wb");
+    bool ok = file != nullptr && std::fwrite(rewritten.data(), 1, rewritten.size(), file) == rewritten.size();
     if (file && std::fclose(file) != 0)
         ok = false;
-    if (!ok || !replacement.Commit()) {
+    ok = ok && platform::RenameFile(temp, projectPath);
+    if (!ok && !temp.empty())
+        platform::RemoveFile(temp);
+    if (!ok) {
         platform::GetUi().Message("Error extracting project file from archive.", "Quenlor6",
                                   platform::MsgButtons::Ok, platform::MsgIcon::Error);
         return result;

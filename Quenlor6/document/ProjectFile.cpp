@@ -23,6 +23,8 @@
 #include <cctype>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <stdlib.h>
 #include <strings.h>
@@ -84,8 +86,23 @@ bool ProjectArchive::ReadString(std::string& line) {
 
 std::string ProjectArchive::ReadLine() {
     std::string line;
-    ReadString(line);
+    if (!ReadString(line))
+        CutShort = true;
     return line;
+}
+
+std::string ProjectPairStamp(std::string_view projectText) {
+    // FNV-1a over the bytes but CRs, so the same lines with CRLF ends still belong to their zip.
+    uint64_t hash = 14695981039346656037ULL;
+    size_t size = 0;
+    for (const char c : projectText) {
+        if (c == '\r')
+            continue;
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ULL;
+        ++size;
+    }
+    return Format("Quenlor6 project %016llx %zu", static_cast<unsigned long long>(hash), size);
 }
 
 std::string ProjectZipPath(const std::string& projectPath) {
@@ -669,46 +686,75 @@ public:
 
 private:
     std::string R() { return ar.ReadLine(); }
+    // True while lines are left; a loop over announced items that meets the end notes the cut.
+    bool More() {
+        if (!ar.AtEnd())
+            return true;
+        ar.CutShort = true;
+        return false;
+    }
+    void Lost(std::string what) { ar.Losses.push_back(std::move(what)); }
 
-    // Extracts a member into the private folder; the path, or empty when it is not there.
+    // What a member of the data zip may inflate to: a grid covers at most the landscape (with room
+    // for its header and values of 8 bytes, twice over), and nothing needs more than that or 1 GiB.
+    int64_t MemberLimit() const {
+        const int64_t cells = doc.LandscapeLoaded ? int64_t(std::max(0, doc.Header.Columns)) *
+                                                        int64_t(std::max(0, doc.Header.Rows))
+                                                  : 0;
+        return std::min(std::max(INT64_C(1) << 30, cells * 16 + (INT64_C(64) << 20)),
+                        platform::ZipArchive::DefaultMaxEntryBytes);
+    }
+
+    // Extracts a member into the private folder; the path, or empty (noted as lost) when it is not
+    // there or damaged.
     std::string Extract(const std::string& name) {
-        if (!ar.Zip || ar.Cancelled || !platform::IsSafeFileName(name))
+        if (ar.Cancelled || name.empty())
             return {};
+        if (!ar.Zip || !platform::IsSafeFileName(name)) {
+            Lost(name + " (not in the data file)");
+            return {};
+        }
         const int64_t index = ar.Zip->FindFile(name, true, true);
-        if (index < 0)
+        if (index < 0) {
+            Lost(name + " (not in the data file)");
             return {};
+        }
         const std::string path = platform::JoinPath(ar.MemberFolder, name);
-        if (!ar.Zip->ExtractToFile(index, path)) {
+        if (!ar.Zip->ExtractToFile(index, path, MemberLimit())) {
             if (ar.Zip->WasCancelled())
                 ar.Cancelled = true;
+            else
+                Lost(name + " (damaged in the data file: " + ar.Zip->LastError() + ")");
             return {};
         }
         return path;
     }
 
-    bool LoadTheme(CTheme& theme, const std::string& name) {
+    template <typename Load> bool LoadMember(const std::string& name, Load load) {
         const std::string path = Extract(name);
         if (path.empty())
             return false;
-        const bool ok = theme.LoadBinary(path) == 1;
+        const bool ok = load(path) == 1;
         platform::RemoveFile(path);
+        if (!ok)
+            Lost(name + " (unreadable)");
         return ok;
+    }
+    bool LoadTheme(CTheme& theme, const std::string& name) {
+        return LoadMember(name, [&](const std::string& path) { return theme.LoadBinary(path); });
     }
     bool LoadVector(CVectorTheme& theme, const std::string& name, bool newFormat) {
-        const std::string path = Extract(name);
-        if (path.empty())
-            return false;
-        const bool ok = theme.LoadBinary(path, newFormat) == 1;
-        platform::RemoveFile(path);
-        return ok;
+        return LoadMember(name, [&](const std::string& path) { return theme.LoadBinary(path, newFormat); });
     }
     bool LoadContour(CContourTheme& theme, const std::string& name) {
-        const std::string path = Extract(name);
-        if (path.empty())
-            return false;
-        const bool ok = theme.LoadBinary(path, v > 18) == 1;
-        platform::RemoveFile(path);
-        return ok;
+        return LoadMember(name, [&](const std::string& path) { return theme.LoadBinary(path, v > 18); });
+    }
+    // A shapefile the project names; false (noted) when it cannot be read.
+    bool LoadShapes(CVectorTheme& theme, const std::string& path) {
+        if (theme.LoadShapefile(path, ProjectionFor(doc), false) == 1)
+            return true;
+        Lost("the shapefile " + path);
+        return false;
     }
 
     void Priority(void* overlay, int drawIndex, int kind) {
@@ -749,7 +795,7 @@ private:
 
     void ReadGridThemes() {
         const int count = platform::CAtoi(R());
-        for (int i = 0; i < count && !ar.AtEnd(); ++i) {
+        for (int i = 0; i < count && More(); ++i) {
             const std::string first = R();
             if (first.empty())
                 continue;
@@ -768,6 +814,8 @@ private:
                 else
                     loaded = theme->ImportGdalBand(10, first, band < 1 ? 1 : band) == 1;
                 theme->Name = name;
+                if (!loaded)
+                    Lost("the grid file " + first);
             }
             if (loaded) {
                 theme->LayerType = 10;
@@ -781,11 +829,11 @@ private:
 
     void ReadVectorThemes() {
         const int count = platform::CAtoi(R());
-        for (int i = 0; i < count && !ar.AtEnd(); ++i) {
+        for (int i = 0; i < count && More(); ++i) {
             auto* theme = new CVectorTheme(GetDocVectorThemeStyle());
             const std::string path = R();
             if (!path.empty())
-                theme->LoadShapefile(path, ProjectionFor(doc), false);
+                LoadShapes(*theme, path);
             theme->Name = R();
             int visible = 1, lineStyle = theme->LineStyle, lineWidth = theme->LineWidth, pointShape = 0,
                 pointWidth = 2, polygonStyle = 0, polygonWidth = 1, drawIndex = 1;
@@ -810,7 +858,7 @@ private:
 
     void ReadContourThemes() {
         const int count = platform::CAtoi(R());
-        for (int i = 0; i < count && !ar.AtEnd(); ++i) {
+        for (int i = 0; i < count && More(); ++i) {
             auto* theme = new CContourTheme;
             LoadContour(*theme, R());
             theme->Name = R();
@@ -830,7 +878,7 @@ private:
 
     void ReadOverlayOrder() {
         const int count = platform::CAtoi(R());
-        for (int i = 0; i < count && !ar.AtEnd(); ++i) {
+        for (int i = 0; i < count && More(); ++i) {
             char letter = 0;
             int index = -1;
             if (CScan(R(), "%c %d", &letter, &index) < 2 || index < 0)
@@ -873,7 +921,7 @@ private:
         legend->SetMin(d.minimum);
         legend->SetMax(d.maximum);
         legend->Units = d.units;
-        for (int i = 0; i < d.classCount && !ar.AtEnd(); ++i) {
+        for (int i = 0; i < d.classCount && More(); ++i) {
             double value = 0;
             long colour = 0;
             int length = 1;
@@ -885,7 +933,7 @@ private:
 
     void ReadWindVectorThemes() {
         const int count = platform::CAtoi(R());
-        for (int i = 0; i < count && !ar.AtEnd(); ++i) {
+        for (int i = 0; i < count && More(); ++i) {
             R();
             R();
             const std::string path = R();
@@ -894,8 +942,10 @@ private:
             std::unique_ptr<CWVLegendData> legend = ReadWindDisplay(d, true);
             auto theme = std::make_unique<CWindVectorTheme>();
             if (path.empty() || theme->ImportShapefile(path, d.extent[1], d.extent[0], d.extent[2],
-                                                       d.extent[3], ProjectionFor(doc)) != 1)
+                                                       d.extent[3], ProjectionFor(doc)) != 1) {
+                Lost("the wind-vector shapefile " + (path.empty() ? name : path));
                 continue;
+            }
             theme->Name = name;
             theme->Visible = d.visible != 0;
             legend->Theme = theme.get();
@@ -919,7 +969,7 @@ private:
             legend->SetDecimals(decimals);
             legend->ClearClasses();
         }
-        for (int i = 0; i < classes && !ar.AtEnd(); ++i) {
+        for (int i = 0; i < classes && More(); ++i) {
             double value = 0;
             long colour = 0;
             CScan(R(), "%lf %ld", &value, &colour);
@@ -930,7 +980,7 @@ private:
 
     void ReadAreas() {
         const int count = platform::CAtoi(R());
-        for (int a = 0; a < count && !ar.AtEnd(); ++a) {
+        for (int a = 0; a < count && More(); ++a) {
             const std::string name = R();
             double east = 0, north = 0, west = 0, south = 0;
             CScan(R(), "%lf %lf %lf %lf", &east, &north, &west, &south);
@@ -947,7 +997,7 @@ private:
             // Legends follow the file's theme order; those of themes that did not load are dropped.
             std::vector<CThemeLegendData*> legends(doc.GridThemes.size(), nullptr);
             const int legendCount = platform::CAtoi(R());
-            for (int i = 0; i < legendCount && !ar.AtEnd(); ++i) {
+            for (int i = 0; i < legendCount && More(); ++i) {
                 CTheme* theme = static_cast<size_t>(i) < legendTargets.size()
                                     ? legendTargets[static_cast<size_t>(i)]
                                     : nullptr;
@@ -968,7 +1018,7 @@ private:
                 area->ThemeLegends = legends;
             }
             const int runCount = platform::CAtoi(R());
-            for (int r = 0; r < runCount && !ar.AtEnd(); ++r) {
+            for (int r = 0; r < runCount && More(); ++r) {
                 auto* run = new CRun;
                 run->document = &doc;
                 run->analysisArea = area;
@@ -998,7 +1048,7 @@ private:
         if (got < 5 || !present || file.empty())
             return;
         auto* theme = new CVectorTheme(GetDocVectorThemeStyle());
-        theme->LoadShapefile(file, ProjectionFor(doc), false);
+        LoadShapes(*theme, file);
         theme->Name = name;
         ApplyStyle(*theme, visible, width, uint32_t(colour), style);
         slot.reset(theme);
@@ -1228,7 +1278,7 @@ private:
             out.crownFractionBurned = o[6];
         }
         const int themeCount = platform::CAtoi(R());
-        for (int i = 0; i < themeCount && !ar.AtEnd(); ++i) {
+        for (int i = 0; i < themeCount && More(); ++i) {
             auto* theme = new CTheme;
             LoadTheme(*theme, R());
             run.themes.push_back(theme);
@@ -1298,9 +1348,10 @@ private:
                 }
             });
             const int logCount = platform::CAtoi(R());
-            for (int i = 0; i < logCount && !ar.AtEnd(); ++i) {
+            for (int i = 0; i < logCount && More(); ++i) {
                 const std::string title = R();
-                const std::string path = Extract(R());
+                const std::string member = R();
+                const std::string path = Extract(member);
                 if (path.empty())
                     continue;
                 auto log = std::make_unique<platform::MemFile>(title, 1024);
@@ -1309,6 +1360,8 @@ private:
                 log->SetFilePath(title);
                 if (ok)
                     run.runLogs.push_back(std::move(log));
+                else
+                    Lost(member + " (unreadable)");
             }
         }
         R(); // any auxiliary grid: recomputed from the slots
@@ -1494,7 +1547,7 @@ private:
         vi.rosAdjustFile = R();
         vi.burnPeriods.clear();
         const int periods = platform::CAtoi(R());
-        for (int i = 0; i < periods && !ar.AtEnd(); ++i) {
+        for (int i = 0; i < periods && More(); ++i) {
             BurnPeriod p;
             CScan(R(), "%d %d %d %d", &p.month, &p.day, &p.startHour, &p.endHour);
             vi.burnPeriods.push_back(p);
@@ -1612,7 +1665,7 @@ private:
         z.writeWarningsLog = f[7];
         z.selectedOutputs.clear();
         const int codes = platform::CAtoi(R());
-        for (int i = 0; i < codes && !ar.AtEnd(); ++i)
+        for (int i = 0; i < codes && More(); ++i)
             z.selectedOutputs.push_back(platform::CAtoi(R()));
         // The input grids are built from their files before their legends are read.
         if (area && !dropping) {
@@ -1645,7 +1698,7 @@ private:
                 legend->SetDecimals(decimals);
                 legend->ClearClasses();
             }
-            for (int i = 0; i < classes && !ar.AtEnd(); ++i) {
+            for (int i = 0; i < classes && More(); ++i) {
                 double value = 0;
                 long colour = 0;
                 CScan(R(), "%lf %ld", &value, &colour);
@@ -1658,7 +1711,7 @@ private:
         if (CScan(R(), "%d %d %d %ld %d %d", &present, &visible, &width, &colour, &style, &drawIndex) >= 6 &&
             present && !z.limitingShapefile.empty()) {
             auto* theme = new CVectorTheme(GetDocVectorThemeStyle());
-            theme->LoadShapefile(z.limitingShapefile, ProjectionFor(doc), false);
+            LoadShapes(*theme, z.limitingShapefile);
             theme->Name = "Limiting Shape";
             theme->Visible = visible != 0;
             if (IsPolygonShape(theme->ShapeType)) {
@@ -1761,22 +1814,56 @@ void SaveFailed(const std::string& path, const std::string& why) {
                               "Quenlor6", platform::MsgButtons::Ok, platform::MsgIcon::Error);
 }
 
+// Saving over the files a project was opened from without all of its content makes the loss
+// permanent: the user says so first.
+bool SaveOverLossesAllowed(const CQNL4Doc& document, const std::string& path) {
+    if (document.OpenedWithLossesFrom.empty())
+        return true;
+    std::error_code ec;
+    const bool same = document.OpenedWithLossesFrom == path ||
+                      std::filesystem::equivalent(document.OpenedWithLossesFrom, path, ec);
+    if (!same)
+        return true;
+    return platform::GetUi().Message(
+               "This project was opened without some of its content (listed when it was "
+               "opened).\nSaving it over " +
+                   path +
+                   " leaves that content out of the project files for good.\n\n"
+                   "Save anyway?",
+               "Quenlor6", platform::MsgButtons::YesNo,
+               platform::MsgIcon::Warning) == platform::MsgResult::Yes;
+}
+
+void ReportLosses(const std::string& path, const std::vector<std::string>& losses) {
+    constexpr size_t shown = 20;
+    std::string text =
+        "The project " + path + " was opened without the following, which could not be read:\n";
+    for (size_t i = 0; i < losses.size() && i < shown; ++i)
+        text += "    " + losses[i] + "\n";
+    if (losses.size() > shown)
+        text += Format("    and %zu more\n", losses.size() - shown);
+    text += "Saving the project over its files would leave these out for good; Save asks first.";
+    platform::GetUi().Message(text, "Quenlor6", platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+}
+
 } // namespace
 
 bool SaveProject(CQNL4Doc& document, const std::string& path, platform::ZipActionCallback* progress) {
+    if (!SaveOverLossesAllowed(document, path))
+        return false;
     HostWaitCursor wait(document.GetHost());
     const std::string zipPath = ProjectZipPath(path);
     PrivateFolder members;
-    platform::FileReplacement project(path);
-    platform::FileReplacement data(zipPath);
-    if (members.Path().empty() || !project.IsReady() || !data.IsReady()) {
+    // The pair is written whole beside the old one and replaces it as a set.
+    platform::FileSetReplacement files(platform::GetFolder(path));
+    const std::string projectTemp = files.TempPathFor(path);
+    const std::string dataTemp = files.TempPathFor(zipPath);
+    if (members.Path().empty() || projectTemp.empty() || dataTemp.empty()) {
         SaveFailed(path, "The folder cannot be written.");
         return false;
     }
     platform::ZipArchive zip;
-    // libzip writes its own temporary beside the path and renames it at close.
-    platform::RemoveFile(data.TempPath());
-    if (!zip.Open(data.TempPath(), platform::ZipArchive::Mode::Create)) {
+    if (!zip.Open(dataTemp, platform::ZipArchive::Mode::Create)) {
         SaveFailed(path, "The data zip cannot be created: " + zip.LastError());
         return false;
     }
@@ -1791,13 +1878,14 @@ bool SaveProject(CQNL4Doc& document, const std::string& path, platform::ZipActio
         SaveFailed(path, ar.Failure);
         return false;
     }
+    zip.SetComment(ProjectPairStamp(ar.Text()));
     if (!zip.Close()) {
         SaveFailed(path, zip.WasCancelled() ? "The save was cancelled."
                                             : "The data zip cannot be written: " + zip.LastError());
         return false;
     }
     {
-        std::FILE* file = std::fopen(project.TempPath().c_str(), "wb");
+        std::FILE* file = std::fopen(projectTemp.c_str(), "wb");
         const std::string& text = ar.Text();
         bool ok = file && std::fwrite(text.data(), 1, text.size(), file) == text.size();
         if (file && std::fclose(file) != 0)
@@ -1807,16 +1895,19 @@ bool SaveProject(CQNL4Doc& document, const std::string& path, platform::ZipActio
             return false;
         }
     }
-    if (!data.Commit() || !project.Commit()) {
+    if (!files.Commit()) {
         SaveFailed(path, "The new files cannot be put in place.");
         return false;
     }
+    document.OpenedWithLossesFrom.clear();
     document.SetModifiedFlag(false);
     return true;
 }
 
 bool LoadProject(CQNL4Doc& document, const std::string& path, platform::ZipActionCallback* progress) {
     HostWaitCursor wait(document.GetHost());
+    // A save killed midway is finished (or undone) before its files are read.
+    platform::FinishInterruptedSaves(platform::GetFolder(path));
     std::string text;
     {
         std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -1831,19 +1922,53 @@ bool LoadProject(CQNL4Doc& document, const std::string& path, platform::ZipActio
             text.append(buffer, got);
         std::fclose(file);
     }
+    {
+        std::string header = text.substr(0, text.find('\n'));
+        if (!header.empty() && header.back() == '\r')
+            header.pop_back();
+        if (ProjectFileVersionOf(header) == 0) {
+            platform::GetUi().Message(ProjectHeaderErrorText, "Quenlor6", platform::MsgButtons::Ok,
+                                      platform::MsgIcon::Error);
+            return false;
+        }
+    }
+    platform::ZipArchive zip;
+    const std::string zipPath = ProjectZipPath(path);
+    std::vector<std::string> losses;
+    const bool haveZip = zip.Open(zipPath, platform::ZipArchive::Mode::Read);
+    if (!haveZip) {
+        losses.push_back("the data file " + zipPath + " (" + zip.LastError() +
+                         "): every grid, overlay, run "
+                         "output and log kept in it");
+    } else {
+        const std::string stamp = zip.Comment();
+        const std::string own = ProjectPairStamp(text);
+        if (stamp.rfind("Quenlor6 project ", 0) == 0 && stamp != own) {
+            // The stamp ends with the size of the text it was saved with.
+            const size_t savedSize = std::strtoull(stamp.c_str() + stamp.rfind(' ') + 1, nullptr, 10);
+            const size_t size = std::strtoull(own.c_str() + own.rfind(' ') + 1, nullptr, 10);
+            const std::string why =
+                size < savedSize ? Format(" is shorter than when it was saved with the project data file "
+                                          "%s (%zu of %zu bytes): it was cut short, or it comes from "
+                                          "another save.",
+                                          zipPath.c_str(), size, savedSize)
+                                 : " was not saved together with the project data file " + zipPath +
+                                       ": one of them comes from another save.";
+            platform::GetUi().Message("The project file " + path + why +
+                                          "\nThe project was not opened; both files were left as they are.",
+                                      "Quenlor6", platform::MsgButtons::Ok, platform::MsgIcon::Error);
+            return false;
+        }
+    }
     ProjectArchive ar = ProjectArchive::ForLoading(path, text);
     text.clear();
     PrivateFolder members;
-    platform::ZipArchive zip;
-    const std::string zipPath = ProjectZipPath(path);
-    if (!zip.Open(zipPath, platform::ZipArchive::Mode::Read)) {
-        platform::GetUi().Message("Unable to open the project data file " + zipPath + ".\n" + zip.LastError(),
-                                  "Quenlor6", platform::MsgButtons::Ok, platform::MsgIcon::Error);
-        return false;
+    if (haveZip) {
+        zip.SetCallback(progress, platform::ZipActionCallback::Extract);
+        ar.Zip = &zip;
     }
-    zip.SetCallback(progress, platform::ZipActionCallback::Extract);
-    ar.Zip = &zip;
     ar.MemberFolder = members.Path();
+    ar.Losses = std::move(losses);
     document.Serialize(ar);
     zip.Discard();
     if (ar.Failed)
@@ -1853,6 +1978,13 @@ bool LoadProject(CQNL4Doc& document, const std::string& path, platform::ZipActio
                                   platform::MsgButtons::Ok, platform::MsgIcon::Warning);
         return false;
     }
+    if (ar.CutShort)
+        ar.Losses.push_back("the end of the project file: it is cut short, and what it held after the "
+                            "last line read is missing");
     document.SetModifiedFlag(document.LegacyWeatherConverted);
+    if (!ar.Losses.empty()) {
+        ReportLosses(path, ar.Losses);
+        document.OpenedWithLossesFrom = path;
+    }
     return true;
 }

@@ -38,6 +38,7 @@ public:
 
     // The next line; false (and an empty line) past the end of the file.
     bool ReadString(std::string& line);
+    // The next line the file must have: one asked for past the end marks the file cut short.
     std::string ReadLine();
     bool AtEnd() const { return next >= lines.size(); }
 
@@ -50,6 +51,9 @@ public:
     std::string Failure;
     // Set when a member could not be extracted because the user cancelled.
     bool Cancelled = false;
+    // Loading: what could not be brought back, one item each, and whether the file ends early.
+    std::vector<std::string> Losses;
+    bool CutShort = false;
 
 private:
     ProjectArchive() = default;
@@ -80,8 +84,12 @@ std::string ProjectZipPath(const std::string& projectPath);
 // Writes the project and its data zip to temporaries and renames them over the old pair (zip
 // first) only when both are whole. False after a message; the old pair is then unchanged.
 bool SaveProject(CQNL4Doc& document, const std::string& path, platform::ZipActionCallback* progress);
-// Reads a project into an empty document. False after a message.
+// Reads a project into an empty document. False after a message. What could not be read is
+// listed in one message and the document is marked as opened with losses (see CQNL4Doc).
 bool LoadProject(CQNL4Doc& document, const std::string& path, platform::ZipActionCallback* progress);
+
+// The identity of a project file's text kept in its data zip, so a pair saved apart is told.
+std::string ProjectPairStamp(std::string_view projectText);
 
 // A member-name line of an added grid stored in the data zip: digits and ".tmp", nothing else.
 bool IsGridMemberLine(std::string_view line);

@@ -75,6 +75,9 @@ public:
     std::list<ViewState> ViewHistory;
     std::list<ViewState>::iterator ViewHistoryCurrent; // ViewHistory.end() for none
     bool LegacyWeatherConverted = false;
+    // The project file this document was opened from when the open could not bring back all of
+    // it: saving over that file asks first. Empty otherwise.
+    std::string OpenedWithLossesFrom;
     // The map layout of the project file while no map view holds it.
     MapLayout SavedMapLayout;
 

@@ -344,10 +344,14 @@ std::string WriteLandscapeLcpFile(const LcpWriteSource& source, const std::strin
     const std::string openError = "Error opening " + destination;
     if (header.Columns <= 0 || header.Rows <= 0)
         return openError;
-    platform::FileReplacement replacement(destination);
-    if (!replacement.IsReady())
+    // The .lcp, its .prj and its .aux.xml are written beside the old set and replace it whole.
+    platform::FileSetReplacement files(platform::GetFolder(destination));
+    const std::string lcpTemp = files.TempPathFor(destination);
+    files.TempPathFor(platform::ReplaceExtension(destination, ".prj"));
+    files.TempPathFor(destination + ".aux.xml");
+    if (lcpTemp.empty())
         return openError;
-    std::FILE* file = std::fopen(replacement.TempPath().c_str(), "wb");
+    std::FILE* file = std::fopen(lcpTemp.c_str(), "wb");
     if (!file)
         return openError;
     bool good = header.Write(file) == 0;
@@ -398,16 +402,16 @@ std::string WriteLandscapeLcpFile(const LcpWriteSource& source, const std::strin
     if (!good)
         return "Error writing " + destination;
 
-    if (!IsNullProjection(source.Projection) && !WriteEsriPrj(destination, source.Projection))
+    if (!IsNullProjection(source.Projection) && !WriteEsriPrj(lcpTemp, source.Projection))
         return "Error writing " + platform::ReplaceExtension(destination, ".prj");
-    PamFileHandle pam = BeginPamFile(destination);
+    PamFileHandle pam = BeginPamFile(lcpTemp);
     bool pamGood = pam != nullptr;
     // All eight bands are described, also in a five-band file.
     for (int b = 1; b <= 8 && pamGood; ++b)
         pamGood = WritePamBand(pam.get(), b, LandscapeBandDescription(b), LandscapeBandUnit(b), "", "");
     if (!pamGood || !EndPamFile(std::move(pam)))
         return "Error writing " + destination + ".aux.xml";
-    if (!replacement.Commit())
+    if (!files.Commit())
         return "Error writing " + destination;
     return {};
 }
@@ -494,17 +498,19 @@ std::string WriteGeoTiffLandscapeFile(const GeoTiffLandscapeSource& source, cons
     const int height = sizeRect.lastRow - sizeRect.firstRow + 1;
     const std::string createError = "Unable to create " + destination;
     GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
-    platform::FileReplacement replacement(destination);
-    if (!driver || !replacement.IsReady() || width <= 0 || height <= 0)
+    // The image and the .aux.xml GDAL writes beside it replace the old pair together.
+    platform::FileSetReplacement files(platform::GetFolder(destination));
+    const std::string tifTemp = files.TempPathFor(destination);
+    files.TempPathFor(destination + ".aux.xml");
+    if (!driver || tifTemp.empty() || width <= 0 || height <= 0)
         return createError;
     // Strips of 32 rows: one-row strips hand the compression threads thousands of tiny jobs.
     const char* options[] = {"COMPRESS=DEFLATE",     InFileProfile,   "INTERLEAVE=BAND",
                              "NUM_THREADS=ALL_CPUS", "BLOCKYSIZE=32", nullptr};
-    std::unique_ptr<GDALDataset, DatasetCloser> out(driver->Create(
-        replacement.TempPath().c_str(), width, height, bandCount, GDT_Int32, const_cast<char**>(options)));
+    std::unique_ptr<GDALDataset, DatasetCloser> out(
+        driver->Create(tifTemp.c_str(), width, height, bandCount, GDT_Int32, const_cast<char**>(options)));
     if (!out)
         return createError;
-    out->SetDescription(destination.c_str());
     const std::string projection =
         source.Projection.empty() ? landscape->GetProjectionRef() : source.Projection;
     if (!projection.empty())
@@ -563,23 +569,13 @@ std::string WriteGeoTiffLandscapeFile(const GeoTiffLandscapeSource& source, cons
         if (!ok)
             return "Error writing band " + std::to_string(b) + " of " + destination;
     }
-    const std::string tempAux = replacement.TempPath() + ".aux.xml";
-    if (!WriteBandSideFile(*out, replacement.TempPath()))
+    // The side file goes in the set beside the image, for readers that look only there.
+    if (!WriteBandSideFile(*out, tifTemp))
         return "Error writing " + destination + ".aux.xml";
     CPLErrorReset();
     out.reset();
-    if (CPLGetLastErrorType() == CE_Failure) {
-        platform::RemoveFile(tempAux);
+    if (CPLGetLastErrorType() == CE_Failure || !files.Commit())
         return "Error writing " + destination;
-    }
-    // The side file written for the temporary file follows it.
-    const bool hasAux = platform::PathExists(tempAux);
-    if (!replacement.Commit()) {
-        platform::RemoveFile(tempAux);
-        return "Error writing " + destination;
-    }
-    if (hasAux)
-        platform::RenameFile(tempAux, destination + ".aux.xml");
     return {};
 }
 
@@ -606,16 +602,17 @@ std::string WriteThemeBandsGeoTiff(const std::vector<ThemeBand>& bands, const st
     const int columns = first.Columns, rows = first.Rows;
     const std::string createError = "Unable to create " + destination;
     GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
-    platform::FileReplacement replacement(destination);
-    if (!driver || !replacement.IsReady() || columns <= 0 || rows <= 0)
+    platform::FileSetReplacement files(platform::GetFolder(destination));
+    const std::string tifTemp = files.TempPathFor(destination);
+    files.TempPathFor(destination + ".aux.xml");
+    if (!driver || tifTemp.empty() || columns <= 0 || rows <= 0)
         return createError;
     const char* options[] = {"COMPRESS=DEFLATE", InFileProfile, "INTERLEAVE=BAND", nullptr};
-    std::unique_ptr<GDALDataset, DatasetCloser> out(driver->Create(replacement.TempPath().c_str(), columns,
-                                                                   rows, static_cast<int>(bands.size()),
+    std::unique_ptr<GDALDataset, DatasetCloser> out(driver->Create(tifTemp.c_str(), columns, rows,
+                                                                   static_cast<int>(bands.size()),
                                                                    GDT_Float32, const_cast<char**>(options)));
     if (!out)
         return createError;
-    out->SetDescription(destination.c_str());
     out->SetProjection(projection.c_str());
     // North-up with the cell height on the y axis.
     double transform[6] = {first.West, first.CellWidth,  0.0, first.South + rows * first.CellHeight,
@@ -644,16 +641,12 @@ std::string WriteThemeBandsGeoTiff(const std::vector<ThemeBand>& bands, const st
         band->SetMetadataItem("UnitOfMeasure", unit.c_str());
         band->SetMetadataItem("RepresentationType", "THEMATIC");
     }
-    const std::string tempAux = replacement.TempPath() + ".aux.xml";
-    if (!WriteBandSideFile(*out, replacement.TempPath()))
+    if (!WriteBandSideFile(*out, tifTemp))
         return "Error writing " + destination + ".aux.xml";
     CPLErrorReset();
     out.reset();
-    if (CPLGetLastErrorType() == CE_Failure || !replacement.Commit()) {
-        platform::RemoveFile(tempAux);
+    if (CPLGetLastErrorType() == CE_Failure || !files.Commit())
         return "Error writing " + destination;
-    }
-    platform::RenameFile(tempAux, destination + ".aux.xml");
     return {};
 }
 

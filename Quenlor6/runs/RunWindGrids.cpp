@@ -6,6 +6,8 @@
 #include "Quenlor6/themes/WVLegendData.h"
 #include "Quenlor6/themes/WindVectorTheme.h"
 #include "Quenlor6/weather/WxStream.h"
+#include "platform/core/Paths.h"
+#include "platform/core/WorkFiles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -77,6 +79,38 @@ std::string Printf(const char* format, double value) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, format, value);
     return buffer;
+}
+
+template <typename InputSpeed, typename Text, typename Number>
+bool WriteWindGridsDescription(const std::string& descriptionPath, const VantrelWindGridSeries& s, size_t n,
+                               const std::string& unitName, InputSpeed inputSpeed, Text text, Number number) {
+    const bool diurnal = s.HasDiurnal() && s.airTemperatures.size() >= n && s.cloudCovers.size() >= n;
+    std::ofstream xml(descriptionPath, std::ios::binary | std::ios::trunc);
+    if (!xml)
+        return false;
+    const char* eol = "\r\n";
+    xml << "<?xml version='1.0' encoding='utf-8' ?>" << eol << eol;
+    xml << "<!--" << eol << "Describes layers in GeoTiff containing Vantrel Zephyrion layers" << eol << "-->"
+        << eol << eol;
+    xml << "<vantrelWindGrids>" << eol << "\t<layers>" << eol << eol;
+    for (size_t i = 0; i < n; ++i)
+        for (int pass = 0; pass < 2; ++pass) {
+            const bool speedBand = pass == 0;
+            xml << "\t\t<layer id=\"" << 2 * i + 1 + pass << "\" name=\""
+                << (speedBand ? "Wind Speed" : "Wind Direction") << "\" units=\""
+                << (speedBand ? unitName : std::string("degrees")) << "\" datetime=\"" << text(s.dateTimes, i)
+                << "\" endtime=\"" << Printf("%.1f", s.endTimes[i]) << "\" inputspeed=\"" << inputSpeed(i)
+                << "\" inputdirection=\"" << number(s.inputDirections, i) << "\" inputspeedunits=\""
+                << text(s.inputSpeedUnits, i) << "\"";
+            if (diurnal)
+                xml << " airtemperaturef=\"" << s.airTemperatures[i] << "\" cloudcover=\"" << s.cloudCovers[i]
+                    << "\"";
+            xml << " usediurnal=\"" << (diurnal ? 1 : 0) << "\">" << eol;
+            xml << "\t\t</layer>" << eol << eol;
+        }
+    xml << "\t</layers>" << eol << eol << "</vantrelWindGrids>" << eol << eol;
+    xml.flush();
+    return static_cast<bool>(xml);
 }
 
 } // namespace
@@ -262,9 +296,17 @@ int CRun::SaveVantrelWindGrids(const std::string& imagePath, const std::string& 
     GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
     if (!driver)
         return -1;
+    // The image, GDAL's .aux.xml beside it and the description are written beside the old ones and
+    // replace them together.
+    platform::FileSetReplacement files(platform::GetFolder(imagePath));
+    const std::string imageTemp = files.TempPathFor(imagePath);
+    files.TempPathFor(imagePath + ".aux.xml");
+    const std::string descriptionTemp = files.TempPathFor(descriptionPath);
+    if (imageTemp.empty() || descriptionTemp.empty())
+        return -1;
     const char* options[] = {"COMPRESS=DEFLATE", "INTERLEAVE=BAND", "PROFILE=GeoTIFF", nullptr};
     const int cols = static_cast<int>(s.columns);
-    Dataset image(driver->Create(imagePath.c_str(), cols, s.rows, static_cast<int>(2 * n), GDT_Float32,
+    Dataset image(driver->Create(imageTemp.c_str(), cols, s.rows, static_cast<int>(2 * n), GDT_Float32,
                                  const_cast<char**>(options)));
     if (!image)
         return -1;
@@ -312,34 +354,16 @@ int CRun::SaveVantrelWindGrids(const std::string& imagePath, const std::string& 
             band->SetNoDataValue(-9999.0);
         }
     }
+    CPLErrorReset();
     image.reset();
     landscape.reset();
-
-    std::ofstream xml(descriptionPath, std::ios::binary | std::ios::trunc);
-    if (!xml)
-        return 1; // the image stands on its own
-    const char* eol = "\r\n";
-    xml << "<?xml version='1.0' encoding='utf-8' ?>" << eol << eol;
-    xml << "<!--" << eol << "Describes layers in GeoTiff containing Vantrel Zephyrion layers" << eol << "-->"
-        << eol << eol;
-    xml << "<vantrelWindGrids>" << eol << "\t<layers>" << eol << eol;
-    for (size_t i = 0; i < n; ++i)
-        for (int pass = 0; pass < 2; ++pass) {
-            const bool speedBand = pass == 0;
-            xml << "\t\t<layer id=\"" << 2 * i + 1 + pass << "\" name=\""
-                << (speedBand ? "Wind Speed" : "Wind Direction") << "\" units=\""
-                << (speedBand ? unitName : std::string("degrees")) << "\" datetime=\"" << text(s.dateTimes, i)
-                << "\" endtime=\"" << Printf("%.1f", s.endTimes[i]) << "\" inputspeed=\"" << inputSpeed(i)
-                << "\" inputdirection=\"" << number(s.inputDirections, i) << "\" inputspeedunits=\""
-                << text(s.inputSpeedUnits, i) << "\"";
-            if (diurnal)
-                xml << " airtemperaturef=\"" << s.airTemperatures[i] << "\" cloudcover=\"" << s.cloudCovers[i]
-                    << "\"";
-            xml << " usediurnal=\"" << (diurnal ? 1 : 0) << "\">" << eol;
-            xml << "\t\t</layer>" << eol << eol;
-        }
-    xml << "\t</layers>" << eol << eol << "</vantrelWindGrids>" << eol << eol;
-    return 1;
+    if (CPLGetLastErrorType() == CE_Failure)
+        return -1;
+    const bool described =
+        WriteWindGridsDescription(descriptionTemp, s, n, unitName, inputSpeed, text, number);
+    if (!described)
+        platform::RemoveFile(descriptionTemp); // the image stands on its own
+    return files.Commit() ? 1 : -1;
 }
 
 int CRun::LoadVantrelWindGrids(const std::string& imagePath, const std::string& descriptionPath) {

@@ -6,6 +6,7 @@
 
 #include "platform/core/CFormat.h"
 #include "platform/core/Ui.h"
+#include "platform/core/WorkFiles.h"
 
 #include <fstream>
 
@@ -186,10 +187,15 @@ void CpropSheetThemeStats::OnSaveAs() {
 
 bool CpropSheetThemeStats::WriteTo(const std::string& path) const {
     const std::string text = ClassesInFront() ? classesPage->CsvText() : report;
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (file)
+    // Written beside the old file and put in its place only when whole.
+    platform::FileReplacement replacement(path);
+    bool ok = replacement.IsReady();
+    if (ok) {
+        std::ofstream file(replacement.TempPath(), std::ios::binary | std::ios::trunc);
         file << text;
-    if (!file || !file.flush()) {
+        ok = file && file.flush();
+    }
+    if (!ok || !replacement.Commit()) {
         platform::GetUi().Message(platform::Format("Error opening %s as output", path.c_str()));
         return false;
     }

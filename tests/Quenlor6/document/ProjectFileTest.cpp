@@ -672,6 +672,11 @@ TEST_F(ProjectFile, FireGrowthPerimetersAndTheReportOfOlderFiles) {
             WriteFile(path, old);
             fs::copy_file(ProjectZipPath(project), ProjectZipPath(path),
                           fs::copy_options::overwrite_existing);
+            // Older files were saved before the data zip kept its project's identity.
+            platform::ZipArchive zip;
+            ASSERT_TRUE(zip.Open(ProjectZipPath(path), platform::ZipArchive::Mode::Modify));
+            ASSERT_TRUE(zip.SetComment(""));
+            ASSERT_TRUE(zip.Close());
         }
         CQNL4Doc back;
         ASSERT_TRUE(LoadProject(back, path, nullptr)) << c.version;

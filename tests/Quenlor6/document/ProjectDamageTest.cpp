@@ -1,0 +1,411 @@
+// Damaged projects open as far as they go, say in one message what could not be read, and a Save
+// over them asks first; a data zip from another save is refused; and a kill during any save of a
+// set of files leaves the old set or the new one.
+
+#include "DocFixtures.h"
+
+#include "Quenlor6/document/ProjectFile.h"
+#include "Quenlor6/document/QNL4Doc.h"
+#include "Quenlor6/landscape/LandscapeWriters.h"
+#include "Quenlor6/themes/CellRect.h"
+#include "Quenlor6/themes/Theme.h"
+#include "Quenlor6/themes/VectorTheme.h"
+#include "platform/core/Ui.h"
+#include "platform/core/WorkFiles.h"
+#include "platform/core/Zip.h"
+
+#include <gdal_priv.h>
+#include <gtest/gtest.h>
+#include <ogr_spatialref.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+CTheme* MakeGrid(const std::string& name, float base) {
+    std::vector<float> values(80);
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = base + static_cast<float>(i % 7);
+    auto* theme = new CTheme;
+    theme->CreateFromFloatGrid(name, 8760, 1000, 30, 30, 8, 10, -9999.0f, values.data(), 0, 10);
+    return theme;
+}
+
+class ProjectDamage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LcpSpec spec;
+        spec.rows = 8;
+        spec.columns = 10;
+        landscape = folder.File("land.lcp");
+        WriteLcp(landscape, spec, [](int band, int row, int column) {
+            return band == 3 ? 101 + column % 3 : band == 0 ? 1000 + row * 10 + column : 5;
+        });
+        project = folder.File("proj.qnl");
+        shapefile = folder.File("roads.shp");
+        CVectorTheme roads;
+        ASSERT_EQ(roads.CreateFromPaths("roads", 1300, 1000, 8760, 9000, {{{1010, 8990}, {1200, 8800}}}), 1);
+        ASSERT_EQ(roads.SaveShapefile(shapefile, ""), 1);
+        for (const char* extension : {".shp", ".shx", ".dbf"})
+            shapefileSet[extension] = ReadFile(folder.File(std::string("roads") + extension));
+
+        CQNL4Doc doc;
+        ASSERT_EQ(doc.LoadLandscape(landscape), 0);
+        doc.AddGridTheme(MakeGrid("First grid", 2));
+        doc.AddGridTheme(MakeGrid("Second grid", 40));
+        auto* vector = new CVectorTheme;
+        ASSERT_EQ(vector->LoadShapefile(shapefile, "", false), 1);
+        vector->Name = "Roads";
+        doc.VectorThemes.push_back(vector);
+        ASSERT_TRUE(SaveProject(doc, project, nullptr));
+        text = ReadFile(project);
+        data = ReadFile(ProjectZipPath(project));
+        ui->Clear();
+    }
+
+    // Opens the project as it now is: the one message, and whether it opened.
+    bool Open(CQNL4Doc& doc, std::string& message) {
+        ui->Clear();
+        const bool opened = LoadProject(doc, project, nullptr);
+        const auto messages = ui->Messages();
+        EXPECT_LE(messages.size(), 1u);
+        message = messages.empty() ? "" : messages.front();
+        return opened;
+    }
+
+    void RestoreShapefile() {
+        for (const auto& [extension, bytes] : shapefileSet)
+            WriteFile(folder.File("roads" + extension), bytes);
+    }
+
+    ScratchFolder folder;
+    platform::ScopedRecordingUi ui;
+    std::string landscape, project, shapefile, text, data;
+    std::map<std::string, std::string> shapefileSet;
+};
+
+} // namespace
+
+TEST_F(ProjectDamage, EachLossIsNamedInOneMessageAndTheRestOpens) {
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+        const char* named; // in the message
+        size_t grids;      // grid themes that still open (besides the landscape's)
+    };
+    const std::string zip = ProjectZipPath(project);
+    const std::vector<Case> cases = {
+        {"a damaged member",
+         [&] {
+             platform::ZipArchive z;
+             ASSERT_TRUE(z.Open(zip, platform::ZipArchive::Mode::Read));
+             std::vector<uint8_t> bytes;
+             ASSERT_TRUE(z.ReadEntry(0, bytes));
+             z.Discard();
+             std::string all = data;
+             const std::string member(bytes.begin(), bytes.end());
+             const size_t at = all.find(member);
+             ASSERT_NE(at, std::string::npos);
+             all[at + member.size() / 2] ^= 0x55;
+             WriteFile(zip, all);
+         },
+         "CRC", 1},
+        {"no data zip", [&] { fs::remove(zip); }, "proj.qzp", 0},
+        {"a cut data zip", [&] { WriteFile(zip, data.substr(0, data.size() / 2)); }, "proj.qzp", 0},
+        {"a missing shapefile", [&] { fs::remove(shapefile); }, "roads.shp", 2},
+        {"a cut project file of a pair saved before the data zip kept its identity",
+         [&] {
+             // Up to the grid themes' count and the first of them: the rest is missing.
+             size_t at = 0;
+             for (int line = 0; line < 5; ++line)
+                 at = text.find('\n', at) + 1;
+             WriteFile(project, text.substr(0, at));
+             platform::ZipArchive z;
+             ASSERT_TRUE(z.Open(zip, platform::ZipArchive::Mode::Modify));
+             ASSERT_TRUE(z.SetComment(""));
+             ASSERT_TRUE(z.Close());
+         },
+         "cut short", 1},
+    };
+    for (const Case& c : cases) {
+        WriteFile(project, text);
+        WriteFile(zip, data);
+        RestoreShapefile();
+        c.damage();
+        CQNL4Doc doc;
+        std::string message;
+        ASSERT_TRUE(Open(doc, message)) << c.what << ": " << message;
+        EXPECT_NE(message.find("was opened without"), std::string::npos) << c.what << ": " << message;
+        EXPECT_NE(message.find(c.named), std::string::npos) << c.what << ": " << message;
+        size_t added = 0;
+        for (const CTheme* theme : doc.GridThemes)
+            added += theme->LayerType == 10;
+        EXPECT_EQ(added, c.grids) << c.what;
+        EXPECT_EQ(doc.OpenedWithLossesFrom, project) << c.what;
+
+        // Saving over it asks; No leaves both files as they are.
+        const std::string projectBefore = ReadFile(project), zipBefore = ReadFile(zip);
+        ui->Clear();
+        ui->messageAnswers.push_back(platform::MsgResult::No);
+        EXPECT_FALSE(SaveProject(doc, project, nullptr)) << c.what;
+        ASSERT_EQ(ui->Messages().size(), 1u) << c.what;
+        EXPECT_NE(ui->Messages()[0].find("Save anyway?"), std::string::npos);
+        EXPECT_EQ(ReadFile(project), projectBefore) << c.what;
+        EXPECT_EQ(ReadFile(zip), zipBefore) << c.what;
+        // Saved elsewhere it does not ask; Yes saves over it, and then it is whole again.
+        ui->Clear();
+        EXPECT_TRUE(SaveProject(doc, folder.File("elsewhere.qnl"), nullptr)) << c.what;
+        EXPECT_TRUE(ui->Messages().empty()) << c.what;
+        ui->messageAnswers.push_back(platform::MsgResult::Yes);
+        EXPECT_TRUE(SaveProject(doc, project, nullptr)) << c.what;
+        EXPECT_TRUE(doc.OpenedWithLossesFrom.empty());
+        RestoreShapefile();
+        CQNL4Doc again;
+        ASSERT_TRUE(Open(again, message)) << c.what;
+        EXPECT_EQ(message, "") << c.what;
+    }
+}
+
+TEST_F(ProjectDamage, AnUndamagedProjectOpensWithoutAWord) {
+    CQNL4Doc doc;
+    std::string message;
+    ASSERT_TRUE(Open(doc, message));
+    EXPECT_EQ(message, "");
+    EXPECT_TRUE(doc.OpenedWithLossesFrom.empty());
+    EXPECT_EQ(doc.VectorThemes.size(), 1u);
+}
+
+// The data zip carries the identity of the project text it was saved with.
+TEST_F(ProjectDamage, ADataZipFromAnotherSaveIsRefused) {
+    CQNL4Doc other;
+    ASSERT_EQ(other.LoadLandscape(landscape), 0);
+    other.AddGridTheme(MakeGrid("Another grid", 7));
+    ASSERT_TRUE(SaveProject(other, folder.File("other.qnl"), nullptr));
+    WriteFile(ProjectZipPath(project), ReadFile(folder.File("other.qzp")));
+    CQNL4Doc doc;
+    std::string message;
+    EXPECT_FALSE(Open(doc, message));
+    EXPECT_NE(message.find("was not saved together with"), std::string::npos) << message;
+    EXPECT_EQ(ReadFile(project), text);
+    // A project file cut short is told from its data zip too.
+    WriteFile(ProjectZipPath(project), data);
+    WriteFile(project, text.substr(0, text.size() / 2));
+    EXPECT_FALSE(Open(doc, message));
+    EXPECT_NE(message.find("is shorter than when it was saved"), std::string::npos) << message;
+    WriteFile(project, text);
+    // A pair written before the identity was kept (no comment) still opens.
+    {
+        platform::ZipArchive zip;
+        ASSERT_TRUE(zip.Open(ProjectZipPath(project), platform::ZipArchive::Mode::Modify));
+        zip.Discard();
+    }
+    WriteFile(ProjectZipPath(project), data);
+    {
+        platform::ZipArchive zip;
+        ASSERT_TRUE(zip.Open(ProjectZipPath(project), platform::ZipArchive::Mode::Modify));
+        ASSERT_TRUE(zip.SetComment(""));
+        ASSERT_TRUE(zip.Close());
+    }
+    CQNL4Doc old;
+    EXPECT_TRUE(Open(old, message)) << message;
+}
+
+namespace {
+
+std::string Utm12Wkt() {
+    OGRSpatialReference srs;
+    srs.importFromEPSG(32612);
+    char* wkt = nullptr;
+    srs.exportToWkt(&wkt);
+    std::string text = wkt ? wkt : "";
+    CPLFree(wkt);
+    return text;
+}
+
+// The sets a kill may cut: their files, and a save of version 0 or 1 of each into the folder
+// (which holds land.lcp).
+struct FileSet {
+    const char* what;
+    std::vector<std::string> names;
+};
+const std::vector<FileSet> Sets = {
+    // The zip's member times differ from save to save: the pair is told by its project text, and
+    // its zip must then open with it.
+    {"project pair", {"proj.qnl"}},
+    {".lcp set", {"out.lcp", "out.prj", "out.lcp.aux.xml"}},
+    {"GeoTIFF and side file", {"land.tif", "land.tif.aux.xml"}},
+    {"shapefile set", {"roads.shp", "roads.shx", "roads.dbf", "roads.prj"}},
+};
+
+void SaveSet(size_t set, int version, const std::string& folder) {
+    const std::string landscape = folder + "/land.lcp";
+    CQNL4Doc doc;
+    if (doc.LoadLandscape(landscape) != 0)
+        return;
+    switch (set) {
+    case 0:
+        if (version == 1)
+            doc.AddGridTheme(MakeGrid("Changed grid", 90));
+        SaveProject(doc, folder + "/proj.qnl", nullptr);
+        break;
+    case 1: {
+        // Every band a grid of its own values, so the two versions differ in every file.
+        std::vector<std::unique_ptr<CTheme>> grids;
+        LcpWriteSource source;
+        source.Header = &doc.Header;
+        for (int i = 0; i < 5; ++i) {
+            grids.emplace_back(MakeGrid("band", static_cast<float>(10 * version + i)));
+            source.Themes[i] = grids.back().get();
+        }
+        source.ReadRect = source.SizeRect = CellRect{0, 0, 9, 7};
+        source.West = 1000;
+        source.South = 8760;
+        source.Projection = version == 0 ? Utm11Wkt() : Utm12Wkt();
+        WriteLandscapeLcpFile(source, folder + "/out.lcp");
+        break;
+    }
+    case 2: {
+        GDALDataset* lcp = static_cast<GDALDataset*>(GDALOpen(landscape.c_str(), GA_ReadOnly));
+        if (!lcp)
+            return;
+        GeoTiffLandscapeSource source;
+        source.Landscape = lcp;
+        source.WholeBands = true;
+        source.Projection = version == 0 ? Utm11Wkt() : Utm12Wkt();
+        source.RepresentationThematic = version == 1;
+        WriteGeoTiffLandscapeFile(source, folder + "/land.tif");
+        GDALClose(lcp);
+        break;
+    }
+    default: {
+        CVectorTheme roads;
+        roads.CreateFromPaths("roads", 1300, 1000, 8760, 9000,
+                              {{{1010, 8990}, {1200, 8800 - 10.0 * version}}, {{1020, 8950}, {1030, 8940}}});
+        roads.SaveShapefile(folder + "/roads.shp", version == 0 ? "" : Utm11Wkt());
+        break;
+    }
+    }
+}
+
+// The fourth line of a project file: how many grids were added to it.
+std::string GridCountLine(const std::string& text) {
+    size_t at = 0;
+    for (int line = 0; line < 3 && at != std::string::npos; ++line)
+        at = text.find('\n', at) + 1;
+    return text.substr(at, text.find('\n', at) - at);
+}
+
+int killAtStep = -1;
+void KillAt(int step) {
+    if (step == killAtStep)
+        ::raise(SIGKILL);
+}
+
+// The files of a set in the folder, by name, with their bytes.
+std::map<std::string, std::string> Snapshot(const std::string& folder,
+                                            const std::vector<std::string>& names) {
+    std::map<std::string, std::string> files;
+    for (const std::string& name : names)
+        if (fs::exists(folder + "/" + name))
+            files[name] = ReadFile(folder + "/" + name);
+    return files;
+}
+
+// Saves in a fresh process of this test program (a forked copy would inherit GDAL's worker threads
+// as locks without threads), killed at the commit step given (-1: never); true when killed.
+bool SaveInChild(size_t set, int version, int step, const std::string& folder) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const std::string arguments =
+            std::to_string(set) + " " + std::to_string(version) + " " + std::to_string(step) + " " + folder;
+        ::setenv("QUENLOR_SAVE_SET", arguments.c_str(), 1);
+        ::execl("/proc/self/exe", "quenlor6_document_tests", "--gtest_also_run_disabled_tests",
+                "--gtest_filter=SavedInAChild.DISABLED_SavesOneSet", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+} // namespace
+
+// The child's part of the kill test: one save, killed where it is told.
+TEST(SavedInAChild, DISABLED_SavesOneSet) {
+    const char* arguments = std::getenv("QUENLOR_SAVE_SET");
+    ASSERT_NE(arguments, nullptr);
+    size_t set = 0;
+    int version = 0, step = -1;
+    char folder[4096] = {};
+    ASSERT_EQ(std::sscanf(arguments, "%zu %d %d %4095s", &set, &version, &step, folder), 4);
+    platform::ScopedRecordingUi ui;
+    killAtStep = step;
+    platform::CommitStepHook = KillAt;
+    SaveSet(set, version, folder);
+}
+
+// Each set is saved over an old one by a process killed at every step of its commit; once the
+// folder is cleaned up as the next start or save there does, it holds the old set or the new one,
+// never a mix, and no temporaries.
+TEST_F(ProjectDamage, AKillDuringASaveLeavesTheOldSetOrTheNewOne) {
+    for (size_t set = 0; set < Sets.size(); ++set) {
+        const FileSet& files = Sets[set];
+        ASSERT_FALSE(SaveInChild(set, 0, -1, folder.Path()));
+        const auto oldSet = Snapshot(folder.Path(), files.names);
+        ASSERT_FALSE(SaveInChild(set, 1, -1, folder.Path()));
+        const auto newSet = Snapshot(folder.Path(), files.names);
+        ASSERT_NE(oldSet, newSet) << files.what;
+        if (set == 0) {
+            ASSERT_EQ(GridCountLine(newSet.at("proj.qnl")), "1");
+        }
+        const auto count = std::distance(fs::directory_iterator(folder.Path()), {});
+        int kills = 0;
+        for (int step = 0; step <= 5; ++step) {
+            ASSERT_FALSE(SaveInChild(set, 0, -1, folder.Path()));
+            const auto before = Snapshot(folder.Path(), files.names);
+            if (set != 0) {
+                ASSERT_EQ(before, oldSet) << files.what;
+            }
+            kills += SaveInChild(set, 1, step, folder.Path());
+            platform::FinishInterruptedSaves(folder.Path());
+            const auto after = Snapshot(folder.Path(), files.names);
+            // Legend colours differ from process to process: the new project text is told by its grid.
+            if (set == 0) {
+                EXPECT_TRUE(after == before || GridCountLine(after.at("proj.qnl")) == "1") << "step " << step;
+            } else {
+                EXPECT_TRUE(after == oldSet || after == newSet) << files.what << " step " << step;
+            }
+            EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), {}),
+                      count - static_cast<long>(newSet.size()) + static_cast<long>(after.size()))
+                << files.what << " step " << step << ": temporaries left";
+            if (set == 0) {
+                CQNL4Doc opened;
+                std::string message;
+                EXPECT_TRUE(Open(opened, message)) << "step " << step << ": " << message;
+            }
+        }
+        // A step for the list of moves and one per file of the set.
+        EXPECT_GE(kills, 2) << files.what;
+    }
+}
