@@ -9,6 +9,7 @@
 #include "engines/quenlor/Quenlor.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -95,7 +96,8 @@ void CRun::DeleteStoredGridThemes() {
 void CRun::CreateEffectsGridTheme(CTheme*& slot, const std::string& file, int band, const char* themeName,
                                   int layerType) {
     RemoveInputTheme(slot);
-    if (file.empty() || band < 0)
+    // Bands are counted from 0 in the project and from 1 by GDAL.
+    if (file.empty() || band < 0 || band == std::numeric_limits<int>::max())
         return;
     // A grid that does not open gives a theme of no-data cells, or of no cells at all.
     RasterBandGrid grid;

@@ -3,7 +3,10 @@
 #include <gdal_priv.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <filesystem>
 #include <iterator>
+#include <limits>
 #include <new>
 
 namespace {
@@ -39,6 +42,45 @@ float RasterBandGrid::GetCellValueByIndex(int64_t index) const {
         return noData;
     return cells[static_cast<size_t>(index)];
 }
+
+namespace {
+
+// Whether the file can hold the cells its header claims, checked before they are allocated: an
+// ASCII grid needs a character and a separator per value; a GeoTIFF's byte unpacks to at most
+// about 1100 bytes under deflate, 1400 under LZW and 64 under PackBits, and to one uncompressed.
+bool FileHoldsItsCells(GDALDataset& dataset, const std::string& path, int rows, int columns) {
+    const int64_t cells = int64_t{rows} * columns;
+    if (rows <= 0 || columns <= 0 || cells > std::numeric_limits<int32_t>::max())
+        return false;
+    std::error_code error;
+    const auto fileBytes = static_cast<double>(std::filesystem::file_size(path, error));
+    if (error || !dataset.GetDriver())
+        return true; // not a plain file (a virtual one): GDAL's own checks stand
+    const char* driver = dataset.GetDriver()->GetDescription();
+    if (EQUAL(driver, "AAIGrid"))
+        return static_cast<double>(cells) <= (fileBytes + 1) / 2;
+    if (!EQUAL(driver, "GTiff"))
+        return true;
+    const char* compression = dataset.GetMetadataItem("COMPRESSION", "IMAGE_STRUCTURE");
+    double ratio = 0;
+    if (!compression || !*compression || EQUAL(compression, "NONE"))
+        ratio = 1;
+    else if (EQUAL(compression, "DEFLATE") || EQUAL(compression, "ADOBE_DEFLATE"))
+        ratio = 1100;
+    else if (EQUAL(compression, "LZW"))
+        ratio = 1400;
+    else if (EQUAL(compression, "PACKBITS"))
+        ratio = 64;
+    if (ratio <= 0)
+        return true;
+    double cellBytes = 0;
+    for (int b = 1; b <= dataset.GetRasterCount(); ++b)
+        cellBytes += static_cast<double>(cells) *
+                     GDALGetDataTypeSizeBytes(dataset.GetRasterBand(b)->GetRasterDataType());
+    return cellBytes <= ratio * fileBytes;
+}
+
+} // namespace
 
 int RasterBandGrid::Open(const std::string& path, int band, bool load) {
     Close();
@@ -77,8 +119,12 @@ int RasterBandGrid::Open(const std::string& path, int band, bool load) {
         noData = static_cast<float>(bandNoData);
     if (!load)
         return 1;
+    if (!FileHoldsItsCells(*dataset, path, rows, columns)) {
+        Close();
+        return -4;
+    }
     try {
-        cells.assign(static_cast<size_t>(rows * columns), 0.0f);
+        cells.assign(static_cast<size_t>(int64_t{rows} * columns), 0.0f);
     } catch (const std::bad_alloc&) {
         Close();
         return -4;

@@ -15,8 +15,19 @@ constexpr double KmPerHPerMiPerH = 1.609344;
 constexpr double Tolerance = 1.0 / (24.0 * 60.0); // one minute, in days
 constexpr double MaxPeriodDays = 366.0;
 
-double TimeOf(int year, int month, int day, int hhmm) {
-    return static_cast<double>(DaysFromCivil(year, month, day)) + (hhmm / 100) / 24.0 + (hhmm % 100) / 1440.0;
+// In long: the dates come from files and may lie at the limits of int.
+long DaysFromCivilLong(long y, long m, long d) {
+    y -= m <= 2 ? 1 : 0;
+    const long era = (y >= 0 ? y : y - 399) / 400;
+    const long yoe = y - era * 400;
+    const long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+double TimeOf(long year, int month, int day, int hhmm) {
+    return static_cast<double>(DaysFromCivilLong(year, month, day)) + (hhmm / 100) / 24.0 +
+           (hhmm % 100) / 1440.0;
 }
 
 void CivilFromDays(long z, int& year, int& month, int& day) {
@@ -41,7 +52,7 @@ struct TimedRecord {
 int FindPeriod(const Inputs& in, int firstYear, double first, double last, double& start, double& end,
                std::string& detail) {
     bool found = false;
-    for (int year : {firstYear, firstYear + 1, firstYear - 1}) {
+    for (long year : {long{firstYear}, long{firstYear} + 1, long{firstYear} - 1}) {
         start = TimeOf(year, in.startMonth, in.startDay, in.startHhmm);
         if (start >= first - Tolerance && start <= last + Tolerance) {
             found = true;
@@ -56,7 +67,7 @@ int FindPeriod(const Inputs& in, int firstYear, double first, double last, doubl
     CivilFromDays(static_cast<long>(std::floor(start)), startYear, sm, sd);
     end = TimeOf(startYear, in.endMonth, in.endDay, in.endHhmm);
     if (end < start)
-        end = TimeOf(startYear + 1, in.endMonth, in.endDay, in.endHhmm);
+        end = TimeOf(long{startYear} + 1, in.endMonth, in.endDay, in.endHhmm);
     if (end - start > MaxPeriodDays) {
         detail = "The conditioning period is longer than a year.";
         return ErrConditioningDates;
@@ -186,12 +197,7 @@ std::vector<WeatherRecord> DailyToHourly(const Inputs& in, int& stationElevation
 } // namespace
 
 long DaysFromCivil(int year, int month, int day) {
-    year -= month <= 2 ? 1 : 0;
-    const long era = (year >= 0 ? year : year - 399) / 400;
-    const long yoe = year - era * 400;
-    const long doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
+    return DaysFromCivilLong(year, month, day);
 }
 
 int BuildConditioningWeather(const Inputs& in, ConditioningWeather& out, std::string& detail,
