@@ -6,6 +6,9 @@
 
 #include "Quenlor6/app/AppSettings.h"
 #include "Quenlor6/app/GridLayouts.h"
+#include "Quenlor6/document/ProjectArchive.h"
+#include "Quenlor6/document/ProjectFile.h"
+#include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/themes/ContourTheme.h"
 #include "Quenlor6/themes/Theme.h"
 #include "Quenlor6/themes/VectorTheme.h"
@@ -167,6 +170,63 @@ void Texts() {
          "WIND_DATA_UNITS: English\nWIND_SPEED: 10\nWIND_DIRECTION: 225\n");
 }
 
+// Seeds of the harnesses of the newer readers: the layouts those readers take, in small texts.
+void NewerTexts(const fs::path& scratch) {
+    const std::string part = "\n--part--\n";
+    const std::string grid = "ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1000\nNODATA_value -9999\n"
+                             "5 6 7\n8 9 10\n";
+    Text("atmosphere", "winds.atm",
+         "ENGLISH\n06 01 0800 speed.asc direction.asc\n06 01 1200 speed.asc direction.asc\n" + part + grid +
+             part + grid);
+    Text("effects_grid", "fuelbed.asc", std::string(1, '\0') + grid);
+    Text("rules", "rules.xml",
+         "<rules><rule name=\"r\" theme=\"Fuel Model\" from=\"101\" to=\"102\" operation=\"set\" "
+         "value=\"103\"/></rules>\n");
+    Text("run_import", "run.input", Bytes(In("engine_inputs", "stream.input")));
+    Text("history", "TerrafetchHistory.xml",
+         "<?xml version=\"1.0\"?>\n<TerrafetchHistory><Layout SortAscending=\"1\" SortCol=\"0\"/>"
+         "<Job Jobdate=\"2024-04-20 10:00:00\" North=\"45\" South=\"44\" West=\"-115\" East=\"-114\" "
+         "Destination=\"/tmp/a.zip\" Resolution=\"30\"/></TerrafetchHistory>\n");
+    Text("terrafetch_answers", "status.json",
+         "{\"jobId\":\"j1\",\"jobStatus\":\"esriJobSucceeded\",\"messages\":[{\"type\":\"x\","
+         "\"description\":\"done\"}],\"results\":{\"Output_File\":{\"paramUrl\":\"results/Output_File\"}}}");
+    Text("skyfetch_answers", "observations.xml",
+         std::string(1, '\0') +
+             "<rows><row><date_time>2024-04-18T00:00:00Z</date_time><air_temp>50</air_temp>"
+             "<relative_humidity>40</relative_humidity><wind_speed>5</wind_speed>"
+             "<wind_direction>180</wind_direction><precip>0</precip></row></rows>");
+    Text("skyfetch_answers", "stations.csv",
+         std::string(1, '\1') +
+             "Station_ID,Date_Time,air_temp_set_1,relative_humidity_set_1,"
+             "wind_speed_set_1,wind_direction_set_1\nKMSO,2024-04-18T00:00:00Z,50,40,5,180\n");
+    Text("station_lists", "stations.csv",
+         std::string(1, '\0') + "id,name,lat,lon,elevation\nKMSO,Missoula,46.9,-114.1,3200\n");
+    Text("station_lists", "stations.json",
+         std::string(1, '\1') +
+             "{\"STATION\":[{\"STID\":\"KMSO\",\"NAME\":\"Missoula\",\"LATITUDE\":\"46.9\","
+             "\"LONGITUDE\":\"-114.1\",\"ELEVATION\":\"3200\"}]}");
+    // A project and its data zip as the program saves them, and an archive of them.
+    sample::Landscape small = SmallLandscape(8);
+    const fs::path lcp = scratch / "land.lcp";
+    std::string error;
+    sample::WriteLandscape(small, lcp, error);
+    fuzz::Host host;
+    CQNL4Doc doc(&host);
+    if (doc.LoadLandscape(lcp.string()) == 0) {
+        const fs::path project = scratch / "p.qnl";
+        if (SaveProject(doc, project.string(), nullptr)) {
+            Text("project_file", "saved.bin", Bytes(project) + part + Bytes(scratch / "p.qzp"));
+            std::vector<std::string> missing;
+            std::string why;
+            bool cancelled = false;
+            if (WriteProjectArchive(doc, project.string(), (scratch / "p.qza").string(), nullptr, missing,
+                                    why, cancelled))
+                fs::copy_file(scratch / "p.qza", In("project_archive", "saved.qza"),
+                              fs::copy_options::overwrite_existing);
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -184,5 +244,6 @@ int main(int argc, char** argv) {
     Overlays(scratch);
     Settings(scratch);
     Texts();
+    NewerTexts(scratch);
     return 0;
 }

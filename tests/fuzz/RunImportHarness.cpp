@@ -1,0 +1,18 @@
+// A run log or engine inputs file imported as a run: its settings, and the weather and moisture
+// files it embeds written out beside it.
+
+#include "FuzzSupport.h"
+
+#include "Quenlor6/runs/Run.h"
+#include "Quenlor6/runs/RunImportReader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::Scope scope;
+    const std::string path = fuzz::WriteFile("imported.txt", data, size);
+    ImportFileLines lines;
+    if (!lines.Read(path))
+        return 0;
+    CRun run;
+    ReadImportSettings(lines, path, run);
+    return 0;
+}
