@@ -25,6 +25,13 @@ inline constexpr int ExitFailed = 1;
 inline constexpr int ExitUsage = 2;
 inline constexpr int ExitInterrupted = 130; // 128 + SIGINT, as shells report it
 
+// The last lines of every runner's --help: progress, interrupts and the exit codes above.
+inline constexpr const char* HelpTail =
+    "Progress shows on standard error when it is a terminal. Ctrl-C stops the run and removes\n"
+    "the outputs it had begun.\n"
+    "\n"
+    "Exit codes: 0 done, 1 the run or a file failed, 2 wrong arguments, 130 interrupted.\n";
+
 inline std::atomic<bool>& Interrupted() {
     static std::atomic<bool> flag{false};
     return flag;

@@ -75,11 +75,8 @@ int Help() {
         "launch and write times and the files written go to standard output; warnings (such as\n"
         "terrain winds short of their tolerance) to standard error.\n"
         "\n"
-        "Progress shows on standard error when it is a terminal. Ctrl-C stops the run and removes\n"
-        "the outputs it had begun.\n"
-        "\n"
-        "Exit codes: 0 done, 1 the run or a file failed, 2 wrong arguments, 130 interrupted.\n",
-        UsageLine);
+        "%s",
+        UsageLine, runner::HelpTail);
     return runner::ExitOk;
 }
 

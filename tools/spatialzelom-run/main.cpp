@@ -71,11 +71,8 @@ int Help() {
         "projection, -9999 no data), statistics.csv and warnings.log. The run time, the size, the\n"
         "outputs and the number of warnings go to standard output.\n"
         "\n"
-        "Progress shows on standard error when it is a terminal. Ctrl-C stops the run and removes\n"
-        "the outputs it had begun.\n"
-        "\n"
-        "Exit codes: 0 done, 1 the run or a file failed, 2 wrong arguments, 130 interrupted.\n",
-        UsageLine);
+        "%s",
+        UsageLine, runner::HelpTail);
     return runner::ExitOk;
 }
 

@@ -73,11 +73,8 @@ int Help() {
         "projection, -9999 no data), perimeters.shp and spots.csv. The run time, the fires, the spot\n"
         "fires and the spotting seed go to standard output.\n"
         "\n"
-        "Progress shows on standard error when it is a terminal. Ctrl-C stops the run and removes\n"
-        "the outputs it had begun.\n"
-        "\n"
-        "Exit codes: 0 done, 1 the run or a file failed, 2 wrong arguments, 130 interrupted.\n",
-        UsageLine);
+        "%s",
+        UsageLine, runner::HelpTail);
     return runner::ExitOk;
 }
 
