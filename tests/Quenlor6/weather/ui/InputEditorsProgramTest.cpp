@@ -25,6 +25,7 @@
 #include "Quenlor6/weather/ui/WxsBulkEditDlg.h"
 #include "platform/core/Ui.h"
 #include "platform/wx/ColourButton.h"
+#include "tests/support/UserInput.h"
 #include "tests/support/WxTestApp.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
@@ -48,7 +49,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using wxtest::ChooseItem;
+using wxtest::ClickButton;
+using wxtest::ClickCell;
+using wxtest::ClickOn;
 using wxtest::Pump;
+using wxtest::TypeIntoCell;
+using wxtest::TypeOver;
 
 void Send(wxWindow* window, wxEventType type, int id) {
     wxCommandEvent event(type, id);
@@ -84,29 +91,43 @@ void Screenshot(const std::string& name) {
             ("import -window root " + std::string(build) + "/tests/" + name + " 2>/dev/null").c_str());
 }
 
-// Clicks a cell and types into it as the user does, ending the edit with Enter.
-void TypeIntoCell(wxGrid* grid, int row, int col, const std::string& text) {
-    grid->MakeCellVisible(row, col);
-    Pump(2);
-    const wxRect cell = grid->CellToRect(row, col);
-    const wxPoint inside =
-        grid->CalcScrolledPosition(cell.GetPosition()) + wxPoint(cell.GetWidth() / 2, cell.GetHeight() / 2);
-    wxUIActionSimulator user;
-    user.MouseMove(grid->GetGridWindow()->ClientToScreen(inside));
-    Pump(3);
-    user.MouseClick();
-    Pump(3);
-    user.Text(text.c_str());
-    user.Char(WXK_RETURN);
+// The record-date dialog answered by typing the count, the date and the time, then OK clicked.
+void AnswerRecordDates(CRecordDateDlg* dates, const wxDateTime& start, int count) {
+    TypeOver(dates->countEdit, std::to_string(count));
+    TypeOver(dates->datePicker, start.Format("%m/%d/%Y").utf8_string());
+    // The time box takes digits field by field from the hours on.
+    ClickOn(dates->timePicker, wxPoint(3, dates->timePicker->GetClientSize().GetHeight() / 2));
+    wxUIActionSimulator().Text(start.Format("%H%M").c_str());
     Pump(5);
+    ClickButton(dates, wxID_OK);
 }
 
-// The record-date dialog answered with a start and a count.
-void AnswerRecordDates(CRecordDateDlg* dates, const wxDateTime& start, int count) {
-    dates->countEdit->SetValue(std::to_string(count));
-    dates->datePicker->SetValue(start);
-    dates->timePicker->SetValue(start);
-    Send(dates, wxEVT_BUTTON, wxID_OK);
+// Every record selected by a click on the grid's corner, then "Edit Wx" sets the variable to a
+// constant on all of them ("Apply To All", answered Yes) and the dialog is closed.
+void BulkSetOnAll(CWXSEditDialog* editor, platform::RecordingUi& ui, const wxString& target,
+                  const std::string& value) {
+    ClickOn(editor->grid->GetGridCornerLabelWindow());
+    bool shown = false;
+    WhenShown<CWxsBulkEditDlg> watcher([&](CWxsBulkEditDlg* bulk) {
+        shown = true;
+        ChooseItem(bulk->targetCombo, target);
+        TypeOver(bulk->constantEdit, value);
+        ui.messageAnswers = {platform::MsgResult::Yes};
+        ClickButton(bulk, 1441);
+        ui.messageAnswers.clear();
+        ClickButton(bulk, wxID_CANCEL);
+    });
+    ClickButton(editor, IDC_WXS_BULK_EDIT);
+    EXPECT_TRUE(shown);
+}
+
+// "Save and Close" clicked; the editor must close.
+void SaveAndClose(CWXSEditDialog* editor) {
+    ClickButton(editor, wxID_OK);
+    if (editor->IsModal()) {
+        ADD_FAILURE() << "the editor stayed open";
+        editor->EndModal(wxID_CANCEL);
+    }
 }
 
 std::string RunCommand(const std::string& command) {
@@ -207,34 +228,38 @@ TEST_F(InputEditorsProgramTest, EditWxsSavesAChangedCellAndThePageTakesTheFile) 
             WxCUG* grid = editor->grid;
             const int lastRow = grid->GetNumberRows() - 1, lastCol = grid->GetNumberCols() - 1;
             // Tab wraps from the last cell to the first, Shift+Tab back again.
-            auto tab = [&](bool back) {
-                wxKeyboardState keys(false, back);
-                wxGridEvent event(grid->GetId(), wxEVT_GRID_TABBING, grid, grid->GetGridCursorRow(),
-                                  grid->GetGridCursorCol(), -1, -1, true, keys);
-                grid->GetEventHandler()->ProcessEvent(event);
-            };
-            grid->SetGridCursor(lastRow, lastCol);
-            tab(false);
+            ClickCell(grid, lastRow, lastCol);
+            wxUIActionSimulator user;
+            user.Char(WXK_TAB);
+            Pump(5);
             EXPECT_EQ(grid->GetGridCursorRow(), 0);
             EXPECT_EQ(grid->GetGridCursorCol(), 0);
-            tab(true);
+            user.Char(WXK_TAB, wxMOD_SHIFT);
+            Pump(5);
             EXPECT_EQ(grid->GetGridCursorRow(), lastRow);
             EXPECT_EQ(grid->GetGridCursorCol(), lastCol);
-            // Dragging the row height to 30 gives fonts of 26 and 25.
-            grid->SetRowSize(0, 30);
-            wxGridSizeEvent sized(grid->GetId(), wxEVT_GRID_ROW_SIZE, grid, 0);
-            grid->GetEventHandler()->ProcessEvent(sized);
+            // Dragging the first row's lower edge down to a height of 30 gives fonts of 26 and 25.
+            grid->MakeCellVisible(0, 0);
+            Pump(2);
+            wxWindow* rowLabels = grid->GetGridRowLabelWindow();
+            const int x = rowLabels->GetClientSize().GetWidth() / 2;
+            const int edge = grid->CalcScrolledPosition(wxPoint(0, grid->GetRowSize(0))).y;
+            user.MouseMove(rowLabels->ClientToScreen(wxPoint(x, edge - 1)));
+            Pump(3);
+            user.MouseDown();
+            Pump(3);
+            user.MouseMove(rowLabels->ClientToScreen(wxPoint(x, edge - grid->GetRowSize(0) + 30)));
+            Pump(3);
+            user.MouseUp();
+            Pump(5);
+            EXPECT_EQ(grid->GetRowSize(0), 30);
             EXPECT_EQ(grid->NormalFont().GetPixelSize().GetHeight(), 26);
             EXPECT_EQ(grid->ItalicFont().GetPixelSize().GetHeight(), 25);
             EXPECT_EQ(grid->ItalicFont().GetStyle(), wxFONTSTYLE_ITALIC);
             // The user types a new temperature into row 2.
-            editor->grid->SetGridCursor(2, 1);
-            editor->grid->GetTable()->SetValueAsDouble(2, 1, 99);
-            wxGridEvent changed(editor->grid->GetId(), wxEVT_GRID_CELL_CHANGED, editor->grid, 2, 1);
-            editor->grid->GetEventHandler()->ProcessEvent(changed);
-            Pump(5);
+            TypeIntoCell(grid, 2, 1, "99");
             Screenshot("wxs-editor.png");
-            Send(editor, wxEVT_BUTTON, wxID_OK);
+            SaveAndClose(editor);
         });
         ui.paths.push_back(wxs);
         Send(page, wxEVT_MENU, ID_OPEN_WXS);
@@ -260,19 +285,16 @@ TEST_F(InputEditorsProgramTest, CreateWxsSavesNewRecordsThatReadBack) {
         std::unique_ptr<WhenShown<CWXSEditDialog>> editorWatcher;
         WhenShown<CRecordDateDlg> watcher([&](CRecordDateDlg* dates) {
             datesSeen = true;
-            dates->countEdit->SetValue("24");
-            dates->datePicker->SetValue(wxDateTime(1, wxDateTime::Jul, 2035));
             // The editor opens once the dates are taken.
             editorWatcher = std::make_unique<WhenShown<CWXSEditDialog>>([&](CWXSEditDialog* editor) {
                 EXPECT_EQ(editor->GetTitle(), "Create New WXS File");
                 EXPECT_EQ(editor->grid->GetNumberRows(), 24);
                 // Blank records have no humidity; the user gives every hour 30 %.
-                for (int row = 0; row < editor->grid->GetNumberRows(); ++row)
-                    editor->grid->GetTable()->SetValueAsDouble(row, editor->grid->rules.rhCol, 30);
+                BulkSetOnAll(editor, ui, "RH", "30");
                 ui.paths.push_back(created);
-                Send(editor, wxEVT_BUTTON, wxID_OK);
+                SaveAndClose(editor);
             });
-            Send(dates, wxEVT_BUTTON, wxID_OK);
+            AnswerRecordDates(dates, wxDateTime(1, wxDateTime::Jul, 2035, 0, 0, 0), 24);
         });
         Send(page, wxEVT_MENU, ID_CREATE_WXS);
         pageFile = page->rules.weatherStreamFile;
@@ -302,7 +324,6 @@ TEST_F(InputEditorsProgramTest, CreateWxsOpensOnTheNewRecordsAndThePageTakesThei
         page->streamRadio->SetValue(true);
         Send(page->streamRadio, wxEVT_RADIOBUTTON, page->streamRadio->GetId());
         std::unique_ptr<WhenShown<CWXSEditDialog>> editorWatcher;
-        std::unique_ptr<WhenShown<CWxsBulkEditDlg>> bulkWatcher;
         WhenShown<CRecordDateDlg> watcher([&](CRecordDateDlg* dates) {
             editorWatcher = std::make_unique<WhenShown<CWXSEditDialog>>([&](CWXSEditDialog* editor) {
                 WxCUG* grid = editor->grid;
@@ -322,26 +343,9 @@ TEST_F(InputEditorsProgramTest, CreateWxsOpensOnTheNewRecordsAndThePageTakesThei
                 TypeIntoCell(grid, 1, grid->rules.tempCol, "84");
                 typed = grid->GetCellValue(1, grid->rules.tempCol).utf8_string();
                 // Every record needs a humidity: the user sets 30 % on all at once.
-                bulkWatcher = std::make_unique<WhenShown<CWxsBulkEditDlg>>([&](CWxsBulkEditDlg* bulk) {
-                    for (unsigned i = 0; i < bulk->targetCombo->GetCount(); ++i)
-                        if (bulk->targetCombo->GetString(i) == "RH")
-                            bulk->targetCombo->SetSelection(static_cast<int>(i));
-                    bulk->constantEdit->SetValue("30");
-                    bulk->ReadControls();
-                    ui.messageAnswers = {platform::MsgResult::Yes};
-                    Send(bulk, wxEVT_BUTTON, 1441);
-                    Pump(5);
-                    ui.messageAnswers.clear();
-                    Send(bulk, wxEVT_BUTTON, wxID_CANCEL);
-                });
-                grid->SelectAll();
-                Send(editor, wxEVT_BUTTON, IDC_WXS_BULK_EDIT);
+                BulkSetOnAll(editor, ui, "RH", "30");
                 ui.paths.push_back(created);
-                Send(editor, wxEVT_BUTTON, wxID_OK);
-                if (editor->IsModal()) {
-                    ADD_FAILURE() << "the editor stayed open";
-                    editor->EndModal(wxID_CANCEL);
-                }
+                SaveAndClose(editor);
             });
             AnswerRecordDates(dates, start, 6);
         });
@@ -399,11 +403,7 @@ TEST_F(InputEditorsProgramTest, CreateWxsFromTheFireGrowthStreamPageTakesTheStre
                 }
                 mendedBlack = grid->GetCellTextColour(0, grid->rules.rhCol) == *wxBLACK;
                 ui.paths.push_back(created);
-                Send(editor, wxEVT_BUTTON, wxID_OK);
-                if (editor->IsModal()) {
-                    ADD_FAILURE() << "the editor stayed open";
-                    editor->EndModal(wxID_CANCEL);
-                }
+                SaveAndClose(editor);
             });
             AnswerRecordDates(dates, start, 3);
         });

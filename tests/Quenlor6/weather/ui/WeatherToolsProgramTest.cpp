@@ -18,6 +18,7 @@
 #include "Quenlor6/weather/ui/WxsGraphPropertiesDlg.h"
 #include "platform/core/Ui.h"
 #include "platform/wx/ColourButton.h"
+#include "tests/support/UserInput.h"
 #include "tests/support/WxTestApp.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
@@ -236,20 +237,15 @@ TEST_F(WeatherToolsProgramTest, EditWxSetsValuesAndTheEditorShowsThem) {
         EXPECT_TRUE(editor->FindWindow(IDC_WXS_BULK_EDIT)->IsEnabled());
         WhenShown<CWxsBulkEditDlg> bulkWatcher([&](CWxsBulkEditDlg* dialog) {
             bulkSeen = true;
-            // "Temperature" by the index its item carries, wherever the sorted list puts it.
-            for (unsigned i = 0; i < dialog->targetCombo->GetCount(); ++i)
-                if (dialog->targetCombo->GetString(i) == "Temperature")
-                    dialog->targetCombo->SetSelection(static_cast<int>(i));
-            dialog->constantEdit->SetValue("77");
-            dialog->ReadControls();
+            wxtest::ChooseItem(dialog->targetCombo, "Temperature");
+            wxtest::TypeOver(dialog->constantEdit, "77");
             EXPECT_EQ(dialog->statementEdit->GetValue(), "Set Temperature = 77");
             ui.messageAnswers = {platform::MsgResult::Yes};
-            Send(dialog, wxEVT_BUTTON, 1441);
-            Pump(5);
+            wxtest::ClickButton(dialog, 1441);
             Screenshot("wxs-bulk-edit.png");
-            Send(dialog, wxEVT_BUTTON, wxID_CANCEL);
+            wxtest::ClickButton(dialog, wxID_CANCEL);
         });
-        Send(editor, wxEVT_BUTTON, IDC_WXS_BULK_EDIT);
+        wxtest::ClickButton(editor, IDC_WXS_BULK_EDIT);
         shownTemperature = editor->grid->GetCellValue(0, 1).utf8_string();
         ui.messageAnswers.clear();
         Send(editor, wxEVT_BUTTON, wxID_CANCEL);
