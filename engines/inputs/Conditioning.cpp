@@ -15,31 +15,8 @@ constexpr double KmPerHPerMiPerH = 1.609344;
 constexpr double Tolerance = 1.0 / (24.0 * 60.0); // one minute, in days
 constexpr double MaxPeriodDays = 366.0;
 
-// In long: the dates come from files and may lie at the limits of int.
-long DaysFromCivilLong(long y, long m, long d) {
-    y -= m <= 2 ? 1 : 0;
-    const long era = (y >= 0 ? y : y - 399) / 400;
-    const long yoe = y - era * 400;
-    const long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
 double TimeOf(long year, int month, int day, int hhmm) {
-    return static_cast<double>(DaysFromCivilLong(year, month, day)) + (hhmm / 100) / 24.0 +
-           (hhmm % 100) / 1440.0;
-}
-
-void CivilFromDays(long z, int& year, int& month, int& day) {
-    z += 719468;
-    const long era = (z >= 0 ? z : z - 146096) / 146097;
-    const long doe = z - era * 146097;
-    const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const long mp = (5 * doy + 2) / 153;
-    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
+    return static_cast<double>(DaysFromCivil(year, month, day)) + (hhmm / 100) / 24.0 + (hhmm % 100) / 1440.0;
 }
 
 struct TimedRecord {
@@ -195,10 +172,6 @@ std::vector<WeatherRecord> DailyToHourly(const Inputs& in, int& stationElevation
 }
 
 } // namespace
-
-long DaysFromCivil(int year, int month, int day) {
-    return DaysFromCivilLong(year, month, day);
-}
 
 int BuildConditioningWeather(const Inputs& in, ConditioningWeather& out, std::string& detail,
                              const std::atomic<bool>* cancel) {

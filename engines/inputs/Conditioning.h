@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engines/firescience/DeadFuelMoisture.h"
+#include "engines/inputs/Dates.h"
 #include "engines/inputs/Inputs.h"
 
 #include <atomic>
@@ -28,8 +29,5 @@ struct ConditioningWeather {
 // ErrCancelled soon after cancel (when given) turns true.
 int BuildConditioningWeather(const Inputs& inputs, ConditioningWeather& out, std::string& detail,
                              const std::atomic<bool>* cancel = nullptr);
-
-// Days since 1 January 1970 of a civil date.
-long DaysFromCivil(int year, int month, int day);
 
 } // namespace quenlor

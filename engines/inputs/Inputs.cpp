@@ -1,87 +1,23 @@
 #include "engines/inputs/Inputs.h"
 
 #include "engines/inputs/Errors.h"
+#include "engines/inputs/KeywordText.h"
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace quenlor {
 
 namespace {
 
-std::string Trim(const std::string& text) {
-    size_t b = 0, e = text.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(text[b])))
-        ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(text[e - 1])))
-        --e;
-    return text.substr(b, e - b);
-}
-
-std::string Upper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-// Splits into lines, accepting LF, CRLF and lone CR.
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::string current;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(current);
-            current.clear();
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else {
-            current += c;
-        }
-    }
-    if (!current.empty())
-        lines.push_back(current);
-    return lines;
-}
-
-std::vector<std::string> Tokens(const std::string& line) {
-    std::vector<std::string> out;
-    std::istringstream in(line);
-    std::string token;
-    while (in >> token)
-        out.push_back(token);
-    return out;
-}
-
-// Whole-token numbers in the C locale.
-bool ParseDouble(const std::string& token, double& value) {
-    const char* b = token.data();
-    const char* e = b + token.size();
-    if (b != e && *b == '+')
-        ++b;
-    auto [ptr, ec] = std::from_chars(b, e, value);
-    return ec == std::errc() && ptr == e && std::isfinite(value);
-}
-
-bool ParseInt(const std::string& token, int& value) {
-    const char* b = token.data();
-    const char* e = b + token.size();
-    if (b != e && *b == '+')
-        ++b;
-    auto [ptr, ec] = std::from_chars(b, e, value);
-    return ec == std::errc() && ptr == e;
-}
+using text::Lower;
+using text::ParseDouble;
+using text::ParseInt;
+using text::SplitLines;
+using text::Tokens;
+using text::Trim;
+using text::Upper;
 
 // Leading integers of a line, like repeated "%ld" scans.
 std::vector<int> LeadingInts(const std::string& line, size_t maxCount) {
@@ -95,16 +31,6 @@ std::vector<int> LeadingInts(const std::string& line, size_t maxCount) {
         values.push_back(v);
     }
     return values;
-}
-
-bool ReadFile(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    text = buffer.str();
-    return true;
 }
 
 struct Parser {
@@ -491,11 +417,9 @@ struct Parser {
                     in.maxSpotVectors = in.outputs[14] = true;
                 continue; // block markers and comments
             }
-            size_t colon = line.find(':');
-            if (colon == std::string::npos)
+            std::string key, value;
+            if (!text::KeywordLine(line, key, value))
                 return Fail(ErrKeywordValue, "Unexpected line \"" + line + "\"");
-            std::string key = Upper(Trim(line.substr(0, colon)));
-            std::string value = Trim(line.substr(colon + 1));
             if (int rc = Keyword(key, value); rc != Success)
                 return rc;
         }
@@ -543,7 +467,7 @@ int ReadInputsFile(const std::string& path, Inputs& inputs, std::string& detail)
     detail.clear();
     inputs = Inputs();
     std::string text;
-    if (path.empty() || !ReadFile(path, text)) {
+    if (path.empty() || !text::ReadTextFile(path, text)) {
         detail = path;
         return ErrInputsOpen;
     }

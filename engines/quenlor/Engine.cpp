@@ -64,18 +64,11 @@ ConditioningSite SiteOf(const SiteCell& cell) {
 } // namespace
 
 int Engine::Fail(int code, const std::string& detail) {
-    std::lock_guard lock(textMutex);
-    details[code] = detail;
-    return code;
+    return errors.Fail(code, detail);
 }
 
 const char* Engine::ErrorMessage(int code) {
-    std::lock_guard lock(textMutex);
-    messageText = ErrorText(code);
-    auto it = details.find(code);
-    if (code != Success && it != details.end() && !it->second.empty())
-        messageText += "\n" + it->second;
-    return messageText.c_str();
+    return errors.Message(code, ErrorText(code), Success);
 }
 
 int Engine::SetLandscapeFile(const std::string& path) {

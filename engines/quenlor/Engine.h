@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engines/firescience/FuelModel.h"
+#include "engines/inputs/ErrorDetails.h"
 #include "engines/inputs/Inputs.h"
 #include "engines/inputs/Landscape.h"
 #include "engines/inputs/LargeBlock.h"
@@ -117,8 +118,7 @@ private:
     std::atomic<bool> running{false};
 
     std::mutex textMutex;
-    std::map<int, std::string> details; // last detail text per error code
-    std::string messageText;
+    quenlor::ErrorDetails errors;
     std::string warnings, warningsCopy;
     int windSolverIterations = 0;
 };

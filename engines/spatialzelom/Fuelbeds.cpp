@@ -1,10 +1,9 @@
 #include "engines/spatialzelom/Fuelbeds.h"
 
 #include "engines/inputs/Inputs.h"
+#include "engines/inputs/KeywordText.h"
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -14,20 +13,9 @@ extern const char* const DefaultFuelbedsCsv; // DefaultFuelbeds.cpp, generated f
 
 namespace {
 
-std::string Trim(const std::string& text) {
-    size_t b = 0, e = text.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(text[b])))
-        ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(text[e - 1])))
-        --e;
-    return text.substr(b, e - b);
-}
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
+using quenlor::text::Lower;
+using quenlor::text::ParseDouble;
+using quenlor::text::Trim;
 
 // Fields of one CSV line; double quotes enclose fields, "" stands for a quote.
 std::vector<std::string> Fields(const std::string& line) {
@@ -56,15 +44,6 @@ std::vector<std::string> Fields(const std::string& line) {
     }
     out.push_back(Trim(field));
     return out;
-}
-
-bool Number(const std::string& text, double& value) {
-    const char* b = text.data();
-    const char* e = b + text.size();
-    if (b != e && *b == '+')
-        ++b;
-    auto [ptr, ec] = std::from_chars(b, e, value);
-    return ec == std::errc() && ptr == e && std::isfinite(value);
 }
 
 } // namespace
@@ -144,7 +123,8 @@ bool FuelbedTable::Read(const std::string& text, const std::string& origin, std:
         FuelbedRow row;
         double value = 0;
         const std::string& numberText = fields[static_cast<size_t>(numberColumn)];
-        if (!Number(numberText, value) || value < 0 || value != std::floor(value) || value > 2147483647.0) {
+        if (!ParseDouble(numberText, value) || value < 0 || value != std::floor(value) ||
+            value > 2147483647.0) {
             error =
                 origin + where + ": fuelbed number \"" + numberText + "\" is not a whole number of 0 or more";
             return false;
@@ -158,7 +138,7 @@ bool FuelbedTable::Read(const std::string& text, const std::string& origin, std:
             const std::string& f = fields[static_cast<size_t>(loadColumn[c])];
             if (f.empty()) {
                 row.loads.load[c] = 0;
-            } else if (!Number(f, value) || value < 0) {
+            } else if (!ParseDouble(f, value) || value < 0) {
                 error = origin + where + ": " + ComponentColumn(c) + " \"" + f +
                         "\" is not a number of 0 or more";
                 return false;
@@ -169,7 +149,7 @@ bool FuelbedTable::Read(const std::string& text, const std::string& origin, std:
                 const std::string& g = fields[static_cast<size_t>(fractionColumn[c])];
                 if (g.empty())
                     continue;
-                if (!Number(g, value) || value < 0 || value > 1) {
+                if (!ParseDouble(g, value) || value < 0 || value > 1) {
                     error = origin + where + ": " + ComponentColumn(c) + "_consumed \"" + g +
                             "\" is not a fraction from 0 to 1";
                     return false;

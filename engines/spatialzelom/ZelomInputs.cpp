@@ -1,45 +1,20 @@
 // The fire-effects inputs file as the engine reads it: "key: value" lines and "KEYWORD:" output
 // lines, LF or CRLF, band numbers counted from 1.
 #include "engines/inputs/Inputs.h"
+#include "engines/inputs/KeywordText.h"
 #include "engines/spatialzelom/Codes.h"
 #include "engines/spatialzelom/Engine.h"
 #include "engines/spatialzelom/SpatialZelom.h"
 
-#include <cctype>
-#include <charconv>
-#include <cmath>
 #include <cstdio>
 
 namespace spatialzelom {
 
 namespace {
 
-std::string Trim(const std::string& text) {
-    size_t b = 0, e = text.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(text[b])))
-        ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(text[e - 1])))
-        --e;
-    return text.substr(b, e - b);
-}
-
-bool ParseDouble(const std::string& text, double& value) {
-    const char* b = text.data();
-    const char* e = b + text.size();
-    if (b != e && *b == '+')
-        ++b;
-    auto [ptr, ec] = std::from_chars(b, e, value);
-    return ec == std::errc() && ptr == e && std::isfinite(value);
-}
-
-bool ParseInt(const std::string& text, int& value) {
-    const char* b = text.data();
-    const char* e = b + text.size();
-    if (b != e && *b == '+')
-        ++b;
-    auto [ptr, ec] = std::from_chars(b, e, value);
-    return ec == std::errc() && ptr == e;
-}
+using quenlor::text::ParseDouble;
+using quenlor::text::ParseInt;
+using quenlor::text::Trim;
 
 struct Lines {
     std::vector<std::string> lines;

@@ -93,18 +93,11 @@ Engine::Engine() : own(std::make_unique<CQuenlor>()), ideal(std::make_unique<CQu
 }
 
 int Engine::Fail(int code, const std::string& detail) {
-    std::lock_guard lock(textMutex);
-    details[code] = detail;
-    return code;
+    return errors.Fail(code, detail);
 }
 
 const char* Engine::ErrorMessage(int code) {
-    std::lock_guard lock(textMutex);
-    messageText = ErrorText(code);
-    auto it = details.find(code);
-    if (code != Success && it != details.end() && !it->second.empty())
-        messageText += "\n" + it->second;
-    return messageText.c_str();
+    return errors.Message(code, ErrorText(code), Success);
 }
 
 int Engine::SetLandscapeFile(const std::string& path) {

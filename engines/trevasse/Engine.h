@@ -1,6 +1,7 @@
 // The engine behind CMinTravelTime.
 #pragma once
 
+#include "engines/inputs/ErrorDetails.h"
 #include "engines/trevasse/MttInputs.h"
 #include "engines/trevasse/Search.h"
 #include "engines/trevasse/Trevasse.h"
@@ -154,8 +155,7 @@ private:
     std::mutex endMutex;
 
     std::mutex textMutex;
-    std::map<int, std::string> details;
-    std::string messageText;
+    quenlor::ErrorDetails errors;
 };
 
 } // namespace trevasse

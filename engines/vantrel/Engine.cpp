@@ -5,6 +5,7 @@
 #include "engines/firescience/Spotting.h"
 #include "engines/firescience/Units.h"
 #include "engines/inputs/Errors.h"
+#include "engines/inputs/KeywordText.h"
 #include "engines/inputs/WindGrid.h"
 
 #include <algorithm>
@@ -28,7 +29,13 @@
 namespace vantrel {
 
 namespace fs = firescience;
-using quenlor::DaysFromCivil;
+using quenlor::CivilFromMinute;
+using quenlor::MinuteOf;
+using quenlor::Resample;
+using quenlor::SegmentsCross;
+using quenlor::SignedArea;
+using quenlor::text::Trim;
+using quenlor::text::Upper;
 
 namespace {
 
@@ -37,57 +44,6 @@ constexpr double ElevationBinM = 50.0, SlopeBinDeg = 5.0, AspectBinDeg = 15.0, C
 // Point-source acceleration constant, 1/min (McAlpine and Wakimoto 1991).
 constexpr double AccelerationPerMin = 0.115;
 constexpr double PointIgnitionRadiusM = 0.5;
-
-std::string Trim(const std::string& t) {
-    size_t b = t.find_first_not_of(" \t\r\n"), e = t.find_last_not_of(" \t\r\n");
-    return b == std::string::npos ? std::string() : t.substr(b, e - b + 1);
-}
-
-std::string Upper(std::string t) {
-    for (char& ch : t)
-        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    return t;
-}
-
-double MinuteOf(int year, int month, int day, int hhmm) {
-    return static_cast<double>(DaysFromCivil(year, month, day)) * 1440.0 + (hhmm / 100) * 60.0 + hhmm % 100;
-}
-
-void CivilFromMinute(double minute, int& year, int& month, int& day, int& hhmm) {
-    long days = static_cast<long>(std::floor(minute / 1440.0 + 1e-9));
-    long z = days + 719468;
-    const long era = (z >= 0 ? z : z - 146096) / 146097;
-    const long doe = z - era * 146097;
-    const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const long mp = (5 * doy + 2) / 153;
-    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
-    int m = static_cast<int>(std::lround(minute - days * 1440.0));
-    m = std::clamp(m, 0, 1439);
-    hhmm = (m / 60) * 100 + m % 60;
-}
-
-double SignedArea(const Ring& r) {
-    double a = 0;
-    for (size_t i = 0, j = r.size() - 1; i < r.size(); j = i++)
-        a += r[j].x * r[i].y - r[i].x * r[j].y;
-    return a / 2;
-}
-
-bool SegmentsCross(Point p, Point q, Point a, Point b, double& t) {
-    const double rx = q.x - p.x, ry = q.y - p.y, sx = b.x - a.x, sy = b.y - a.y;
-    const double den = rx * sy - ry * sx;
-    if (std::fabs(den) < 1e-12)
-        return false;
-    const double u = ((a.x - p.x) * sy - (a.y - p.y) * sx) / den;
-    const double v = ((a.x - p.x) * ry - (a.y - p.y) * rx) / den;
-    if (u < 0 || u > 1 || v < 0 || v > 1)
-        return false;
-    t = u;
-    return true;
-}
 
 std::unique_ptr<OGRPolygon> ToPolygon(const Fire& f) {
     auto poly = std::make_unique<OGRPolygon>();
@@ -136,37 +92,6 @@ void CollectFires(const OGRGeometry* g, double startMinute, std::vector<Fire>& o
         for (int i = 0; i < c->getNumGeometries(); ++i)
             CollectFires(c->getGeometryRef(i), startMinute, out);
     }
-}
-
-// Vertices no farther apart than `maxGap`, none closer than `minGap`.
-// A small ring keeps at least about 32 vertices, so a young fire has its shape.
-void Resample(Ring& r, double maxGap, double minGap) {
-    if (r.size() < 3)
-        return;
-    double length = 0;
-    for (size_t i = 0; i < r.size(); ++i)
-        length += std::hypot(r[(i + 1) % r.size()].x - r[i].x, r[(i + 1) % r.size()].y - r[i].y);
-    maxGap = std::max(1e-3, std::min(maxGap, length / 32));
-    minGap = std::min(minGap, maxGap / 5);
-    Ring out;
-    out.reserve(r.size() * 2);
-    for (size_t i = 0; i < r.size(); ++i) {
-        const Point& p = r[i];
-        if (!out.empty() && std::hypot(p.x - out.back().x, p.y - out.back().y) < minGap && r.size() - i > 1)
-            continue;
-        out.push_back(p);
-        const Point& q = r[(i + 1) % r.size()];
-        const double d = std::hypot(q.x - p.x, q.y - p.y);
-        if (d > maxGap) {
-            const int extra = static_cast<int>(std::ceil(d / maxGap)) - 1;
-            for (int k = 1; k <= extra; ++k) {
-                const double f = static_cast<double>(k) / (extra + 1);
-                out.push_back({p.x + (q.x - p.x) * f, p.y + (q.y - p.y) * f});
-            }
-        }
-    }
-    if (out.size() >= 3)
-        r.swap(out);
 }
 
 // Per-cell values kept in 64 x 64 tiles made on first write, so a fire pays for the cells near it
@@ -237,18 +162,11 @@ const char* ErrorText(int code) {
 }
 
 int Engine::Fail(int code, const std::string& detail) {
-    std::lock_guard lock(textMutex);
-    details[code] = detail;
-    return code;
+    return errors.Fail(code, detail);
 }
 
 const char* Engine::ErrorMessage(int code) {
-    std::lock_guard lock(textMutex);
-    messageText = ErrorText(code);
-    auto it = details.find(code);
-    if (it != details.end() && !it->second.empty())
-        messageText += "\n" + it->second;
-    return messageText.c_str();
+    return errors.Message(code, ErrorText(code), Success);
 }
 
 std::string Engine::ProgressText() {
@@ -297,14 +215,8 @@ int Engine::LoadInputs(const std::string& path) {
     if (!landscapeLoaded)
         return Fail(quenlor::ErrNoLandscape, "");
     std::string text;
-    {
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
-            return Fail(quenlor::ErrInputsOpen, path);
-        std::ostringstream b;
-        b << in.rdbuf();
-        text = b.str();
-    }
+    if (!quenlor::text::ReadTextFile(path, text))
+        return Fail(quenlor::ErrInputsOpen, path);
     const std::string folder = std::filesystem::path(path).parent_path().string();
     std::vector<std::string> lines = quenlor::SplitInputLines(text);
     VantrelSettings s;
@@ -312,11 +224,9 @@ int Engine::LoadInputs(const std::string& path) {
     // Our keywords first; the shared reader then takes the rest (burn-period lines blanked).
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string line = Trim(lines[i]);
-        const size_t colon = line.find(':');
-        if (colon == std::string::npos)
+        std::string key, value;
+        if (!quenlor::text::KeywordLine(line, key, value))
             continue;
-        const std::string key = Upper(Trim(line.substr(0, colon)));
-        const std::string value = Trim(line.substr(colon + 1));
         std::istringstream v(value);
         v.imbue(std::locale::classic());
         auto number = [&](double& out) {

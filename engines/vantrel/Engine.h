@@ -4,8 +4,10 @@
 #include "engines/firescience/CellFire.h"
 #include "engines/firescience/FuelModel.h"
 #include "engines/inputs/Conditioning.h"
+#include "engines/inputs/ErrorDetails.h"
 #include "engines/inputs/Inputs.h"
 #include "engines/inputs/Landscape.h"
+#include "engines/inputs/Polygon.h"
 #include "engines/zephyrion/Zephyrion.h"
 
 #include <atomic>
@@ -37,10 +39,8 @@ enum ErrorCode {
 
 const char* ErrorText(int code);
 
-struct Point {
-    double x = 0, y = 0;
-};
-using Ring = std::vector<Point>;
+using quenlor::Point;
+using quenlor::Ring;
 
 // A fire: its outer ring (counter-clockwise) and islands (clockwise).
 struct Fire {
@@ -208,8 +208,7 @@ private:
 
     std::mutex textMutex;
     std::string phaseText;
-    std::map<int, std::string> details;
-    std::string messageText;
+    quenlor::ErrorDetails errors;
 };
 
 } // namespace vantrel
