@@ -64,6 +64,11 @@ void DrawValueAxis(Canvas& canvas, const WxGraphFrame& f, const GraphAxis& axis,
     canvas.SetTextColour(style.textColour);
     canvas.SetPen(style.gridPen);
     const int plotHeight = f.plotBottom - f.plotTop;
+    struct Tick {
+        int y;
+        std::string label;
+    };
+    std::vector<Tick> ticks;
     if (axis.maximum > axis.minimum) {
         const double range = axis.maximum - axis.minimum;
         const double step = AxisStep(range);
@@ -72,19 +77,43 @@ void DrawValueAxis(Canvas& canvas, const WxGraphFrame& f, const GraphAxis& axis,
             if (y < f.plotTop)
                 break;
             const double value = (k + axis.minimum / step) * step;
-            const std::string label =
-                platform::Format(step < 1 ? "%.3f%s" : "%.0f%s", value, style.suffix.c_str());
-            canvas.DrawLine({double(x1), double(y)}, {double(x2), double(y)});
-            TextOnBaseLine(canvas, label, x1, y, style.leftSide);
+            ticks.push_back(
+                {y, platform::Format(step < 1 ? "%.3f%s" : "%.0f%s", value, style.suffix.c_str())});
         }
     } else {
-        const std::string label = platform::Format("%.2f%s", axis.minimum, style.suffix.c_str());
-        canvas.DrawLine({double(x1), double(f.plotBottom)}, {double(x2), double(f.plotBottom)});
-        TextOnBaseLine(canvas, label, x1, f.plotBottom, style.leftSide);
+        ticks.push_back({f.plotBottom, platform::Format("%.2f%s", axis.minimum, style.suffix.c_str())});
     }
-    canvas.SetFontPixels(f.captionFont, LightWeight, true);
-    const int x = style.leftSide ? x1 / 2 : x1 + x2 / 2;
-    canvas.DrawVerticalText(style.caption, {double(x), double(f.plotBottom - plotHeight / 2)});
+    // Every grid line is drawn; a label only where it clears the one below it and the pane's top.
+    int widest = 0, lastTop = f.plotBottom + 1;
+    for (const Tick& tick : ticks) {
+        canvas.DrawLine({double(x1), double(tick.y)}, {double(x2), double(tick.y)});
+        int w = 0, h = 0;
+        canvas.GetTextExtent(tick.label, w, h);
+        if (tick.y > lastTop || tick.y - h < 0)
+            continue;
+        TextOnBaseLine(canvas, tick.label, x1, tick.y, style.leftSide);
+        lastTop = tick.y - h;
+        widest = std::max(widest, w);
+    }
+    // The caption stands in the margin beyond the labels, made smaller where the margin or the
+    // pane's height is too small for it.
+    const int gap = 2;
+    const int bandStart = style.leftSide ? gap : x1 + widest + gap;
+    const int bandEnd = style.leftSide ? x1 - widest - gap : f.width - gap;
+    if (bandEnd - bandStart < 4 || style.caption.empty())
+        return;
+    int font = f.captionFont;
+    for (; font > 3; --font) {
+        canvas.SetFontPixels(font, LightWeight, true);
+        int length = 0, thickness = 0;
+        canvas.GetTextExtent(style.caption, length, thickness);
+        if (thickness <= bandEnd - bandStart && length <= f.height - 2 * gap)
+            break;
+    }
+    canvas.SetFontPixels(font, LightWeight, true);
+    canvas.DrawVerticalText(
+        style.caption, {(bandStart + bandEnd) / 2.0,
+                        std::clamp(f.plotBottom - plotHeight / 2.0, 0.0, static_cast<double>(f.height))});
 }
 
 std::string HourLabel(int hour) {
@@ -112,7 +141,7 @@ void DrawTimeAxis(Canvas& canvas, const WxGraphFrame& f, const WxStream& s,
     int labelGap = 0, h = 0;
     canvas.GetTextExtent("00000", labelGap, h);
     previousDay = -1;
-    int lastHour = 0, lastX = 0;
+    int lastHour = 0, lastX = 0, lastDateEnd = 0;
     for (int i = f.first; i <= f.last; ++i) {
         const OleDateTime& t = s.records[static_cast<size_t>(i)].time;
         const int day = DayOfYear(t);
@@ -137,7 +166,13 @@ void DrawTimeAxis(Canvas& canvas, const WxGraphFrame& f, const WxStream& s,
                 date = platform::Format("%02d/%02d", t.GetMonth(), t.GetDay());
             else if (t.GetStatus() == OleDateTime::Invalid)
                 date = "Invalid DateTime";
-            canvas.DrawText(date, {double(x), double(f.plotTop)});
+            // Days too narrow for their date leave it out rather than overprint the one before.
+            int w = 0;
+            canvas.GetTextExtent(date, w, h);
+            if (x >= lastDateEnd) {
+                canvas.DrawText(date, {double(x), double(f.plotTop)});
+                lastDateEnd = x + w + 2;
+            }
             previousDay = day;
         }
     }

@@ -378,6 +378,78 @@ TEST_F(WeatherToolsProgramTest, GraphPanesPaintTheirColours) {
     }
 }
 
+// Every text of every pane (value labels, captions, hours and dates) stands clear of the others
+// and inside the pane, from the graph window's short panes to a tall one, for one to seven days.
+TEST_F(WeatherToolsProgramTest, GraphTextsNeverOverlap) {
+    // The canvas the graph window paints on, noting the box of each text it draws.
+    class TextBoxCanvas : public WxDcCanvas {
+    public:
+        using WxDcCanvas::WxDcCanvas;
+        void DrawText(const std::string& text, CanvasPoint topLeft) override {
+            int w = 0, h = 0;
+            GetTextExtent(text, w, h);
+            boxes.push_back({text, wxRect(int(topLeft.x), int(topLeft.y), w, h)});
+            WxDcCanvas::DrawText(text, topLeft);
+        }
+        void DrawVerticalText(const std::string& text, CanvasPoint centre) override {
+            int length = 0, thickness = 0;
+            GetTextExtent(text, length, thickness);
+            boxes.push_back({text, wxRect(int(centre.x - thickness / 2.0), int(centre.y - length / 2.0),
+                                          thickness, length)});
+            WxDcCanvas::DrawVerticalText(text, centre);
+        }
+        std::vector<std::pair<std::string, wxRect>> boxes;
+    };
+    const std::vector<wxSize> sizes{{940, 128}, {940, 220}, {800, 600}, {500, 200}, {1400, 160}};
+    for (const int days : {1, 3, 7}) {
+        WxStream stream;
+        for (int i = 0; i < 24 * days; ++i) {
+            WxRecord r;
+            r.time = platform::OleDateTime(2021, 7, 15, 0, 0, 0) + platform::OleDateTimeSpan(i / 24.0);
+            r.temperature = 40 + i % 50;
+            r.relativeHumidity = 5 + i % 90;
+            r.precipitation = i % 17 == 3 ? 0.35 : 0.0;
+            r.windSpeed = i % 30;
+            r.cloudCover = i % 100;
+            stream.records.push_back(r);
+        }
+        const int last = static_cast<int>(stream.records.size()) - 1;
+        CWxGraphSettings settings;
+        const auto colours =
+            BuildRecordColors(stream, {}, platform::OleDateTime(2021, 7, 15, 0, 0, 0),
+                              platform::OleDateTime(2021, 7, 25, 0, 0, 0), settings.RecordColor);
+        for (const wxSize& size : sizes)
+            for (const WxGraphPane pane :
+                 {WxGraphPane::TemperatureHumidity, WxGraphPane::WindCloud, WxGraphPane::Precipitation}) {
+                wxBitmap bitmap(size.x, size.y, 24);
+                std::vector<std::pair<std::string, wxRect>> boxes;
+                {
+                    wxMemoryDC dc(bitmap);
+                    TextBoxCanvas canvas(dc);
+                    PaintWxGraphPane(canvas, pane, stream, 0, last, colours, settings);
+                    boxes = canvas.boxes;
+                }
+                const std::string where = std::to_string(days) + " days, " + std::to_string(size.x) + " x " +
+                                          std::to_string(size.y) + ", pane " + std::to_string(int(pane));
+                const wxRect whole(0, 0, size.x, size.y);
+                EXPECT_GE(boxes.size(), 4u) << where;
+                for (size_t i = 0; i < boxes.size(); ++i) {
+                    EXPECT_TRUE(whole.Contains(boxes[i].second))
+                        << where << ": " << boxes[i].first << " leaves the pane";
+                    for (size_t j = i + 1; j < boxes.size(); ++j)
+                        EXPECT_FALSE(boxes[i].second.Intersects(boxes[j].second))
+                            << where << ": \"" << boxes[i].first << "\" over \"" << boxes[j].first << "\"";
+                }
+                if (days == 3 && size == wxSize(800, 600) && pane == WxGraphPane::Precipitation)
+                    bitmap.ConvertToImage().SaveFile(std::string(std::getenv("QUENLOR_BUILD_DIR")
+                                                                     ? std::getenv("QUENLOR_BUILD_DIR")
+                                                                     : "/tmp") +
+                                                         "/tests/graph-precip-labels.png",
+                                                     wxBITMAP_TYPE_PNG);
+            }
+    }
+}
+
 // Escape, pressed as the user does over each window, closes the text-file editor and the graph;
 // the graph properties show the "Style" heading over the hatch list.
 TEST_F(WeatherToolsProgramTest, EscapeClosesTheTextEditorAndTheGraph) {
