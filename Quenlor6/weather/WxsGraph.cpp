@@ -83,16 +83,18 @@ void DrawValueAxis(Canvas& canvas, const WxGraphFrame& f, const GraphAxis& axis,
     } else {
         ticks.push_back({f.plotBottom, platform::Format("%.2f%s", axis.minimum, style.suffix.c_str())});
     }
-    // Every grid line is drawn; a label only where it clears the one below it and the pane's top.
+    // Every grid line is drawn; a label only where it clears the one below it.
     int widest = 0, lastTop = f.plotBottom + 1;
     for (const Tick& tick : ticks) {
         canvas.DrawLine({double(x1), double(tick.y)}, {double(x2), double(tick.y)});
         int w = 0, h = 0;
         canvas.GetTextExtent(tick.label, w, h);
-        if (tick.y > lastTop || tick.y - h < 0)
+        // A label at the very top is moved down into the pane.
+        const int base = std::max(tick.y, h);
+        if (base > lastTop)
             continue;
-        TextOnBaseLine(canvas, tick.label, x1, tick.y, style.leftSide);
-        lastTop = tick.y - h;
+        TextOnBaseLine(canvas, tick.label, x1, base, style.leftSide);
+        lastTop = base - h;
         widest = std::max(widest, w);
     }
     // The caption stands in the margin beyond the labels, made smaller where the margin or the
