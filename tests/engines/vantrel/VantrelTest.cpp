@@ -3,6 +3,7 @@
 #include "engines/firescience/DeadFuelMoisture.h"
 #include "engines/firescience/Spotting.h"
 #include "engines/firescience/Units.h"
+#include "engines/trevasse/Trevasse.h"
 #include "tests/engines/vantrel/Fixtures.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
@@ -213,6 +214,75 @@ TEST_F(VantrelTest, ActiveCrownFireGrowsTheCrownFireShape) {
         ASSERT_EQ(f.crown.activity, fs::CrownActivity::Active);
         const double head = f.crown.rosFtPerMin * fs::kMetersPerFoot * 60;
         EXPECT_NEAR(last->box.MaxX - x0, head, 0.02 * head) << wind;
+    }
+}
+
+// The travel-time engine and the growth engine burn the same hill alike: grass on a Gaussian hill
+// (slopes up to 26 degrees, every aspect), calm and under winds that drive it over the hill; where
+// both burned, arrival times agree within 2 % (median over the cells).
+TEST_F(VantrelTest, TravelTimeAndGrowthEnginesAgreeOnAHill) {
+    const int n = 120;
+    const double cs = 30, height = 400, sigma = 500;
+    TestLandscape land = FlatLandscape(n, n, 1, cs);
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c) {
+            const double x = (c + 0.5 - n / 2) * cs, y = (n / 2 - r - 0.5) * cs;
+            const double z = height * std::exp(-(x * x + y * y) / (2 * sigma * sigma));
+            const double zx = -x / (sigma * sigma) * z, zy = -y / (sigma * sigma) * z;
+            land.Set(0, r, c, static_cast<int>(std::lround(z)));
+            land.Set(1, r, c, static_cast<int>(std::lround(std::atan(std::hypot(zx, zy)) * 180 / fs::kPi)));
+            const double aspect = std::atan2(-zx, -zy) * 180 / fs::kPi; // downslope azimuth
+            land.Set(2, r, c, static_cast<int>(std::lround(std::fmod(aspect + 360, 360))));
+        }
+    const double cx = land.west + n / 2 * cs, cy = land.north - n / 2 * cs;
+    struct Case {
+        double wind, from, ix, iy; // ignition offset from the hill top, m
+    };
+    for (const Case& k : {Case{0, 270, -450, -150}, Case{6, 270, -1200, 0}, Case{6, 180, 300, -1200}}) {
+        RunSpec spec;
+        spec.windSpeed = k.wind;
+        spec.windDirection = k.from;
+        spec.timeStep = 30;
+        spec.distanceRes = 5; // fine enough for the curved spread field near the top
+        spec.perimeterRes = 10;
+        spec.periods = {{12, 11, 10, 14}};
+        const double x0 = cx + k.ix + cs / 2, y0 = cy + k.iy - cs / 2;
+        ASSERT_EQ(Run(land, spec, x0, y0), 1) << k.wind << " " << k.from;
+        ASSERT_EQ(engine->GetNumRows(), n);
+        const double* growth = engine->GetArrivalTimeGrid();
+
+        // The same landscape, fuel moistures conditioned by the same stream, wind and ignition.
+        const std::string inputs = InputsText(spec);
+        const std::string conditioning =
+            "CONDITIONING_PERIOD_START: 12 01 0000\nCONDITIONING_PERIOD_END: 12 11 1000\n";
+        ASSERT_TRUE(
+            WriteText(Path("mtt.txt"),
+                      trevassetest::BasicInputs(static_cast<int>(k.wind), static_cast<int>(k.from), 2,
+                                                conditioning + inputs.substr(inputs.find("RAWS_ELEVATION"))) +
+                          trevassetest::MttBlock(cs, 240, 0, Path("ignition.shp"))));
+        CMinTravelTime mtt;
+        ASSERT_EQ(mtt.SetLandscapeFile(Path("land.lcp").c_str()), 1);
+        const int rc = mtt.LoadMTTInputs(Path("mtt.txt").c_str());
+        ASSERT_EQ(rc, 1) << mtt.CommandFileError(rc);
+        ASSERT_EQ(mtt.LaunchMTT(), 1);
+        ASSERT_EQ(mtt.GetNumRows(), n);
+        ASSERT_EQ(mtt.GetNumCols(), n);
+        const double* travel = mtt.GetArrivalTimeGrid();
+
+        std::vector<double> differences;
+        int uphill = 0;
+        for (int i = 0; i < n * n; ++i) {
+            // Cells a few cells out from the ignition, where a cell's size is small beside its time.
+            if (growth[i] < 30 || travel[i] < 30 || growth[i] > 235 || travel[i] > 235)
+                continue;
+            differences.push_back(std::fabs(travel[i] - growth[i]) / growth[i]);
+            uphill += land.layers[1][static_cast<size_t>(i)] >= 15;
+        }
+        ASSERT_GT(differences.size(), 250u) << k.wind << " " << k.from;
+        EXPECT_GT(uphill, 200) << k.wind << " " << k.from; // the fire did climb the hill
+        std::nth_element(differences.begin(), differences.begin() + differences.size() / 2,
+                         differences.end());
+        EXPECT_LT(differences[differences.size() / 2], 0.02) << k.wind << " " << k.from;
     }
 }
 
