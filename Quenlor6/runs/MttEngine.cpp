@@ -19,6 +19,8 @@ public:
         const char* text = engine.CommandFileError(code);
         return text ? text : "";
     }
+    std::string RunWarnings() override { return engine.GetRunWarnings(); }
+    void SetWindSolverIterations(int limit) override { engine.SetWindSolverIterations(limit); }
     double GetMTTProgress() override { return engine.GetMTTProgress(); }
     void CancelMTT() override { engine.CancelMTT(); }
     double GetQuenlorProgress() override {

@@ -21,6 +21,10 @@ public:
     virtual int LaunchTOM() = 0;
     // Text of any code; never null.
     virtual const char* CommandFileError(int code) = 0;
+    // What the last launch did short of an error, one line each; empty when none.
+    virtual std::string RunWarnings() { return {}; }
+    // The most iterations a terrain-wind solve may take; 0 the solver's own limit.
+    virtual void SetWindSolverIterations(int) {}
     // Safe from another thread while a launch runs.
     virtual double GetMTTProgress() = 0;
     virtual void CancelMTT() = 0;

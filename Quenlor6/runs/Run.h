@@ -183,6 +183,9 @@ public:
     int runStartClock = 0;                              // milliseconds
     int runEndClock = 0;
     int themesReadyClock = 0; // the launch's output themes were all handed over
+    // The most iterations a terrain-wind solve of this run's launches may take; 0 the solver's own
+    // limit. Not saved.
+    int windSolverIterations = 0;
     bool isSpatialZelomRun = false;
     SpatialZelomInputs zelom;
 
@@ -361,6 +364,9 @@ private:
     // The MTT and TOM grids, contour and paths that both collections share.
     void CollectMttGrids(UPDialogThreadData& data, MttEngine& engine, bool tom);
     std::string RunLogHeader(const char* kind, const std::string& landscapeFile, double resolution) const;
+    // What an engine did short of an error (terrain winds short of their tolerance): the log's
+    // "#Warning: " lines; the user is told it too. The outputs stand.
+    static std::string WarningLogLines(const std::string& warnings);
     // Takes a listed output theme off the map, out of the list and the area, and deletes its legend;
     // the theme itself and its tree items are left to the caller. link may be null.
     void DetachOutputTheme(RunDocumentLink* link, std::vector<CTheme*>::iterator found);

@@ -3,6 +3,7 @@
 #include "Quenlor6/runs/QuenlorEngine.h"
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/runs/RunDocumentLink.h"
+#include "engines/quenlor/Quenlor.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Ui.h"
 
@@ -53,6 +54,8 @@ int CRun::LaunchQuenlor() {
                                         : "Error building Quenlor inputs file.\n" + error);
     }
     data->Pause();
+    if (CQuenlor* library = engine->GetCQuenlor(); library && windSolverIterations > 0)
+        library->SetWindSolverIterations(windSolverIterations);
     int result = engine->CommandFileLoad(path.c_str());
     if (result != 1) {
         platform::RemoveFile(path);

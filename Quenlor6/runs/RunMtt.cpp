@@ -161,6 +161,7 @@ int CRun::LaunchMtt() {
     }
     if (place.boundsKnown)
         engine->SetAnalysisArea(place.east, place.west, place.north, place.south);
+    engine->SetWindSolverIterations(windSolverIterations);
     int result = engine->LoadMTTInputs(path.c_str());
     if (result != 1) {
         platform::RemoveFile(path);
@@ -194,6 +195,7 @@ int CRun::LaunchTom() {
         platform::RemoveFile(path);
         return FailMttLaunch("Error loading landscape file for TOM.", "Unable to run TOM");
     }
+    engine->SetWindSolverIterations(windSolverIterations);
     int result = engine->LoadTOMInputs(path.c_str());
     if (result != 1) {
         platform::RemoveFile(path);
@@ -394,6 +396,7 @@ int CRun::CollectMttOutputs(MttEngine& engine) {
         text += Format("#WEATHER_FILE: %s\r\n", inputs.weatherFile.c_str());
         text += Format("#WIND_FILE: %s\r\n", inputs.windFile.c_str());
     }
+    text += WarningLogLines(engine.RunWarnings());
     // The inputs the engine was given, composed again from the unchanged settings.
     std::string inputsText, error;
     if (BuildQuenlorInputsText(inputsText, error))
@@ -423,6 +426,7 @@ int CRun::CollectTomOutputs(MttEngine& engine) {
 
     const LaunchPlace place = ReadLaunchPlace(data, *this);
     std::string text = RunLogHeader("TOM", place.landscapeFile, place.resolution);
+    text += WarningLogLines(engine.RunWarnings());
     std::string inputsText, error;
     if (BuildQuenlorInputsText(inputsText, error))
         text += inputsText + BuildTomInputsBlock();

@@ -136,6 +136,7 @@ int CRun::LaunchMttRandom() {
             platform::RemoveFile(inputsPath);
         return FailMttLaunch("", "Unable to run MTT");
     }
+    shared->SetWindSolverIterations(windSolverIterations);
     int result = shared->CommandFileLoad(inputsPath.c_str());
     platform::RemoveFile(inputsPath);
     if (result != 1) // the fires would run on a solution that never loaded
@@ -401,6 +402,7 @@ int CRun::LaunchMttRandom() {
         text += Format("#WEATHER_FILE: %s\r\n", inputs.weatherFile.c_str());
         text += Format("#WIND_FILE: %s\r\n", inputs.windFile.c_str());
     }
+    text += WarningLogLines(shared->GetRunWarnings());
     if (mtt.ignitionSource == 3)
         text += Format("#FireListFile: %s\r\n", mtt.fireListFile.c_str());
     text += Format("MTT_RESOLUTION: %f\r\n", mtt.resolution);

@@ -260,6 +260,21 @@ void CRun::CollectVectorOverlays(UPDialogThreadData& data) {
     }
 }
 
+std::string CRun::WarningLogLines(const std::string& warnings) {
+    std::string lines;
+    for (size_t at = 0; at < warnings.size();) {
+        size_t end = warnings.find('\n', at);
+        if (end == std::string::npos)
+            end = warnings.size();
+        if (end > at)
+            lines += "#Warning: " + warnings.substr(at, end - at) + "\r\n";
+        at = end + 1;
+    }
+    if (!lines.empty())
+        platform::GetUi().Message(warnings);
+    return lines;
+}
+
 int CRun::CollectQuenlorOutputs() {
     UPDialogThreadData unattended;
     UPDialogThreadData* data = progressData ? progressData : &unattended;
@@ -304,26 +319,13 @@ int CRun::CollectQuenlorOutputs() {
         text += Format("#WEATHER_FILE: %s\r\n", inputs.weatherFile.c_str());
         text += Format("#WIND_FILE: %s\r\n", inputs.windFile.c_str());
     }
-    // What the engine did short of an error (terrain winds short of their tolerance) is told in the
-    // log and to the user; the outputs stand.
-    std::string warnings;
     if (CQuenlor* library = engine->GetCQuenlor())
-        warnings = library->GetRunWarnings();
-    for (size_t at = 0; at < warnings.size();) {
-        size_t end = warnings.find('\n', at);
-        if (end == std::string::npos)
-            end = warnings.size();
-        if (end > at)
-            text += "#Warning: " + warnings.substr(at, end - at) + "\r\n";
-        at = end + 1;
-    }
+        text += WarningLogLines(library->GetRunWarnings());
     // The same inputs the engine was given, composed again from the unchanged settings.
     std::string inputsText, error;
     if (BuildQuenlorInputsText(inputsText, error))
         text += inputsText;
     log->Write(text);
-    if (!warnings.empty())
-        platform::GetUi().Message(warnings);
     data->OnUiThread([&] {
         // A cancelled run keeps its outputs but not its log.
         if (!data->cancelRequested.load())

@@ -13,6 +13,8 @@ public:
     const char* CommandFileError(int code) override { return engine.CommandFileError(code); }
     double GetVantrelProgress() override { return engine.GetVantrelProgress(); }
     std::string GetVantrelProgressText() override { return engine.GetVantrelProgressText(); }
+    std::string RunWarnings() override { return engine.GetRunWarnings(); }
+    void SetWindSolverIterations(int limit) override { engine.SetWindSolverIterations(limit); }
     void CancelVantrel() override { engine.CancelVantrel(); }
     bool GetSimTimes(int* elapsed, int* month, int* day, int* hour100, int* minute) override {
         return engine.GetSimTimes(elapsed, month, day, hour100, minute);

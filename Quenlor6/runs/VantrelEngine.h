@@ -23,6 +23,10 @@ public:
     // Progress, times, counts and cancel may be called from another thread while a launch runs.
     virtual double GetVantrelProgress() = 0;
     virtual std::string GetVantrelProgressText() = 0;
+    // What the last launch did short of an error, one line each; empty when none.
+    virtual std::string RunWarnings() { return {}; }
+    // The most iterations a terrain-wind solve may take; 0 the solver's own limit.
+    virtual void SetWindSolverIterations(int) {}
     virtual void CancelVantrel() = 0;
     virtual bool GetSimTimes(int* elapsedMinutes, int* month, int* day, int* hour100, int* minute) = 0;
     virtual int GetTotalVertices() = 0;

@@ -115,6 +115,7 @@ int CRun::LaunchVantrel() {
         platform::RemoveFile(path);
         return FailEngineLaunch("Error loading landscape file for Vantrel.", FailedStatus);
     }
+    engine->SetWindSolverIterations(windSolverIterations);
     int result = engine->LoadVantrelInputs(path.c_str());
     if (result != 1) {
         platform::RemoveFile(path);
@@ -324,6 +325,7 @@ int CRun::CollectVantrelOutputs(VantrelEngine* engine) {
     }
     if (!vantrel.rosAdjustFile.empty())
         text += Format("#ROS_ADJUST_FILE: %s\r\n", vantrel.rosAdjustFile.c_str());
+    text += WarningLogLines(engine->RunWarnings());
     // The same inputs the engine was given, composed again from the unchanged settings.
     std::string inputsText, error;
     if (BuildVantrelInputsText(inputsText, error))

@@ -103,15 +103,8 @@ int Engine::GenerateWinds(const fs::FuelModelSet& models, int threads) {
     // A solve short of its tolerance is still far closer to mass-consistent than its start: its
     // winds are used, and the launch says how far it got.
     if (status == zephyrion::SolveStatus::NotConverged) {
-        char text[320];
-        std::snprintf(
-            text, sizeof text,
-            "Terrain winds did not converge: the solve stopped after %d iterations with the largest "
-            "cell divergence at %.3g of the cell's inflow (tolerance %.3g). The winds are used as "
-            "they are.",
-            report.iterations, report.residual, options.tolerance);
         std::lock_guard lock(textMutex);
-        warnings += std::string(text) + "\n";
+        warnings += zephyrion::NotConvergedWarning(report, options.tolerance) + "\n";
     }
 
     for (WindGrid* target : {&speedGrid, &directionGrid}) {

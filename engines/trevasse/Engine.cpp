@@ -244,6 +244,7 @@ int Engine::Launch(bool treatmentRun) {
     if (running.exchange(true))
         return Fail(ErrBusy, "");
     shared.store(nullptr);
+    launchedTreatment = treatmentRun;
     int rc;
     try {
         BeginLaunch();
@@ -258,6 +259,27 @@ int Engine::Launch(bool treatmentRun) {
     rc = EndLaunch(rc);
     running.store(false);
     return rc;
+}
+
+std::string Engine::Warnings() {
+    std::string text = own->GetRunWarnings();
+    if (launchedTreatment) {
+        const std::string idealText = ideal->GetRunWarnings();
+        for (size_t at = 0; at < idealText.size();) {
+            size_t end = idealText.find('\n', at);
+            if (end == std::string::npos)
+                end = idealText.size();
+            if (end > at)
+                text += "Ideal landscape: " + idealText.substr(at, end - at) + "\n";
+            at = end + 1;
+        }
+    }
+    return text;
+}
+
+void Engine::SetWindSolverIterations(int limit) {
+    own->SetWindSolverIterations(limit);
+    ideal->SetWindSolverIterations(limit);
 }
 
 int Engine::RunQuenlor(CQuenlor& q, int failCode) {

@@ -37,6 +37,12 @@ public:
         return q ? q : own.get();
     }
 
+    // What the last full launch's CQuenlor launches did short of an error (terrain winds short of
+    // their tolerance), one line each; the ideal landscape's lines are marked as such.
+    std::string Warnings();
+    // The most iterations a terrain-wind solve of the full launches may take; 0 the solver's own.
+    void SetWindSolverIterations(int limit);
+
     // Quick runs
     void Reset();
     void SetShared(CQuenlor* q) { shared = q; }
@@ -97,6 +103,7 @@ private:
 
     std::unique_ptr<CQuenlor> own;
     std::unique_ptr<CQuenlor> ideal;
+    bool launchedTreatment = false;         // the last full launch ran the ideal landscape too
     std::atomic<CQuenlor*> shared{nullptr}; // read by a monitor thread through GetQuenlor
 
     // Full-run settings

@@ -166,6 +166,13 @@ void CMinTravelTime::CancelMTT() {
 CQuenlor* CMinTravelTime::GetQuenlor() {
     return engine->Quenlor();
 }
+const char* CMinTravelTime::GetRunWarnings() {
+    warningsText = Guarded([&] { return engine->Warnings(); }, std::string());
+    return warningsText.c_str();
+}
+void CMinTravelTime::SetWindSolverIterations(int limit) {
+    engine->SetWindSolverIterations(limit);
+}
 
 void CMinTravelTime::ResetMTT() {
     engine->Reset();

@@ -85,6 +85,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #define TREVASSE_API __attribute__((visibility("default")))
 
@@ -183,6 +184,13 @@ public:
     double GetMTTProgress(); // 0 to 1 after phase 1; 1 only after a normal end
     void CancelMTT();
     CQuenlor* GetQuenlor(); // the CQuenlor in use: the own one, or the one given to SetQuenlor
+    // What the last LaunchMTT or LaunchTOM did short of an error, one line each (e.g. terrain winds
+    // short of their tolerance, the ideal landscape's marked as such); empty when none. Valid
+    // until the next call.
+    const char* GetRunWarnings();
+    // The most iterations a terrain-wind solve of LaunchMTT and LaunchTOM may take; 0 (the
+    // default) the solver's own limit.
+    void SetWindSolverIterations(int limit);
 
     // Quick runs
     void ResetMTT();
@@ -234,4 +242,5 @@ public:
 
 private:
     std::unique_ptr<trevasse::Engine> engine;
+    std::string warningsText;
 };

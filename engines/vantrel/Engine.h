@@ -10,6 +10,7 @@
 #include "engines/inputs/Polygon.h"
 #include "engines/zephyrion/Zephyrion.h"
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <memory>
@@ -123,6 +124,11 @@ public:
     int CurrentFires() const { return currentFires.load(); }
     int Seed() const { return seed; }
     long long VertexMoves() const { return vertexMoves.load(); }
+    // What the last launch did short of an error (one line each), e.g. terrain winds that stopped
+    // short of their tolerance; empty when none.
+    std::string Warnings();
+    // The most iterations a terrain-wind solve may take; 0 the solver's own limit.
+    void SetWindSolverIterations(int limit) { windSolverIterations = std::max(0, limit); }
 
     double* Grid(int which);
     int Rows() const { return rows; }
@@ -159,6 +165,8 @@ private:
     // The grid pair of the wind in force, added to the series when the wind changed.
     int TerrainWindFor(double minute, double speedMph, double fromDeg, const firescience::WeatherHour& sky,
                        const WindSeriesGrid*& out);
+    // Counts the last terrain-wind solve when it stopped short of its tolerance.
+    void NoteWindSolve(zephyrion::SolveStatus status);
     void ClockOf(double minute, int& month, int& day, int& hhmm) const;
     void ClockOf(double minute, int& year, int& month, int& day, int& hhmm) const;
 
@@ -198,6 +206,10 @@ private:
     WindSeries windSeries;
     std::unique_ptr<zephyrion::WindModel> windModel;
     double windLatitude = 0, windLongitude = 0;
+    int windSolverIterations = 0;
+    double windTolerance = 0;
+    int shortWindSolves = 0;               // solves of the last launch short of their tolerance
+    zephyrion::SolveReport worstWindSolve; // the one with the largest residual
 
     std::atomic<double> progress{0.0};
     std::atomic<double> simMinute{0.0};

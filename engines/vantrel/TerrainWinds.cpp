@@ -16,6 +16,10 @@ namespace fs = firescience;
 int Engine::PrepareTerrainWinds(int threads) {
     windSeries = WindSeries();
     windModel.reset();
+    {
+        std::lock_guard lock(textMutex);
+        shortWindSolves = 0;
+    }
     if (!inputs.generateWinds)
         return Success;
     const double resolution = inputs.generatedResolution > 0 ? inputs.generatedResolution
@@ -61,11 +65,18 @@ int Engine::PrepareTerrainWinds(int threads) {
     zephyrion::SolverOptions options;
     options.threads = threads;
     options.cancel = &cancelRequested;
+    if (windSolverIterations > 0)
+        options.maxIterations = windSolverIterations;
+    windTolerance = options.tolerance;
     try {
         windModel = std::make_unique<zephyrion::WindModel>(std::move(terrain), options);
         // Without surface heating every wind is a sum of two unit solutions: two solves for the run.
-        if (!inputs.diurnal && windModel->SolveNeutralBasis() == zephyrion::SolveStatus::Cancelled)
-            return Fail(quenlor::ErrCancelled, "");
+        if (!inputs.diurnal) {
+            const zephyrion::SolveStatus status = windModel->SolveNeutralBasis();
+            if (status == zephyrion::SolveStatus::Cancelled)
+                return Fail(quenlor::ErrCancelled, "");
+            NoteWindSolve(status);
+        }
     } catch (const std::bad_alloc&) {
         return Fail(quenlor::ErrOutOfMemory, "");
     } catch (const std::exception& e) {
@@ -74,6 +85,24 @@ int Engine::PrepareTerrainWinds(int threads) {
     windSeries.grid = grid;
     windSeries.diurnal = inputs.diurnal;
     return Success;
+}
+
+// A solve short of its tolerance is still far closer to mass-consistent than its start: its winds
+// are used, and the launch says how far the worst of them got.
+void Engine::NoteWindSolve(zephyrion::SolveStatus status) {
+    if (status != zephyrion::SolveStatus::NotConverged)
+        return;
+    const zephyrion::SolveReport& report = windModel->Report();
+    std::lock_guard lock(textMutex);
+    if (shortWindSolves++ == 0 || report.residual > worstWindSolve.residual)
+        worstWindSolve = report;
+}
+
+std::string Engine::Warnings() {
+    std::lock_guard lock(textMutex);
+    return shortWindSolves > 0
+               ? zephyrion::NotConvergedWarning(worstWindSolve, windTolerance, shortWindSolves) + "\n"
+               : std::string();
 }
 
 int Engine::TerrainWindFor(double minute, double speedMph, double fromDeg, const fs::WeatherHour& sky,
@@ -114,8 +143,10 @@ int Engine::TerrainWindFor(double minute, double speedMph, double fromDeg, const
             d.clockHour = hhmm / 100 + (hhmm % 100) / 60.0;
             d.latitudeDeg = windLatitude;
             d.longitudeDeg = windLongitude;
-            if (windModel->Solve(domain, d, wind) == zephyrion::SolveStatus::Cancelled)
+            const zephyrion::SolveStatus status = windModel->Solve(domain, d, wind);
+            if (status == zephyrion::SolveStatus::Cancelled)
                 return Fail(quenlor::ErrCancelled, "");
+            NoteWindSolve(status);
         } else
             windModel->CombineNeutral(domain, wind);
     } catch (const std::bad_alloc&) {

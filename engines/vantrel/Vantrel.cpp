@@ -73,6 +73,14 @@ const char* CVantrel::GetVantrelProgressText() {
     text = engine->ProgressText();
     return text.c_str();
 }
+const char* CVantrel::GetRunWarnings() {
+    thread_local std::string text;
+    text = engine->Warnings();
+    return text.c_str();
+}
+void CVantrel::SetWindSolverIterations(int limit) {
+    engine->SetWindSolverIterations(limit);
+}
 void CVantrel::CancelVantrel() {
     engine->Cancel();
 }

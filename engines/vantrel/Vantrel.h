@@ -116,6 +116,11 @@ public:
     // From any thread.
     double GetVantrelProgress();
     const char* GetVantrelProgressText(); // valid on the calling thread until its next call
+    // What the last launch did short of an error, one line each (e.g. terrain winds short of their
+    // tolerance); empty when none. Valid on the calling thread until its next call.
+    const char* GetRunWarnings();
+    // The most iterations a terrain-wind solve may take; 0 (the default) the solver's own limit.
+    void SetWindSolverIterations(int limit);
     void CancelVantrel();
     // Elapsed minutes, month, day, hour x 100 and minute of the simulation clock.
     bool GetSimTimes(int* elapsedMinutes, int* month, int* day, int* hour100, int* minute);

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 
 #include <omp.h>
@@ -425,6 +426,19 @@ const Terrain& WindModel::Surface() const {
 
 const SolveReport& WindModel::Report() const {
     return report;
+}
+
+std::string NotConvergedWarning(const SolveReport& worst, double tolerance, int shortSolves) {
+    char head[64] = "Terrain winds did not converge: the solve";
+    if (shortSolves > 1)
+        std::snprintf(head, sizeof head, "Terrain winds did not converge in %d solves: the worst",
+                      shortSolves);
+    char text[384];
+    std::snprintf(text, sizeof text,
+                  "%s stopped after %d iterations with the largest cell divergence at %.3g of the cell's "
+                  "inflow (tolerance %.3g). The winds are used as they are.",
+                  head, worst.iterations, worst.residual, tolerance);
+    return text;
 }
 
 double WindModel::MaxRelativeDivergence() const {

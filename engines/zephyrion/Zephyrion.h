@@ -147,6 +147,10 @@ private:
 
 // The geographic position of a map point in a projection (WKT or PROJ text) through PROJ.
 // False when the projection is empty or unusable.
+// What a run tells of solves that stopped short of their tolerance: the iterations and residual of
+// the worst one, and how many of the run's solves fell short when more than one did.
+std::string NotConvergedWarning(const SolveReport& worst, double tolerance, int shortSolves = 1);
+
 bool GeographicPosition(const std::string& projection, double x, double y, double& latitudeDeg,
                         double& longitudeDeg);
 

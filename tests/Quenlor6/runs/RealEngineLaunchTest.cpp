@@ -249,6 +249,104 @@ TEST_F(RealEngineLaunchTest, TerrainWindsShortOfTheirToleranceAreToldInTheLogAnd
     EXPECT_FALSE(run.themes.empty());
 }
 
+// Every kind of run that generates terrain winds says in its run log and to the user that a solve
+// capped at one iteration stopped short of its tolerance (a treatment run for both landscapes; the
+// growth run's pair of unit solutions counts as one solve of two iterations), and still makes its
+// outputs.
+TEST_F(RealEngineLaunchTest, TerrainWindsShortOfTheirToleranceAreToldByEveryKindOfRun) {
+    const std::vector<sample::WeatherRecord> weather = sample::BuildWeather(7);
+    const sample::WeatherRecord& first = weather.front();
+    const sample::Landscape land = sample::BuildLandscape(7);
+    const std::string ignition = folder.File("ignition.shp");
+    {
+        GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("ESRI Shapefile");
+        ASSERT_NE(driver, nullptr);
+        std::unique_ptr<GDALDataset> ds(driver->Create(ignition.c_str(), 0, 0, 0, GDT_Unknown, nullptr));
+        ASSERT_TRUE(ds);
+        OGRLayer* layer = ds->CreateLayer("ignition", nullptr, wkbPoint, nullptr);
+        OGRFeature feature(layer->GetLayerDefn());
+        OGRPoint point(land.west + land.columns * 15.0, land.north - land.rows * 15.0);
+        feature.SetGeometry(&point);
+        ASSERT_EQ(layer->CreateFeature(&feature), OGRERR_NONE);
+    }
+    auto dialog = [](UPDialogThreadData& data) {
+        data.pollInterval = std::chrono::milliseconds(20);
+        return RunWithoutDialog(data);
+    };
+    enum Kind { Basic, Mtt, Random, FireList, Tom, Growth };
+    const std::vector<std::pair<Kind, int>> kinds = {{Basic, 1},    {Mtt, 1}, {Random, 1},
+                                                     {FireList, 1}, {Tom, 2}, {Growth, 1}};
+    for (const auto& [kind, warnings] : kinds) {
+        SCOPED_TRACE(kind);
+        CRun r;
+        r.document = run.document;
+        r.analysisArea = run.analysisArea;
+        r.inputs = run.inputs;
+        r.outputs = run.outputs;
+        r.inputs.windMode = 4;
+        r.inputs.griddedWindResolution = 120;
+        r.windSolverIterations = 1;
+        r.mtt.resolution = 90;
+        r.mtt.simulationTime = 30;
+        r.mtt.ignitionFile = ignition;
+        r.mtt.outArrival = 1;
+        r.mtt.randomIgnitionCount = 2;
+        r.mtt.outBurnProbabilities = 1;
+        r.mtt.fireListFile =
+            folder.Write("fires.csv", "FIRE, X, Y\n1, " + std::to_string(land.west + land.columns * 15.0) +
+                                          ", " + std::to_string(land.north - land.rows * 15.0) + "\n");
+        r.treat.resolution = 90;
+        r.treat.ignitionFile = ignition;
+        r.treat.idealLandscapeFile = samples->File("sample.lcp");
+        r.treat.outOpportunities = 1;
+        ui->Clear();
+        int result = 0;
+        switch (kind) {
+        case Basic:
+            r.outputs.spreadRate = true;
+            result = LaunchBasicRun(r, dialog);
+            break;
+        case Mtt:
+        case Random:
+        case FireList:
+            r.mtt.ignitionSource = kind == Mtt ? 0 : kind == Random ? 2 : 3;
+            result = LaunchMttRun(r, false, dialog);
+            break;
+        case Tom:
+            result = LaunchMttRun(r, true, dialog);
+            break;
+        case Growth:
+            r.inputs.useWeatherStream = true;
+            r.inputs.weatherStreamFile = samples->File("sample.wxs");
+            r.inputs.conditioningStart =
+                platform::OleDateTime(first.year, first.month, first.day, first.hour, 0, 0);
+            r.inputs.conditioningEnd = platform::OleDateTime(first.year, first.month, first.day, 14, 0, 0);
+            r.vantrel.burnPeriods = {{first.month, first.day, 13, 14}};
+            r.vantrel.ignitionFile = ignition;
+            r.vantrel.outArrival = 1;
+            result = LaunchVantrelRun(r, dialog);
+            break;
+        }
+        ASSERT_EQ(1, result) << (ui->Messages().empty() ? "" : ui->Messages().back());
+        const platform::MemFile* log = nullptr;
+        for (const auto& file : r.runLogs)
+            if (file->GetFilePath() == "Run Log")
+                log = file.get();
+        ASSERT_NE(nullptr, log);
+        const std::string text(log->GetText());
+        const std::regex line(
+            "#Warning: (Ideal landscape: )?Terrain winds did not converge: the solve stopped "
+            "after [12] iterations with the largest cell divergence at [0-9.e+-]+ of the "
+            "cell's inflow \\(tolerance [0-9.e+-]+\\)\\. The winds are used as they are\\.\r\n");
+        EXPECT_EQ(warnings,
+                  std::distance(std::sregex_iterator(text.begin(), text.end(), line), std::sregex_iterator()))
+            << text.substr(0, 2000);
+        ASSERT_EQ(1u, ui->Messages().size());
+        EXPECT_EQ(0u, ui->Messages()[0].find("Terrain winds did not converge")) << ui->Messages()[0];
+        EXPECT_FALSE(r.themes.empty());
+    }
+}
+
 TEST_F(RealEngineLaunchTest, EngineErrorTextThenUnableToRun) {
     link.landscapeFile = folder.File("missing.lcp");
     run.outputs.flameLength = true;

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <regex>
 #include <thread>
 #include <tuple>
 
@@ -800,9 +801,10 @@ protected:
         EXPECT_TRUE(WriteText(Path("inputs.txt"), t));
         return Path("inputs.txt");
     }
-    int RunSample(const std::string& extra) {
+    int RunSample(const std::string& extra, int windSolverIterations = 0) {
         const std::string inputs = SampleInputs(extra);
         engine = std::make_unique<CVantrel>();
+        engine->SetWindSolverIterations(windSolverIterations);
         EXPECT_NE(engine->SetLandscapeFile(Path("sample.lcp").c_str()), 0);
         int rc = engine->LoadVantrelInputs(inputs.c_str());
         if (rc == 1)
@@ -882,6 +884,37 @@ TEST_F(VantrelSampleTest, TerrainWindsMakeASeriesOfGridsSouthernRowFirst) {
             EXPECT_GE(low, 0);
         }
         EXPECT_EQ(engine->GetZephyrionSpeedGrid(n), nullptr);
+    }
+}
+
+// Solves capped at one iteration stop short of their tolerance: the launch says so with the worst
+// residual reached (and, with surface heating, how many of the hourly solves fell short), and burns
+// on those winds; an uncapped launch has nothing to say.
+TEST_F(VantrelSampleTest, TerrainWindsShortOfTheirToleranceAreTold) {
+    for (const bool diurnal : {false, true}) {
+        SCOPED_TRACE(diurnal);
+        const std::string extra =
+            std::string("GRIDDED_WINDS_GENERATE: Yes\nGRIDDED_WINDS_RESOLUTION: 120\n") +
+            (diurnal ? "GRIDDED_WINDS_DIURNAL: Yes\n" : "");
+        ASSERT_EQ(RunSample(extra, 1), 1);
+        EXPECT_GT(BurnedCells(), 20);
+        const std::string warning = engine->GetRunWarnings();
+        const int solves = engine->GetNumZephyrionGrids();
+        const std::regex text(
+            diurnal && solves > 1
+                ? "Terrain winds did not converge in " + std::to_string(solves) +
+                      " solves: the worst stopped after 1 iterations with the largest cell "
+                      "divergence at ([0-9.e+-]+) of the cell's inflow \\(tolerance 1e-07\\)\\. "
+                      "The winds are used as they are\\.\n"
+                : "Terrain winds did not converge: the solve stopped after [12] iterations with "
+                  "the largest cell divergence at ([0-9.e+-]+) of the cell's inflow \\(tolerance "
+                  "1e-07\\)\\. The winds are used as they are\\.\n");
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(warning, match, text)) << warning;
+        EXPECT_GT(std::stod(match[1].str()), 1e-7);
+
+        ASSERT_EQ(RunSample(extra), 1);
+        EXPECT_STREQ("", engine->GetRunWarnings());
     }
 }
 
