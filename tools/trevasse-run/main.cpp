@@ -211,6 +211,8 @@ int SingleRun(const std::string& landscape, const std::string& inputs, const std
         std::fprintf(stderr, "%s\n", mtt.CommandFileError(rc));
         return 1;
     }
+    if (const char* warnings = mtt.GetRunWarnings(); warnings && *warnings)
+        std::fprintf(stderr, "Warning: %s", warnings);
     const Grid g = GridOf(mtt);
     long burned = 0;
     if (const double* a = mtt.GetArrivalTimeGrid())
@@ -305,6 +307,8 @@ int RandomRun(const std::string& landscape, const std::string& inputs, const std
         std::fprintf(stderr, "%s\n", shared.CommandFileError(rc));
         return 1;
     }
+    if (const char* warnings = shared.GetRunWarnings(); warnings && *warnings)
+        std::fprintf(stderr, "Warning: %s", warnings);
     const double behaviourSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     Grid g;

@@ -113,6 +113,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", engine.CommandFileError(rc));
         return 1;
     }
+    if (const char* warnings = engine.GetRunWarnings(); warnings && *warnings)
+        std::fprintf(stderr, "Warning: %s", warnings);
     // The landscape's projection: a .prj beside it, else what GDAL reads from the file.
     std::string wkt;
     {
