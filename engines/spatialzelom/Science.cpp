@@ -195,7 +195,7 @@ void ComputeCell(const FuelbedLoads& fuel, const CellConditions& cell, bool useO
                 fraction = cell.foliageBranchFraction;
                 break;
             case Branch:
-                // Reinhardt, Keane and Brown (1997): branch wood burns half the share of the foliage.
+                // Reinhardt, Keane and Brown (2001): branch wood burns half the share of the foliage.
                 fraction = BranchShareOfFoliage * cell.foliageBranchFraction;
                 break;
             default:

@@ -26,13 +26,13 @@
 //   and 1-hour fuels burn wholly; 10-hour wood by a diameter-reduction rule of ours on the 10-hour
 //   moisture, 100-hour and 3-inch and larger wood by the same rule on the 1000-hour moisture,
 //   rotten wood losing twice the diameter of sound; shrubs by season (ours); foliage by the given
-//   percent and branches by half of it (Reinhardt et al. 1997); duff depth and load by region and
+//   percent and branches by half of it (Reinhardt et al. 2001); duff depth and load by region and
 //   duff moisture: Brown, Marsden, Ryan and Reinhardt (1985) in the Interior West, Pacific West and
 //   North East, Hough (1978) in the South East, nothing above the smouldering limit of Frandsen
 //   (1987), 110 %; mineral soil exposed from the duff-depth reduction (Brown et al. 1985). With
 //   ZELOM_Use_Consumption_Equations: 0 the fuelbeds file's own consumed fractions apply where it
 //   gives them.
-// - Phases: duff smoulders, fine fuels, shrubs and crown fuels flame (Reinhardt et al. 1997);
+// - Phases: duff smoulders, fine fuels, shrubs and crown fuels flame (Reinhardt et al. 2001);
 //   sound wood above 3 inches flames for 70 % of its loss (40 % from 9 inches), rotten wood for
 //   20 % (ours).
 // - Emissions (lb/ac): phase consumption x phase emission factors, the expanded set from Urbanski

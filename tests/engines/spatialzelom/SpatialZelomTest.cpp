@@ -85,7 +85,7 @@ TEST(SpatialZelomScience, TenHourWoodAndCrownFuels) {
     EXPECT_EQ(sz::WoodConsumedFraction(sz::TenHour, 37.5), 1);
     EXPECT_NEAR(sz::WoodConsumedFraction(sz::TenHour, 45), 0.64, 1e-12);
     EXPECT_EQ(sz::WoodConsumedFraction(sz::TenHour, 50), 0);
-    // Reinhardt et al. (1997): branch wood loses half the foliage's share.
+    // Reinhardt et al. (2001): branch wood loses half the foliage's share.
     sz::FuelbedLoads fuel;
     fuel.load[sz::Foliage] = 4;
     fuel.load[sz::Branch] = 6;
