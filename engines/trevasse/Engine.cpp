@@ -314,12 +314,15 @@ int Engine::RunMtt() {
                      [&](int32_t n) { return !ownField.IsClosed(n) && !(barriers && barriers[n]); }))
         return Fail(ErrIgnitionNotBurnable, settings.ignitionFile);
     hood.Build(settings.numLat, settings.numVert, ownField.grid.cellSize);
-    hood.PrepareFans(ownField.fanKeys);
+    hood.PrepareFans(ownField.fanKeys, settings.processors);
     spotProbability = settings.spotProbability;
     spotDelay = settings.spotDelay;
     pathInterval = settings.travelPathInterval;
     LaunchSeed();
-    return SearchAndCollect(ownField, barriers, fileSeeds, settings.simTime, 0.02, 0.95, true);
+    searchThreads = std::max(1, settings.processors);
+    const int rc = SearchAndCollect(ownField, barriers, fileSeeds, settings.simTime, 0.02, 0.95, true);
+    searchThreads = 1;
+    return rc;
 }
 
 int Engine::SearchAndCollect(const SpreadField& field, const uint8_t* barriers,
@@ -333,6 +336,7 @@ int Engine::SearchAndCollect(const SpreadField& field, const uint8_t* barriers,
     s.spotProbability = spotProbability;
     s.spotDelay = spotDelay;
     s.seed = seed;
+    s.threads = searchThreads;
     if (int rc = RunSearch(field, barriers, hood, seeds, s, search, {&cancelRequested, &progress, from, to});
         rc != Success)
         return Fail(rc, "");
@@ -366,7 +370,10 @@ void Engine::CollectGrids(const SpreadField& field) {
         ignitions.assign(count, 0.0f);
     }
     const int cols = field.grid.cols;
-    for (int32_t n : search.order) {
+    const int64_t settled = static_cast<int64_t>(search.order.size());
+#pragma omp parallel for schedule(static) num_threads(searchThreads) if (searchThreads > 1)
+    for (int64_t k = 0; k < settled; ++k) {
+        const int32_t n = search.order[static_cast<size_t>(k)];
         const int32_t p = search.parent[n];
         double rate = field.headRos[n];
         if (p >= 0) {

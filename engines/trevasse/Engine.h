@@ -143,6 +143,7 @@ private:
     GridGeometry ranGrid;
     Neighbourhood hood;
     SearchState search;
+    int searchThreads = 1; // threads of the next search (the single travel-time fire uses the run's)
     std::vector<double> ros, influence, treatment;
     std::vector<float> fli, ignitions, opportunities;
     std::vector<Path> majorPaths, flowPaths;

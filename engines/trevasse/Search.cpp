@@ -4,14 +4,22 @@
 #include "engines/trevasse/Errors.h"
 
 #include <algorithm>
+#include <atomic>
+#include <barrier>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <numeric>
 #include <random>
+#include <thread>
 #include <tuple>
 #include <type_traits>
+
+#include <omp.h>
+#include <parallel/algorithm>
 
 namespace trevasse {
 
@@ -470,10 +478,25 @@ void Neighbourhood::Build(int numLat, int numVert, double cellSize) {
             }
 }
 
-void Neighbourhood::PrepareFans(const std::vector<uint16_t>& keys) {
+void Neighbourhood::PrepareFans(const std::vector<uint16_t>& keys, int threads) {
     const int far = std::max(1, std::max(builtLat, builtVert));
     const int near = std::max(1, std::min(builtLat, builtVert));
     const int span = 2 * FanReach + 1;
+    // The reduced fans not chosen yet are chosen side by side; the loop below then finds them cached.
+    if (threads > 1) {
+        std::vector<int> reduced;
+        for (uint16_t key : keys)
+            if (key != 0 && !(key < fanReady.size() && fanReady[key]) &&
+                (key - 1) / 8 / AngleClasses < RatioClasses)
+                reduced.push_back((key - 1) / 8);
+        std::sort(reduced.begin(), reduced.end());
+        reduced.erase(std::unique(reduced.begin(), reduced.end()), reduced.end());
+        const int n = static_cast<int>(reduced.size());
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
+        for (int k = 0; k < n; ++k)
+            ReducedFan(far, near, reduced[static_cast<size_t>(k)] / AngleClasses,
+                       reduced[static_cast<size_t>(k)] % AngleClasses);
+    }
     for (uint16_t key : keys) {
         if (key == 0 || (key < fanReady.size() && fanReady[key]))
             continue;
@@ -521,42 +544,104 @@ void SearchState::Prepare(size_t count) {
     embers.clear();
 }
 
-int RunSearch(const SpreadField& field, const uint8_t* barriers, const Neighbourhood& hood,
-              const std::vector<int32_t>& seeds, const SearchSettings& settings, SearchState& st,
-              const SearchProgress& report) {
+namespace {
+
+// A lattice leg with its cell offsets for one grid's row length.
+struct LegAt {
+    int dr, dc;
+    int64_t offset;
+    float ux, uy, length;
+    int first, count;
+};
+
+struct SearchLattice {
+    std::vector<LegAt> legs, fanLegs;
+    std::vector<int64_t> cellOffset;
+    std::vector<float> cellLength;
+    bool fans = false;
+    int reach = 0;
+
+    SearchLattice(const SpreadField& field, const Neighbourhood& hood) {
+        const int cols = field.grid.cols;
+        auto legsAt = [&](const std::vector<Leg>& from) {
+            std::vector<LegAt> at;
+            for (const Leg& l : from)
+                at.push_back({l.dr, l.dc, static_cast<int64_t>(l.dr) * cols + l.dc, l.ux, l.uy, l.length,
+                              l.first, l.count});
+            return at;
+        };
+        legs = legsAt(hood.Legs());
+        fans = field.fan.size() == field.grid.Count();
+        if (fans)
+            fanLegs = legsAt(hood.FanLegs());
+        for (const LegCell& c : hood.Cells()) {
+            cellOffset.push_back(static_cast<int64_t>(c.dr) * cols + c.dc);
+            cellLength.push_back(c.length);
+        }
+        reach = hood.Reach();
+    }
+};
+
+// Minutes along a leg from node n, or Closed when the leg meets a closed cell or a barrier, or is
+// slower than limit. Every cell adds time, so the sum stops as soon as it passes the limit.
+template <bool Barriers>
+__attribute__((always_inline)) inline float LegCost(const CellSlowness* cell, const uint8_t* barriers,
+                                                    const SearchLattice& lattice, int64_t n, const LegAt& leg,
+                                                    float limit) {
+    float cost = 0.0f;
+    bool blocked = false;
+    for (int k = leg.first; k < leg.first + leg.count; ++k) {
+        const int64_t i = n + lattice.cellOffset[k];
+        const CellSlowness& s = cell[i];
+        // A closed cell gives infinity, and a corner touch of one 0 x infinity: both refuse.
+        cost += lattice.cellLength[k] * s.Toward(leg.ux, leg.uy);
+        if constexpr (Barriers)
+            blocked |= barriers[i] != 0;
+        if (cost > limit)
+            break;
+    }
+    if (!(cost < Closed) || cost > limit || blocked)
+        return Closed;
+    return cost;
+}
+
+// Calls f(leg) for every leg of node n (r, c) that stays on the grid: the lattice, then the node's fan.
+template <typename F>
+__attribute__((always_inline)) inline void ForEachLeg(const SpreadField& field, const Neighbourhood& hood,
+                                                      const SearchLattice& lattice, int32_t n, int r, int c,
+                                                      F&& f) {
+    const int rows = field.grid.rows, cols = field.grid.cols;
+    auto visit = [&](const LegAt& leg, bool inside) __attribute__((always_inline)) {
+        if (!inside) {
+            const int r2 = r + leg.dr, c2 = c + leg.dc;
+            if (r2 < 0 || r2 >= rows || c2 < 0 || c2 >= cols)
+                return;
+        }
+        f(leg);
+    };
+    const int reach = lattice.reach;
+    const bool interior = r >= reach && r < rows - reach && c >= reach && c < cols - reach;
+    for (const LegAt& leg : lattice.legs)
+        visit(leg, interior);
+    if (lattice.fans && field.fan[n]) {
+        constexpr int fanReach = Neighbourhood::FanReach;
+        const bool inside = r >= fanReach && r < rows - fanReach && c >= fanReach && c < cols - fanReach;
+        for (int32_t k : hood.Fan(field.fan[n]))
+            visit(lattice.fanLegs[static_cast<size_t>(k)], inside);
+    }
+}
+
+int SequentialSearch(const SpreadField& field, const uint8_t* barriers, const Neighbourhood& hood,
+                     const std::vector<int32_t>& seeds, const SearchSettings& settings, SearchState& st,
+                     const SearchProgress& report) {
     const GridGeometry& g = field.grid;
-    const int rows = g.rows, cols = g.cols;
+    const int cols = g.cols;
     const CellSlowness* cell = field.cells.data();
     double* arrival = st.arrival.data();
     int32_t* parent = st.parent.data();
     uint8_t* state = st.state.data();
-    const int reach = hood.Reach();
     const double maxTime = settings.maxTime > 0 ? settings.maxTime : std::numeric_limits<double>::infinity();
-
-    // Legs with their cell offsets for this grid's row length.
-    struct LegAt {
-        int dr, dc;
-        int64_t offset;
-        float ux, uy, length;
-        int first, count;
-    };
-    auto legsAt = [&](const std::vector<Leg>& from) {
-        std::vector<LegAt> at;
-        for (const Leg& l : from)
-            at.push_back({l.dr, l.dc, static_cast<int64_t>(l.dr) * cols + l.dc, l.ux, l.uy, l.length, l.first,
-                          l.count});
-        return at;
-    };
-    const std::vector<LegAt> legs = legsAt(hood.Legs());
-    const bool fans = field.fan.size() == g.Count();
-    const std::vector<LegAt> fanLegs = fans ? legsAt(hood.FanLegs()) : std::vector<LegAt>();
-    constexpr int fanReach = Neighbourhood::FanReach;
-    std::vector<int64_t> cellOffset;
-    std::vector<float> cellLength;
-    for (const LegCell& c : hood.Cells()) {
-        cellOffset.push_back(static_cast<int64_t>(c.dr) * cols + c.dc);
-        cellLength.push_back(c.length);
-    }
+    const SearchLattice lattice(field, hood);
 
     NodeHeap heap;
     heap.Reserve(4096);
@@ -627,53 +712,28 @@ int RunSearch(const SpreadField& field, const uint8_t* barriers, const Neighbour
             }
         }
 
-        // Interior nodes skip the bounds checks; grids without barriers skip the barrier look-ups.
-        const bool interior = r >= reach && r < rows - reach && c >= reach && c < cols - reach;
-        auto relax = [&](auto withBarriers, const LegAt& leg, bool inside) __attribute__((always_inline)) {
-            constexpr bool Barriers = decltype(withBarriers)::value;
-            if (!inside) {
-                const int r2 = r + leg.dr, c2 = c + leg.dc;
-                if (r2 < 0 || r2 >= rows || c2 < 0 || c2 >= cols)
-                    return;
-            }
-            const int32_t m = static_cast<int32_t>(n + leg.offset);
-            if (state[m] == 2)
-                return;
-            // Every cell adds time, so a leg stops as soon as it is slower than the node's best.
-            const float limit = state[m] == 1 ? static_cast<float>(arrival[m] - tn) : Closed;
-            float cost = 0.0f;
-            bool blocked = false;
-            for (int k = leg.first; k < leg.first + leg.count; ++k) {
-                const int64_t i = n + cellOffset[k];
-                const CellSlowness& s = cell[i];
-                // A closed cell gives infinity, and a corner touch of one 0 x infinity: both refuse.
-                cost += cellLength[k] * s.Toward(leg.ux, leg.uy);
-                if constexpr (Barriers)
-                    blocked |= barriers[i] != 0;
-                if (cost > limit)
-                    break;
-            }
-            if (!(cost < Closed) || cost > limit || blocked)
-                return;
-            const double t = tn + static_cast<double>(cost);
-            if (state[m] == 0 || t < arrival[m]) {
-                if (state[m] == 0)
-                    st.touched.push_back(m);
-                state[m] = 1;
-                arrival[m] = t;
-                parent[m] = n;
-                heap.Push(NodeHeap::Key(t, m));
-            }
-        };
+        // Grids without barriers skip the barrier look-ups.
         auto relaxAll = [&](auto withBarriers) {
-            for (const LegAt& leg : legs)
-                relax(withBarriers, leg, interior);
-            if (fans && field.fan[n]) {
-                const bool inside =
-                    r >= fanReach && r < rows - fanReach && c >= fanReach && c < cols - fanReach;
-                for (int32_t k : hood.Fan(field.fan[n]))
-                    relax(withBarriers, fanLegs[static_cast<size_t>(k)], inside);
-            }
+            constexpr bool Barriers = decltype(withBarriers)::value;
+            ForEachLeg(
+                field, hood, lattice, n, r, c, [&](const LegAt& leg) __attribute__((always_inline)) {
+                    const int32_t m = static_cast<int32_t>(n + leg.offset);
+                    if (state[m] == 2)
+                        return;
+                    const float limit = state[m] == 1 ? static_cast<float>(arrival[m] - tn) : Closed;
+                    const float cost = LegCost<Barriers>(cell, barriers, lattice, n, leg, limit);
+                    if (!(cost < Closed))
+                        return;
+                    const double t = tn + static_cast<double>(cost);
+                    if (state[m] == 0 || t < arrival[m]) {
+                        if (state[m] == 0)
+                            st.touched.push_back(m);
+                        state[m] = 1;
+                        arrival[m] = t;
+                        parent[m] = n;
+                        heap.Push(NodeHeap::Key(t, m));
+                    }
+                });
         };
         if (barriers)
             relaxAll(std::true_type());
@@ -689,6 +749,348 @@ int RunSearch(const SpreadField& field, const uint8_t* barriers, const Neighbour
     if (report.cancel && report.cancel->load())
         return ErrCancelled;
     return Success;
+}
+
+// The same search on several threads. Its arrival times are the least solution of
+// arrival(m) = min over legs p -> m of arrival(p) + cost(p -> m), which does not depend on the order
+// legs are relaxed in. So the open nodes of a window of times are shared out among the threads,
+// their legs relaxed, and the nodes the window gains relaxed again, until it gains none: its nodes
+// are then settled. Of parents reaching a node at the same time the one the one-thread search settles
+// first (the lowest arrival key, then the lowest node) is kept, and the settling order is the one
+// thread's, so arrivals, parents and order are the one-thread search's bit for bit.
+int ParallelSearch(const SpreadField& field, const uint8_t* barriers, const Neighbourhood& hood,
+                   const std::vector<int32_t>& seeds, const SearchSettings& settings, SearchState& st,
+                   const SearchProgress& report) {
+    const GridGeometry& g = field.grid;
+    const int cols = g.cols;
+    const size_t count = g.Count();
+    const CellSlowness* cell = field.cells.data();
+    double* arrival = st.arrival.data();
+    uint8_t* state = st.state.data();
+    const double maxTime = settings.maxTime > 0 ? settings.maxTime : std::numeric_limits<double>::infinity();
+    const SearchLattice lattice(field, hood);
+    const int threads = settings.threads;
+
+    // Times are kept in slots of half the quickest one-cell step; a window spans a number of slots
+    // that grows while windows are thin and shrinks when nodes are relaxed more than once.
+    float fastest = 0;
+    for (size_t i = 0; i < count; ++i)
+        fastest = std::max(fastest, field.headRos[i]);
+    const double perSlot = std::max(1e-3f, fastest) / (0.5 * g.cellSize);
+    auto slotOf = [&](double t) { return static_cast<int64_t>(t * perSlot); };
+    constexpr int64_t Ring = 4096;
+
+    // Parent keys: the parent's arrival key (as the one-thread heap orders nodes) and index.
+    constexpr uint64_t NoKey = std::numeric_limits<uint64_t>::max();
+    std::unique_ptr<uint64_t[]> parentKey(new uint64_t[count]);
+    // The round a node was last taken in, so a round takes it once.
+    std::vector<uint32_t> takenIn(count, 0);
+
+    constexpr uint8_t Open = 1, Settled = 2;
+    struct Candidate {
+        int32_t node, from;
+        double time;
+    };
+    struct alignas(64) Local {
+        std::vector<std::vector<int32_t>> ring = std::vector<std::vector<int32_t>>(Ring);
+        std::vector<std::pair<int64_t, int32_t>> far; // min-heap by slot
+        std::vector<int32_t> taken, settled, touched;
+        std::vector<Candidate> candidates;
+        size_t takenCount = 0;    // taken this round
+        size_t processed = 0;     // taken in this window
+        size_t windowSettled = 0; // settled at the end of this window
+        size_t settledCount = 0;  // nodes this thread settled
+        size_t settledBefore = 0; // of settled, those of earlier windows
+        int64_t next = 0;         // least slot with waiting nodes
+        bool stop = false;        // cancel seen (thread 0)
+    };
+    std::vector<Local> locals(static_cast<size_t>(threads));
+    auto farLater = [](const std::pair<int64_t, int32_t>& a, const std::pair<int64_t, int32_t>& b) {
+        return a.first > b.first;
+    };
+
+    for (int32_t n : seeds) {
+        if (n < 0 || static_cast<size_t>(n) >= count || field.IsClosed(n) || (barriers && barriers[n]))
+            continue;
+        if (state[n] == 0) {
+            st.touched.push_back(n);
+            state[n] = Open;
+            arrival[n] = 0.0;
+            parentKey[n] = NoKey;
+            locals[0].ring[0].push_back(n);
+        }
+    }
+    if (st.touched.empty())
+        return Success;
+
+    std::atomic<size_t> cursors[2] = {0, 0};
+    const double burnable = std::max<double>(1.0, static_cast<double>(field.burnable));
+    bool cancelled = false;
+
+    // Threads of their own, meeting at a barrier that sleeps soon: on a machine others share, threads
+    // spinning at thousands of barriers would take the cores the working threads need.
+    std::barrier sync(threads);
+    // The OpenMP team of the loops before would spin beside them for a while.
+    omp_pause_resource_all(omp_pause_soft);
+    std::atomic<bool> failed{false};
+    auto body = [&](int me) {
+        Local& mine = locals[static_cast<size_t>(me)];
+        // Every thread keeps the same copy of the window and round.
+        int64_t begin = 0, span = 4;
+        uint32_t round = 0;
+        double shown = report.progress ? report.progress->load() : 0.0;
+
+        auto push = [&](int32_t m, double t) {
+            const int64_t slot = slotOf(t);
+            if (slot < begin + Ring)
+                mine.ring[static_cast<size_t>(slot % Ring)].push_back(m);
+            else {
+                mine.far.emplace_back(slot, m);
+                std::push_heap(mine.far.begin(), mine.far.end(), farLater);
+            }
+        };
+        auto relaxFrom = [&](auto withBarriers, int32_t n) {
+            constexpr bool Barriers = decltype(withBarriers)::value;
+            const double tn = std::atomic_ref<double>(arrival[n]).load(std::memory_order_relaxed);
+            const int r = n / cols, c = n % cols;
+            ForEachLeg(
+                field, hood, lattice, n, r, c, [&](const LegAt& leg) __attribute__((always_inline)) {
+                    const int32_t m = static_cast<int32_t>(n + leg.offset);
+                    std::atomic_ref<uint8_t> ms(state[m]);
+                    if (ms.load(std::memory_order_relaxed) == Settled)
+                        return;
+                    std::atomic_ref<double> ma(arrival[m]);
+                    double old = ma.load(std::memory_order_relaxed);
+                    // A loose limit: a leg that ties the best time must still be seen, for its parent.
+                    const float limit =
+                        old >= 0 ? static_cast<float>((old - tn) * (1 + 1e-5)) + 1e-6f : Closed;
+                    const float cost = LegCost<Barriers>(cell, barriers, lattice, n, leg, limit);
+                    if (!(cost < Closed))
+                        return;
+                    const double t = tn + static_cast<double>(cost);
+                    if (t > maxTime)
+                        return;
+                    bool better = false;
+                    while (old < 0 || t < old)
+                        if (ma.compare_exchange_weak(old, t, std::memory_order_relaxed)) {
+                            better = true;
+                            break;
+                        }
+                    if (!better && t != old)
+                        return;
+                    mine.candidates.push_back({m, n, t});
+                    if (!better)
+                        return;
+                    std::atomic_ref<uint64_t>(parentKey[m]).store(NoKey, std::memory_order_relaxed);
+                    if (old < 0) {
+                        uint8_t untouched = 0;
+                        if (ms.compare_exchange_strong(untouched, Open, std::memory_order_relaxed))
+                            mine.touched.push_back(m);
+                    }
+                    push(m, t);
+                });
+        };
+        // Takes this thread's waiting nodes of the window, each once a round.
+        auto take = [&] {
+            ++round;
+            mine.taken.clear();
+            for (int64_t slot = begin; slot < begin + span; ++slot) {
+                std::vector<int32_t>& list = mine.ring[static_cast<size_t>(slot % Ring)];
+                for (int32_t n : list) {
+                    if (std::atomic_ref<uint8_t>(state[n]).load(std::memory_order_relaxed) != Open ||
+                        slotOf(std::atomic_ref<double>(arrival[n]).load(std::memory_order_relaxed)) != slot)
+                        continue;
+                    if (std::atomic_ref<uint32_t>(takenIn[n]).exchange(round, std::memory_order_relaxed) !=
+                        round)
+                        mine.taken.push_back(n);
+                }
+                list.clear();
+            }
+            mine.takenCount = mine.taken.size();
+            mine.processed += mine.taken.size();
+        };
+
+        take();
+        while (true) {
+            // Rounds of the window until no thread takes a node.
+            sync.arrive_and_wait();
+            size_t total = 0;
+            for (const Local& l : locals)
+                total += l.takenCount;
+            // This round shares out with one cursor while thread 0 readies the other for the next.
+            if (me == 0)
+                cursors[(round + 1) % 2].store(0, std::memory_order_relaxed);
+            if (total > 0) {
+                std::atomic<size_t>& cursor = cursors[round % 2];
+                constexpr size_t Chunk = 16;
+                for (size_t at = cursor.fetch_add(Chunk); at < total; at = cursor.fetch_add(Chunk)) {
+                    const size_t end = std::min(total, at + Chunk);
+                    size_t t = 0, before = 0;
+                    for (size_t k = at; k < end; ++k) {
+                        while (k >= before + locals[t].takenCount)
+                            before += locals[t++].takenCount;
+                        const int32_t n = locals[t].taken[k - before];
+                        if (barriers)
+                            relaxFrom(std::true_type(), n);
+                        else
+                            relaxFrom(std::false_type(), n);
+                    }
+                }
+                for (int32_t n : mine.taken)
+                    mine.settled.push_back(n);
+                sync.arrive_and_wait();
+                take();
+                continue;
+            }
+            // The window is final. Parents: of the legs that reached a node at its time, the least key.
+            for (const Candidate& k : mine.candidates) {
+                if (arrival[k.node] != k.time)
+                    continue;
+                const uint64_t key = NodeHeap::Key(arrival[k.from], k.from);
+                std::atomic_ref<uint64_t> best(parentKey[k.node]);
+                uint64_t now = best.load(std::memory_order_relaxed);
+                while (key < now && !best.compare_exchange_weak(now, key, std::memory_order_relaxed)) {
+                }
+            }
+            mine.candidates.clear();
+            // Settle the window (a node taken in two rounds is listed twice).
+            size_t settledNow = 0;
+            for (size_t k = mine.settledBefore; k < mine.settled.size(); ++k) {
+                uint8_t open = Open;
+                if (std::atomic_ref<uint8_t>(state[mine.settled[k]])
+                        .compare_exchange_strong(open, Settled, std::memory_order_relaxed))
+                    ++settledNow;
+                else
+                    mine.settled[k] = -1;
+            }
+            mine.settledCount += settledNow;
+            const size_t processed = mine.processed;
+            mine.processed = 0;
+            mine.settledBefore = mine.settled.size();
+            int64_t next = std::numeric_limits<int64_t>::max();
+            for (int64_t slot = begin + span;
+                 slot < begin + Ring && next == std::numeric_limits<int64_t>::max(); ++slot)
+                if (!mine.ring[static_cast<size_t>(slot % Ring)].empty())
+                    next = slot;
+            if (!mine.far.empty())
+                next = std::min(next, mine.far.front().first);
+            mine.next = next;
+            if (me == 0)
+                mine.stop = report.cancel && report.cancel->load(std::memory_order_relaxed);
+            mine.windowSettled = settledNow;
+            mine.processed = processed;
+            sync.arrive_and_wait();
+            int64_t least = std::numeric_limits<int64_t>::max();
+            size_t windowSettled = 0, windowProcessed = 0, settledTotal = 0;
+            for (const Local& l : locals) {
+                least = std::min(least, l.next);
+                windowSettled += l.windowSettled;
+                windowProcessed += l.processed;
+                settledTotal += l.settledCount;
+            }
+            if (locals[0].stop || failed.load()) {
+                if (me == 0)
+                    cancelled = true;
+                break;
+            }
+            if (least == std::numeric_limits<int64_t>::max())
+                break;
+            // Thin windows widen; windows that relax many nodes twice narrow.
+            if (windowProcessed > windowSettled + windowSettled / 4)
+                span = std::max<int64_t>(1, span / 2);
+            else if (windowSettled < static_cast<size_t>(256 * threads))
+                span = std::min<int64_t>(Ring / 4, span * 2);
+            begin = least;
+            if (me == 0 && report.progress) {
+                double f = static_cast<double>(settledTotal) / burnable;
+                if (std::isfinite(maxTime))
+                    f = std::max(f, begin / perSlot / maxTime);
+                const double p = report.from + (report.to - report.from) * std::min(f, 1.0);
+                if (p > shown) {
+                    shown = p;
+                    report.progress->store(p);
+                }
+            }
+            // Far nodes within the ring's reach move into it, at their current time's slot.
+            while (!mine.far.empty() && mine.far.front().first < begin + Ring) {
+                const int32_t m = mine.far.front().second;
+                std::pop_heap(mine.far.begin(), mine.far.end(), farLater);
+                mine.far.pop_back();
+                if (state[m] != Settled)
+                    push(m, arrival[m]);
+            }
+            sync.arrive_and_wait();
+            mine.processed = 0;
+            take();
+        }
+    };
+    std::exception_ptr failure;
+    std::mutex failureMutex;
+    auto work = [&](int me) {
+        try {
+            body(me);
+        } catch (...) {
+            {
+                std::lock_guard lock(failureMutex);
+                failure = std::current_exception();
+            }
+            failed.store(true);
+            sync.arrive_and_drop();
+        }
+    };
+    {
+        std::vector<std::thread> team;
+        for (int t = 1; t < threads; ++t)
+            team.emplace_back(work, t);
+        work(0);
+        for (std::thread& t : team)
+            t.join();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+
+    size_t settledCount = 0;
+    for (const Local& l : locals) {
+        st.touched.insert(st.touched.end(), l.touched.begin(), l.touched.end());
+        settledCount += l.settledCount;
+    }
+    if (cancelled)
+        return ErrCancelled;
+    // The one-thread settling order: by arrival key, then node.
+    std::vector<uint64_t> keys;
+    keys.reserve(settledCount);
+    for (const Local& l : locals)
+        for (int32_t n : l.settled)
+            if (n >= 0)
+                keys.push_back(NodeHeap::Key(arrival[n], n));
+    __gnu_parallel::sort(keys.begin(), keys.end(), __gnu_parallel::parallel_tag(threads));
+    st.order.resize(keys.size());
+    int32_t* parent = st.parent.data();
+    const int64_t settledTotal = static_cast<int64_t>(keys.size());
+#pragma omp parallel for schedule(static) num_threads(threads)
+    for (int64_t k = 0; k < settledTotal; ++k) {
+        const int32_t n = NodeHeap::Node(keys[static_cast<size_t>(k)]);
+        st.order[static_cast<size_t>(k)] = n;
+        parent[n] = parentKey[n] == NoKey ? -1 : NodeHeap::Node(parentKey[n]);
+    }
+    for (int32_t n : st.touched)
+        if (state[n] != Settled) {
+            arrival[n] = -1.0;
+            parent[n] = -1;
+        }
+    if (report.cancel && report.cancel->load())
+        return ErrCancelled;
+    return Success;
+}
+
+} // namespace
+
+int RunSearch(const SpreadField& field, const uint8_t* barriers, const Neighbourhood& hood,
+              const std::vector<int32_t>& seeds, const SearchSettings& settings, SearchState& st,
+              const SearchProgress& report) {
+    if (settings.threads > 1 && !(settings.spotProbability > 0))
+        return ParallelSearch(field, barriers, hood, seeds, settings, st, report);
+    return SequentialSearch(field, barriers, hood, seeds, settings, st, report);
 }
 
 } // namespace trevasse

@@ -107,7 +107,7 @@ public:
     // inside the ellipse. Calm cells have none, so circles search exactly the lattice above.
     static constexpr int FanReach = 32;
     // Chooses the fans of the keys (cached for the process; cheap for keys already known).
-    void PrepareFans(const std::vector<uint16_t>& keys);
+    void PrepareFans(const std::vector<uint16_t>& keys, int threads = 1);
     // Indices into FanLegs() of a key's extra legs; empty for keys not prepared.
     const std::vector<int32_t>& Fan(uint16_t key) const { return key < fans.size() ? fans[key] : noFan; }
     const std::vector<Leg>& FanLegs() const { return fanLegs; }
@@ -135,6 +135,9 @@ struct SearchSettings {
     double spotProbability = 0;
     double spotDelay = 0;
     uint32_t seed = 0;
+    // Threads of the search itself. Arrival times, parents and the settling order do not depend on
+    // it; a spotting search draws its embers in settling order and so always runs on one.
+    int threads = 1;
 };
 
 // Search results, kept between quick runs so that only the nodes a run touched are cleared.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <numeric>
 
 using namespace trevasse;
@@ -256,6 +257,110 @@ TEST(MttSearch, TimeLimitAndCancel) {
     state.Prepare(big.grid.Count());
     EXPECT_EQ(ErrCancelled, RunSearch(big, nullptr, hood, {150 * 300 + 150}, SearchSettings(), state,
                                       SearchProgress{&cancel, nullptr, 0, 1}));
+}
+
+// Cells of differing rates (0.5 to 60 m/min), shapes, heads and slopes, with closed cells scattered
+// and in a block, from a fixed hash so the field is the same every run.
+SpreadField Mixed(int rows, int cols) {
+    SpreadField f;
+    f.grid.rows = rows;
+    f.grid.cols = cols;
+    f.grid.west = 1000;
+    f.grid.north = 5000;
+    f.grid.cellSize = 30;
+    const size_t count = f.grid.Count();
+    f.cells.resize(count);
+    f.headRos.assign(count, 0.0f);
+    f.intensity.assign(count, 0.0f);
+    f.spotDistance.assign(count, 0.0f);
+    f.spotAzimuth.assign(count, 0.0f);
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t h = static_cast<uint32_t>(i) * 2654435761u;
+        h ^= h >> 15;
+        h *= 2246822519u;
+        h ^= h >> 13;
+        const int r = static_cast<int>(i) / cols, c = static_cast<int>(i) % cols;
+        if (h % 23 == 0 || (r > rows / 3 && r < rows / 3 + 4 && c > cols / 4 && c < cols / 2))
+            continue;
+        // Patches of one rate, each cell with its own shape and slope.
+        const int patch = (r / 7) * 31 + c / 9;
+        const double head = 0.5 + (patch * 7919 % 120) / 2.0;
+        const double lb = 1.0 + (h >> 8) % 7;
+        const double e = std::sqrt(lb * lb - 1) / lb;
+        f.cells[i] = SlownessOf(head / (1 + e), head / (1 + e) * e, ((h >> 4) % 360) * Pi / 180,
+                                ((h >> 12) % 5) * 0.15, ((h >> 16) % 360) * Pi / 180);
+        f.headRos[i] = static_cast<float>(head);
+        ++f.burnable;
+    }
+    return f;
+}
+
+TEST(MttSearch, OneFireOnManyThreadsSettlesAsOnOne) {
+    struct Case {
+        const char* name;
+        bool mixed;
+        std::vector<int32_t> seeds; // in a 90 x 110 grid
+        bool barriers;
+        double maxTime;
+    };
+    const std::vector<int32_t> line = [] {
+        std::vector<int32_t> l;
+        for (int r = 20; r < 70; ++r)
+            l.push_back(r * 110 + 30);
+        return l;
+    }();
+    const Case cases[] = {
+        {"point, mixed fuels", true, {45 * 110 + 55}, false, 0},
+        {"line, mixed fuels, barriers, time limit", true, line, true, 400},
+        {"points, calm uniform field (many equal times)",
+         false,
+         {10 * 110 + 10, 80 * 110 + 100, 45 * 110 + 55},
+         true,
+         0},
+    };
+    constexpr int Rows = 90, Cols = 110;
+    for (const Case& k : cases) {
+        SpreadField f = k.mixed ? Mixed(Rows, Cols) : Uniform(Cols, 30, 5, 1.0, 0);
+        if (!k.mixed) {
+            f.grid.rows = Rows;
+            for (auto* v : {&f.headRos, &f.intensity, &f.spotDistance, &f.spotAzimuth})
+                v->resize(f.grid.Count());
+            f.cells.resize(f.grid.Count());
+            f.burnable = f.grid.Count();
+        }
+        AssignFans(f, 2);
+        Neighbourhood hood;
+        hood.Build(6, 4, 30);
+        hood.PrepareFans(f.fanKeys, 3);
+        // A wall across the grid with a gap, and a closed ring around one corner.
+        std::vector<uint8_t> barriers(f.grid.Count(), 0);
+        for (int c = 0; c < Cols - 12; ++c)
+            barriers[static_cast<size_t>(60) * Cols + c] = 1;
+        for (int k2 = 0; k2 < 15; ++k2)
+            barriers[static_cast<size_t>(k2) * Cols + (Cols - 15 + k2)] = 1;
+        SearchSettings settings;
+        settings.maxTime = k.maxTime;
+        SearchState one;
+        one.Prepare(f.grid.Count());
+        ASSERT_EQ(Success, RunSearch(f, k.barriers ? barriers.data() : nullptr, hood, k.seeds, settings, one,
+                                     SearchProgress()))
+            << k.name;
+        ASSERT_GT(one.order.size(), 1000u) << k.name;
+        SearchState many;
+        for (int threads : {2, 3, 8}) {
+            // The state of the last search is reused, as in quick runs.
+            many.Prepare(f.grid.Count());
+            settings.threads = threads;
+            ASSERT_EQ(Success, RunSearch(f, k.barriers ? barriers.data() : nullptr, hood, k.seeds, settings,
+                                         many, SearchProgress()))
+                << k.name;
+            EXPECT_EQ(
+                0, std::memcmp(one.arrival.data(), many.arrival.data(), one.arrival.size() * sizeof(double)))
+                << k.name << ", " << threads << " threads";
+            EXPECT_TRUE(one.parent == many.parent) << k.name << ", " << threads << " threads";
+            EXPECT_TRUE(one.order == many.order) << k.name << ", " << threads << " threads";
+        }
+    }
 }
 
 } // namespace

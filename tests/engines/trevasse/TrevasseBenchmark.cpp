@@ -1,6 +1,7 @@
 // Times the minimum-travel-time engine through its runner on generated mixed-fuel landscapes:
-// random ignitions of 480 minutes on a size x size landscape on P threads and on 1, and an unlimited
-// run from a line ignition over lineSize x lineSize cells.
+// random ignitions of 480 minutes on a size x size landscape on P threads and on 1, one unlimited fire
+// from a point in the middle of the size x size landscape on 1 thread and on P (its arrival grids
+// compared), and an unlimited run from a line ignition over lineSize x lineSize cells.
 // Usage: trevasse_benchmark [threads=8] [fires=2000] [size=1000] [lineSize=2000] [fires on 1 thread=250]
 // With TREVASSE_BENCHMARK_KEEP set the generated files stay in the temporary folder.
 #include "tests/engines/trevasse/Fixtures.h"
@@ -10,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include <sys/resource.h>
@@ -59,6 +62,11 @@ double Run(const std::string& command) {
     return rc == 0 ? seconds : -1;
 }
 
+std::string FileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -86,8 +94,22 @@ int main(int argc, char** argv) {
     const std::string unlimited = (dir / "line.txt").string();
     WriteText(unlimited, BasicInputs(10, 270, threads) + MttBlock(30, 0, 0, lineIgnition));
 
+    const std::string pointIgnition = (dir / "point.shp").string();
+    WriteShapes(pointIgnition, wkbPoint, {{{500000 + size * 15.0, 4000000 - size * 15.0}}});
+    const std::string pointOne = (dir / "point1.txt").string(), pointMany = (dir / "pointP.txt").string();
+    WriteText(pointOne, BasicInputs(10, 225, 1) + MttBlock(30, 0, 0, pointIgnition));
+    WriteText(pointMany, BasicInputs(10, 225, threads) + MttBlock(30, 0, 0, pointIgnition));
+
     const std::string out = (dir / "out").string();
     const std::string r = runner.string();
+    std::printf("== one unlimited MTT fire from a point in the middle of %d x %d, 1 thread then %d "
+                "(target >= 3x, identical arrival grids)\n",
+                size, size, threads);
+    const double pointSingle = Run(r + " " + mixed + " " + pointOne + " " + out);
+    const std::string arrivalOne = FileBytes(dir / "out" / "arrival.tif");
+    const double pointParallel = Run(r + " " + mixed + " " + pointMany + " " + out);
+    const bool same = !arrivalOne.empty() && arrivalOne == FileBytes(dir / "out" / "arrival.tif");
+    std::printf("   arrival grids %s\n", same ? "identical" : "DIFFER");
     std::printf("== %d random ignitions of 480 min on %d x %d mixed fuels, %d threads (target < 30 s)\n",
                 fires, size, size, threads);
     const double parallel = Run(r + " --random " + std::to_string(fires) + " --threads " +
@@ -100,5 +122,5 @@ int main(int argc, char** argv) {
     const double lineRun = Run(r + " " + line + " " + unlimited + " " + out);
     if (!std::getenv("TREVASSE_BENCHMARK_KEEP"))
         std::filesystem::remove_all(dir);
-    return parallel < 0 || single < 0 || lineRun < 0;
+    return parallel < 0 || single < 0 || lineRun < 0 || pointSingle < 0 || pointParallel < 0 || !same;
 }
