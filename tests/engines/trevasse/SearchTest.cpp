@@ -360,6 +360,17 @@ TEST(MttSearch, OneFireOnManyThreadsSettlesAsOnOne) {
             EXPECT_TRUE(one.parent == many.parent) << k.name << ", " << threads << " threads";
             EXPECT_TRUE(one.order == many.order) << k.name << ", " << threads << " threads";
         }
+        // A cancelled search stops, and the next one over the same state is whole again.
+        std::atomic<bool> cancel{true};
+        many.Prepare(f.grid.Count());
+        EXPECT_EQ(ErrCancelled, RunSearch(f, k.barriers ? barriers.data() : nullptr, hood, k.seeds, settings,
+                                          many, SearchProgress{&cancel, nullptr, 0, 1}));
+        many.Prepare(f.grid.Count());
+        ASSERT_EQ(Success, RunSearch(f, k.barriers ? barriers.data() : nullptr, hood, k.seeds, settings, many,
+                                     SearchProgress()));
+        EXPECT_EQ(0,
+                  std::memcmp(one.arrival.data(), many.arrival.data(), one.arrival.size() * sizeof(double)))
+            << k.name << ", after a cancel";
     }
 }
 
