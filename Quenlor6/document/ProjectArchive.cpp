@@ -602,9 +602,11 @@ int64_t ArchiveMemberLimit(const platform::ZipArchive& zip, int64_t index, const
             std::fclose(file);
         if (!read || header.Rows <= 0 || header.Columns <= 0)
             return CHeaderData::HeaderSize;
-        return std::min<int64_t>(
-            header.CellOffset(header.Rows - 1, header.Columns - 1, header.BandCount() - 1) + 2,
-            platform::ZipArchive::DefaultMaxEntryBytes);
+        // Reckoned in double: a hostile header's rows times columns overflows 64 bits.
+        const double bytes = CHeaderData::HeaderSize +
+                             static_cast<double>(header.Rows) * header.Columns * header.BandCount() * 2.0;
+        const auto limit = platform::ZipArchive::DefaultMaxEntryBytes;
+        return bytes >= static_cast<double>(limit) ? limit : static_cast<int64_t>(bytes);
     }
     return platform::ZipArchive::DefaultMaxEntryBytes;
 }
