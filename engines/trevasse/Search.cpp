@@ -753,11 +753,12 @@ int SequentialSearch(const SpreadField& field, const uint8_t* barriers, const Ne
 
 // The same search on several threads. Its arrival times are the least solution of
 // arrival(m) = min over legs p -> m of arrival(p) + cost(p -> m), which does not depend on the order
-// legs are relaxed in. So the open nodes of a window of times are shared out among the threads,
-// their legs relaxed, and the nodes the window gains relaxed again, until it gains none: its nodes
-// are then settled. Of parents reaching a node at the same time the one the one-thread search settles
-// first (the lowest arrival key, then the lowest node) is kept, and the settling order is the one
-// thread's, so arrivals, parents and order are the one-thread search's bit for bit.
+// legs are relaxed in. So the open nodes of a window of times are dealt out among the threads, each
+// searches its share from a heap of its own, keeping the nodes it improves within the window, and
+// when every heap is empty the window's nodes are settled. Of parents reaching a node at the same
+// time the one the one-thread search settles first (the lowest arrival key, then the lowest node) is
+// kept, and the settling order is sorted back to the one thread's, so arrivals, parents and order are
+// the one-thread search's bit for bit.
 int ParallelSearch(const SpreadField& field, const uint8_t* barriers, const Neighbourhood& hood,
                    const std::vector<int32_t>& seeds, const SearchSettings& settings, SearchState& st,
                    const SearchProgress& report) {
@@ -783,8 +784,8 @@ int ParallelSearch(const SpreadField& field, const uint8_t* barriers, const Neig
     // Parent keys: the parent's arrival key (as the one-thread heap orders nodes) and index.
     constexpr uint64_t NoKey = std::numeric_limits<uint64_t>::max();
     std::unique_ptr<uint64_t[]> parentKey(new uint64_t[count]);
-    // The round a node was last taken in, so a round takes it once.
-    std::vector<uint32_t> takenIn(count, 0);
+    // The time a node was last relaxed from, so that it is relaxed once at each time.
+    std::vector<double> relaxedAt(count, -1.0);
 
     constexpr uint8_t Open = 1, Settled = 2;
     struct Candidate {
@@ -796,9 +797,10 @@ int ParallelSearch(const SpreadField& field, const uint8_t* barriers, const Neig
         std::vector<std::pair<int64_t, int32_t>> far; // min-heap by slot
         std::vector<int32_t> taken, settled, touched;
         std::vector<Candidate> candidates;
-        size_t takenCount = 0;    // taken this round
-        size_t processed = 0;     // taken in this window
+        NodeHeap heap;
+        size_t processed = 0;     // relaxed in this window
         size_t windowSettled = 0; // settled at the end of this window
+        size_t windowProcessed = 0;
         size_t settledCount = 0;  // nodes this thread settled
         size_t settledBefore = 0; // of settled, those of earlier windows
         int64_t next = 0;         // least slot with waiting nodes
@@ -823,26 +825,26 @@ int ParallelSearch(const SpreadField& field, const uint8_t* barriers, const Neig
     if (st.touched.empty())
         return Success;
 
-    std::atomic<size_t> cursors[2] = {0, 0};
     const double burnable = std::max<double>(1.0, static_cast<double>(field.burnable));
     bool cancelled = false;
 
     // Threads of their own, meeting at a barrier that sleeps soon: on a machine others share, threads
-    // spinning at thousands of barriers would take the cores the working threads need.
+    // spinning at hundreds of barriers would take the cores the working threads need.
     std::barrier sync(threads);
     // The OpenMP team of the loops before would spin beside them for a while.
     omp_pause_resource_all(omp_pause_soft);
     std::atomic<bool> failed{false};
     auto body = [&](int me) {
         Local& mine = locals[static_cast<size_t>(me)];
-        // Every thread keeps the same copy of the window and round.
+        // Every thread keeps the same copy of the window.
         int64_t begin = 0, span = 4;
-        uint32_t round = 0;
         double shown = report.progress ? report.progress->load() : 0.0;
 
         auto push = [&](int32_t m, double t) {
             const int64_t slot = slotOf(t);
-            if (slot < begin + Ring)
+            if (slot < begin + span)
+                mine.heap.Push(NodeHeap::Key(t, m));
+            else if (slot < begin + Ring)
                 mine.ring[static_cast<size_t>(slot % Ring)].push_back(m);
             else {
                 mine.far.emplace_back(slot, m);
@@ -890,58 +892,45 @@ int ParallelSearch(const SpreadField& field, const uint8_t* barriers, const Neig
                     push(m, t);
                 });
         };
-        // Takes this thread's waiting nodes of the window, each once a round.
+        // Takes this thread's waiting nodes of the window.
         auto take = [&] {
-            ++round;
             mine.taken.clear();
             for (int64_t slot = begin; slot < begin + span; ++slot) {
                 std::vector<int32_t>& list = mine.ring[static_cast<size_t>(slot % Ring)];
-                for (int32_t n : list) {
-                    if (std::atomic_ref<uint8_t>(state[n]).load(std::memory_order_relaxed) != Open ||
-                        slotOf(std::atomic_ref<double>(arrival[n]).load(std::memory_order_relaxed)) != slot)
-                        continue;
-                    if (std::atomic_ref<uint32_t>(takenIn[n]).exchange(round, std::memory_order_relaxed) !=
-                        round)
+                for (int32_t n : list)
+                    if (state[n] == Open && slotOf(arrival[n]) == slot)
                         mine.taken.push_back(n);
-                }
                 list.clear();
             }
-            mine.takenCount = mine.taken.size();
-            mine.processed += mine.taken.size();
         };
 
         take();
         while (true) {
-            // Rounds of the window until no thread takes a node.
             sync.arrive_and_wait();
-            size_t total = 0;
+            // The window's nodes, dealt out in turn, are searched from each thread's own heap in time
+            // order; a node a thread improves within the window goes on its heap, so when every heap
+            // is empty the window is final.
+            size_t dealt = 0;
             for (const Local& l : locals)
-                total += l.takenCount;
-            // This round shares out with one cursor while thread 0 readies the other for the next.
-            if (me == 0)
-                cursors[(round + 1) % 2].store(0, std::memory_order_relaxed);
-            if (total > 0) {
-                std::atomic<size_t>& cursor = cursors[round % 2];
-                constexpr size_t Chunk = 16;
-                for (size_t at = cursor.fetch_add(Chunk); at < total; at = cursor.fetch_add(Chunk)) {
-                    const size_t end = std::min(total, at + Chunk);
-                    size_t t = 0, before = 0;
-                    for (size_t k = at; k < end; ++k) {
-                        while (k >= before + locals[t].takenCount)
-                            before += locals[t++].takenCount;
-                        const int32_t n = locals[t].taken[k - before];
-                        if (barriers)
-                            relaxFrom(std::true_type(), n);
-                        else
-                            relaxFrom(std::false_type(), n);
-                    }
-                }
-                for (int32_t n : mine.taken)
-                    mine.settled.push_back(n);
-                sync.arrive_and_wait();
-                take();
-                continue;
+                for (int32_t n : l.taken)
+                    if (dealt++ % static_cast<size_t>(threads) == static_cast<size_t>(me))
+                        mine.heap.Push(NodeHeap::Key(arrival[n], n));
+            while (!mine.heap.Empty()) {
+                const uint64_t key = mine.heap.Pop();
+                const int32_t n = NodeHeap::Node(key);
+                const double tn = std::atomic_ref<double>(arrival[n]).load(std::memory_order_relaxed);
+                // Entries of an earlier time, and nodes another thread relaxed at this time already.
+                if (NodeHeap::TimeBits(key) != TimeBitsOf(tn) ||
+                    std::atomic_ref<double>(relaxedAt[n]).exchange(tn, std::memory_order_relaxed) == tn)
+                    continue;
+                mine.settled.push_back(n);
+                ++mine.processed;
+                if (barriers)
+                    relaxFrom(std::true_type(), n);
+                else
+                    relaxFrom(std::false_type(), n);
             }
+            sync.arrive_and_wait();
             // The window is final. Parents: of the legs that reached a node at its time, the least key.
             for (const Candidate& k : mine.candidates) {
                 if (arrival[k.node] != k.time)
@@ -953,7 +942,7 @@ int ParallelSearch(const SpreadField& field, const uint8_t* barriers, const Neig
                 }
             }
             mine.candidates.clear();
-            // Settle the window (a node taken in two rounds is listed twice).
+            // Settle the window (a node relaxed at two times is listed twice).
             size_t settledNow = 0;
             for (size_t k = mine.settledBefore; k < mine.settled.size(); ++k) {
                 uint8_t open = Open;
@@ -964,7 +953,7 @@ int ParallelSearch(const SpreadField& field, const uint8_t* barriers, const Neig
                     mine.settled[k] = -1;
             }
             mine.settledCount += settledNow;
-            const size_t processed = mine.processed;
+            mine.windowProcessed = mine.processed;
             mine.processed = 0;
             mine.settledBefore = mine.settled.size();
             int64_t next = std::numeric_limits<int64_t>::max();
@@ -978,14 +967,14 @@ int ParallelSearch(const SpreadField& field, const uint8_t* barriers, const Neig
             if (me == 0)
                 mine.stop = report.cancel && report.cancel->load(std::memory_order_relaxed);
             mine.windowSettled = settledNow;
-            mine.processed = processed;
             sync.arrive_and_wait();
             int64_t least = std::numeric_limits<int64_t>::max();
-            size_t windowSettled = 0, windowProcessed = 0, settledTotal = 0;
+            size_t windowSettled = 0, windowProcessed = 0, settledTotal = 0, busiest = 0;
             for (const Local& l : locals) {
                 least = std::min(least, l.next);
                 windowSettled += l.windowSettled;
-                windowProcessed += l.processed;
+                windowProcessed += l.windowProcessed;
+                busiest = std::max(busiest, l.windowProcessed);
                 settledTotal += l.settledCount;
             }
             if (locals[0].stop || failed.load()) {
@@ -995,8 +984,10 @@ int ParallelSearch(const SpreadField& field, const uint8_t* barriers, const Neig
             }
             if (least == std::numeric_limits<int64_t>::max())
                 break;
-            // Thin windows widen; windows that relax many nodes twice narrow.
-            if (windowProcessed > windowSettled + windowSettled / 4)
+            // Thin windows widen; windows that relax many nodes twice, or most on one thread, narrow.
+            if (windowProcessed > windowSettled + windowSettled / 4 ||
+                (windowProcessed > static_cast<size_t>(64 * threads) &&
+                 busiest * static_cast<size_t>(threads) > 2 * windowProcessed))
                 span = std::max<int64_t>(1, span / 2);
             else if (windowSettled < static_cast<size_t>(256 * threads))
                 span = std::min<int64_t>(Ring / 4, span * 2);
@@ -1019,8 +1010,6 @@ int ParallelSearch(const SpreadField& field, const uint8_t* barriers, const Neig
                 if (state[m] != Settled)
                     push(m, arrival[m]);
             }
-            sync.arrive_and_wait();
-            mine.processed = 0;
             take();
         }
     };
