@@ -42,7 +42,11 @@ bool CSkyfetchApp::OnInit() {
     }
     ui = std::make_unique<platform::WxUi>([this]() -> wxWindow* { return mainDialog; });
     platform::SetUi(ui.get());
+    OpenMainDialog();
+    return true;
+}
 
+void CSkyfetchApp::OpenMainDialog() {
     SkyfetchSetup setup;
     setup.dataFolder = dataFolder;
     setup.appFolder = appFolder;
@@ -91,10 +95,10 @@ bool CSkyfetchApp::OnInit() {
             mainDialog = nullptr;
         event.Skip();
     });
-    mainDialog->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { mainDialog->Destroy(); });
+    CSkyfetchDlg* opened = mainDialog;
+    mainDialog->Bind(wxEVT_CLOSE_WINDOW, [opened](wxCloseEvent&) { opened->Destroy(); });
     SetTopWindow(mainDialog);
     mainDialog->Show();
-    return true;
 }
 
 int CSkyfetchApp::OnExit() {

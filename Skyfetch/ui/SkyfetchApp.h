@@ -18,6 +18,9 @@ class CSkyfetchApp : public wxApp {
 public:
     bool OnInit() override;
     int OnExit() override;
+    // The main window over the sources of configPath, as at start-up (the station list refreshed
+    // first when asked for).
+    void OpenMainDialog();
 
     // Set before OnInit to override the defaults (tests).
     std::string dataFolder;

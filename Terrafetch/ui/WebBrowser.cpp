@@ -5,9 +5,12 @@
 #include <nlohmann/json.hpp>
 
 #include <dlfcn.h>
+#include <wx/app.h>
 #include <wx/filename.h>
 #include <wx/filesys.h>
+#include <wx/frame.h>
 #include <wx/sizer.h>
+#include <wx/timer.h>
 #include <wx/webview.h>
 
 namespace {
@@ -35,7 +38,31 @@ CWebBrowser::CWebBrowser() {
     callbacks[NavigationCompleted] = {};
 }
 
-CWebBrowser::~CWebBrowser() = default;
+CWebBrowser::~CWebBrowser() {
+    // A script still running holds the view: WebKit answers it later through the view, so a view
+    // deleted before then takes the program down. Such a view moves to a hidden window of its own,
+    // deleted once its last script has answered (or after ten seconds).
+    if (!webView || *scriptsRunning == 0)
+        return;
+    auto* keeper = new wxFrame(nullptr, wxID_ANY, wxEmptyString);
+    webView->Reparent(keeper);
+    auto running = scriptsRunning;
+    auto timer = std::make_shared<wxTimer>();
+    webView->Bind(wxEVT_WEBVIEW_SCRIPT_RESULT, [keeper, running](wxWebViewEvent& event) {
+        event.Skip();
+        if (*running == 0 && !wxTheApp->IsScheduledForDestruction(keeper))
+            keeper->Destroy();
+    });
+    timer->Bind(wxEVT_TIMER, [keeper, timer](wxTimerEvent&) {
+        if (!wxTheApp->IsScheduledForDestruction(keeper))
+            keeper->Destroy();
+    });
+    keeper->Bind(wxEVT_DESTROY, [timer](wxWindowDestroyEvent& event) {
+        timer->Stop();
+        event.Skip();
+    });
+    timer->StartOnce(10000);
+}
 
 bool CWebBrowser::CreateAsync(long style, const wxRect& rect, wxWindow* parent, int id, Callback onCreated) {
     if (!Create(parent, id, rect.GetPosition(), rect.GetSize(), style))
@@ -47,7 +74,10 @@ bool CWebBrowser::CreateAsync(long style, const wxRect& rect, wxWindow* parent, 
 }
 
 void CWebBrowser::InitializeWebView() {
-    if (webView)
+    // A window closed before its view was made (Destroy only schedules a top-level window's
+    // deletion) gets no view: one made under a window on its way out is unusable.
+    wxWindow* top = wxGetTopLevelParent(this);
+    if (webView || IsBeingDeleted() || (top && wxTheApp && wxTheApp->IsScheduledForDestruction(top)))
         return;
     if (wxWebView::IsBackendAvailable(wxWebViewBackendDefault))
         webView = wxWebView::New(this, wxID_ANY, wxWebViewDefaultURLStr, wxDefaultPosition, GetClientSize(),
@@ -70,6 +100,11 @@ void CWebBrowser::InitializeWebView() {
     webView->Bind(wxEVT_WEBVIEW_TITLE_CHANGED, &CWebBrowser::OnDocumentTitleChanged, this);
     webView->Bind(wxEVT_WEBVIEW_SCRIPT_MESSAGE_RECEIVED, &CWebBrowser::OnWebMessageReceived, this);
     webView->Bind(wxEVT_WEBVIEW_NEWWINDOW, &CWebBrowser::OnNewWindow, this);
+    webView->Bind(wxEVT_WEBVIEW_SCRIPT_RESULT, [running = scriptsRunning](wxWebViewEvent& event) {
+        if (*running > 0)
+            --*running;
+        event.Skip();
+    });
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();
         ResizeToClientArea();
@@ -96,8 +131,10 @@ void CWebBrowser::Navigate(const std::string& url, Callback onCompleted) {
 void CWebBrowser::ExecuteScript(const std::string& script) {
     // The script's value is not wanted: evaluating to undefined keeps wx from serialising (and
     // warning about) objects such as a Leaflet layer.
-    if (webView)
-        webView->RunScriptAsync(wxString::FromUTF8(script) + "\n;void 0;");
+    if (!webView)
+        return;
+    ++*scriptsRunning;
+    webView->RunScriptAsync(wxString::FromUTF8(script) + "\n;void 0;");
 }
 
 void CWebBrowser::DisableScriptDialogs() {

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include <wx/panel.h>
@@ -65,6 +66,8 @@ private:
     void ResizeToClientArea();
 
     wxWebView* webView = nullptr;
+    // Scripts sent and not yet answered; shared with the view, which may outlive the panel.
+    std::shared_ptr<int> scriptsRunning = std::make_shared<int>(0);
     std::map<int, Callback> callbacks;
     MessageReceiver messageReceiver;
     bool navigating = false;

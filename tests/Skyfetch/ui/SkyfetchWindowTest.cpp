@@ -7,12 +7,15 @@
 #include "platform/core/Ui.h"
 
 #include "../StubService.h"
+#include "tests/support/MapPageChecks.h"
+#include "tests/support/UserInput.h"
 #include "tests/support/WxPump.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -220,32 +223,133 @@ TEST(SkyfetchWindow, OfflineMapShowsCoastAndBordersAndLinksLeaveForTheBrowser) {
     // Around the landscape's extent (Idaho and Montana): the state line, and the coast further out.
     RunScript(dialog, "map.setView([46.5, -114.5], 5, {animate: false}); 1");
     Pump(40);
-    const auto inView = [&](const char* layer) {
-        return RunScript(dialog, std::string("baseMapLayers.") + layer +
-                                     ".getLatLngs().filter(function (l) { return l.length > 1 && "
-                                     "map.getBounds().intersects(L.latLngBounds(l)); }).length");
-    };
-    EXPECT_NE(inView("coast"), "0");
-    EXPECT_NE(inView("states"), "0");
-    EXPECT_NE(inView("borders"), "0");
+    const wxtest::PageScript run = [&](const std::string& script) { return RunScript(dialog, script); };
+    EXPECT_NE(wxtest::LinesInView(run, "coast"), "0");
+    EXPECT_NE(wxtest::LinesInView(run, "states"), "0");
+    EXPECT_NE(wxtest::LinesInView(run, "borders"), "0");
     if (const char* build = std::getenv("QUENLOR_BUILD_DIR"))
         std::system(
             ("import -window root " + std::string(build) + "/tests/skyfetch-map-offline.png 2>/dev/null")
                 .c_str());
 
-    platform::ScopedRecordingUi ui;
-    RunScript(dialog, "document.querySelector('.leaflet-control-attribution a').click(); 1");
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            for (const auto& call : ui->Calls())
-                if (call.kind == "ShellOpen")
-                    return true;
-            return false;
-        },
-        10));
-    Pump(40);
+    EXPECT_FALSE(wxtest::ClickCreditLink(run).empty());
     // Still the map, and the chosen station is still chosen.
     EXPECT_EQ(RunScript(dialog, "typeof synopticLayer"), "object");
     EXPECT_EQ(stations->GetSelection(), 1);
     SelectSource(dialog, 0);
+}
+
+namespace {
+
+// The tool started again (its window closed as the close box does, a new one opened by the
+// start-up's own code) on a configuration of its Point source's address and path, the CA file when
+// asked for and a station-archive source; the new window once its map has loaded.
+CSkyfetchDlg* RestartWith(const std::string& name, const std::string& host, const std::string& path,
+                          bool withCaFile, int closeAfterRounds = -1) {
+    ToolUnderTest& tool = Tool();
+    if (!tool.app)
+        return nullptr;
+    const std::string config = tool.root + "/" + name + ".xml";
+    std::ofstream(config) << "<skyfetch>" << (withCaFile ? "<caFile value=\"" + CaFile() + "\"/>" : "")
+                          << "<sources><item name=\"Point\" sourceid=\"0\" connecturl=\"" << host
+                          << "\" submiturl=\"" << path << "\" predays=\"0\" postdays=\"7\"/>"
+                          << "<item name=\"Archive\" sourceid=\"1\" connecturl=\"" << Stub().Host()
+                          << "\" submiturl=\"/archive.xml?%s\" predays=\"30\" postdays=\"0\"/>"
+                          << "</sources></skyfetch>";
+    if (tool.app->mainDialog)
+        tool.app->mainDialog->Close();
+    Pump(5);
+    tool.app->configPath = config;
+    tool.app->refreshStations = false;
+    tool.app->OpenMainDialog();
+    tool.dialog = tool.app->mainDialog;
+    if (closeAfterRounds >= 0) {
+        Pump(closeAfterRounds);
+        return tool.dialog;
+    }
+    PumpUntil([&] { return RunScript(tool.dialog, "typeof mbrLayer") == "object"; });
+    return tool.dialog;
+}
+
+// A point fetch as the user makes it: the Point source chosen, the point typed, the destination
+// browsed to and Fetch clicked; the one message shown.
+std::string FetchPoint(CSkyfetchDlg* dialog, const std::string& destination) {
+    platform::ScopedRecordingUi ui;
+    wxtest::ChooseItem(dynamic_cast<wxChoice*>(dialog->FindWindow(CSkyfetchDlg::IDC_SOURCE)), "Point");
+    wxtest::TypeOver(dialog->FindWindow(CSkyfetchDlg::IDC_LATITUDE), "46.5000");
+    wxtest::TypeOver(dialog->FindWindow(CSkyfetchDlg::IDC_LONGITUDE), "-114.2500");
+    ui->paths.push_back(destination);
+    wxtest::ClickButton(dialog, CSkyfetchDlg::IDC_BROWSE);
+    wxtest::ClickButton(dialog, CSkyfetchDlg::IDC_FETCH);
+    const auto messages = ui->Messages();
+    return messages.size() == 1 ? messages[0] : "<" + std::to_string(messages.size()) + " messages>";
+}
+
+} // namespace
+
+// Each failure names its cause; the same service with the CA file configured answers.
+TEST(SkyfetchWindow, EveryFailureNamesItsCause) {
+    ASSERT_NE(LoadedTool(), nullptr);
+    const std::string path = "/point.wxs?%f%f%s%d%d%d%d%d%d";
+    const struct {
+        const char* name;
+        std::string host, path;
+        bool caFile;
+        std::string expected;
+    } cases[] = {
+        {"no address", "", path, true,
+         "The source \"Point\" has no service address: \"connecturl\" is empty"},
+        {"untrusted certificate", Stub().Host(), path, false, "SSL certificate problem"},
+        {"refused connection", "127.0.0.1:1", path, true, "Failed to connect"},
+        {"500 answer", Stub().Host(), "/status500?%f%f%s%d%d%d%d%d%d", true, "500"},
+        {"with the CA file", Stub().Host(), path, true, "written to disk."},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        CSkyfetchDlg* dialog = RestartWith("case" + std::to_string(++n), c.host, c.path, c.caFile);
+        ASSERT_NE(dialog, nullptr) << c.name;
+        const std::string destination = Tool().root + "/case" + std::to_string(n) + ".wxs";
+        const std::string message = FetchPoint(dialog, destination);
+        EXPECT_NE(message.find(c.expected), std::string::npos) << c.name << ":\n" << message;
+        EXPECT_EQ(std::filesystem::exists(destination), c.expected == "written to disk.") << c.name;
+    }
+}
+
+// The station archive with no stations says where a user's own list goes; without a forecast
+// address the forecast choice is greyed and says why.
+TEST(SkyfetchWindow, AnEmptyStationListSaysWhereAndTheForecastIsGreyed) {
+    ASSERT_NE(LoadedTool(), nullptr);
+    CSkyfetchDlg* dialog = RestartWith("stations", Stub().Host(), "/point.wxs?%f%f%s%d%d%d%d%d%d", true);
+    ASSERT_NE(dialog, nullptr);
+    platform::ScopedRecordingUi ui;
+    wxtest::ChooseItem(dynamic_cast<wxChoice*>(dialog->FindWindow(CSkyfetchDlg::IDC_SOURCE)), "Archive");
+    auto* stations = dynamic_cast<wxChoice*>(dialog->FindWindow(CSkyfetchDlg::IDC_STATION));
+    EXPECT_EQ(stations->GetCount(), 0u);
+    auto* append = dialog->FindWindow(CSkyfetchDlg::IDC_APPEND);
+    EXPECT_TRUE(append->IsShown());
+    EXPECT_FALSE(append->IsEnabled());
+    EXPECT_NE(append->GetToolTipText().find("No forecast address is configured"), wxString::npos);
+    ui->paths.push_back(Tool().root + "/archive.wxs");
+    wxtest::ClickButton(dialog, CSkyfetchDlg::IDC_BROWSE);
+    wxtest::ClickButton(dialog, CSkyfetchDlg::IDC_FETCH);
+    ASSERT_EQ(ui->Messages().size(), 1u);
+    EXPECT_EQ(ui->Messages()[0], "Error: A StationID must be selected\n\nThe station list is empty. Put your "
+                                 "stations in\n" +
+                                     Tool().root +
+                                     "/app/WxStations.csv\nwith the columns StationID, Name, LatDegrees, "
+                                     "LonDegrees and Elevation.");
+}
+
+// A window closed before its map was made, or while it loads, leaves the tool working: the next
+// window's map loads and fetches.
+TEST(SkyfetchWindow, AWindowClosedBeforeItsMapLeavesTheToolWorking) {
+    ASSERT_NE(LoadedTool(), nullptr);
+    const std::string path = "/point.wxs?%f%f%s%d%d%d%d%d%d";
+    for (const int rounds : {0, 1, 3, 10, 40})
+        ASSERT_NE(RestartWith("early" + std::to_string(rounds), Stub().Host(), path, true, rounds), nullptr);
+    CSkyfetchDlg* dialog = RestartWith("after", Stub().Host(), path, true);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(RunScript(dialog, "typeof mbrLayer"), "object");
+    const std::string destination = Tool().root + "/after.wxs";
+    EXPECT_EQ(FetchPoint(dialog, destination).rfind(destination + " written to disk.", 0), 0u);
 }

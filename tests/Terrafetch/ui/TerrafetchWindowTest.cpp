@@ -11,6 +11,7 @@
 
 #include "../LandscapeJobFixture.h"
 #include "../StubService.h"
+#include "tests/support/MapPageChecks.h"
 #include "tests/support/WxPump.h"
 
 #include <gtest/gtest.h>
@@ -427,13 +428,6 @@ TEST(TerrafetchWindow, EveryFailureNamesItsCause) {
               "Landscape download successful! File saved to\n" + destination);
 }
 
-// Lines of a base-map layer that cross the map's view.
-std::string LinesInView(CTerrafetchDlg* dialog, const char* layer) {
-    return RunScript(dialog, std::string("baseMapLayers.") + layer +
-                                 ".getLatLngs().filter(function (l) { return l.length > 1 && "
-                                 "map.getBounds().intersects(L.latLngBounds(l)); }).length");
-}
-
 TEST(TerrafetchWindow, OfflineMapShowsCoastAndBordersAndLinksLeaveForTheBrowser) {
     ToolUnderTest& tool = Tool();
     ASSERT_NE(tool.dialog, nullptr);
@@ -451,8 +445,9 @@ TEST(TerrafetchWindow, OfflineMapShowsCoastAndBordersAndLinksLeaveForTheBrowser)
         },
         10));
     Pump(40);
-    EXPECT_NE(LinesInView(dialog, "coast"), "0");
-    EXPECT_NE(LinesInView(dialog, "states"), "0");
+    const wxtest::PageScript run = [&](const std::string& script) { return RunScript(dialog, script); };
+    EXPECT_NE(wxtest::LinesInView(run, "coast"), "0");
+    EXPECT_NE(wxtest::LinesInView(run, "states"), "0");
     EXPECT_EQ(RunScript(dialog, "baseMapLayers.borders.getLatLngs().length > 100 ? 1 : 0"), "1");
     // The lines are drawn: the canvas has coloured pixels.
     EXPECT_EQ(RunScript(dialog,
@@ -466,18 +461,8 @@ TEST(TerrafetchWindow, OfflineMapShowsCoastAndBordersAndLinksLeaveForTheBrowser)
                 .c_str());
 
     // The Leaflet credit opens in the desktop's browser; the map stays as it was.
-    platform::ScopedRecordingUi ui;
-    RunScript(dialog, "document.querySelector('.leaflet-control-attribution a').click(); 1");
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            for (const auto& call : ui->Calls())
-                if (call.kind == "ShellOpen")
-                    return true;
-            return false;
-        },
-        10));
-    EXPECT_EQ(ui->Calls().back().text.rfind("https://leafletjs.com", 0), 0u) << ui->Calls().back().text;
-    Pump(40);
+    const std::string opened = wxtest::ClickCreditLink(run);
+    EXPECT_EQ(opened.rfind("https://leafletjs.com", 0), 0u) << opened;
     EXPECT_EQ(RunScript(dialog, "mbrLayer.getLayers().length"), "1");
     EXPECT_NE(RunScript(dialog, "location.href").find("map2.htm"), std::string::npos);
 }
