@@ -560,9 +560,11 @@ int WxRequest::ConvertSynopticCsv(const std::string& answer, const std::string& 
     if (gusts)
         needed = std::max(needed, static_cast<size_t>(std::max(gustColumn, peakDirectionColumn)) + 1);
 
-    // A cell's decimal number; false when it is empty or does not begin with one.
+    // A cell's decimal number; false when it is empty, does not begin with one, or is too large for
+    // an observation's whole-number fields.
     auto number = [](const std::string& cell, double& value) {
-        return !cell.empty() && platform::CScan(cell, "%lf", &value) == 1 && std::isfinite(value);
+        return !cell.empty() && platform::CScan(cell, "%lf", &value) == 1 && std::isfinite(value) &&
+               std::fabs(value) < 1e9;
     };
     std::vector<WxObservation> list;
     double previousAccumulation = 10000000.0;
