@@ -550,16 +550,21 @@ private:
             W(Format("%d %d %ld %d", s->Visible ? 1 : 0, s->PointWidth, Colour(s->PointColor),
                      s->PointShape));
         const CWindVectorTheme* grid = run.vantrelWindVectorTheme.get();
-        if (grid && run.vantrelWindGrids.gridCount > 0) {
+        if (grid) {
             W(Format("1 %d", doc.GetDrawIndex(grid)));
-            const int n = member++;
-            const std::string image = platform::JoinPath(ar.MemberFolder, Format("%d.tif", n));
-            const std::string description = platform::JoinPath(ar.MemberFolder, Format("%d.xml", n));
-            const std::string imageName = Format("%d.tif", n), descriptionName = Format("%d.xml", n);
-            if (!ar.Zip || run.SaveVantrelWindGrids(image, description) != 0)
-                Fail("Unable to write the gridded winds of " + run.name + ".");
-            else if (!ar.Zip->AddFile(imageName, image) || !ar.Zip->AddFile(descriptionName, description))
-                Fail("Unable to add the gridded winds to the data zip: " + ar.Zip->LastError());
+            // Vectors of stream or atmosphere winds are rebuilt from the run's inputs: no members.
+            std::string imageName = "0", descriptionName = "0";
+            if (run.vantrelWindGrids.gridCount > 0) {
+                const int n = member++;
+                const std::string image = platform::JoinPath(ar.MemberFolder, Format("%d.tif", n));
+                const std::string description = platform::JoinPath(ar.MemberFolder, Format("%d.xml", n));
+                imageName = Format("%d.tif", n);
+                descriptionName = Format("%d.xml", n);
+                if (!ar.Zip || run.SaveVantrelWindGrids(image, description) != 1) // 1: written
+                    Fail("Unable to write the gridded winds of " + run.name + ".");
+                else if (!ar.Zip->AddFile(imageName, image) || !ar.Zip->AddFile(descriptionName, description))
+                    Fail("Unable to add the gridded winds to the data zip: " + ar.Zip->LastError());
+            }
             W(imageName);
             W(descriptionName);
             W(grid->Name);
@@ -639,10 +644,25 @@ public:
     void Run() {
         doc.LandscapeFile = ar.ReadLine();
         ReadLayout();
-        if (!doc.LandscapeFile.empty())
-            doc.OpenLandscape(doc.LandscapeFile);
-        else
+        if (!doc.LandscapeFile.empty()) {
+            // Without its landscape the project would open empty, and a save would keep it so.
+            const std::string landscape = doc.LandscapeFile;
+            const bool present = platform::FileExists(landscape);
+            if (!present || doc.OpenLandscape(landscape) != 1) {
+                const std::string text =
+                    (present ? "Unable to open the landscape " : "The landscape file is missing: ") +
+                    landscape + "\nThe project " + ar.GetProjectPath() +
+                    " is not opened, so that none of its analysis areas and " +
+                    "runs are lost.\nPut the landscape back in its place and open the project again.";
+                platform::GetUi().Message(text, "Quenlor6", platform::MsgButtons::Ok,
+                                          platform::MsgIcon::Error);
+                ar.Failed = true;
+                ar.Failure = text;
+                return;
+            }
+        } else {
             doc.LandscapeFile = NoLandscapeFileText;
+        }
         legendTargets.assign(doc.GridThemes.begin(), doc.GridThemes.end());
         ReadGridThemes();
         ReadVectorThemes();
@@ -1595,22 +1615,23 @@ private:
                 const std::string name = R();
                 WindDisplay d;
                 std::unique_ptr<CWVLegendData> legend = ReadWindDisplay(d, false);
-                const bool loaded = !image.empty() && !description.empty() &&
-                                    run.LoadVantrelWindGrids(image, description) == 0;
+                const bool gridded = !image.empty() && !description.empty();
+                const bool loaded = gridded && run.LoadVantrelWindGrids(image, description) == 1;
                 if (!image.empty())
                     platform::RemoveFile(image);
                 if (!description.empty())
                     platform::RemoveFile(description);
-                if (loaded)
+                if (loaded || !gridded)
                     BuildWindOverlay(run.vantrelWindVectorTheme, 0, name, d, std::move(legend),
-                                     [&run](CWindVectorTheme& theme) {
-                                         RunWindInputs wind;
-                                         run.FillRunWindInputs(wind);
-                                         wind.windSource = 4;
-                                         wind.arrivalTheme = run.FindTheme(37);
-                                         if (!wind.arrivalTheme && !run.themes.empty())
-                                             wind.arrivalTheme = run.themes.front();
-                                         return theme.CreateFromRunWindGrids(wind);
+                                     [&run, area = run.analysisArea](CWindVectorTheme& theme) {
+                                         const CTheme* arrival = run.FindTheme(37);
+                                         if (!arrival && !run.themes.empty())
+                                             arrival = run.themes.front();
+                                         if (!area)
+                                             return 0;
+                                         return run.CreateVantrelWindVectors(theme, arrival, area->East,
+                                                                             area->West, area->North,
+                                                                             area->South);
                                      });
             }
             ReadWindBlock(run.vantrelSpreadVectorTheme, 1, [&run](CWindVectorTheme& theme) {

@@ -337,9 +337,14 @@ public:
     int LoadVantrelWindGrids(const std::string& imagePath, const std::string& descriptionPath);
     // What the run's fire-growth wind vectors are made from: the wind series or the gridded winds.
     void FillRunWindInputs(RunWindInputs& wind) const;
+    // The fire-growth wind vectors over the arrival grid from whatever the run's winds were (stream,
+    // gridded series or atmosphere file); the area is the run's analysis area. 0 when none.
+    int CreateVantrelWindVectors(CWindVectorTheme& theme, const CTheme* arrival, double east, double west,
+                                 double north, double south) const;
     void DeleteRunLogs() { runLogs.clear(); }
 
 private:
+    void FillGriddedWinds(RunWindInputs& wind) const;
     bool HoldsBasicPair() const;
     // Fails a launch: the message, "Unable to run Quenlor", completion with 0.
     int FailLaunch(const std::string& message);

@@ -5,6 +5,7 @@
 #include "Quenlor6/runs/RunDocumentLink.h"
 #include "Quenlor6/themes/WVLegendData.h"
 #include "Quenlor6/themes/WindVectorTheme.h"
+#include "Quenlor6/weather/AtmWinds.h"
 #include "Quenlor6/weather/WxStream.h"
 #include "platform/core/Paths.h"
 #include "platform/core/WorkFiles.h"
@@ -489,8 +490,13 @@ void CRun::FillRunWindInputs(RunWindInputs& wind) const {
         wind.series = GetWindSeries(wind.seriesUnits);
         return;
     }
-    if (inputs.windMode != 4)
-        return;
+    if (inputs.windMode == 4)
+        FillGriddedWinds(wind);
+}
+
+void CRun::FillGriddedWinds(RunWindInputs& wind) const {
+    wind.windSource = 4;
+    wind.grids.clear();
     const VantrelWindGridSeries& s = vantrelWindGrids;
     wind.gridColumns = static_cast<int>(s.columns);
     wind.gridRows = s.rows;
@@ -503,4 +509,33 @@ void CRun::FillRunWindInputs(RunWindInputs& wind) const {
             break;
         wind.grids.push_back({s.endTimes[k], s.directionGrids[k], s.speedGrids[k]});
     }
+}
+
+int CRun::CreateVantrelWindVectors(CWindVectorTheme& theme, const CTheme* arrival, double east, double west,
+                                   double north, double south) const {
+    RunWindInputs wind;
+    // A stored gridded series is what the vectors were made from, whatever the wind mode is now.
+    if (vantrelWindGrids.gridCount > 0)
+        FillGriddedWinds(wind);
+    else
+        FillRunWindInputs(wind);
+    wind.arrivalTheme = arrival;
+    auto atm = std::make_shared<AtmWinds>();
+    if (wind.windSource == 5 && !vantrel.atmFile.empty()) {
+        AtmRunContext context;
+        context.east = east;
+        context.west = west;
+        context.north = north;
+        context.south = south;
+        context.distanceResolution = vantrel.distanceResolution;
+        context.burnPeriods = vantrel.burnPeriods;
+        if (atm->Read(context, vantrel.atmFile) == 0) {
+            wind.atmosphereUnits = atm->GetUnits();
+            wind.atmosphereWind = [atm](double minutes, double x, double y, double& speed,
+                                        double& direction) {
+                return atm->GetWindAt(minutes, x, y, speed, direction);
+            };
+        }
+    }
+    return theme.CreateFromRunWindGrids(wind);
 }

@@ -249,33 +249,17 @@ int CRun::CollectVantrelOutputs(VantrelEngine* engine) {
     // 5. Gridded winds of the wind model.
     if (inputs.windMode == 4)
         CaptureVantrelWindGrids(engine);
+    else
+        FreeVantrelWindGrids(); // an earlier launch's series no longer belongs to the outputs
 
     // 6. Wind vectors: the wind that blew where and when the fire arrived.
     if (vantrel.outArrival && vantrel.outWindVectors && arrivalTheme) {
         data->SendStatus("Creating Legend for Vantrel Wind Vectors");
-        RunWindInputs wind;
-        FillRunWindInputs(wind);
-        wind.arrivalTheme = arrivalTheme;
-        auto atm = std::make_shared<AtmWinds>();
-        if (inputs.windMode == 5 && !vantrel.atmFile.empty()) {
-            AtmRunContext context;
-            context.east = areaKnown ? areaEast : west + columns * cell;
-            context.west = areaKnown ? areaWest : west;
-            context.north = areaKnown ? areaNorth : south + rows * cell;
-            context.south = areaKnown ? areaSouth : south;
-            context.distanceResolution = vantrel.distanceResolution;
-            context.burnPeriods = vantrel.burnPeriods;
-            if (atm->Read(context, vantrel.atmFile) == 0) {
-                wind.atmosphereUnits = atm->GetUnits();
-                wind.atmosphereWind = [atm](double minutes, double x, double y, double& speed,
-                                            double& direction) {
-                    return atm->GetWindAt(minutes, x, y, speed, direction);
-                };
-            }
-        }
         auto vectors = std::make_unique<CWindVectorTheme>();
         vectors->Kind = 0;
-        vectors->CreateFromRunWindGrids(wind);
+        CreateVantrelWindVectors(*vectors, arrivalTheme, areaKnown ? areaEast : west + columns * cell,
+                                 areaKnown ? areaWest : west, areaKnown ? areaNorth : south + rows * cell,
+                                 areaKnown ? areaSouth : south);
         vectors->Name = "Vantrel Wind Vectors";
         data->OnUiThread([&] {
             if (vantrelWindVectorTheme && link && document) {
