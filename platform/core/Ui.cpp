@@ -1,6 +1,7 @@
 #include "platform/core/Ui.h"
 
 #include <atomic>
+#include <filesystem>
 
 namespace platform {
 
@@ -29,6 +30,44 @@ bool ShellOpenOrSay(const std::string& target) {
                    "\nNo application is set up to open it, or it could not be started.",
                "Quenlor6", MsgButtons::Ok, MsgIcon::Warning);
     return false;
+}
+
+std::string WithDefaultExtension(const std::string& path, const FileRequest& request) {
+    const size_t name = path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1;
+    if (request.defaultExt.empty() || path.size() == name || path.find('.', name) != std::string::npos)
+        return path;
+    return path + "." + request.defaultExt;
+}
+
+std::optional<std::string> Ui::SaveFile(const FileRequest& request) {
+    FileRequest ask = request;
+    for (;;) {
+        std::optional<std::string> chosen = ChooseSaveFile(ask);
+        if (!chosen || chosen->empty())
+            return chosen;
+        const std::string path = WithDefaultExtension(*chosen, request);
+        if (!request.overwritePrompt)
+            return path;
+        std::string existing;
+        std::error_code error;
+        if (std::filesystem::exists(path, error)) {
+            existing = path;
+        } else {
+            const std::string stem = std::filesystem::path(path).replace_extension().string();
+            for (const std::string& ext : request.companionExts)
+                if (std::filesystem::exists(stem + "." + ext, error)) {
+                    existing = stem + "." + ext;
+                    break;
+                }
+        }
+        if (existing.empty())
+            return path;
+        const std::string question = existing + " already exists.\nDo you want to replace it?";
+        if (Message(question, request.title.empty() ? "Save As" : request.title, MsgButtons::YesNo,
+                    MsgIcon::Warning) == MsgResult::Yes)
+            return path;
+        ask.initialPath = path;
+    }
 }
 
 void RecordingUi::Record(Call call) {
@@ -93,7 +132,7 @@ std::optional<std::vector<std::string>> RecordingUi::OpenFiles(const FileRequest
     return r;
 }
 
-std::optional<std::string> RecordingUi::SaveFile(const FileRequest& request) {
+std::optional<std::string> RecordingUi::ChooseSaveFile(const FileRequest& request) {
     Record({"SaveFile",
             request.title,
             request.filter,

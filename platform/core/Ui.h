@@ -22,7 +22,14 @@ struct FileRequest {
     std::string defaultExt;  // without the dot
     std::string initialPath; // folder or file
     bool overwritePrompt = true;
+    // Extensions (without the dot) of files written beside the chosen one, e.g. a project's data
+    // zip: replacing one of them is replacing the file.
+    std::vector<std::string> companionExts;
 };
+
+// The file a save really writes: the name as chosen, with the default extension added when the
+// name has none.
+std::string WithDefaultExtension(const std::string& path, const FileRequest& request);
 
 class Ui {
 public:
@@ -31,7 +38,9 @@ public:
                               MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::None) = 0;
     virtual std::optional<std::string> OpenFile(const FileRequest& request) = 0;
     virtual std::optional<std::vector<std::string>> OpenFiles(const FileRequest& request) = 0;
-    virtual std::optional<std::string> SaveFile(const FileRequest& request) = 0;
+    // The save dialog: the chosen name gets its default extension, and when that file or one of
+    // its companions exists the user is asked before it is replaced (No shows the dialog again).
+    std::optional<std::string> SaveFile(const FileRequest& request);
     virtual std::optional<std::string> ChooseFolder(const std::string& title, const std::string& start) = 0;
     // Colours are COLORREF values: 0x00BBGGRR.
     virtual std::optional<uint32_t> ChooseColour(uint32_t initial) = 0;
@@ -42,6 +51,10 @@ public:
     virtual bool CanOpenDocuments() = 0;
     // Starts a program with an argument array, never through a shell; does not wait.
     virtual bool StartProgram(const std::string& program, const std::vector<std::string>& args) = 0;
+
+protected:
+    // The platform's save dialog alone: the name as the user typed or picked it.
+    virtual std::optional<std::string> ChooseSaveFile(const FileRequest& request) = 0;
 };
 
 // Opens a URL or a document through the Ui; when the desktop cannot, says so. True when opened.
@@ -70,7 +83,6 @@ public:
                       MsgIcon icon) override;
     std::optional<std::string> OpenFile(const FileRequest& request) override;
     std::optional<std::vector<std::string>> OpenFiles(const FileRequest& request) override;
-    std::optional<std::string> SaveFile(const FileRequest& request) override;
     std::optional<std::string> ChooseFolder(const std::string& title, const std::string& start) override;
     std::optional<uint32_t> ChooseColour(uint32_t initial) override;
     bool ShellOpen(const std::string& target) override;
@@ -89,6 +101,9 @@ public:
     std::vector<Call> Calls() const;
     std::vector<std::string> Messages() const; // texts of the Message calls, in order
     void Clear();
+
+protected:
+    std::optional<std::string> ChooseSaveFile(const FileRequest& request) override;
 
 private:
     void Record(Call call);

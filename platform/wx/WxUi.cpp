@@ -143,19 +143,14 @@ std::optional<std::vector<std::string>> WxUi::OpenFiles(const FileRequest& reque
     return result;
 }
 
-std::optional<std::string> WxUi::SaveFile(const FileRequest& request) {
+std::optional<std::string> WxUi::ChooseSaveFile(const FileRequest& request) {
     std::optional<std::string> result;
     RunOnUiThread([&] {
-        long style = wxFD_SAVE | (request.overwritePrompt ? wxFD_OVERWRITE_PROMPT : 0);
+        // No toolkit overwrite question: it would ask about the name before its extension is added.
         wxFileDialog dialog(Parent(), ToWx(request.title.empty() ? "Save As" : request.title), wxEmptyString,
-                            ToWx(request.initialPath), ToWxWildcard(request.filter), style);
-        if (dialog.ShowModal() != wxID_OK)
-            return;
-        std::string path = FromWx(dialog.GetPath());
-        // GTK does not add the extension of the chosen filter.
-        if (!request.defaultExt.empty() && path.find('.', path.find_last_of('/') + 1) == std::string::npos)
-            path += "." + request.defaultExt;
-        result = path;
+                            ToWx(request.initialPath), ToWxWildcard(request.filter), wxFD_SAVE);
+        if (dialog.ShowModal() == wxID_OK)
+            result = FromWx(dialog.GetPath());
     });
     return result;
 }

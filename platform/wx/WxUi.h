@@ -21,12 +21,14 @@ public:
                       MsgIcon icon) override;
     std::optional<std::string> OpenFile(const FileRequest& request) override;
     std::optional<std::vector<std::string>> OpenFiles(const FileRequest& request) override;
-    std::optional<std::string> SaveFile(const FileRequest& request) override;
     std::optional<std::string> ChooseFolder(const std::string& title, const std::string& start) override;
     std::optional<uint32_t> ChooseColour(uint32_t initial) override;
     bool ShellOpen(const std::string& target) override;
     bool CanOpenDocuments() override;
     bool StartProgram(const std::string& program, const std::vector<std::string>& args) override;
+
+protected:
+    std::optional<std::string> ChooseSaveFile(const FileRequest& request) override;
 
 private:
     wxWindow* Parent() const;

@@ -271,6 +271,7 @@ void CQNL4App::SaveAndArchiveProject(CQNL4Doc& document) {
     if (project->GetFilename().empty()) {
         request.title = "Save Quenlor2 Project First";
         request.filter = "Quenlor Project Files (*.qnl)|*.qnl||";
+        request.companionExts = {"qzp"};
         const auto path = platform::GetUi().SaveFile(request);
         if (!path)
             return;
@@ -288,6 +289,7 @@ void CQNL4App::SaveAndArchiveProject(CQNL4Doc& document) {
     request.title = "Archive Quenlor2 Project";
     request.filter = "Quenlor Archives (*.qza)|*.qza||";
     request.defaultExt = "qza";
+    request.companionExts.clear();
     request.initialPath = platform::ReplaceExtension(projectPath, "");
     const auto archive = platform::GetUi().SaveFile(request);
     if (!archive)

@@ -182,6 +182,7 @@ bool CQNL4WxDoc::SaveAs() {
     request.filter = "Quenlor Project Files (*.qnl)|*.qnl|All Files (*.*)|*.*||";
     request.defaultExt = "qnl";
     request.initialPath = GetFilename().utf8_string();
+    request.companionExts = {"qzp"}; // the project's data zip is replaced with it
     const std::optional<std::string> path = platform::GetUi().SaveFile(request);
     if (!path || path->empty())
         return false;
