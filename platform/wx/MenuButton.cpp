@@ -1,8 +1,17 @@
 #include "platform/wx/MenuButton.h"
+#include "platform/wx/MenuIds.h"
 
 #include <wx/menu.h>
 
 #include <memory>
+
+std::function<int(wxWindow& owner, wxMenu& menu)> PopupMenuChooser;
+
+int ShowPopupMenu(wxWindow& owner, wxMenu& menu, const wxPoint& at) {
+    if (PopupMenuChooser)
+        return PopupMenuChooser(owner, menu);
+    return owner.GetPopupMenuSelectionFromUser(menu, at);
+}
 
 MenuButton::MenuButton(wxWindow* parent, int id, const std::string& label, std::vector<Item> menuItems)
     : wxButton(parent, id, wxString::FromUTF8(label + "  \u25be")), items(std::move(menuItems)) {
@@ -18,14 +27,14 @@ void MenuButton::Fill(wxMenu* menu, const std::vector<Item>& list) const {
             Fill(sub, item.children);
             menu->AppendSubMenu(sub, wxString::FromUTF8(item.text));
         } else {
-            auto* entry = new wxMenuItem(menu, item.id, wxString::FromUTF8(item.text));
+            auto* entry = new wxMenuItem(menu, WxId(item.id), wxString::FromUTF8(item.text));
             if (itemBitmap) {
                 const wxBitmap bitmap = itemBitmap(item.id);
                 if (bitmap.IsOk())
                     entry->SetBitmap(bitmap);
             }
             menu->Append(entry);
-            menu->Enable(item.id, !isEnabled || isEnabled(item.id));
+            menu->Enable(WxId(item.id), !isEnabled || isEnabled(item.id));
         }
     }
 }
@@ -39,10 +48,10 @@ wxMenu* MenuButton::BuildMenu() const {
 void MenuButton::OnClick(wxCommandEvent&) {
     std::unique_ptr<wxMenu> menu(BuildMenu());
     // The chosen item comes back here; pass it on to the parent.
-    const int chosen = GetPopupMenuSelectionFromUser(*menu, wxPoint(0, GetSize().GetHeight()));
+    const int chosen = ShowPopupMenu(*this, *menu, wxPoint(0, GetSize().GetHeight()));
     if (chosen == wxID_NONE)
         return;
-    wxCommandEvent event(wxEVT_MENU, chosen);
+    wxCommandEvent event(wxEVT_MENU, SystemCommandId(chosen)); // the system's id, as the items carry it
     event.SetEventObject(this);
     GetParent()->GetEventHandler()->ProcessEvent(event);
 }

@@ -11,6 +11,14 @@
 #include <wx/button.h>
 
 class wxMenu;
+class wxWindow;
+class wxPoint;
+
+// Drops a pop-up menu down at a point of the owner and returns the chosen toolkit id (wxID_NONE
+// when none). Tests set PopupMenuChooser to pick an item as the user would, without the toolkit's
+// menu loop.
+int ShowPopupMenu(wxWindow& owner, wxMenu& menu, const wxPoint& at);
+extern std::function<int(wxWindow& owner, wxMenu& menu)> PopupMenuChooser;
 
 class MenuButton : public wxButton {
 public:

@@ -28,7 +28,7 @@ inline std::string MakeTestRoot(const std::string& prefix) {
 }
 
 // Starts the program once per process with the landscape (if any) on its command line, its folders below
-// root and its data from the build; wx assertions fail the test from then on. Wrap the call in
+// root and its data from the build; wx assertions fail the test from its start on. Wrap the call in
 // ASSERT_NO_FATAL_FAILURE.
 inline void StartApp(const std::string& root, const std::string& landscape, CQNL4App*& app) {
     static int argc = 2;
@@ -46,8 +46,8 @@ inline void StartApp(const std::string& root, const std::string& landscape, CQNL
     app->Folders.TempFolder = root + "/temp";
     app->FoldersGiven = true;
     app->ShowSplash = false;
+    wxSetAssertHandler(FailOnAssert); // the start itself included
     ASSERT_TRUE(wxTheApp->CallOnInit());
-    wxSetAssertHandler(FailOnAssert);
 }
 
 } // namespace wxtest

@@ -17,6 +17,8 @@
 #include "Quenlor6/themes/ui/WxDcCanvas.h"
 #include "platform/core/CFormat.h"
 #include "platform/core/Ui.h"
+#include "platform/wx/MenuButton.h"
+#include "platform/wx/MenuIds.h"
 
 #include <algorithm>
 #include <memory>
@@ -108,8 +110,8 @@ CLegendDialog::CLegendDialog(wxWindow* parent, CQNL4Doc& doc)
     });
     content->Bind(wxEVT_RIGHT_DOWN, [this](wxMouseEvent& event) {
         wxMenu menu;
-        menu.Append(SaveLegendPictureId, "Save as...");
-        if (content->GetPopupMenuSelectionFromUser(menu, event.GetPosition()) == SaveLegendPictureId)
+        menu.Append(WxId(SaveLegendPictureId), "Save as...");
+        if (ShowPopupMenu(*content, menu, event.GetPosition()) == WxId(SaveLegendPictureId))
             OnSaveAs();
     });
     // The window is hidden, never destroyed, by its close box: the document owns it.

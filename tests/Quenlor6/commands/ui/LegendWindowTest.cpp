@@ -26,6 +26,7 @@
 #include "Quenlor6/tree/ui/QNL4View.h"
 #include "platform/core/Ui.h"
 #include "platform/wx/GridCellColor.h"
+#include "platform/wx/MenuButton.h"
 #include "tests/support/WxTestApp.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
@@ -312,6 +313,37 @@ TEST_F(LegendWindowTest, TheSavedPicturesHaveTheComputedSize) {
     ASSERT_EQ(ui.Messages().size(), 1u);
     // Cancel in the file dialog writes nothing.
     EXPECT_FALSE(dialog->OnSaveAs());
+}
+
+// A right click on the window drops down "Save as..." (an id the toolkit takes: no assertion);
+// choosing it saves the picture the user names, extension added.
+TEST_F(LegendWindowTest, TheRightClickMenuSavesThePicture) {
+    if (!Legend())
+        Command(doccmd::ViewLegend);
+    CLegendDialog* dialog = Legend();
+    ASSERT_NE(dialog, nullptr);
+    std::vector<std::string> labels;
+    PopupMenuChooser = [&labels](wxWindow&, wxMenu& menu) {
+        int chosen = wxID_NONE;
+        for (wxMenuItem* item : menu.GetMenuItems()) {
+            labels.push_back(item->GetItemLabelText().utf8_string());
+            if (item->GetItemLabelText() == "Save as...")
+                chosen = item->GetId();
+        }
+        return chosen;
+    };
+    const std::string path = root + "/right-click";
+    ui.paths.push_back(path);
+    wxMouseEvent click(wxEVT_RIGHT_DOWN);
+    click.SetPosition(wxPoint(20, 20));
+    click.SetEventObject(dialog->Content());
+    dialog->Content()->GetEventHandler()->ProcessEvent(click);
+    PopupMenuChooser = nullptr;
+    Pump(5);
+    EXPECT_EQ(labels, std::vector<std::string>{"Save as..."});
+    ASSERT_FALSE(ui.Calls().empty());
+    EXPECT_EQ(ui.Calls().front().kind, "SaveFile");
+    EXPECT_TRUE(fs::exists(path + ".bmp"));
 }
 
 TEST_F(LegendWindowTest, WindVectorColumnsOpenTheirEditor) {
