@@ -12,6 +12,7 @@
 #include "Quenlor6/app/ui/ShaderBar.h"
 #include "Quenlor6/commands/WeatherToolLaunch.h"
 #include "Quenlor6/commands/ui/CommandIds.h"
+#include "Quenlor6/commands/ui/DocCommandHandler.h"
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/document/ui/LegendDialog.h"
 #include "Quenlor6/document/ui/ProjectDocument.h"
@@ -281,8 +282,7 @@ void CMainFrame::CreateMenus() {
     file->Append(WxId(cmd::CreateLandscapeFile), "Create &Landscape File...");
     file->Append(WxId(cmd::ConvertLcpToGeoTiff), "Convert LCP to &GeoTIFF");
     file->AppendSeparator();
-    auto* recent = new wxMenu;
-    file->AppendSubMenu(recent, "Recent &Files");
+    file->AppendSubMenu(CreateRecentFilesMenu(), "Recent &Files");
     file->AppendSeparator();
     file->Append(WxId(cmd::AppExit), "E&xit", "Quit the application; prompts to save documents");
 
@@ -297,31 +297,15 @@ void CMainFrame::CreateMenus() {
     tools->AppendSeparator();
     tools->Append(WxId(cmd::ColorRamps), "&Color Ramps", "Manage Color Ramps");
     tools->Append(WxId(cmd::PredefinedLegends), "Predefined &Legends", "Create/Modify Predefined Legends");
-    auto* preferences = new wxMenu;
-    preferences->Append(WxId(cmd::EditPreferences), "Edit &Preferences", "Set Preferences");
-    preferences->Append(WxId(cmd::SavePreferencesAs), "&Save As...", "Save Preferences As...");
-    preferences->Append(WxId(cmd::LoadSavedPreferences), "&Saved Preferences",
-                        "Load Previously Saved Preferences");
-    preferences->Append(WxId(cmd::LoadDefaultPreferences), "&Default Preferences",
-                        "Load Default Preferences");
-    tools->AppendSubMenu(preferences, "&Preferences");
+    tools->AppendSubMenu(CreatePreferencesMenu(), "&Preferences");
     tools->Append(WxId(cmd::ConvertWtrWnd), "&WTR and WND to WXS", "Convert Wtr and Wnd Files to Wxs Stream");
-
-    auto* help = new wxMenu;
-    help->Append(WxId(cmd::Help), "&Help");
-    help->Append(WxId(cmd::AppAbout), "&About Quenlor...", "Display program information");
 
     auto* bar = new wxMenuBar;
     bar->Append(file, "&File");
     bar->Append(view, "&View");
     bar->Append(tools, "&Tools");
-    bar->Append(help, "&Help");
+    bar->Append(CreateHelpMenu(), "&Help");
     SetMenuBar(bar);
-
-    if (wxDocManager* manager = GetDocumentManager()) {
-        manager->FileHistoryUseMenu(recent);
-        manager->FileHistoryAddFilesToMenu(recent);
-    }
 }
 
 void CMainFrame::RestoreWindowPlacement() {
@@ -412,8 +396,13 @@ void CMainFrame::UpdateFrameState() {
         // GTK tells a notebook page little about activation: a newly active project is bound
         // here as the child frame's activation would, loading its relief settings.
         CChildFrame* child = GetActiveChildFrame();
-        if (child != activatedChild) {
+        const ReliefShown relief =
+            project ? ReliefShown{&project->Doc(), project->Doc().ReliefShading, project->Doc().ReliefAzimuth,
+                                  project->Doc().ReliefIntensity}
+                    : ReliefShown{};
+        if (child != activatedChild || relief != reliefShown) {
             activatedChild = child;
+            reliefShown = relief;
             if (project) {
                 shaderBar->ShaderDocument = &project->Doc();
                 shaderBar->DoDataExchange(false);

@@ -93,4 +93,12 @@ private:
     CMDIClientWnd* background = nullptr;
     std::array<std::string, StatusPaneCount> shownPanes;
     wxWeakRef<CChildFrame> activatedChild;
+    // The relief settings the shader bar last took from its project, to see the project's own
+    // change (an open finishing after its window was made) apart from the user's unapplied edits.
+    struct ReliefShown {
+        const void* document = nullptr;
+        int shading = 0, azimuth = 0;
+        float intensity = 0;
+        bool operator==(const ReliefShown&) const = default;
+    } reliefShown;
 };

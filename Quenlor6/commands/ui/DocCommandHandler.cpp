@@ -25,6 +25,7 @@
 #include <set>
 #include <string>
 
+#include <wx/docview.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/treectrl.h>
@@ -391,7 +392,44 @@ wxMenu* MenuOf(std::initializer_list<int> ids) {
     return menu;
 }
 
+// Follows the recent-file list while it exists: every window's menu shows the same list.
+class RecentFilesMenu : public wxMenu {
+public:
+    RecentFilesMenu() {
+        if (wxDocManager* manager = wxDocManager::GetDocumentManager()) {
+            manager->FileHistoryUseMenu(this);
+            manager->FileHistoryAddFilesToMenu(this);
+        }
+    }
+    ~RecentFilesMenu() override {
+        if (wxDocManager* manager = wxDocManager::GetDocumentManager(); manager && manager->GetFileHistory())
+            manager->FileHistoryRemoveMenu(this);
+    }
+};
+
 } // namespace
+
+wxMenu* CreateRecentFilesMenu() {
+    return new RecentFilesMenu;
+}
+
+wxMenu* CreatePreferencesMenu() {
+    auto* preferences = new wxMenu;
+    preferences->Append(WxId(cmd::EditPreferences), "Edit &Preferences", "Set Preferences");
+    preferences->Append(WxId(cmd::SavePreferencesAs), "&Save As...", "Save Preferences As...");
+    preferences->Append(WxId(cmd::LoadSavedPreferences), "&Saved Preferences",
+                        "Load Previously Saved Preferences");
+    preferences->Append(WxId(cmd::LoadDefaultPreferences), "&Default Preferences",
+                        "Load Default Preferences");
+    return preferences;
+}
+
+wxMenu* CreateHelpMenu() {
+    auto* help = new wxMenu;
+    help->Append(WxId(cmd::Help), "&Help");
+    help->Append(WxId(cmd::AppAbout), "&About Quenlor...", "Display program information");
+    return help;
+}
 
 wxMenuBar* CreateDocumentMenuBar() {
     auto* file = new wxMenu;
@@ -405,6 +443,8 @@ wxMenuBar* CreateDocumentMenuBar() {
     file->Append(WxId(cmd::ExtractArchive), "&Extract and Open Archive...");
     file->Append(WxId(cmd::CreateLandscapeFile), "Create &Landscape File...");
     file->Append(WxId(cmd::ConvertLcpToGeoTiff), "Convert LCP to &GeoTIFF");
+    file->AppendSeparator();
+    file->AppendSubMenu(CreateRecentFilesMenu(), "Recent &Files");
     file->AppendSeparator();
     file->Append(WxId(cmd::AppExit), "E&xit", "Quit the application; prompts to save documents");
 
@@ -439,10 +479,10 @@ wxMenuBar* CreateDocumentMenuBar() {
     utilities->Append(WxId(cmd::ColorRamps), "&Color Ramps", "Manage Color Ramps");
     utilities->Append(WxId(cmd::PredefinedLegends), "Predefined &Legends",
                       "Create/Modify Predefined Legends");
-    utilities->Append(WxId(cmd::EditPreferences), "Edit &Preferences", "Set Preferences");
-    auto* help = new wxMenu;
-    help->Append(WxId(cmd::Help), "&Help");
-    help->Append(WxId(cmd::AppAbout), "&About Quenlor...", "Display program information");
+    utilities->AppendSubMenu(CreatePreferencesMenu(), "&Preferences");
+    utilities->Append(WxId(cmd::ConvertWtrWnd), "&WTR and WND to WXS",
+                      "Convert Wtr and Wnd Files to Wxs Stream");
+    wxMenu* help = CreateHelpMenu();
 
     auto* bar = new wxMenuBar;
     bar->Append(file, "&File");

@@ -18,6 +18,11 @@ void InstallDocumentCommands(CQNL4WxView* view);
 // Help, with the document's commands by their table texts.
 wxMenuBar* CreateDocumentMenuBar();
 
+// Menus the main window's menu and the project window's menu share.
+wxMenu* CreateRecentFilesMenu(); // follows the document manager's recent-file list
+wxMenu* CreatePreferencesMenu(); // Edit Preferences, Save As..., Saved and Default Preferences
+wxMenu* CreateHelpMenu();
+
 // Where the tree's pop-ups go; tests answer them here instead of the toolkit's menu loop.
 extern std::function<void(wxMenu& menu)> TreePopupHook;
 

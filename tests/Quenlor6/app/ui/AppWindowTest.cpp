@@ -178,6 +178,77 @@ TEST_F(AppWindowTest, DownloadToolsAndHelpGoThroughTheUi) {
     EXPECT_EQ(calls[2].text, app->HelpBaseUrl);
 }
 
+// With a project open, the preferences commands, the weather conversion and the recent files
+// stand on the project window's menu, and each opens its window from there.
+TEST_F(AppWindowTest, TheApplicationCommandsAreOnTheProjectMenu) {
+    CChildFrame* child = Frame()->GetActiveChildFrame();
+    ASSERT_NE(child, nullptr);
+    wxMenuBar* bar = child->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    const std::pair<int, const char*> entries[] = {{cmd::SavePreferencesAs, "&Save As..."},
+                                                   {cmd::LoadSavedPreferences, "&Saved Preferences"},
+                                                   {cmd::LoadDefaultPreferences, "&Default Preferences"},
+                                                   {cmd::ConvertWtrWnd, "&WTR and WND to WXS"},
+                                                   {cmd::Help, "&Help"},
+                                                   {cmd::AppAbout, "&About Quenlor..."}};
+    for (const auto& [id, label] : entries) {
+        wxMenuItem* item = bar->FindItem(WxId(id));
+        ASSERT_NE(item, nullptr) << label;
+        EXPECT_EQ(item->GetItemLabel().utf8_string(), label);
+    }
+    // One help menu, the same on both windows.
+    EXPECT_EQ(bar->GetMenu(bar->FindMenu("Help"))->GetMenuItemCount(),
+              Frame()->GetMenuBar()->GetMenu(Frame()->GetMenuBar()->FindMenu("Help"))->GetMenuItemCount());
+
+    // Each as the project window's menu sends it.
+    ui.Clear();
+    SendCommand(child, WxId(cmd::SavePreferencesAs));
+    SendCommand(child, WxId(cmd::LoadSavedPreferences));
+    SendCommand(child, WxId(cmd::LoadDefaultPreferences)); // asked first; No keeps everything
+    bool converterShown = false;
+    wxTheApp->CallAfter([&converterShown] {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal()) {
+                converterShown = dialog->GetTitle().Lower().Contains("wxs") ||
+                                 dialog->GetTitle().Lower().Contains("convert");
+                dialog->EndModal(wxID_CANCEL);
+            }
+    });
+    SendCommand(child, WxId(cmd::ConvertWtrWnd));
+    Pump();
+    const auto calls = ui.Calls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].kind, "SaveFile");
+    EXPECT_EQ(calls[0].text, "Quenlor2 Config File");
+    EXPECT_EQ(calls[1].kind, "OpenFile");
+    EXPECT_EQ(calls[1].text, "Quenlor2 Config File");
+    EXPECT_EQ(calls[2].kind, "Message");
+    EXPECT_EQ(calls[2].text, "Loading default preferences will overwrite any current preferences you have "
+                             "defined. Continue?");
+    EXPECT_TRUE(converterShown);
+
+    // A project in the recent files opens from the project window's menu.
+    const std::string project = root + "/recent.qnl";
+    auto* wxDoc = dynamic_cast<CQNL4WxDoc*>(app->GetDocManager()->GetCurrentDocument());
+    ASSERT_NE(wxDoc, nullptr);
+    ASSERT_TRUE(wxDoc->OnSaveDocument(wxString::FromUTF8(project)));
+    fs::copy_file(project, root + "/recent2.qnl");
+    fs::copy_file(root + "/recent.qzp", root + "/recent2.qzp");
+    app->GetDocManager()->AddFileToHistory(wxString::FromUTF8(root + "/recent2.qnl"));
+    wxMenuItem* recent = bar->FindItem(WxId(cmd::RecentFileFirst));
+    ASSERT_NE(recent, nullptr);
+    EXPECT_NE(recent->GetItemLabel().Find("recent2.qnl"), wxNOT_FOUND);
+    const size_t documents = app->GetDocManager()->GetDocumentsVector().size();
+    SendCommand(child, WxId(cmd::RecentFileFirst));
+    Pump();
+    ASSERT_EQ(app->GetDocManager()->GetDocumentsVector().size(), documents + 1);
+    wxDocument* opened = app->GetDocManager()->GetDocumentsVector().back();
+    EXPECT_EQ(opened->GetFilename().utf8_string(), root + "/recent2.qnl");
+    opened->Close();
+    opened->DeleteAllViews();
+    Pump();
+}
+
 TEST_F(AppWindowTest, NewProjectsOpenAndCloseAndTheBackgroundShowsWhenNoneIsLeft) {
     SendCommand(Frame(), WxId(cmd::FileNew));
     Pump();
