@@ -146,7 +146,8 @@ bool AddContourOfVisibleTheme(CQNL4Doc& document, const ContourChoice& choice) {
     bool made = false;
     {
         // The progress window lets the user follow and cancel a long contouring.
-        ProgressWindowSink progress("Quenlor Progress");
+        ProgressWindowSink progress("Contouring...");
+        progress.PostStatus("Contouring...");
         made = CContourTheme::Generate(*contour, grid, interval, choice.Offset,
                                        document.GetVisibleThemeLegend(), GetDocContourStyle(grid->LayerType),
                                        &progress, choice.CreatePolygons, false);

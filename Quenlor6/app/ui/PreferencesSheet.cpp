@@ -2,6 +2,7 @@
 
 #include "Quenlor6/app/AppServices.h"
 #include "Quenlor6/app/AppSettings.h"
+#include "Quenlor6/app/ui/PreferencesPages.h"
 #include "Quenlor6/document/RgbImage.h"
 
 #include <wx/bookctrl.h>
@@ -173,7 +174,8 @@ CPreferencesSheet::CPreferencesSheet(wxWindow* parent, const wxString& caption, 
     : services(appServices) {
     // Every page's TransferDataFromWindow runs on OK.
     SetExtraStyle(wxWS_EX_VALIDATE_RECURSIVELY);
-    Create(parent, wxID_ANY, caption);
+    Create(parent, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize,
+           wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
     CreateButtons(wxOK | wxCANCEL | wxHELP);
     wxBookCtrlBase* book = GetBookCtrl();
     for (const PreferencesPageInfo& page : PreferencesSheetPages()) {
@@ -186,6 +188,23 @@ CPreferencesSheet::CPreferencesSheet(wxWindow* parent, const wxString& caption, 
                 book->AddPage(window, wxString::FromUTF8(page.Title));
         }
     }
+    // The pages build their controls when first shown, after the sheet has its size: measure each
+    // page on a copy built aside, so that the sheet opens large enough for the largest.
+    wxSize largest = applicationPage ? applicationPage->GetBestSize() : wxSize();
+    if (const PreferencesPageFactory& factory = PageFactory())
+        for (const PreferencesPageInfo& page : PreferencesSheetPages()) {
+            if (page.Kind == PreferencesPageKind::Application)
+                continue;
+            wxWindow* copy = factory(this, page, settings);
+            if (!copy)
+                continue;
+            copy->Hide();
+            if (auto* lazy = dynamic_cast<LazyPreferencesPage*>(copy))
+                lazy->EnsureCreated();
+            largest.IncTo(copy->GetBestSize());
+            copy->Destroy();
+        }
+    book->SetMinSize(book->CalcSizeFromPage(largest));
     if (initialPage >= 0 && static_cast<size_t>(initialPage) < book->GetPageCount())
         book->SetSelection(static_cast<size_t>(initialPage));
     Bind(
@@ -196,6 +215,7 @@ CPreferencesSheet::CPreferencesSheet(wxWindow* parent, const wxString& caption, 
         },
         wxID_HELP);
     LayoutDialog();
+    SetMinSize(GetSize());
 }
 
 bool ShowPreferencesSheet(wxWindow* parent, AppSettings& settings,

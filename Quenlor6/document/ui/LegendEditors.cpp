@@ -5,6 +5,8 @@
 #include "Quenlor6/themes/ui/ColorRampDialogs.h"
 #include "platform/core/CFormat.h"
 #include "platform/wx/GridCellColor.h"
+#include "platform/wx/MenuButton.h"
+#include "platform/wx/MenuIds.h"
 
 #include <algorithm>
 
@@ -14,6 +16,7 @@
 #include <wx/grid.h>
 #include <wx/menu.h>
 #include <wx/radiobut.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/spinbutt.h>
 #include <wx/stattext.h>
@@ -48,14 +51,30 @@ wxBoxSizer* Row(std::initializer_list<wxWindow*> windows) {
     return row;
 }
 
+// Three columns, each a third of the grid's width less 4 pixels as the grid is resized; the grid
+// is kept wide enough for its longest heading.
 void SetupGrid(wxGrid* grid, const std::vector<const char*>& labels) {
     grid->CreateGrid(0, static_cast<int>(labels.size()));
     grid->SetRowLabelSize(0);
+    int widest = 0;
     for (size_t i = 0; i < labels.size(); ++i) {
         grid->SetColLabelValue(static_cast<int>(i), labels[i]);
-        grid->SetColSize(static_cast<int>(i), 110);
+        widest = std::max(widest, grid->GetTextExtent(labels[i]).x + 16);
     }
     grid->DisableDragRowSize();
+    const int columns = static_cast<int>(labels.size());
+    const int scrollbar = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, grid);
+    grid->SetMinSize(wxSize(columns * (widest + 4) + scrollbar + 4, grid->GetMinSize().y));
+    auto fit = [grid, columns] {
+        const int width = std::max(grid->GetGridWindow()->GetClientSize().x, grid->GetClientSize().x);
+        for (int c = 0; c < columns; ++c)
+            grid->SetColSize(c, std::max(width / columns - 4, 20));
+    };
+    grid->Bind(wxEVT_SIZE, [fit](wxSizeEvent& event) {
+        event.Skip();
+        fit();
+    });
+    fit();
 }
 
 void ResizeGrid(wxGrid* grid, int rows) {
@@ -97,6 +116,10 @@ CGetLegendNameDialog::CGetLegendNameDialog(wxWindow* parent, const PredefinedLeg
     sizer->Add(edit, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
     sizer->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
     SetSizerAndFit(sizer);
+    // The name is typed at once, and Return presses OK.
+    edit->SetFocus();
+    if (auto* ok = wxDynamicCast(FindWindow(wxID_OK), wxButton))
+        ok->SetDefault();
     Bind(
         wxEVT_BUTTON,
         [this](wxCommandEvent&) {
@@ -140,7 +163,6 @@ CLegendCreatorDialog::CLegendCreatorDialog(wxWindow* parent, CTheme* theme, CThe
     high = new wxStaticText(this, 1132, "high");
     grid = new wxGrid(this, 1015, wxDefaultPosition, wxSize(380, 260));
     SetupGrid(grid, {"Value", "Color", "Frequency (Exact Matches)"});
-    grid->SetColSize(2, 150);
     CGridCellColor::Bind(*grid);
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -217,9 +239,9 @@ CLegendCreatorDialog::CLegendCreatorDialog(wxWindow* parent, CTheme* theme, CThe
             return;
         }
         wxMenu menu;
-        menu.Append(AutoRampId, "&Auto Ramp");
-        menu.Append(DefineRampId, "&Define Ramp");
-        const int chosen = grid->GetGridWindow()->GetPopupMenuSelectionFromUser(menu, event.GetPosition());
+        menu.Append(WxId(AutoRampId), "&Auto Ramp");
+        menu.Append(WxId(DefineRampId), "&Define Ramp");
+        const int chosen = SystemCommandId(ShowPopupMenu(*grid->GetGridWindow(), menu, event.GetPosition()));
         if (chosen == AutoRampId)
             OnAutoRamp();
         else if (chosen == DefineRampId)
@@ -547,9 +569,9 @@ CWVLegendCreatorDialog::CWVLegendCreatorDialog(wxWindow* parent, CWindVectorThem
             return;
         }
         wxMenu menu;
-        menu.Append(col == 1 ? AutoRampId : AutoLengthRampId, "&Auto Ramp");
-        menu.Append(col == 1 ? DefineRampId : DefineLengthRampId, "&Define Ramp");
-        const int chosen = grid->GetGridWindow()->GetPopupMenuSelectionFromUser(menu, event.GetPosition());
+        menu.Append(WxId(col == 1 ? AutoRampId : AutoLengthRampId), "&Auto Ramp");
+        menu.Append(WxId(col == 1 ? DefineRampId : DefineLengthRampId), "&Define Ramp");
+        const int chosen = SystemCommandId(ShowPopupMenu(*grid->GetGridWindow(), menu, event.GetPosition()));
         if (chosen == AutoRampId || chosen == DefineRampId)
             OnColourRamp(chosen == DefineRampId);
         else if (chosen == AutoLengthRampId || chosen == DefineLengthRampId)

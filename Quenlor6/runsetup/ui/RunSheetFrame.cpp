@@ -2,8 +2,11 @@
 
 #include "Quenlor6/runsetup/RunSheetRules.h"
 
+#include <algorithm>
+
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/display.h>
 #include <wx/notebook.h>
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
@@ -92,9 +95,38 @@ void RunSheetFrame::StartAt(int index) {
 void RunSheetFrame::ActivatePage(int index) {
     if (auto* page = dynamic_cast<RunSheetPageWindow*>(GetPageWindow(index))) {
         page->EnsureCreated();
+        GrowForPage(page);
         page->OnSetActive();
     }
     OnPageActivated(index);
+}
+
+void RunSheetFrame::GrowForPage(wxWindow* page) {
+    // Every tab in view, none behind the notebook's scroll arrows.
+    int tabs = 0;
+    for (size_t i = 0; i < notebook->GetPageCount(); ++i)
+        tabs += notebook->GetTextExtent(notebook->GetPageText(i)).x + 28;
+    wxSize need = notebook->CalcSizeFromPage(page->GetBestSize());
+    need.IncTo(wxSize(tabs, 0));
+    need.IncTo(notebook->GetMinSize());
+    notebook->SetMinSize(need);
+    // A page built when first shown may need more room than the sheet has: it grows, never shrinks,
+    // as far as the screen allows, and stays on the screen.
+    wxSize size = GetSize();
+    size.IncTo(GetBestSize());
+    const int display = wxDisplay::GetFromWindow(this);
+    const wxRect area =
+        wxDisplay(display == wxNOT_FOUND ? 0 : static_cast<unsigned>(display)).GetClientArea();
+    size.DecTo(area.GetSize());
+    if (size != GetSize())
+        SetSize(size);
+    if (IsShown()) {
+        wxRect rect = GetRect();
+        rect.x = std::clamp(rect.x, area.x, std::max(area.x, area.GetRight() + 1 - rect.width));
+        rect.y = std::clamp(rect.y, area.y, std::max(area.y, area.GetBottom() + 1 - rect.height));
+        if (rect.GetPosition() != GetPosition())
+            Move(rect.GetPosition());
+    }
 }
 
 void RunSheetFrame::OnPageChanging(wxBookCtrlEvent& event) {

@@ -84,6 +84,7 @@ protected:
 
 private:
     void ActivatePage(int index);
+    void GrowForPage(wxWindow* page);
     void OnPageChanging(wxBookCtrlEvent& event);
     void OnPageChanged(wxBookCtrlEvent& event);
 

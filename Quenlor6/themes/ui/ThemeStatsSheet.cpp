@@ -143,7 +143,8 @@ CpropSheetThemeStats::CpropSheetThemeStats(const CTheme& gridTheme, const CTheme
     stats.Compute(theme, rect, &legend);
     report = ThemeStatsReport(theme, legend, stats);
 
-    Create(parent, wxID_ANY, wxString::FromUTF8(caption));
+    Create(parent, wxID_ANY, wxString::FromUTF8(caption), wxDefaultPosition, wxDefaultSize,
+           wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
     CreateButtons(wxOK | wxHELP);
     wxBookCtrlBase* book = GetBookCtrl();
     generalPage = new CPropPageThemeGeneral(book, report);
@@ -153,8 +154,11 @@ CpropSheetThemeStats::CpropSheetThemeStats(const CTheme& gridTheme, const CTheme
     if (firstPage == 1)
         book->SetSelection(1);
     auto* saveAs = new wxButton(this, IdSaveAs, "Save As...");
-    if (wxSizer* buttons = GetInnerSizer())
-        buttons->Add(saveAs, 0, wxALIGN_RIGHT | wxALL, 4);
+    // On the row of OK and Help.
+    if (wxSizer* buttons = GetButtonSizer())
+        buttons->Insert(0, saveAs, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 4);
+    else if (wxSizer* inner = GetInnerSizer())
+        inner->Add(saveAs, 0, wxALIGN_RIGHT | wxALL, 4);
     saveAs->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnSaveAs(); });
     Bind(
         wxEVT_BUTTON,

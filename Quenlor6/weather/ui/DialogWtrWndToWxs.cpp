@@ -2,6 +2,8 @@
 
 #include "platform/core/Ui.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -27,12 +29,15 @@ CDialogWtrWndToWxs::CDialogWtrWndToWxs(wxWindow* parent, WtrWndDialogRules::Conv
     auto* column = new wxBoxSizer(wxVERTICAL);
     auto row = [&](const char* label, int edit, int button) {
         auto* line = new wxBoxSizer(wxHORIZONTAL);
-        line->Add(new wxStaticText(this, wxID_ANY, label, wxDefaultPosition, wxSize(70, -1)), 0,
-                  wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+        // Sized by their texts, never below the widths that keep the three rows aligned.
+        auto* caption = new wxStaticText(this, wxID_ANY, label);
+        caption->SetMinSize(wxSize(std::max(70, caption->GetBestSize().x), -1));
+        line->Add(caption, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
         auto* text =
             new wxTextCtrl(this, edit, wxEmptyString, wxDefaultPosition, wxSize(420, -1), wxTE_READONLY);
         line->Add(text, 1, wxEXPAND);
-        line->Add(new wxButton(this, button, "...", wxDefaultPosition, wxSize(32, -1)), 0, wxLEFT, 4);
+        line->Add(new wxButton(this, button, "...", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT), 0,
+                  wxLEFT, 4);
         column->Add(line, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
         return text;
     };
