@@ -104,10 +104,11 @@ std::vector<PointAttributeRow> RunPointRows(const CQNL4Doc& document, const CRun
 std::vector<PointAttributeTab> BuildPointTabs(const CQNL4Doc& document, const CQuenlor2WorkArea* area,
                                               double x, double y) {
     std::vector<PointAttributeTab> tabs;
+    if (!area)
+        return tabs; // the tabs belong to an analysis area
     tabs.push_back({"Landscape", LandscapePointRows(document, area, x, y)});
-    if (area)
-        for (const CRun* run : area->Runs)
-            if (run)
-                tabs.push_back({run->name, RunPointRows(document, *run, x, y)});
+    for (const CRun* run : area->Runs)
+        if (run)
+            tabs.push_back({run->name, RunPointRows(document, *run, x, y)});
     return tabs;
 }

@@ -1796,6 +1796,8 @@ void CQNL4Doc::Serialize(ProjectArchive& ar) {
     Reader reader(*this, ar, version);
     reader.Run();
     LoadingProject = false;
+    if (ar.Failed)
+        return;
     if (TreeViewHost* tree = GetTreeView(); tree && TreePlacement.Right > 0)
         tree->SetTreeWidth(TreePlacement.Right);
     if (reader.LegendWindowWanted() && ProjectFileHooks::OpenLegendWindow)

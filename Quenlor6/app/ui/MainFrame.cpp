@@ -400,6 +400,17 @@ void CMainFrame::UpdateFrameState() {
             project ? ReliefShown{&project->Doc(), project->Doc().ReliefShading, project->Doc().ReliefAzimuth,
                                   project->Doc().ReliefIntensity}
                     : ReliefShown{};
+        if (child != activatedChild) {
+            // Only the project in front shows its legend window; the others keep theirs hidden
+            // until they come to the front again.
+            if (wxDocManager* manager = GetDocumentManager())
+                for (wxDocument* candidate : manager->GetDocumentsVector())
+                    if (auto* other = dynamic_cast<CQNL4WxDoc*>(candidate))
+                        if (auto* legend = dynamic_cast<LegendWindow*>(other->Doc().LegendDialog);
+                            legend && legend->Dialog())
+                            legend->Dialog()->Show(other == project &&
+                                                   other->Doc().LegendPlacement.ShowCmd != 0);
+        }
         if (child != activatedChild || relief != reliefShown) {
             activatedChild = child;
             reliefShown = relief;

@@ -213,9 +213,9 @@ TEST_F(PointRows, RunRowsNoDataRulesAndWinds) {
 }
 
 TEST_F(PointRows, TabsFollowTheAreasRuns) {
-    const std::vector<PointAttributeTab> noArea = BuildPointTabs(doc, nullptr, 0, 0);
-    ASSERT_EQ(noArea.size(), 1u);
-    EXPECT_EQ(noArea[0].label, "Landscape");
+    // Without an analysis area there are no tabs, not even "Landscape".
+    EXPECT_TRUE(BuildPointTabs(doc, nullptr, 0, 0).empty());
     const std::vector<PointAttributeTab> tabs = BuildPointTabs(doc, doc.ActiveArea, 0, 0);
-    EXPECT_EQ(tabs.size(), 1 + doc.ActiveArea->Runs.size());
+    ASSERT_EQ(tabs.size(), 1 + doc.ActiveArea->Runs.size());
+    EXPECT_EQ(tabs[0].label, "Landscape");
 }

@@ -502,6 +502,34 @@ TEST_F(ProjectFile, BadAndShortFiles) {
     }
 }
 
+// A project whose landscape has moved is not opened: the message names the file, nothing of the
+// project is taken in, and so no save can write it back empty.
+TEST_F(ProjectFile, AMissingLandscapeRefusesTheOpenByName) {
+    CQNL4Doc doc;
+    Build(doc);
+    ASSERT_TRUE(SaveProject(doc, project, nullptr));
+    const std::string moved = landscape + ".moved";
+    fs::rename(landscape, moved);
+    ui->Clear();
+    CQNL4Doc opened;
+    EXPECT_FALSE(LoadProject(opened, project, nullptr));
+    ASSERT_EQ(ui->Messages().size(), 1u);
+    EXPECT_NE(ui->Messages()[0].find(landscape), std::string::npos) << ui->Messages()[0];
+    EXPECT_NE(ui->Messages()[0].find(project), std::string::npos) << ui->Messages()[0];
+    EXPECT_TRUE(opened.AnalysisAreas.empty());
+    EXPECT_FALSE(opened.LandscapeLoaded);
+    EXPECT_FALSE(opened.LoadingProject);
+    fs::rename(moved, landscape);
+
+    // A bad header says so even when the data file is missing too.
+    WriteFile(folder.File("nozip.qnl"), "Not a project\n");
+    ui->Clear();
+    CQNL4Doc bad;
+    EXPECT_FALSE(LoadProject(bad, folder.File("nozip.qnl"), nullptr));
+    EXPECT_EQ(ui->Messages(),
+              std::vector<std::string>{"Error: Unrecognized file format\nMissing Quenlor6 header line."});
+}
+
 TEST_F(ProjectFile, LayoutAndViewEdgeCases) {
     CQNL4Doc doc;
     Load(doc);
