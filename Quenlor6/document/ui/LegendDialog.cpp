@@ -140,7 +140,6 @@ CLegendDialog::CLegendDialog(wxWindow* parent, CQNL4Doc& doc)
         SetSize(placement.Left, placement.Top, placement.Right - placement.Left,
                 std::max(placement.Bottom - placement.Top, 60));
     Rebuild();
-    SetTitle(W(platform::Format("%s Legend", document.GetTitle().c_str())));
 }
 
 LegendTextSize CLegendDialog::Measure(const std::string& text, bool bold) const {
@@ -157,6 +156,8 @@ void CLegendDialog::DeleteControls() {
 }
 
 void CLegendDialog::Rebuild() {
+    // The project's name follows a Save As.
+    SetTitle(W(platform::Format("%s Legend", document.GetTitle().c_str())));
     DeleteControls();
     content->Scroll(0, 0);
     const wxRect title = titleButton->GetRect();

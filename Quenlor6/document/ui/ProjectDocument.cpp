@@ -277,4 +277,6 @@ void CQNL4WxView::OnChangeFilename() {
     if (Tree)
         Tree->OnUpdate(HintListsChanged);
     frame->OnUpdateFrameTitle();
+    if (CQNL4WxDoc* project = GetProjectDocument())
+        project->Doc().RebuildLegendWindow(); // its caption names the project
 }

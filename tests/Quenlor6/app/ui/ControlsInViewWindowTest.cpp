@@ -81,9 +81,10 @@ void CheckChildren(wxWindow* parent, const std::string& where, std::vector<std::
             !child->HasFlag(wxST_ELLIPSIZE_MIDDLE) && !child->HasFlag(wxST_ELLIPSIZE_START)) {
             const wxSize best = child->GetBestSize();
             if (child->GetSize().x < best.x - 1 || child->GetSize().y < best.y - 2)
-                faults.push_back(where + ": " + Describe(child) + " is cut (" + std::to_string(child->GetSize().x) +
-                                 "x" + std::to_string(child->GetSize().y) + " of " + std::to_string(best.x) +
-                                 "x" + std::to_string(best.y) + ")");
+                faults.push_back(where + ": " + Describe(child) + " is cut (" +
+                                 std::to_string(child->GetSize().x) + "x" +
+                                 std::to_string(child->GetSize().y) + " of " + std::to_string(best.x) + "x" +
+                                 std::to_string(best.y) + ")");
         }
         if (auto* grid = dynamic_cast<wxGrid*>(child)) {
             for (int c = 0; c < grid->GetNumberCols(); ++c) {
@@ -102,7 +103,8 @@ void CheckChildren(wxWindow* parent, const std::string& where, std::vector<std::
 int CheckWindow(wxTopLevelWindow* window, std::vector<std::string>& faults) {
     const std::string title = window->GetTitle().utf8_string();
     const int display = wxDisplay::GetFromWindow(window);
-    const wxRect screen = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+    const wxRect screen =
+        wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
     if (!Inside(screen, window->GetScreenRect()))
         faults.push_back(title + ": the window does not fit on the screen");
     int pages = 0;
@@ -197,9 +199,9 @@ TEST_F(ControlsInViewTest, EveryWindowOfTheCommandsShowsAllItsControls) {
     for (int id : {cmd::EditPreferences, cmd::ColorRamps, cmd::PredefinedLegends, cmd::ConvertWtrWnd,
                    cmd::CreateLandscapeFile, cmd::ConvertLcpToGeoTiff, cmd::AppAbout})
         Open(child, id);
-    for (int id : {doccmd::LandscapeProperties, doccmd::ProjectProperties, doccmd::EditLandscape, doccmd::Contour,
-                   doccmd::ThemeStatistics, doccmd::NewQuenlorRun, doccmd::NewVantrelRun,
-                   doccmd::NewSpatialZelomRun})
+    for (int id :
+         {doccmd::LandscapeProperties, doccmd::ProjectProperties, doccmd::EditLandscape, doccmd::Contour,
+          doccmd::ThemeStatistics, doccmd::NewQuenlorRun, doccmd::NewVantrelRun, doccmd::NewSpatialZelomRun})
         Open(child, id);
     // The count for the record.
     std::printf("%d windows with %d pages checked on a %dx%d screen\n", windows, pages,
