@@ -289,8 +289,21 @@ std::string OnOpenRunText(CQNL4Doc& document, const platform::MemFile& text, con
         return {};
     }
     RunTextFiles().Add(path);
-    platform::ShellOpenOrSay(path);
+    if (GetUi().ShellOpen(path))
+        return path;
+    // Nothing on the desktop opens it (a fresh machine): the program shows it itself.
+    if (const auto& viewer = RunTextViewer())
+        viewer(text.GetFilePath(), path);
+    else
+        GetUi().Message("The system could not open\n" + path +
+                            "\nNo application is set up to open it, or it could not be started.",
+                        "Quenlor6", MsgButtons::Ok, MsgIcon::Warning);
     return path;
+}
+
+std::function<void(const std::string& title, const std::string& path)>& RunTextViewer() {
+    static std::function<void(const std::string&, const std::string&)> viewer;
+    return viewer;
 }
 
 std::string OnOpenRunText(CQNL4Doc& document, const platform::MemFile& text) {

@@ -6,6 +6,7 @@
 
 #include "Quenlor6/document/DocumentHost.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,9 @@ bool OnSaveRunText(CQNL4Doc& document, const platform::MemFile& text);
 std::string OnOpenRunText(CQNL4Doc& document, const platform::MemFile& text, const std::string& folder);
 // The same in the storage folder the themes use.
 std::string OnOpenRunText(CQNL4Doc& document, const platform::MemFile& text);
+// Where OnOpenRunText shows a text the desktop cannot open: the program's own read-only viewer,
+// installed by the application. Unset, the user is told the desktop could not open the file.
+std::function<void(const std::string& title, const std::string& path)>& RunTextViewer();
 // Removes every file OnOpenRunText wrote; also done when the process exits normally.
 void RemoveRunTextFiles();
 std::vector<std::string> GetRunTextFiles();

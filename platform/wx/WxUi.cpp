@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/colordlg.h>
@@ -9,7 +10,9 @@
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
 #include <wx/msgdlg.h>
+#include <wx/process.h>
 #include <wx/thread.h>
+#include <wx/txtstrm.h>
 #include <wx/utils.h>
 
 namespace platform {
@@ -180,11 +183,37 @@ std::optional<uint32_t> WxUi::ChooseColour(uint32_t initial) {
     return result;
 }
 
+namespace {
+
+// The first line a program prints, run with an argument array and waited for; empty on failure.
+wxString FirstLineOf(std::initializer_list<wxString> words) {
+    std::vector<const wchar_t*> argv;
+    for (const wxString& word : words)
+        argv.push_back(word.wc_str());
+    argv.push_back(nullptr);
+    wxProcess process;
+    process.Redirect();
+    if (wxExecute(argv.data(), wxEXEC_SYNC | wxEXEC_NODISABLE, &process) != 0 || !process.GetInputStream())
+        return {};
+    wxTextInputStream text(*process.GetInputStream());
+    return text.ReadLine().Strip(wxString::both);
+}
+
+// xdg-open starts, and reports success, even where nothing on the desktop opens the file's type
+// (a fresh machine): ask for the type's application first.
+bool DesktopOpensFile(const wxString& path) {
+    const wxString type = FirstLineOf({"xdg-mime", "query", "filetype", path});
+    return !type.empty() && !FirstLineOf({"xdg-mime", "query", "default", type}).empty();
+}
+
+} // namespace
+
 bool WxUi::ShellOpen(const std::string& target) {
     bool ok = false;
     RunOnUiThread([&] {
         bool isUrl = target.find("://") != std::string::npos;
-        ok = isUrl ? wxLaunchDefaultBrowser(ToWx(target)) : wxLaunchDefaultApplication(ToWx(target));
+        ok = isUrl ? wxLaunchDefaultBrowser(ToWx(target))
+                   : DesktopOpensFile(ToWx(target)) && wxLaunchDefaultApplication(ToWx(target));
     });
     return ok;
 }

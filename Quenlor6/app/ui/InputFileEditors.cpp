@@ -2,6 +2,7 @@
 
 #include "Quenlor6/app/AppSettings.h"
 #include "Quenlor6/app/ui/AppDialogs.h"
+#include "Quenlor6/commands/RunCommands.h"
 #include "Quenlor6/document/WorkArea.h"
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/runsetup/RunSetupHooks.h"
@@ -60,6 +61,21 @@ TextEditorResult EditTextFile(const TextEditorRequest& request) {
     dialog.rules.showHelp = [](int topic) { ShowRunSetupHelp(topic); };
     dialog.ShowModal();
     return {dialog.rules.filePath, dialog.rules.contentsValid};
+}
+
+// A text result the desktop cannot open, shown read-only in the text-file editor.
+void ShowTextReadOnly(const std::string& title, const std::string& path) {
+    CEditorDialog dialog(EditorParent());
+    dialog.rules.filePath = path;
+    dialog.textCtrl->SetEditable(false);
+    for (int id :
+         {IDC_EDITOR_NEW, IDC_EDITOR_OPEN, IDC_EDITOR_SAVE, IDC_EDITOR_SAVEAS, IDC_EDITOR_CHECKVALID})
+        if (wxWindow* button = dialog.FindWindow(id))
+            button->Hide();
+    dialog.Layout();
+    // Named after the text, not after its work file (the editor names itself when it opens).
+    dialog.CallAfter([&dialog, title] { dialog.SetTitle(wxString::FromUTF8(title)); });
+    dialog.ShowModal();
 }
 
 StreamEditorResult EditWeatherStream(AppSettings& settings, StreamEditorRequest& request) {
@@ -157,6 +173,10 @@ void InstallInputFileEditors(AppSettings& settings) {
         return EditWeatherStream(settings, request);
     };
     hooks.askRecordDates = [] { return AskRecordDates(EditorParent(), false); };
+    RunTextViewer() = [usePictures](const std::string& title, const std::string& path) {
+        usePictures();
+        ShowTextReadOnly(title, path);
+    };
     GetWxsEditorOpeners().showGraph = [&settings](wxWindow* parent, const WxStream& stream,
                                                   std::vector<BurnPeriod> burnPeriods,
                                                   const platform::OleDateTime& conditioningStart,

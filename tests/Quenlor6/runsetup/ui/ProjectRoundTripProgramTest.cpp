@@ -20,6 +20,7 @@
 #include "Quenlor6/themes/Theme.h"
 #include "Quenlor6/themes/VectorTheme.h"
 #include "Quenlor6/themes/WindVectorTheme.h"
+#include "Quenlor6/weather/ui/EditorDialog.h"
 #include "platform/core/Ui.h"
 #include "platform/core/Zip.h"
 #include "tests/support/WxTestApp.h"
@@ -30,6 +31,7 @@
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +39,7 @@
 #include <vector>
 
 #include <wx/init.h>
+#include <wx/textctrl.h>
 
 namespace fs = std::filesystem;
 
@@ -319,4 +322,43 @@ TEST_F(ProjectRoundTripProgramTest, EveryRunKindSavesClosesOpensAndSavesTheSame)
         EXPECT_EQ(after[i].first, before[i].first);
         EXPECT_TRUE(after[i].second == before[i].second) << "member " << before[i].first << " differs";
     }
+}
+
+// Where the desktop opens nothing for a text file, a run's log opens in the program's own viewer,
+// read-only, named after the log.
+TEST_F(ProjectRoundTripProgramTest, ARunLogOpensInTheProgramsViewerWithoutADesktopHandler) {
+    CQNL4Doc* doc = app->GetActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    if (doc->ActiveArea && doc->ActiveArea->Runs.empty()) {
+        CRun* run = NewRun(*doc, NewRunKind::Basic, "Logged");
+        run->outputs.flameLength = true;
+        ASSERT_EQ(LaunchBasicRun(*run, Unattended), 1) << Said();
+    }
+    ASSERT_TRUE(doc->ActiveArea && !doc->ActiveArea->Runs.empty());
+    const CRun& run = *doc->ActiveArea->Runs.front();
+    ASSERT_FALSE(run.runLogs.empty());
+    const platform::MemFile& log = *run.runLogs.front();
+    std::string shownTitle, shownText;
+    bool editable = true;
+    wxTheApp->CallAfter([&] {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* viewer = dynamic_cast<CEditorDialog*>(window); viewer && viewer->IsModal()) {
+                Pump(5);
+                shownTitle = viewer->GetTitle().utf8_string();
+                shownText = viewer->textCtrl->GetValue().utf8_string();
+                editable = viewer->textCtrl->IsEditable();
+                viewer->EndModal(wxID_CANCEL);
+            }
+    });
+    ui.shellResult = false;
+    ui.Clear();
+    const std::string path = OnOpenRunText(*doc, log);
+    ui.shellResult = true;
+    ASSERT_FALSE(path.empty());
+    EXPECT_TRUE(ui.Messages().empty()) << Said();
+    EXPECT_EQ(shownTitle, log.GetFilePath());
+    EXPECT_FALSE(editable);
+    std::string expected = log.GetText();
+    expected.erase(std::remove(expected.begin(), expected.end(), '\r'), expected.end());
+    EXPECT_EQ(shownText.substr(0, 200), expected.substr(0, 200));
 }
