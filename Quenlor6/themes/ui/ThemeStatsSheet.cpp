@@ -155,7 +155,12 @@ CpropSheetThemeStats::CpropSheetThemeStats(const CTheme& gridTheme, const CTheme
         book->SetSelection(1);
     auto* saveAs = new wxButton(this, IdSaveAs, "Save As...");
     // On the row of OK and Help.
-    if (wxSizer* buttons = GetButtonSizer())
+    wxSizer* buttons = nullptr;
+    if (wxSizer* inner = GetInnerSizer())
+        for (wxSizerItem* item : inner->GetChildren())
+            if (auto* row = dynamic_cast<wxStdDialogButtonSizer*>(item->GetSizer()))
+                buttons = row;
+    if (buttons)
         buttons->Insert(0, saveAs, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 4);
     else if (wxSizer* inner = GetInnerSizer())
         inner->Add(saveAs, 0, wxALIGN_RIGHT | wxALL, 4);
