@@ -74,7 +74,8 @@ void ShowTextReadOnly(const std::string& title, const std::string& path) {
             button->Hide();
     dialog.Layout();
     // Named after the text, not after its work file (the editor names itself when it opens).
-    dialog.CallAfter([&dialog, title] { dialog.SetTitle(wxString::FromUTF8(title)); });
+    dialog.CallAfter(
+        [&dialog, title] { static_cast<wxDialog&>(dialog).SetTitle(wxString::FromUTF8(title)); });
     dialog.ShowModal();
 }
 

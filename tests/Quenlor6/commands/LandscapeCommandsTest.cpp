@@ -105,12 +105,16 @@ TEST_F(LandscapeCommands, CreateAsksForADestinationRefusesTheOpenLandscapeAndDis
     }
 
     struct Case {
-        const char* name;
+        const char* typed;
+        const char* name;   // the file the dialog gives: a name without extension gets "lcp"
         const char* driver; // null: nothing written
-    } cases[] = {{"out.LCP", "LCP"}, {"out.Tif", "GTiff"}, {"out.txt", nullptr}, {"noext", nullptr}};
+    } cases[] = {{"out.LCP", "out.LCP", "LCP"},
+                 {"out.Tif", "out.Tif", "GTiff"},
+                 {"out.txt", "out.txt", nullptr},
+                 {"noext", "noext.lcp", "LCP"}};
     for (const Case& c : cases) {
         ui->Clear();
-        ui->paths.push_back(folder.File(c.name));
+        ui->paths.push_back(folder.File(c.typed));
         OnCreateLandscape(doc);
         EXPECT_TRUE(ui->Messages().empty()) << c.name << ": " << ui->Messages().front();
         Dataset d = Open(folder.File(c.name));
@@ -137,8 +141,10 @@ TEST_F(LandscapeCommands, SaveWritesEditedCellsEvenOverTheOpenLandscape) {
         EXPECT_EQ(Cell(d.get(), 4, 1, 1), 102);
     }
     ui->paths.push_back(path);
+    ui->messageAnswers.push_back(platform::MsgResult::Yes); // replacing the landscape is asked
     OnSaveLandscape(doc);
-    EXPECT_TRUE(ui->Messages().empty()) << ui->Messages().front();
+    ASSERT_EQ(ui->Messages().size(), 1u);
+    EXPECT_EQ(ui->Messages().front(), path + " already exists.\nDo you want to replace it?");
     {
         Dataset d = Open(path);
         ASSERT_TRUE(d);

@@ -262,12 +262,16 @@ TEST_F(RunCommands, SaveRunTextWritesTheWholeTextWithTheFilterOfItsTitle) {
     EXPECT_TRUE(ui->Calls().at(0).overwritePrompt); // the dialog asks before replacing a file
     EXPECT_EQ(log.GetPosition(), 2u);
 
-    // An existing file is replaced; a folder that is gone gives a message.
+    // An existing file is replaced once the user says so; a folder that is gone gives a message.
     platform::MemFile table("Fire Sizes");
     table.Write(std::string_view("z"));
-    ui->paths = {path, folder.File("none/out.csv")};
+    ui->paths = {path};
+    ui->messageAnswers = {platform::MsgResult::Yes};
     EXPECT_TRUE(OnSaveRunText(doc, table));
     EXPECT_EQ(ReadFile(path), "z");
+    EXPECT_EQ(ui->Messages().size(), 1u); // the question
+    ui->Clear();
+    ui->paths = {folder.File("none/out.csv")};
     EXPECT_FALSE(OnSaveRunText(doc, table));
     EXPECT_EQ(ui->Messages().size(), 1u);
 }

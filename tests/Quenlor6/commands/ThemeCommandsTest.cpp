@@ -170,9 +170,11 @@ TEST_F(ThemeCommands, SaveAsFollowsTheLoweredExtension) {
     EXPECT_TRUE(ui->Messages().empty());
     ui->paths = {folder.File("map.xyz")};
     EXPECT_FALSE(OnSaveThemeAs(doc, &picture));
+    EXPECT_EQ(ui->Messages(), (std::vector<std::string>{"Save image failed."}));
+    // A name typed without extension gets the dialog's default one.
     ui->paths = {folder.File("noextension")};
-    EXPECT_FALSE(OnSaveThemeAs(doc, nullptr));
-    EXPECT_EQ(ui->Messages(), (std::vector<std::string>{"Save image failed.", "Save image failed."}));
+    EXPECT_TRUE(OnSaveThemeAs(doc, &picture));
+    EXPECT_TRUE(platform::FileExists(folder.File("noextension.tif")));
 
     // Without a picture given, the map view's.
     GetDocDialogHooks().MapPicture = [&](CQNL4Doc&) { return &picture; };

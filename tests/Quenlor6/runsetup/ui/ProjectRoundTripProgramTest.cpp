@@ -306,8 +306,9 @@ TEST_F(ProjectRoundTripProgramTest, EveryRunKindSavesClosesOpensAndSavesTheSame)
         SCOPED_TRACE(run->name);
         EXPECT_FALSE(run->themes.empty());
         EXPECT_FALSE(run->runLogs.empty());
-        if (run->isVantrelRun)
+        if (run->isVantrelRun) {
             EXPECT_TRUE(run->vantrelWindVectorTheme) << "the fire-growth wind vectors came back";
+        }
     }
     EXPECT_EQ(reopened.ContourThemes.size(), 1u);
     EXPECT_EQ(reopened.VectorThemes.size(), 2u);
