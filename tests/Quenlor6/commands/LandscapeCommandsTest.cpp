@@ -100,8 +100,10 @@ TEST_F(LandscapeCommands, CreateAsksForADestinationRefusesTheOpenLandscapeAndDis
     for (const std::string& same : {upper, link}) {
         ui->Clear();
         ui->paths.push_back(same);
+        ui->messageAnswers.push_back(platform::MsgResult::Yes); // replacing an existing file is asked first
         OnCreateLandscape(doc);
-        EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Error! " + path + " is already in use"}) << same;
+        ASSERT_FALSE(ui->Messages().empty()) << same;
+        EXPECT_EQ(ui->Messages().back(), "Error! " + path + " is already in use") << same;
     }
 
     struct Case {

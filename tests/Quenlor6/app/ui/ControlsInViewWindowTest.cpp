@@ -43,7 +43,7 @@ namespace {
 using wxtest::Pump;
 
 std::string Describe(wxWindow* window) {
-    std::string text = window->GetClassInfo()->GetClassName();
+    std::string text = wxString(window->GetClassInfo()->GetClassName()).utf8_string();
     const wxString label = window->GetLabel();
     if (!label.empty())
         text += " \"" + label.utf8_string() + "\"";

@@ -359,7 +359,7 @@ TEST_F(ProjectRoundTripProgramTest, ARunLogOpensInTheProgramsViewerWithoutADeskt
     EXPECT_TRUE(ui.Messages().empty()) << Said();
     EXPECT_EQ(shownTitle, log.GetFilePath());
     EXPECT_FALSE(editable);
-    std::string expected = log.GetText();
+    std::string expected(log.GetText());
     expected.erase(std::remove(expected.begin(), expected.end(), '\r'), expected.end());
     EXPECT_EQ(shownText.substr(0, 200), expected.substr(0, 200));
 }
