@@ -9,6 +9,7 @@
 #include "Quenlor6/commands/RunCommands.h"
 #include "Quenlor6/commands/ui/CommandIds.h"
 #include "Quenlor6/common/HeaderData.h"
+#include "Quenlor6/document/ProjectFile.h"
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/document/ui/ProjectDocument.h"
 #include "Quenlor6/themes/Theme.h"
@@ -231,7 +232,10 @@ TEST_F(AppWindowTest, TheApplicationCommandsAreOnTheProjectMenu) {
     const std::string project = root + "/recent.qnl";
     auto* wxDoc = dynamic_cast<CQNL4WxDoc*>(app->GetDocManager()->GetCurrentDocument());
     ASSERT_NE(wxDoc, nullptr);
-    ASSERT_TRUE(wxDoc->OnSaveDocument(wxString::FromUTF8(project)));
+    // A copy of the open project, which stays unnamed and modified for the tests after this one.
+    ASSERT_TRUE(SaveProject(wxDoc->Doc(), project, nullptr));
+    wxDoc->Doc().SetModifiedFlag(true);
+    wxDoc->Modify(true);
     fs::copy_file(project, root + "/recent2.qnl");
     fs::copy_file(root + "/recent.qzp", root + "/recent2.qzp");
     app->GetDocManager()->AddFileToHistory(wxString::FromUTF8(root + "/recent2.qnl"));
