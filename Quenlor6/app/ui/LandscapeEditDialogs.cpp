@@ -354,7 +354,11 @@ CLandscapeEditDialog::CLandscapeEditDialog(wxWindow* parent, CQNL4Doc& document,
     grid->SetRowLabelSize(b);
     for (int col = 0; col < 5; ++col) {
         grid->SetColLabelValue(col, headings[col]);
-        grid->SetColSize(col, col == 0 ? a : col == 1 ? 3 * a : b);
+        // Never narrower than the heading.
+        int heading = 0;
+        const wxFont labels = grid->GetLabelFont();
+        grid->GetTextExtent(headings[col], &heading, nullptr, nullptr, nullptr, &labels);
+        grid->SetColSize(col, std::max(heading + 16, col == 0 ? a : col == 1 ? 3 * a : b));
         if (col >= 2)
             platform::SetButtonColumn(grid, col);
     }

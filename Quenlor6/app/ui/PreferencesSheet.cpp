@@ -3,6 +3,7 @@
 #include "Quenlor6/app/AppServices.h"
 #include "Quenlor6/app/AppSettings.h"
 #include "Quenlor6/app/ui/PreferencesPages.h"
+#include "Quenlor6/common/ui/PageFit.h"
 #include "Quenlor6/document/RgbImage.h"
 
 #include <wx/bookctrl.h>
@@ -205,6 +206,8 @@ CPreferencesSheet::CPreferencesSheet(wxWindow* parent, const wxString& caption, 
             copy->Destroy();
         }
     book->SetMinSize(book->CalcSizeFromPage(largest));
+    for (size_t i = 0; i < book->GetPageCount(); ++i)
+        GrowWhenPagePlaced(this, book, book->GetPage(i));
     if (initialPage >= 0 && static_cast<size_t>(initialPage) < book->GetPageCount())
         book->SetSelection(static_cast<size_t>(initialPage));
     Bind(

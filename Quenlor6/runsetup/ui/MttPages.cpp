@@ -150,7 +150,8 @@ void CTrevassePage::Build() {
     barriers->Add(fillBarriers, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
     top->Add(barriers, 0, wxEXPAND | wxALL, 4);
 
-    auto* outputs = new wxStaticBoxSizer(wxVERTICAL, this, "Outputs");
+    // The buttons beside the boxes, so the page fits a small screen.
+    auto* outputs = new wxStaticBoxSizer(wxHORIZONTAL, this, "Outputs");
     wxWindow* ob = outputs->GetStaticBox();
     auto* columns = new wxFlexGridSizer(3, 2, 16);
     for (int box = 0; box < MttOutputBoxCount; ++box) {
@@ -158,13 +159,13 @@ void CTrevassePage::Build() {
         boxes[box] = new wxCheckBox(ob, info.controlId, info.text);
         columns->Add(boxes[box]);
     }
-    outputs->Add(columns, 0, wxALL, 3);
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    outputs->Add(columns, 1, wxALL, 3);
+    auto* buttons = new wxBoxSizer(wxVERTICAL);
     auto* selectAll = new wxButton(ob, 1262, "Select All");
     auto* removeAll = new wxButton(ob, 1061, "Remove All");
-    buttons->Add(selectAll, 0, wxRIGHT, 12);
-    buttons->Add(removeAll);
-    outputs->Add(buttons, 0, wxALIGN_CENTER | wxALL, 3);
+    buttons->Add(selectAll, 0, wxEXPAND | wxBOTTOM, 6);
+    buttons->Add(removeAll, 0, wxEXPAND);
+    outputs->Add(buttons, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
     top->Add(outputs, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);
     SetSizer(top);
 

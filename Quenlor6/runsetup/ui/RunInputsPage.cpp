@@ -143,19 +143,23 @@ void CRunInputsPage::Build() {
     auto* createDisplay = new wxButton(windBox, 1219, "Create\n+\nDisplay");
     createDisplay->Hide();
     createDisplay->Disable();
-    top->Add(winds, 0, wxEXPAND | wxALL, 6);
-
-    auto* canopy = new wxStaticBoxSizer(wxHORIZONTAL, this, "Canopy Characteristics");
+    auto* columns = new wxBoxSizer(wxHORIZONTAL);
+    columns->Add(winds, 1, wxEXPAND | wxALL, 6);
+    // Canopy and fuel moisture beside the winds, so the page fits a small screen.
+    auto* right = new wxBoxSizer(wxVERTICAL);
+    auto* canopy = new wxStaticBoxSizer(wxVERTICAL, this, "Canopy Characteristics");
     wxWindow* canopyBox = canopy->GetStaticBox();
+    auto* canopyGrid = new wxFlexGridSizer(2, 4, 8);
     foliarMoisture = std::make_unique<SpinEdit>(canopyBox, 1071, 1074);
-    canopy->Add(Label(canopyBox, "Foliar Moisture Content (%):"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
-    canopy->Add(foliarMoisture->sizer, 0, wxALL, 4);
+    canopyGrid->Add(Label(canopyBox, "Foliar Moisture Content (%):"), 0, wxALIGN_CENTER_VERTICAL);
+    canopyGrid->Add(foliarMoisture->sizer);
     crownFireMethod = new wxChoice(canopyBox, 1380);
     crownFireMethod->Append("Finney(2004)");
     crownFireMethod->Append("Scott/Reinhardt(2001)");
-    canopy->Add(Label(canopyBox, "Crown Fire Calculation Method:"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
-    canopy->Add(crownFireMethod, 0, wxALL, 4);
-    top->Add(canopy, 0, wxEXPAND | wxLEFT | wxRIGHT, 6);
+    canopyGrid->Add(Label(canopyBox, "Crown Fire Calculation Method:"), 0, wxALIGN_CENTER_VERTICAL);
+    canopyGrid->Add(crownFireMethod);
+    canopy->Add(canopyGrid, 0, wxALL, 4);
+    right->Add(canopy, 0, wxEXPAND | wxBOTTOM, 6);
 
     auto* moisture = new wxStaticBoxSizer(wxVERTICAL, this, "Fuel Moisture Settings");
     wxWindow* moistureBox = moisture->GetStaticBox();
@@ -194,7 +198,9 @@ void CRunInputsPage::Build() {
     periodGrid->Add(endTime);
     period->Add(periodGrid, 0, wxALL, 4);
     moisture->Add(period, 0, wxEXPAND | wxALL, 2);
-    top->Add(moisture, 0, wxEXPAND | wxALL, 6);
+    right->Add(moisture, 0, wxEXPAND);
+    columns->Add(right, 0, wxEXPAND | wxALL, 6);
+    top->Add(columns, 1, wxEXPAND);
 
     for (MenuButton* button : {fmsButton, fmdButton, directionButton, speedButton, wxsButton})
         button->isEnabled = [this](int id) { return IsMenuItemEnabled(id); };

@@ -1,12 +1,10 @@
 #include "Quenlor6/runsetup/ui/RunSheetFrame.h"
 
+#include "Quenlor6/common/ui/PageFit.h"
 #include "Quenlor6/runsetup/RunSheetRules.h"
-
-#include <algorithm>
 
 #include <wx/app.h>
 #include <wx/button.h>
-#include <wx/display.h>
 #include <wx/notebook.h>
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
@@ -72,6 +70,7 @@ RunSheetFrame::~RunSheetFrame() = default;
 
 void RunSheetFrame::AddPage(wxWindow* page, const std::string& title) {
     notebook->AddPage(page, wxString::FromUTF8(title));
+    GrowWhenPagePlaced(this, notebook, page);
 }
 
 int RunSheetFrame::GetPageCount() const {
@@ -95,10 +94,11 @@ void RunSheetFrame::StartAt(int index) {
 void RunSheetFrame::ActivatePage(int index) {
     if (auto* page = dynamic_cast<RunSheetPageWindow*>(GetPageWindow(index))) {
         page->EnsureCreated();
-        GrowForPage(page);
         page->OnSetActive();
     }
     OnPageActivated(index);
+    // A page built or changed on activation may need more room than the sheet has.
+    GrowForPage(GetPageWindow(index));
 }
 
 void RunSheetFrame::GrowForPage(wxWindow* page) {
@@ -106,27 +106,10 @@ void RunSheetFrame::GrowForPage(wxWindow* page) {
     int tabs = 0;
     for (size_t i = 0; i < notebook->GetPageCount(); ++i)
         tabs += notebook->GetTextExtent(notebook->GetPageText(i)).x + 28;
-    wxSize need = notebook->CalcSizeFromPage(page->GetBestSize());
+    wxSize need = notebook->GetMinSize();
     need.IncTo(wxSize(tabs, 0));
-    need.IncTo(notebook->GetMinSize());
     notebook->SetMinSize(need);
-    // A page built when first shown may need more room than the sheet has: it grows, never shrinks,
-    // as far as the screen allows, and stays on the screen.
-    wxSize size = GetSize();
-    size.IncTo(GetBestSize());
-    const int display = wxDisplay::GetFromWindow(this);
-    const wxRect area =
-        wxDisplay(display == wxNOT_FOUND ? 0 : static_cast<unsigned>(display)).GetClientArea();
-    size.DecTo(area.GetSize());
-    if (size != GetSize())
-        SetSize(size);
-    if (IsShown()) {
-        wxRect rect = GetRect();
-        rect.x = std::clamp(rect.x, area.x, std::max(area.x, area.GetRight() + 1 - rect.width));
-        rect.y = std::clamp(rect.y, area.y, std::max(area.y, area.GetBottom() + 1 - rect.height));
-        if (rect.GetPosition() != GetPosition())
-            Move(rect.GetPosition());
-    }
+    ::GrowForPage(this, notebook, page);
 }
 
 void RunSheetFrame::OnPageChanging(wxBookCtrlEvent& event) {

@@ -331,9 +331,10 @@ void CVantrelPage::Build() {
     files->Add(fileGrid, 0, wxEXPAND | wxALL, 3);
     top->Add(files, 0, wxEXPAND | wxALL, 6);
 
+    // Two settings a row, so the page fits a small screen.
     auto* settings = new wxStaticBoxSizer(wxVERTICAL, this, "Settings");
     wxWindow* sb = settings->GetStaticBox();
-    auto* grid = new wxFlexGridSizer(2, 3, 8);
+    auto* grid = new wxFlexGridSizer(4, 3, 12);
     auto row = [&](const char* text, wxSizer* control) {
         grid->Add(new wxStaticText(sb, wxID_ANY, text), 0, wxALIGN_CENTER_VERTICAL);
         grid->Add(control, 0, wxALIGN_CENTER_VERTICAL);

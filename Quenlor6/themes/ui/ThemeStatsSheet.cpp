@@ -8,6 +8,7 @@
 #include "platform/core/Ui.h"
 #include "platform/core/WorkFiles.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include <wx/bookctrl.h>
@@ -108,7 +109,11 @@ CPropPageThemeClasses::CPropPageThemeClasses(wxWindow* parent, const CTheme& gri
     const int width = std::max(grid->GetClientSize().GetWidth() / 7, 60);
     for (int c = 0; c < 5; ++c) {
         grid->SetColLabelValue(c, headings[c]);
-        grid->SetColSize(c, width);
+        // Never narrower than the heading.
+        int heading = 0;
+        const wxFont labels = grid->GetLabelFont();
+        grid->GetTextExtent(headings[c], &heading, nullptr, nullptr, nullptr, &labels);
+        grid->SetColSize(c, std::max(width, heading + 16));
     }
     for (size_t i = 0; i < rows.size(); ++i) {
         const int r = static_cast<int>(i);

@@ -50,7 +50,22 @@ std::string Describe(wxWindow* window) {
     return text + " (id " + std::to_string(window->GetId()) + ")";
 }
 
+std::string Text(const wxRect& r) {
+    return std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) + "+" +
+           std::to_string(r.y);
+}
+
+// GTK reports a static box's screen place and client origin below its frame; it lies where its
+// parent put it, and its controls belong inside its frame.
+wxRect ScreenRect(wxWindow* window) {
+    if (dynamic_cast<wxStaticBox*>(window) && window->GetParent())
+        return wxRect(window->GetParent()->ClientToScreen(window->GetPosition()), window->GetSize());
+    return window->GetScreenRect();
+}
+
 wxRect ClientOnScreen(wxWindow* window) {
+    if (dynamic_cast<wxStaticBox*>(window))
+        return ScreenRect(window);
     return wxRect(window->ClientToScreen(wxPoint(0, 0)), window->GetClientSize());
 }
 
@@ -72,9 +87,10 @@ void CheckChildren(wxWindow* parent, const std::string& where, std::vector<std::
     for (wxWindow* child : parent->GetChildren()) {
         if (child->IsTopLevel() || !child->IsShownOnScreen())
             continue;
-        const wxRect rect = child->GetScreenRect();
+        const wxRect rect = ScreenRect(child);
         if (rect.width > 0 && rect.height > 0 && !Inside(room, rect))
-            faults.push_back(where + ": " + Describe(child) + " lies outside " + Describe(parent));
+            faults.push_back(where + ": " + Describe(child) + " " + Text(rect) + " lies outside " +
+                             Describe(parent) + " " + Text(room));
         const bool labelled = dynamic_cast<wxStaticText*>(child) || dynamic_cast<wxButton*>(child) ||
                               dynamic_cast<wxCheckBox*>(child) || dynamic_cast<wxRadioButton*>(child);
         if (labelled && !child->GetLabel().empty() && !child->HasFlag(wxST_ELLIPSIZE_END) &&
@@ -123,7 +139,8 @@ int CheckWindow(wxTopLevelWindow* window, std::vector<std::string>& faults) {
         const int first = book->GetSelection();
         for (size_t i = 0; i < book->GetPageCount(); ++i) {
             book->SetSelection(i);
-            wxYield();
+            // As the user sees it: once the toolkit has placed the page.
+            Pump(10);
             ++pages;
             CheckChildren(window, title + " / " + book->GetPageText(i).utf8_string(), faults);
         }
@@ -162,6 +179,7 @@ protected:
                     continue;
                 seen = true;
                 ++windows;
+                Pump(10);
                 pages += CheckWindow(dialog, faults);
                 wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL);
                 cancel.SetEventObject(dialog);

@@ -1,0 +1,55 @@
+#include "Quenlor6/common/ui/PageFit.h"
+
+#include <algorithm>
+
+#include <wx/bookctrl.h>
+#include <wx/display.h>
+#include <wx/toplevel.h>
+
+namespace {
+
+void ForgetBestSizes(wxWindow* window) {
+    window->InvalidateBestSize();
+    for (wxWindow* child : window->GetChildren())
+        ForgetBestSizes(child);
+}
+
+} // namespace
+
+void GrowForPage(wxTopLevelWindow* window, wxBookCtrlBase* book, wxWindow* page) {
+    ForgetBestSizes(page);
+    wxSize need = book->CalcSizeFromPage(page->GetBestSize());
+    need.IncTo(book->GetMinSize());
+    book->SetMinSize(need);
+    book->InvalidateBestSize();
+    wxSize size = window->GetSize();
+    size.IncTo(window->GetBestSize());
+    const int display = wxDisplay::GetFromWindow(window);
+    const wxRect area =
+        wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+    size.DecTo(area.GetSize());
+    if (size != window->GetSize())
+        window->SetSize(size);
+    window->Layout();
+    if (window->IsShown()) {
+        wxRect rect = window->GetRect();
+        rect.x = std::clamp(rect.x, area.x, std::max(area.x, area.GetRight() + 1 - rect.width));
+        rect.y = std::clamp(rect.y, area.y, std::max(area.y, area.GetBottom() + 1 - rect.height));
+        if (rect.GetPosition() != window->GetPosition())
+            window->Move(rect.GetPosition());
+    }
+}
+
+void GrowWhenPagePlaced(wxTopLevelWindow* window, wxBookCtrlBase* book, wxWindow* page) {
+    page->Bind(wxEVT_SIZE, [window, book, page](wxSizeEvent& event) {
+        event.Skip();
+        window->CallAfter([window, book, page] {
+            if (book->GetCurrentPage() != page)
+                return;
+            ForgetBestSizes(page);
+            const wxSize best = page->GetBestSize(), size = page->GetSize();
+            if (best.x > size.x || best.y > size.y)
+                GrowForPage(window, book, page);
+        });
+    });
+}
