@@ -173,6 +173,7 @@ TEST_F(LandscapeWritersWindowTest, CreateSaveAndReloadThroughTheirCommands) {
     Command(doccmd::CreateLandscape);
     EXPECT_TRUE(ui.Messages().empty());
     ui.paths.push_back(landscape);
+    ui.messageAnswers.push_back(platform::MsgResult::Yes); // the dialog asks before replacing it
     Command(doccmd::CreateLandscape);
     EXPECT_EQ(Message(), "Error! " + doc->LandscapeFile + " is already in use");
     for (const char* name : {"copy.lcp", "copy.tif"}) {
