@@ -17,6 +17,7 @@
 #include "engines/quenlor/Quenlor.h"
 #include "engines/trevasse/MttInputs.h"
 #include "engines/trevasse/Trevasse.h"
+#include "tools/common/RunnerTerminal.h"
 
 #include <atomic>
 #include <chrono>
@@ -26,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -83,8 +85,8 @@ int Help() {
         "--perimeters, perimeters.shp. GeoTIFFs carry the landscape's projection, -9999 no data. The\n"
         "times and the nodes settled per second go to standard output.\n"
         "\n"
-        "Exit codes: 0 done, 1 the run or a file failed, 2 wrong arguments.\n",
-        UsageText);
+        "%s",
+        UsageText, runner::HelpTail);
     return 0;
 }
 
@@ -205,8 +207,15 @@ int SingleRun(const std::string& landscape, const std::string& inputs, const std
     if (seeded)
         mtt.SetSpottingSeed(seed);
     const auto start = std::chrono::steady_clock::now();
-    rc = tom ? mtt.LaunchTOM() : mtt.LaunchMTT();
+    {
+        runner::Progress progress([&] { return mtt.GetMTTProgress(); }, [&] { mtt.CancelMTT(); });
+        rc = tom ? mtt.LaunchTOM() : mtt.LaunchMTT();
+    }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (runner::Interrupted().load()) {
+        std::fprintf(stderr, "Interrupted: nothing written.\n");
+        return runner::ExitInterrupted;
+    }
     if (rc != 1) {
         std::fprintf(stderr, "%s\n", mtt.CommandFileError(rc));
         return 1;
@@ -222,9 +231,10 @@ int SingleRun(const std::string& landscape, const std::string& inputs, const std
                 tom ? "TOM" : "MTT", g.rows, g.cols, burned, seconds, burned / std::max(seconds, 1e-9),
                 mtt.GetSpottingSeed());
     bool ok = true;
+    runner::OutputFiles files;
     auto grid = [&](const char* name, const auto* cells, GDALDataType type) {
-        if (cells)
-            ok &= WriteGrid((out / name).string(), cells, g, type);
+        if (cells && !runner::Interrupted().load())
+            ok &= WriteGrid(files.Add(out / name).string(), cells, g, type);
     };
     grid("arrival.tif", mtt.GetArrivalTimeGrid(), GDT_Float64);
     grid("ros.tif", mtt.GetROSGrid(), GDT_Float64);
@@ -247,14 +257,23 @@ int SingleRun(const std::string& landscape, const std::string& inputs, const std
             major.lines.back().emplace_back(mtt.GetMajorVecPointX(p, k), mtt.GetMajorVecPointY(p, k));
     }
     AddPerimeter(outline, mtt.GetFirePerimeter(0), 1);
-    ok &= WriteLines((out / "flowpaths.shp").string(), flow, g.wkt, "Path");
-    ok &= WriteLines((out / "majorpaths.shp").string(), major, g.wkt, "Path");
-    ok &= WriteLines((out / "perimeter.shp").string(), outline, g.wkt, "Fire");
-    ok &= mtt.WriteEmberCSV((out / "embers.csv").string().c_str()) == 1;
+    ok = ok && !runner::Interrupted().load() &&
+         WriteLines(files.Add(out / "flowpaths.shp").string(), flow, g.wkt, "Path");
+    ok = ok && !runner::Interrupted().load() &&
+         WriteLines(files.Add(out / "majorpaths.shp").string(), major, g.wkt, "Path");
+    ok = ok && !runner::Interrupted().load() &&
+         WriteLines(files.Add(out / "perimeter.shp").string(), outline, g.wkt, "Fire");
+    ok = ok && !runner::Interrupted().load() &&
+         mtt.WriteEmberCSV(files.Add(out / "embers.csv").string().c_str()) == 1;
+    if (runner::Interrupted().load()) {
+        std::fprintf(stderr, "Interrupted: the outputs begun are removed.\n");
+        return runner::ExitInterrupted;
+    }
     if (!ok) {
         std::fprintf(stderr, "Cannot write the outputs to %s\n", out.string().c_str());
         return 1;
     }
+    files.Keep();
     return 0;
 }
 
@@ -301,7 +320,13 @@ int RandomRun(const std::string& landscape, const std::string& inputs, const std
     if (rc == 1) {
         for (int slot : {10, 11, 12, 13, 14, 2, 1})
             shared.SelectOutputLayer(slot, 1);
+        runner::Progress progress([&] { return shared.QueryQuenlorProgress(); },
+                                  [&] { shared.CancelQuenlor(); });
         rc = shared.LaunchQuenlor(0);
+    }
+    if (runner::Interrupted().load()) {
+        std::fprintf(stderr, "Interrupted: nothing written.\n");
+        return runner::ExitInterrupted;
     }
     if (rc != 1) {
         std::fprintf(stderr, "%s\n", shared.CommandFileError(rc));
@@ -363,6 +388,10 @@ int RandomRun(const std::string& landscape, const std::string& inputs, const std
     std::atomic<long> completed{0}, settled{0};
     const double cellAcres = g.cellSize * g.cellSize / 4046.85642;
     const auto loopStart = std::chrono::steady_clock::now();
+    // The fires left once Ctrl-C is pressed are skipped; a fire under way ends on its own.
+    std::atomic<long> ended{0};
+    std::optional<runner::Progress> progress;
+    progress.emplace([&] { return n > 0 ? static_cast<double>(ended.load()) / n : 1.0; }, [] {});
 #pragma omp parallel num_threads(threads)
     {
         const int t = omp_get_thread_num();
@@ -370,6 +399,8 @@ int RandomRun(const std::string& landscape, const std::string& inputs, const std
         std::vector<int32_t>& count = counts[static_cast<size_t>(t)];
 #pragma omp for schedule(dynamic, 1)
         for (long k = 0; k < n; ++k) {
+            if (runner::Interrupted().load())
+                continue;
             mtt.ResetMTT();
             mtt.SetQuenlor(&shared);
             mtt.SetMaxSimTime(static_cast<long>(settings.simTime));
@@ -388,6 +419,7 @@ int RandomRun(const std::string& landscape, const std::string& inputs, const std
             mtt.SetSpottingSeed(seed + static_cast<int>(k));
             if (mtt.LaunchMTTQuick() != 1) {
                 acres[k] = cellAcres;
+                ++ended;
                 continue;
             }
             const double* a = mtt.GetArrivalTimeGrid();
@@ -403,7 +435,13 @@ int RandomRun(const std::string& landscape, const std::string& inputs, const std
                              static_cast<int>(k));
             settled += burned;
             ++completed;
+            ++ended;
         }
+    }
+    progress.reset();
+    if (runner::Interrupted().load()) {
+        std::fprintf(stderr, "Interrupted: nothing written.\n");
+        return runner::ExitInterrupted;
     }
     const double loopSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - loopStart).count();
@@ -418,8 +456,9 @@ int RandomRun(const std::string& landscape, const std::string& inputs, const std
                 "(%.0f nodes settled per second)\n",
                 n, completed.load(), threads, behaviourSeconds, loopSeconds,
                 settled.load() / std::max(loopSeconds, 1e-9));
-    bool ok = WriteGrid((out / "burnprobability.tif").string(), probability.data(), g, GDT_Float32);
-    std::ofstream sizes(out / "firesizes.csv", std::ios::binary);
+    runner::OutputFiles files;
+    bool ok = WriteGrid(files.Add(out / "burnprobability.tif").string(), probability.data(), g, GDT_Float32);
+    std::ofstream sizes(files.Add(out / "firesizes.csv"), std::ios::binary);
     sizes << "FIRE_NUM, XStart, YStart, FireSize Acres, FireSize Ha\r\n";
     for (long k = 0; k < n; ++k) {
         char line[256];
@@ -435,12 +474,18 @@ int RandomRun(const std::string& landscape, const std::string& inputs, const std
             all.lines.insert(all.lines.end(), s.lines.begin(), s.lines.end());
             all.numbers.insert(all.numbers.end(), s.numbers.begin(), s.numbers.end());
         }
-        ok &= WriteLines((out / "perimeters.shp").string(), all, g.wkt, "Fire");
+        ok = ok && !runner::Interrupted().load() &&
+             WriteLines(files.Add(out / "perimeters.shp").string(), all, g.wkt, "Fire");
+    }
+    if (runner::Interrupted().load()) {
+        std::fprintf(stderr, "Interrupted: the outputs begun are removed.\n");
+        return runner::ExitInterrupted;
     }
     if (!ok) {
         std::fprintf(stderr, "Cannot write the outputs to %s\n", out.string().c_str());
         return 1;
     }
+    files.Keep();
     return 0;
 }
 
@@ -491,6 +536,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path out(positional[2]);
     std::error_code ec;
     std::filesystem::create_directories(out, ec);
+    runner::CatchInterrupts();
     if (randomCount > 0 || !fireList.empty())
         return RandomRun(positional[0], positional[1], out, hasArea ? area : nullptr, randomCount, fireList,
                          threads, seed, perimeters);

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The travel-time runner on a terminal and off it: progress only on a terminal's stderr, and Ctrl-C
+# ends a long random-ignition run with 130 and no output left behind.
+set -uo pipefail
+build=$1
+samples="$build/share/quenlor6/samples"
+runner="$build/bin/trevasse-run"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+status=0
+fail() { echo "FAIL: $*" >&2; status=1; }
+
+# On a terminal (script gives the run one): percentages and the time left.
+script -qec "'$runner' --random 2000 --seed 7 '$samples/sample.lcp' '$samples/random-ignitions.input' '$work/tty'" \
+  /dev/null >"$work/tty.log" 2>&1 </dev/null
+grep -q "%  about .* left" "$work/tty.log" || fail "no progress on a terminal: $(tr '\r' '\n' <"$work/tty.log" | head -5)"
+[[ -f "$work/tty/burnprobability.tif" ]] || fail "the run on a terminal wrote no burn probability"
+
+# Into a file: no progress.
+"$runner" --random 200 --seed 7 "$samples/sample.lcp" "$samples/random-ignitions.input" "$work/file" \
+  >"$work/file.out" 2>"$work/file.err" || fail "the run into files failed: $(cat "$work/file.err")"
+grep -q "%" "$work/file.err" && fail "progress written into a file: $(cat "$work/file.err")"
+
+# Ctrl-C during a long run.
+"$runner" --random 1000000 --seed 7 "$samples/sample.lcp" "$samples/random-ignitions.input" "$work/stopped" \
+  >/dev/null 2>"$work/stopped.err" &
+pid=$!
+sleep 3
+kill -INT "$pid"
+wait "$pid"
+rc=$?
+[[ $rc -eq 130 ]] || fail "Ctrl-C ended with $rc, not 130"
+left=$(ls -A "$work/stopped" 2>/dev/null)
+[[ -z "$left" ]] || fail "Ctrl-C left outputs: $left"
+grep -q "Interrupted" "$work/stopped.err" || fail "no word of the interrupt: $(cat "$work/stopped.err")"
+exit $status
