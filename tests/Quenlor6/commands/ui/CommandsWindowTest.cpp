@@ -20,7 +20,7 @@
 #include "Quenlor6/tree/ui/QNL4View.h"
 #include "platform/core/CFormat.h"
 #include "platform/core/Ui.h"
-#include "tests/support/WxTestApp.h"
+#include "tests/support/ProgramFixture.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
 #include <gtest/gtest.h>
@@ -54,25 +54,11 @@ void Click(wxWindow* window, int x, int y) {
     }
 }
 
-class CommandsWindowTest : public testing::Test {
+class CommandsWindowTest : public wxtest::ProgramTest {
 protected:
-    static void SetUpTestSuite() {
-        root = wxtest::MakeTestRoot("quenlor6-commands");
-        ASSERT_FALSE(root.empty());
-        std::string error;
-        landscape = root + "/sample.lcp";
-        ASSERT_TRUE(sample::WriteLandscape(sample::BuildLandscape(1), landscape, error)) << error;
-        ASSERT_NO_FATAL_FAILURE(wxtest::StartApp(root, landscape, app));
-        platform::SetUi(&ui);
-        app->GetMainFrame()->SetSize(0, 0, 1400, 1000);
-        Pump(40);
-    }
+    static void SetUpTestSuite() { ASSERT_NO_FATAL_FAILURE(StartOnLandscape("quenlor6-commands")); }
 
-    static void TearDownTestSuite() {
-        platform::SetUi(nullptr);
-        wxEntryCleanup();
-        fs::remove_all(root);
-    }
+    static void TearDownTestSuite() { Stop(); }
 
     void SetUp() override {
         child = app->GetMainFrame()->GetActiveChildFrame();
@@ -90,13 +76,6 @@ protected:
         ui.Clear();
     }
 
-    // A command as the menu or the toolbar sends it to the main window.
-    void Command(int id) {
-        wxCommandEvent event(wxEVT_MENU, WxId(id));
-        event.SetEventObject(app->GetMainFrame());
-        app->GetMainFrame()->GetEventHandler()->ProcessEvent(event);
-        Pump(5);
-    }
     // The state the menu shows for a command.
     std::pair<bool, bool> MenuState(int id) {
         wxMenuBar* bar = child->GetMenuBar();
@@ -114,20 +93,11 @@ protected:
                 event.GetSetChecked() && event.GetChecked()};
     }
 
-    static std::string root;
-    static std::string landscape;
-    static CQNL4App* app;
-    static platform::RecordingUi ui;
     CChildFrame* child = nullptr;
     CMapView* map = nullptr;
     CQNL4View* tree = nullptr;
     CQNL4Doc* doc = nullptr;
 };
-
-std::string CommandsWindowTest::root;
-std::string CommandsWindowTest::landscape;
-CQNL4App* CommandsWindowTest::app = nullptr;
-platform::RecordingUi CommandsWindowTest::ui;
 
 } // namespace
 

@@ -18,7 +18,7 @@
 #include "Quenlor6/themes/ThemeLegendData.h"
 #include "Quenlor6/tree/ui/QNL4View.h"
 #include "platform/core/Ui.h"
-#include "tests/support/WxTestApp.h"
+#include "tests/support/ProgramFixture.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
 #include <gtest/gtest.h>
@@ -92,25 +92,11 @@ std::string EditText(wxWindow* dialog, int id) {
     return edit ? edit->GetValue().utf8_string() : "<none>";
 }
 
-class LandscapeWritersWindowTest : public testing::Test {
+class LandscapeWritersWindowTest : public wxtest::ProgramTest {
 protected:
-    static void SetUpTestSuite() {
-        root = wxtest::MakeTestRoot("quenlor6-landscape-writers");
-        ASSERT_FALSE(root.empty());
-        std::string error;
-        landscape = root + "/sample.lcp";
-        ASSERT_TRUE(sample::WriteLandscape(sample::BuildLandscape(1), landscape, error)) << error;
-        ASSERT_NO_FATAL_FAILURE(wxtest::StartApp(root, landscape, app));
-        platform::SetUi(&ui);
-        app->GetMainFrame()->SetSize(0, 0, 1400, 1000);
-        Pump(40);
-    }
+    static void SetUpTestSuite() { ASSERT_NO_FATAL_FAILURE(StartOnLandscape("quenlor6-landscape-writers")); }
 
-    static void TearDownTestSuite() {
-        platform::SetUi(nullptr);
-        wxEntryCleanup();
-        fs::remove_all(root);
-    }
+    static void TearDownTestSuite() { Stop(); }
 
     void SetUp() override {
         child = app->GetMainFrame()->GetActiveChildFrame();
@@ -124,13 +110,6 @@ protected:
         ui.Clear();
     }
 
-    // A command as the menu sends it to the main window; the tree's caret is the selected item.
-    void Command(int id) {
-        wxCommandEvent event(wxEVT_MENU, WxId(id));
-        event.SetEventObject(app->GetMainFrame());
-        app->GetMainFrame()->GetEventHandler()->ProcessEvent(event);
-        Pump(5);
-    }
     bool Enabled(int id) {
         wxUpdateUIEvent event(WxId(id));
         event.SetEventObject(child);
@@ -144,19 +123,10 @@ protected:
     }
     std::string Message() const { return ui.Messages().empty() ? "" : ui.Messages().back(); }
 
-    static std::string root;
-    static std::string landscape;
-    static CQNL4App* app;
-    static platform::RecordingUi ui;
     CChildFrame* child = nullptr;
     CQNL4View* tree = nullptr;
     CQNL4Doc* doc = nullptr;
 };
-
-std::string LandscapeWritersWindowTest::root;
-std::string LandscapeWritersWindowTest::landscape;
-CQNL4App* LandscapeWritersWindowTest::app = nullptr;
-platform::RecordingUi LandscapeWritersWindowTest::ui;
 
 } // namespace
 

@@ -28,7 +28,7 @@
 #include "Quenlor6/tree/TreeModel.h"
 #include "platform/core/Canvas.h"
 #include "platform/core/Ui.h"
-#include "tests/support/WxTestApp.h"
+#include "tests/support/ProgramFixture.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
 #include <gtest/gtest.h>
@@ -125,25 +125,11 @@ private:
     RecordingCanvas& recording;
 };
 
-class ThemeDialogsWindowTest : public testing::Test {
+class ThemeDialogsWindowTest : public wxtest::ProgramTest {
 protected:
-    static void SetUpTestSuite() {
-        root = wxtest::MakeTestRoot("quenlor6-theme-dialogs");
-        ASSERT_FALSE(root.empty());
-        std::string error;
-        landscape = root + "/sample.lcp";
-        ASSERT_TRUE(sample::WriteLandscape(sample::BuildLandscape(1), landscape, error)) << error;
-        ASSERT_NO_FATAL_FAILURE(wxtest::StartApp(root, landscape, app));
-        platform::SetUi(&ui);
-        app->GetMainFrame()->SetSize(0, 0, 1400, 1000);
-        Pump(40);
-    }
+    static void SetUpTestSuite() { ASSERT_NO_FATAL_FAILURE(StartOnLandscape("quenlor6-theme-dialogs")); }
 
-    static void TearDownTestSuite() {
-        platform::SetUi(nullptr);
-        wxEntryCleanup();
-        fs::remove_all(root);
-    }
+    static void TearDownTestSuite() { Stop(); }
 
     void SetUp() override {
         child = app->GetMainFrame()->GetActiveChildFrame();
@@ -154,12 +140,6 @@ protected:
         ui.Clear();
     }
 
-    void Command(int id) {
-        wxCommandEvent event(wxEVT_MENU, WxId(id));
-        event.SetEventObject(app->GetMainFrame());
-        app->GetMainFrame()->GetEventHandler()->ProcessEvent(event);
-        Pump(5);
-    }
     bool MenuEnabled(int id) {
         wxUpdateUIEvent event(WxId(id));
         app->GetMainFrame()->GetEventHandler()->ProcessEvent(event);
@@ -193,18 +173,9 @@ protected:
         return recording.ops.empty() ? 0xFFFFFFFF : recording.ops.back().pen.colour;
     }
 
-    static std::string root;
-    static std::string landscape;
-    static CQNL4App* app;
-    static platform::RecordingUi ui;
     CChildFrame* child = nullptr;
     CQNL4Doc* doc = nullptr;
 };
-
-std::string ThemeDialogsWindowTest::root;
-std::string ThemeDialogsWindowTest::landscape;
-CQNL4App* ThemeDialogsWindowTest::app = nullptr;
-platform::RecordingUi ThemeDialogsWindowTest::ui;
 
 } // namespace
 

@@ -35,7 +35,7 @@
 #include "Quenlor6/weather/ui/EditorDialog.h"
 #include "Quenlor6/weather/ui/WXSEditDialog.h"
 #include "platform/core/Ui.h"
-#include "tests/support/WxTestApp.h"
+#include "tests/support/ProgramFixture.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
 #include <gtest/gtest.h>
@@ -67,17 +67,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using wxtest::Send;
+
 constexpr int FlameLengthLayerType = 11;
 constexpr int CrownFireActivityLayerType = 15;
 
 using wxtest::Pump;
-
-void Send(wxWindow* window, wxEventType type, int id, int value = 0) {
-    wxCommandEvent event(type, id);
-    event.SetEventObject(window);
-    event.SetInt(value);
-    window->GetEventHandler()->ProcessEvent(event);
-}
 
 // Presses "Ok" on the progress dialog once the run has completed; Cancel after the time limit.
 class ProgressWatcher : public wxTimer {
@@ -122,36 +117,19 @@ public:
     }
 };
 
-class ProgramLaunchTest : public testing::Test {
+class ProgramLaunchTest : public wxtest::ProgramTest {
 protected:
     static void SetUpTestSuite() {
-        root = wxtest::MakeTestRoot("quenlor6-launch");
-        ASSERT_FALSE(root.empty());
-        fs::create_directories(root + "/samples");
-        std::string error;
-        ASSERT_TRUE(sample::WriteSamples(root + "/samples", 3, error)) << error;
-
-        ASSERT_NO_FATAL_FAILURE(wxtest::StartApp(root, root + "/samples/sample.lcp", app));
-        platform::SetUi(&ui);
+        ASSERT_NO_FATAL_FAILURE(StartOnSamples("quenlor6-launch"));
         Pump();
     }
 
     static void TearDownTestSuite() {
         SetRunSheetShownHandler(nullptr);
         SetVantrelRunSheetShownHandler(nullptr);
-        platform::SetUi(nullptr);
-        wxEntryCleanup();
-        fs::remove_all(root);
+        Stop();
     }
-
-    static std::string root;
-    static CQNL4App* app;
-    static platform::RecordingUi ui;
 };
-
-std::string ProgramLaunchTest::root;
-CQNL4App* ProgramLaunchTest::app = nullptr;
-platform::RecordingUi ProgramLaunchTest::ui;
 
 } // namespace
 

@@ -27,7 +27,7 @@
 #include "Quenlor6/weather/ui/EditorDialog.h"
 #include "Quenlor6/weather/ui/WXSEditDialog.h"
 #include "platform/core/Ui.h"
-#include "tests/support/WxTestApp.h"
+#include "tests/support/ProgramFixture.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +51,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using wxtest::Pump;
+using wxtest::Send;
 
 // A picture of the screen beside the build's test outputs, when there is a build folder.
 void Shoot(const char* name) {
@@ -58,13 +59,6 @@ void Shoot(const char* name) {
         Pump(10);
         std::system(("import -window root " + std::string(build) + "/tests/" + name + ".png").c_str());
     }
-}
-
-void Send(wxWindow* window, wxEventType type, int id, int value = 0) {
-    wxCommandEvent event(type, id);
-    event.SetEventObject(window);
-    event.SetInt(value);
-    window->GetEventHandler()->ProcessEvent(event);
 }
 
 // A typed cell as the grid reports it when the edit ends.
@@ -133,24 +127,16 @@ struct SheetCloser {
     }
 };
 
-class VantrelPagesProgramTest : public testing::Test {
+class VantrelPagesProgramTest : public wxtest::ProgramTest {
 protected:
     static void SetUpTestSuite() {
-        root = wxtest::MakeTestRoot("quenlor6-vantrel-pages");
-        ASSERT_FALSE(root.empty());
-        fs::create_directories(root + "/samples");
-        std::string error;
-        ASSERT_TRUE(sample::WriteSamples(root + "/samples", 3, error)) << error;
-        ASSERT_NO_FATAL_FAILURE(wxtest::StartApp(root, root + "/samples/sample.lcp", app));
-        platform::SetUi(&ui);
+        ASSERT_NO_FATAL_FAILURE(StartOnSamples("quenlor6-vantrel-pages"));
         Pump();
     }
 
     static void TearDownTestSuite() {
         SetVantrelRunSheetShownHandler(nullptr);
-        platform::SetUi(nullptr);
-        wxEntryCleanup();
-        fs::remove_all(root);
+        Stop();
     }
 
     static std::string WritePoint(const std::string& path, double x, double y) {
@@ -164,15 +150,7 @@ protected:
         GDALClose(data);
         return path;
     }
-
-    static std::string root;
-    static CQNL4App* app;
-    static platform::RecordingUi ui;
 };
-
-std::string VantrelPagesProgramTest::root;
-CQNL4App* VantrelPagesProgramTest::app = nullptr;
-platform::RecordingUi VantrelPagesProgramTest::ui;
 
 } // namespace
 

@@ -19,7 +19,7 @@
 #include "Quenlor6/runsetup/ui/ZelomRunSheet.h"
 #include "Quenlor6/themes/Theme.h"
 #include "platform/core/Ui.h"
-#include "tests/support/WxTestApp.h"
+#include "tests/support/ProgramFixture.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
 #include <gtest/gtest.h>
@@ -47,13 +47,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using wxtest::Pump;
-
-void Send(wxWindow* window, wxEventType type, int id, int value = 0) {
-    wxCommandEvent event(type, id);
-    event.SetEventObject(window);
-    event.SetInt(value);
-    window->GetEventHandler()->ProcessEvent(event);
-}
+using wxtest::Send;
 
 // The fuelbed numbers of the engine's default table, in file order.
 std::vector<int> DefaultFuelbeds() {
@@ -155,38 +149,23 @@ public:
     }
 };
 
-class ZelomProgramTest : public testing::Test {
+class ZelomProgramTest : public wxtest::ProgramTest {
 protected:
     static void SetUpTestSuite() {
-        root = wxtest::MakeTestRoot("quenlor6-zelom");
-        ASSERT_FALSE(root.empty());
-        fs::create_directories(root + "/samples");
-        std::string error;
-        ASSERT_TRUE(sample::WriteSamples(root + "/samples", 3, error)) << error;
-        landscape = WriteFccsLandscape(root + "/samples", error);
-        ASSERT_FALSE(landscape.empty()) << error;
-        ASSERT_NO_FATAL_FAILURE(wxtest::StartApp(root, landscape, app));
-        platform::SetUi(&ui);
+        ASSERT_NO_FATAL_FAILURE(StartOn("quenlor6-zelom", [](const std::string& folder, std::string& error) {
+            fs::create_directories(folder + "/samples");
+            if (!sample::WriteSamples(folder + "/samples", 3, error))
+                return std::string();
+            return WriteFccsLandscape(folder + "/samples", error);
+        }));
         Pump();
     }
 
     static void TearDownTestSuite() {
         SetZelomRunSheetShownHandler(nullptr);
-        platform::SetUi(nullptr);
-        wxEntryCleanup();
-        fs::remove_all(root);
+        Stop();
     }
-
-    static std::string root;
-    static std::string landscape;
-    static CQNL4App* app;
-    static platform::RecordingUi ui;
 };
-
-std::string ZelomProgramTest::root;
-std::string ZelomProgramTest::landscape;
-CQNL4App* ZelomProgramTest::app = nullptr;
-platform::RecordingUi ZelomProgramTest::ui;
 
 } // namespace
 

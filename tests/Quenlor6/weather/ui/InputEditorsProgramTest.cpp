@@ -25,8 +25,8 @@
 #include "Quenlor6/weather/ui/WxsBulkEditDlg.h"
 #include "platform/core/Ui.h"
 #include "platform/wx/ColourButton.h"
+#include "tests/support/ProgramFixture.h"
 #include "tests/support/UserInput.h"
-#include "tests/support/WxTestApp.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
 #include <gtest/gtest.h>
@@ -53,43 +53,13 @@ using wxtest::ChooseItem;
 using wxtest::ClickButton;
 using wxtest::ClickCell;
 using wxtest::ClickOn;
+using wxtest::FindShown;
 using wxtest::Pump;
+using wxtest::Screenshot;
+using wxtest::Send;
 using wxtest::TypeIntoCell;
 using wxtest::TypeOver;
-
-void Send(wxWindow* window, wxEventType type, int id) {
-    wxCommandEvent event(type, id);
-    event.SetEventObject(window);
-    window->GetEventHandler()->ProcessEvent(event);
-}
-
-template <typename T> T* FindShown() {
-    for (wxWindow* window : wxTopLevelWindows)
-        if (auto* found = dynamic_cast<T*>(window); found && found->IsShown())
-            return found;
-    return nullptr;
-}
-
-// Runs `fn` once a window of type T is shown (modal dialogs open after the call that shows them).
-template <typename T> class WhenShown : public wxTimer {
-public:
-    explicit WhenShown(std::function<void(T*)> action) : fn(std::move(action)) { Start(50); }
-    void Notify() override {
-        if (T* window = FindShown<T>()) {
-            Stop();
-            fn(window);
-        }
-    }
-
-private:
-    std::function<void(T*)> fn;
-};
-
-void Screenshot(const std::string& name) {
-    if (const char* build = std::getenv("QUENLOR_BUILD_DIR"))
-        std::system(
-            ("import -window root " + std::string(build) + "/tests/" + name + " 2>/dev/null").c_str());
-}
+using wxtest::WhenShown;
 
 // The record-date dialog answered by typing the count, the date and the time, then OK clicked.
 void AnswerRecordDates(CRecordDateDlg* dates, const wxDateTime& start, int count) {
@@ -141,25 +111,17 @@ std::string RunCommand(const std::string& command) {
     return out;
 }
 
-class InputEditorsProgramTest : public testing::Test {
+class InputEditorsProgramTest : public wxtest::ProgramTest {
 protected:
     static void SetUpTestSuite() {
-        root = wxtest::MakeTestRoot("quenlor6-editors");
-        ASSERT_FALSE(root.empty());
-        fs::create_directories(root + "/samples");
-        std::string error;
-        ASSERT_TRUE(sample::WriteSamples(root + "/samples", 3, error)) << error;
-        ASSERT_NO_FATAL_FAILURE(wxtest::StartApp(root, root + "/samples/sample.lcp", app));
-        platform::SetUi(&ui);
+        ASSERT_NO_FATAL_FAILURE(StartOnSamples("quenlor6-editors"));
         Pump();
     }
 
     static void TearDownTestSuite() {
         SetRunSheetShownHandler(nullptr);
         SetVantrelRunSheetShownHandler(nullptr);
-        platform::SetUi(nullptr);
-        wxEntryCleanup();
-        fs::remove_all(root);
+        Stop();
     }
 
     // Makes a new run through the program's command and runs `onSheet` inside its sheet.
@@ -194,15 +156,7 @@ protected:
         Pump();
         SetVantrelRunSheetShownHandler(nullptr);
     }
-
-    static std::string root;
-    static CQNL4App* app;
-    static platform::RecordingUi ui;
 };
-
-std::string InputEditorsProgramTest::root;
-CQNL4App* InputEditorsProgramTest::app = nullptr;
-platform::RecordingUi InputEditorsProgramTest::ui;
 
 } // namespace
 

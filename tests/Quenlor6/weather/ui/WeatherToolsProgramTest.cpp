@@ -18,8 +18,8 @@
 #include "Quenlor6/weather/ui/WxsGraphPropertiesDlg.h"
 #include "platform/core/Ui.h"
 #include "platform/wx/ColourButton.h"
+#include "tests/support/ProgramFixture.h"
 #include "tests/support/UserInput.h"
-#include "tests/support/WxTestApp.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
 #include <gtest/gtest.h>
@@ -42,40 +42,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using wxtest::FindShown;
 using wxtest::Pump;
-
-void Send(wxWindow* window, wxEventType type, int id) {
-    wxCommandEvent event(type, id);
-    event.SetEventObject(window);
-    window->GetEventHandler()->ProcessEvent(event);
-}
-
-template <typename T> T* FindShown() {
-    for (wxWindow* window : wxTopLevelWindows)
-        if (auto* found = dynamic_cast<T*>(window); found && found->IsShown())
-            return found;
-    return nullptr;
-}
-
-template <typename T> class WhenShown : public wxTimer {
-public:
-    explicit WhenShown(std::function<void(T*)> action) : fn(std::move(action)) { Start(50); }
-    void Notify() override {
-        if (T* window = FindShown<T>()) {
-            Stop();
-            fn(window);
-        }
-    }
-
-private:
-    std::function<void(T*)> fn;
-};
-
-void Screenshot(const std::string& name) {
-    if (const char* build = std::getenv("QUENLOR_BUILD_DIR"))
-        std::system(
-            ("import -window root " + std::string(build) + "/tests/" + name + " 2>/dev/null").c_str());
-}
+using wxtest::Screenshot;
+using wxtest::Send;
+using wxtest::WhenShown;
 
 std::vector<std::string> Messages(const platform::RecordingUi& ui, size_t from) {
     std::vector<std::string> texts;
@@ -86,33 +57,15 @@ std::vector<std::string> Messages(const platform::RecordingUi& ui, size_t from) 
     return texts;
 }
 
-class WeatherToolsProgramTest : public testing::Test {
+class WeatherToolsProgramTest : public wxtest::ProgramTest {
 protected:
     static void SetUpTestSuite() {
-        root = wxtest::MakeTestRoot("quenlor6-weather-tools");
-        ASSERT_FALSE(root.empty());
-        fs::create_directories(root + "/samples");
-        std::string error;
-        ASSERT_TRUE(sample::WriteSamples(root + "/samples", 3, error)) << error;
-        ASSERT_NO_FATAL_FAILURE(wxtest::StartApp(root, root + "/samples/sample.lcp", app));
-        platform::SetUi(&ui);
+        ASSERT_NO_FATAL_FAILURE(StartOnSamples("quenlor6-weather-tools"));
         Pump();
     }
 
-    static void TearDownTestSuite() {
-        platform::SetUi(nullptr);
-        wxEntryCleanup();
-        fs::remove_all(root);
-    }
-
-    static std::string root;
-    static CQNL4App* app;
-    static platform::RecordingUi ui;
+    static void TearDownTestSuite() { Stop(); }
 };
-
-std::string WeatherToolsProgramTest::root;
-CQNL4App* WeatherToolsProgramTest::app = nullptr;
-platform::RecordingUi WeatherToolsProgramTest::ui;
 
 } // namespace
 

@@ -1,0 +1,119 @@
+#pragma once
+// The main program as a window test meets it: started once per test suite through its own start-up
+// on a landscape written for the suite, a recording Ui in place of the message boxes, windows
+// found by type and commands sent as the menus and controls send them.
+
+#include "Quenlor6/app/ui/MainFrame.h"
+#include "Quenlor6/app/ui/QNL4App.h"
+#include "platform/core/Ui.h"
+#include "platform/wx/MenuIds.h"
+#include "tests/support/WxTestApp.h"
+#include "tools/make-sample-landscape/SampleLandscape.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include <wx/init.h>
+#include <wx/timer.h>
+#include <wx/toplevel.h>
+
+namespace wxtest {
+
+// A command event as a control or menu of the window sends it.
+inline void Send(wxWindow* window, wxEventType type, int id, int value = 0) {
+    wxCommandEvent event(type, id);
+    event.SetEventObject(window);
+    event.SetInt(value);
+    window->GetEventHandler()->ProcessEvent(event);
+}
+
+// The first shown top-level window of the type.
+template <typename T> T* FindShown() {
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* found = dynamic_cast<T*>(window); found && found->IsShown())
+            return found;
+    return nullptr;
+}
+
+// Runs `fn` once a window of type T is shown (modal dialogs open after the call that shows them).
+template <typename T> class WhenShown : public wxTimer {
+public:
+    explicit WhenShown(std::function<void(T*)> action) : fn(std::move(action)) { Start(50); }
+    void Notify() override {
+        if (T* window = FindShown<T>()) {
+            Stop();
+            fn(window);
+        }
+    }
+
+private:
+    std::function<void(T*)> fn;
+};
+
+// The screen into <build>/tests/<name>, for looking at a failure afterwards.
+inline void Screenshot(const std::string& name) {
+    if (const char* build = std::getenv("QUENLOR_BUILD_DIR"))
+        std::system(
+            ("import -window root " + std::string(build) + "/tests/" + name + " 2>/dev/null").c_str());
+}
+
+class ProgramTest : public testing::Test {
+protected:
+    // The samples (landscape, weather, fuel moistures, ignitions) written to <root>/samples and the
+    // program started on its landscape. Wrap the call in ASSERT_NO_FATAL_FAILURE.
+    static void StartOnSamples(const std::string& prefix) {
+        StartOn(prefix, [](const std::string& folder, std::string& error) {
+            std::filesystem::create_directories(folder + "/samples");
+            return sample::WriteSamples(folder + "/samples", 3, error) ? folder + "/samples/sample.lcp"
+                                                                       : std::string();
+        });
+    }
+
+    // The program started on the landscape `write` puts into the suite's folder (its path; empty
+    // with an error on failure). Wrap the call in ASSERT_NO_FATAL_FAILURE.
+    static void
+    StartOn(const std::string& prefix,
+            const std::function<std::string(const std::string& folder, std::string& error)>& write) {
+        root = MakeTestRoot(prefix);
+        ASSERT_FALSE(root.empty());
+        std::string error;
+        landscape = write(root, error);
+        ASSERT_FALSE(landscape.empty()) << error;
+        ASSERT_NO_FATAL_FAILURE(StartApp(root, landscape, app));
+        platform::SetUi(&ui);
+    }
+
+    // The sample landscape alone written to <root>/sample.lcp and the program started on it, its
+    // main window 1400 x 1000. Wrap the call in ASSERT_NO_FATAL_FAILURE.
+    static void StartOnLandscape(const std::string& prefix) {
+        ASSERT_NO_FATAL_FAILURE(StartOn(prefix, [](const std::string& folder, std::string& error) {
+            const std::string path = folder + "/sample.lcp";
+            return sample::WriteLandscape(sample::BuildLandscape(1), path, error) ? path : std::string();
+        }));
+        app->GetMainFrame()->SetSize(0, 0, 1400, 1000);
+        Pump(40);
+    }
+
+    static void Stop() {
+        platform::SetUi(nullptr);
+        wxEntryCleanup();
+        std::filesystem::remove_all(root);
+    }
+
+    // A command as the menu or the toolbar sends it to the main window.
+    static void Command(int id) {
+        Send(app->GetMainFrame(), wxEVT_MENU, WxId(id));
+        Pump(5);
+    }
+
+    inline static std::string root;
+    inline static std::string landscape;
+    inline static CQNL4App* app = nullptr;
+    inline static platform::RecordingUi ui;
+};
+
+} // namespace wxtest
