@@ -53,21 +53,6 @@ int* TreatFlag(TreatInputs& t, int box) {
     return flags[box];
 }
 
-Owned<CVectorTheme>& OverlaySlot(CRun& run, int which) {
-    switch (which) {
-    case 0:
-        return run.mttIgnitionsTheme;
-    case 1:
-        return run.mttBarriersTheme;
-    case 3:
-        return run.vantrelIgnitionsTheme;
-    case 4:
-        return run.vantrelBarriersTheme;
-    default:
-        return run.treatIgnitionsTheme;
-    }
-}
-
 // The basic outputs the travel-time runs are computed from; a page never switches one off.
 void SwitchOnBasicOutputs(CRun& run, bool intensity) {
     CRunOutputs& o = run.outputs;
@@ -89,67 +74,6 @@ const PageBoxInfo& GetMttOutputBoxInfo(int box) {
 
 const PageBoxInfo& GetTreatOutputBoxInfo(int box) {
     return treatBoxes[std::clamp(box, 0, TreatOutputBoxCount - 1)];
-}
-
-// ---- shared
-
-bool CanLoadRunCurrentShape(const CRun* run) {
-    return run && run->document && run->document->ShapeCount > 0 && GetRunSetupHooks().saveShapes;
-}
-
-void DropRunOverlay(CRun* run, int which) {
-    if (!run)
-        return;
-    Owned<CVectorTheme>& slot = OverlaySlot(*run, which);
-    if (!slot)
-        return;
-    if (RunDocumentLink* link = GetRunDocumentLink(); link && run->document) {
-        link->DeleteOverlayChildItem(*run->document, run->treeItem, slot.get());
-        link->DeleteVectorTheme(*run->document, slot.get());
-    }
-    slot.reset();
-}
-
-bool OpenRunOverlay(CRun* run, const std::string& path, const char* themeName, bool checkOverlap, int which) {
-    if (!run)
-        return false;
-    DropRunOverlay(run, which);
-    auto theme = std::make_unique<CVectorTheme>();
-    const std::string projection = run->document ? run->document->Projection : std::string();
-    const bool loaded = theme->LoadShapefile(path, projection, false) == 1;
-    theme->Name = themeName;
-    if (checkOverlap) {
-        const CQuenlor2WorkArea* area = run->analysisArea;
-        if (!loaded || !area || !theme->HasVertexInRect(area->West, area->East, area->South, area->North))
-            return false;
-    }
-    Owned<CVectorTheme>& slot = OverlaySlot(*run, which);
-    slot = Owned<CVectorTheme>(theme.release());
-    if (RunDocumentLink* link = GetRunDocumentLink(); link && run->document)
-        link->AddVectorThemeToDisplay(*run->document, slot.get());
-    return true;
-}
-
-bool SaveRunCurrentShape(CRun* run, std::string& path) {
-    CQNL4Doc* doc = run ? run->document : nullptr;
-    if (!doc)
-        return false;
-    if (!doc->ShapesFile.empty() && doc->ShapesFileCurrent) {
-        path = doc->ShapesFile;
-        return true;
-    }
-    platform::FileRequest request;
-    request.defaultExt = "shp";
-    request.filter = "Shapefiles (*.shp)|*.shp||";
-    const std::optional<std::string> chosen = platform::GetUi().SaveFile(request);
-    if (!chosen)
-        return false;
-    if (!GetRunSetupHooks().saveShapes || !GetRunSetupHooks().saveShapes(*doc, *chosen)) {
-        platform::GetUi().Message(IgnitionShapefileText);
-        return false;
-    }
-    path = doc->ShapesFile;
-    return true;
 }
 
 // ---- minimum travel time
@@ -347,31 +271,21 @@ void TrevassePageRules::OnCommand(int command) {
     switch (command) {
     case CmdOpenIgnitionFile:
     case CmdOpenBarrierFile: {
-        platform::FileRequest request;
-        request.filter = ShapefileFilter;
-        request.overwritePrompt = false;
-        const std::optional<std::string> path = ui.OpenFile(request);
-        if (!path)
-            return;
         const bool ignition = command == CmdOpenIgnitionFile;
         std::string& file = ignition ? ignitionFile : barrierFile;
-        file = *path;
-        if (!OpenOverlay(*path, ignition ? "Minimum Travel Time Ignitions" : "Minimum Travel Time Barriers",
-                         true, ignition ? 0 : 1)) {
-            file.clear();
-            ui.Message(ignition ? IgnitionOverlapText : BarrierOverlapText);
-        }
+        if (!OpenOverlayRow(run, file,
+                            ignition ? "Minimum Travel Time Ignitions" : "Minimum Travel Time Barriers",
+                            ignition ? OverlayMttIgnitions : OverlayMttBarriers,
+                            ignition ? IgnitionOverlapText : BarrierOverlapText))
+            return;
         // The run keeps the file its overlay shows, whatever button closes the sheet.
         if (run)
             (ignition ? run->mtt.ignitionFile : run->mtt.barrierFile) = file;
         break;
     }
     case CmdLoadCurrentShape: {
-        std::string path;
-        if (!SaveCurrentShape(path))
+        if (!LoadCurrentShapeRow(run, ignitionFile, "Minimum Travel Time Ignitions", OverlayMttIgnitions))
             return;
-        ignitionFile = path;
-        OpenOverlay(path, "Minimum Travel Time Ignitions", false, 0);
         if (run)
             run->mtt.ignitionFile = ignitionFile;
         break;
@@ -389,10 +303,7 @@ void TrevassePageRules::OnCommand(int command) {
             run->mtt.barrierFile.clear();
         break;
     case CmdOpenFireListFile: {
-        platform::FileRequest request;
-        request.filter = FireListFilter;
-        request.overwritePrompt = false;
-        const std::optional<std::string> path = ui.OpenFile(request);
+        const std::optional<std::string> path = AskOpenFile(FireListFilter);
         if (!path)
             return;
         const CQuenlor2WorkArea* area = run ? run->analysisArea : nullptr;
@@ -560,30 +471,18 @@ void TreatPageRules::RemoveAll() {
 
 void TreatPageRules::OnCommand(int command) {
     TakeData();
-    platform::Ui& ui = platform::GetUi();
     switch (command) {
     case CmdOpenIgnitionFile: {
-        platform::FileRequest request;
-        request.filter = ShapefileFilter;
-        request.overwritePrompt = false;
-        const std::optional<std::string> path = ui.OpenFile(request);
-        if (!path)
+        if (!OpenOverlayRow(run, ignitionFile, "Treatment Ignitions", OverlayTreatIgnitions,
+                            IgnitionOverlapText))
             return;
-        ignitionFile = *path;
-        if (!OpenOverlay(*path, "Treatment Ignitions", true, 2)) {
-            ignitionFile.clear();
-            ui.Message(IgnitionOverlapText);
-        }
         if (run)
             run->treat.ignitionFile = ignitionFile;
         break;
     }
     case CmdLoadCurrentShape: {
-        std::string path;
-        if (!SaveCurrentShape(path))
+        if (!LoadCurrentShapeRow(run, ignitionFile, "Treatment Ignitions", OverlayTreatIgnitions))
             return;
-        ignitionFile = path;
-        OpenOverlay(path, "Treatment Ignitions", false, 2);
         if (run)
             run->treat.ignitionFile = ignitionFile;
         break;
@@ -595,10 +494,7 @@ void TreatPageRules::OnCommand(int command) {
             run->treat.ignitionFile.clear();
         break;
     case CmdOpenIdealLandscape: {
-        platform::FileRequest request;
-        request.filter = IdealLandscapeFilter;
-        request.overwritePrompt = false;
-        const std::optional<std::string> path = ui.OpenFile(request);
+        const std::optional<std::string> path = AskOpenFile(IdealLandscapeFilter);
         if (!path)
             return;
         idealLandscape = *path;

@@ -4,6 +4,7 @@
 // the run, and what they write into the run.
 
 #include "Quenlor6/runs/RunRecords.h"
+#include "Quenlor6/runsetup/PageKit.h"
 #include "Quenlor6/runsetup/PageWindow.h"
 
 #include <string>
@@ -76,24 +77,6 @@ enum MttPageCommand : int {
     CmdClearIdealLandscape = 33031,
 };
 
-// The run's ignition and barrier overlays. which: 0 and 1 the travel-time ignitions and
-// barriers, 2 the treatment ignitions, 3 and 4 the fire-growth ignitions and barriers.
-enum RunOverlay : int {
-    OverlayMttIgnitions,
-    OverlayMttBarriers,
-    OverlayTreatIgnitions,
-    OverlayVantrelIgnitions,
-    OverlayVantrelBarriers
-};
-// Replaces the run's overlay by the shapefile at path; false (nothing kept) when it has no vertex
-// in the analysis area and checkOverlap is set.
-bool OpenRunOverlay(CRun* run, const std::string& path, const char* themeName, bool checkOverlap, int which);
-void DropRunOverlay(CRun* run, int which);
-// "&Load Current Shape" needs drawn shapes and a way to save them.
-bool CanLoadRunCurrentShape(const CRun* run);
-// The drawn shapes as a shapefile: the one the document remembers, else one the user names.
-bool SaveRunCurrentShape(CRun* run, std::string& path);
-
 // What both pages share: the sheet, the run, the window and the changed state.
 class MttPageBase {
 public:
@@ -112,11 +95,7 @@ protected:
         if (window)
             window->ExchangeOut();
     }
-    bool OpenOverlay(const std::string& path, const char* themeName, bool checkOverlap, int which) {
-        return OpenRunOverlay(run, path, themeName, checkOverlap, which);
-    }
     void DropOverlay(int which) { DropRunOverlay(run, which); }
-    bool SaveCurrentShape(std::string& path) { return SaveRunCurrentShape(run, path); }
 
     RunSheetRules* sheet = nullptr;
     CRun* run = nullptr;

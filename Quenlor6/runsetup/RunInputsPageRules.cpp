@@ -5,6 +5,7 @@
 #include "Quenlor6/runs/FileCheckers.h"
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/runsetup/GridExtentCheck.h"
+#include "Quenlor6/runsetup/PageKit.h"
 #include "Quenlor6/runsetup/RunSetupHooks.h"
 #include "Quenlor6/runsetup/RunSheetRules.h"
 #include "Quenlor6/weather/WxStream.h"
@@ -23,14 +24,6 @@ constexpr const char* GridFilter =
     "Ascii Grid Files (*.asc)|*.asc|GeoTiff Files (*.tif)|*.tif;*.tiff|All Files (*.*)|*.*||";
 constexpr const char* WxsFilter = "Weather Stream Files (*.wxs)|*.wxs|All Files (*.*)|*.*||";
 constexpr const char* MustBeFixedText = "\nThis needs to be fixed before the file can be used in a run.";
-
-platform::FileRequest OpenRequest(const char* filter, const char* extension, const std::string& current) {
-    platform::FileRequest request;
-    request.filter = filter;
-    request.defaultExt = extension;
-    request.initialPath = current;
-    return request;
-}
 
 OleDateTime AtTime(const OleDateTime& date, int hour, int minute) {
     return OleDateTime(date.GetYear(), date.GetMonth(), date.GetDay(), hour, minute, 0);

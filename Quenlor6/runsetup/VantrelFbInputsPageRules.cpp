@@ -4,23 +4,14 @@
 #include "Quenlor6/document/WorkArea.h"
 #include "Quenlor6/runs/FileCheckers.h"
 #include "Quenlor6/runs/Run.h"
+#include "Quenlor6/runsetup/PageKit.h"
 #include "Quenlor6/runsetup/RunSetupHooks.h"
 #include "Quenlor6/weather/AtmWinds.h"
 #include "platform/core/CFormat.h"
 #include "platform/core/TextLines.h"
 #include "platform/core/Ui.h"
 
-namespace {
-
-platform::FileRequest OpenRequest(const char* filter, const char* extension, const std::string& current) {
-    platform::FileRequest request;
-    request.filter = filter;
-    request.defaultExt = extension;
-    request.initialPath = current;
-    return request;
-}
-
-} // namespace
+namespace {} // namespace
 
 AtmRunContext MakeAtmRunContext(const CRun& run) {
     AtmRunContext context;

@@ -498,35 +498,23 @@ void VantrelPageRules::UpdateMenus() {
 
 void VantrelPageRules::OnCommand(int command) {
     TakeData();
-    platform::Ui& ui = platform::GetUi();
     switch (command) {
     case CmdOpenIgnitionFile:
     case CmdOpenBarrierFile: {
-        platform::FileRequest request;
-        request.filter = ShapefileFilter;
-        request.overwritePrompt = false;
-        const std::optional<std::string> path = ui.OpenFile(request);
-        if (!path)
-            return;
         const bool ignition = command == CmdOpenIgnitionFile;
         std::string& file = ignition ? ignitionFile : barrierFile;
-        file = *path;
-        if (!OpenRunOverlay(run, *path, ignition ? VantrelIgnitionsName : VantrelBarriersName, true,
-                            ignition ? OverlayVantrelIgnitions : OverlayVantrelBarriers)) {
-            file.clear();
-            ui.Message(ignition ? IgnitionOverlapText : BarrierOverlapText);
-        }
+        if (!OpenOverlayRow(run, file, ignition ? VantrelIgnitionsName : VantrelBarriersName,
+                            ignition ? OverlayVantrelIgnitions : OverlayVantrelBarriers,
+                            ignition ? IgnitionOverlapText : BarrierOverlapText))
+            return;
         // The run keeps the file its overlay shows, whatever button closes the sheet.
         if (run)
             (ignition ? run->vantrel.ignitionFile : run->vantrel.barrierFile) = file;
         break;
     }
     case CmdLoadCurrentShape: {
-        std::string path;
-        if (!SaveRunCurrentShape(run, path))
+        if (!LoadCurrentShapeRow(run, ignitionFile, VantrelIgnitionsName, OverlayVantrelIgnitions))
             return;
-        ignitionFile = path;
-        OpenRunOverlay(run, path, VantrelIgnitionsName, false, OverlayVantrelIgnitions);
         if (run)
             run->vantrel.ignitionFile = ignitionFile;
         break;
@@ -553,10 +541,7 @@ void VantrelPageRules::OnCommand(int command) {
         return;
     }
     case CmdOpenRosAdjust: {
-        platform::FileRequest request;
-        request.filter = RosAdjustFilter;
-        request.overwritePrompt = false;
-        const std::optional<std::string> path = ui.OpenFile(request);
+        const std::optional<std::string> path = AskOpenFile(RosAdjustFilter);
         if (!path)
             return;
         rosAdjustFile = *path;

@@ -4,6 +4,7 @@
 #include "Quenlor6/document/WorkArea.h"
 #include "Quenlor6/runs/FileCheckers.h"
 #include "Quenlor6/runs/Run.h"
+#include "Quenlor6/runsetup/PageKit.h"
 #include "Quenlor6/runsetup/VantrelFbInputsPageRules.h"
 #include "Quenlor6/runsetup/VantrelOutputsPageRules.h"
 #include "Quenlor6/runsetup/VantrelPageRules.h"
@@ -225,15 +226,7 @@ void VantrelRunSheetRules::UpdateStatus() {
     if (!run)
         return;
     status[0] = StatusPart0();
-    const int count = CountSelectedOutputs();
-    status[1] =
-        count == 0 ? std::string("No outputs selected") : platform::Format("%d outputs selected", count);
-    if (run->themes.empty())
-        status[2] = "No existing outputs";
-    else if (outputsOutOfDate)
-        status[2] = "Existing outputs out of date";
-    else
-        status[2] = "Existing outputs up to date";
+    SetOutputsStatus(status, CountSelectedOutputs(), !run->themes.empty(), outputsOutOfDate);
 }
 
 void VantrelRunSheetRules::Store(VantrelSheetPage page) {
