@@ -125,6 +125,13 @@ bool LoadCurrentShapeRow(CRun* run, std::string& file, const char* themeName, in
     return true;
 }
 
+void MarkOutputsOutOfDate(CRun& run) {
+    run.basicOutputsCurrent = false;
+    run.mttOutputsCurrent = false;
+    run.tomOpportunitiesCurrent = false;
+    run.tomOutputsCurrent = false;
+}
+
 void SetOutputsStatus(std::array<std::string, 3>& status, int selected, bool hasOutputs, bool outOfDate) {
     status[1] = selected == 0 ? std::string("No outputs selected")
                               : platform::Format("%d outputs selected", selected);

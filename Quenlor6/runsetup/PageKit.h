@@ -42,6 +42,9 @@ bool OpenOverlayRow(CRun* run, std::string& file, const char* themeName, int whi
 // was saved.
 bool LoadCurrentShapeRow(CRun* run, std::string& file, const char* themeName, int which);
 
+// A page changed what the run's outputs were computed from: none of them is current any more.
+void MarkOutputsOutOfDate(CRun& run);
+
 // Panes 1 and 2 of a run sheet's status: the outputs selected, and whether the run's existing
 // outputs follow the pages.
 void SetOutputsStatus(std::array<std::string, 3>& status, int selected, bool hasOutputs, bool outOfDate);

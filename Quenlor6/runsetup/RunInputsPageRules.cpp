@@ -144,12 +144,8 @@ void RunInputsPageRules::ApplyToRun() {
     run->windSpeedValue = in.windSpeed;
     run->windDirectionValue = in.windMode == 0 ? static_cast<double>(in.windDirection) : -1.0;
     run->outputs.crownFireMethod = crownFireMethodSelection;
-    if (changed) {
-        run->basicOutputsCurrent = false;
-        run->mttOutputsCurrent = false;
-        run->tomOpportunitiesCurrent = false;
-        run->tomOutputsCurrent = false;
-    }
+    if (changed)
+        MarkOutputsOutOfDate(*run);
     changed = false;
     modified = false;
 }

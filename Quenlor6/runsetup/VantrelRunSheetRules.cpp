@@ -52,12 +52,8 @@ void VantrelSheetPageRules::ShowReadyLaunch() {
 }
 
 void VantrelSheetPageRules::FinishStore(bool clearOutputState) {
-    if (run && changed && clearOutputState) {
-        run->basicOutputsCurrent = false;
-        run->mttOutputsCurrent = false;
-        run->tomOpportunitiesCurrent = false;
-        run->tomOutputsCurrent = false;
-    }
+    if (run && changed && clearOutputState)
+        MarkOutputsOutOfDate(*run);
     changed = false;
     modified = false;
 }

@@ -169,19 +169,10 @@ void CTrevassePage::Build() {
     top->Add(outputs, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);
     SetSizer(top);
 
-    spotSpinner->SetDecimals(3);
-    spotSpinner->SetTrimTrailingZeros(false);
-    spotSpinner->SetValueRange(0, 1, 0.001);
-    spotSpinner->SetBuddy(spotProbability);
-    spotSpinner->SetValue(0.01);
+    SetUpSpotProbability(*spotSpinner, spotProbability, 0.01);
 
-    ignitionButton->isEnabled = [this](int id) {
-        return id == CmdOpenIgnitionFile || (id == CmdLoadCurrentShape && rules.enabling.loadCurrentShape) ||
-               (id == CmdClearIgnitionFile && rules.enabling.clearIgnition);
-    };
-    barrierButton->isEnabled = [this](int id) {
-        return id == CmdOpenBarrierFile || rules.enabling.clearBarrier;
-    };
+    EnableIgnitionMenu(ignitionButton, rules.enabling);
+    EnableBarrierMenu(barrierButton, rules.enabling);
     fireListButton->isEnabled = [this](int id) {
         return id == CmdOpenFireListFile || rules.enabling.clearFireList;
     };
@@ -381,10 +372,7 @@ void CTreatPage::Build() {
     fractionSpinner->SetBuddy(fraction);
     fractionSpinner->SetValue(0.5);
 
-    ignitionButton->isEnabled = [this](int id) {
-        return id == CmdOpenIgnitionFile || (id == CmdLoadCurrentShape && rules.enabling.loadCurrentShape) ||
-               (id == CmdClearIgnitionFile && rules.enabling.clearIgnition);
-    };
+    EnableIgnitionMenu(ignitionButton, rules.enabling);
     idealButton->isEnabled = [this](int id) {
         return id == CmdOpenIdealLandscape || rules.enabling.clearIdealLandscape;
     };

@@ -2,8 +2,12 @@
 
 #include "Quenlor6/runsetup/FuelMoisturesRules.h"
 #include "Quenlor6/runsetup/PageWindow.h"
+#include "Quenlor6/runsetup/RunInputsPageRules.h"
 #include "platform/core/CFormat.h"
 #include "platform/core/Ui.h"
+
+#include <wx/checkbox.h>
+#include <wx/stattext.h>
 
 using platform::OleDateTime;
 
@@ -85,4 +89,54 @@ bool ExchangeDouble(wxTextCtrl* edit, double& value, double minimum, double maxi
     }
     value = typed;
     return true;
+}
+
+wxTextCtrl* PathEdit(wxWindow* parent, int id, int width) {
+    return new wxTextCtrl(parent, id, "", wxDefaultPosition, wxSize(width, -1), wxTE_READONLY);
+}
+
+wxBoxSizer* RunNameRow(wxWindow* parent, wxTextCtrl*& nameEdit) {
+    auto* nameRow = new wxBoxSizer(wxHORIZONTAL);
+    nameRow->Add(new wxStaticText(parent, wxID_ANY, "Run Name:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+    nameEdit = new wxTextCtrl(parent, 1055, "", wxDefaultPosition, wxSize(300, -1));
+    nameRow->Add(nameEdit, 1);
+    return nameRow;
+}
+
+FuelFileRows MakeFuelFileRows(wxWindow* parent) {
+    FuelFileRows rows;
+    auto* files = new wxFlexGridSizer(2, 4, 6);
+    files->AddGrowableCol(1);
+    rows.fmsButton = new MenuButton(parent, 1477, "Fuel Moisture File",
+                                    {{ID_OPEN_FMS, "&Open FMS File"},
+                                     {ID_CREATE_FMS, "&Create FMS File"},
+                                     {ID_EDIT_FMS, "&Edit FMS File"}});
+    rows.fmsPath = PathEdit(parent, 1056);
+    files->Add(rows.fmsButton, 0, wxEXPAND);
+    files->Add(rows.fmsPath, 1, wxEXPAND);
+    rows.customFuelsCheck = new wxCheckBox(parent, 1045, "Use Custom Fuels (*.fmd)");
+    files->Add(rows.customFuelsCheck, 0, wxALIGN_CENTER_VERTICAL);
+    files->AddSpacer(0);
+    rows.fmdButton = new MenuButton(parent, 1478, "Fuel Model File",
+                                    {{ID_OPEN_FMD, "&Open FMD File..."}, {ID_EDIT_FMD, "&Edit FMD File"}});
+    rows.fmdPath = PathEdit(parent, 1027);
+    files->Add(rows.fmdButton, 0, wxEXPAND);
+    files->Add(rows.fmdPath, 1, wxEXPAND);
+    rows.sizer = files;
+    return rows;
+}
+
+void SetUpSpotProbability(CNumSpinCtrl& spinner, wxTextCtrl* edit, double value) {
+    spinner.SetDecimals(3);
+    spinner.SetTrimTrailingZeros(false);
+    spinner.SetValueRange(0, 1, 0.001);
+    spinner.SetBuddy(edit);
+    spinner.SetValue(value);
+}
+
+void BindChoice(wxChoice* list, int& selection, std::function<void()> edited) {
+    list->Bind(wxEVT_CHOICE, [list, &selection, edited = std::move(edited)](wxCommandEvent&) {
+        selection = list->GetSelection();
+        edited();
+    });
 }

@@ -1,7 +1,10 @@
 #pragma once
 // Small controls shared by the run set-up pages: a button that drops down a menu, an edit with
-// spin arrows, and date conversions for the date and time pickers.
+// spin arrows, date conversions for the date and time pickers, and the rows every sheet repeats
+// (run name, fuel files, overlay files, spot probability).
 
+#include "Quenlor6/common/ui/NumSpinCtrl.h"
+#include "Quenlor6/runsetup/MttPageRules.h"
 #include "platform/core/OleDateTime.h"
 #include "platform/wx/DateTimePickers.h"
 #include "platform/wx/MenuButton.h"
@@ -11,6 +14,8 @@
 #include <vector>
 
 #include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/datetime.h>
 #include <wx/sizer.h>
 #include <wx/spinbutt.h>
@@ -37,3 +42,37 @@ bool ExchangeInt(wxTextCtrl* edit, int& value, int minimum, int maximum);
 bool ExchangeInt(wxTextCtrl* edit, int& value);
 bool ExchangeDouble(wxTextCtrl* edit, double& value);
 bool ExchangeDouble(wxTextCtrl* edit, double& value, double minimum, double maximum);
+
+// A file row's read-only path.
+wxTextCtrl* PathEdit(wxWindow* parent, int id, int width = 320);
+// The "Run Name:" row of a sheet's first page.
+wxBoxSizer* RunNameRow(wxWindow* parent, wxTextCtrl*& nameEdit);
+
+// The fuel file rows of a sheet's inputs page: the moisture file, the custom fuels check and the
+// fuel model file, with their menus.
+struct FuelFileRows {
+    MenuButton* fmsButton = nullptr;
+    wxTextCtrl* fmsPath = nullptr;
+    wxCheckBox* customFuelsCheck = nullptr;
+    MenuButton* fmdButton = nullptr;
+    wxTextCtrl* fmdPath = nullptr;
+    wxFlexGridSizer* sizer = nullptr;
+};
+FuelFileRows MakeFuelFileRows(wxWindow* parent);
+
+// A list whose choice is written into `selection` before `edited` runs.
+void BindChoice(wxChoice* list, int& selection, std::function<void()> edited);
+
+// The spot probability edit's arrows: 0 to 1 in steps of 0.001, three decimals shown.
+void SetUpSpotProbability(CNumSpinCtrl& spinner, wxTextCtrl* edit, double value);
+
+// The menus of the overlay rows: Open always, the rest as the page's rules allow.
+template <class Enabling> void EnableIgnitionMenu(MenuButton* button, const Enabling& enabling) {
+    button->isEnabled = [&enabling](int id) {
+        return id == CmdOpenIgnitionFile || (id == CmdLoadCurrentShape && enabling.loadCurrentShape) ||
+               (id == CmdClearIgnitionFile && enabling.clearIgnition);
+    };
+}
+template <class Enabling> void EnableBarrierMenu(MenuButton* button, const Enabling& enabling) {
+    button->isEnabled = [&enabling](int id) { return id == CmdOpenBarrierFile || enabling.clearBarrier; };
+}

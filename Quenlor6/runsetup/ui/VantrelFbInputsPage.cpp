@@ -14,10 +14,6 @@
 
 namespace {
 
-wxTextCtrl* PathEdit(wxWindow* parent, int id) {
-    return new wxTextCtrl(parent, id, "", wxDefaultPosition, wxSize(320, -1), wxTE_READONLY);
-}
-
 void ShowPath(wxTextCtrl* edit, const std::string& path) {
     edit->ChangeValue(wxString::FromUTF8(path));
     // The end of a long path is the part that tells files apart.
@@ -40,29 +36,15 @@ void CVantrelFbInputsPage::Build() {
     filling = true;
     auto* top = new wxBoxSizer(wxVERTICAL);
 
-    auto* nameRow = new wxBoxSizer(wxHORIZONTAL);
-    nameRow->Add(new wxStaticText(this, wxID_ANY, "Run Name:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
-    nameEdit = new wxTextCtrl(this, 1055, "", wxDefaultPosition, wxSize(300, -1));
-    nameRow->Add(nameEdit, 1);
-    top->Add(nameRow, 0, wxEXPAND | wxALL, 6);
+    top->Add(RunNameRow(this, nameEdit), 0, wxEXPAND | wxALL, 6);
 
-    auto* files = new wxFlexGridSizer(2, 4, 6);
-    files->AddGrowableCol(1);
-    fmsButton = new MenuButton(this, 1477, "Fuel Moisture File",
-                               {{ID_OPEN_FMS, "&Open FMS File"},
-                                {ID_CREATE_FMS, "&Create FMS File"},
-                                {ID_EDIT_FMS, "&Edit FMS File"}});
-    fmsPath = PathEdit(this, 1056);
-    files->Add(fmsButton, 0, wxEXPAND);
-    files->Add(fmsPath, 1, wxEXPAND);
-    customFuelsCheck = new wxCheckBox(this, 1045, "Use Custom Fuels (*.fmd)");
-    files->Add(customFuelsCheck, 0, wxALIGN_CENTER_VERTICAL);
-    files->AddSpacer(0);
-    fmdButton = new MenuButton(this, 1478, "Fuel Model File",
-                               {{ID_OPEN_FMD, "&Open FMD File..."}, {ID_EDIT_FMD, "&Edit FMD File"}});
-    fmdPath = PathEdit(this, 1027);
-    files->Add(fmdButton, 0, wxEXPAND);
-    files->Add(fmdPath, 1, wxEXPAND);
+    const FuelFileRows fuels = MakeFuelFileRows(this);
+    fmsButton = fuels.fmsButton;
+    fmsPath = fuels.fmsPath;
+    customFuelsCheck = fuels.customFuelsCheck;
+    fmdButton = fuels.fmdButton;
+    fmdPath = fuels.fmdPath;
+    auto* files = fuels.sizer;
     top->Add(files, 0, wxEXPAND | wxALL, 6);
 
     auto* wind = new wxStaticBoxSizer(wxVERTICAL, this, "Winds");

@@ -376,19 +376,10 @@ void CVantrelPage::Build() {
     top->Add(settings, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 6);
     SetSizer(top);
 
-    spotSpinner->SetDecimals(3);
-    spotSpinner->SetTrimTrailingZeros(false);
-    spotSpinner->SetValueRange(0, 1, 0.001);
-    spotSpinner->SetBuddy(spotProbability);
-    spotSpinner->SetValue(0.001);
+    SetUpSpotProbability(*spotSpinner, spotProbability, 0.001);
 
-    ignitionButton->isEnabled = [this](int id) {
-        return id == CmdOpenIgnitionFile || (id == CmdLoadCurrentShape && rules.enabling.loadCurrentShape) ||
-               (id == CmdClearIgnitionFile && rules.enabling.clearIgnition);
-    };
-    barrierButton->isEnabled = [this](int id) {
-        return id == CmdOpenBarrierFile || rules.enabling.clearBarrier;
-    };
+    EnableIgnitionMenu(ignitionButton, rules.enabling);
+    EnableBarrierMenu(barrierButton, rules.enabling);
     rosButton->isEnabled = [this](int id) {
         return id == CmdOpenRosAdjust || (id == CmdEditRosAdjust && rules.enabling.editRosAdjust) ||
                (id == CmdClearRosAdjust && rules.enabling.clearRosAdjust);

@@ -1,6 +1,7 @@
 #include "Quenlor6/runsetup/ui/ZelomPages.h"
 
 #include "Quenlor6/common/EffectsTables.h"
+#include "Quenlor6/runsetup/ui/RunSetupWidgets.h"
 #include "platform/wx/MenuButton.h"
 
 #include <wx/checkbox.h>
@@ -14,10 +15,6 @@
 #include <wx/utils.h>
 
 namespace {
-
-wxTextCtrl* PathEdit(wxWindow* parent, int id) {
-    return new wxTextCtrl(parent, id, "", wxDefaultPosition, wxSize(300, -1), wxTE_READONLY);
-}
 
 void ShowPath(wxTextCtrl* edit, const std::string& path) {
     if (edit->GetValue().utf8_string() != path)
@@ -186,7 +183,7 @@ void CZELOMInputsPage::Build() {
     grid->AddGrowableCol(1);
     fuelbedButton =
         new MenuButton(req, 1508, "Fuelbed File", {{IdOpenFuelbedFile, "Open Fuel Bed Identifier File"}});
-    fuelbedPath = PathEdit(req, 1509);
+    fuelbedPath = PathEdit(req, 1509, 300);
     grid->Add(fuelbedButton, 0, wxEXPAND);
     grid->Add(fuelbedPath, 1, wxEXPAND);
     bandList = new wxChoice(req, 1510);
@@ -229,7 +226,7 @@ void CZELOMInputsPage::Build() {
     definitionButton = new MenuButton(opt, 1530, "Fuelbed Definition File",
                                       {{IdOpenFuelbedDefinitionFile, "&Open Fuel Bed Definition File"},
                                        {IdClearFuelbedDefinitionFile, "&Clear Fuel Bed Definition File"}});
-    definitionPath = PathEdit(opt, 1531);
+    definitionPath = PathEdit(opt, 1531, 300);
     files->Add(definitionButton, 0, wxEXPAND);
     files->Add(definitionPath, 1, wxEXPAND);
     equationsCheck = new wxCheckBox(opt, 1043, "Use Consumption Equations");
@@ -239,7 +236,7 @@ void CZELOMInputsPage::Build() {
     shapeButton = new MenuButton(opt, 1543, "Limiting Shapefile",
                                  {{IdOpenLimitingShapefile, "&Open Limiting Shapefile"},
                                   {IdClearLimitingShapefile, "&Clear Limiting Shapefile"}});
-    shapePath = PathEdit(opt, 1544);
+    shapePath = PathEdit(opt, 1544, 300);
     files->Add(shapeButton, 0, wxEXPAND);
     files->Add(shapePath, 1, wxEXPAND);
     optional->Add(files, 0, wxEXPAND | wxALL, 4);
@@ -250,18 +247,9 @@ void CZELOMInputsPage::Build() {
         rules.runName = nameEdit->GetValue().utf8_string();
         Edited();
     });
-    bandList->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
-        rules.fuelbedBands.selection = bandList->GetSelection();
-        Edited();
-    });
-    regionList->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
-        rules.region = regionList->GetSelection();
-        Edited();
-    });
-    seasonList->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
-        rules.season = seasonList->GetSelection();
-        Edited();
-    });
+    BindChoice(bandList, rules.fuelbedBands.selection, [this] { Edited(); });
+    BindChoice(regionList, rules.region, [this] { Edited(); });
+    BindChoice(seasonList, rules.season, [this] { Edited(); });
     foliageSpin->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent&) {
         rules.percentFoliageBranchConsumed = foliageSpin->GetValue();
         Edited();
@@ -388,20 +376,20 @@ void CZELOMMoisturePage::Build() {
         new MenuButton(this, 1515, "10 Hour FM File",
                        entries(IdOpenTenHourFile, "&Open 10 Hour Moisture File", IdClearTenHourFile,
                                "&Clear 10 Hour Moisture File", rules.tenHourSources));
-    tenHourPath = PathEdit(this, 1522);
+    tenHourPath = PathEdit(this, 1522, 300);
     tenHourList = new wxChoice(this, 1523);
     thousandButton = new MenuButton(this, 1524, "1000 Hour FM File",
                                     entries(IdOpenThousandHourFile, "&Open 1000 Hour Moisture File",
                                             IdClearThousandHourFile, "&Clear 1000 Hour Moisture File",
                                             rules.thousandHourSources));
-    thousandPath = PathEdit(this, 1525);
+    thousandPath = PathEdit(this, 1525, 300);
     thousandList = new wxChoice(this, 1526);
     tenPercentCheck = new wxCheckBox(this, 1041, "Duff FM 10% Minimum");
     timesThreeCheck = new wxCheckBox(this, 1533, "Duff FM = 1000 Hour FM x 3");
     duffButton = new MenuButton(
         this, 1527, "Duff FM File",
         {{IdOpenDuffFile, "&Open Duff Moisture File"}, {IdClearDuffFile, "&Clear Duff Moisture File"}});
-    duffPath = PathEdit(this, 1528);
+    duffPath = PathEdit(this, 1528, 300);
     duffLabel = Label(this, "Duff FM Layer Number:", 1543);
     duffList = new wxChoice(this, 1529);
     grid->Add(tenHourButton, 0, wxEXPAND);
@@ -421,18 +409,9 @@ void CZELOMMoisturePage::Build() {
     top->Add(grid, 0, wxEXPAND | wxALL, 6);
     SetSizer(top);
 
-    precisionList->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
-        rules.precision = precisionList->GetSelection();
-        Edited();
-    });
-    tenHourList->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
-        rules.tenHourBands.selection = tenHourList->GetSelection();
-        Edited();
-    });
-    thousandList->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
-        rules.thousandHourBands.selection = thousandList->GetSelection();
-        Edited();
-    });
+    BindChoice(precisionList, rules.precision, [this] { Edited(); });
+    BindChoice(tenHourList, rules.tenHourBands.selection, [this] { Edited(); });
+    BindChoice(thousandList, rules.thousandHourBands.selection, [this] { Edited(); });
     tenPercentCheck->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
         rules.duffTenPercentMinimum = tenPercentCheck->GetValue();
         Edited();
