@@ -57,13 +57,78 @@ struct Stencil {
     }
 };
 
-template <class T> void ParallelFill(T* x, size_t n, T value, int team) {
-#pragma omp parallel for num_threads(team) schedule(static)
-    for (size_t i = 0; i < n; ++i)
-        x[i] = value;
-}
+// Cells a member takes at a time in loops over whole fields.
+constexpr size_t kCellChunk = size_t(1) << 16;
 
 } // namespace
+
+Team::Team(int size) {
+    for (int m = 1; m < std::clamp(size, 1, 0xFFFF); ++m)
+        workers.emplace_back([this, m] { Work(m); });
+}
+
+Team::~Team() {
+    stop = true;
+    word.store(((word.load(std::memory_order_relaxed) >> 16) + 1) << 16, std::memory_order_release);
+    word.notify_all();
+    for (std::thread& w : workers)
+        w.join();
+}
+
+void Team::Run(int count, const std::function<void(int)>& task) {
+    count = std::clamp(count, 1, Size());
+    if (count == 1) {
+        task(0);
+        return;
+    }
+    current = &task;
+    pending.store(count - 1, std::memory_order_relaxed);
+    // The round and its member count change in one store, so a member never pairs a round with
+    // another round's count.
+    word.store((((word.load(std::memory_order_relaxed) >> 16) + 1) << 16) | static_cast<uint32_t>(count),
+               std::memory_order_release);
+    word.notify_all();
+    task(0);
+    for (int left; (left = pending.load(std::memory_order_acquire)) != 0;)
+        pending.wait(left, std::memory_order_acquire);
+}
+
+void Team::Work(int member) {
+    uint32_t seen = 0;
+    for (;;) {
+        word.wait(seen, std::memory_order_acquire);
+        const uint32_t now = word.load(std::memory_order_acquire);
+        if (now == seen)
+            continue;
+        seen = now;
+        if (stop)
+            return;
+        if (member < static_cast<int>(now & 0xFFFFu)) {
+            (*current)(member);
+            if (pending.fetch_sub(1, std::memory_order_acq_rel) == 1)
+                pending.notify_one();
+        }
+    }
+}
+
+void Multigrid::For(int members, size_t count, size_t chunk,
+                    const std::function<void(size_t, size_t)>& body) const {
+    std::atomic<size_t> next{0};
+    team->Run(members, [&](int) {
+        for (size_t b; (b = next.fetch_add(chunk, std::memory_order_relaxed)) < count;)
+            body(b, std::min(count, b + chunk));
+    });
+}
+
+double Multigrid::Reduce(int members, size_t count, size_t chunk, bool largest,
+                         const std::function<double(size_t, size_t)>& body) const {
+    std::vector<double> partial((count + chunk - 1) / chunk, 0.0);
+    For(members, count, chunk, [&](size_t b, size_t e) { partial[b / chunk] = body(b, e); });
+    double result = 0.0;
+    for (double v : partial)
+        result = largest ? std::max(result, v) : result + v;
+    return result;
+}
 
 int Multigrid::ThreadsFor(size_t n) const {
     return static_cast<int>(std::clamp<size_t>(n / kCellsPerThread, 1, static_cast<size_t>(threads)));
@@ -87,6 +152,7 @@ void Multigrid::Build(MultigridLevel fine, std::vector<double> layerShare, std::
         levels[l].x.Allocate(n);
         levels[l].b.Allocate(n);
     }
+    team = std::make_unique<Team>(threads);
     const size_t n = Cells();
     cgZ.Allocate(n);
     cgP.Allocate(n);
@@ -120,33 +186,31 @@ void Multigrid::Coarsen(const MultigridLevel& f, MultigridLevel& c) const {
 
 double Multigrid::Measure(const float* r, const uint16_t* yardstick) const {
     const size_t n = Cells();
-    double worst = 0.0;
-#pragma omp parallel for num_threads(ThreadsFor(n)) reduction(max : worst) schedule(static)
-    for (size_t i = 0; i < n; ++i)
-        worst = std::max(worst, std::fabs(double(r[i])) * UnpackYardstick(yardstick[i]));
-    return worst;
+    return Reduce(ThreadsFor(n), n, kCellChunk, true, [&](size_t b, size_t e) {
+        double worst = 0.0;
+        for (size_t i = b; i < e; ++i)
+            worst = std::max(worst, std::fabs(double(r[i])) * UnpackYardstick(yardstick[i]));
+        return worst;
+    });
 }
 
 double Multigrid::Curvature(const float* p) const {
     const MultigridLevel& lv = levels.front();
     const int nx = lv.nx, layers = nz;
-    double sum = 0.0;
     // A cancel is seen within a row: a sweep over a large mesh is too long to wait for. Rows are
     // handed out as threads come free, so a thread the system holds back does not stall the sweep.
-#pragma omp parallel for num_threads(ThreadsFor(Cells())) reduction(+ : sum) schedule(dynamic, 4)
-    for (int r = 0; r < lv.ny; ++r) {
-        if (Cancelled())
-            continue;
-        double ap[kMaxLayers];
-        for (int i = 0; i < nx; ++i) {
-            const Stencil s(lv, r, i);
-            s.Apply(p, nx, layers, share.data(), vertical.data(), ap);
-            const float* pc = p + s.c * layers;
-            for (int k = 0; k < layers; ++k)
-                sum += double(pc[k]) * ap[k];
-        }
-    }
-    return sum;
+    return Reduce(ThreadsFor(Cells()), static_cast<size_t>(lv.ny), 4, false, [&](size_t b, size_t e) {
+        double sum = 0.0, ap[kMaxLayers];
+        for (int r = static_cast<int>(b); r < static_cast<int>(e) && !Cancelled(); ++r)
+            for (int i = 0; i < nx; ++i) {
+                const Stencil s(lv, r, i);
+                s.Apply(p, nx, layers, share.data(), vertical.data(), ap);
+                const float* pc = p + s.c * layers;
+                for (int k = 0; k < layers; ++k)
+                    sum += double(pc[k]) * ap[k];
+            }
+        return sum;
+    });
 }
 
 // A p is recomputed here rather than kept from Curvature: one more stencil pass costs less than the
@@ -154,25 +218,22 @@ double Multigrid::Curvature(const float* p) const {
 double Multigrid::Step(double alpha, const float* p, double* x, float* r, const uint16_t* yardstick) const {
     const MultigridLevel& lv = levels.front();
     const int nx = lv.nx, layers = nz;
-    double worst = 0.0;
-#pragma omp parallel for num_threads(ThreadsFor(Cells())) reduction(max : worst) schedule(dynamic, 4)
-    for (int row = 0; row < lv.ny; ++row) {
-        if (Cancelled())
-            continue;
-        double ap[kMaxLayers];
-        for (int i = 0; i < nx; ++i) {
-            const Stencil s(lv, row, i);
-            s.Apply(p, nx, layers, share.data(), vertical.data(), ap);
-            const size_t at = s.c * layers;
-            for (int k = 0; k < layers; ++k) {
-                x[at + k] += alpha * double(p[at + k]);
-                const float next = static_cast<float>(double(r[at + k]) - alpha * ap[k]);
-                r[at + k] = next;
-                worst = std::max(worst, std::fabs(double(next)) * UnpackYardstick(yardstick[at + k]));
+    return Reduce(ThreadsFor(Cells()), static_cast<size_t>(lv.ny), 4, true, [&](size_t b, size_t e) {
+        double worst = 0.0, ap[kMaxLayers];
+        for (int row = static_cast<int>(b); row < static_cast<int>(e) && !Cancelled(); ++row)
+            for (int i = 0; i < nx; ++i) {
+                const Stencil s(lv, row, i);
+                s.Apply(p, nx, layers, share.data(), vertical.data(), ap);
+                const size_t at = s.c * layers;
+                for (int k = 0; k < layers; ++k) {
+                    x[at + k] += alpha * double(p[at + k]);
+                    const float next = static_cast<float>(double(r[at + k]) - alpha * ap[k]);
+                    r[at + k] = next;
+                    worst = std::max(worst, std::fabs(double(next)) * UnpackYardstick(yardstick[at + k]));
+                }
             }
-        }
-    }
-    return worst;
+        return worst;
+    });
 }
 
 void Multigrid::RestrictResidual(const MultigridLevel& lv, const float* b, const float* x,
@@ -180,38 +241,42 @@ void Multigrid::RestrictResidual(const MultigridLevel& lv, const float* b, const
     const int fx = lv.nx > 1 ? 2 : 1, fy = lv.ny > 1 ? 2 : 1;
     const int layers = nz;
     float* cb = cv.b.data();
-#pragma omp parallel for num_threads(ThreadsFor(static_cast <size_t>(lv.nx) * lv.ny * nz))                   \
-    schedule(dynamic, 2)
-    for (int cr = 0; cr < cv.ny; ++cr) {
-        double ax[kMaxLayers], sum[kMaxLayers];
-        for (int ci = 0; ci < cv.nx; ++ci) {
-            std::fill(sum, sum + layers, 0.0);
-            for (int fr = cr * fy; fr < std::min(lv.ny, cr * fy + fy); ++fr)
-                for (int fi = ci * fx; fi < std::min(lv.nx, ci * fx + fx); ++fi) {
-                    const Stencil s(lv, fr, fi);
-                    s.Apply(x, lv.nx, layers, share.data(), vertical.data(), ax);
-                    const float* bc = b + s.c * layers;
+    For(ThreadsFor(static_cast<size_t>(lv.nx) * lv.ny * nz), static_cast<size_t>(cv.ny), 2,
+        [&](size_t from, size_t to) {
+            double ax[kMaxLayers], sum[kMaxLayers];
+            for (int cr = static_cast<int>(from); cr < static_cast<int>(to); ++cr)
+                for (int ci = 0; ci < cv.nx; ++ci) {
+                    std::fill(sum, sum + layers, 0.0);
+                    for (int fr = cr * fy; fr < std::min(lv.ny, cr * fy + fy); ++fr)
+                        for (int fi = ci * fx; fi < std::min(lv.nx, ci * fx + fx); ++fi) {
+                            const Stencil s(lv, fr, fi);
+                            s.Apply(x, lv.nx, layers, share.data(), vertical.data(), ax);
+                            const float* bc = b + s.c * layers;
+                            for (int k = 0; k < layers; ++k)
+                                sum[k] += double(bc[k]) - ax[k];
+                        }
+                    float* dst = cb + (static_cast<size_t>(cr) * cv.nx + ci) * layers;
                     for (int k = 0; k < layers; ++k)
-                        sum[k] += double(bc[k]) - ax[k];
+                        dst[k] = static_cast<float>(sum[k]);
                 }
-            float* dst = cb + (static_cast<size_t>(cr) * cv.nx + ci) * layers;
-            for (int k = 0; k < layers; ++k)
-                dst[k] = static_cast<float>(sum[k]);
-        }
-    }
+        });
 }
 
 // Gauss-Seidel by z-lines on the columns of one colour of a checkerboard: each column's layers are
 // solved together (tridiagonal), the columns of one colour independently.
 void Multigrid::Smooth(const MultigridLevel& lv, const float* b, float* x, int color) const {
-    const int nx = lv.nx, ny = lv.ny, layers = nz;
+    const int members = ThreadsFor(static_cast<size_t>(lv.nx) * lv.ny * nz / 2);
+    For(members, static_cast<size_t>(lv.ny), 4, [&](size_t from, size_t to) {
+        for (int r = static_cast<int>(from); r < static_cast<int>(to) && !Cancelled(); ++r)
+            SmoothRow(lv, b, x, color, r);
+    });
+}
+
+void Multigrid::SmoothRow(const MultigridLevel& lv, const float* b, float* x, int color, int r) const {
+    const int nx = lv.nx, layers = nz;
     const double* sh = share.data();
     const double* vt = vertical.data();
-    const int team = ThreadsFor(static_cast<size_t>(nx) * ny * nz / 2);
-#pragma omp parallel for num_threads(team) schedule(dynamic, 4)
-    for (int r = 0; r < ny; ++r) {
-        if (Cancelled())
-            continue;
+    {
         double rhs[kMaxLayers][kLanes], diag[kMaxLayers][kLanes], upper[kMaxLayers][kLanes];
         for (int i0 = (r + color) & 1; i0 < nx; i0 += 2 * kLanes) {
             const int lanes = std::min(kLanes, (nx - i0 + 1) / 2);
@@ -263,8 +328,8 @@ void Multigrid::Smooth(const MultigridLevel& lv, const float* b, float* x, int c
 void Multigrid::VCycle(size_t index, const float* b, float* x) const {
     const MultigridLevel& lv = levels[index];
     const size_t n = static_cast<size_t>(lv.nx) * lv.ny * nz;
-    const int team = ThreadsFor(n);
-    ParallelFill(x, n, 0.0f, team);
+    const int members = ThreadsFor(n);
+    For(members, n, kCellChunk, [&](size_t from, size_t to) { std::fill(x + from, x + to, 0.0f); });
     if (index + 1 == levels.size()) {
         for (int s = 0; s < kCoarsestSweeps; ++s) {
             Smooth(lv, b, x, s & 1);
@@ -284,14 +349,15 @@ void Multigrid::VCycle(size_t index, const float* b, float* x) const {
     const int fx = lv.nx > 1 ? 2 : 1, fy = lv.ny > 1 ? 2 : 1;
     const int layers = nz;
     const float* cx = cv.x.data();
-#pragma omp parallel for num_threads(team) schedule(static)
-    for (int fr = 0; fr < lv.ny; ++fr)
-        for (int fi = 0; fi < lv.nx; ++fi) {
-            const float* src = cx + (static_cast<size_t>(fr / fy) * cv.nx + fi / fx) * layers;
-            float* dst = x + (static_cast<size_t>(fr) * lv.nx + fi) * layers;
-            for (int k = 0; k < layers; ++k)
-                dst[k] += src[k];
-        }
+    For(members, static_cast<size_t>(lv.ny), 4, [&](size_t from, size_t to) {
+        for (int fr = static_cast<int>(from); fr < static_cast<int>(to); ++fr)
+            for (int fi = 0; fi < lv.nx; ++fi) {
+                const float* src = cx + (static_cast<size_t>(fr / fy) * cv.nx + fi / fx) * layers;
+                float* dst = x + (static_cast<size_t>(fr) * lv.nx + fi) * layers;
+                for (int k = 0; k < layers; ++k)
+                    dst[k] += src[k];
+            }
+    });
     Smooth(lv, b, x, 1);
     Smooth(lv, b, x, 0);
 }
@@ -303,7 +369,7 @@ PcgResult Multigrid::Solve(double* x, float* r, const uint16_t* yardstick, doubl
     cancelFlag = cancel;
     PcgResult result;
     const size_t n = Cells();
-    const int team = ThreadsFor(n);
+    const int members = ThreadsFor(n);
     float *z = cgZ.data(), *p = cgP.data();
 
     double worst = Measure(r, yardstick);
@@ -335,13 +401,14 @@ PcgResult Multigrid::Solve(double* x, float* r, const uint16_t* yardstick, doubl
         }
         // The search directions start (again) from the residual.
         VCycle(0, r, z);
-#pragma omp parallel for num_threads(team) schedule(static)
-        for (size_t i = 0; i < n; ++i)
-            p[i] = z[i];
-        double rz = 0.0;
-#pragma omp parallel for num_threads(team) reduction(+ : rz) schedule(static)
-        for (size_t i = 0; i < n; ++i)
-            rz += double(r[i]) * double(z[i]);
+        double rz = Reduce(members, n, kCellChunk, false, [&](size_t b, size_t e) {
+            double sum = 0.0;
+            for (size_t i = b; i < e; ++i) {
+                p[i] = z[i];
+                sum += double(r[i]) * double(z[i]);
+            }
+            return sum;
+        });
         bool stalled = false;
         while (result.iterations < maxIterations) {
             if (Cancelled()) {
@@ -371,15 +438,18 @@ PcgResult Multigrid::Solve(double* x, float* r, const uint16_t* yardstick, doubl
                 result.cancelled = true;
                 return result;
             }
-            double rzNew = 0.0;
-#pragma omp parallel for num_threads(team) reduction(+ : rzNew) schedule(static)
-            for (size_t i = 0; i < n; ++i)
-                rzNew += double(r[i]) * double(z[i]);
+            const double rzNew = Reduce(members, n, kCellChunk, false, [&](size_t b, size_t e) {
+                double sum = 0.0;
+                for (size_t i = b; i < e; ++i)
+                    sum += double(r[i]) * double(z[i]);
+                return sum;
+            });
             const double beta = rzNew / rz;
             rz = rzNew;
-#pragma omp parallel for num_threads(team) schedule(static)
-            for (size_t i = 0; i < n; ++i)
-                p[i] = static_cast<float>(double(z[i]) + beta * double(p[i]));
+            For(members, n, kCellChunk, [&](size_t b, size_t e) {
+                for (size_t i = b; i < e; ++i)
+                    p[i] = static_cast<float>(double(z[i]) + beta * double(p[i]));
+            });
         }
         if (stalled) {
             if (!exact)

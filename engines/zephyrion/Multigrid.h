@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include <sys/mman.h>
@@ -74,6 +75,29 @@ inline float UnpackYardstick(uint16_t v) {
     return f;
 }
 
+// Threads kept for the solver's many short loops. Between loops they sleep in the kernel instead of
+// spinning: on a busy machine a spinning thread takes the core a working one is waiting for.
+class Team {
+public:
+    explicit Team(int size);
+    ~Team();
+    Team(const Team&) = delete;
+    Team& operator=(const Team&) = delete;
+    int Size() const { return static_cast<int>(workers.size()) + 1; }
+    // Runs task(member) for members 0 .. count-1, the caller as member 0; returns when all are done.
+    void Run(int count, const std::function<void(int)>& task);
+
+private:
+    void Work(int member);
+
+    std::vector<std::thread> workers;
+    std::atomic<uint32_t> word{0}; // round << 16 | members in the round
+    std::atomic<int> pending{0};
+    int active = 0;
+    bool stop = false;
+    const std::function<void(int)>* current = nullptr;
+};
+
 struct MultigridLevel {
     int nx = 0, ny = 0;
     std::vector<double> kEast;     // to the eastern neighbour (0 on the east side)
@@ -115,12 +139,19 @@ private:
     // x += alpha p and r -= alpha A p on the fine level; returns the new Measure.
     double Step(double alpha, const float* p, double* x, float* r, const uint16_t* yardstick) const;
     void Smooth(const MultigridLevel& level, const float* b, float* x, int color) const;
+    void SmoothRow(const MultigridLevel& level, const float* b, float* x, int color, int row) const;
     // The coarse right side: fine residuals b - A x summed over each coarse cell (a flux balance).
     void RestrictResidual(const MultigridLevel& fine, const float* b, const float* x,
                           MultigridLevel& coarse) const;
     void VCycle(size_t index, const float* b, float* x) const;
     void Coarsen(const MultigridLevel& fine, MultigridLevel& coarse) const;
     bool Cancelled() const { return cancelFlag && cancelFlag->load(std::memory_order_relaxed); }
+    // body(begin, end) over [0, count) in chunks handed to the team's members as they come free.
+    void For(int members, size_t count, size_t chunk, const std::function<void(size_t, size_t)>& body) const;
+    // Sum or largest of body(begin, end) over the chunks, combined in chunk order so the result does
+    // not depend on which member took which chunk.
+    double Reduce(int members, size_t count, size_t chunk, bool largest,
+                  const std::function<double(size_t, size_t)>& body) const;
     // Threads worth waking for n cells: on small levels the barriers cost more than the work.
     int ThreadsFor(size_t n) const;
 
@@ -131,6 +162,7 @@ private:
     // Conjugate-gradient vectors: the preconditioned residual and the search direction.
     mutable BigArray<float> cgZ, cgP;
     const std::atomic<bool>* cancelFlag = nullptr;
+    std::unique_ptr<Team> team;
 };
 
 } // namespace zephyrion
