@@ -1610,8 +1610,11 @@ private:
             int present = 0, drawIndex = -1;
             CScan(R(), "%d %d", &present, &drawIndex);
             if (present) {
-                const std::string image = Extract(R());
-                const std::string description = Extract(R());
+                // "0" stands for no member: the vectors of stream winds are rebuilt from the run.
+                const std::string imageName = R(), descriptionName = R();
+                const std::string image = imageName == "0" ? std::string() : Extract(imageName);
+                const std::string description =
+                    descriptionName == "0" ? std::string() : Extract(descriptionName);
                 const std::string name = R();
                 WindDisplay d;
                 std::unique_ptr<CWVLegendData> legend = ReadWindDisplay(d, false);
