@@ -306,45 +306,43 @@ void Mesh::AdjustedFluxes(size_t c, double* fe, double* fw, double* fn, double* 
 }
 
 void Mesh::Divergence(const std::atomic<bool>* cancel, bool setYardstick) {
-    const size_t columns = Columns();
-    double largest = 0.0;
-#pragma omp parallel num_threads(threads) reduction(max : largest)
-    {
-        std::vector<double> f(7 * static_cast<size_t>(nz));
-        double *fe = f.data(), *fw = fe + nz, *fn = fw + nz, *fs = fn + nz, *ft = fs + nz, *in = ft + nz,
-               *east = in + nz;
-        // Along a row, a column's west face is the east face of the one before.
-        size_t previous = columns;
-#pragma omp for schedule(static)
-        for (size_t c = 0; c < columns; ++c) {
-            if (cancel && cancel->load(std::memory_order_relaxed))
-                continue;
-            const bool knownWest = c % nx > 0 && previous == c - 1;
-            previous = c;
-            if (knownWest)
-                std::copy(east, east + nz, fw);
-            AdjustedFluxes(c, fe, fw, fn, fs, ft, knownWest, east);
-            for (int k = 0; k < nz; ++k) {
-                const double fb = k > 0 ? ft[k - 1] : 0.0;
-                residual[c * nz + k] = static_cast<float>(fe[k] - fw[k] + fn[k] - fs[k] + ft[k] - fb);
-                in[k] = std::max(0.0, fw[k]) + std::max(0.0, -fe[k]) + std::max(0.0, fs[k]) +
-                        std::max(0.0, -fn[k]) + std::max(0.0, fb) + std::max(0.0, -ft[k]);
-                largest = std::max(largest, in[k]);
+    // Whole rows at a time: along a row, a column's west face is the east face of the one before.
+    const size_t rowsAtOnce = 4;
+    const double largest =
+        mg.Reduce(mg.Threads(), static_cast<size_t>(ny), rowsAtOnce, true, [&](size_t from, size_t to) {
+            double worst = 0.0;
+            double f[7 * kMaxLayers];
+            double *fe = f, *fw = fe + nz, *fn = fw + nz, *fs = fn + nz, *ft = fs + nz, *in = ft + nz,
+                   *east = in + nz;
+            for (size_t c = from * nx; c < to * nx; ++c) {
+                if (cancel && cancel->load(std::memory_order_relaxed))
+                    break;
+                const bool knownWest = c % nx > 0;
+                if (knownWest)
+                    std::copy(east, east + nz, fw);
+                AdjustedFluxes(c, fe, fw, fn, fs, ft, knownWest, east);
+                for (int k = 0; k < nz; ++k) {
+                    const double fb = k > 0 ? ft[k - 1] : 0.0;
+                    residual[c * nz + k] = static_cast<float>(fe[k] - fw[k] + fn[k] - fs[k] + ft[k] - fb);
+                    in[k] = std::max(0.0, fw[k]) + std::max(0.0, -fe[k]) + std::max(0.0, fs[k]) +
+                            std::max(0.0, -fn[k]) + std::max(0.0, fb) + std::max(0.0, -ft[k]);
+                    worst = std::max(worst, in[k]);
+                }
+                if (setYardstick)
+                    for (int k = 0; k < nz; ++k)
+                        yardstick[c * nz + k] = PackYardstick(static_cast<float>(in[k]));
             }
-            if (setYardstick)
-                for (int k = 0; k < nz; ++k)
-                    yardstick[c * nz + k] = PackYardstick(static_cast<float>(in[k]));
-        }
-    }
+            return worst;
+        });
     if (!setYardstick)
         return;
     // Cells with almost no flux through them are measured against a small share of the largest.
     const double floor = largest > 0 ? 1e-6 * largest : 1.0;
-    const size_t n = yardstick.size();
-#pragma omp parallel for num_threads(threads) schedule(static)
-    for (size_t i = 0; i < n; ++i)
-        yardstick[i] =
-            PackYardstick(static_cast<float>(1.0 / std::max(double(UnpackYardstick(yardstick[i])), floor)));
+    mg.For(mg.Threads(), yardstick.size(), size_t(1) << 16, [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i)
+            yardstick[i] = PackYardstick(
+                static_cast<float>(1.0 / std::max(double(UnpackYardstick(yardstick[i])), floor)));
+    });
 }
 
 double Mesh::MaxRelativeDivergence() const {

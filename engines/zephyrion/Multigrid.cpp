@@ -264,15 +264,16 @@ void Multigrid::RestrictResidual(const MultigridLevel& lv, const float* b, const
 
 // Gauss-Seidel by z-lines on the columns of one colour of a checkerboard: each column's layers are
 // solved together (tridiagonal), the columns of one colour independently.
-void Multigrid::Smooth(const MultigridLevel& lv, const float* b, float* x, int color) const {
+void Multigrid::Smooth(const MultigridLevel& lv, const float* b, float* x, int color, bool fresh) const {
     const int members = ThreadsFor(static_cast<size_t>(lv.nx) * lv.ny * nz / 2);
     For(members, static_cast<size_t>(lv.ny), 4, [&](size_t from, size_t to) {
         for (int r = static_cast<int>(from); r < static_cast<int>(to) && !Cancelled(); ++r)
-            SmoothRow(lv, b, x, color, r);
+            SmoothRow(lv, b, x, color, r, fresh);
     });
 }
 
-void Multigrid::SmoothRow(const MultigridLevel& lv, const float* b, float* x, int color, int r) const {
+void Multigrid::SmoothRow(const MultigridLevel& lv, const float* b, float* x, int color, int r,
+                          bool fresh) const {
     const int nx = lv.nx, layers = nz;
     const double* sh = share.data();
     const double* vt = vertical.data();
@@ -297,8 +298,9 @@ void Multigrid::SmoothRow(const MultigridLevel& lv, const float* b, float* x, in
                 const float* xN = s.kN != 0.0 ? xc - static_cast<size_t>(nx) * layers : xc;
                 const float* bc = b + s.c * layers;
                 for (int k = 0; k < layers; ++k) {
-                    rhs[k][j] = double(bc[k]) + sh[k] * (s.kE * double(xE[k]) + s.kW * double(xW[k]) +
-                                                         s.kS * double(xS[k]) + s.kN * double(xN[k]));
+                    rhs[k][j] = fresh ? double(bc[k])
+                                      : double(bc[k]) + sh[k] * (s.kE * double(xE[k]) + s.kW * double(xW[k]) +
+                                                                 s.kS * double(xS[k]) + s.kN * double(xN[k]));
                     diag[k][j] = sh[k] * s.kSum + s.kV * (vt[k] + (k > 0 ? vt[k - 1] : 0.0));
                     upper[k][j] = -s.kV * vt[k];
                 }
@@ -329,8 +331,8 @@ void Multigrid::VCycle(size_t index, const float* b, float* x) const {
     const MultigridLevel& lv = levels[index];
     const size_t n = static_cast<size_t>(lv.nx) * lv.ny * nz;
     const int members = ThreadsFor(n);
-    For(members, n, kCellChunk, [&](size_t from, size_t to) { std::fill(x + from, x + to, 0.0f); });
     if (index + 1 == levels.size()) {
+        For(members, n, kCellChunk, [&](size_t from, size_t to) { std::fill(x + from, x + to, 0.0f); });
         for (int s = 0; s < kCoarsestSweeps; ++s) {
             Smooth(lv, b, x, s & 1);
             Smooth(lv, b, x, (s + 1) & 1);
@@ -339,7 +341,9 @@ void Multigrid::VCycle(size_t index, const float* b, float* x) const {
     }
     if (Cancelled())
         return;
-    Smooth(lv, b, x, 0);
+    // x starts at 0: the first sweep sees no neighbours and writes every cell of its colour, the
+    // second every other cell, so x needs no pass to clear it.
+    Smooth(lv, b, x, 0, true);
     Smooth(lv, b, x, 1);
     if (Cancelled())
         return;

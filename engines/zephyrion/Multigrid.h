@@ -131,6 +131,15 @@ public:
                     const std::atomic<bool>* cancel, const std::function<void(double)>& progress,
                     const std::function<void(const double* x, float* r)>& trueResidual);
 
+    // The solver's threads, for the caller's loops over the mesh.
+    int Threads() const { return threads; }
+    // body(begin, end) over [0, count) in chunks handed to the team's members as they come free.
+    void For(int members, size_t count, size_t chunk, const std::function<void(size_t, size_t)>& body) const;
+    // Sum or largest of body(begin, end) over the chunks, combined in chunk order so the result does
+    // not depend on which member took which chunk.
+    double Reduce(int members, size_t count, size_t chunk, bool largest,
+                  const std::function<double(size_t, size_t)>& body) const;
+
 private:
     // Largest |r| * yardstick.
     double Measure(const float* r, const uint16_t* yardstick) const;
@@ -138,20 +147,16 @@ private:
     double Curvature(const float* p) const;
     // x += alpha p and r -= alpha A p on the fine level; returns the new Measure.
     double Step(double alpha, const float* p, double* x, float* r, const uint16_t* yardstick) const;
-    void Smooth(const MultigridLevel& level, const float* b, float* x, int color) const;
-    void SmoothRow(const MultigridLevel& level, const float* b, float* x, int color, int row) const;
+    // fresh: x is taken as 0 before the sweep (whatever it holds).
+    void Smooth(const MultigridLevel& level, const float* b, float* x, int color, bool fresh = false) const;
+    void SmoothRow(const MultigridLevel& level, const float* b, float* x, int color, int row,
+                   bool fresh) const;
     // The coarse right side: fine residuals b - A x summed over each coarse cell (a flux balance).
     void RestrictResidual(const MultigridLevel& fine, const float* b, const float* x,
                           MultigridLevel& coarse) const;
     void VCycle(size_t index, const float* b, float* x) const;
     void Coarsen(const MultigridLevel& fine, MultigridLevel& coarse) const;
     bool Cancelled() const { return cancelFlag && cancelFlag->load(std::memory_order_relaxed); }
-    // body(begin, end) over [0, count) in chunks handed to the team's members as they come free.
-    void For(int members, size_t count, size_t chunk, const std::function<void(size_t, size_t)>& body) const;
-    // Sum or largest of body(begin, end) over the chunks, combined in chunk order so the result does
-    // not depend on which member took which chunk.
-    double Reduce(int members, size_t count, size_t chunk, bool largest,
-                  const std::function<double(size_t, size_t)>& body) const;
     // Threads worth waking for n cells: on small levels the barriers cost more than the work.
     int ThreadsFor(size_t n) const;
 
