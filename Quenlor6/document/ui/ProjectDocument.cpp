@@ -196,6 +196,16 @@ bool CQNL4WxDoc::SaveAs() {
     return true;
 }
 
+bool CQNL4WxDoc::OnOpenDocument(const wxString& file) {
+    if (!wxDocument::OnOpenDocument(file))
+        return false;
+    // What could not be read is missing from the project as it stands, so it differs from its
+    // file: Save is offered, and asks before writing over it.
+    if (!document->OpenedWithLossesFrom.empty())
+        Modify(true);
+    return true;
+}
+
 bool CQNL4WxDoc::DoOpenDocument(const wxString& file) {
     const std::string path = file.utf8_string();
     if (!ProjectReader) {

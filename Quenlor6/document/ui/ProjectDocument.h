@@ -53,6 +53,7 @@ public:
     bool OnNewDocument() override;
     bool OnCloseDocument() override;
     bool OnSaveModified() override;
+    bool OnOpenDocument(const wxString& file) override;
     bool DoOpenDocument(const wxString& file) override;
     bool DoSaveDocument(const wxString& file) override;
     // Asks for the project file through the Ui seam (wx's own asks with a dialog of its own).
