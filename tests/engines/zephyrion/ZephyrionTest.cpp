@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 using namespace zephyrion;
 
@@ -245,4 +247,24 @@ TEST(ZephyrionModel, SmallAndOddGridsSolve) {
     }
     Terrain empty;
     EXPECT_THROW(WindModel(empty, SolverOptions()), std::invalid_argument);
+}
+
+TEST(ZephyrionModel, SeveralThreadsGiveTheOneThreadWindsExactly) {
+    // Large enough for the solver to share its fine levels among threads.
+    auto hills = [](double x, double y) { return 900 + 120 * std::sin(x / 700.0) * std::cos(y / 900.0); };
+    std::vector<SurfaceWind> winds;
+    for (int threads : {1, 6}) {
+        SolverOptions options;
+        options.threads = threads;
+        options.tolerance = 1e-9;
+        WindModel model(MakeTerrain(170, 160, 30, hills), options);
+        SurfaceWind out;
+        ASSERT_EQ(model.Solve({14, 230}, DiurnalInputs(), out), SolveStatus::Ok) << threads;
+        winds.push_back(std::move(out));
+    }
+    ASSERT_EQ(winds[0].speedMph.size(), winds[1].speedMph.size());
+    for (size_t c = 0; c < winds[0].speedMph.size(); ++c) {
+        ASSERT_EQ(winds[0].speedMph[c], winds[1].speedMph[c]) << c;
+        ASSERT_EQ(winds[0].directionDeg[c], winds[1].directionDeg[c]) << c;
+    }
 }
