@@ -92,6 +92,3 @@ public:
 private:
     bool ReadFactoryConfigFile();
 };
-
-// The settings data/defaults.cfg is written from: built-in defaults, no placement, no folders.
-void SetFactoryPreferences(AppSettings& settings);

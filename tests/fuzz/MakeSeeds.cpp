@@ -9,6 +9,7 @@
 #include "Quenlor6/document/ProjectArchive.h"
 #include "Quenlor6/document/ProjectFile.h"
 #include "Quenlor6/document/QNL4Doc.h"
+#include "Quenlor6/preferences/FactoryPreferences.h"
 #include "Quenlor6/themes/ContourTheme.h"
 #include "Quenlor6/themes/Theme.h"
 #include "Quenlor6/themes/VectorTheme.h"

@@ -2,9 +2,9 @@
 
 #include "DocUse.h"
 
-#include "Quenlor6/app/LcpRulesFile.h"
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/landscape/LcpRule.h"
+#include "Quenlor6/landtools/LcpRulesFile.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
 #include <fstream>

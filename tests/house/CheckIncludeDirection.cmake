@@ -1,6 +1,11 @@
 # Fails when an include points up: a part of the main program includes a header of a part above
 # it, code outside ui/ folders includes a ui/ header, or an engine includes a program header.
-# The main program's parts from the top down (a part uses only those of a lower rank).
+# The main program's parts from the top down (a part uses only those of a lower rank). A part's
+# ui/ may stand higher than its rules: the application's windows start and frame the program over
+# every tool, while its settings and services lie below the tools that edit them.
+set(rank_app_ui 8)
+set(rank_landtools 7)
+set(rank_preferences 7)
 set(rank_app 6)
 set(rank_commands 5)
 set(rank_map 4)
@@ -12,6 +17,19 @@ set(rank_themes 2)
 set(rank_landscape 2)
 set(rank_weather 2)
 set(rank_common 1)
+
+# The rank of a main-program path: its part's ui/ rank where the part has one, else the part's.
+function(rank_of path out)
+    set(rank "")
+    if(path MATCHES "^Quenlor6/([^/]+)/")
+        set(part "${CMAKE_MATCH_1}")
+        set(rank "${rank_${part}}")
+        if(path MATCHES "^Quenlor6/[^/]+/ui/" AND DEFINED rank_${part}_ui)
+            set(rank "${rank_${part}_ui}")
+        endif()
+    endif()
+    set(${out} "${rank}" PARENT_SCOPE)
+endfunction()
 
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}
      ${SOURCE_DIR}/platform/*.h ${SOURCE_DIR}/platform/*.cpp
@@ -28,10 +46,7 @@ foreach(f IN LISTS sources)
     if(f MATCHES "(^|/)ui/" OR f MATCHES "^platform/wx/" OR f MATCHES "(^|/)main\\.cpp$")
         set(in_ui TRUE)
     endif()
-    set(own_rank "")
-    if(f MATCHES "^Quenlor6/([^/]+)/")
-        set(own_rank "${rank_${CMAKE_MATCH_1}}")
-    endif()
+    rank_of("${f}" own_rank)
     foreach(line IN LISTS lines)
         string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" header "${line}")
         if(NOT in_ui AND (header MATCHES "(^|/)ui/" OR header MATCHES "^platform/wx/"))
@@ -40,8 +55,8 @@ foreach(f IN LISTS sources)
         if(f MATCHES "^engines/" AND header MATCHES "^(Quenlor6|Terrafetch|Skyfetch)/")
             string(APPEND bad "  ${f}: ${header} (a program header in an engine)\n")
         endif()
-        if(own_rank AND header MATCHES "^Quenlor6/([^/]+)/")
-            set(header_rank "${rank_${CMAKE_MATCH_1}}")
+        if(own_rank)
+            rank_of("${header}" header_rank)
             if(header_rank AND header_rank GREATER own_rank)
                 string(APPEND bad "  ${f}: ${header} (a part above this one)\n")
             endif()

@@ -3,7 +3,7 @@
 // properties. Their rules live in Quenlor6/app (FileSelectRules, ProjectPropertyRules); these
 // classes only lay out and fill the controls.
 
-#include "Quenlor6/app/ConvertLcpRules.h"
+#include "Quenlor6/landtools/ConvertLcpRules.h"
 #include <string>
 
 #include <wx/dialog.h>

@@ -1,13 +1,11 @@
 #include "Quenlor6/app/ui/MainFrame.h"
-#include "Quenlor6/app/ui/GenerateLcpDialog.h"
+#include "Quenlor6/landtools/ui/GenerateLcpDialog.h"
 
 #include "Quenlor6/document/ProjectArchive.h"
 #include "Quenlor6/document/ZipProgress.h"
 
 #include "Quenlor6/app/ui/AppDialogs.h"
 #include "Quenlor6/app/ui/ChildFrame.h"
-#include "Quenlor6/app/ui/PredefinedLegendsDialog.h"
-#include "Quenlor6/app/ui/PreferencesSheet.h"
 #include "Quenlor6/app/ui/QNL4App.h"
 #include "Quenlor6/app/ui/ShaderBar.h"
 #include "Quenlor6/commands/WeatherToolLaunch.h"
@@ -17,6 +15,8 @@
 #include "Quenlor6/document/ui/LegendDialog.h"
 #include "Quenlor6/document/ui/ProjectDocument.h"
 #include "Quenlor6/document/ui/ProjectPanes.h"
+#include "Quenlor6/preferences/ui/PredefinedLegendsDialog.h"
+#include "Quenlor6/preferences/ui/PreferencesSheet.h"
 #include "Quenlor6/themes/ui/ColorRampDialogs.h"
 #include "Quenlor6/weather/ui/DialogWtrWndToWxs.h"
 #include "platform/core/Paths.h"

@@ -2,11 +2,7 @@
 
 #include "Quenlor6/app/ui/AppDialogs.h"
 #include "Quenlor6/app/ui/ChildFrame.h"
-#include "Quenlor6/app/ui/CritiqueChartImage.h"
-#include "Quenlor6/app/ui/GenerateLcpDialog.h"
 #include "Quenlor6/app/ui/InputFileEditors.h"
-#include "Quenlor6/app/ui/LandscapeEditDialogs.h"
-#include "Quenlor6/app/ui/PreferencesPages.h"
 #include "Quenlor6/app/ui/RunQuenlor6.h"
 #include "Quenlor6/commands/DocCommandRouter.h"
 #include "Quenlor6/commands/DocCommands.h"
@@ -24,8 +20,12 @@
 #include "Quenlor6/document/ui/LegendDialog.h"
 #include "Quenlor6/document/ui/ProgressDialog.h"
 #include "Quenlor6/document/ui/ProjectDocument.h"
+#include "Quenlor6/landtools/ui/CritiqueChartImage.h"
+#include "Quenlor6/landtools/ui/GenerateLcpDialog.h"
+#include "Quenlor6/landtools/ui/LandscapeEditDialogs.h"
 #include "Quenlor6/map/ui/Dialog3D.h"
 #include "Quenlor6/map/ui/MapView.h"
+#include "Quenlor6/preferences/ui/PreferencesPages.h"
 #include "Quenlor6/runs/RunWeatherConversion.h"
 #include "Quenlor6/runsetup/RunSetupHooks.h"
 #include "Quenlor6/runsetup/ui/RunSheet.h"
@@ -350,8 +350,8 @@ bool CQNL4App::InitInstance() {
     LoadConfigFile(0);
     PreferencesRead = true;
     InstallAppDialogHooks();
-    InstallLandscapeEditor(LcpRuleLayout);
-    InstallGenerateLcpDialog();
+    InstallLandscapeEditor(LcpRuleLayout, [this](int topic) { ShowHelpTopic(topic); });
+    InstallGenerateLcpDialog([this](const std::string& path) { OpenLandscapeInNewDocument(path); });
     InstallPreferencesPages();
     InstallCritiqueCharts();
     GetDocDialogHooks().NextTempJpgName = [this] { return Services.GetNextTempJpgName(); };

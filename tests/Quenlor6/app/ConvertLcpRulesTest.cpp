@@ -1,6 +1,6 @@
 #include "DocFixtures.h"
 
-#include "Quenlor6/app/ConvertLcpRules.h"
+#include "Quenlor6/landtools/ConvertLcpRules.h"
 
 #include <gtest/gtest.h>
 

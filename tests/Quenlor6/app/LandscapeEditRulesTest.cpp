@@ -3,11 +3,11 @@
 
 #include "DocFixtures.h"
 
-#include "Quenlor6/app/LandscapeEditRules.h"
-#include "Quenlor6/app/LcpRuleDialogRules.h"
-#include "Quenlor6/app/LcpRulesFile.h"
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/landscape/LcpRule.h"
+#include "Quenlor6/landtools/LandscapeEditRules.h"
+#include "Quenlor6/landtools/LcpRuleDialogRules.h"
+#include "Quenlor6/landtools/LcpRulesFile.h"
 #include "Quenlor6/themes/Theme.h"
 #include "Quenlor6/themes/VectorTheme.h"
 #include "platform/core/Ui.h"

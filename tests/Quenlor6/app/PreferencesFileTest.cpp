@@ -1,4 +1,5 @@
 #include "Quenlor6/app/AppSettings.h"
+#include "Quenlor6/preferences/FactoryPreferences.h"
 #include "TestFolder.h"
 
 #include "Quenlor6/runs/Run.h"

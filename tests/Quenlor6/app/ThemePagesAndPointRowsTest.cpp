@@ -1,10 +1,10 @@
 #include "DocFixtures.h"
 
 #include "Quenlor6/app/AppSettings.h"
-#include "Quenlor6/app/PreferencesPageRules.h"
 #include "Quenlor6/document/PointAttributeRows.h"
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/document/WorkArea.h"
+#include "Quenlor6/preferences/PreferencesPageRules.h"
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/themes/Theme.h"
 #include "Quenlor6/themes/ThemeLegendData.h"

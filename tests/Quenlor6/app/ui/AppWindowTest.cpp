@@ -2,7 +2,6 @@
 // command line, the frames and bars, commands, closing projects, and exit writing the files.
 
 #include "Quenlor6/app/ui/ChildFrame.h"
-#include "Quenlor6/app/ui/GenerateLcpDialog.h"
 #include "Quenlor6/app/ui/MainFrame.h"
 #include "Quenlor6/app/ui/QNL4App.h"
 #include "Quenlor6/app/ui/ShaderBar.h"
@@ -12,6 +11,7 @@
 #include "Quenlor6/document/ProjectFile.h"
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/document/ui/ProjectDocument.h"
+#include "Quenlor6/landtools/ui/GenerateLcpDialog.h"
 #include "Quenlor6/themes/Theme.h"
 #include "platform/core/CFormat.h"
 #include "platform/core/Paths.h"

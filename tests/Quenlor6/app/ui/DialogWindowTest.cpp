@@ -5,9 +5,9 @@
 
 #include "Quenlor6/app/AppSettings.h"
 #include "Quenlor6/app/ui/AppDialogs.h"
-#include "Quenlor6/app/ui/PreferencesSheet.h"
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/document/WorkArea.h"
+#include "Quenlor6/preferences/ui/PreferencesSheet.h"
 #include "platform/core/Ui.h"
 
 #include <gtest/gtest.h>

@@ -2,12 +2,12 @@
 // drawn by wx, and the two commands writing their reports for the sample landscape.
 
 #include "Quenlor6/app/ui/ChildFrame.h"
-#include "Quenlor6/app/ui/CritiqueChartImage.h"
 #include "Quenlor6/app/ui/MainFrame.h"
 #include "Quenlor6/app/ui/QNL4App.h"
 #include "Quenlor6/commands/DocCommands.h"
 #include "Quenlor6/commands/ui/CommandIds.h"
 #include "Quenlor6/document/QNL4Doc.h"
+#include "Quenlor6/landtools/ui/CritiqueChartImage.h"
 #include "platform/core/Ui.h"
 #include "tests/support/WxTestApp.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"

@@ -3,7 +3,6 @@
 // editor comes back at its stored place after the layouts were written and read again.
 
 #include "Quenlor6/app/ui/ChildFrame.h"
-#include "Quenlor6/app/ui/LandscapeEditDialogs.h"
 #include "Quenlor6/app/ui/MainFrame.h"
 #include "Quenlor6/app/ui/QNL4App.h"
 #include "Quenlor6/commands/DocCommands.h"
@@ -12,6 +11,7 @@
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/document/RgbImage.h"
 #include "Quenlor6/landscape/LcpRule.h"
+#include "Quenlor6/landtools/ui/LandscapeEditDialogs.h"
 #include "Quenlor6/themes/Theme.h"
 #include "platform/core/CFormat.h"
 #include "platform/core/Ui.h"

@@ -2,11 +2,8 @@
 // View > Legend with a vector theme and a contour, the creator from the title button recolouring
 // the map, the saved pictures, the wind-vector editor and the predefined legends.
 
-#include "Quenlor6/app/PreferencesSheetPages.h"
 #include "Quenlor6/app/ui/ChildFrame.h"
 #include "Quenlor6/app/ui/MainFrame.h"
-#include "Quenlor6/app/ui/PredefinedLegendsDialog.h"
-#include "Quenlor6/app/ui/PreferencesPages.h"
 #include "Quenlor6/app/ui/QNL4App.h"
 #include "Quenlor6/commands/DocCommandRouter.h"
 #include "Quenlor6/commands/DocCommandWiring.h"
@@ -17,6 +14,9 @@
 #include "Quenlor6/document/ui/LegendDialog.h"
 #include "Quenlor6/document/ui/ProjectDocument.h"
 #include "Quenlor6/map/ui/MapView.h"
+#include "Quenlor6/preferences/PreferencesSheetPages.h"
+#include "Quenlor6/preferences/ui/PredefinedLegendsDialog.h"
+#include "Quenlor6/preferences/ui/PreferencesPages.h"
 #include "Quenlor6/themes/ContourTheme.h"
 #include "Quenlor6/themes/Theme.h"
 #include "Quenlor6/themes/ThemeLegendData.h"

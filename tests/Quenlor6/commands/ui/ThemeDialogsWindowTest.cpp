@@ -2,11 +2,8 @@
 // pages, "Manage Color Ramps", the overlay draw order, vector theme properties, the statistics
 // sheet and the point attributes window.
 
-#include "Quenlor6/app/PreferencesSheetPages.h"
 #include "Quenlor6/app/ui/ChildFrame.h"
 #include "Quenlor6/app/ui/MainFrame.h"
-#include "Quenlor6/app/ui/PreferencesPages.h"
-#include "Quenlor6/app/ui/PreferencesSheet.h"
 #include "Quenlor6/app/ui/QNL4App.h"
 #include "Quenlor6/commands/DocCommandRouter.h"
 #include "Quenlor6/commands/DocCommands.h"
@@ -17,6 +14,9 @@
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/document/WorkArea.h"
 #include "Quenlor6/document/ui/PointDialog.h"
+#include "Quenlor6/preferences/PreferencesSheetPages.h"
+#include "Quenlor6/preferences/ui/PreferencesPages.h"
+#include "Quenlor6/preferences/ui/PreferencesSheet.h"
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/themes/Theme.h"
 #include "Quenlor6/themes/VectorTheme.h"

@@ -1,5 +1,5 @@
 // Writes the factory preferences file the program installs as "defaults.cfg".
-#include "Quenlor6/app/AppSettings.h"
+#include "Quenlor6/preferences/FactoryPreferences.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "Quenlor6/app/PreferencesPageRules.h"
+#include "Quenlor6/preferences/PreferencesPageRules.h"
 
 #include "Quenlor6/app/AppSettings.h"
 #include "Quenlor6/common/LayerTypes.h"

@@ -1,4 +1,4 @@
-#include "Quenlor6/app/ConvertLcpRules.h"
+#include "Quenlor6/landtools/ConvertLcpRules.h"
 
 #include "Quenlor6/landscape/LandscapeWriters.h"
 #include "Quenlor6/themes/GdalSupport.h"

@@ -4,6 +4,7 @@
 #include "Quenlor6/common/ui/NumSpinCtrl.h"
 #include "Quenlor6/landscape/GenerateLcpModel.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -52,4 +53,4 @@ private:
 // The built landscape's path when the user built one.
 std::optional<std::string> ShowGenerateLcpDialog(wxWindow* parent, const std::string& sourcePath);
 // Command 32895 and the document's "Properties" through this dialog.
-void InstallGenerateLcpDialog();
+void InstallGenerateLcpDialog(std::function<void(const std::string& path)> openLandscapeInNewDocument);

@@ -3,8 +3,8 @@
 // type, with Add New, Edit and Delete. Its rules live in PredefinedLegendsRules; the editors are
 // the legend creator and the wind-vector legend editor, the name prompt "Enter Legend Name".
 
-#include "Quenlor6/app/PredefinedLegendsRules.h"
 #include "Quenlor6/document/ui/LegendEditors.h"
+#include "Quenlor6/preferences/PredefinedLegendsRules.h"
 
 #include <wx/dialog.h>
 

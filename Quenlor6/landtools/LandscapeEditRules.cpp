@@ -1,10 +1,10 @@
-#include "Quenlor6/app/LandscapeEditRules.h"
+#include "Quenlor6/landtools/LandscapeEditRules.h"
 
-#include "Quenlor6/app/LcpRulesFile.h"
 #include "Quenlor6/common/LayerTypes.h"
 #include "Quenlor6/document/DocumentHost.h"
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/landscape/LcpRule.h"
+#include "Quenlor6/landtools/LcpRulesFile.h"
 #include "Quenlor6/themes/Theme.h"
 #include "platform/core/CFormat.h"
 #include "platform/core/Ui.h"

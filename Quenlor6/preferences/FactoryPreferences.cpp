@@ -1,7 +1,7 @@
 // The factory preferences (data/defaults.cfg): fixed ramps, decimals and legends chosen so that
 // every layer reads the same on every start. Nothing here is random: an empty ramp would colour
 // classes from the clock.
-#include "Quenlor6/app/AppSettings.h"
+#include "Quenlor6/preferences/FactoryPreferences.h"
 #include "Quenlor6/common/LayerTypes.h"
 
 #include <algorithm>

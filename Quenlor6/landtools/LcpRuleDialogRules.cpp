@@ -1,4 +1,4 @@
-#include "Quenlor6/app/LcpRuleDialogRules.h"
+#include "Quenlor6/landtools/LcpRuleDialogRules.h"
 
 #include "Quenlor6/common/LayerTypes.h"
 #include "Quenlor6/document/QNL4Doc.h"

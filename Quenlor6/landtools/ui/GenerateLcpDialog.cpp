@@ -1,8 +1,8 @@
-#include "Quenlor6/app/ui/GenerateLcpDialog.h"
+#include "Quenlor6/landtools/ui/GenerateLcpDialog.h"
 
-#include "Quenlor6/app/ui/QNL4App.h"
 #include "Quenlor6/document/DocDialogHooks.h"
 #include "Quenlor6/document/QNL4Doc.h"
+#include "Quenlor6/landtools/ui/LandscapeEditDialogs.h"
 #include "platform/core/Ui.h"
 
 #include <wx/button.h>
@@ -292,7 +292,7 @@ CGenerateLCPDialog::CGenerateLCPDialog(wxWindow* parent, const std::string& sour
         Refresh();
     });
     Bind(
-        wxEVT_BUTTON, [](wxCommandEvent&) { wxGetApp().ShowHelpTopic(40); }, 1184);
+        wxEVT_BUTTON, [](wxCommandEvent&) { ShowLandtoolsHelp(40); }, 1184);
     save->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnSaveAs(); });
 
     model.compactPath = [this](int theme, const std::string& path) {
@@ -386,12 +386,10 @@ std::optional<std::string> ShowGenerateLcpDialog(wxWindow* parent, const std::st
     return std::nullopt;
 }
 
-void InstallGenerateLcpDialog() {
+void InstallGenerateLcpDialog(std::function<void(const std::string& path)> openLandscapeInNewDocument) {
     DocDialogHooks& hooks = GetDocDialogHooks();
     hooks.BuildLandscape = [](CQNL4Doc& document) {
         return ShowGenerateLcpDialog(wxTheApp->GetTopWindow(), document.LandscapeFile);
     };
-    hooks.OpenLandscapeInNewDocument = [](const std::string& path) {
-        wxGetApp().OpenLandscapeInNewDocument(path);
-    };
+    hooks.OpenLandscapeInNewDocument = std::move(openLandscapeInNewDocument);
 }

@@ -1,4 +1,4 @@
-#include "Quenlor6/app/PredefinedLegendsRules.h"
+#include "Quenlor6/preferences/PredefinedLegendsRules.h"
 
 #include "Quenlor6/common/LayerTypes.h"
 #include "Quenlor6/document/DocPreferences.h"

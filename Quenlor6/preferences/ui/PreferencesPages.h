@@ -2,8 +2,8 @@
 // The theme and vector pages of the preferences sheet and the factory that makes them. A page
 // builds its controls the first time it is shown; a page never shown leaves its record as it was.
 
-#include "Quenlor6/app/PreferencesPageRules.h"
-#include "Quenlor6/app/PreferencesSheetPages.h"
+#include "Quenlor6/preferences/PreferencesPageRules.h"
+#include "Quenlor6/preferences/PreferencesSheetPages.h"
 
 #include <wx/panel.h>
 

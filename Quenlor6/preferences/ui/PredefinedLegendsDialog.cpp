@@ -1,4 +1,4 @@
-#include "Quenlor6/app/ui/PredefinedLegendsDialog.h"
+#include "Quenlor6/preferences/ui/PredefinedLegendsDialog.h"
 
 #include "Quenlor6/document/DocPreferences.h"
 

@@ -1,4 +1,4 @@
-#include "Quenlor6/app/ui/CritiqueChartImage.h"
+#include "Quenlor6/landtools/ui/CritiqueChartImage.h"
 
 #include "Quenlor6/themes/ui/WxDcCanvas.h"
 

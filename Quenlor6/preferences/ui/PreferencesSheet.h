@@ -3,8 +3,8 @@
 // picture) and the theme, vector and wind-vector pages, which their own part of the program
 // supplies through a page factory. Pages write into the application's records only on OK.
 
-#include "Quenlor6/app/PreferencesAppPage.h"
-#include "Quenlor6/app/PreferencesSheetPages.h"
+#include "Quenlor6/preferences/PreferencesAppPage.h"
+#include "Quenlor6/preferences/PreferencesSheetPages.h"
 
 #include <functional>
 #include <memory>

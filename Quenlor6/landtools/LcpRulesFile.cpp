@@ -1,4 +1,4 @@
-#include "Quenlor6/app/LcpRulesFile.h"
+#include "Quenlor6/landtools/LcpRulesFile.h"
 
 #include "Quenlor6/common/LayerTypes.h"
 #include "Quenlor6/common/XmlAttributeReader.h"

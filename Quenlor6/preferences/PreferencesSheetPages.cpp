@@ -1,4 +1,4 @@
-#include "Quenlor6/app/PreferencesSheetPages.h"
+#include "Quenlor6/preferences/PreferencesSheetPages.h"
 
 #include "Quenlor6/app/AppServices.h"
 

@@ -1,7 +1,6 @@
-#include "Quenlor6/app/ui/LandscapeEditDialogs.h"
+#include "Quenlor6/landtools/ui/LandscapeEditDialogs.h"
 
 #include "Quenlor6/app/GridLayouts.h"
-#include "Quenlor6/app/ui/QNL4App.h"
 #include "Quenlor6/commands/RunCommands.h"
 #include "Quenlor6/document/DocDialogHooks.h"
 #include "Quenlor6/document/QNL4Doc.h"
@@ -51,7 +50,17 @@ wxGrid* MakeRuleGrid(wxWindow* parent, int id, const wxSize& size) {
     return grid;
 }
 
+std::function<void(int topic)>& HelpTopicHook() {
+    static std::function<void(int topic)> hook;
+    return hook;
+}
+
 } // namespace
+
+void ShowLandtoolsHelp(int topic) {
+    if (HelpTopicHook())
+        HelpTopicHook()(topic);
+}
 
 // Rule dialog ---------------------------------------------------------------------------------
 
@@ -270,7 +279,7 @@ CLcpRuleDialog::CLcpRuleDialog(wxWindow* parent, CQNL4Doc& document, LcpRule& ru
         },
         1403);
     Bind(
-        wxEVT_BUTTON, [](wxCommandEvent&) { wxGetApp().ShowHelpTopic(42); }, 1405);
+        wxEVT_BUTTON, [](wxCommandEvent&) { ShowLandtoolsHelp(42); }, 1405);
 }
 
 void CLcpRuleDialog::FillClauses() {
@@ -418,7 +427,7 @@ CLandscapeEditDialog::CLandscapeEditDialog(wxWindow* parent, CQNL4Doc& document,
         },
         1417);
     Bind(
-        wxEVT_BUTTON, [](wxCommandEvent&) { wxGetApp().ShowHelpTopic(41); }, 1405);
+        wxEVT_BUTTON, [](wxCommandEvent&) { ShowLandtoolsHelp(41); }, 1405);
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { Finish(wxID_OK); }, wxID_OK);
     Bind(
@@ -464,7 +473,8 @@ void CLandscapeEditDialog::Finish(int code) {
     EndModal(code);
 }
 
-void InstallLandscapeEditor(GridWindowLayout& layout) {
+void InstallLandscapeEditor(GridWindowLayout& layout, std::function<void(int topic)> showHelpTopic) {
+    HelpTopicHook() = std::move(showHelpTopic);
     GetDocDialogHooks().EditLandscape = [&layout](CQNL4Doc& document) {
         CLandscapeEditDialog dialog(MainWindow(), document, layout);
         if (dialog.ShowModal() == wxID_OK)

@@ -1,4 +1,4 @@
-#include "Quenlor6/app/PreferencesAppPage.h"
+#include "Quenlor6/preferences/PreferencesAppPage.h"
 
 #include "Quenlor6/app/AppSettings.h"
 #include "Quenlor6/themes/ThemeSettings.h"

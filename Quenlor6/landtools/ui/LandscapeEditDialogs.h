@@ -2,9 +2,10 @@
 // The landscape editor (dialog 294) with its rules grid, and the rule dialog (dialog 296) with its
 // clause grid, over LandscapeEditRules and LcpRuleDialogRules.
 
-#include "Quenlor6/app/LandscapeEditRules.h"
-#include "Quenlor6/app/LcpRuleDialogRules.h"
+#include "Quenlor6/landtools/LandscapeEditRules.h"
+#include "Quenlor6/landtools/LcpRuleDialogRules.h"
 
+#include <functional>
 #include <wx/dialog.h>
 
 #include <memory>
@@ -63,4 +64,7 @@ private:
 };
 
 // Makes command 32967 open the editor; OK hands its rules to the document.
-void InstallLandscapeEditor(GridWindowLayout& layout);
+// Also the help the landscape tools' Help buttons open (installed by the application).
+void InstallLandscapeEditor(GridWindowLayout& layout, std::function<void(int topic)> showHelpTopic);
+// The help topic through the installed opener; nothing before it is installed.
+void ShowLandtoolsHelp(int topic);
