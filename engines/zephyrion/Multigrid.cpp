@@ -12,7 +12,7 @@ namespace {
 constexpr int kCoarsestColumns = 2;
 constexpr int kCoarsestSweeps = 8;
 
-constexpr size_t kCellsPerThread = 100000;
+constexpr size_t kCellsPerThread = 10000;
 
 // Columns of one colour solved side by side: each layer's divisions of several columns overlap
 // instead of waiting on each other down a single column.
