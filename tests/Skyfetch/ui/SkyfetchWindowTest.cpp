@@ -349,7 +349,8 @@ TEST(SkyfetchWindow, AWindowClosedBeforeItsMapLeavesTheToolWorking) {
         ASSERT_NE(RestartWith("early" + std::to_string(rounds), Stub().Host(), path, true, rounds), nullptr);
     CSkyfetchDlg* dialog = RestartWith("after", Stub().Host(), path, true);
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(RunScript(dialog, "typeof mbrLayer"), "object");
+    // The new view may still be committing its page after the closed ones' answers.
+    EXPECT_TRUE(PumpUntil([&] { return RunScript(dialog, "typeof mbrLayer") == "object"; }));
     const std::string destination = Tool().root + "/after.wxs";
     EXPECT_EQ(FetchPoint(dialog, destination).rfind(destination + " written to disk.", 0), 0u);
 }
