@@ -27,7 +27,7 @@
 #include "platform/core/Ui.h"
 #include "platform/wx/GridCellColor.h"
 #include "platform/wx/MenuButton.h"
-#include "tests/support/WxTestApp.h"
+#include "tests/support/ProgramFixture.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
 #include <gtest/gtest.h>
@@ -98,25 +98,11 @@ size_t CountPixels(const RgbImage& image, uint32_t colour) {
     return count;
 }
 
-class LegendWindowTest : public testing::Test {
+class LegendWindowTest : public wxtest::ProgramTest {
 protected:
-    static void SetUpTestSuite() {
-        root = wxtest::MakeTestRoot("quenlor6-legend-window");
-        ASSERT_FALSE(root.empty());
-        std::string error;
-        landscape = root + "/sample.lcp";
-        ASSERT_TRUE(sample::WriteLandscape(sample::BuildLandscape(1), landscape, error)) << error;
-        ASSERT_NO_FATAL_FAILURE(wxtest::StartApp(root, landscape, app));
-        platform::SetUi(&ui);
-        app->GetMainFrame()->SetSize(0, 0, 1400, 1000);
-        Pump(40);
-    }
+    static void SetUpTestSuite() { ASSERT_NO_FATAL_FAILURE(StartOnLandscape("quenlor6-legend-window")); }
 
-    static void TearDownTestSuite() {
-        platform::SetUi(nullptr);
-        wxEntryCleanup();
-        fs::remove_all(root);
-    }
+    static void TearDownTestSuite() { Stop(); }
 
     void SetUp() override {
         child = app->GetMainFrame()->GetActiveChildFrame();
@@ -131,12 +117,6 @@ protected:
         ui.Clear();
     }
 
-    void Command(int id) {
-        wxCommandEvent event(wxEVT_MENU, WxId(id));
-        event.SetEventObject(app->GetMainFrame());
-        app->GetMainFrame()->GetEventHandler()->ProcessEvent(event);
-        Pump(5);
-    }
     std::pair<bool, bool> MenuState(int id) {
         wxUpdateUIEvent event(WxId(id));
         event.SetEventObject(app->GetMainFrame());
@@ -168,19 +148,10 @@ protected:
         doc->RebuildLegendWindow();
     }
 
-    static std::string root;
-    static std::string landscape;
-    static CQNL4App* app;
-    static platform::RecordingUi ui;
     CChildFrame* child = nullptr;
     CMapView* map = nullptr;
     CQNL4Doc* doc = nullptr;
 };
-
-std::string LegendWindowTest::root;
-std::string LegendWindowTest::landscape;
-CQNL4App* LegendWindowTest::app = nullptr;
-platform::RecordingUi LegendWindowTest::ui;
 
 } // namespace
 
