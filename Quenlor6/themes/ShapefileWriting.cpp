@@ -5,6 +5,10 @@
 #include "platform/core/Paths.h"
 #include "platform/core/Ui.h"
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+
 void ReportCreateFailure(const std::string& path) {
     platform::GetUi().Message(platform::Format("Error creating %s", path.c_str()));
 }
@@ -37,7 +41,34 @@ std::string ShapelibBase(const std::string& path) {
     return path;
 }
 
+// The byte length an index file declares in its header (big-endian 16-bit words at byte 24); -1
+// when the file cannot be read.
+int64_t DeclaredIndexBytes(const std::string& indexPath) {
+    std::ifstream in(indexPath, std::ios::binary);
+    unsigned char header[28] = {};
+    if (!in.read(reinterpret_cast<char*>(header), sizeof header))
+        return -1;
+    const uint32_t words = (uint32_t{header[24]} << 24) | (uint32_t{header[25]} << 16) |
+                           (uint32_t{header[26]} << 8) | uint32_t{header[27]};
+    return int64_t{words} * 2;
+}
+
 } // namespace
+
+ShpPtr OpenShapefileForReading(const std::string& path) {
+    const std::string base = ShapelibBase(path);
+    for (const char* extension : {".shx", ".SHX"}) {
+        const std::string index = base + extension;
+        std::error_code error;
+        const auto size = std::filesystem::file_size(index, error);
+        if (error)
+            continue;
+        if (DeclaredIndexBytes(index) > static_cast<int64_t>(size))
+            return nullptr;
+        break;
+    }
+    return ShpPtr(SHPOpen(path.c_str(), "rb"));
+}
 
 ShapefileOutput::ShapefileOutput(const std::string& shapefilePath)
     : target(shapefilePath), files(platform::GetFolder(shapefilePath)) {}

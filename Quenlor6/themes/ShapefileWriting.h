@@ -30,6 +30,10 @@ struct DbfFieldSpec {
     int Decimals;
 };
 
+// Opens a shapefile for reading; null when it cannot be opened or its index (.shx) declares more
+// records than the file holds, which shapelib would otherwise allocate for before reading.
+ShpPtr OpenShapefileForReading(const std::string& path);
+
 // Says "Error creating <path>".
 void ReportCreateFailure(const std::string& path);
 

@@ -64,7 +64,7 @@ int CVectorTheme::ReadShapefile(const std::string& path, const std::string& land
                                 bool holdOpen, bool rewind) {
     SourcePath = path;
     Name = FileTitleFromPath(path);
-    ShpPtr file(SHPOpen(path.c_str(), "rb"));
+    ShpPtr file = OpenShapefileForReading(path);
     if (!file)
         return 0;
     CoordinateTransformPtr transform = MakeLandscapeTransform(path, landscapeProjection);

@@ -232,7 +232,7 @@ int CWindVectorTheme::ImportShapefile(const std::string& path, double clipWest, 
     ClipEast = clipEast;
     ClipNorth = clipNorth;
     ClipSouth = clipSouth;
-    SHPHandle file = SHPOpen(path.c_str(), "rb");
+    SHPHandle file = OpenShapefileForReading(path).release();
     if (!file)
         return 0;
     CoordinateTransformPtr transform = MakeLandscapeTransform(path, landscapeProjection);

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace {
@@ -273,6 +274,16 @@ TEST(VectorThemeFiles, ShapefileInAnotherProjectionIsReprojected) {
     CVectorTheme missing;
     EXPECT_EQ(missing.LoadShapefile(folder.File("nothing.shp"), utm, true), 0);
     EXPECT_EQ(missing.Name, "nothing");
+
+    // An index declaring far more records than it holds is refused before anything is allocated.
+    {
+        std::fstream shx(folder.File("roads.shx"), std::ios::in | std::ios::out | std::ios::binary);
+        shx.seekp(24);
+        const char huge[4] = {0x1a, 0x00, 0x00, 0x00};
+        shx.write(huge, 4);
+    }
+    CVectorTheme damaged;
+    EXPECT_EQ(damaged.LoadShapefile(shp, utm, true), 0);
 }
 
 TEST(VectorThemeFiles, PerimeterShapefileAttributes) {
