@@ -14,18 +14,6 @@
 
 namespace {
 
-wxTextCtrl* PathBox(wxWindow* parent, int id) {
-    return new wxTextCtrl(parent, id, "", wxDefaultPosition, wxSize(300, -1), wxTE_READONLY);
-}
-
-// A path shortened in the middle to fit its read-only box.
-void ShowPath(wxTextCtrl* box, const std::string& path) {
-    const wxString full = wxString::FromUTF8(path);
-    const int width = std::max(100, box->GetSize().GetWidth() - 12);
-    box->ChangeValue(wxControl::Ellipsize(full, wxClientDC(box), wxELLIPSIZE_MIDDLE, width));
-    box->SetToolTip(full);
-}
-
 void Row(wxWindow* parent, wxFlexGridSizer* grid, const char* text, wxSizer* control) {
     grid->Add(new wxStaticText(parent, wxID_ANY, wxString::FromUTF8(text)), 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(control, 0, wxALIGN_CENTER_VERTICAL);
@@ -33,11 +21,6 @@ void Row(wxWindow* parent, wxFlexGridSizer* grid, const char* text, wxSizer* con
 
 bool ReadInt(SpinEdit& spin, int& value, int minimum, int maximum) {
     return ExchangeInt(spin.edit, value, minimum, maximum);
-}
-
-void PutInt(SpinEdit& spin, int value) {
-    spin.SetText(platform::Format("%d", value));
-    spin.SetPosition(value);
 }
 
 } // namespace
@@ -88,7 +71,7 @@ void CTrevassePage::Build() {
                                     menuItems({{CmdOpenIgnitionFile, "&Open Ignitions File..."},
                                                {CmdLoadCurrentShape, "&Load Current Shape"},
                                                {CmdClearIgnitionFile, "&Clear Ignitions File"}}));
-    ignitionPath = PathBox(ib, 1243);
+    ignitionPath = PathEdit(ib, 1243, 300);
     fileRow->Add(fromFileRadio, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
     fileRow->Add(ignitionButton, 0, wxRIGHT, 6);
     fileRow->Add(ignitionPath, 1);
@@ -106,7 +89,7 @@ void CTrevassePage::Build() {
     fireListButton = new MenuButton(ib, 1485, "Fire List File",
                                     menuItems({{CmdOpenFireListFile, "&Open Fire List File..."},
                                                {CmdClearFireListFile, "&Clear Fire List File..."}}));
-    fireListPath = PathBox(ib, 1248);
+    fireListPath = PathEdit(ib, 1248, 300);
     listRow->Add(fireListRadio, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
     listRow->Add(fireListButton, 0, wxRIGHT, 6);
     listRow->Add(fireListPath, 1);
@@ -143,7 +126,7 @@ void CTrevassePage::Build() {
     barrierButton = new MenuButton(bb, 1486, "Barriers File",
                                    menuItems({{CmdOpenBarrierFile, "&Open Barriers File..."},
                                               {CmdClearBarrierFile, "&Clear Barriers FIle"}}));
-    barrierPath = PathBox(bb, 1246);
+    barrierPath = PathEdit(bb, 1246, 300);
     fillBarriers = new wxCheckBox(bb, 1337, "Fill Barriers");
     barriers->Add(barrierButton, 0, wxALL, 3);
     barriers->Add(barrierPath, 1, wxALL, 3);
@@ -255,9 +238,9 @@ void CTrevassePage::ExchangeOut() {
      : rules.ignitionSource == 2 ? randomRadio
                                  : fireListRadio)
         ->SetValue(true);
-    ShowPath(ignitionPath, rules.ignitionFile);
-    ShowPath(barrierPath, rules.barrierFile);
-    ShowPath(fireListPath, rules.fireListFile);
+    ShowShortenedPath(ignitionPath, rules.ignitionFile);
+    ShowShortenedPath(barrierPath, rules.barrierFile);
+    ShowShortenedPath(fireListPath, rules.fireListFile);
     PutInt(*randomCount, rules.randomIgnitions);
     PutInt(*resolution, rules.resolution);
     PutInt(*simulationTime, rules.simulationTime);
@@ -316,11 +299,11 @@ void CTreatPage::Build() {
                                     {{CmdOpenIgnitionFile, "&Open Ignitions File..."},
                                      {CmdLoadCurrentShape, "&Load Current Shape"},
                                      {CmdClearIgnitionFile, "&Clear Ignitions File"}});
-    ignitionPath = PathBox(nb, 1243);
+    ignitionPath = PathEdit(nb, 1243, 300);
     idealButton = new MenuButton(nb, 1488, "Ideal Landscape",
                                  {{CmdOpenIdealLandscape, "&Open Ideal Landscape..."},
                                   {CmdClearIdealLandscape, "&Clear Ideal Landscape"}});
-    idealPath = PathBox(nb, 1245);
+    idealPath = PathEdit(nb, 1245, 300);
     files->Add(ignitionButton, 0, wxEXPAND);
     files->Add(ignitionPath, 1, wxEXPAND);
     files->Add(idealButton, 0, wxEXPAND);
@@ -437,8 +420,8 @@ void CTreatPage::ExchangeOut() {
         return;
     const bool wasFilling = filling;
     filling = true;
-    ShowPath(ignitionPath, rules.ignitionFile);
-    ShowPath(idealPath, rules.idealLandscape);
+    ShowShortenedPath(ignitionPath, rules.ignitionFile);
+    ShowShortenedPath(idealPath, rules.idealLandscape);
     PutInt(*resolution, rules.resolution);
     PutInt(*dimension, rules.treatmentDimension);
     PutInt(*iterations, rules.iterations);

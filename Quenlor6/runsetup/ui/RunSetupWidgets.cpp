@@ -6,7 +6,11 @@
 #include "platform/core/CFormat.h"
 #include "platform/core/Ui.h"
 
+#include <algorithm>
+
 #include <wx/checkbox.h>
+#include <wx/control.h>
+#include <wx/dcclient.h>
 #include <wx/stattext.h>
 
 using platform::OleDateTime;
@@ -139,4 +143,16 @@ void BindChoice(wxChoice* list, int& selection, std::function<void()> edited) {
         selection = list->GetSelection();
         edited();
     });
+}
+
+void PutInt(SpinEdit& spin, int value) {
+    spin.SetText(platform::Format("%d", value));
+    spin.SetPosition(value);
+}
+
+void ShowShortenedPath(wxTextCtrl* box, const std::string& path) {
+    const wxString full = wxString::FromUTF8(path);
+    const int width = std::max(100, box->GetSize().GetWidth() - 12);
+    box->ChangeValue(wxControl::Ellipsize(full, wxClientDC(box), wxELLIPSIZE_MIDDLE, width));
+    box->SetToolTip(full);
 }

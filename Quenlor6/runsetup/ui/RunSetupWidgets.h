@@ -43,6 +43,10 @@ bool ExchangeInt(wxTextCtrl* edit, int& value);
 bool ExchangeDouble(wxTextCtrl* edit, double& value);
 bool ExchangeDouble(wxTextCtrl* edit, double& value, double minimum, double maximum);
 
+// A spin edit's text and arrows at a whole number.
+void PutInt(SpinEdit& spin, int value);
+// A path shortened in the middle to fit its read-only box; the whole path is its tip.
+void ShowShortenedPath(wxTextCtrl* box, const std::string& path);
 // A file row's read-only path.
 wxTextCtrl* PathEdit(wxWindow* parent, int id, int width = 320);
 // The "Run Name:" row of a sheet's first page.

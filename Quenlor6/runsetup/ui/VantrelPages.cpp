@@ -21,23 +21,6 @@
 
 namespace {
 
-wxTextCtrl* PathBox(wxWindow* parent, int id) {
-    return new wxTextCtrl(parent, id, "", wxDefaultPosition, wxSize(300, -1), wxTE_READONLY);
-}
-
-// A path shortened in the middle to fit its read-only box.
-void ShowPath(wxTextCtrl* box, const std::string& path) {
-    const wxString full = wxString::FromUTF8(path);
-    const int width = std::max(100, box->GetSize().GetWidth() - 12);
-    box->ChangeValue(wxControl::Ellipsize(full, wxClientDC(box), wxELLIPSIZE_MIDDLE, width));
-    box->SetToolTip(full);
-}
-
-void PutInt(SpinEdit& spin, int value) {
-    spin.SetText(platform::Format("%d", value));
-    spin.SetPosition(value);
-}
-
 wxArrayString HourList(int first, int last) {
     wxArrayString hours;
     for (int hour = first; hour <= last; ++hour)
@@ -174,7 +157,7 @@ void CVantrelWxBpPage::Build() {
                                {{CmdOpenWxs, "&Open WXS File..."},
                                 {CmdCreateWxs, "&Create WXS File..."},
                                 {CmdEditWxs, "&Edit WXS File"}});
-    streamPath = PathBox(this, 1049);
+    streamPath = PathEdit(this, 1049, 300);
     streamRow->Add(wxsButton, 0, wxRIGHT, 6);
     streamRow->Add(streamPath, 1, wxALIGN_CENTER_VERTICAL);
     top->Add(streamRow, 0, wxEXPAND | wxALL, 6);
@@ -256,7 +239,7 @@ void CVantrelWxBpPage::ExchangeOut() {
         return;
     const bool wasFilling = filling;
     filling = true;
-    ShowPath(streamPath, rules.weatherStreamFile);
+    ShowShortenedPath(streamPath, rules.weatherStreamFile);
     const auto& e = rules.enabling;
     if (e.rangeLimited) {
         wxDateTime first = ToWxDateTime(e.rangeFirst), last = ToWxDateTime(e.rangeLast);
@@ -308,17 +291,17 @@ void CVantrelPage::Build() {
                                     {{CmdOpenIgnitionFile, "&Open Ignitions File..."},
                                      {CmdLoadCurrentShape, "&Load Current Shape"},
                                      {CmdClearIgnitionFile, "&Clear Ignitions File"}});
-    ignitionPath = PathBox(fb, 1243);
+    ignitionPath = PathEdit(fb, 1243, 300);
     barrierButton = new MenuButton(
         fb, 1481, "Barriers File",
         {{CmdOpenBarrierFile, "&Open Barriers File..."}, {CmdClearBarrierFile, "&Clear Barriers FIle"}});
-    barrierPath = PathBox(fb, 1246);
+    barrierPath = PathEdit(fb, 1246, 300);
     fillBarriers = new wxCheckBox(fb, 1337, "Fill Barriers");
     rosButton = new MenuButton(fb, 1482, "ROS Adjust File",
                                {{CmdOpenRosAdjust, "&Open ROS Adjust File..."},
                                 {CmdEditRosAdjust, "&Edit ROS Adjust File"},
                                 {CmdClearRosAdjust, "&Clear ROS Adjust File"}});
-    rosPath = PathBox(fb, 1252);
+    rosPath = PathEdit(fb, 1252, 300);
     fileGrid->Add(ignitionButton);
     fileGrid->Add(ignitionPath, 1, wxEXPAND | wxALIGN_CENTER_VERTICAL);
     fileGrid->AddSpacer(1);
@@ -463,9 +446,9 @@ void CVantrelPage::ExchangeOut() {
     const bool wasFilling = filling;
     filling = true;
     ApplyRanges();
-    ShowPath(ignitionPath, rules.ignitionFile);
-    ShowPath(barrierPath, rules.barrierFile);
-    ShowPath(rosPath, rules.rosAdjustFile);
+    ShowShortenedPath(ignitionPath, rules.ignitionFile);
+    ShowShortenedPath(barrierPath, rules.barrierFile);
+    ShowShortenedPath(rosPath, rules.rosAdjustFile);
     PutInt(*perimeterResolution, rules.perimeterResolution);
     PutInt(*distanceResolution, rules.distanceResolution);
     PutInt(*timeStep, rules.timeStep);
