@@ -10,6 +10,7 @@
 #include "Quenlor6/commands/ui/CommandIds.h"
 #include "Quenlor6/document/QNL4Doc.h"
 #include "platform/core/Ui.h"
+#include "tests/support/ProgramFixture.h"
 #include "tests/support/WxTestApp.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
@@ -150,24 +151,14 @@ int CheckWindow(wxTopLevelWindow* window, std::vector<std::string>& faults) {
     return pages;
 }
 
-class ControlsInViewTest : public testing::Test {
+class ControlsInViewTest : public wxtest::ProgramTest {
 protected:
     static void SetUpTestSuite() {
-        root = wxtest::MakeTestRoot("quenlor6-in-view");
-        ASSERT_FALSE(root.empty());
-        fs::create_directories(root + "/samples");
-        std::string error;
-        ASSERT_TRUE(sample::WriteSamples(root + "/samples", 3, error)) << error;
-        ASSERT_NO_FATAL_FAILURE(wxtest::StartApp(root, root + "/samples/sample.lcp", app));
-        platform::SetUi(&ui);
+        ASSERT_NO_FATAL_FAILURE(StartOnSamples("quenlor6-in-view"));
         Pump();
     }
 
-    static void TearDownTestSuite() {
-        platform::SetUi(nullptr);
-        wxEntryCleanup();
-        fs::remove_all(root);
-    }
+    static void TearDownTestSuite() { Stop(); }
 
     // Sends the command as its menu would and checks the modal window it opens, then cancels it.
     void Open(wxWindow* target, int id) {
@@ -197,17 +188,10 @@ protected:
         EXPECT_TRUE(seen) << "command " << id << " opened no window";
     }
 
-    static std::string root;
-    static CQNL4App* app;
-    static platform::RecordingUi ui;
     std::vector<std::string> faults;
     int windows = 0;
     int pages = 0;
 };
-
-std::string ControlsInViewTest::root;
-CQNL4App* ControlsInViewTest::app = nullptr;
-platform::RecordingUi ControlsInViewTest::ui;
 
 } // namespace
 

@@ -24,6 +24,7 @@
 #include "Quenlor6/weather/ui/EditorDialog.h"
 #include "platform/core/Ui.h"
 #include "platform/core/Zip.h"
+#include "tests/support/ProgramFixture.h"
 #include "tests/support/WxTestApp.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
@@ -109,24 +110,14 @@ int Unattended(UPDialogThreadData& data) {
     return RunWithoutDialog(data);
 }
 
-class ProjectRoundTripProgramTest : public testing::Test {
+class ProjectRoundTripProgramTest : public wxtest::ProgramTest {
 protected:
     static void SetUpTestSuite() {
-        root = wxtest::MakeTestRoot("quenlor6-round-trip");
-        ASSERT_FALSE(root.empty());
-        fs::create_directories(root + "/samples");
-        std::string error;
-        ASSERT_TRUE(sample::WriteSamples(root + "/samples", 3, error)) << error;
-        ASSERT_NO_FATAL_FAILURE(wxtest::StartApp(root, root + "/samples/sample.lcp", app));
-        platform::SetUi(&ui);
+        ASSERT_NO_FATAL_FAILURE(StartOnSamples("quenlor6-round-trip"));
         Pump();
     }
 
-    static void TearDownTestSuite() {
-        platform::SetUi(nullptr);
-        wxEntryCleanup();
-        fs::remove_all(root);
-    }
+    static void TearDownTestSuite() { Stop(); }
 
     static CQNL4WxDoc* WxDocOf(const CQNL4Doc* doc) {
         for (wxDocument* candidate : app->GetDocManager()->GetDocumentsVector())
@@ -172,15 +163,7 @@ protected:
     }
 
     std::string Said() const { return ui.Messages().empty() ? std::string() : ui.Messages().back(); }
-
-    static std::string root;
-    static CQNL4App* app;
-    static platform::RecordingUi ui;
 };
-
-std::string ProjectRoundTripProgramTest::root;
-CQNL4App* ProjectRoundTripProgramTest::app = nullptr;
-platform::RecordingUi ProjectRoundTripProgramTest::ui;
 
 } // namespace
 
