@@ -1,6 +1,7 @@
 #pragma once
-// Shapelib handles and the steps every overlay shapefile writer shares: the attribute table made
-// with its fields and reopened for the records, and the closing check with the .prj beside it.
+// Shapelib handles, the checked open every shapefile reader uses, and the steps every overlay
+// shapefile writer shares: the attribute table made with its fields and reopened for the records,
+// and the closing check with the .prj beside it.
 // Only for the themes' own sources: shapelib is not on the include path of other modules.
 
 #include "platform/core/WorkFiles.h"
