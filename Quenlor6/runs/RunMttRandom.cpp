@@ -248,15 +248,14 @@ int CRun::LaunchMttRandom() {
             randomIgnitionProgress.store(static_cast<double>(completed.load()) / fireCount);
             continue;
         }
-        const double* arrival = mttEngineOfThread.GetArrivalTimeGrid();
         const double* rate = mttEngineOfThread.GetROSGrid();
         int32_t* burned = burnCounts[static_cast<size_t>(t)].data();
-        long long burnedCells = 0;
-        for (size_t i = 0; arrival && rate && i < cells; ++i) {
-            if (!(arrival[i] >= 0))
-                continue;
+        // The fire's own cells, not the whole grid: most fires burn a small part of it.
+        const int32_t* burnedList = mttEngineOfThread.GetBurnedCells();
+        const long long burnedCells = rate && burnedList ? mttEngineOfThread.GetNumBurnedCells() : 0;
+        for (long long k = 0; k < burnedCells; ++k) {
+            const size_t i = static_cast<size_t>(burnedList[k]);
             ++burned[i];
-            ++burnedCells;
             const float fl = FlameLength(rate[i], ellipseB[i], ellipseC[i], intensity[i]);
             if (!(fl >= 0))
                 continue;

@@ -371,7 +371,7 @@ void Engine::CollectGrids(const SpreadField& field) {
     }
     const int cols = field.grid.cols;
     const int64_t settled = static_cast<int64_t>(search.order.size());
-#pragma omp parallel for schedule(static) num_threads(searchThreads) if (searchThreads > 1)
+#pragma omp parallel for schedule(dynamic, 4096) num_threads(searchThreads) if (searchThreads > 1)
     for (int64_t k = 0; k < settled; ++k) {
         const int32_t n = search.order[static_cast<size_t>(k)];
         const int32_t p = search.parent[n];

@@ -67,6 +67,7 @@ public:
     double West() { return Quenlor()->GetWest(); }
     double South() { return Quenlor()->GetSouth(); }
     double* Arrival() { return HasRun() ? search.arrival.data() : nullptr; }
+    const std::vector<int32_t>* Burned() const { return HasRun() ? &search.order : nullptr; }
     double* Ros() { return HasRun() ? ros.data() : nullptr; }
     double* Influence() { return HasRun() ? influence.data() : nullptr; }
     double* Treatment() { return treatment.empty() ? nullptr : treatment.data(); }

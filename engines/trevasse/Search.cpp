@@ -176,7 +176,7 @@ bool BuildSpreadField(CQuenlor& q, int threads, SpreadField& field) {
     field.spotAzimuth.assign(count, 0.0f);
     const int slopeUnits = q.GetUnits(1), aspectUnits = q.GetUnits(2);
     size_t burnable = 0;
-#pragma omp parallel for schedule(static) num_threads(std::max(1, threads)) reduction(+ : burnable)
+#pragma omp parallel for schedule(dynamic, 16) num_threads(std::max(1, threads)) reduction(+ : burnable)
     for (int r = 0; r < g.rows; ++r) {
         const double y = g.Y(r);
         for (int c = 0; c < g.cols; ++c) {
@@ -287,13 +287,19 @@ double ChordDelay(double e, double theta, double a1, double a2) {
     const double d = std::sin(a2 - a1);
     if (!(d > 1e-12))
         return 0;
+    // The weights of the two legs at each point do not depend on the head.
+    double psi[8], w1[8], w2[8];
+    for (int k = 1; k < 8; ++k) {
+        psi[k] = a1 + (a2 - a1) * k / 8;
+        w1[k] = std::sin(a2 - psi[k]);
+        w2[k] = std::sin(psi[k] - a1);
+    }
     double worst = 0;
     for (double th : {theta - 0.5 * Pi / 180, theta, theta + 0.5 * Pi / 180}) {
         const double u1 = EllipseSlowness(e, th, a1), u2 = EllipseSlowness(e, th, a2);
         for (int k = 1; k < 8; ++k) {
-            const double psi = a1 + (a2 - a1) * k / 8;
-            const double chord = (u1 * std::sin(a2 - psi) + u2 * std::sin(psi - a1)) / d;
-            worst = std::max(worst, chord / EllipseSlowness(e, th, psi) - 1);
+            const double chord = (u1 * w1[k] + u2 * w2[k]) / d;
+            worst = std::max(worst, chord / EllipseSlowness(e, th, psi[k]) - 1);
         }
     }
     return worst;
@@ -333,6 +339,14 @@ std::vector<std::pair<int, int>> ChooseFan(int far, int near, int ratioClass, in
     std::sort(vertices.begin(), vertices.end());
     for (FanDirection& f : pool)
         f.azimuth = theta + std::remainder(f.azimuth - theta, 2 * Pi);
+    // Chords are judged again at every step and their halves while the pool is searched: remember them.
+    std::map<std::pair<double, double>, double> delays;
+    auto delayOf = [&](double a1, double a2) {
+        const auto [it, added] = delays.try_emplace({a1, a2}, 0.0);
+        if (added)
+            it->second = ChordDelay(e, theta, a1, a2);
+        return it->second;
+    };
     std::vector<std::pair<int, int>> chosen;
     std::vector<std::pair<double, double>> hopeless;
     while (chosen.size() < MaxFanLegs) {
@@ -344,7 +358,7 @@ std::vector<std::pair<int, int>> ChooseFan(int far, int near, int ratioClass, in
                 continue;
             if (std::find(hopeless.begin(), hopeless.end(), std::make_pair(a1, a2)) != hopeless.end())
                 continue;
-            const double delay = ChordDelay(e, theta, a1, a2);
+            const double delay = delayOf(a1, a2);
             if (delay > worst) {
                 worst = delay;
                 at = k;
@@ -359,8 +373,7 @@ std::vector<std::pair<int, int>> ChooseFan(int far, int near, int ratioClass, in
         for (const FanDirection& f : pool) {
             if (!(f.azimuth > a1 && f.azimuth < a2))
                 continue;
-            const double delay =
-                std::max(ChordDelay(e, theta, a1, f.azimuth), ChordDelay(e, theta, f.azimuth, a2));
+            const double delay = std::max(delayOf(a1, f.azimuth), delayOf(f.azimuth, a2));
             if (delay <= FanError) {
                 if (!bestFits || f.length < best->length) {
                     best = &f;
@@ -435,7 +448,7 @@ uint16_t FanKeyOf(const CellSlowness& s) {
 void AssignFans(SpreadField& field, int threads) {
     const size_t count = field.cells.size();
     field.fan.assign(count, 0);
-#pragma omp parallel for schedule(static) num_threads(std::max(1, threads))
+#pragma omp parallel for schedule(dynamic, 16384) num_threads(std::max(1, threads))
     for (size_t i = 0; i < count; ++i)
         field.fan[i] = FanKeyOf(field.cells[i]);
     std::vector<uint8_t> used(1 + RatioClasses * AngleClasses * 8, 0);
@@ -779,7 +792,7 @@ int ParallelSearch(const SpreadField& field, const uint8_t* barriers, const Neig
         fastest = std::max(fastest, field.headRos[i]);
     const double perSlot = std::max(1e-3f, fastest) / (0.5 * g.cellSize);
     auto slotOf = [&](double t) { return static_cast<int64_t>(t * perSlot); };
-    constexpr int64_t Ring = 4096;
+    constexpr int64_t Ring = 65536;
 
     // Parent keys: the parent's arrival key (as the one-thread heap orders nodes) and index.
     constexpr uint64_t NoKey = std::numeric_limits<uint64_t>::max();
@@ -796,6 +809,7 @@ int ParallelSearch(const SpreadField& field, const uint8_t* barriers, const Neig
         std::vector<std::vector<int32_t>> ring = std::vector<std::vector<int32_t>>(Ring);
         std::vector<std::pair<int64_t, int32_t>> far; // min-heap by slot
         std::vector<int32_t> taken, settled, touched;
+        std::vector<size_t> firstRun; // the first run of each thread's waiting nodes
         std::vector<Candidate> candidates;
         NodeHeap heap;
         size_t processed = 0;     // relaxed in this window
@@ -834,6 +848,7 @@ int ParallelSearch(const SpreadField& field, const uint8_t* barriers, const Neig
     // The OpenMP team of the loops before would spin beside them for a while.
     omp_pause_resource_all(omp_pause_soft);
     std::atomic<bool> failed{false};
+    std::atomic<size_t> nextRun{0}; // runs of the window taken so far
     auto body = [&](int me) {
         Local& mine = locals[static_cast<size_t>(me)];
         // Every thread keeps the same copy of the window.
@@ -902,33 +917,53 @@ int ParallelSearch(const SpreadField& field, const uint8_t* barriers, const Neig
                         mine.taken.push_back(n);
                 list.clear();
             }
+            std::sort(mine.taken.begin(), mine.taken.end());
         };
 
+        mine.firstRun.assign(static_cast<size_t>(threads), 0);
         take();
         while (true) {
             sync.arrive_and_wait();
-            // The window's nodes, dealt out in turn, are searched from each thread's own heap in time
-            // order; a node a thread improves within the window goes on its heap, so when every heap
-            // is empty the window is final.
-            size_t dealt = 0;
-            for (const Local& l : locals)
-                for (int32_t n : l.taken)
-                    if (dealt++ % static_cast<size_t>(threads) == static_cast<size_t>(me))
-                        mine.heap.Push(NodeHeap::Key(arrival[n], n));
-            while (!mine.heap.Empty()) {
-                const uint64_t key = mine.heap.Pop();
-                const int32_t n = NodeHeap::Node(key);
-                const double tn = std::atomic_ref<double>(arrival[n]).load(std::memory_order_relaxed);
-                // Entries of an earlier time, and nodes another thread relaxed at this time already.
-                if (NodeHeap::TimeBits(key) != TimeBitsOf(tn) ||
-                    std::atomic_ref<double>(relaxedAt[n]).exchange(tn, std::memory_order_relaxed) == tn)
-                    continue;
-                mine.settled.push_back(n);
-                ++mine.processed;
-                if (barriers)
-                    relaxFrom(std::true_type(), n);
-                else
-                    relaxFrom(std::false_type(), n);
+            // The window's nodes are searched from each thread's own heap in time order; a node a
+            // thread improves within the window goes on its heap, so when every heap is empty the
+            // window is final. Each thread's waiting nodes, sorted, are cut into runs of neighbouring
+            // cells that the threads take as they come free: a thread the system pauses holds up only
+            // its run, and neighbours stay on one thread.
+            size_t chunks = 0;
+            const size_t windowNodes = [&] {
+                size_t total = 0;
+                for (const Local& l : locals)
+                    total += l.taken.size();
+                return total;
+            }();
+            const size_t runLength =
+                std::max<size_t>(64, windowNodes / (static_cast<size_t>(threads) * 16) + 1);
+            for (size_t t = 0; t < locals.size(); ++t) {
+                mine.firstRun[t] = chunks;
+                chunks += (locals[t].taken.size() + runLength - 1) / runLength;
+            }
+            for (size_t k; (k = nextRun.fetch_add(1, std::memory_order_relaxed)) < chunks;) {
+                const size_t t = static_cast<size_t>(
+                    std::upper_bound(mine.firstRun.begin(), mine.firstRun.end(), k) - mine.firstRun.begin() - 1);
+                const std::vector<int32_t>& list = locals[t].taken;
+                const size_t from = (k - mine.firstRun[t]) * runLength;
+                for (size_t j = from; j < std::min(list.size(), from + runLength); ++j)
+                    mine.heap.Push(NodeHeap::Key(arrival[list[j]], list[j]));
+                while (!mine.heap.Empty()) {
+                    const uint64_t key = mine.heap.Pop();
+                    const int32_t n = NodeHeap::Node(key);
+                    const double tn = std::atomic_ref<double>(arrival[n]).load(std::memory_order_relaxed);
+                    // Entries of an earlier time, and nodes another thread relaxed at this time already.
+                    if (NodeHeap::TimeBits(key) != TimeBitsOf(tn) ||
+                        std::atomic_ref<double>(relaxedAt[n]).exchange(tn, std::memory_order_relaxed) == tn)
+                        continue;
+                    mine.settled.push_back(n);
+                    ++mine.processed;
+                    if (barriers)
+                        relaxFrom(std::true_type(), n);
+                    else
+                        relaxFrom(std::false_type(), n);
+                }
             }
             sync.arrive_and_wait();
             // The window is final. Parents: of the legs that reached a node at its time, the least key.
@@ -964,17 +999,18 @@ int ParallelSearch(const SpreadField& field, const uint8_t* barriers, const Neig
             if (!mine.far.empty())
                 next = std::min(next, mine.far.front().first);
             mine.next = next;
-            if (me == 0)
+            if (me == 0) {
                 mine.stop = report.cancel && report.cancel->load(std::memory_order_relaxed);
+                nextRun.store(0, std::memory_order_relaxed);
+            }
             mine.windowSettled = settledNow;
             sync.arrive_and_wait();
             int64_t least = std::numeric_limits<int64_t>::max();
-            size_t windowSettled = 0, windowProcessed = 0, settledTotal = 0, busiest = 0;
+            size_t windowSettled = 0, windowProcessed = 0, settledTotal = 0;
             for (const Local& l : locals) {
                 least = std::min(least, l.next);
                 windowSettled += l.windowSettled;
                 windowProcessed += l.windowProcessed;
-                busiest = std::max(busiest, l.windowProcessed);
                 settledTotal += l.settledCount;
             }
             if (locals[0].stop || failed.load()) {
@@ -984,10 +1020,8 @@ int ParallelSearch(const SpreadField& field, const uint8_t* barriers, const Neig
             }
             if (least == std::numeric_limits<int64_t>::max())
                 break;
-            // Thin windows widen; windows that relax many nodes twice, or most on one thread, narrow.
-            if (windowProcessed > windowSettled + windowSettled / 4 ||
-                (windowProcessed > static_cast<size_t>(64 * threads) &&
-                 busiest * static_cast<size_t>(threads) > 2 * windowProcessed))
+            // Thin windows widen; windows that relax many nodes twice narrow.
+            if (windowProcessed > windowSettled + windowSettled / 4)
                 span = std::max<int64_t>(1, span / 2);
             else if (windowSettled < static_cast<size_t>(256 * threads))
                 span = std::min<int64_t>(Ring / 4, span * 2);
@@ -1056,7 +1090,7 @@ int ParallelSearch(const SpreadField& field, const uint8_t* barriers, const Neig
     st.order.resize(keys.size());
     int32_t* parent = st.parent.data();
     const int64_t settledTotal = static_cast<int64_t>(keys.size());
-#pragma omp parallel for schedule(static) num_threads(threads)
+#pragma omp parallel for schedule(dynamic, 16384) num_threads(threads)
     for (int64_t k = 0; k < settledTotal; ++k) {
         const int32_t n = NodeHeap::Node(keys[static_cast<size_t>(k)]);
         st.order[static_cast<size_t>(k)] = n;

@@ -239,6 +239,14 @@ double CMinTravelTime::GetSouth() {
 double* CMinTravelTime::GetArrivalTimeGrid() {
     return engine->Arrival();
 }
+long CMinTravelTime::GetNumBurnedCells() {
+    const std::vector<int32_t>* burned = engine->Burned();
+    return burned ? static_cast<long>(burned->size()) : 0;
+}
+const int32_t* CMinTravelTime::GetBurnedCells() {
+    const std::vector<int32_t>* burned = engine->Burned();
+    return burned ? burned->data() : nullptr;
+}
 double* CMinTravelTime::GetROSGrid() {
     return engine->Ros();
 }

@@ -84,6 +84,7 @@
 //   spread field derived from a shared CQuenlor is built once and shared by all quick runs over it.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -216,6 +217,10 @@ public:
     double GetWest();
     double GetSouth();
     double* GetArrivalTimeGrid(); // minutes, -1 unburned
+    // The cells the last run burned (row * GetNumCols() + column) in the order they burned, engine-owned
+    // until the next run: a small fire's cells without a pass over the whole grid.
+    long GetNumBurnedCells();
+    const int32_t* GetBurnedCells();
     double* GetROSGrid();         // m/min
     double* GetInfluenceGrid();
     double* GetTreatmentGrid();

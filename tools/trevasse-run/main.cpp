@@ -19,6 +19,7 @@
 #include "engines/trevasse/Trevasse.h"
 #include "tools/common/RunnerTerminal.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -26,11 +27,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gdal_priv.h>
@@ -206,6 +209,13 @@ int SingleRun(const std::string& landscape, const std::string& inputs, const std
     }
     if (seeded)
         mtt.SetSpottingSeed(seed);
+    int processors = 1;
+    {
+        trevasse::MttSettings settings;
+        std::string detail;
+        if (trevasse::ReadMttSettings(inputs, settings, detail) == 1)
+            processors = std::max(1, settings.processors);
+    }
     const auto start = std::chrono::steady_clock::now();
     {
         runner::Progress progress([&] { return mtt.GetMTTProgress(); }, [&] { mtt.CancelMTT(); });
@@ -232,9 +242,14 @@ int SingleRun(const std::string& landscape, const std::string& inputs, const std
                 mtt.GetSpottingSeed());
     bool ok = true;
     runner::OutputFiles files;
+    // Compressing the grids takes as long as a fire: on a run of several processors they are written
+    // side by side, each file by one thread as before.
+    std::vector<std::function<bool()>> writes;
     auto grid = [&](const char* name, const auto* cells, GDALDataType type) {
-        if (cells && !runner::Interrupted().load())
-            ok &= WriteGrid(files.Add(out / name).string(), cells, g, type);
+        if (cells)
+            writes.push_back([path = files.Add(out / name).string(), cells, &g, type] {
+                return !runner::Interrupted().load() && WriteGrid(path, cells, g, type);
+            });
     };
     grid("arrival.tif", mtt.GetArrivalTimeGrid(), GDT_Float64);
     grid("ros.tif", mtt.GetROSGrid(), GDT_Float64);
@@ -243,6 +258,22 @@ int SingleRun(const std::string& landscape, const std::string& inputs, const std
     grid("ignitions.tif", mtt.GetIgnitionGrid(), GDT_Float32);
     grid("treatment.tif", mtt.GetTreatmentGrid(), GDT_Float64);
     grid("opportunities.tif", mtt.GetTreatOpportunitiesGrid(), GDT_Float32);
+    {
+        std::vector<char> written(writes.size(), 0);
+        std::atomic<size_t> next{0};
+        auto writer = [&] {
+            for (size_t k; (k = next.fetch_add(1)) < writes.size();)
+                written[k] = writes[k]() ? 1 : 0;
+        };
+        std::vector<std::thread> team;
+        for (int t = 1; t < std::min<int>(processors, static_cast<int>(writes.size())); ++t)
+            team.emplace_back(writer);
+        writer();
+        for (std::thread& t : team)
+            t.join();
+        ok = std::all_of(written.begin(), written.end(), [](char w) { return w != 0; }) &&
+             !runner::Interrupted().load();
+    }
     LineSet flow, major, outline;
     for (long p = 0; p < mtt.GetNumFlowVecs(); ++p) {
         flow.lines.emplace_back();
@@ -422,13 +453,10 @@ int RandomRun(const std::string& landscape, const std::string& inputs, const std
                 ++ended;
                 continue;
             }
-            const double* a = mtt.GetArrivalTimeGrid();
-            long burned = 0;
-            for (size_t i = 0; i < cells; ++i)
-                if (a[i] >= 0) {
-                    ++count[i];
-                    ++burned;
-                }
+            const int32_t* burnedCells = mtt.GetBurnedCells();
+            const long burned = mtt.GetNumBurnedCells();
+            for (long i = 0; i < burned; ++i)
+                ++count[static_cast<size_t>(burnedCells[i])];
             acres[k] = burned * cellAcres;
             if (perimeters)
                 AddPerimeter(outlines[static_cast<size_t>(t)], mtt.GetFirePerimeter(static_cast<int>(k)),
