@@ -440,6 +440,47 @@ TEST_F(SpatialZelomRun, DuffAndMineralSoilNeverRiseWithDuffMoisture) {
     EXPECT_EQ(engine->GetOutputLayer(0), nullptr);
 }
 
+// The region picks the duff equation: Brown et al. (1985) where it was fitted (the Interior West,
+// and the Pacific West and North East, which have no fit of their own here), Hough (1978) on the
+// load in the South East. Fuelbed 1 (columns 2-3) holds 12 t/ac over 1.5 in, fuelbed 3 (column 5)
+// 25 t/ac over 3 in; values by hand from the two regressions.
+TEST_F(SpatialZelomRun, RegionSelectsItsDuffEquation) {
+    struct Case {
+        const char* region;
+        double moisture;
+        int col;
+        double duff, depth, soil; // t/ac and in consumed, % mineral soil exposed
+    } cases[] = {
+        {"InteriorWest", 40, 2, 7.9992, 0.9999, 50.94734}, // 66.66 % of depth and load
+        {"PacificWest", 40, 2, 7.9992, 0.9999, 50.94734},
+        {"NorthEast", 40, 2, 7.9992, 0.9999, 50.94734},
+        {"SouthEast", 40, 2, 6.680108, 0.835014, 41.065145}, // 3.4958 + 4.5996 - 0.948 - 0.467292
+        {"InteriorWest", 40, 5, 16.665, 1.9998, 50.94734},
+        {"SouthEast", 40, 5, 11.906, 1.42872, 33.833976},  // 3.4958 + 9.5825 - 0.948 - 0.2243
+        {"InteriorWest", 80, 2, 5.9544, 0.7443, 35.62838}, // 49.62 %
+        {"SouthEast", 80, 2, 5.732108, 0.716514, 33.963045},
+        {"SouthEast", 80, 5, 10.958, 1.31496, 30.424968},
+        {"InteriorWest", 120, 2, 0, 0, 0}, // beyond smouldering (Frandsen 1987)
+        {"SouthEast", 120, 5, 0, 0, 0},
+    };
+    Options o;
+    o.moistureRasters = false;
+    o.equations = true; // fuelbed 3's own duff fraction set aside
+    o.outputs = {sz::ConsumptionCode(sz::Duff, sz::Consumed),
+                 sz::ConsumptionCode(sz::DuffDepth, sz::Consumed), sz::MineralSoilCode};
+    for (const Case& k : cases) {
+        o.region = k.region;
+        o.duff = k.moisture;
+        ASSERT_EQ(Run(o), SPATIALZELOM_OK) << k.region;
+        EXPECT_NEAR(At(o.outputs[0], 0, k.col), k.duff, 1e-4)
+            << k.region << " " << k.moisture << " " << k.col;
+        EXPECT_NEAR(At(o.outputs[1], 0, k.col), k.depth, 1e-5)
+            << k.region << " " << k.moisture << " " << k.col;
+        EXPECT_NEAR(At(o.outputs[2], 0, k.col), k.soil, 1e-4)
+            << k.region << " " << k.moisture << " " << k.col;
+    }
+}
+
 TEST_F(SpatialZelomRun, RastersOnOtherCoordinateSystemsAndSouthUpRows) {
     // The 1000-hour raster in geographic coordinates around the grid, 0.001 degree cells: its north
     // half 12.3 %, its south half 40 %; the fuelbeds stored south row first.
@@ -587,6 +628,9 @@ TEST_F(SpatialZelomRun, EveryInputChangesTheOutputsItEnters) {
         {"FCCS_Layer_File/Number", [](Options&, Options&) {}, everything}, // band 1 below
         {"ZELOM_Fuelbeds_File", [](Options&, Options& o) { o.table = false; }, everything},
         {"ZELOM_Region", [](Options&, Options& o) { o.region = "SouthEast"; }, duffGroup},
+        // No duff fit of their own yet: the Interior West's (see the README).
+        {"ZELOM_Region (PacificWest)", [](Options&, Options& o) { o.region = "PacificWest"; }, ""},
+        {"ZELOM_Region (NorthEast)", [](Options&, Options& o) { o.region = "NorthEast"; }, ""},
         {"ZELOM_Season", [](Options&, Options& o) { o.season = "Spring"; },
          "total_fuel shrub emissions carbon"},
         {"ZELOM_10_Hour_FM", [](Options&, Options& o) { o.ten = 45; }, "total_fuel 10_hour emissions carbon"},
