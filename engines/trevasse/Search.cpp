@@ -788,17 +788,21 @@ int ParallelSearch(const SpreadField& field, const uint8_t* barriers, const Neig
     // Times are kept in slots of half the quickest one-cell step; a window spans a number of slots
     // that grows while windows are thin and shrinks when nodes are relaxed more than once.
     float fastest = 0;
-    for (size_t i = 0; i < count; ++i)
-        fastest = std::max(fastest, field.headRos[i]);
+    const int64_t cellCount = static_cast<int64_t>(count);
+    // The time a node was last relaxed from, so that it is relaxed once at each time.
+    std::unique_ptr<double[]> relaxedAt(new double[count]);
+#pragma omp parallel for schedule(dynamic, 65536) num_threads(threads) reduction(max : fastest)
+    for (int64_t i = 0; i < cellCount; ++i) {
+        fastest = std::max(fastest, field.headRos[static_cast<size_t>(i)]);
+        relaxedAt[static_cast<size_t>(i)] = -1.0;
+    }
     const double perSlot = std::max(1e-3f, fastest) / (0.5 * g.cellSize);
     auto slotOf = [&](double t) { return static_cast<int64_t>(t * perSlot); };
-    constexpr int64_t Ring = 65536;
+    constexpr int64_t Ring = 16384;
 
     // Parent keys: the parent's arrival key (as the one-thread heap orders nodes) and index.
     constexpr uint64_t NoKey = std::numeric_limits<uint64_t>::max();
     std::unique_ptr<uint64_t[]> parentKey(new uint64_t[count]);
-    // The time a node was last relaxed from, so that it is relaxed once at each time.
-    std::vector<double> relaxedAt(count, -1.0);
 
     constexpr uint8_t Open = 1, Settled = 2;
     struct Candidate {
