@@ -1053,7 +1053,11 @@ int Engine::RunLaunch() {
         return static_cast<long>(fr) * cols + static_cast<long>(fc);
     };
 
-    // Ignition cells.
+    // Cells whose centres lie inside fires, row by row. Each edge is listed under the rows it may cross,
+    // so a row looks at its own few edges rather than the whole perimeter.
+    std::vector<uint32_t> rowStart, rowEdges;
+    std::vector<std::pair<const Point*, const Point*>> edges;
+    std::vector<double> xs;
     auto fillCells = [&](const std::vector<Fire>& fs_, auto&& visit) {
         for (const Fire& f : fs_) {
             double minY = 1e300, maxY = -1e300;
@@ -1061,18 +1065,50 @@ int Engine::RunLaunch() {
                 minY = std::min(minY, p.y);
                 maxY = std::max(maxY, p.y);
             }
-            int rTop = std::max(0, static_cast<int>(std::floor((north - maxY) / cs)));
-            int rBottom = std::min(rows - 1, static_cast<int>(std::floor((north - minY) / cs)));
-            std::vector<double> xs;
+            const int rTop = std::max(0, static_cast<int>(std::floor((north - maxY) / cs)));
+            const int rBottom = std::min(rows - 1, static_cast<int>(std::floor((north - minY) / cs)));
+            if (rBottom < rTop)
+                continue;
+            const size_t span = static_cast<size_t>(rBottom - rTop + 1);
+            edges.clear();
+            for (const Ring& ring : f.rings)
+                for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++)
+                    if (ring[j].y != ring[i].y)
+                        edges.push_back({&ring[j], &ring[i]});
+            // Rows an edge may cross, a row wider each way than the centres it spans.
+            auto rowsOf = [&](const std::pair<const Point*, const Point*>& e) {
+                const double lo = std::min(e.first->y, e.second->y), hi = std::max(e.first->y, e.second->y);
+                const double r0 = std::floor((north - hi) / cs - 0.5), r1 = std::ceil((north - lo) / cs - 0.5);
+                return std::pair<int, int>{
+                    static_cast<int>(std::clamp(r0, static_cast<double>(rTop), static_cast<double>(rBottom))),
+                    static_cast<int>(std::clamp(r1, static_cast<double>(rTop), static_cast<double>(rBottom)))};
+            };
+            rowStart.assign(span + 1, 0);
+            for (const auto& e : edges) {
+                const auto [a, b] = rowsOf(e);
+                for (int r = a; r <= b; ++r)
+                    ++rowStart[static_cast<size_t>(r - rTop) + 1];
+            }
+            for (size_t r = 0; r < span; ++r)
+                rowStart[r + 1] += rowStart[r];
+            rowEdges.resize(rowStart[span]);
+            {
+                std::vector<uint32_t> fillAt(rowStart.begin(), rowStart.end() - 1);
+                for (size_t k = 0; k < edges.size(); ++k) {
+                    const auto [a, b] = rowsOf(edges[k]);
+                    for (int r = a; r <= b; ++r)
+                        rowEdges[fillAt[static_cast<size_t>(r - rTop)]++] = static_cast<uint32_t>(k);
+                }
+            }
             for (int r = rTop; r <= rBottom; ++r) {
                 const double y = north - (r + 0.5) * cs;
                 xs.clear();
-                for (const Ring& ring : f.rings)
-                    for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
-                        const Point &a = ring[j], &b = ring[i];
-                        if ((a.y > y) != (b.y > y))
-                            xs.push_back(a.x + (y - a.y) / (b.y - a.y) * (b.x - a.x));
-                    }
+                for (uint32_t k = rowStart[static_cast<size_t>(r - rTop)];
+                     k < rowStart[static_cast<size_t>(r - rTop) + 1]; ++k) {
+                    const Point &a = *edges[rowEdges[k]].first, &b = *edges[rowEdges[k]].second;
+                    if ((a.y > y) != (b.y > y))
+                        xs.push_back(a.x + (y - a.y) / (b.y - a.y) * (b.x - a.x));
+                }
                 std::sort(xs.begin(), xs.end());
                 for (size_t k = 0; k + 1 < xs.size(); k += 2) {
                     int c0 = std::max(0, static_cast<int>(std::ceil((xs[k] - west) / cs - 0.5)));
