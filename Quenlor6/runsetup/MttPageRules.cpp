@@ -76,7 +76,56 @@ const PageBoxInfo& GetTreatOutputBoxInfo(int box) {
     return treatBoxes[std::clamp(box, 0, TreatOutputBoxCount - 1)];
 }
 
+// ---- what both pages share
+
+void MttPageBase::OnSetActive() {
+    if (sheet) {
+        sheet->SetLaunchText(launchText);
+        sheet->ShowLaunch(1);
+        sheet->EnableLaunch(sheet->ValidatePage(sheetPage));
+    }
+}
+
+void MttPageBase::MarkChanged() {
+    modified = true;
+    if (sheet) {
+        sheet->SetChanged();
+        changed = true;
+        sheet->EnableLaunch(sheet->ValidatePage(sheetPage));
+    }
+}
+
+void MttPageBase::TickBox(int* boxes, int box, bool checked, int rosBox, int intensityBox) {
+    // Typed values are taken first, so that showing the boxes again keeps them.
+    TakeData();
+    boxes[box] = checked ? 1 : 0;
+    // Fireline intensity is never chosen without the rate of spread.
+    if (box == rosBox && !checked)
+        boxes[intensityBox] = 0;
+    if (box == intensityBox && !boxes[rosBox])
+        boxes[rosBox] = boxes[intensityBox] = 1;
+    ExchangeOut();
+    MarkChanged();
+}
+
+void MttPageBase::SetBoxes(int* boxes, int first, int last, int value) {
+    TakeData();
+    for (int box = first; box < last; ++box)
+        boxes[box] = value;
+    ExchangeOut();
+    MarkChanged();
+}
+
+void MttPageBase::CommandDone() {
+    UpdateViews(run);
+    UpdateMenus();
+    ExchangeOut();
+    MarkChanged();
+}
+
 // ---- minimum travel time
+
+TrevassePageRules::TrevassePageRules() : MttPageBase(RunSheetPage::Mtt, "Launch MTT") {}
 
 void TrevassePageRules::LoadFromRun() {
     if (!run)
@@ -117,14 +166,6 @@ void TrevassePageRules::InitPage() {
     ExchangeOut();
     changed = false;
     modified = false;
-}
-
-void TrevassePageRules::OnSetActive() {
-    if (sheet) {
-        sheet->SetLaunchText("Launch MTT");
-        sheet->ShowLaunch(1);
-        sheet->EnableLaunch(sheet->ValidatePage(RunSheetPage::Mtt));
-    }
 }
 
 bool TrevassePageRules::IsComplete() const {
@@ -196,15 +237,6 @@ void TrevassePageRules::UpdateMenus() {
     enabling.clearFireList = !fireListFile.empty();
 }
 
-void TrevassePageRules::MarkChanged() {
-    modified = true;
-    if (sheet) {
-        sheet->SetChanged();
-        changed = true;
-        sheet->EnableLaunch(sheet->ValidatePage(RunSheetPage::Mtt));
-    }
-}
-
 void TrevassePageRules::OnSourceClicked(int source) {
     TakeData();
     ignitionSource = source;
@@ -222,18 +254,8 @@ void TrevassePageRules::OnSourceClicked(int source) {
 }
 
 void TrevassePageRules::OnBoxClicked(int box, bool checked) {
-    if (box < 0 || box >= MttOutputBoxCount)
-        return;
-    // Typed values are taken first, so that showing the boxes again keeps them.
-    TakeData();
-    boxes[box] = checked ? 1 : 0;
-    // Fireline intensity is never chosen without the rate of spread.
-    if (box == MttRos && !checked)
-        boxes[MttIntensity] = 0;
-    if (box == MttIntensity && !boxes[MttRos])
-        boxes[MttRos] = boxes[MttIntensity] = 1;
-    ExchangeOut();
-    MarkChanged();
+    if (box >= 0 && box < MttOutputBoxCount)
+        TickBox(boxes, box, checked, MttRos, MttIntensity);
 }
 
 void TrevassePageRules::OnFillBarriersClicked(bool checked) {
@@ -241,28 +263,15 @@ void TrevassePageRules::OnFillBarriersClicked(bool checked) {
     MarkChanged();
 }
 
-void TrevassePageRules::OnValueChanged() {
-    MarkChanged();
-}
-
+// Select All and Remove All touch the boxes of the ignition source alone.
 void TrevassePageRules::SelectAll() {
-    TakeData();
     const bool single = ignitionSource == 0;
-    for (int box = 0; box < MttOutputBoxCount; ++box)
-        if ((box < MttSingleFireBoxes) == single)
-            boxes[box] = 1;
-    ExchangeOut();
-    MarkChanged();
+    SetBoxes(boxes, single ? 0 : MttSingleFireBoxes, single ? MttSingleFireBoxes : MttOutputBoxCount, 1);
 }
 
 void TrevassePageRules::RemoveAll() {
-    TakeData();
     const bool single = ignitionSource == 0;
-    for (int box = 0; box < MttOutputBoxCount; ++box)
-        if ((box < MttSingleFireBoxes) == single)
-            boxes[box] = 0;
-    ExchangeOut();
-    MarkChanged();
+    SetBoxes(boxes, single ? 0 : MttSingleFireBoxes, single ? MttSingleFireBoxes : MttOutputBoxCount, 0);
 }
 
 void TrevassePageRules::OnCommand(int command) {
@@ -270,37 +279,17 @@ void TrevassePageRules::OnCommand(int command) {
     platform::Ui& ui = platform::GetUi();
     switch (command) {
     case CmdOpenIgnitionFile:
-    case CmdOpenBarrierFile: {
-        const bool ignition = command == CmdOpenIgnitionFile;
-        std::string& file = ignition ? ignitionFile : barrierFile;
-        if (!OpenOverlayRow(run, file,
-                            ignition ? "Minimum Travel Time Ignitions" : "Minimum Travel Time Barriers",
-                            ignition ? OverlayMttIgnitions : OverlayMttBarriers,
-                            ignition ? IgnitionOverlapText : BarrierOverlapText))
-            return;
-        // The run keeps the file its overlay shows, whatever button closes the sheet.
-        if (run)
-            (ignition ? run->mtt.ignitionFile : run->mtt.barrierFile) = file;
-        break;
-    }
-    case CmdLoadCurrentShape: {
-        if (!LoadCurrentShapeRow(run, ignitionFile, "Minimum Travel Time Ignitions", OverlayMttIgnitions))
-            return;
-        if (run)
-            run->mtt.ignitionFile = ignitionFile;
-        break;
-    }
+    case CmdLoadCurrentShape:
     case CmdClearIgnitionFile:
-        ignitionFile.clear();
-        DropOverlay(0);
-        if (run)
-            run->mtt.ignitionFile.clear();
+        if (!OverlayRowCommand(command, run, ignitionFile, run ? &run->mtt.ignitionFile : nullptr,
+                               "Minimum Travel Time Ignitions", OverlayMttIgnitions))
+            return;
         break;
+    case CmdOpenBarrierFile:
     case CmdClearBarrierFile:
-        barrierFile.clear();
-        DropOverlay(1);
-        if (run)
-            run->mtt.barrierFile.clear();
+        if (!OverlayRowCommand(command, run, barrierFile, run ? &run->mtt.barrierFile : nullptr,
+                               "Minimum Travel Time Barriers", OverlayMttBarriers))
+            return;
         break;
     case CmdOpenFireListFile: {
         const std::optional<std::string> path = AskOpenFile(FireListFilter);
@@ -329,13 +318,12 @@ void TrevassePageRules::OnCommand(int command) {
     default:
         return;
     }
-    UpdateViews(run);
-    UpdateMenus();
-    ExchangeOut();
-    MarkChanged();
+    CommandDone();
 }
 
 // ---- treatment
+
+TreatPageRules::TreatPageRules() : MttPageBase(RunSheetPage::Treatment, "Launch TOM") {}
 
 void TreatPageRules::LoadFromRun() {
     if (!run)
@@ -358,14 +346,6 @@ void TreatPageRules::InitPage() {
     ExchangeOut();
     changed = false;
     modified = false;
-}
-
-void TreatPageRules::OnSetActive() {
-    if (sheet) {
-        sheet->SetLaunchText("Launch TOM");
-        sheet->ShowLaunch(1);
-        sheet->EnableLaunch(sheet->ValidatePage(RunSheetPage::Treatment));
-    }
 }
 
 bool TreatPageRules::IsComplete() const {
@@ -426,93 +406,44 @@ void TreatPageRules::UpdateMenus() {
     enabling.clearIdealLandscape = !idealLandscape.empty();
 }
 
-void TreatPageRules::MarkChanged() {
-    modified = true;
-    if (sheet) {
-        sheet->SetChanged();
-        changed = true;
-        sheet->EnableLaunch(sheet->ValidatePage(RunSheetPage::Treatment));
-    }
-}
-
 void TreatPageRules::OnBoxClicked(int box, bool checked) {
-    if (box < 0 || box >= TreatOutputBoxCount)
-        return;
-    // Typed values are taken first, so that showing the boxes again keeps them.
-    TakeData();
-    boxes[box] = checked ? 1 : 0;
-    if (box == TreatRos && !checked)
-        boxes[TreatIntensity] = 0;
-    if (box == TreatIntensity && !boxes[TreatRos])
-        boxes[TreatRos] = boxes[TreatIntensity] = 1;
-    ExchangeOut();
-    MarkChanged();
-}
-
-void TreatPageRules::OnValueChanged() {
-    MarkChanged();
+    if (box >= 0 && box < TreatOutputBoxCount)
+        TickBox(boxes, box, checked, TreatRos, TreatIntensity);
 }
 
 void TreatPageRules::SelectAll() {
-    TakeData();
-    for (int& box : boxes)
-        box = 1;
-    ExchangeOut();
-    MarkChanged();
+    SetBoxes(boxes, 0, TreatOutputBoxCount, 1);
 }
 
 void TreatPageRules::RemoveAll() {
-    TakeData();
-    for (int& box : boxes)
-        box = 0;
-    ExchangeOut();
-    MarkChanged();
+    SetBoxes(boxes, 0, TreatOutputBoxCount, 0);
 }
 
 void TreatPageRules::OnCommand(int command) {
     TakeData();
     switch (command) {
-    case CmdOpenIgnitionFile: {
-        if (!OpenOverlayRow(run, ignitionFile, "Treatment Ignitions", OverlayTreatIgnitions,
-                            IgnitionOverlapText))
-            return;
-        if (run)
-            run->treat.ignitionFile = ignitionFile;
-        break;
-    }
-    case CmdLoadCurrentShape: {
-        if (!LoadCurrentShapeRow(run, ignitionFile, "Treatment Ignitions", OverlayTreatIgnitions))
-            return;
-        if (run)
-            run->treat.ignitionFile = ignitionFile;
-        break;
-    }
+    case CmdOpenIgnitionFile:
+    case CmdLoadCurrentShape:
     case CmdClearIgnitionFile:
-        ignitionFile.clear();
-        DropOverlay(2);
-        if (run)
-            run->treat.ignitionFile.clear();
-        break;
+        if (!OverlayRowCommand(command, run, ignitionFile, run ? &run->treat.ignitionFile : nullptr,
+                               "Treatment Ignitions", OverlayTreatIgnitions))
+            return;
+        CommandDone();
+        return;
     case CmdOpenIdealLandscape: {
         const std::optional<std::string> path = AskOpenFile(IdealLandscapeFilter);
         if (!path)
             return;
         idealLandscape = *path;
-        UpdateMenus();
-        ExchangeOut();
-        MarkChanged();
-        return;
+        break;
     }
     case CmdClearIdealLandscape:
         idealLandscape.clear();
-        UpdateMenus();
-        ExchangeOut();
-        MarkChanged();
-        return;
+        break;
     default:
         return;
     }
-    UpdateViews(run);
+    // The ideal landscape is taken by Apply, which also redraws the map.
     UpdateMenus();
     ExchangeOut();
     MarkChanged();

@@ -54,58 +54,51 @@ struct PageBoxInfo {
 const PageBoxInfo& GetMttOutputBoxInfo(int box);
 const PageBoxInfo& GetTreatOutputBoxInfo(int box);
 
-inline constexpr const char* IgnitionOverlapText = "Error: Ignition file does not overlap Analysis Area";
-inline constexpr const char* BarrierOverlapText = "Error: Barrier file does not overlap Analysis Area";
-inline constexpr const char* IgnitionShapefileText = "Error: Unable to create ignition shapefile.";
-inline constexpr const char* ShapefileFilter = "Arcview Shapefiles (*.shp)|*.shp||";
 inline constexpr const char* FireListFilter =
     "Text Files (*.txt)|*.txt|FireList Files (*.csv)|*.csv|All Files (*.*)|*.*||";
 inline constexpr const char* IdealLandscapeFilter =
     "LCP and GeoTIFF Files (*.lcp;*.tif)|*.lcp;*.tif|Landscape "
     "Files (*.lcp)|*.lcp|GeoTIFF files (*.tif)|*.tif||";
 
-// Menu commands of the pages' menu buttons.
+// Menu commands of the pages' own menu buttons (the overlay rows' are the page kit's).
 enum MttPageCommand : int {
-    CmdOpenIgnitionFile = 33018,
-    CmdLoadCurrentShape = 33019,
-    CmdClearIgnitionFile = 33020,
-    CmdOpenBarrierFile = 33021,
-    CmdClearBarrierFile = 33022,
     CmdOpenFireListFile = 33028,
     CmdClearFireListFile = 33029,
     CmdOpenIdealLandscape = 33030,
     CmdClearIdealLandscape = 33031,
 };
 
-// What both pages share: the sheet, the run, the window and the changed state.
-class MttPageBase {
+enum class RunSheetPage;
+
+// What both pages share: the sheet, the run, the window, the changed state, the Launch button
+// while the page is active, and the rules of their output boxes and menus.
+class MttPageBase : public SheetPageRules<RunSheetRules> {
 public:
-    void SetSheet(RunSheetRules* sheetRules) { sheet = sheetRules; }
-    void SetRun(CRun* runToEdit) { run = runToEdit; }
-    void AttachWindow(PageWindow* pageWindow) { window = pageWindow; }
-    bool HasWindow() const { return window != nullptr; }
-    bool IsChanged() const { return changed; }
-    bool IsModified() const { return modified; }
-    // Data exchange from the controls; true without a window.
-    bool TakeData() { return window ? window->ExchangeIn() : true; }
     bool CanLoadCurrentShape() const { return CanLoadRunCurrentShape(run); }
+    // Launch shows the page's text, enabled while the page is complete.
+    void OnSetActive();
+    void OnValueChanged() { MarkChanged(); }
+    virtual void UpdateMenus() = 0;
 
 protected:
-    void ExchangeOut() {
-        if (window)
-            window->ExchangeOut();
-    }
-    void DropOverlay(int which) { DropRunOverlay(run, which); }
+    MttPageBase(RunSheetPage page, const char* text) : sheetPage(page), launchText(text) {}
+    void MarkChanged();
+    // An output box ticked or cleared; rosBox and intensityBox are the page's rate of spread and
+    // fireline intensity.
+    void TickBox(int* boxes, int box, bool checked, int rosBox, int intensityBox);
+    // Select All and Remove All over the boxes from first up to last.
+    void SetBoxes(int* boxes, int first, int last, int value);
+    // After a menu command took a file: the map, the menus, the controls and the changed state.
+    void CommandDone();
 
-    RunSheetRules* sheet = nullptr;
-    CRun* run = nullptr;
-    PageWindow* window = nullptr;
-    bool changed = false;
-    bool modified = false;
+private:
+    RunSheetPage sheetPage;
+    const char* launchText;
 };
 
 class TrevassePageRules : public MttPageBase {
 public:
+    TrevassePageRules();
     int ignitionSource = 0; // 0 from file, 2 random, 3 fire list
     std::string ignitionFile, barrierFile, fireListFile;
     int randomIgnitions = 1;
@@ -129,7 +122,6 @@ public:
     // Until the window exists the page answers from the run.
     void LoadFromRun();
     void InitPage(); // OnInitDialog
-    void OnSetActive();
     bool IsComplete() const;
     void SaveToRun();
     // The run's settings as the page now holds them, without storing them.
@@ -138,19 +130,16 @@ public:
     void OnSourceClicked(int source);
     void OnBoxClicked(int box, bool checked);
     void OnFillBarriersClicked(bool checked);
-    void OnValueChanged();
     void SelectAll();
     void RemoveAll();
     void OnCommand(int command);
     void UpdateControls();
-    void UpdateMenus();
-
-private:
-    void MarkChanged();
+    void UpdateMenus() override;
 };
 
 class TreatPageRules : public MttPageBase {
 public:
+    TreatPageRules();
     std::string ignitionFile, idealLandscape;
     int resolution = 30;
     int treatmentDimension = 300;
@@ -164,19 +153,14 @@ public:
 
     void LoadFromRun();
     void InitPage();
-    void OnSetActive();
     bool IsComplete() const;
     void SaveToRun();
     // The run's settings as the page now holds them, without storing them.
     TreatInputs CurrentInputs() const;
 
     void OnBoxClicked(int box, bool checked);
-    void OnValueChanged();
     void SelectAll();
     void RemoveAll();
     void OnCommand(int command);
-    void UpdateMenus();
-
-private:
-    void MarkChanged();
+    void UpdateMenus() override;
 };

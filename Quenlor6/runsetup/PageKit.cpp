@@ -4,9 +4,9 @@
 #include "Quenlor6/document/WorkArea.h"
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/runs/RunDocumentLink.h"
-#include "Quenlor6/runsetup/MttPageRules.h"
 #include "Quenlor6/runsetup/RunSetupHooks.h"
 #include "Quenlor6/themes/VectorTheme.h"
+#include "Quenlor6/weather/WxStream.h"
 #include "platform/core/CFormat.h"
 
 #include <memory>
@@ -123,6 +123,64 @@ bool LoadCurrentShapeRow(CRun* run, std::string& file, const char* themeName, in
     file = path;
     OpenRunOverlay(run, path, themeName, false, which);
     return true;
+}
+
+bool OverlayRowCommand(int command, CRun* run, std::string& file, std::string* runFile, const char* themeName,
+                       int which) {
+    switch (command) {
+    case CmdOpenIgnitionFile:
+    case CmdOpenBarrierFile: {
+        const bool barriers = which == OverlayMttBarriers || which == OverlayVantrelBarriers;
+        if (!OpenOverlayRow(run, file, themeName, which, barriers ? BarrierOverlapText : IgnitionOverlapText))
+            return false;
+        break;
+    }
+    case CmdLoadCurrentShape:
+        if (!LoadCurrentShapeRow(run, file, themeName, which))
+            return false;
+        break;
+    default:
+        file.clear();
+        DropRunOverlay(run, which);
+        break;
+    }
+    if (runFile)
+        *runFile = file;
+    return true;
+}
+
+bool ReadStreamPeriod(const std::string& path, platform::OleDateTime& first, platform::OleDateTime& last,
+                      std::string& message) {
+    WxStream stream;
+    stream.Read(path);
+    return stream.GetPeriod(first, last, message);
+}
+
+bool AcceptOpenedStream(const std::string& path, bool emptyAsks, platform::OleDateTime& first,
+                        platform::OleDateTime& last) {
+    WxStream stream;
+    stream.Read(path);
+    std::string message;
+    if (!stream.GetPeriod(first, last, message) && (emptyAsks || !stream.records.empty()) &&
+        platform::GetUi().Message(message + StreamMustBeFixedText + "\n\nLoad WXS file anyway?", "Quenlor6",
+                                  platform::MsgButtons::YesNo) != platform::MsgResult::Yes)
+        return false;
+    if (!stream.elevationFound)
+        platform::GetUi().Message("Warning!: No elevation field in WXS file.");
+    return true;
+}
+
+std::optional<StreamEditorResult> EditNewStream(CRun* run, bool burnMode) {
+    const RunSetupHooks& hooks = GetRunSetupHooks();
+    if (!hooks.editWeatherStream || !hooks.askRecordDates)
+        return std::nullopt;
+    const std::optional<RecordDates> dates = hooks.askRecordDates();
+    if (!dates)
+        return std::nullopt;
+    StreamEditorRequest request = StreamEditorRequest::ForNewStream(*dates);
+    request.run = run;
+    request.burnMode = burnMode;
+    return hooks.editWeatherStream(request);
 }
 
 void MarkOutputsOutOfDate(CRun& run) {

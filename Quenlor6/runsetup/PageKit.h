@@ -3,6 +3,8 @@
 // question of a file row, the overlay rows (ignitions, barriers) with their map overlays, and the
 // status panes of the selected and existing outputs.
 
+#include "Quenlor6/runsetup/PageWindow.h"
+#include "platform/core/OleDateTime.h"
 #include "platform/core/Ui.h"
 
 #include <array>
@@ -10,6 +12,38 @@
 #include <string>
 
 class CRun;
+struct StreamEditorResult;
+
+// What the rules of every sheet page hold: the sheet, the run edited, the page's window once it is
+// built, whether the page changed what the run's outputs come from (changed) and whether it holds
+// edits the run has not taken yet (modified).
+template <class Sheet> class SheetPageRules {
+public:
+    virtual ~SheetPageRules() = default;
+    void SetSheet(Sheet* sheetRules) { sheet = sheetRules; }
+    void SetRun(CRun* runToEdit) { run = runToEdit; }
+    CRun* GetRun() const { return run; }
+    void AttachWindow(PageWindow* pageWindow) { window = pageWindow; }
+    bool HasWindow() const { return window != nullptr; }
+    bool IsChanged() const { return changed; }
+    bool IsModified() const { return modified; }
+    void SetModified(bool value) { modified = value; }
+    // Controls into the page's values; true without a window.
+    bool TakeData() { return window ? window->ExchangeIn() : true; }
+
+protected:
+    // Page values into the controls.
+    void ExchangeOut() {
+        if (window)
+            window->ExchangeOut();
+    }
+
+    Sheet* sheet = nullptr;
+    CRun* run = nullptr;
+    PageWindow* window = nullptr;
+    bool changed = false;
+    bool modified = false;
+};
 
 // The question of a file row opened from its current file.
 platform::FileRequest OpenRequest(const char* filter, const char* extension, const std::string& current);
@@ -34,6 +68,20 @@ bool CanLoadRunCurrentShape(const CRun* run);
 // The drawn shapes as a shapefile: the one the document remembers, else one the user names.
 bool SaveRunCurrentShape(CRun* run, std::string& path);
 
+inline constexpr const char* IgnitionOverlapText = "Error: Ignition file does not overlap Analysis Area";
+inline constexpr const char* BarrierOverlapText = "Error: Barrier file does not overlap Analysis Area";
+inline constexpr const char* IgnitionShapefileText = "Error: Unable to create ignition shapefile.";
+inline constexpr const char* ShapefileFilter = "Arcview Shapefiles (*.shp)|*.shp||";
+
+// Menu commands of the overlay rows' menu buttons.
+enum OverlayRowCommandId : int {
+    CmdOpenIgnitionFile = 33018,
+    CmdLoadCurrentShape = 33019,
+    CmdClearIgnitionFile = 33020,
+    CmdOpenBarrierFile = 33021,
+    CmdClearBarrierFile = 33022,
+};
+
 // An overlay row's Open: the shapefile the user picks becomes the row's file and the run's overlay;
 // one with no vertex in the analysis area is dropped with `overlapText`. False when the user
 // cancelled.
@@ -41,6 +89,28 @@ bool OpenOverlayRow(CRun* run, std::string& file, const char* themeName, int whi
 // "&Load Current Shape" into an overlay row, shown without the overlap check; false when no shape
 // was saved.
 bool LoadCurrentShapeRow(CRun* run, std::string& file, const char* themeName, int which);
+// An overlay row's Open, Load Current Shape or Clear on the page's file and the run's (null
+// without a run): the run keeps the file its overlay shows, whatever button closes the sheet.
+// False when nothing was taken.
+bool OverlayRowCommand(int command, CRun* run, std::string& file, std::string* runFile, const char* themeName,
+                       int which);
+
+inline constexpr const char* WxsFilter = "Weather Stream Files (*.wxs)|*.wxs|All Files (*.*)|*.*||";
+inline constexpr const char* StreamMustBeFixedText =
+    "\nThis needs to be fixed before the file can be used in a run.";
+
+// The first and last record time of a weather stream file; false with the reader's message.
+bool ReadStreamPeriod(const std::string& path, platform::OleDateTime& first, platform::OleDateTime& last,
+                      std::string& message);
+// "Open WXS File...": the stream file the user picked, read for its period. One whose period does
+// not read is taken only after the user's Yes (one without records without asking, unless
+// emptyAsks); one without elevations is warned of. False after No.
+bool AcceptOpenedStream(const std::string& path, bool emptyAsks, platform::OleDateTime& first,
+                        platform::OleDateTime& last);
+
+// "Create WXS File...": the record dates asked, then the stream editor on a new stream for the run
+// (burnMode: with burn periods); nothing without the editor or after Cancel.
+std::optional<StreamEditorResult> EditNewStream(CRun* run, bool burnMode);
 
 // A page changed what the run's outputs were computed from: none of them is current any more.
 void MarkOutputsOutOfDate(CRun& run);

@@ -22,8 +22,6 @@ constexpr const char* FmsFilter = "Fuel Moisture Files (*.fms)|*.fms|All Files (
 constexpr const char* FmdFilter = "Custom Fuel Files (*.fmd)|*.fmd|All Files (*.*)|*.*||";
 constexpr const char* GridFilter =
     "Ascii Grid Files (*.asc)|*.asc|GeoTiff Files (*.tif)|*.tif;*.tiff|All Files (*.*)|*.*||";
-constexpr const char* WxsFilter = "Weather Stream Files (*.wxs)|*.wxs|All Files (*.*)|*.*||";
-constexpr const char* MustBeFixedText = "\nThis needs to be fixed before the file can be used in a run.";
 
 OleDateTime AtTime(const OleDateTime& date, int hour, int minute) {
     return OleDateTime(date.GetYear(), date.GetMonth(), date.GetDay(), hour, minute, 0);
@@ -31,7 +29,100 @@ OleDateTime AtTime(const OleDateTime& date, int hour, int minute) {
 
 } // namespace
 
-RunInputsPageRules::RunInputsPageRules() : fuelModelValues(ReadLandscapeFuelModelValues) {
+FuelFileRules::FuelFileRules() : fuelModelValues(ReadLandscapeFuelModelValues) {}
+
+void FuelFileRules::OpenFms() {
+    TakeTypedValues();
+    if (auto path = OpenCheckedFuelFile(EditorFileKindFms, fuelMoistureFile)) {
+        fuelMoistureFile = *path;
+        FuelFileChanged();
+        RefreshFuelRows();
+        ShowFuelFiles();
+        EditFms();
+    }
+    // The basic page: also after Cancel, so the next Apply recomputes the outputs.
+    if (openFmsAlwaysChanges)
+        FuelFileChanged();
+    RefreshFuelRows();
+    ShowFuelFiles();
+}
+
+void FuelFileRules::EditFms() {
+    if (auto path = EditFuelFile(EditorFileKindFms, fuelMoistureFile)) {
+        fuelMoistureFile = *path;
+        FuelFileChanged();
+        ShowFuelFiles();
+    }
+    RefreshFuelRows();
+}
+
+void FuelFileRules::CreateFms() {
+    CRun* run = FuelFilesRun();
+    if (!dialogs || !run)
+        return;
+    const std::optional<FuelMoistureColumns> moistures = dialogs->AskDefaultMoistures();
+    if (!moistures)
+        return;
+    std::vector<int> values;
+    if (fuelModelValues && run->document)
+        values = fuelModelValues(run->document->LandscapeFile);
+    if (auto path = SaveNewMoistureFile(NewMoistureText(*moistures, values),
+                                        newFmsBesideCurrent ? fuelMoistureFile : std::string())) {
+        fuelMoistureFile = *path;
+        FuelFileChanged();
+        ShowFuelFiles();
+        RefreshFuelRows();
+    }
+}
+
+void FuelFileRules::OpenFmd() {
+    TakeTypedValues();
+    if (auto path = OpenCheckedFuelFile(EditorFileKindFmd, customFuelsFile)) {
+        customFuelsFile = *path;
+        FuelFileChanged();
+        RefreshFuelRows();
+        ShowFuelFiles();
+        CheckFileReadable(*path);
+        EditFmd();
+    }
+    RefreshFuelRows();
+    ShowFuelFiles();
+}
+
+void FuelFileRules::EditFmd() {
+    if (auto path = EditFuelFile(EditorFileKindFmd, customFuelsFile)) {
+        customFuelsFile = *path;
+        FuelFileChanged();
+        ShowFuelFiles();
+    }
+    RefreshFuelRows();
+}
+
+bool FuelFileRules::OnFuelFileCommand(int command) {
+    switch (command) {
+    case ID_OPEN_FMS:
+        OpenFms();
+        return true;
+    case ID_EDIT_FMS:
+        EditFms();
+        return true;
+    case ID_CREATE_FMS:
+        CreateFms();
+        return true;
+    case ID_OPEN_FMD:
+        OpenFmd();
+        return true;
+    case ID_EDIT_FMD:
+        EditFmd();
+        return true;
+    default:
+        return false;
+    }
+}
+
+RunInputsPageRules::RunInputsPageRules() {
+    openFmsAlwaysChanges = true;
+    newFmsBesideCurrent = true;
     // Until filled from a run: today at the current hour, a stream period valid at time 0.
     const OleDateTime now = OleDateTime::GetCurrentTime();
     start = AtTime(now, now.GetHour(), 0);
@@ -92,7 +183,7 @@ void RunInputsPageRules::InitPage() {
     if (!weatherStreamFile.empty()) {
         OleDateTime first, last;
         std::string message;
-        if (TakeStream(weatherStreamFile, first, last, message)) {
+        if (ReadStreamPeriod(weatherStreamFile, first, last, message)) {
             streamFirst = first;
             streamLast = last;
         }
@@ -110,13 +201,6 @@ void RunInputsPageRules::InitPage() {
     UpdateMenuStates();
     TransferDateTimes(false);
     changed = false;
-}
-
-bool RunInputsPageRules::TakeStream(const std::string& path, OleDateTime& first, OleDateTime& last,
-                                    std::string& message) const {
-    WxStream stream;
-    stream.Read(path);
-    return stream.GetPeriod(first, last, message);
 }
 
 void RunInputsPageRules::ApplyToRun() {
@@ -168,7 +252,7 @@ bool RunInputsPageRules::CheckInputs() {
         return true;
     OleDateTime first, last;
     std::string message;
-    if (!TakeStream(run->inputs.weatherStreamFile, first, last, message))
+    if (!ReadStreamPeriod(run->inputs.weatherStreamFile, first, last, message))
         return false;
     return run->CheckStartBeforeEnd(start, end);
 }
@@ -183,7 +267,7 @@ void RunInputsPageRules::OnSetActive() {
 
 bool RunInputsPageRules::OnKillActive() {
     ApplyToRun();
-    return ExchangeIn();
+    return TakeData();
 }
 
 void RunInputsPageRules::MarkChanged() {
@@ -331,32 +415,10 @@ void RunInputsPageRules::UpdateMenuStates() {
     controls.createWxsEnabled = streamEditor && static_cast<bool>(hooks.askRecordDates);
 }
 
-bool RunInputsPageRules::ExchangeIn() {
-    return window ? window->ExchangeIn() : true;
-}
-
-void RunInputsPageRules::ExchangeOut() {
-    if (window)
-        window->ExchangeOut();
-}
-
 void RunInputsPageRules::OnCommand(int command) {
+    if (OnFuelFileCommand(command))
+        return;
     switch (command) {
-    case ID_OPEN_FMS:
-        OpenFms();
-        break;
-    case ID_EDIT_FMS:
-        EditFms();
-        break;
-    case ID_CREATE_FMS:
-        CreateFms();
-        break;
-    case ID_OPEN_FMD:
-        OpenFmd();
-        break;
-    case ID_EDIT_FMD:
-        EditFmd();
-        break;
     case ID_OPEN_WXS:
         OpenWxs();
         break;
@@ -377,72 +439,13 @@ void RunInputsPageRules::OnCommand(int command) {
     }
 }
 
-void RunInputsPageRules::OpenFms() {
-    ExchangeIn();
-    if (auto path = OpenCheckedFuelFile(EditorFileKindFms, fuelMoistureFile)) {
-        fuelMoistureFile = *path;
-        ExchangeOut();
-        MarkChanged();
-        UpdateMenuStates();
-        EditFms();
-    }
-    // Also after Cancel: the next Apply then recomputes the outputs.
-    ExchangeOut();
-    MarkChanged();
-    UpdateMenuStates();
-}
-
-void RunInputsPageRules::EditFms() {
-    if (auto path = EditFuelFile(EditorFileKindFms, fuelMoistureFile)) {
-        fuelMoistureFile = *path;
-        MarkChanged();
-        ExchangeOut();
-    }
-    UpdateMenuStates();
-}
-
-void RunInputsPageRules::CreateFms() {
-    if (!dialogs || !run)
-        return;
-    const std::optional<FuelMoistureColumns> moistures = dialogs->AskDefaultMoistures();
-    if (!moistures)
-        return;
-    std::vector<int> values;
-    if (fuelModelValues && run->document)
-        values = fuelModelValues(run->document->LandscapeFile);
-    if (auto path = SaveNewMoistureFile(BuildDefaultFmsText(*moistures, values), fuelMoistureFile)) {
-        fuelMoistureFile = *path;
-        ExchangeOut();
-        MarkChanged();
-    }
-    UpdateMenuStates();
-}
-
-void RunInputsPageRules::OpenFmd() {
-    ExchangeIn();
-    if (auto path = OpenCheckedFuelFile(EditorFileKindFmd, customFuelsFile)) {
-        customFuelsFile = *path;
-        ExchangeOut();
-        MarkChanged();
-        CheckFileReadable(*path);
-        UpdateMenuStates();
-        EditFmd();
-    }
-    ExchangeOut();
-    UpdateMenuStates();
-}
-
-void RunInputsPageRules::EditFmd() {
-    if (auto path = EditFuelFile(EditorFileKindFmd, customFuelsFile)) {
-        customFuelsFile = *path;
-        MarkChanged();
-        ExchangeOut();
-    }
-    UpdateMenuStates();
+std::string RunInputsPageRules::NewMoistureText(const FuelMoistureColumns& moistures,
+                                                const std::vector<int>& values) const {
+    return BuildDefaultFmsText(moistures, values);
 }
 
 void RunInputsPageRules::OpenWindGrid(bool direction) {
-    ExchangeIn();
+    TakeData();
     std::string& target = direction ? windDirectionGridFile : windSpeedGridFile;
     if (auto path = platform::GetUi().OpenFile(OpenRequest(GridFilter, "asc", target))) {
         if (run && CheckGridExtent(*path, *run)) {
@@ -455,23 +458,13 @@ void RunInputsPageRules::OpenWindGrid(bool direction) {
 }
 
 void RunInputsPageRules::OpenWxs() {
-    ExchangeIn();
+    TakeData();
     const std::optional<std::string> path =
         platform::GetUi().OpenFile(OpenRequest(WxsFilter, "wxs", weatherStreamFile));
     if (path) {
-        WxStream stream;
-        stream.Read(*path);
         OleDateTime first, last;
-        std::string message;
-        if (!stream.GetPeriod(first, last, message)) {
-            const auto answer =
-                platform::GetUi().Message(message + MustBeFixedText + "\n\nLoad WXS file anyway?", "Quenlor6",
-                                          platform::MsgButtons::YesNo);
-            if (answer != platform::MsgResult::Yes)
-                return;
-        }
-        if (!stream.elevationFound)
-            platform::GetUi().Message("Warning!: No elevation field in WXS file.");
+        if (!AcceptOpenedStream(*path, true, first, last))
+            return;
         weatherStreamFile = *path;
         ExchangeOut();
         streamFirst = first;
@@ -490,6 +483,29 @@ void RunInputsPageRules::OpenWxs() {
     UpdateMenuStates();
 }
 
+bool RunInputsPageRules::TakeEditedStream(const StreamEditorResult& result, bool sayWhyNot) {
+    if (!result.ok || result.filePath.empty() || !result.valid)
+        return false;
+    OleDateTime first, last;
+    std::string message;
+    if (!ReadStreamPeriod(result.filePath, first, last, message)) {
+        if (sayWhyNot)
+            platform::GetUi().Message(message + StreamMustBeFixedText);
+        return false;
+    }
+    weatherStreamFile = result.filePath;
+    ExchangeOut();
+    streamFirst = first;
+    streamLast = last;
+    SetConditioningRange();
+    start = result.conditioningStart;
+    end = result.conditioningEnd;
+    TransferDateTimes(false);
+    ExchangeOut();
+    MarkChanged();
+    return true;
+}
+
 void RunInputsPageRules::EditWxs() {
     const RunSetupHooks& hooks = GetRunSetupHooks();
     if (!hooks.editWeatherStream)
@@ -499,56 +515,16 @@ void RunInputsPageRules::EditWxs() {
     request.filePath = weatherStreamFile;
     request.run = run;
     request.burnMode = false;
-    const StreamEditorResult result = hooks.editWeatherStream(request);
-    if (result.ok && !result.filePath.empty() && result.valid) {
-        OleDateTime first, last;
-        std::string message;
-        if (TakeStream(result.filePath, first, last, message)) {
-            weatherStreamFile = result.filePath;
-            ExchangeOut();
-            streamFirst = first;
-            streamLast = last;
-            SetConditioningRange();
-            start = result.conditioningStart;
-            end = result.conditioningEnd;
-            TransferDateTimes(false);
-            MarkChanged();
-        }
-    }
+    TakeEditedStream(hooks.editWeatherStream(request), false);
     ExchangeOut();
     UpdateMenuStates();
 }
 
 void RunInputsPageRules::CreateWxs() {
-    const RunSetupHooks& hooks = GetRunSetupHooks();
-    if (!hooks.editWeatherStream || !hooks.askRecordDates)
-        return;
-    const std::optional<RecordDates> dates = hooks.askRecordDates();
-    if (!dates)
-        return;
-    StreamEditorRequest request = StreamEditorRequest::ForNewStream(*dates);
-    request.run = run;
-    request.burnMode = false;
-    const StreamEditorResult result = hooks.editWeatherStream(request);
-    if (result.ok && !result.filePath.empty() && result.valid) {
-        OleDateTime first, last;
-        std::string message;
-        if (TakeStream(result.filePath, first, last, message)) {
-            weatherStreamFile = result.filePath;
-            ExchangeOut();
-            streamFirst = first;
-            streamLast = last;
-            SetConditioningRange();
-            start = result.conditioningStart;
-            end = result.conditioningEnd;
-            TransferDateTimes(false);
-            ExchangeOut();
-            MarkChanged();
-        } else {
-            platform::GetUi().Message(message + MustBeFixedText);
-        }
+    if (const std::optional<StreamEditorResult> result = EditNewStream(run, false)) {
+        TakeEditedStream(*result, true);
+        UpdateMenuStates();
     }
-    UpdateMenuStates();
 }
 
 void RunInputsPageRules::ZephyrionOptions() {

@@ -3,7 +3,7 @@
 // winds, canopy settings and fuel-moisture conditioning, and the file commands of its menu
 // buttons. The page edits copies of the run's values and writes them back on leave, Apply and OK.
 
-#include "Quenlor6/runsetup/PageWindow.h"
+#include "Quenlor6/runsetup/PageKit.h"
 #include "platform/core/OleDateTime.h"
 
 #include <array>
@@ -14,6 +14,7 @@
 
 class CRun;
 class RunSheetRules;
+struct StreamEditorResult;
 
 // Menu commands of the page's menu buttons.
 enum InputsPageCommand : int {
@@ -71,14 +72,53 @@ struct InputsPageControls {
     bool createWxsEnabled = true;
 };
 
-class RunInputsPageRules {
+// The moisture and custom-fuel file rows of an inputs page and the commands of their menus: Open
+// (checked, then the editor), Edit and Create. The page says how it takes typed values, marks a
+// change and shows its rows.
+class FuelFileRules {
+public:
+    FuelFileRules();
+    virtual ~FuelFileRules() = default;
+
+    std::string customFuelsFile;
+    std::string fuelMoistureFile;
+    // The landscape's fuel-model values, for a new moisture file (the engine's by default).
+    std::function<std::vector<int>(const std::string& landscapeFile)> fuelModelValues;
+
+    void OpenFms();
+    void EditFms();
+    void CreateFms();
+    void OpenFmd();
+    void EditFmd();
+    // One of the rows' menu commands; false for any other command.
+    bool OnFuelFileCommand(int command);
+
+protected:
+    virtual CRun* FuelFilesRun() const = 0;
+    // Controls into the page's values, before a file dialog.
+    virtual void TakeTypedValues() = 0;
+    virtual void FuelFileChanged() = 0;
+    // Menu and control states after the files changed.
+    virtual void RefreshFuelRows() = 0;
+    // Page values into the controls.
+    virtual void ShowFuelFiles() = 0;
+    // The text of a new moisture file.
+    virtual std::string NewMoistureText(const FuelMoistureColumns& moistures,
+                                        const std::vector<int>& values) const = 0;
+
+    InputsPageDialogs* dialogs = nullptr;
+    // A moisture file Open marks the page changed even when cancelled.
+    bool openFmsAlwaysChanges = false;
+    // A new moisture file is first offered where the current one is.
+    bool newFmsBesideCurrent = false;
+};
+
+class RunInputsPageRules : public SheetPageRules<RunSheetRules>, public FuelFileRules {
 public:
     RunInputsPageRules();
 
     // Values of the page, each with the run field it comes from and goes back to.
     std::string name;
-    std::string customFuelsFile;
-    std::string fuelMoistureFile;
     std::string windDirectionGridFile;
     std::string windSpeedGridFile;
     std::string weatherStreamFile;
@@ -100,24 +140,13 @@ public:
 
     InputsPageControls controls;
 
-    // The sheet, the run and the page's window (null until the page is first shown).
-    void SetSheet(RunSheetRules* sheetRules) { sheet = sheetRules; }
-    void SetRun(CRun* runToEdit) { run = runToEdit; }
-    CRun* GetRun() const { return run; }
+    // The page's window and its dialogs (null until the page is first shown).
     void AttachWindow(PageWindow* pageWindow, InputsPageDialogs* pageDialogs);
-    bool HasWindow() const { return window != nullptr; }
     // Reads and writes the four date and time pickers (TransferDateTimes); the page's window
     // installs them with its controls.
     std::function<void(platform::OleDateTime& start, platform::OleDateTime& end)> readPickers;
     std::function<void()> writePickers;
-    // The landscape's fuel-model values, for a new moisture file (the engine's by default).
-    std::function<std::vector<int>(const std::string& landscapeFile)> fuelModelValues;
 
-    bool IsChanged() const { return changed; }
-    bool IsModified() const { return modified; }
-    void SetModified(bool value) { modified = value; }
-    // Data exchange from the controls; true without a window.
-    bool TakeData() { return ExchangeIn(); }
     // The message of the last failed moisture-file check.
     const std::string& GetCheckMessage() const { return checkMessage; }
 
@@ -151,30 +180,28 @@ public:
 
     // File commands of the menu buttons, and "Zephyrion Options".
     void OnCommand(int command);
-    void OpenFms();
-    void EditFms();
-    void CreateFms();
-    void OpenFmd();
-    void EditFmd();
     void OpenWindGrid(bool direction);
     void OpenWxs();
     void EditWxs();
     void CreateWxs();
     void ZephyrionOptions();
 
+protected:
+    CRun* FuelFilesRun() const override { return run; }
+    void TakeTypedValues() override { TakeData(); }
+    void FuelFileChanged() override { MarkChanged(); }
+    void RefreshFuelRows() override { UpdateMenuStates(); }
+    void ShowFuelFiles() override { ExchangeOut(); }
+    std::string NewMoistureText(const FuelMoistureColumns& moistures,
+                                const std::vector<int>& values) const override;
+
 private:
-    bool ExchangeIn();
-    void ExchangeOut();
-    bool TakeStream(const std::string& path, platform::OleDateTime& first, platform::OleDateTime& last,
-                    std::string& message) const;
+    // The stream the editor closed with OK: taken (true) when it reads, with its period and the
+    // editor's conditioning period; one that does not read is refused with the reader's message
+    // when sayWhyNot.
+    bool TakeEditedStream(const StreamEditorResult& result, bool sayWhyNot);
     bool AreaFuelTypesInvalid() const;
 
-    RunSheetRules* sheet = nullptr;
-    CRun* run = nullptr;
-    PageWindow* window = nullptr;
-    InputsPageDialogs* dialogs = nullptr;
-    bool changed = false;
-    bool modified = false;
     std::string checkMessage;
 };
 

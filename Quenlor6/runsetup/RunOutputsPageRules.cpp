@@ -184,7 +184,7 @@ void RunOutputsPageRules::OnProcessorsChanged() {
 }
 
 void RunOutputsPageRules::SelectAll() {
-    ExchangeIn();
+    TakeData();
     for (int box = 0; box < RunOutputBoxCount; ++box)
         if (!IsMoistureOutputBox(box))
             boxes[box] = 1;
@@ -196,7 +196,7 @@ void RunOutputsPageRules::SelectAll() {
 }
 
 void RunOutputsPageRules::RemoveAll() {
-    ExchangeIn();
+    TakeData();
     for (int& box : boxes)
         box = 0;
     ExchangeOut();
@@ -226,13 +226,4 @@ bool RunOutputsPageRules::OnProcessorsKillFocus(const std::string& text, std::st
     }
     modified = true;
     return accepted;
-}
-
-bool RunOutputsPageRules::ExchangeIn() {
-    return window ? window->ExchangeIn() : true;
-}
-
-void RunOutputsPageRules::ExchangeOut() {
-    if (window)
-        window->ExchangeOut();
 }

@@ -2,7 +2,7 @@
 // The rules of the run sheet's "Fire Behavior Options" page: which fire-behaviour grids a basic
 // run computes, the processors the engine may use and how spread directions are given.
 
-#include "Quenlor6/runsetup/PageWindow.h"
+#include "Quenlor6/runsetup/PageKit.h"
 
 #include <string>
 
@@ -44,7 +44,7 @@ inline bool IsMoistureOutputBox(int box) {
 inline constexpr const char* DegreeRangeText = "Error: Valid degree range is from 0 through 359.";
 inline constexpr const char* ProcessorRangeFormat = "Error: Number of processors must be from 1 through %d";
 
-class RunOutputsPageRules {
+class RunOutputsPageRules : public SheetPageRules<RunSheetRules> {
 public:
     // machineProcessorCount 0 asks the system.
     explicit RunOutputsPageRules(int machineProcessorCount = 0);
@@ -56,16 +56,6 @@ public:
     int machineProcessors = 1;
     // The five moisture outputs are enabled only while moistures are conditioned.
     bool moistureOutputsEnabled = true;
-
-    void SetSheet(RunSheetRules* sheetRules) { sheet = sheetRules; }
-    void SetRun(CRun* runToEdit) { run = runToEdit; }
-    void AttachWindow(PageWindow* pageWindow) { window = pageWindow; }
-    bool HasWindow() const { return window != nullptr; }
-    bool IsChanged() const { return changed; }
-    bool IsModified() const { return modified; }
-    void SetModified(bool value) { modified = value; }
-    // Data exchange from the controls; true without a window.
-    bool TakeData() { return ExchangeIn(); }
 
     void LoadFromRun();
     void ApplyToRun();
@@ -90,12 +80,4 @@ public:
 
 private:
     void MarkChanged();
-    bool ExchangeIn();
-    void ExchangeOut();
-
-    RunSheetRules* sheet = nullptr;
-    CRun* run = nullptr;
-    PageWindow* window = nullptr;
-    bool changed = false;
-    bool modified = false;
 };

@@ -11,8 +11,6 @@
 #include "platform/core/TextLines.h"
 #include "platform/core/Ui.h"
 
-namespace {} // namespace
-
 AtmRunContext MakeAtmRunContext(const CRun& run) {
     AtmRunContext context;
     if (run.analysisArea) {
@@ -25,8 +23,6 @@ AtmRunContext MakeAtmRunContext(const CRun& run) {
     context.burnPeriods = run.vantrel.burnPeriods;
     return context;
 }
-
-VantrelFbInputsPageRules::VantrelFbInputsPageRules() : fuelModelValues(ReadLandscapeFuelModelValues) {}
 
 void VantrelFbInputsPageRules::LoadFromRun() {
     if (!run)
@@ -119,22 +115,9 @@ void VantrelFbInputsPageRules::ZephyrionOptions() {
 }
 
 void VantrelFbInputsPageRules::OnCommand(int command) {
+    if (OnFuelFileCommand(command))
+        return;
     switch (command) {
-    case ID_OPEN_FMS:
-        OpenFms();
-        break;
-    case ID_CREATE_FMS:
-        CreateFms();
-        break;
-    case ID_EDIT_FMS:
-        EditFms();
-        break;
-    case ID_OPEN_FMD:
-        OpenFmd();
-        break;
-    case ID_EDIT_FMD:
-        EditFmd();
-        break;
     case ID_OPEN_ATM:
         OpenAtm();
         break;
@@ -149,66 +132,9 @@ void VantrelFbInputsPageRules::OnCommand(int command) {
     }
 }
 
-void VantrelFbInputsPageRules::OpenFms() {
-    TakeData();
-    if (auto path = OpenCheckedFuelFile(EditorFileKindFms, fuelMoistureFile)) {
-        fuelMoistureFile = *path;
-        MarkChanged(false);
-        UpdateControls();
-        ExchangeOut();
-        EditFms();
-    }
-    UpdateControls();
-    ExchangeOut();
-}
-
-void VantrelFbInputsPageRules::EditFms() {
-    if (auto path = EditFuelFile(EditorFileKindFms, fuelMoistureFile)) {
-        fuelMoistureFile = *path;
-        MarkChanged(false);
-    }
-    UpdateControls();
-    ExchangeOut();
-}
-
-void VantrelFbInputsPageRules::CreateFms() {
-    if (!dialogs || !run)
-        return;
-    const std::optional<FuelMoistureColumns> moistures = dialogs->AskDefaultMoistures();
-    if (!moistures)
-        return;
-    std::vector<int> values;
-    if (fuelModelValues && run->document)
-        values = fuelModelValues(run->document->LandscapeFile);
-    if (auto path = SaveNewMoistureFile(BuildVantrelFmsText(*moistures, values), "")) {
-        fuelMoistureFile = *path;
-        MarkChanged(false);
-        UpdateControls();
-        ExchangeOut();
-    }
-}
-
-void VantrelFbInputsPageRules::OpenFmd() {
-    TakeData();
-    if (auto path = OpenCheckedFuelFile(EditorFileKindFmd, customFuelsFile)) {
-        customFuelsFile = *path;
-        MarkChanged(false);
-        UpdateControls();
-        ExchangeOut();
-        CheckFileReadable(*path);
-        EditFmd();
-    }
-    UpdateControls();
-    ExchangeOut();
-}
-
-void VantrelFbInputsPageRules::EditFmd() {
-    if (auto path = EditFuelFile(EditorFileKindFmd, customFuelsFile)) {
-        customFuelsFile = *path;
-        MarkChanged(false);
-    }
-    UpdateControls();
-    ExchangeOut();
+std::string VantrelFbInputsPageRules::NewMoistureText(const FuelMoistureColumns& moistures,
+                                                      const std::vector<int>& values) const {
+    return BuildVantrelFmsText(moistures, values);
 }
 
 int VantrelFbInputsPageRules::ReadAtm(const std::string& path) const {

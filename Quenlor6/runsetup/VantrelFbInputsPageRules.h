@@ -39,20 +39,14 @@ struct VantrelInputsControls {
     bool editAtmEnabled = false;
 };
 
-class VantrelFbInputsPageRules : public VantrelSheetPageRules {
+class VantrelFbInputsPageRules : public VantrelSheetPageRules, public FuelFileRules {
 public:
-    VantrelFbInputsPageRules();
-
     std::string name;
-    std::string customFuelsFile;
-    std::string fuelMoistureFile;
     std::string atmFile;
     int useCustomFuels = 0;
     int windOption = VantrelWindFromInputs;
     VantrelInputsControls controls;
 
-    // The landscape's fuel-model values for a new moisture file (the engine's by default).
-    std::function<std::vector<int>(const std::string& landscapeFile)> fuelModelValues;
     // The moisture-defaults and gridded-wind options dialogs, given by the page's window.
     void SetDialogs(InputsPageDialogs* pageDialogs) { dialogs = pageDialogs; }
 
@@ -72,16 +66,23 @@ public:
 
     // Menu commands.
     void OnCommand(int command);
-    void OpenFms();
-    void EditFms();
-    void CreateFms();
-    void OpenFmd();
-    void EditFmd();
     void OpenAtm();
     void EditAtm();
     void NewAtm();
 
     void UpdateControls();
+
+protected:
+    CRun* FuelFilesRun() const override { return run; }
+    void TakeTypedValues() override { TakeData(); }
+    void FuelFileChanged() override { MarkChanged(false); }
+    void RefreshFuelRows() override {
+        UpdateControls();
+        ExchangeOut();
+    }
+    void ShowFuelFiles() override { ExchangeOut(); }
+    std::string NewMoistureText(const FuelMoistureColumns& moistures,
+                                const std::vector<int>& values) const override;
 
 private:
     // 0 when the atmosphere file reads for this run, else the reader's code.
@@ -89,8 +90,6 @@ private:
     // The burn periods and conditioning start of the sheet's stream page as it now holds them.
     std::vector<BurnPeriod> CurrentBurnPeriods() const;
     platform::OleDateTime CurrentConditioningStart() const;
-
-    InputsPageDialogs* dialogs = nullptr;
 };
 
 // What an atmosphere file is checked against: the run's area, distance resolution and burn periods.

@@ -24,12 +24,6 @@ void UpdateViews(CRun* run) {
         run->document->UpdateAllViews(0);
 }
 
-bool ReadStreamPeriod(const std::string& path, OleDateTime& first, OleDateTime& last, std::string& message) {
-    WxStream stream;
-    stream.Read(path);
-    return stream.GetPeriod(first, last, message);
-}
-
 } // namespace
 
 BpGridLayout& GetBpGridLayout() {
@@ -334,19 +328,9 @@ void VantrelWxBpPageRules::OpenWxs() {
         RefreshRangeText();
         return;
     }
-    WxStream stream;
-    stream.Read(*path);
     OleDateTime first, last;
-    std::string message;
-    if (!stream.GetPeriod(first, last, message) && !stream.records.empty()) {
-        const platform::MsgResult answer =
-            platform::GetUi().Message(message + BpMustBeFixedText + "\n\nLoad WXS file anyway?", "Quenlor6",
-                                      platform::MsgButtons::YesNo);
-        if (answer != platform::MsgResult::Yes)
-            return;
-    }
-    if (!stream.elevationFound)
-        platform::GetUi().Message("Warning!: No elevation field in WXS file.");
+    if (!AcceptOpenedStream(*path, false, first, last))
+        return;
     weatherStreamFile = *path;
     streamFirst = first;
     streamLast = last;
@@ -398,16 +382,10 @@ void VantrelWxBpPageRules::EditWxs() {
 }
 
 void VantrelWxBpPageRules::CreateWxs() {
-    const RunSetupHooks& hooks = GetRunSetupHooks();
-    if (!hooks.editWeatherStream || !hooks.askRecordDates)
+    const std::optional<StreamEditorResult> result = EditNewStream(run, true);
+    if (!result)
         return;
-    const std::optional<RecordDates> dates = hooks.askRecordDates();
-    if (!dates)
-        return;
-    StreamEditorRequest request = StreamEditorRequest::ForNewStream(*dates);
-    request.run = run;
-    request.burnMode = true;
-    TakeEditedStream(hooks.editWeatherStream(request));
+    TakeEditedStream(*result);
     ExchangeOut();
     RefreshEnabling();
     RefreshRangeText();
@@ -500,30 +478,16 @@ void VantrelPageRules::OnCommand(int command) {
     TakeData();
     switch (command) {
     case CmdOpenIgnitionFile:
-    case CmdOpenBarrierFile: {
-        const bool ignition = command == CmdOpenIgnitionFile;
-        std::string& file = ignition ? ignitionFile : barrierFile;
-        if (!OpenOverlayRow(run, file, ignition ? VantrelIgnitionsName : VantrelBarriersName,
-                            ignition ? OverlayVantrelIgnitions : OverlayVantrelBarriers,
-                            ignition ? IgnitionOverlapText : BarrierOverlapText))
-            return;
-        // The run keeps the file its overlay shows, whatever button closes the sheet.
-        if (run)
-            (ignition ? run->vantrel.ignitionFile : run->vantrel.barrierFile) = file;
-        break;
-    }
-    case CmdLoadCurrentShape: {
-        if (!LoadCurrentShapeRow(run, ignitionFile, VantrelIgnitionsName, OverlayVantrelIgnitions))
-            return;
-        if (run)
-            run->vantrel.ignitionFile = ignitionFile;
-        break;
-    }
+    case CmdLoadCurrentShape:
     case CmdClearIgnitionFile:
-        ignitionFile.clear();
-        DropRunOverlay(run, OverlayVantrelIgnitions);
-        if (run)
-            run->vantrel.ignitionFile.clear();
+        if (!OverlayRowCommand(command, run, ignitionFile, run ? &run->vantrel.ignitionFile : nullptr,
+                               VantrelIgnitionsName, OverlayVantrelIgnitions))
+            return;
+        break;
+    case CmdOpenBarrierFile:
+        if (!OverlayRowCommand(command, run, barrierFile, run ? &run->vantrel.barrierFile : nullptr,
+                               VantrelBarriersName, OverlayVantrelBarriers))
+            return;
         break;
     case CmdClearBarrierFile: {
         barrierFile.clear();

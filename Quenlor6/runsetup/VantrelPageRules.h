@@ -19,9 +19,8 @@ class CRun;
 
 // ---- Weather Stream and Burn Periods
 
-inline constexpr const char* BpMustBeFixedText =
-    "\nThis needs to be fixed before the file can be used in a run.";
-inline constexpr const char* BpWxsFilter = "Weather Stream Files (*.wxs)|*.wxs|All Files (*.*)|*.*||";
+inline constexpr const char* BpMustBeFixedText = StreamMustBeFixedText;
+inline constexpr const char* BpWxsFilter = WxsFilter;
 inline constexpr const char* BpNoStreamText = "Must load a Weather Stream to set Burn Periods";
 inline constexpr const char* BpRangeFormat =
     "Burn Periods must be between %02d/%02d/%02d:%02d00 and %02d/%02d/%02d:%02d00";

@@ -3,7 +3,7 @@
 // panes, the ready test, OK, Apply, Cancel and the launch sequence. Each page is a
 // VantrelSheetPageRules; a page whose window was never built answers from the run's settings.
 
-#include "Quenlor6/runsetup/PageWindow.h"
+#include "Quenlor6/runsetup/PageKit.h"
 #include "Quenlor6/weather/BurnPeriod.h"
 #include "platform/core/OleDateTime.h"
 
@@ -25,19 +25,8 @@ inline constexpr const char* VantrelSheetCaptionText = " Vantrel Run : ";
 
 // What the sheet asks of each page. A page's window is attached when it is first shown; until
 // then the page holds nothing of its own and the sheet reads the run.
-class VantrelSheetPageRules {
+class VantrelSheetPageRules : public SheetPageRules<VantrelRunSheetRules> {
 public:
-    virtual ~VantrelSheetPageRules() = default;
-
-    void SetSheet(VantrelRunSheetRules* sheetRules) { sheet = sheetRules; }
-    void SetRun(CRun* runToEdit) { run = runToEdit; }
-    void AttachWindow(PageWindow* pageWindow) { window = pageWindow; }
-    bool HasWindow() const { return window != nullptr; }
-    bool IsChanged() const { return changed; }
-    bool IsModified() const { return modified; }
-    // Controls into the page's values; true without a window.
-    bool TakeData() { return window ? window->ExchangeIn() : true; }
-
     // The page's values from the run; called when the page's window is built.
     virtual void LoadFromRun() = 0;
     // The page's values into the run; the run's output-state flags are cleared when the page
@@ -67,18 +56,8 @@ protected:
     void MarkLight();
     // Shows the sheet's Launch button, enabled by the ready test.
     void ShowReadyLaunch();
-    void ExchangeOut() {
-        if (window)
-            window->ExchangeOut();
-    }
     // The end of a store: output-state flags cleared when changed, changed and modified cleared.
     void FinishStore(bool clearOutputState = true);
-
-    VantrelRunSheetRules* sheet = nullptr;
-    CRun* run = nullptr;
-    PageWindow* window = nullptr;
-    bool changed = false;
-    bool modified = false;
 };
 
 // The rules of a slot before the sheet's window puts its page's own rules in (the sheet's rules

@@ -85,6 +85,32 @@ void ResizeGrid(wxGrid* grid, int rows) {
         grid->DeleteRows(rows, current - rows);
 }
 
+// The buttons both legend creators answer alike: the apply buttons, the class rows, Save As, OK
+// and Help on the dialog's topic (read when pressed: showHelp is the dialog's own member).
+template <class Dialog>
+void BindCreatorButtons(Dialog* dialog, const std::function<void(int topic)>& showHelp, int helpTopic) {
+    const auto on = [dialog](int id, void (Dialog::*handler)()) {
+        dialog->Bind(
+            wxEVT_BUTTON, [dialog, handler](wxCommandEvent&) { (dialog->*handler)(); }, id);
+    };
+    on(1023, &Dialog::OnApplyClasses);
+    on(1024, &Dialog::OnApplyRamp);
+    on(1025, &Dialog::OnApplyPredefined);
+    on(1129, &Dialog::OnInsert);
+    on(1126, &Dialog::OnAppend);
+    on(1127, &Dialog::OnDelete);
+    on(1128, &Dialog::OnSort);
+    on(1098, &Dialog::OnSaveAs);
+    on(wxID_OK, &Dialog::OnOk);
+    dialog->Bind(
+        wxEVT_BUTTON,
+        [&showHelp, helpTopic](wxCommandEvent&) {
+            if (showHelp)
+                showHelp(helpTopic);
+        },
+        1097);
+}
+
 } // namespace
 
 std::vector<int> SelectedGridRows(const wxGrid& grid) {
@@ -196,27 +222,9 @@ CLegendCreatorDialog::CLegendCreatorDialog(wxWindow* parent, CTheme* theme, CThe
     ShowControls();
     ShowRows();
 
-    const auto on = [this](int id, void (CLegendCreatorDialog::*handler)()) {
-        Bind(
-            wxEVT_BUTTON, [this, handler](wxCommandEvent&) { (this->*handler)(); }, id);
-    };
-    on(1023, &CLegendCreatorDialog::OnApplyClasses);
-    on(1024, &CLegendCreatorDialog::OnApplyRamp);
-    on(1025, &CLegendCreatorDialog::OnApplyPredefined);
-    on(1129, &CLegendCreatorDialog::OnInsert);
-    on(1126, &CLegendCreatorDialog::OnAppend);
-    on(1127, &CLegendCreatorDialog::OnDelete);
-    on(1128, &CLegendCreatorDialog::OnSort);
-    on(1421, &CLegendCreatorDialog::OnCompact);
-    on(1098, &CLegendCreatorDialog::OnSaveAs);
-    on(wxID_OK, &CLegendCreatorDialog::OnOk);
+    BindCreatorButtons(this, lists.ShowHelp, 43);
     Bind(
-        wxEVT_BUTTON,
-        [this](wxCommandEvent&) {
-            if (lists.ShowHelp)
-                lists.ShowHelp(43);
-        },
-        1097);
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnCompact(); }, 1421);
     Bind(
         wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { rules.ContinuousScale(); }, 1012);
     Bind(
@@ -531,26 +539,7 @@ CWVLegendCreatorDialog::CWVLegendCreatorDialog(wxWindow* parent, CWindVectorThem
          std::initializer_list<wxWindow*>{skip, skipSpin, manualRadio, autoRadio, target, targetSpin})
         density->Enable(rules.DensityEnabled);
 
-    const auto on = [this](int id, void (CWVLegendCreatorDialog::*handler)()) {
-        Bind(
-            wxEVT_BUTTON, [this, handler](wxCommandEvent&) { (this->*handler)(); }, id);
-    };
-    on(1023, &CWVLegendCreatorDialog::OnApplyClasses);
-    on(1024, &CWVLegendCreatorDialog::OnApplyRamp);
-    on(1025, &CWVLegendCreatorDialog::OnApplyPredefined);
-    on(1129, &CWVLegendCreatorDialog::OnInsert);
-    on(1126, &CWVLegendCreatorDialog::OnAppend);
-    on(1127, &CWVLegendCreatorDialog::OnDelete);
-    on(1128, &CWVLegendCreatorDialog::OnSort);
-    on(1098, &CWVLegendCreatorDialog::OnSaveAs);
-    on(wxID_OK, &CWVLegendCreatorDialog::OnOk);
-    Bind(
-        wxEVT_BUTTON,
-        [this](wxCommandEvent&) {
-            if (lists.ShowHelp)
-                lists.ShowHelp(48);
-        },
-        1097);
+    BindCreatorButtons(this, lists.ShowHelp, 48);
     units->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnUnits(); });
     decimals->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnDecimals(); });
     const auto spinTo = [](wxSpinButton* spin, wxTextCtrl* edit) {

@@ -36,3 +36,10 @@ CFuelMoisturesDialog::~CFuelMoisturesDialog() {
     // The controls' handlers use members that go before the base class destroys the controls.
     DestroyChildren();
 }
+
+std::optional<FuelMoistureColumns> AskFuelMoistures(wxWindow* owner) {
+    CFuelMoisturesDialog dialog(owner);
+    if (dialog.ShowModal() != wxID_OK)
+        return std::nullopt;
+    return dialog.rules.Columns();
+}

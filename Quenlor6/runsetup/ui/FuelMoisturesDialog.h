@@ -7,6 +7,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 #include <wx/dialog.h>
 
@@ -21,3 +22,6 @@ public:
 private:
     void OnOK(wxCommandEvent& event);
 };
+
+// The dialog over owner, for an inputs page's new moisture file; nothing after Cancel.
+std::optional<FuelMoistureColumns> AskFuelMoistures(wxWindow* owner);

@@ -1,7 +1,6 @@
 #include "Quenlor6/runsetup/ui/MttPages.h"
 
 #include "Quenlor6/common/ui/NumSpinCtrl.h"
-#include "Quenlor6/runsetup/ui/RunSheet.h"
 #include "platform/core/CFormat.h"
 #include "platform/core/Ui.h"
 
@@ -14,63 +13,42 @@
 
 namespace {
 
-void Row(wxWindow* parent, wxFlexGridSizer* grid, const char* text, wxSizer* control) {
-    grid->Add(new wxStaticText(parent, wxID_ANY, wxString::FromUTF8(text)), 0, wxALIGN_CENTER_VERTICAL);
-    grid->Add(control, 0, wxALIGN_CENTER_VERTICAL);
-}
-
 bool ReadInt(SpinEdit& spin, int& value, int minimum, int maximum) {
     return ExchangeInt(spin.edit, value, minimum, maximum);
+}
+
+// A page writes itself into the run when it is left after an edit.
+template <class Rules> bool SaveOnLeave(Rules& rules) {
+    if (rules.IsModified() && rules.TakeData())
+        rules.SaveToRun();
+    return true;
 }
 
 } // namespace
 
 // ---- minimum travel time
 
-CTrevassePage::CTrevassePage(wxWindow* parent, CRunSheet* runSheet, TrevassePageRules& pageRules)
-    : wxPanel(parent, wxID_ANY), rules(pageRules), sheet(runSheet) {}
+CTrevassePage::CTrevassePage(wxWindow* parent, RunSheetFrame* owner, TrevassePageRules& pageRules)
+    : RunSheetPageWindow(parent, owner), rules(pageRules) {}
 
 CTrevassePage::~CTrevassePage() {
     spotSpinner.reset();
     DestroyChildren();
 }
 
-void CTrevassePage::EnsureCreated() {
-    if (created)
-        return;
-    created = true;
-    filling = true;
-    Build();
-    rules.AttachWindow(this);
-    randomCount->SetRange(1, 1000000);
-    spotDelay->SetRange(0, 120);
-    travelInterval->SetRange(1, 10000);
-    simulationTime->SetRange(0, 10000);
-    numLat->SetRange(0, 10);
-    numVert->SetRange(0, 10);
-    rules.InitPage();
-    resolution->SetRange(rules.minimumResolution, 10000);
-    filling = false;
-    Layout();
+bool CTrevassePage::OnKillActive() {
+    return SaveOnLeave(rules);
 }
 
 void CTrevassePage::Build() {
+    filling = true;
     auto* top = new wxBoxSizer(wxVERTICAL);
-    auto menuItems = [](std::initializer_list<std::pair<int, const char*>> list) {
-        std::vector<MenuButton::Item> items;
-        for (const auto& [id, text] : list)
-            items.emplace_back(id, text);
-        return items;
-    };
 
     auto* ignitions = new wxStaticBoxSizer(wxVERTICAL, this, "Ignitions");
     wxWindow* ib = ignitions->GetStaticBox();
     auto* fileRow = new wxBoxSizer(wxHORIZONTAL);
     fromFileRadio = new wxRadioButton(ib, 1029, "From File", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
-    ignitionButton = new MenuButton(ib, 1480, "Ignition File",
-                                    menuItems({{CmdOpenIgnitionFile, "&Open Ignitions File..."},
-                                               {CmdLoadCurrentShape, "&Load Current Shape"},
-                                               {CmdClearIgnitionFile, "&Clear Ignitions File"}}));
+    ignitionButton = IgnitionFileButton(ib, "Ignition File");
     ignitionPath = PathEdit(ib, 1243, 300);
     fileRow->Add(fromFileRadio, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
     fileRow->Add(ignitionButton, 0, wxRIGHT, 6);
@@ -87,8 +65,8 @@ void CTrevassePage::Build() {
     auto* listRow = new wxBoxSizer(wxHORIZONTAL);
     fireListRadio = new wxRadioButton(ib, 1030, "From Fire List File");
     fireListButton = new MenuButton(ib, 1485, "Fire List File",
-                                    menuItems({{CmdOpenFireListFile, "&Open Fire List File..."},
-                                               {CmdClearFireListFile, "&Clear Fire List File..."}}));
+                                    {{CmdOpenFireListFile, "&Open Fire List File..."},
+                                     {CmdClearFireListFile, "&Clear Fire List File..."}});
     fireListPath = PathEdit(ib, 1248, 300);
     listRow->Add(fireListRadio, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
     listRow->Add(fireListButton, 0, wxRIGHT, 6);
@@ -102,30 +80,24 @@ void CTrevassePage::Build() {
     resolution = std::make_unique<SpinEdit>(nb, 1232, 1233);
     simulationTime = std::make_unique<SpinEdit>(nb, 1234, 1235);
     travelInterval = std::make_unique<SpinEdit>(nb, 1236, 1237);
-    spotProbability = new wxTextCtrl(nb, 1241, "", wxDefaultPosition, wxSize(60, -1));
-    spotSpinner = std::make_unique<CNumSpinCtrl>();
-    spotSpinner->Create(nb, 1245);
-    auto* spotSizer = new wxBoxSizer(wxHORIZONTAL);
-    spotSizer->Add(spotProbability, 0, wxALIGN_CENTER_VERTICAL);
-    spotSizer->Add(spotSpinner->GetSpinButton(), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 2);
+    wxBoxSizer* spotSizer = NumSpinRow(nb, 1241, 1245, spotProbability, spotSpinner);
     spotDelay = std::make_unique<SpinEdit>(nb, 1254, 1255);
     numLat = std::make_unique<SpinEdit>(nb, 1250, 1251);
     numVert = std::make_unique<SpinEdit>(nb, 1252, 1253);
-    Row(nb, grid, "Resolution of calculations(distance):", resolution->sizer);
-    Row(nb, grid, "Maximum Simulation Time (minutes, 0 = Unlimited, per Ignition):", simulationTime->sizer);
-    Row(nb, grid, "Interval for Minimum Travel Paths (distance):", travelInterval->sizer);
-    Row(nb, grid, "Spot Probability:", spotSizer);
-    Row(nb, grid, "Spotting Delay (mins):", spotDelay->sizer);
-    Row(nb, grid, "Lateral Search Depth:", numLat->sizer);
-    Row(nb, grid, "Vertical Search Depth:", numVert->sizer);
+    LabelledRow(nb, grid, "Resolution of calculations(distance):", resolution->sizer);
+    LabelledRow(nb, grid,
+                "Maximum Simulation Time (minutes, 0 = Unlimited, per Ignition):", simulationTime->sizer);
+    LabelledRow(nb, grid, "Interval for Minimum Travel Paths (distance):", travelInterval->sizer);
+    LabelledRow(nb, grid, "Spot Probability:", spotSizer);
+    LabelledRow(nb, grid, "Spotting Delay (mins):", spotDelay->sizer);
+    LabelledRow(nb, grid, "Lateral Search Depth:", numLat->sizer);
+    LabelledRow(nb, grid, "Vertical Search Depth:", numVert->sizer);
     inputs->Add(grid, 0, wxALL, 3);
     top->Add(inputs, 0, wxEXPAND | wxLEFT | wxRIGHT, 4);
 
     auto* barriers = new wxStaticBoxSizer(wxHORIZONTAL, this, "Barriers");
     wxWindow* bb = barriers->GetStaticBox();
-    barrierButton = new MenuButton(bb, 1486, "Barriers File",
-                                   menuItems({{CmdOpenBarrierFile, "&Open Barriers File..."},
-                                              {CmdClearBarrierFile, "&Clear Barriers FIle"}}));
+    barrierButton = BarrierFileButton(bb, 1486);
     barrierPath = PathEdit(bb, 1246, 300);
     fillBarriers = new wxCheckBox(bb, 1337, "Fill Barriers");
     barriers->Add(barrierButton, 0, wxALL, 3);
@@ -143,12 +115,8 @@ void CTrevassePage::Build() {
         columns->Add(boxes[box]);
     }
     outputs->Add(columns, 1, wxALL, 3);
-    auto* buttons = new wxBoxSizer(wxVERTICAL);
-    auto* selectAll = new wxButton(ob, 1262, "Select All");
-    auto* removeAll = new wxButton(ob, 1061, "Remove All");
-    buttons->Add(selectAll, 0, wxEXPAND | wxBOTTOM, 6);
-    buttons->Add(removeAll, 0, wxEXPAND);
-    outputs->Add(buttons, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
+    const SelectionButtons selection = MakeSelectionButtons(ob, 1262, 1061, true);
+    outputs->Add(selection.sizer, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
     top->Add(outputs, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);
     SetSizer(top);
 
@@ -159,62 +127,33 @@ void CTrevassePage::Build() {
     fireListButton->isEnabled = [this](int id) {
         return id == CmdOpenFireListFile || rules.enabling.clearFireList;
     };
-    Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
-        rules.OnCommand(event.GetId());
-        AfterEdit();
-    });
-    fromFileRadio->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) {
-        rules.OnSourceClicked(0);
-        AfterEdit();
-    });
-    randomRadio->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) {
-        rules.OnSourceClicked(2);
-        AfterEdit();
-    });
-    fireListRadio->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) {
-        rules.OnSourceClicked(3);
-        AfterEdit();
-    });
+    OnMenu([this](int id) { rules.OnCommand(id); });
+    OnClick(fromFileRadio, [this] { rules.OnSourceClicked(0); });
+    OnClick(randomRadio, [this] { rules.OnSourceClicked(2); });
+    OnClick(fireListRadio, [this] { rules.OnSourceClicked(3); });
     for (int box = 0; box < MttOutputBoxCount; ++box)
-        boxes[box]->Bind(wxEVT_CHECKBOX, [this, box](wxCommandEvent& event) {
-            rules.OnBoxClicked(box, event.IsChecked());
-            AfterEdit();
-        });
-    fillBarriers->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& event) {
-        rules.OnFillBarriersClicked(event.IsChecked());
-        AfterEdit();
-    });
-    selectAll->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        rules.SelectAll();
-        AfterEdit();
-    });
-    removeAll->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        rules.RemoveAll();
-        AfterEdit();
-    });
-    for (wxTextCtrl* edit : {randomCount->edit, resolution->edit, simulationTime->edit, travelInterval->edit,
-                             spotProbability, spotDelay->edit, numLat->edit, numVert->edit})
-        edit->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
-            if (filling)
-                return;
-            rules.OnValueChanged();
-            AfterEdit();
-        });
-}
+        OnTick(boxes[box], [this, box](bool checked) { rules.OnBoxClicked(box, checked); });
+    OnTick(fillBarriers, [this](bool checked) { rules.OnFillBarriersClicked(checked); });
+    OnClick(selection.selectAll, [this] { rules.SelectAll(); });
+    OnClick(selection.removeAll, [this] { rules.RemoveAll(); });
+    OnTyped({randomCount->edit, resolution->edit, simulationTime->edit, travelInterval->edit, spotProbability,
+             spotDelay->edit, numLat->edit, numVert->edit},
+            [this] { rules.OnValueChanged(); });
 
-void CTrevassePage::AfterEdit() {
-    if (sheet)
-        sheet->SyncFromRules();
-}
-
-void CTrevassePage::OnSetActive() {
-    EnsureCreated();
-    rules.OnSetActive();
-    AfterEdit();
+    rules.AttachWindow(this);
+    randomCount->SetRange(1, 1000000);
+    spotDelay->SetRange(0, 120);
+    travelInterval->SetRange(1, 10000);
+    simulationTime->SetRange(0, 10000);
+    numLat->SetRange(0, 10);
+    numVert->SetRange(0, 10);
+    rules.InitPage();
+    resolution->SetRange(rules.minimumResolution, 10000);
+    filling = false;
 }
 
 bool CTrevassePage::ExchangeIn() {
-    if (!created)
+    if (!IsCreated())
         return true;
     if (!ReadInt(*randomCount, rules.randomIgnitions, 1, 1000000) ||
         !ReadInt(*resolution, rules.resolution, rules.minimumResolution, 10000) ||
@@ -230,10 +169,9 @@ bool CTrevassePage::ExchangeIn() {
 }
 
 void CTrevassePage::ExchangeOut() {
-    if (!created)
+    if (!IsCreated())
         return;
-    const bool wasFilling = filling;
-    filling = true;
+    const Filling fill(*this);
     (rules.ignitionSource == 0   ? fromFileRadio
      : rules.ignitionSource == 2 ? randomRadio
                                  : fireListRadio)
@@ -261,44 +199,30 @@ void CTrevassePage::ExchangeOut() {
         boxes[box]->SetValue(rules.boxes[box] != 0);
         boxes[box]->Enable(box < MttSingleFireBoxes ? e.singleFireOutputs : e.multiFireOutputs);
     }
-    filling = wasFilling;
 }
 
 // ---- treatment
 
-CTreatPage::CTreatPage(wxWindow* parent, CRunSheet* runSheet, TreatPageRules& pageRules)
-    : wxPanel(parent, wxID_ANY), rules(pageRules), sheet(runSheet) {}
+CTreatPage::CTreatPage(wxWindow* parent, RunSheetFrame* owner, TreatPageRules& pageRules)
+    : RunSheetPageWindow(parent, owner), rules(pageRules) {}
 
 CTreatPage::~CTreatPage() {
     fractionSpinner.reset();
     DestroyChildren();
 }
 
-void CTreatPage::EnsureCreated() {
-    if (created)
-        return;
-    created = true;
-    filling = true;
-    Build();
-    rules.AttachWindow(this);
-    resolution->SetRange(1, 10000);
-    iterations->SetRange(1, 5);
-    dimension->SetRange(1, 10000);
-    rules.InitPage();
-    filling = false;
-    Layout();
+bool CTreatPage::OnKillActive() {
+    return SaveOnLeave(rules);
 }
 
 void CTreatPage::Build() {
+    filling = true;
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* inputs = new wxStaticBoxSizer(wxVERTICAL, this, "Inputs");
     wxWindow* nb = inputs->GetStaticBox();
     auto* files = new wxFlexGridSizer(2, 4, 6);
     files->AddGrowableCol(1);
-    ignitionButton = new MenuButton(nb, 1480, "Ignition File",
-                                    {{CmdOpenIgnitionFile, "&Open Ignitions File..."},
-                                     {CmdLoadCurrentShape, "&Load Current Shape"},
-                                     {CmdClearIgnitionFile, "&Clear Ignitions File"}});
+    ignitionButton = IgnitionFileButton(nb, "Ignition File");
     ignitionPath = PathEdit(nb, 1243, 300);
     idealButton = new MenuButton(nb, 1488, "Ideal Landscape",
                                  {{CmdOpenIdealLandscape, "&Open Ideal Landscape..."},
@@ -313,16 +237,11 @@ void CTreatPage::Build() {
     resolution = std::make_unique<SpinEdit>(nb, 1232, 1233);
     dimension = std::make_unique<SpinEdit>(nb, 1249, 1250);
     iterations = std::make_unique<SpinEdit>(nb, 1247, 1248);
-    fraction = new wxTextCtrl(nb, 1253, "", wxDefaultPosition, wxSize(60, -1));
-    fractionSpinner = std::make_unique<CNumSpinCtrl>();
-    fractionSpinner->Create(nb, 1252);
-    auto* fractionSizer = new wxBoxSizer(wxHORIZONTAL);
-    fractionSizer->Add(fraction, 0, wxALIGN_CENTER_VERTICAL);
-    fractionSizer->Add(fractionSpinner->GetSpinButton(), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 2);
-    Row(nb, grid, "Resolution of calculations(distance):", resolution->sizer);
-    Row(nb, grid, "Maximum Treatment Dimension (m):", dimension->sizer);
-    Row(nb, grid, "Iterations / Treatment Level (1 - 5):", iterations->sizer);
-    Row(nb, grid, "Treatment Fraction (portion of landscape that can be treated):", fractionSizer);
+    wxBoxSizer* fractionSizer = NumSpinRow(nb, 1253, 1252, fraction, fractionSpinner);
+    LabelledRow(nb, grid, "Resolution of calculations(distance):", resolution->sizer);
+    LabelledRow(nb, grid, "Maximum Treatment Dimension (m):", dimension->sizer);
+    LabelledRow(nb, grid, "Iterations / Treatment Level (1 - 5):", iterations->sizer);
+    LabelledRow(nb, grid, "Treatment Fraction (portion of landscape that can be treated):", fractionSizer);
     inputs->Add(grid, 0, wxALL, 3);
     top->Add(inputs, 0, wxEXPAND | wxALL, 4);
 
@@ -340,12 +259,8 @@ void CTreatPage::Build() {
         optional->Add(boxes[box], 0, wxALL, 2);
     }
     outputs->Add(optional, 0, wxEXPAND | wxALL, 3);
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    auto* selectAll = new wxButton(ob, 1262, "Select All");
-    auto* removeAll = new wxButton(ob, 1061, "Remove All");
-    buttons->Add(selectAll, 0, wxRIGHT, 12);
-    buttons->Add(removeAll);
-    outputs->Add(buttons, 0, wxALIGN_CENTER | wxALL, 3);
+    const SelectionButtons selection = MakeSelectionButtons(ob, 1262, 1061);
+    outputs->Add(selection.sizer, 0, wxALIGN_CENTER | wxALL, 3);
     top->Add(outputs, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);
     SetSizer(top);
 
@@ -359,45 +274,24 @@ void CTreatPage::Build() {
     idealButton->isEnabled = [this](int id) {
         return id == CmdOpenIdealLandscape || rules.enabling.clearIdealLandscape;
     };
-    Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
-        rules.OnCommand(event.GetId());
-        AfterEdit();
-    });
+    OnMenu([this](int id) { rules.OnCommand(id); });
     for (int box = 0; box < TreatOutputBoxCount; ++box)
-        boxes[box]->Bind(wxEVT_CHECKBOX, [this, box](wxCommandEvent& event) {
-            rules.OnBoxClicked(box, event.IsChecked());
-            AfterEdit();
-        });
-    selectAll->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        rules.SelectAll();
-        AfterEdit();
-    });
-    removeAll->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        rules.RemoveAll();
-        AfterEdit();
-    });
-    for (wxTextCtrl* edit : {resolution->edit, dimension->edit, iterations->edit, fraction})
-        edit->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
-            if (filling)
-                return;
-            rules.OnValueChanged();
-            AfterEdit();
-        });
-}
+        OnTick(boxes[box], [this, box](bool checked) { rules.OnBoxClicked(box, checked); });
+    OnClick(selection.selectAll, [this] { rules.SelectAll(); });
+    OnClick(selection.removeAll, [this] { rules.RemoveAll(); });
+    OnTyped({resolution->edit, dimension->edit, iterations->edit, fraction},
+            [this] { rules.OnValueChanged(); });
 
-void CTreatPage::AfterEdit() {
-    if (sheet)
-        sheet->SyncFromRules();
-}
-
-void CTreatPage::OnSetActive() {
-    EnsureCreated();
-    rules.OnSetActive();
-    AfterEdit();
+    rules.AttachWindow(this);
+    resolution->SetRange(1, 10000);
+    iterations->SetRange(1, 5);
+    dimension->SetRange(1, 10000);
+    rules.InitPage();
+    filling = false;
 }
 
 bool CTreatPage::ExchangeIn() {
-    if (!created)
+    if (!IsCreated())
         return true;
     double typedFraction = rules.treatmentFraction;
     if (!ReadInt(*resolution, rules.resolution, 1, 10000) ||
@@ -416,10 +310,9 @@ bool CTreatPage::ExchangeIn() {
 }
 
 void CTreatPage::ExchangeOut() {
-    if (!created)
+    if (!IsCreated())
         return;
-    const bool wasFilling = filling;
-    filling = true;
+    const Filling fill(*this);
     ShowShortenedPath(ignitionPath, rules.ignitionFile);
     ShowShortenedPath(idealPath, rules.idealLandscape);
     PutInt(*resolution, rules.resolution);
@@ -428,5 +321,4 @@ void CTreatPage::ExchangeOut() {
     fractionSpinner->SetValue(rules.treatmentFraction);
     for (int box = 0; box < TreatOutputBoxCount; ++box)
         boxes[box]->SetValue(rules.boxes[box] != 0);
-    filling = wasFilling;
 }

@@ -4,25 +4,22 @@
 
 #include "Quenlor6/runsetup/MttPageRules.h"
 #include "Quenlor6/runsetup/ui/RunSetupWidgets.h"
+#include "Quenlor6/runsetup/ui/RunSheetFrame.h"
 
 #include <memory>
 
-#include <wx/panel.h>
-
-class CRunSheet;
 class CNumSpinCtrl;
 class wxCheckBox;
 class wxRadioButton;
 class wxStaticText;
 
-class CTrevassePage : public wxPanel, public PageWindow {
+class CTrevassePage : public RunSheetPageWindow {
 public:
-    CTrevassePage(wxWindow* parent, CRunSheet* sheet, TrevassePageRules& rules);
+    CTrevassePage(wxWindow* parent, RunSheetFrame* frame, TrevassePageRules& rules);
     ~CTrevassePage() override;
 
-    bool IsCreated() const { return created; }
-    void EnsureCreated();
-    void OnSetActive();
+    // Leaving the page writes it into the run.
+    bool OnKillActive() override;
     bool ExchangeIn() override;
     void ExchangeOut() override;
 
@@ -44,23 +41,17 @@ public:
     wxCheckBox* fillBarriers = nullptr;        // 1337
     wxCheckBox* boxes[MttOutputBoxCount] = {};
 
-private:
-    void Build();
-    void AfterEdit();
-
-    CRunSheet* sheet;
-    bool created = false;
-    bool filling = false;
+protected:
+    void Build() override;
 };
 
-class CTreatPage : public wxPanel, public PageWindow {
+class CTreatPage : public RunSheetPageWindow {
 public:
-    CTreatPage(wxWindow* parent, CRunSheet* sheet, TreatPageRules& rules);
+    CTreatPage(wxWindow* parent, RunSheetFrame* frame, TreatPageRules& rules);
     ~CTreatPage() override;
 
-    bool IsCreated() const { return created; }
-    void EnsureCreated();
-    void OnSetActive();
+    // Leaving the page writes it into the run.
+    bool OnKillActive() override;
     bool ExchangeIn() override;
     void ExchangeOut() override;
 
@@ -74,11 +65,6 @@ public:
     std::unique_ptr<CNumSpinCtrl> fractionSpinner; // 1252
     wxCheckBox* boxes[TreatOutputBoxCount] = {};
 
-private:
-    void Build();
-    void AfterEdit();
-
-    CRunSheet* sheet;
-    bool created = false;
-    bool filling = false;
+protected:
+    void Build() override;
 };

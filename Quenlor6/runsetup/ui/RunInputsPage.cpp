@@ -4,7 +4,6 @@
 #include "Quenlor6/runs/RunRecords.h"
 #include "Quenlor6/runsetup/RunSetupHooks.h"
 #include "Quenlor6/runsetup/ui/FuelMoisturesDialog.h"
-#include "Quenlor6/runsetup/ui/RunSheet.h"
 #include "Quenlor6/runsetup/ui/ZephyrionDialog.h"
 #include "platform/core/CFormat.h"
 
@@ -36,33 +35,11 @@ wxStaticText* Label(wxWindow* parent, const char* text, int id = wxID_ANY) {
 
 } // namespace
 
-CRunInputsPage::CRunInputsPage(wxWindow* parent, CRunSheet* runSheet, RunInputsPageRules& pageRules)
-    : wxPanel(parent, wxID_ANY), rules(pageRules), sheet(runSheet) {}
+CRunInputsPage::CRunInputsPage(wxWindow* parent, RunSheetFrame* owner, RunInputsPageRules& pageRules)
+    : RunSheetPageWindow(parent, owner), rules(pageRules) {}
 
-void CRunInputsPage::EnsureCreated() {
-    if (created)
-        return;
-    created = true;
-    filling = true;
-    Build();
-    BindEvents();
-    rules.readPickers = [this](platform::OleDateTime& start, platform::OleDateTime& end) {
-        start = ReadDateAndTime(startDate, startTime);
-        end = ReadDateAndTime(endDate, endTime);
-    };
-    rules.writePickers = [this] {
-        WriteDateAndTime(rules.start, startDate, startTime);
-        WriteDateAndTime(rules.end, endDate, endTime);
-    };
-    rules.AttachWindow(this, this);
-    // Spin ranges before the values are shown.
-    azimuth->SetRange(0, 359);
-    windSpeed->SetRange(0, 180);
-    foliarMoisture->SetRange(20, 200);
-    rules.InitPage();
-    SyncStates();
-    filling = false;
-    Layout();
+bool CRunInputsPage::OnKillActive() {
+    return rules.OnKillActive();
 }
 
 void CRunInputsPage::Build() {
@@ -70,14 +47,7 @@ void CRunInputsPage::Build() {
 
     top->Add(RunNameRow(this, nameEdit), 0, wxEXPAND | wxALL, 6);
 
-    const FuelFileRows fuels = MakeFuelFileRows(this);
-    fmsButton = fuels.fmsButton;
-    fmsPath = fuels.fmsPath;
-    customFuelsCheck = fuels.customFuelsCheck;
-    fmdButton = fuels.fmdButton;
-    fmdPath = fuels.fmdPath;
-    auto* files = fuels.sizer;
-    top->Add(files, 0, wxEXPAND | wxLEFT | wxRIGHT, 6);
+    top->Add(MakeFuelFileRows(this), 0, wxEXPAND | wxLEFT | wxRIGHT, 6);
 
     auto* winds = new wxStaticBoxSizer(wxVERTICAL, this, "Winds");
     wxWindow* windBox = winds->GetStaticBox();
@@ -187,6 +157,25 @@ void CRunInputsPage::Build() {
     for (MenuButton* button : {fmsButton, fmdButton, directionButton, speedButton, wxsButton})
         button->isEnabled = [this](int id) { return IsMenuItemEnabled(id); };
     SetSizer(top);
+
+    filling = true;
+    BindEvents();
+    rules.readPickers = [this](platform::OleDateTime& start, platform::OleDateTime& end) {
+        start = ReadDateAndTime(startDate, startTime);
+        end = ReadDateAndTime(endDate, endTime);
+    };
+    rules.writePickers = [this] {
+        WriteDateAndTime(rules.start, startDate, startTime);
+        WriteDateAndTime(rules.end, endDate, endTime);
+    };
+    rules.AttachWindow(this, this);
+    // Spin ranges before the values are shown.
+    azimuth->SetRange(0, 359);
+    windSpeed->SetRange(0, 180);
+    foliarMoisture->SetRange(20, 200);
+    rules.InitPage();
+    SyncStates();
+    filling = false;
 }
 
 bool CRunInputsPage::IsMenuItemEnabled(int id) const {
@@ -208,86 +197,49 @@ bool CRunInputsPage::IsMenuItemEnabled(int id) const {
 }
 
 void CRunInputsPage::BindEvents() {
-    auto edited = [this](wxCommandEvent&) {
-        if (filling)
-            return;
-        rules.MarkChanged();
-        AfterEdit();
-    };
-    nameEdit->Bind(wxEVT_TEXT, edited);
-    windSpeed->edit->Bind(wxEVT_TEXT, edited);
-    foliarMoisture->edit->Bind(wxEVT_TEXT, edited);
-    azimuth->edit->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
-        if (filling)
-            return;
+    OnTyped({nameEdit, windSpeed->edit, foliarMoisture->edit}, [this] { rules.MarkChanged(); });
+    OnTyped({azimuth->edit}, [this] {
         int position = azimuth->spin->GetValue();
         platform::ToInt(azimuth->GetText(), position);
         rules.OnAzimuthChanged(position);
-        AfterEdit();
     });
-    speedUnits->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
-        rules.windSpeedUnitsSelection = speedUnits->GetSelection();
+    BindChoice(speedUnits, rules.windSpeedUnitsSelection, [this] {
         rules.MarkChanged();
-        AfterEdit();
+        PageEdited();
     });
-    crownFireMethod->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
-        rules.crownFireMethodSelection = crownFireMethod->GetSelection();
+    BindChoice(crownFireMethod, rules.crownFireMethodSelection, [this] {
         rules.MarkChanged();
-        AfterEdit();
+        PageEdited();
     });
     for (int mode = 0; mode < 5; ++mode)
-        windRadios[mode]->Bind(wxEVT_RADIOBUTTON, [this, mode](wxCommandEvent&) {
-            rules.OnWindModeClicked(mode);
-            AfterEdit();
-        });
-    fixedRadio->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) {
-        rules.OnFixedMoisturesClicked();
-        AfterEdit();
-    });
-    streamRadio->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) {
+        OnClick(windRadios[mode], [this, mode] { rules.OnWindModeClicked(mode); });
+    OnClick(fixedRadio, [this] { rules.OnFixedMoisturesClicked(); });
+    OnClick(streamRadio, [this] {
         rules.OnWeatherStreamClicked();
         ExchangeOut();
-        AfterEdit();
     });
-    customFuelsCheck->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
-        rules.OnCustomFuelsClicked();
-        AfterEdit();
-    });
-    zephyrionButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        rules.ZephyrionOptions();
-        AfterEdit();
-    });
+    OnTick(customFuelsCheck, [this](bool) { rules.OnCustomFuelsClicked(); });
+    OnClick(zephyrionButton, [this] { rules.ZephyrionOptions(); });
     auto pickerChanged = [this](wxDateEvent&) {
         if (filling)
             return;
         rules.MarkChanged();
-        AfterEdit();
+        PageEdited();
     };
     for (wxDatePickerCtrl* picker : {startDate, endDate})
         picker->Bind(wxEVT_DATE_CHANGED, pickerChanged);
     for (wxTimePickerCtrl* picker : {startTime, endTime})
         picker->Bind(wxEVT_TIME_CHANGED, pickerChanged);
-    wxPanel::Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
-        rules.OnCommand(event.GetId());
-        AfterEdit();
-    });
+    OnMenu([this](int id) { rules.OnCommand(id); });
 }
 
-void CRunInputsPage::AfterEdit() {
+void CRunInputsPage::PageEdited() {
     SyncStates();
-    if (sheet)
-        sheet->SyncFromRules();
-}
-
-void CRunInputsPage::ShowPath(wxTextCtrl* edit, const std::string& path) {
-    edit->ChangeValue(wxString::FromUTF8(path));
-    // The end of a long path is the part that tells files apart.
-    edit->SetInsertionPointEnd();
-    edit->SetToolTip(wxString::FromUTF8(path));
+    RunSheetPageWindow::PageEdited();
 }
 
 bool CRunInputsPage::ExchangeIn() {
-    if (!created)
+    if (!IsCreated())
         return true;
     rules.name = nameEdit->GetValue().ToStdString();
     rules.useCustomFuels = customFuelsCheck->GetValue() ? 1 : 0;
@@ -299,34 +251,29 @@ bool CRunInputsPage::ExchangeIn() {
 }
 
 void CRunInputsPage::ExchangeOut() {
-    if (!created)
+    if (!IsCreated())
         return;
-    const bool wasFilling = filling;
-    filling = true;
-    nameEdit->ChangeValue(wxString::FromUTF8(rules.name));
-    ShowPath(fmsPath, rules.fuelMoistureFile);
-    ShowPath(fmdPath, rules.customFuelsFile);
-    ShowPath(directionPath, rules.windDirectionGridFile);
-    ShowPath(speedPath, rules.windSpeedGridFile);
-    ShowPath(wxsPath, rules.weatherStreamFile);
-    customFuelsCheck->SetValue(rules.useCustomFuels != 0);
-    windSpeed->SetText(platform::Format("%d", rules.windSpeed));
-    windSpeed->SetPosition(rules.windSpeed);
-    azimuth->SetText(platform::Format("%d", rules.azimuth));
-    azimuth->SetPosition(rules.azimuth);
-    foliarMoisture->SetText(platform::Format("%g", rules.foliarMoisture));
-    foliarMoisture->SetPosition(static_cast<int>(rules.foliarMoisture));
-    speedUnits->SetSelection(rules.windSpeedUnitsSelection);
-    crownFireMethod->SetSelection(rules.crownFireMethodSelection);
-    filling = wasFilling;
+    {
+        const Filling fill(*this);
+        nameEdit->ChangeValue(wxString::FromUTF8(rules.name));
+        ShowFuelFiles(rules.fuelMoistureFile, rules.customFuelsFile, rules.useCustomFuels != 0);
+        ShowPathEnd(directionPath, rules.windDirectionGridFile);
+        ShowPathEnd(speedPath, rules.windSpeedGridFile);
+        ShowPathEnd(wxsPath, rules.weatherStreamFile);
+        PutInt(*windSpeed, rules.windSpeed);
+        PutInt(*azimuth, rules.azimuth);
+        foliarMoisture->SetText(platform::Format("%g", rules.foliarMoisture));
+        foliarMoisture->SetPosition(static_cast<int>(rules.foliarMoisture));
+        speedUnits->SetSelection(rules.windSpeedUnitsSelection);
+        crownFireMethod->SetSelection(rules.crownFireMethodSelection);
+    }
     SyncStates();
 }
 
 void CRunInputsPage::SyncStates() {
-    if (!created)
+    if (!IsCreated())
         return;
-    const bool wasFilling = filling;
-    filling = true;
+    const Filling fill(*this);
     const InputsPageControls& c = rules.controls;
     for (int mode = 0; mode < 5; ++mode)
         windRadios[mode]->SetValue(mode == rules.windMode);
@@ -359,14 +306,10 @@ void CRunInputsPage::SyncStates() {
         SetPickerDate(endDate, ToWxDateTime(*c.endPickerDate));
         rules.controls.endPickerDate.reset();
     }
-    filling = wasFilling;
 }
 
 std::optional<FuelMoistureColumns> CRunInputsPage::AskDefaultMoistures() {
-    CFuelMoisturesDialog dialog(this);
-    if (dialog.ShowModal() != wxID_OK)
-        return std::nullopt;
-    return dialog.rules.Columns();
+    return AskFuelMoistures(this);
 }
 
 bool CRunInputsPage::ShowZephyrionOptions(CRun& run) {

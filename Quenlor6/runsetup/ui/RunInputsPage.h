@@ -4,12 +4,10 @@
 
 #include "Quenlor6/runsetup/RunInputsPageRules.h"
 #include "Quenlor6/runsetup/ui/RunSetupWidgets.h"
+#include "Quenlor6/runsetup/ui/RunSheetFrame.h"
 
 #include <memory>
 
-#include <wx/panel.h>
-
-class CRunSheet;
 class wxCheckBox;
 class wxChoice;
 class wxDatePickerCtrl;
@@ -17,15 +15,13 @@ class wxRadioButton;
 class wxStaticText;
 class wxTimePickerCtrl;
 
-class CRunInputsPage : public wxPanel, public PageWindow, public InputsPageDialogs {
+class CRunInputsPage : public RunSheetPageWindow, public InputsPageDialogs, public FuelFileRows {
 public:
-    CRunInputsPage(wxWindow* parent, CRunSheet* sheet, RunInputsPageRules& rules);
+    CRunInputsPage(wxWindow* parent, RunSheetFrame* frame, RunInputsPageRules& rules);
     ~CRunInputsPage() override;
 
-    bool IsCreated() const { return created; }
-    // Builds the controls and fills them from the run (once).
-    void EnsureCreated();
-
+    // Leaving the page applies it; a refused typed value keeps it.
+    bool OnKillActive() override;
     bool ExchangeIn() override;
     void ExchangeOut() override;
     std::optional<FuelMoistureColumns> AskDefaultMoistures() override;
@@ -37,11 +33,6 @@ public:
     RunInputsPageRules& rules;
 
     wxTextCtrl* nameEdit = nullptr;           // 1055
-    MenuButton* fmsButton = nullptr;          // 1477
-    wxTextCtrl* fmsPath = nullptr;            // 1056
-    wxCheckBox* customFuelsCheck = nullptr;   // 1045
-    MenuButton* fmdButton = nullptr;          // 1478
-    wxTextCtrl* fmdPath = nullptr;            // 1027
     wxRadioButton* windRadios[5] = {};        // by wind mode
     std::unique_ptr<SpinEdit> windSpeed;      // 1031, 1059
     std::unique_ptr<SpinEdit> azimuth;        // 1033, 1034
@@ -63,15 +54,12 @@ public:
     wxDatePickerCtrl* endDate = nullptr;      // 1040
     wxTimePickerCtrl* endTime = nullptr;      // 1041
 
-private:
-    void Build();
-    void BindEvents();
-    void AfterEdit();
-    bool IsMenuItemEnabled(int id) const;
-    void ShowPath(wxTextCtrl* edit, const std::string& path);
+protected:
+    void Build() override;
+    // The control states follow every edit.
+    void PageEdited() override;
 
-    CRunSheet* sheet;
-    bool created = false;
-    // Set while the page writes its own controls, so their change events are not edits.
-    bool filling = false;
+private:
+    void BindEvents();
+    bool IsMenuItemEnabled(int id) const;
 };

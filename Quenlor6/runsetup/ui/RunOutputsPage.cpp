@@ -1,6 +1,5 @@
 #include "Quenlor6/runsetup/ui/RunOutputsPage.h"
 
-#include "Quenlor6/runsetup/ui/RunSheet.h"
 #include "platform/core/CFormat.h"
 
 #include <wx/checkbox.h>
@@ -9,26 +8,12 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
-CRunOutputsPage::CRunOutputsPage(wxWindow* parent, CRunSheet* runSheet, RunOutputsPageRules& pageRules)
-    : wxPanel(parent, wxID_ANY), rules(pageRules), sheet(runSheet) {}
+CRunOutputsPage::CRunOutputsPage(wxWindow* parent, RunSheetFrame* owner, RunOutputsPageRules& pageRules)
+    : RunSheetPageWindow(parent, owner), rules(pageRules) {}
 
-void CRunOutputsPage::EnsureCreated() {
-    if (created)
-        return;
-    created = true;
-    filling = true;
-    Build();
-    BindEvents();
-    rules.AttachWindow(this);
-    rules.InitPage();
-    degrees->SetRange(0, 359);
-    degrees->SetPosition(rules.degrees);
-    processors->SetRange(1, rules.machineProcessors);
-    processors->SetPosition(rules.processors);
-    if (rules.machineProcessors == 1)
-        processors->Enable(false);
-    filling = false;
-    Layout();
+bool CRunOutputsPage::OnKillActive() {
+    rules.TakeData();
+    return true;
 }
 
 void CRunOutputsPage::Build() {
@@ -64,12 +49,10 @@ void CRunOutputsPage::Build() {
         moisture->Add(makeBox(moisture->GetStaticBox(), box), 0, wxALL, 2);
     moisture->SetMinSize(wxSize(260, -1));
     outputs->Add(moisture, 0, wxALL, 4);
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    selectAllButton = new wxButton(outputsBox, 1060, "Select All");
-    removeAllButton = new wxButton(outputsBox, 1061, "Remove All");
-    buttons->Add(selectAllButton, 0, wxRIGHT, 12);
-    buttons->Add(removeAllButton);
-    outputs->Add(buttons, 0, wxALIGN_CENTER | wxALL, 4);
+    const SelectionButtons selection = MakeSelectionButtons(outputsBox, 1060, 1061);
+    selectAllButton = selection.selectAll;
+    removeAllButton = selection.removeAll;
+    outputs->Add(selection.sizer, 0, wxALIGN_CENTER | wxALL, 4);
     top->Add(outputs, 0, wxEXPAND | wxLEFT | wxRIGHT, 6);
 
     auto* options = new wxStaticBoxSizer(wxVERTICAL, this, "Options");
@@ -87,42 +70,29 @@ void CRunOutputsPage::Build() {
     options->Add(degreesRow, 0, wxLEFT | wxALL, 4);
     top->Add(options, 0, wxEXPAND | wxALL, 6);
     SetSizer(top);
+
+    filling = true;
+    BindEvents();
+    rules.AttachWindow(this);
+    rules.InitPage();
+    degrees->SetRange(0, 359);
+    degrees->SetPosition(rules.degrees);
+    processors->SetRange(1, rules.machineProcessors);
+    processors->SetPosition(rules.processors);
+    if (rules.machineProcessors == 1)
+        processors->Enable(false);
+    filling = false;
 }
 
 void CRunOutputsPage::BindEvents() {
     for (int box = 0; box < RunOutputBoxCount; ++box)
-        boxes[box]->Bind(wxEVT_CHECKBOX, [this, box](wxCommandEvent& event) {
-            rules.OnBoxClicked(box, event.IsChecked());
-            AfterEdit();
-        });
-    relativeRadio->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) {
-        rules.OnDirectionClicked(false);
-        AfterEdit();
-    });
-    northRadio->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) {
-        rules.OnDirectionClicked(true);
-        AfterEdit();
-    });
-    selectAllButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        rules.SelectAll();
-        AfterEdit();
-    });
-    removeAllButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        rules.RemoveAll();
-        AfterEdit();
-    });
-    degrees->edit->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
-        if (filling)
-            return;
-        rules.OnDegreesChanged();
-        AfterEdit();
-    });
-    processors->edit->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
-        if (filling)
-            return;
-        rules.OnProcessorsChanged();
-        AfterEdit();
-    });
+        OnTick(boxes[box], [this, box](bool checked) { rules.OnBoxClicked(box, checked); });
+    OnClick(relativeRadio, [this] { rules.OnDirectionClicked(false); });
+    OnClick(northRadio, [this] { rules.OnDirectionClicked(true); });
+    OnClick(selectAllButton, [this] { rules.SelectAll(); });
+    OnClick(removeAllButton, [this] { rules.RemoveAll(); });
+    OnTyped({degrees->edit}, [this] { rules.OnDegreesChanged(); });
+    OnTyped({processors->edit}, [this] { rules.OnProcessorsChanged(); });
     degrees->edit->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) {
         event.Skip();
         if (filling || IsBeingDeleted() || wxGetTopLevelParent(this)->IsBeingDeleted())
@@ -132,7 +102,7 @@ void CRunOutputsPage::BindEvents() {
             degrees->SetText(shown);
             CallAfter([this] { degrees->edit->SetFocus(); });
         }
-        AfterEdit();
+        PageEdited();
     });
     processors->edit->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) {
         event.Skip();
@@ -143,24 +113,12 @@ void CRunOutputsPage::BindEvents() {
             processors->SetText(shown);
             CallAfter([this] { processors->edit->SetFocus(); });
         }
-        AfterEdit();
+        PageEdited();
     });
 }
 
-void CRunOutputsPage::AfterEdit() {
-    if (sheet)
-        sheet->SyncFromRules();
-}
-
-void CRunOutputsPage::OnSetActive() {
-    EnsureCreated();
-    rules.OnSetActive();
-    if (sheet)
-        sheet->SyncFromRules();
-}
-
 bool CRunOutputsPage::ExchangeIn() {
-    if (!created)
+    if (!IsCreated())
         return true;
     for (int box = 0; box < RunOutputBoxCount; ++box)
         rules.boxes[box] = boxes[box]->GetValue() ? 1 : 0;
@@ -170,10 +128,9 @@ bool CRunOutputsPage::ExchangeIn() {
 }
 
 void CRunOutputsPage::ExchangeOut() {
-    if (!created)
+    if (!IsCreated())
         return;
-    const bool wasFilling = filling;
-    filling = true;
+    const Filling fill(*this);
     for (int box = 0; box < RunOutputBoxCount; ++box) {
         boxes[box]->SetValue(rules.boxes[box] != 0);
         if (IsMoistureOutputBox(box))
@@ -187,7 +144,6 @@ void CRunOutputsPage::ExchangeOut() {
         northRadio->SetValue(true);
     else
         relativeRadio->SetValue(true);
-    filling = wasFilling;
 }
 
 CRunOutputsPage::~CRunOutputsPage() {

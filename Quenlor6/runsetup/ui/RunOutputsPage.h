@@ -4,24 +4,20 @@
 
 #include "Quenlor6/runsetup/RunOutputsPageRules.h"
 #include "Quenlor6/runsetup/ui/RunSetupWidgets.h"
+#include "Quenlor6/runsetup/ui/RunSheetFrame.h"
 
 #include <memory>
 
-#include <wx/panel.h>
-
-class CRunSheet;
 class wxCheckBox;
 class wxRadioButton;
 
-class CRunOutputsPage : public wxPanel, public PageWindow {
+class CRunOutputsPage : public RunSheetPageWindow {
 public:
-    CRunOutputsPage(wxWindow* parent, CRunSheet* sheet, RunOutputsPageRules& rules);
+    CRunOutputsPage(wxWindow* parent, RunSheetFrame* frame, RunOutputsPageRules& rules);
     ~CRunOutputsPage() override;
 
-    bool IsCreated() const { return created; }
-    void EnsureCreated();
-    void OnSetActive();
-
+    // Leaving the page takes its values.
+    bool OnKillActive() override;
     bool ExchangeIn() override;
     void ExchangeOut() override;
 
@@ -34,12 +30,9 @@ public:
     wxButton* selectAllButton = nullptr;    // 1060
     wxButton* removeAllButton = nullptr;    // 1061
 
-private:
-    void Build();
-    void BindEvents();
-    void AfterEdit();
+protected:
+    void Build() override;
 
-    CRunSheet* sheet;
-    bool created = false;
-    bool filling = false;
+private:
+    void BindEvents();
 };

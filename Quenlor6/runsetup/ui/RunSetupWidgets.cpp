@@ -107,27 +107,83 @@ wxBoxSizer* RunNameRow(wxWindow* parent, wxTextCtrl*& nameEdit) {
     return nameRow;
 }
 
-FuelFileRows MakeFuelFileRows(wxWindow* parent) {
-    FuelFileRows rows;
+wxFlexGridSizer* FuelFileRows::MakeFuelFileRows(wxWindow* parent) {
     auto* files = new wxFlexGridSizer(2, 4, 6);
     files->AddGrowableCol(1);
-    rows.fmsButton = new MenuButton(parent, 1477, "Fuel Moisture File",
-                                    {{ID_OPEN_FMS, "&Open FMS File"},
-                                     {ID_CREATE_FMS, "&Create FMS File"},
-                                     {ID_EDIT_FMS, "&Edit FMS File"}});
-    rows.fmsPath = PathEdit(parent, 1056);
-    files->Add(rows.fmsButton, 0, wxEXPAND);
-    files->Add(rows.fmsPath, 1, wxEXPAND);
-    rows.customFuelsCheck = new wxCheckBox(parent, 1045, "Use Custom Fuels (*.fmd)");
-    files->Add(rows.customFuelsCheck, 0, wxALIGN_CENTER_VERTICAL);
+    fmsButton = new MenuButton(parent, 1477, "Fuel Moisture File",
+                               {{ID_OPEN_FMS, "&Open FMS File"},
+                                {ID_CREATE_FMS, "&Create FMS File"},
+                                {ID_EDIT_FMS, "&Edit FMS File"}});
+    fmsPath = PathEdit(parent, 1056);
+    files->Add(fmsButton, 0, wxEXPAND);
+    files->Add(fmsPath, 1, wxEXPAND);
+    customFuelsCheck = new wxCheckBox(parent, 1045, "Use Custom Fuels (*.fmd)");
+    files->Add(customFuelsCheck, 0, wxALIGN_CENTER_VERTICAL);
     files->AddSpacer(0);
-    rows.fmdButton = new MenuButton(parent, 1478, "Fuel Model File",
-                                    {{ID_OPEN_FMD, "&Open FMD File..."}, {ID_EDIT_FMD, "&Edit FMD File"}});
-    rows.fmdPath = PathEdit(parent, 1027);
-    files->Add(rows.fmdButton, 0, wxEXPAND);
-    files->Add(rows.fmdPath, 1, wxEXPAND);
-    rows.sizer = files;
-    return rows;
+    fmdButton = new MenuButton(parent, 1478, "Fuel Model File",
+                               {{ID_OPEN_FMD, "&Open FMD File..."}, {ID_EDIT_FMD, "&Edit FMD File"}});
+    fmdPath = PathEdit(parent, 1027);
+    files->Add(fmdButton, 0, wxEXPAND);
+    files->Add(fmdPath, 1, wxEXPAND);
+    return files;
+}
+
+void FuelFileRows::ShowFuelFiles(const std::string& moistureFile, const std::string& customFuelsFile,
+                                 bool useCustomFuels) {
+    ShowPathEnd(fmsPath, moistureFile);
+    ShowPathEnd(fmdPath, customFuelsFile);
+    customFuelsCheck->SetValue(useCustomFuels);
+}
+
+void ShowPathEnd(wxTextCtrl* box, const std::string& path) {
+    if (box->GetValue().utf8_string() != path)
+        box->ChangeValue(wxString::FromUTF8(path));
+    box->SetInsertionPointEnd();
+    box->SetToolTip(wxString::FromUTF8(path));
+}
+
+MenuButton* IgnitionFileButton(wxWindow* parent, const char* text) {
+    return new MenuButton(parent, 1480, text,
+                          {{CmdOpenIgnitionFile, "&Open Ignitions File..."},
+                           {CmdLoadCurrentShape, "&Load Current Shape"},
+                           {CmdClearIgnitionFile, "&Clear Ignitions File"}});
+}
+
+MenuButton* BarrierFileButton(wxWindow* parent, int id) {
+    return new MenuButton(
+        parent, id, "Barriers File",
+        {{CmdOpenBarrierFile, "&Open Barriers File..."}, {CmdClearBarrierFile, "&Clear Barriers FIle"}});
+}
+
+wxBoxSizer* NumSpinRow(wxWindow* parent, int editId, int spinId, wxTextCtrl*& edit,
+                       std::unique_ptr<CNumSpinCtrl>& spinner) {
+    edit = new wxTextCtrl(parent, editId, "", wxDefaultPosition, wxSize(60, -1));
+    spinner = std::make_unique<CNumSpinCtrl>();
+    spinner->Create(parent, spinId);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(edit, 0, wxALIGN_CENTER_VERTICAL);
+    row->Add(spinner->GetSpinButton(), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 2);
+    return row;
+}
+
+void LabelledRow(wxWindow* parent, wxFlexGridSizer* grid, const char* text, wxSizer* control) {
+    grid->Add(new wxStaticText(parent, wxID_ANY, wxString::FromUTF8(text)), 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(control, 0, wxALIGN_CENTER_VERTICAL);
+}
+
+SelectionButtons MakeSelectionButtons(wxWindow* parent, int selectId, int removeId, bool stacked) {
+    SelectionButtons buttons;
+    buttons.selectAll = new wxButton(parent, selectId, "Select All");
+    buttons.removeAll = new wxButton(parent, removeId, "Remove All");
+    buttons.sizer = new wxBoxSizer(stacked ? wxVERTICAL : wxHORIZONTAL);
+    if (stacked) {
+        buttons.sizer->Add(buttons.selectAll, 0, wxEXPAND | wxBOTTOM, 6);
+        buttons.sizer->Add(buttons.removeAll, 0, wxEXPAND);
+    } else {
+        buttons.sizer->Add(buttons.selectAll, 0, wxRIGHT, 12);
+        buttons.sizer->Add(buttons.removeAll);
+    }
+    return buttons;
 }
 
 void SetUpSpotProbability(CNumSpinCtrl& spinner, wxTextCtrl* edit, double value) {

@@ -10,6 +10,7 @@
 #include "platform/wx/MenuButton.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,17 +53,41 @@ wxTextCtrl* PathEdit(wxWindow* parent, int id, int width = 320);
 // The "Run Name:" row of a sheet's first page.
 wxBoxSizer* RunNameRow(wxWindow* parent, wxTextCtrl*& nameEdit);
 
+// A file row's read-only path with its end in view (the part that tells files apart); the whole
+// path is its tip.
+void ShowPathEnd(wxTextCtrl* box, const std::string& path);
+
 // The fuel file rows of a sheet's inputs page: the moisture file, the custom fuels check and the
-// fuel model file, with their menus.
+// fuel model file, with their menus. An inputs page is made of them.
 struct FuelFileRows {
-    MenuButton* fmsButton = nullptr;
-    wxTextCtrl* fmsPath = nullptr;
-    wxCheckBox* customFuelsCheck = nullptr;
-    MenuButton* fmdButton = nullptr;
-    wxTextCtrl* fmdPath = nullptr;
-    wxFlexGridSizer* sizer = nullptr;
+    MenuButton* fmsButton = nullptr;        // 1477
+    wxTextCtrl* fmsPath = nullptr;          // 1056
+    wxCheckBox* customFuelsCheck = nullptr; // 1045
+    MenuButton* fmdButton = nullptr;        // 1478
+    wxTextCtrl* fmdPath = nullptr;          // 1027
+
+    // Makes the rows on parent; their sizer.
+    wxFlexGridSizer* MakeFuelFileRows(wxWindow* parent);
+    void ShowFuelFiles(const std::string& moistureFile, const std::string& customFuelsFile,
+                       bool useCustomFuels);
 };
-FuelFileRows MakeFuelFileRows(wxWindow* parent);
+
+// The overlay rows' menu buttons: ignitions (Open, Load Current Shape, Clear) and barriers.
+MenuButton* IgnitionFileButton(wxWindow* parent, const char* text);
+MenuButton* BarrierFileButton(wxWindow* parent, int id);
+// A number edit with a CNumSpinCtrl's arrows beside it.
+wxBoxSizer* NumSpinRow(wxWindow* parent, int editId, int spinId, wxTextCtrl*& edit,
+                       std::unique_ptr<CNumSpinCtrl>& spinner);
+// A caption and its control, a row of a two-column grid.
+void LabelledRow(wxWindow* parent, wxFlexGridSizer* grid, const char* text, wxSizer* control);
+
+// The "Select All" and "Remove All" buttons of an outputs box, side by side or stacked.
+struct SelectionButtons {
+    wxButton* selectAll = nullptr;
+    wxButton* removeAll = nullptr;
+    wxBoxSizer* sizer = nullptr;
+};
+SelectionButtons MakeSelectionButtons(wxWindow* parent, int selectId, int removeId, bool stacked = false);
 
 // A list whose choice is written into `selection` before `edited` runs.
 void BindChoice(wxChoice* list, int& selection, std::function<void()> edited);

@@ -65,34 +65,15 @@ void CRunSheet::InitSheetWindow() {
 void CRunSheet::OnPageActivated(int index) {
     const auto page = static_cast<RunSheetPage>(index);
     rules.SetActivePage(page);
-    if (page == RunSheetPage::Inputs) {
-        inputsPage->EnsureCreated();
+    if (page == RunSheetPage::Inputs)
         rules.inputsPage.OnSetActive();
-    } else if (page == RunSheetPage::Outputs) {
-        outputsPage->OnSetActive();
-    } else if (page == RunSheetPage::Mtt) {
-        mttPage->OnSetActive();
-    } else if (page == RunSheetPage::Treatment) {
-        treatPage->OnSetActive();
-    }
+    else if (page == RunSheetPage::Outputs)
+        rules.outputsPage.OnSetActive();
+    else if (page == RunSheetPage::Mtt)
+        rules.mttPage.OnSetActive();
+    else if (page == RunSheetPage::Treatment)
+        rules.treatPage.OnSetActive();
     SyncFromRules();
-}
-
-bool CRunSheet::OnPageLeaving(int leaving) {
-    if (leaving == static_cast<int>(RunSheetPage::Inputs) && inputsPage->IsCreated()) {
-        if (!rules.inputsPage.OnKillActive())
-            return false;
-    } else if (leaving == static_cast<int>(RunSheetPage::Outputs) && outputsPage->IsCreated()) {
-        rules.outputsPage.TakeData();
-    } else if (leaving == static_cast<int>(RunSheetPage::Mtt) && mttPage->IsCreated()) {
-        // Leaving a page writes it into the run.
-        if (rules.mttPage.IsModified() && rules.mttPage.TakeData())
-            rules.mttPage.SaveToRun();
-    } else if (leaving == static_cast<int>(RunSheetPage::Treatment) && treatPage->IsCreated()) {
-        if (rules.treatPage.IsModified() && rules.treatPage.TakeData())
-            rules.treatPage.SaveToRun();
-    }
-    return true;
 }
 
 void CRunSheet::SyncFromRules() {
@@ -139,10 +120,9 @@ void CRunSheet::NewEngine(CRun& run) {
 }
 
 void CRunSheet::BeginLaunch(CRun& run) {
-    wxBeginBusyCursor();
     run.runSheet = this;
     SyncFromRules();
-    Disable();
+    BeginLaunchWait();
 }
 
 void CRunSheet::ClearOutputs(CRun& run) {
@@ -171,23 +151,11 @@ bool CRunSheet::RunMttProgressDialog(CRun& run, bool tom) {
 }
 
 void CRunSheet::EndLaunch(CRun&) {
-    Enable();
-    if (wxIsBusy())
-        wxEndBusyCursor();
-    Raise();
+    EndLaunchWait();
 }
-
-namespace {
-
-std::function<void(CRunSheet&)>& ShownHandler() {
-    static std::function<void(CRunSheet&)> handler;
-    return handler;
-}
-
-} // namespace
 
 void SetRunSheetShownHandler(std::function<void(CRunSheet& sheet)> handler) {
-    ShownHandler() = std::move(handler);
+    SheetShownHandler<CRunSheet>() = std::move(handler);
 }
 
 int ShowRunSheetModal(CRun& run) {
@@ -195,12 +163,8 @@ int ShowRunSheetModal(CRun& run) {
         return ShowVantrelRunSheetModal(run);
     if (run.isSpatialZelomRun)
         return ShowZelomRunSheetModal(run);
-    wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
-    CRunSheet sheet("Run : " + run.name, parent, 0);
-    sheet.SetRun(&run);
-    if (ShownHandler())
-        ShownHandler()(sheet);
-    return sheet.ShowModal() == wxID_OK ? 1 : 2;
+    CRunSheet sheet("Run : " + run.name, wxTheApp ? wxTheApp->GetTopWindow() : nullptr, 0);
+    return ShowSheetModal(sheet, run);
 }
 
 void InstallRunSheetOpener(std::function<void(int topic)> showHelp) {

@@ -25,6 +25,7 @@ public:
 
     // Launch button, status bar and Apply from the rules.
     void SyncFromRules();
+    void OnPageEdited() override { SyncFromRules(); }
 
     void OnApply() override;
     void OnOK() override;
@@ -47,7 +48,6 @@ public:
 private:
     void InitSheetWindow();
     void OnPageActivated(int index) override;
-    bool OnPageLeaving(int index) override;
     void OnHelp() override;
 
     void NewEngine(CRun& run) override;

@@ -1,13 +1,18 @@
 #include "Quenlor6/runsetup/ui/RunSheetFrame.h"
 
 #include "Quenlor6/common/ui/PageFit.h"
+#include "Quenlor6/runs/ui/UPDialog.h"
 #include "Quenlor6/runsetup/RunSheetRules.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/notebook.h>
+#include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
 
 RunSheetPageWindow::RunSheetPageWindow(wxWindow* parent, RunSheetFrame* owner)
     : wxPanel(parent, wxID_ANY), frame(owner) {}
@@ -23,6 +28,44 @@ void RunSheetPageWindow::EnsureCreated() {
 void RunSheetPageWindow::PageEdited() {
     if (frame)
         frame->OnPageEdited();
+}
+
+void RunSheetPageWindow::OnClick(wxButton* button, std::function<void()> edit) {
+    button->Bind(wxEVT_BUTTON, [this, edit = std::move(edit)](wxCommandEvent&) {
+        edit();
+        PageEdited();
+    });
+}
+
+void RunSheetPageWindow::OnClick(wxRadioButton* radio, std::function<void()> edit) {
+    radio->Bind(wxEVT_RADIOBUTTON, [this, edit = std::move(edit)](wxCommandEvent&) {
+        edit();
+        PageEdited();
+    });
+}
+
+void RunSheetPageWindow::OnTick(wxCheckBox* box, std::function<void(bool checked)> edit) {
+    box->Bind(wxEVT_CHECKBOX, [this, edit = std::move(edit)](wxCommandEvent& event) {
+        edit(event.IsChecked());
+        PageEdited();
+    });
+}
+
+void RunSheetPageWindow::OnTyped(std::initializer_list<wxTextCtrl*> edits, std::function<void()> edit) {
+    for (wxTextCtrl* control : edits)
+        control->Bind(wxEVT_TEXT, [this, edit](wxCommandEvent&) {
+            if (filling)
+                return;
+            edit();
+            PageEdited();
+        });
+}
+
+void RunSheetPageWindow::OnMenu(std::function<void(int id)> command) {
+    Bind(wxEVT_MENU, [this, command = std::move(command)](wxCommandEvent& event) {
+        command(event.GetId());
+        PageEdited();
+    });
 }
 
 RunSheetFrame::RunSheetFrame(const std::string& caption, wxWindow* parent)
@@ -162,4 +205,26 @@ void RunSheetFrame::SetStatusTexts(const std::array<std::string, 3>& texts) {
 
 void RunSheetFrame::EnableApply(bool enable) {
     applyButton->Enable(enable);
+}
+
+void RunSheetFrame::BeginLaunchWait() {
+    wxBeginBusyCursor();
+    Disable();
+}
+
+void RunSheetFrame::EndLaunchWait() {
+    Enable();
+    if (wxIsBusy())
+        wxEndBusyCursor();
+    Raise();
+}
+
+int RunSheetFrame::ShowLaunchProgress(
+    UPDialogThreadData& data, const std::string& caption,
+    const std::function<int(UPDialogThreadData& data, wxWindow* owner)>& scripted) {
+    if (scripted)
+        return scripted(data, this);
+    CUPDialog dialog(this, data, caption, true);
+    dialog.DoModal();
+    return data.reportedResult.load();
 }

@@ -7,16 +7,23 @@
 #include "Quenlor6/runsetup/PageWindow.h"
 
 #include <array>
+#include <functional>
+#include <initializer_list>
 #include <string>
 
 #include <wx/dialog.h>
 #include <wx/panel.h>
 
+class CRun;
 class RunSheetFrame;
 class wxBookCtrlEvent;
 class wxButton;
+class wxCheckBox;
 class wxNotebook;
+class wxRadioButton;
 class wxStatusBar;
+class wxTextCtrl;
+struct UPDialogThreadData;
 
 // A page of a run sheet. Its controls are made by Build the first time the page is shown.
 class RunSheetPageWindow : public wxPanel, public PageWindow {
@@ -36,9 +43,33 @@ public:
 protected:
     virtual void Build() = 0;
     // After an edit: the sheet brings its Launch and Apply buttons up to date.
-    void PageEdited();
+    virtual void PageEdited();
+
+    // The user's edits of the page's controls: each runs its rule, then PageEdited. Typed text is
+    // no edit while the page fills its own controls.
+    void OnClick(wxButton* button, std::function<void()> edit);
+    void OnClick(wxRadioButton* radio, std::function<void()> edit);
+    void OnTick(wxCheckBox* box, std::function<void(bool checked)> edit);
+    void OnTyped(std::initializer_list<wxTextCtrl*> edits, std::function<void()> edit);
+    // The menus of the page's menu buttons.
+    void OnMenu(std::function<void(int id)> command);
+
+    // Marks the page as filling its own controls while it lives.
+    class Filling {
+    public:
+        explicit Filling(RunSheetPageWindow& page) : flag(page.filling), was(page.filling) { flag = true; }
+        ~Filling() { flag = was; }
+        Filling(const Filling&) = delete;
+        Filling& operator=(const Filling&) = delete;
+
+    private:
+        bool& flag;
+        bool was;
+    };
 
     RunSheetFrame* frame;
+    // Set while the page writes its own controls, so their change events are not edits.
+    bool filling = false;
 
 private:
     bool created = false;
@@ -76,6 +107,14 @@ protected:
     // Before a page is left (after a RunSheetPageWindow's own OnKillActive); false keeps it.
     virtual bool OnPageLeaving(int) { return true; }
 
+    // A launch from the sheet: a busy cursor and the sheet disabled until EndLaunchWait.
+    void BeginLaunchWait();
+    void EndLaunchWait();
+    // The growth and effects launches' progress dialog with caption, unless a test scripts it;
+    // the completion the run reported.
+    int ShowLaunchProgress(UPDialogThreadData& data, const std::string& caption,
+                           const std::function<int(UPDialogThreadData& data, wxWindow* owner)>& scripted);
+
     virtual void OnOK() = 0;
     virtual void OnCancel() = 0;
     virtual void OnApply() = 0;
@@ -90,3 +129,17 @@ private:
 
     bool started = false;
 };
+
+// Called with each sheet of a kind about to be shown (tests script the sheet through it).
+template <class Sheet> std::function<void(Sheet&)>& SheetShownHandler() {
+    static std::function<void(Sheet&)> handler;
+    return handler;
+}
+
+// Shows a run sheet modally on the run after its shown handler; 1 after OK, 2 otherwise.
+template <class Sheet> int ShowSheetModal(Sheet& sheet, CRun& run) {
+    sheet.SetRun(&run);
+    if (const auto& shown = SheetShownHandler<Sheet>())
+        shown(sheet);
+    return sheet.ShowModal() == wxID_OK ? 1 : 2;
+}

@@ -12,17 +12,6 @@
 
 #include <optional>
 
-namespace {
-
-void ShowPath(wxTextCtrl* edit, const std::string& path) {
-    edit->ChangeValue(wxString::FromUTF8(path));
-    // The end of a long path is the part that tells files apart.
-    edit->SetInsertionPointEnd();
-    edit->SetToolTip(wxString::FromUTF8(path));
-}
-
-} // namespace
-
 CVantrelFbInputsPage::CVantrelFbInputsPage(wxWindow* parent, RunSheetFrame* owner,
                                            VantrelFbInputsPageRules& pageRules)
     : RunSheetPageWindow(parent, owner), rules(pageRules) {}
@@ -38,14 +27,7 @@ void CVantrelFbInputsPage::Build() {
 
     top->Add(RunNameRow(this, nameEdit), 0, wxEXPAND | wxALL, 6);
 
-    const FuelFileRows fuels = MakeFuelFileRows(this);
-    fmsButton = fuels.fmsButton;
-    fmsPath = fuels.fmsPath;
-    customFuelsCheck = fuels.customFuelsCheck;
-    fmdButton = fuels.fmdButton;
-    fmdPath = fuels.fmdPath;
-    auto* files = fuels.sizer;
-    top->Add(files, 0, wxEXPAND | wxALL, 6);
+    top->Add(MakeFuelFileRows(this), 0, wxEXPAND | wxALL, 6);
 
     auto* wind = new wxStaticBoxSizer(wxVERTICAL, this, "Winds");
     wxWindow* windBox = wind->GetStaticBox();
@@ -75,36 +57,19 @@ void CVantrelFbInputsPage::Build() {
     for (MenuButton* button : {fmsButton, fmdButton, atmButton})
         button->isEnabled = [this](int id) { return IsMenuItemEnabled(id); };
 
-    nameEdit->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
-        if (filling)
-            return;
-        rules.OnNameChanged();
-        AfterEdit();
-    });
-    customFuelsCheck->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
-        rules.OnCustomFuelsClicked();
-        AfterEdit();
-    });
-    const std::pair<wxRadioButton*, int> radios[] = {{fromInputsRadio, VantrelWindFromInputs},
-                                                     {generatedRadio, VantrelWindGenerated},
-                                                     {atmRadio, VantrelWindAtmFile}};
-    for (const auto& [radio, option] : radios)
-        radio->Bind(wxEVT_RADIOBUTTON, [this, option = option](wxCommandEvent&) {
-            rules.OnWindOption(option);
-            AfterEdit();
-        });
-    zephyrionButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        rules.ZephyrionOptions();
-        AfterEdit();
-    });
-    Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
+    OnTyped({nameEdit}, [this] { rules.OnNameChanged(); });
+    OnTick(customFuelsCheck, [this](bool) { rules.OnCustomFuelsClicked(); });
+    OnClick(fromInputsRadio, [this] { rules.OnWindOption(VantrelWindFromInputs); });
+    OnClick(generatedRadio, [this] { rules.OnWindOption(VantrelWindGenerated); });
+    OnClick(atmRadio, [this] { rules.OnWindOption(VantrelWindAtmFile); });
+    OnClick(zephyrionButton, [this] { rules.ZephyrionOptions(); });
+    OnMenu([this](int id) {
         // Reading an atmosphere file loads its grids. The editor is a window of its own, used
         // with the normal cursor.
         std::optional<wxBusyCursor> wait;
-        if (event.GetId() == ID_OPEN_ATM)
+        if (id == ID_OPEN_ATM)
             wait.emplace();
-        rules.OnCommand(event.GetId());
-        AfterEdit();
+        rules.OnCommand(id);
     });
 
     rules.SetDialogs(this);
@@ -137,19 +102,15 @@ bool CVantrelFbInputsPage::ExchangeIn() {
 void CVantrelFbInputsPage::ExchangeOut() {
     if (!IsCreated() || !nameEdit)
         return;
-    const bool wasFilling = filling;
-    filling = true;
+    const Filling fill(*this);
     if (nameEdit->GetValue().utf8_string() != rules.name)
         nameEdit->ChangeValue(wxString::FromUTF8(rules.name));
-    ShowPath(fmsPath, rules.fuelMoistureFile);
-    ShowPath(fmdPath, rules.customFuelsFile);
-    ShowPath(atmPath, rules.atmFile);
-    customFuelsCheck->SetValue(rules.useCustomFuels != 0);
+    ShowFuelFiles(rules.fuelMoistureFile, rules.customFuelsFile, rules.useCustomFuels != 0);
+    ShowPathEnd(atmPath, rules.atmFile);
     fromInputsRadio->SetValue(rules.windOption == VantrelWindFromInputs);
     generatedRadio->SetValue(rules.windOption == VantrelWindGenerated);
     atmRadio->SetValue(rules.windOption == VantrelWindAtmFile);
     SyncStates();
-    filling = wasFilling;
 }
 
 void CVantrelFbInputsPage::SyncStates() {
@@ -160,15 +121,8 @@ void CVantrelFbInputsPage::SyncStates() {
     atmPath->Enable(c.atmEnabled);
 }
 
-void CVantrelFbInputsPage::AfterEdit() {
-    PageEdited();
-}
-
 std::optional<FuelMoistureColumns> CVantrelFbInputsPage::AskDefaultMoistures() {
-    CFuelMoisturesDialog dialog(this);
-    if (dialog.ShowModal() != wxID_OK)
-        return std::nullopt;
-    return dialog.rules.Columns();
+    return AskFuelMoistures(this);
 }
 
 bool CVantrelFbInputsPage::ShowZephyrionOptions(CRun& run) {

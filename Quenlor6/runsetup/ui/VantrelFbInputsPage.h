@@ -8,7 +8,7 @@
 class wxCheckBox;
 class wxRadioButton;
 
-class CVantrelFbInputsPage : public RunSheetPageWindow, public InputsPageDialogs {
+class CVantrelFbInputsPage : public RunSheetPageWindow, public InputsPageDialogs, public FuelFileRows {
 public:
     CVantrelFbInputsPage(wxWindow* parent, RunSheetFrame* frame, VantrelFbInputsPageRules& rules);
     ~CVantrelFbInputsPage() override;
@@ -21,11 +21,6 @@ public:
 
     VantrelFbInputsPageRules& rules;
     wxTextCtrl* nameEdit = nullptr;           // 1055
-    MenuButton* fmsButton = nullptr;          // 1477
-    wxTextCtrl* fmsPath = nullptr;            // 1056
-    wxCheckBox* customFuelsCheck = nullptr;   // 1045
-    MenuButton* fmdButton = nullptr;          // 1478
-    wxTextCtrl* fmdPath = nullptr;            // 1027
     wxRadioButton* fromInputsRadio = nullptr; // 1381
     wxRadioButton* generatedRadio = nullptr;  // 1334
     wxRadioButton* atmRadio = nullptr;        // 1029
@@ -38,8 +33,5 @@ protected:
 
 private:
     void SyncStates();
-    void AfterEdit();
     bool IsMenuItemEnabled(int id) const;
-
-    bool filling = false;
 };

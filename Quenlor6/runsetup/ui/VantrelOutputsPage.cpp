@@ -1,5 +1,7 @@
 #include "Quenlor6/runsetup/ui/VantrelOutputsPage.h"
 
+#include "Quenlor6/runsetup/ui/RunSetupWidgets.h"
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/sizer.h>
@@ -28,28 +30,18 @@ void CVantrelOutputsPage::Build() {
     columns->Add(left, 0, wxRIGHT, 24);
     columns->Add(right);
     outputs->Add(columns, 0, wxALL, 4);
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    selectAllButton = new wxButton(outputsBox, VantrelSelectAllId, "Select All");
-    removeAllButton = new wxButton(outputsBox, VantrelRemoveAllId, "Remove All");
-    buttons->Add(selectAllButton, 0, wxRIGHT, 12);
-    buttons->Add(removeAllButton);
-    outputs->Add(buttons, 0, wxALIGN_CENTER | wxALL, 4);
+    const SelectionButtons selection =
+        MakeSelectionButtons(outputsBox, VantrelSelectAllId, VantrelRemoveAllId);
+    selectAllButton = selection.selectAll;
+    removeAllButton = selection.removeAll;
+    outputs->Add(selection.sizer, 0, wxALIGN_CENTER | wxALL, 4);
     top->Add(outputs, 0, wxEXPAND | wxALL, 6);
     SetSizer(top);
 
     for (int box = 0; box < VantrelOutputBoxCount; ++box)
-        boxes[box]->Bind(wxEVT_CHECKBOX, [this, box](wxCommandEvent&) {
-            rules.OnBoxClicked(box);
-            PageEdited();
-        });
-    selectAllButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        rules.SelectAll();
-        PageEdited();
-    });
-    removeAllButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        rules.RemoveAll();
-        PageEdited();
-    });
+        OnTick(boxes[box], [this, box](bool) { rules.OnBoxClicked(box); });
+    OnClick(selectAllButton, [this] { rules.SelectAll(); });
+    OnClick(removeAllButton, [this] { rules.RemoveAll(); });
 
     rules.AttachWindow(this);
     rules.LoadFromRun();

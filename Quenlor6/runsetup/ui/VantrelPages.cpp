@@ -190,10 +190,9 @@ void CVantrelWxBpPage::Build() {
         return id == CmdOpenWxs || (id == CmdEditWxs && rules.enabling.editWxs) ||
                (id == CmdCreateWxs && rules.enabling.createWxs);
     };
-    Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
+    OnMenu([this](int id) {
         grid->DisableCellEditControl();
-        rules.OnCommand(event.GetId());
-        PageEdited();
+        rules.OnCommand(id);
     });
     auto pickerChanged = [this] {
         if (filling)
@@ -203,15 +202,13 @@ void CVantrelWxBpPage::Build() {
     };
     datePicker->Bind(wxEVT_DATE_CHANGED, [pickerChanged](wxDateEvent&) { pickerChanged(); });
     timePicker->Bind(wxEVT_TIME_CHANGED, [pickerChanged](wxDateEvent&) { pickerChanged(); });
-    addButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+    OnClick(addButton, [this] {
         grid->DisableCellEditControl();
         rules.OnAddBurnPeriod();
-        PageEdited();
     });
-    deleteButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+    OnClick(deleteButton, [this] {
         grid->DisableCellEditControl();
         rules.OnDeleteBurnPeriod();
-        PageEdited();
     });
     grid->onCellEdited = [this](int row, int col, const std::string& text, bool fromList) {
         rules.OnCellEdited(row, col, text, fromList);
@@ -237,8 +234,7 @@ bool CVantrelWxBpPage::ExchangeIn() {
 void CVantrelWxBpPage::ExchangeOut() {
     if (!grid)
         return;
-    const bool wasFilling = filling;
-    filling = true;
+    const Filling fill(*this);
     ShowShortenedPath(streamPath, rules.weatherStreamFile);
     const auto& e = rules.enabling;
     if (e.rangeLimited) {
@@ -255,7 +251,6 @@ void CVantrelWxBpPage::ExchangeOut() {
     datePicker->Enable(e.datePicker);
     rangeText->SetLabel(wxString::FromUTF8(rules.rangeText));
     grid->ShowRows(rules.rows, rules.currentRow);
-    filling = wasFilling;
 }
 
 platform::OleDateTime CVantrelWxBpPage::ReadPickers() {
@@ -287,14 +282,9 @@ void CVantrelPage::Build() {
     wxWindow* fb = files->GetStaticBox();
     auto* fileGrid = new wxFlexGridSizer(3, 4, 6);
     fileGrid->AddGrowableCol(1);
-    ignitionButton = new MenuButton(fb, 1480, "Ignitions File",
-                                    {{CmdOpenIgnitionFile, "&Open Ignitions File..."},
-                                     {CmdLoadCurrentShape, "&Load Current Shape"},
-                                     {CmdClearIgnitionFile, "&Clear Ignitions File"}});
+    ignitionButton = IgnitionFileButton(fb, "Ignitions File");
     ignitionPath = PathEdit(fb, 1243, 300);
-    barrierButton = new MenuButton(
-        fb, 1481, "Barriers File",
-        {{CmdOpenBarrierFile, "&Open Barriers File..."}, {CmdClearBarrierFile, "&Clear Barriers FIle"}});
+    barrierButton = BarrierFileButton(fb, 1481);
     barrierPath = PathEdit(fb, 1246, 300);
     fillBarriers = new wxCheckBox(fb, 1337, "Fill Barriers");
     rosButton = new MenuButton(fb, 1482, "ROS Adjust File",
@@ -318,19 +308,11 @@ void CVantrelPage::Build() {
     auto* settings = new wxStaticBoxSizer(wxVERTICAL, this, "Settings");
     wxWindow* sb = settings->GetStaticBox();
     auto* grid = new wxFlexGridSizer(4, 3, 12);
-    auto row = [&](const char* text, wxSizer* control) {
-        grid->Add(new wxStaticText(sb, wxID_ANY, text), 0, wxALIGN_CENTER_VERTICAL);
-        grid->Add(control, 0, wxALIGN_CENTER_VERTICAL);
-    };
+    auto row = [&](const char* text, wxSizer* control) { LabelledRow(sb, grid, text, control); };
     perimeterResolution = std::make_unique<SpinEdit>(sb, 1368, 1369);
     distanceResolution = std::make_unique<SpinEdit>(sb, 1234, 1235);
     timeStep = std::make_unique<SpinEdit>(sb, 1236, 1237);
-    spotProbability = new wxTextCtrl(sb, 1238, "", wxDefaultPosition, wxSize(60, -1));
-    spotSpinner = std::make_unique<CNumSpinCtrl>();
-    spotSpinner->Create(sb, 1239);
-    auto* spotSizer = new wxBoxSizer(wxHORIZONTAL);
-    spotSizer->Add(spotProbability, 0, wxALIGN_CENTER_VERTICAL);
-    spotSizer->Add(spotSpinner->GetSpinButton(), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 2);
+    wxBoxSizer* spotSizer = NumSpinRow(sb, 1238, 1239, spotProbability, spotSpinner);
     spotDelay = std::make_unique<SpinEdit>(sb, 1240, 1241);
     spotDistance = std::make_unique<SpinEdit>(sb, 1244, 1245);
     spotGrid = std::make_unique<SpinEdit>(sb, 1248, 1249);
@@ -367,10 +349,7 @@ void CVantrelPage::Build() {
         return id == CmdOpenRosAdjust || (id == CmdEditRosAdjust && rules.enabling.editRosAdjust) ||
                (id == CmdClearRosAdjust && rules.enabling.clearRosAdjust);
     };
-    Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
-        rules.OnCommand(event.GetId());
-        PageEdited();
-    });
+    OnMenu([this](int id) { rules.OnCommand(id); });
 
     // Typing gives the light mark; stepping a spin the full one (the distance spin only through
     // its edit's text).
@@ -386,9 +365,9 @@ void CVantrelPage::Build() {
         rules.OnFullChange();
         PageEdited();
     };
-    for (wxTextCtrl* edit : {perimeterResolution->edit, distanceResolution->edit, timeStep->edit,
-                             spotProbability, spotDelay->edit, spotDistance->edit, spotGrid->edit})
-        edit->Bind(wxEVT_TEXT, [light](wxCommandEvent&) { light(); });
+    OnTyped({perimeterResolution->edit, distanceResolution->edit, timeStep->edit, spotProbability,
+             spotDelay->edit, spotDistance->edit, spotGrid->edit},
+            [this] { rules.OnLightChange(); });
     for (wxCheckBox* box : {fillBarriers, acceleration})
         box->Bind(wxEVT_CHECKBOX, [light](wxCommandEvent&) { light(); });
     for (wxSpinButton* spin : {perimeterResolution->spin, timeStep->spin, spotSpinner->GetSpinButton(),
@@ -443,8 +422,7 @@ bool CVantrelPage::ExchangeIn() {
 void CVantrelPage::ExchangeOut() {
     if (!crownMethod)
         return;
-    const bool wasFilling = filling;
-    filling = true;
+    const Filling fill(*this);
     ApplyRanges();
     ShowShortenedPath(ignitionPath, rules.ignitionFile);
     ShowShortenedPath(barrierPath, rules.barrierFile);
@@ -461,5 +439,4 @@ void CVantrelPage::ExchangeOut() {
     acceleration->SetValue(rules.acceleration != 0);
     crownMethod->SetSelection(rules.crownFireMethod == 0 || rules.crownFireMethod == 1 ? rules.crownFireMethod
                                                                                        : wxNOT_FOUND);
-    filling = wasFilling;
 }

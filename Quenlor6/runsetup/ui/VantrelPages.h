@@ -67,9 +67,6 @@ public:
 
 protected:
     void Build() override;
-
-private:
-    bool filling = false;
 };
 
 class CVantrelPage : public RunSheetPageWindow {
@@ -100,6 +97,4 @@ protected:
 
 private:
     void ApplyRanges();
-
-    bool filling = false;
 };

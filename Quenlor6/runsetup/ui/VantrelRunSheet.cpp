@@ -2,7 +2,6 @@
 
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/runs/RunThreads.h"
-#include "Quenlor6/runs/ui/UPDialog.h"
 #include "Quenlor6/runsetup/RunSetupHooks.h"
 #include "Quenlor6/runsetup/ui/VantrelFbInputsPage.h"
 #include "Quenlor6/runsetup/ui/VantrelOutputsPage.h"
@@ -10,7 +9,6 @@
 
 #include <wx/app.h>
 #include <wx/notebook.h>
-#include <wx/utils.h>
 
 CVantrelRunSheet::CVantrelRunSheet(const std::string& caption, wxWindow* parent, int first)
     : RunSheetFrame(caption, parent), firstPage(first) {
@@ -101,47 +99,27 @@ void CVantrelRunSheet::OnHelp() {
 }
 
 void CVantrelRunSheet::BeginLaunch(CRun& run) {
-    wxBeginBusyCursor();
     run.vantrelSheet = this;
-    Disable();
+    BeginLaunchWait();
 }
 
 void CVantrelRunSheet::RunLaunch(CRun& run) {
     LaunchVantrelRun(run, [this](UPDialogThreadData& data) {
-        if (runProgress)
-            return runProgress(data, this);
-        CUPDialog dialog(this, data, VantrelProgressCaptionText, true);
-        dialog.DoModal();
-        return data.reportedResult.load();
+        return ShowLaunchProgress(data, VantrelProgressCaptionText, runProgress);
     });
 }
 
 void CVantrelRunSheet::EndLaunch(CRun& run) {
     run.vantrelSheet = nullptr;
-    Enable();
-    if (wxIsBusy())
-        wxEndBusyCursor();
-    Raise();
+    EndLaunchWait();
 }
-
-namespace {
-
-std::function<void(CVantrelRunSheet&)>& ShownHandler() {
-    static std::function<void(CVantrelRunSheet&)> handler;
-    return handler;
-}
-
-} // namespace
 
 void SetVantrelRunSheetShownHandler(std::function<void(CVantrelRunSheet& sheet)> handler) {
-    ShownHandler() = std::move(handler);
+    SheetShownHandler<CVantrelRunSheet>() = std::move(handler);
 }
 
 int ShowVantrelRunSheetModal(CRun& run) {
-    wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
-    CVantrelRunSheet sheet(VantrelSheetCaptionText + run.name, parent, 0);
-    sheet.SetRun(&run);
-    if (ShownHandler())
-        ShownHandler()(sheet);
-    return sheet.ShowModal() == wxID_OK ? 1 : 2;
+    CVantrelRunSheet sheet(VantrelSheetCaptionText + run.name, wxTheApp ? wxTheApp->GetTopWindow() : nullptr,
+                           0);
+    return ShowSheetModal(sheet, run);
 }

@@ -16,12 +16,12 @@
 
 namespace {
 
-void ShowPath(wxTextCtrl* edit, const std::string& path) {
-    if (edit->GetValue().utf8_string() != path)
-        edit->ChangeValue(wxString::FromUTF8(path));
-    // The end of a long path is the part that tells files apart.
-    edit->SetInsertionPointEnd();
-    edit->SetToolTip(wxString::FromUTF8(path));
+// The page's rules take its window and fill their lists, which reads the run's files.
+template <class Rules> void StartRules(RunSheetPageWindow& page, Rules& rules) {
+    rules.AttachWindow(&page);
+    wxBusyCursor wait;
+    rules.Create();
+    page.ExchangeOut();
 }
 
 void ShowChoice(wxChoice* list, const std::vector<std::string>& entries, int selection) {
@@ -171,11 +171,7 @@ CZELOMInputsPage::~CZELOMInputsPage() {
 void CZELOMInputsPage::Build() {
     filling = true;
     auto* top = new wxBoxSizer(wxVERTICAL);
-    auto* nameRow = new wxBoxSizer(wxHORIZONTAL);
-    nameRow->Add(Label(this, "Run Name:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
-    nameEdit = new wxTextCtrl(this, 1055, "", wxDefaultPosition, wxSize(300, -1));
-    nameRow->Add(nameEdit, 1);
-    top->Add(nameRow, 0, wxEXPAND | wxALL, 6);
+    top->Add(RunNameRow(this, nameEdit), 0, wxEXPAND | wxALL, 6);
 
     auto* required = new wxStaticBoxSizer(wxVERTICAL, this, "Required");
     wxWindow* req = required->GetStaticBox();
@@ -250,14 +246,12 @@ void CZELOMInputsPage::Build() {
     BindChoice(bandList, rules.fuelbedBands.selection, [this] { Edited(); });
     BindChoice(regionList, rules.region, [this] { Edited(); });
     BindChoice(seasonList, rules.season, [this] { Edited(); });
-    foliageSpin->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent&) {
+    auto takeFoliage = [this](wxEvent&) {
         rules.percentFoliageBranchConsumed = foliageSpin->GetValue();
         Edited();
-    });
-    foliageSpin->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
-        rules.percentFoliageBranchConsumed = foliageSpin->GetValue();
-        Edited();
-    });
+    };
+    foliageSpin->Bind(wxEVT_SPINCTRL, takeFoliage);
+    foliageSpin->Bind(wxEVT_TEXT, takeFoliage);
     double* values[3] = {&rules.tenHourMoisture, &rules.thousandHourMoisture, &rules.duffMoisture};
     for (int i = 0; i < 3; ++i) {
         auto take = [this, i, value = values[i]](wxEvent&) {
@@ -267,37 +261,32 @@ void CZELOMInputsPage::Build() {
         moistures[i]->Bind(wxEVT_SPINCTRLDOUBLE, take);
         moistures[i]->Bind(wxEVT_TEXT, take);
     }
-    equationsCheck->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
-        rules.useConsumptionEquations = equationsCheck->GetValue();
-        Edited();
+    OnTick(equationsCheck, [this](bool checked) {
+        rules.useConsumptionEquations = checked;
+        rules.MarkChanged();
     });
-    legacyCheck->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
-        rules.useLegacyEmissions = legacyCheck->GetValue();
-        Edited();
+    OnTick(legacyCheck, [this](bool checked) {
+        rules.useLegacyEmissions = checked;
+        rules.MarkChanged();
     });
-    Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
-        const int id = event.GetId();
+    OnMenu([this](int id) {
         if (id == IdOpenFuelbedFile)
             rules.OnFuelbedMenu(id);
         else if (id == IdOpenFuelbedDefinitionFile || id == IdClearFuelbedDefinitionFile)
             rules.OnFuelbedDefinitionMenu(id);
         else if (id == IdOpenLimitingShapefile || id == IdClearLimitingShapefile)
             rules.OnLimitingShapefileMenu(id);
-        PageEdited();
     });
 
-    rules.AttachWindow(this);
     filling = false;
-    wxBusyCursor wait;
-    rules.Create();
-    ExchangeOut();
+    StartRules(*this, rules);
 }
 
 void CZELOMInputsPage::Edited() {
-    if (filling)
-        return;
-    rules.MarkChanged();
-    PageEdited();
+    if (!filling) {
+        rules.MarkChanged();
+        PageEdited();
+    }
 }
 
 bool CZELOMInputsPage::ExchangeIn() {
@@ -319,11 +308,10 @@ bool CZELOMInputsPage::ExchangeIn() {
 void CZELOMInputsPage::ExchangeOut() {
     if (!IsCreated() || !nameEdit)
         return;
-    const bool was = filling;
-    filling = true;
+    const Filling fill(*this);
     if (nameEdit->GetValue().utf8_string() != rules.runName)
         nameEdit->ChangeValue(wxString::FromUTF8(rules.runName));
-    ShowPath(fuelbedPath, rules.fuelbedFile);
+    ShowPathEnd(fuelbedPath, rules.fuelbedFile);
     ShowChoice(bandList, rules.fuelbedBands.entries, rules.fuelbedBands.selection);
     regionList->SetSelection(rules.region >= 0 ? rules.region : wxNOT_FOUND);
     seasonList->SetSelection(rules.season >= 0 ? rules.season : wxNOT_FOUND);
@@ -334,9 +322,8 @@ void CZELOMInputsPage::ExchangeOut() {
     equationsCheck->SetValue(rules.useConsumptionEquations);
     equationsCheck->Enable(rules.consumptionEquationsEnabled);
     legacyCheck->SetValue(rules.useLegacyEmissions);
-    ShowPath(definitionPath, rules.fuelbedDefinitionFile);
-    ShowPath(shapePath, rules.limitingShapefile);
-    filling = was;
+    ShowPathEnd(definitionPath, rules.fuelbedDefinitionFile);
+    ShowPathEnd(shapePath, rules.limitingShapefile);
 }
 
 // Moisture page.
@@ -412,22 +399,20 @@ void CZELOMMoisturePage::Build() {
     BindChoice(precisionList, rules.precision, [this] { Edited(); });
     BindChoice(tenHourList, rules.tenHourBands.selection, [this] { Edited(); });
     BindChoice(thousandList, rules.thousandHourBands.selection, [this] { Edited(); });
-    tenPercentCheck->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
-        rules.duffTenPercentMinimum = tenPercentCheck->GetValue();
-        Edited();
+    OnTick(tenPercentCheck, [this](bool checked) {
+        rules.duffTenPercentMinimum = checked;
+        rules.MarkChanged();
     });
-    timesThreeCheck->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
-        rules.duffFromThousandHour = timesThreeCheck->GetValue();
+    OnTick(timesThreeCheck, [this](bool checked) {
+        rules.duffFromThousandHour = checked;
         rules.OnDuffChanged();
-        PageEdited();
     });
     duffList->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
         rules.duffBands.selection = duffList->GetSelection();
         rules.OnDuffChanged();
         PageEdited();
     });
-    Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
-        const int id = event.GetId();
+    OnMenu([this](int id) {
         wxBusyCursor wait;
         if (id == IdOpenTenHourFile || id == IdClearTenHourFile ||
             (id >= FirstTenHourRunEntry && id < FirstThousandHourRunEntry))
@@ -437,21 +422,17 @@ void CZELOMMoisturePage::Build() {
             rules.OnThousandHourMenu(id);
         if (id == IdOpenDuffFile || id == IdClearDuffFile)
             rules.OnDuffMenu(id);
-        PageEdited();
     });
 
-    rules.AttachWindow(this);
     filling = false;
-    wxBusyCursor wait;
-    rules.Create();
-    ExchangeOut();
+    StartRules(*this, rules);
 }
 
 void CZELOMMoisturePage::Edited() {
-    if (filling)
-        return;
-    rules.MarkChanged();
-    PageEdited();
+    if (!filling) {
+        rules.MarkChanged();
+        PageEdited();
+    }
 }
 
 bool CZELOMMoisturePage::ExchangeIn() {
@@ -469,21 +450,19 @@ bool CZELOMMoisturePage::ExchangeIn() {
 void CZELOMMoisturePage::ExchangeOut() {
     if (!IsCreated() || !precisionList)
         return;
-    const bool was = filling;
-    filling = true;
+    const Filling fill(*this);
     precisionList->SetSelection(rules.precision >= 0 ? rules.precision : wxNOT_FOUND);
-    ShowPath(tenHourPath, rules.tenHourFile);
+    ShowPathEnd(tenHourPath, rules.tenHourFile);
     ShowChoice(tenHourList, rules.tenHourBands.entries, rules.tenHourBands.selection);
-    ShowPath(thousandPath, rules.thousandHourFile);
+    ShowPathEnd(thousandPath, rules.thousandHourFile);
     ShowChoice(thousandList, rules.thousandHourBands.entries, rules.thousandHourBands.selection);
-    ShowPath(duffPath, rules.duffFile);
+    ShowPathEnd(duffPath, rules.duffFile);
     ShowChoice(duffList, rules.duffBands.entries, rules.duffBands.selection);
     tenPercentCheck->SetValue(rules.duffTenPercentMinimum);
     timesThreeCheck->SetValue(rules.duffFromThousandHour);
     for (wxWindow* w : std::initializer_list<wxWindow*>{duffButton, duffPath, duffList, duffLabel})
         w->Enable(rules.duffControlsEnabled);
     timesThreeCheck->Enable(rules.duffCheckEnabled);
-    filling = was;
 }
 
 // Emissions and carbon page.
@@ -527,24 +506,20 @@ void CZELOMEmissionsPage::Build() {
     emissionsGrid->RestoreLayout();
     carbonGrid->RestoreLayout();
 
-    statisticsCheck->Bind(wxEVT_CHECKBOX, [this, ticked](wxCommandEvent&) {
-        rules.statisticsCsv = statisticsCheck->GetValue();
-        ticked();
+    OnTick(statisticsCheck, [this](bool checked) {
+        rules.statisticsCsv = checked;
+        rules.MarkChanged();
     });
-    warningsCheck->Bind(wxEVT_CHECKBOX, [this, ticked](wxCommandEvent&) {
-        rules.warningsLog = warningsCheck->GetValue();
-        ticked();
+    OnTick(warningsCheck, [this](bool checked) {
+        rules.warningsLog = checked;
+        rules.MarkChanged();
     });
-    Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
-        rules.OnSelectEmissions(event.GetId());
-        rules.OnSelectCarbon(event.GetId());
-        PageEdited();
+    OnMenu([this](int id) {
+        rules.OnSelectEmissions(id);
+        rules.OnSelectCarbon(id);
     });
 
-    rules.AttachWindow(this);
-    wxBusyCursor wait;
-    rules.Create();
-    ExchangeOut();
+    StartRules(*this, rules);
 }
 
 bool CZELOMEmissionsPage::ExchangeIn() {
@@ -602,19 +577,13 @@ void CZELOMConsumptionPage::Build() {
     SetSizer(top);
     consumptionGrid->RestoreLayout();
 
-    mineralSoilCheck->Bind(wxEVT_CHECKBOX, [this, ticked](wxCommandEvent&) {
-        rules.mineralSoil = mineralSoilCheck->GetValue();
-        ticked();
+    OnTick(mineralSoilCheck, [this](bool checked) {
+        rules.mineralSoil = checked;
+        rules.MarkChanged();
     });
-    Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
-        rules.OnSelectConsumption(event.GetId());
-        PageEdited();
-    });
+    OnMenu([this](int id) { rules.OnSelectConsumption(id); });
 
-    rules.AttachWindow(this);
-    wxBusyCursor wait;
-    rules.Create();
-    ExchangeOut();
+    StartRules(*this, rules);
 }
 
 bool CZELOMConsumptionPage::ExchangeIn() {

@@ -63,7 +63,6 @@ protected:
 
 private:
     void Edited();
-    bool filling = false;
 };
 
 class CZELOMMoisturePage : public RunSheetPageWindow {
@@ -93,7 +92,6 @@ protected:
 
 private:
     void Edited();
-    bool filling = false;
 };
 
 class CZELOMEmissionsPage : public RunSheetPageWindow {

@@ -2,7 +2,6 @@
 
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/runs/RunThreads.h"
-#include "Quenlor6/runs/ui/UPDialog.h"
 #include "Quenlor6/runsetup/RunSetupHooks.h"
 #include "Quenlor6/runsetup/ui/ZelomPages.h"
 
@@ -90,47 +89,26 @@ void CZELOMRunSheet::SaveGridLayouts() {
 }
 
 void CZELOMRunSheet::BeginLaunch(CRun& run) {
-    wxBeginBusyCursor();
     run.zelomSheet = this;
-    Disable();
+    BeginLaunchWait();
 }
 
 void CZELOMRunSheet::RunLaunch(CRun& run) {
     LaunchSpatialZelomRun(run, [this](UPDialogThreadData& data) {
-        if (runProgress)
-            return runProgress(data, this);
-        CUPDialog dialog(this, data, ZelomProgressCaptionText, true);
-        dialog.DoModal();
-        return data.reportedResult.load();
+        return ShowLaunchProgress(data, ZelomProgressCaptionText, runProgress);
     });
 }
 
 void CZELOMRunSheet::EndLaunch(CRun& run) {
     run.zelomSheet = nullptr;
-    Enable();
-    if (wxIsBusy())
-        wxEndBusyCursor();
-    Raise();
+    EndLaunchWait();
 }
-
-namespace {
-
-std::function<void(CZELOMRunSheet&)>& ShownHandler() {
-    static std::function<void(CZELOMRunSheet&)> handler;
-    return handler;
-}
-
-} // namespace
 
 void SetZelomRunSheetShownHandler(std::function<void(CZELOMRunSheet& sheet)> handler) {
-    ShownHandler() = std::move(handler);
+    SheetShownHandler<CZELOMRunSheet>() = std::move(handler);
 }
 
 int ShowZelomRunSheetModal(CRun& run) {
-    wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
-    CZELOMRunSheet sheet(ZelomSheetCaptionText + run.name, parent, 0);
-    sheet.SetRun(&run);
-    if (ShownHandler())
-        ShownHandler()(sheet);
-    return sheet.ShowModal() == wxID_OK ? 1 : 2;
+    CZELOMRunSheet sheet(ZelomSheetCaptionText + run.name, wxTheApp ? wxTheApp->GetTopWindow() : nullptr, 0);
+    return ShowSheetModal(sheet, run);
 }

@@ -21,25 +21,6 @@ public:
     void ExchangeOut() override {}
 };
 
-class MttLaunch : public BasicLaunchSteps {
-public:
-    std::vector<std::string> calls;
-    bool completes = true;
-    void NewEngine(CRun&) override { calls.push_back("NewEngine"); }
-    void BeginLaunch(CRun&) override { calls.push_back("BeginLaunch"); }
-    void ClearOutputs(CRun&) override { calls.push_back("ClearOutputs"); }
-    bool RunProgressDialog(CRun&) override {
-        calls.push_back("RunProgressDialog");
-        return completes;
-    }
-    void DeleteEngine(CRun&) override { calls.push_back("DeleteEngine"); }
-    bool RunMttProgressDialog(CRun&, bool tom) override {
-        calls.push_back(tom ? "TOM" : "MTT");
-        return completes;
-    }
-    void EndLaunch(CRun&) override { calls.push_back("EndLaunch"); }
-};
-
 class MttPageTest : public RunSetupTest {
 protected:
     MttPageTest() {
@@ -286,7 +267,7 @@ TEST_F(MttPageTest, LaunchBranchesApplyValidateAndRaiseTheWindResolution) {
     run.mtt.resolution = 60.5;
     run.mtt.ignitionSource = 2;
     run.mtt.outBurnProbabilities = 1;
-    MttLaunch steps;
+    RecordingLaunch steps;
     sheet.SetRun(&run);
     sheet.SetActivePage(RunSheetPage::Mtt);
     ASSERT_TRUE(sheet.OnLaunch(steps)) << (ui->Messages().empty() ? "" : ui->Messages()[0]);

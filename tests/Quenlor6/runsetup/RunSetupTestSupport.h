@@ -3,6 +3,7 @@
 
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/runsetup/PageWindow.h"
+#include "Quenlor6/runsetup/RunSheetRules.h"
 #include "Quenlor6/themes/Theme.h"
 #include "platform/core/CFormat.h"
 #include "platform/core/Ui.h"
@@ -25,6 +26,26 @@ public:
         return accept;
     }
     void ExchangeOut() override { ++out; }
+};
+
+// The basic sheet's launch steps, each call recorded; the progress dialogs answer `completes`.
+class RecordingLaunch : public BasicLaunchSteps {
+public:
+    std::vector<std::string> calls;
+    bool completes = true;
+    void NewEngine(CRun&) override { calls.push_back("NewEngine"); }
+    void BeginLaunch(CRun&) override { calls.push_back("BeginLaunch"); }
+    void ClearOutputs(CRun&) override { calls.push_back("ClearOutputs"); }
+    bool RunProgressDialog(CRun&) override {
+        calls.push_back("RunProgressDialog");
+        return completes;
+    }
+    void DeleteEngine(CRun&) override { calls.push_back("DeleteEngine"); }
+    bool RunMttProgressDialog(CRun&, bool tom) override {
+        calls.push_back(tom ? "TOM" : "MTT");
+        return completes;
+    }
+    void EndLaunch(CRun&) override { calls.push_back("EndLaunch"); }
 };
 
 struct StreamTime {

@@ -12,25 +12,6 @@
 
 namespace {
 
-class FakeLaunch : public BasicLaunchSteps {
-public:
-    std::vector<std::string> calls;
-    bool completes = true;
-    void NewEngine(CRun&) override { calls.push_back("NewEngine"); }
-    void BeginLaunch(CRun&) override { calls.push_back("BeginLaunch"); }
-    void ClearOutputs(CRun&) override { calls.push_back("ClearOutputs"); }
-    bool RunProgressDialog(CRun&) override {
-        calls.push_back("RunProgressDialog");
-        return completes;
-    }
-    void DeleteEngine(CRun&) override { calls.push_back("DeleteEngine"); }
-    bool RunMttProgressDialog(CRun&, bool tom) override {
-        calls.push_back(tom ? "TOM" : "MTT");
-        return completes;
-    }
-    void EndLaunch(CRun&) override { calls.push_back("EndLaunch"); }
-};
-
 class RunSheetTest : public RunSetupTest {
 protected:
     // A run the outputs page may launch: moisture file, crown fire method, flame length.
@@ -57,6 +38,23 @@ TEST_F(RunSheetTest, StatusTextsFollowTheRunState) {
         r.inputs.fuelMoistureFile = fms;
         r.outputs.crownFireMethod = 0;
     };
+    auto gridded = [&](CRun& r, const char* direction, const char* speed) {
+        ready(r);
+        r.inputs.windMode = 2;
+        r.inputs.windDirectionGridFile = direction;
+        r.inputs.windSpeedGridFile = speed;
+    };
+    // Moistures conditioned by the stream file over a period of hours of its day.
+    auto streamed = [&](CRun& r, const std::string& file, int startHour = 0, int endHour = 0) {
+        ready(r);
+        r.inputs.noConditioning = false;
+        r.inputs.useWeatherStream = true;
+        r.inputs.weatherStreamFile = file;
+        if (startHour || endHour) {
+            r.inputs.conditioningStart = platform::OleDateTime(2024, 6, 5, startHour, 0, 0);
+            r.inputs.conditioningEnd = platform::OleDateTime(2024, 6, 5, endHour, 0, 0);
+        }
+    };
     const Case cases[] = {
         {"new run", [](CRun&) {}, "Need Fuel Moisture File", "No outputs selected"},
         {"no crown method", [&](CRun& r) { r.inputs.fuelMoistureFile = fms; }, "Set Crown Fire Method",
@@ -69,55 +67,16 @@ TEST_F(RunSheetTest, StatusTextsFollowTheRunState) {
              r.outputs.ellipseA = r.outputs.fixedSpreadDirection = true; // not outputs of their own
          },
          "Inputs OK", "2 outputs selected"},
-        {"no direction grid",
-         [&](CRun& r) {
-             ready(r);
-             r.inputs.windMode = 2;
-             r.inputs.windSpeedGridFile = "speed.asc";
-         },
-         "Need Wind Direction file", "No outputs selected"},
-        {"no speed grid",
-         [&](CRun& r) {
-             ready(r);
-             r.inputs.windMode = 2;
-             r.inputs.windDirectionGridFile = "dir.asc";
-         },
-         "Need Wind Speed file", "No outputs selected"},
-        {"no stream",
-         [&](CRun& r) {
-             ready(r);
-             r.inputs.noConditioning = false;
-             r.inputs.useWeatherStream = true;
-         },
-         "Need a Weather Stream file", "No outputs selected"},
-        {"bad stream",
-         [&](CRun& r) {
-             ready(r);
-             r.inputs.noConditioning = false;
-             r.inputs.useWeatherStream = true;
-             r.inputs.weatherStreamFile = bad;
-         },
-         "Weather Stream file invalid", "No outputs selected"},
-        {"start after end",
-         [&](CRun& r) {
-             ready(r);
-             r.inputs.noConditioning = false;
-             r.inputs.useWeatherStream = true;
-             r.inputs.weatherStreamFile = stream;
-             r.inputs.conditioningStart = platform::OleDateTime(2024, 6, 5, 14, 0, 0);
-             r.inputs.conditioningEnd = platform::OleDateTime(2024, 6, 5, 13, 0, 0);
-         },
-         "Set FM Conditioning Period", "No outputs selected"},
-        {"stream fine",
-         [&](CRun& r) {
-             ready(r);
-             r.inputs.noConditioning = false;
-             r.inputs.useWeatherStream = true;
-             r.inputs.weatherStreamFile = stream;
-             r.inputs.conditioningStart = platform::OleDateTime(2024, 6, 5, 13, 0, 0);
-             r.inputs.conditioningEnd = platform::OleDateTime(2024, 6, 5, 14, 0, 0);
-         },
-         "Inputs OK", "No outputs selected"},
+        {"no direction grid", [&](CRun& r) { gridded(r, "", "speed.asc"); }, "Need Wind Direction file",
+         "No outputs selected"},
+        {"no speed grid", [&](CRun& r) { gridded(r, "dir.asc", ""); }, "Need Wind Speed file",
+         "No outputs selected"},
+        {"no stream", [&](CRun& r) { streamed(r, ""); }, "Need a Weather Stream file", "No outputs selected"},
+        {"bad stream", [&](CRun& r) { streamed(r, bad); }, "Weather Stream file invalid",
+         "No outputs selected"},
+        {"start after end", [&](CRun& r) { streamed(r, stream, 14, 13); }, "Set FM Conditioning Period",
+         "No outputs selected"},
+        {"stream fine", [&](CRun& r) { streamed(r, stream, 13, 14); }, "Inputs OK", "No outputs selected"},
         {"mtt without ignition file",
          [&](CRun& r) {
              ready(r);
@@ -310,7 +269,7 @@ TEST_F(RunSheetTest, LaunchRunsOnceAndAnUnchangedRelaunchIsRefused) {
     sheet.outputsPage.InitPage();
     sheet.InitSheet();
 
-    FakeLaunch launch;
+    RecordingLaunch launch;
     // The inputs page launches nothing.
     EXPECT_FALSE(sheet.OnLaunch(launch));
     EXPECT_TRUE(launch.calls.empty());
@@ -348,7 +307,7 @@ TEST_F(RunSheetTest, LaunchStopsOnAFailedCheck) {
     sheet.inputsPage.InitPage();
     sheet.InitSheet();
     sheet.SetActivePage(RunSheetPage::Outputs);
-    FakeLaunch launch;
+    RecordingLaunch launch;
 
     // A page that does not validate stops silently.
     sheet.inputsPage.crownFireMethodSelection = -1;
@@ -413,7 +372,7 @@ TEST_F(RunSheetTest, PanesFollowThePagesAndACancelledRandomRunAsksForALaunch) {
     EXPECT_EQ(sheet.GetStatus()[0], "Need Fire List File");
     sheet.mttPage.OnSourceClicked(2);
 
-    FakeLaunch launch;
+    RecordingLaunch launch;
     launch.completes = false; // the user cancelled
     ASSERT_TRUE(sheet.OnLaunch(launch));
     EXPECT_EQ(launch.calls.back(), "EndLaunch");

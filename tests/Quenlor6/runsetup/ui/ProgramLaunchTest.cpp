@@ -35,6 +35,7 @@
 #include "Quenlor6/weather/ui/EditorDialog.h"
 #include "Quenlor6/weather/ui/WXSEditDialog.h"
 #include "platform/core/Ui.h"
+#include "tests/Quenlor6/runsetup/ui/SheetProgramSupport.h"
 #include "tests/support/ProgramFixture.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
@@ -74,47 +75,26 @@ constexpr int CrownFireActivityLayerType = 15;
 
 using wxtest::Pump;
 
-// Presses "Ok" on the progress dialog once the run has completed; Cancel after the time limit.
-class ProgressWatcher : public wxTimer {
-public:
-    std::string lastStatus;
-    bool sawOk = false;
-    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+// The inputs every run of the samples needs: moisture file and crown fire method.
+void FillInputs(CRunSheet& sheet, platform::RecordingUi& ui, const std::string& root) {
+    CRunInputsPage* page = sheet.inputsPage;
+    ui.paths.push_back(root + "/samples/sample.fms");
+    Send(page, wxEVT_MENU, ID_OPEN_FMS);
+    page->crownFireMethod->SetSelection(0);
+    Send(page->crownFireMethod, wxEVT_CHOICE, page->crownFireMethod->GetId());
+}
 
-    void Notify() override {
-        for (wxWindow* window : wxTopLevelWindows) {
-            auto* dialog = dynamic_cast<CUPDialog*>(window);
-            if (!dialog || !dialog->IsShown())
-                continue;
-            lastStatus = dialog->GetStatusText()->GetLabel().utf8_string();
-            wxButton* button = dialog->GetCancelButton();
-            const bool done = button->GetLabel() == "Ok";
-            const bool late = std::chrono::steady_clock::now() - started > std::chrono::minutes(8);
-            if ((done || late) && button->IsEnabled()) {
-                sawOk = done;
-                const char* shots = std::getenv("QUENLOR_BUILD_DIR");
-                if (done && shots)
-                    std::system(
-                        ("import -window root " + std::string(shots) + "/tests/run-progress.png").c_str());
-                Send(button, wxEVT_BUTTON, button->GetId());
-            }
-        }
-    }
-};
+void Check(wxCheckBox* box) {
+    box->SetValue(true);
+    Send(box, wxEVT_CHECKBOX, box->GetId(), 1);
+}
 
-// Opening a moisture file or a weather stream opens its editor; the user closes it unchanged.
-class EditorCloser : public wxTimer {
+using sheettest::EditorCloser;
+
+// The launches of the sample end within minutes; the first run's finished dialog is kept as a picture.
+class ProgressWatcher : public sheettest::ProgressWatcher {
 public:
-    void Notify() override {
-        for (wxWindow* window : wxTopLevelWindows) {
-            if (!window->IsShown())
-                continue;
-            if (dynamic_cast<CEditorDialog*>(window) || dynamic_cast<CWXSEditDialog*>(window)) {
-                Send(window, wxEVT_BUTTON, wxID_CANCEL);
-                return;
-            }
-        }
-    }
+    ProgressWatcher() : sheettest::ProgressWatcher(std::chrono::minutes(8), "run-progress.png") {}
 };
 
 class ProgramLaunchTest : public wxtest::ProgramTest {
@@ -129,16 +109,28 @@ protected:
         SetVantrelRunSheetShownHandler(nullptr);
         Stop();
     }
+
+    void SetUp() override {
+        doc = app->GetActiveDocument();
+        ASSERT_NE(doc, nullptr);
+        child = app->GetMainFrame()->GetActiveChildFrame();
+        ASSERT_NE(child, nullptr);
+    }
+
+    // The user's New Run; the sheet's shown handler scripts the sheet it opens.
+    void NewRun() {
+        Send(child, wxEVT_MENU, WxId(doccmd::NewQuenlorRun));
+        Pump();
+    }
+
+    CQNL4Doc* doc = nullptr;
+    CChildFrame* child = nullptr;
 };
 
 } // namespace
 
 TEST_F(ProgramLaunchTest, NewRunLaunchesTheEngineAndShowsFlameLength) {
-    CQNL4Doc* doc = app->GetActiveDocument();
-    ASSERT_NE(doc, nullptr);
     ASSERT_TRUE(doc->IsLandscapeLoaded());
-    CChildFrame* child = app->GetMainFrame()->GetActiveChildFrame();
-    ASSERT_NE(child, nullptr);
 
     ProgressWatcher watcher;
     EditorCloser closer;
@@ -147,11 +139,8 @@ TEST_F(ProgramLaunchTest, NewRunLaunchesTheEngineAndShowsFlameLength) {
     bool launchShown = false;
     SetRunSheetShownHandler([&](CRunSheet& sheet) {
         sheet.CallAfter([&] {
+            FillInputs(sheet, ui, root);
             CRunInputsPage* page = sheet.inputsPage;
-            ui.paths.push_back(root + "/samples/sample.fms");
-            Send(page, wxEVT_MENU, ID_OPEN_FMS);
-            page->crownFireMethod->SetSelection(0);
-            Send(page->crownFireMethod, wxEVT_CHOICE, page->crownFireMethod->GetId());
             page->streamRadio->SetValue(true);
             Send(page->streamRadio, wxEVT_RADIOBUTTON, page->streamRadio->GetId());
             ui.paths.push_back(root + "/samples/sample.wxs");
@@ -160,9 +149,7 @@ TEST_F(ProgramLaunchTest, NewRunLaunchesTheEngineAndShowsFlameLength) {
             EXPECT_EQ(page->rules.weatherStreamFile, root + "/samples/sample.wxs");
 
             ASSERT_TRUE(sheet.SelectPage(RunSheetPage::Outputs));
-            wxCheckBox* flame = sheet.outputsPage->boxes[OutFlameLength];
-            flame->SetValue(true);
-            Send(flame, wxEVT_CHECKBOX, flame->GetId(), 1);
+            Check(sheet.outputsPage->boxes[OutFlameLength]);
             launchShown = sheet.launchButton->IsShown() && sheet.launchButton->IsEnabled();
 
             watcher.Start(200);
@@ -175,8 +162,7 @@ TEST_F(ProgramLaunchTest, NewRunLaunchesTheEngineAndShowsFlameLength) {
     });
 
     const size_t runsBefore = doc->ActiveArea->Runs.size();
-    Send(child, wxEVT_MENU, WxId(doccmd::NewQuenlorRun));
-    Pump();
+    NewRun();
     ASSERT_EQ(doc->ActiveArea->Runs.size(), runsBefore + 1) << "the New Run command made no run";
     CRun* run = doc->ActiveArea->Runs.back();
 
@@ -199,15 +185,10 @@ TEST_F(ProgramLaunchTest, NewRunLaunchesTheEngineAndShowsFlameLength) {
     Pump(60);
     EXPECT_EQ(doc->GetVisibleTheme(), flame);
     EXPECT_NE(doc->GetVisibleThemeLegend(), nullptr);
-    if (const char* build = std::getenv("QUENLOR_BUILD_DIR"))
-        std::system(("import -window root " + std::string(build) + "/tests/run-flame-length.png").c_str());
+    wxtest::Screenshot("run-flame-length.png");
 }
 
 TEST_F(ProgramLaunchTest, GeneratedWindsGiveTheWindGridThemes) {
-    CQNL4Doc* doc = app->GetActiveDocument();
-    ASSERT_NE(doc, nullptr);
-    CChildFrame* child = app->GetMainFrame()->GetActiveChildFrame();
-    ASSERT_NE(child, nullptr);
 
     ProgressWatcher watcher;
     EditorCloser closer;
@@ -215,25 +196,19 @@ TEST_F(ProgramLaunchTest, GeneratedWindsGiveTheWindGridThemes) {
     watcher.Start(100);
     SetRunSheetShownHandler([&](CRunSheet& sheet) {
         sheet.CallAfter([&] {
+            FillInputs(sheet, ui, root);
             CRunInputsPage* page = sheet.inputsPage;
-            ui.paths.push_back(root + "/samples/sample.fms");
-            Send(page, wxEVT_MENU, ID_OPEN_FMS);
-            page->crownFireMethod->SetSelection(0);
-            Send(page->crownFireMethod, wxEVT_CHOICE, page->crownFireMethod->GetId());
             wxRadioButton* generate = page->windRadios[4];
             ASSERT_NE(generate, nullptr);
             generate->SetValue(true);
             Send(generate, wxEVT_RADIOBUTTON, generate->GetId());
             ASSERT_TRUE(sheet.SelectPage(RunSheetPage::Outputs));
-            wxCheckBox* flame = sheet.outputsPage->boxes[OutFlameLength];
-            flame->SetValue(true);
-            Send(flame, wxEVT_CHECKBOX, flame->GetId(), 1);
+            Check(sheet.outputsPage->boxes[OutFlameLength]);
             Send(&sheet, wxEVT_BUTTON, RunSheetLaunchId);
             Send(&sheet, wxEVT_BUTTON, wxID_OK);
         });
     });
-    Send(child, wxEVT_MENU, WxId(doccmd::NewQuenlorRun));
-    Pump();
+    NewRun();
     watcher.Stop();
     CRun* run = doc->ActiveArea->Runs.back();
     EXPECT_EQ(run->inputs.windMode, 4);
@@ -260,34 +235,6 @@ TEST_F(ProgramLaunchTest, GeneratedWindsGiveTheWindGridThemes) {
 
 namespace {
 
-// A point shapefile with one ignition, in the sample landscape's coordinates.
-std::string WriteIgnition(const std::string& path, double x, double y) {
-    GDALAllRegister();
-    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("ESRI Shapefile");
-    GDALDataset* data = driver->Create(path.c_str(), 0, 0, 0, GDT_Unknown, nullptr);
-    OGRLayer* layer = data->CreateLayer("ignition", nullptr, wkbPoint, nullptr);
-    OGRFeature feature(layer->GetLayerDefn());
-    OGRPoint point(x, y);
-    feature.SetGeometry(&point);
-    EXPECT_EQ(OGRERR_NONE, layer->CreateFeature(&feature));
-    GDALClose(data);
-    return path;
-}
-
-// The inputs every travel-time run needs: moisture file and crown fire method.
-void FillInputs(CRunSheet& sheet, platform::RecordingUi& ui, const std::string& root) {
-    CRunInputsPage* page = sheet.inputsPage;
-    ui.paths.push_back(root + "/samples/sample.fms");
-    Send(page, wxEVT_MENU, ID_OPEN_FMS);
-    page->crownFireMethod->SetSelection(0);
-    Send(page->crownFireMethod, wxEVT_CHOICE, page->crownFireMethod->GetId());
-}
-
-void Check(wxCheckBox* box) {
-    box->SetValue(true);
-    Send(box, wxEVT_CHECKBOX, box->GetId(), 1);
-}
-
 bool DrawOrderHolds(const CQNL4Doc& doc, const void* overlay) {
     for (const CVectorThemeItem* item : doc.DrawOrder)
         if (item->VectorTheme == overlay || item->ContourTheme == overlay)
@@ -298,13 +245,9 @@ bool DrawOrderHolds(const CQNL4Doc& doc, const void* overlay) {
 } // namespace
 
 TEST_F(ProgramLaunchTest, LaunchMttShowsTheArrivalTimeAndItsContour) {
-    CQNL4Doc* doc = app->GetActiveDocument();
-    ASSERT_NE(doc, nullptr);
-    CChildFrame* child = app->GetMainFrame()->GetActiveChildFrame();
-    ASSERT_NE(child, nullptr);
     sample::Landscape land;
     const std::string ignition =
-        WriteIgnition(root + "/ignition.shp", land.west + 3000.0, land.north - 3000.0);
+        sheettest::WritePoint(root + "/ignition.shp", land.west + 3000.0, land.north - 3000.0);
 
     ProgressWatcher watcher;
     EditorCloser closer;
@@ -328,8 +271,7 @@ TEST_F(ProgramLaunchTest, LaunchMttShowsTheArrivalTimeAndItsContour) {
             Send(&sheet, wxEVT_BUTTON, wxID_OK);
         });
     });
-    Send(child, wxEVT_MENU, WxId(doccmd::NewQuenlorRun));
-    Pump();
+    NewRun();
     CRun* run = doc->ActiveArea->Runs.back();
     EXPECT_TRUE(launchEnabled);
     EXPECT_TRUE(watcher.sawOk) << "last progress text: " << watcher.lastStatus;
@@ -349,15 +291,10 @@ TEST_F(ProgramLaunchTest, LaunchMttShowsTheArrivalTimeAndItsContour) {
     doc->UpdateAllViews(HintListsChanged);
     Pump(60);
     EXPECT_EQ(doc->GetVisibleTheme(), arrival);
-    if (const char* build = std::getenv("QUENLOR_BUILD_DIR"))
-        std::system(("import -window root " + std::string(build) + "/tests/run-mtt-arrival.png").c_str());
+    wxtest::Screenshot("run-mtt-arrival.png");
 }
 
 TEST_F(ProgramLaunchTest, RandomIgnitionsGiveBurnProbabilityAndPerimeters) {
-    CQNL4Doc* doc = app->GetActiveDocument();
-    ASSERT_NE(doc, nullptr);
-    CChildFrame* child = app->GetMainFrame()->GetActiveChildFrame();
-    ASSERT_NE(child, nullptr);
 
     ProgressWatcher watcher;
     EditorCloser closer;
@@ -380,8 +317,7 @@ TEST_F(ProgramLaunchTest, RandomIgnitionsGiveBurnProbabilityAndPerimeters) {
             Send(&sheet, wxEVT_BUTTON, wxID_OK);
         });
     });
-    Send(child, wxEVT_MENU, WxId(doccmd::NewQuenlorRun));
-    Pump();
+    NewRun();
     CRun* run = doc->ActiveArea->Runs.back();
     EXPECT_TRUE(watcher.sawOk) << "last progress text: " << watcher.lastStatus;
     const CTheme* probability = run->FindTheme(39);
@@ -408,18 +344,12 @@ TEST_F(ProgramLaunchTest, RandomIgnitionsGiveBurnProbabilityAndPerimeters) {
         toggle(*doc);
     doc->UpdateAllViews(HintListsChanged);
     Pump(60);
-    if (const char* build = std::getenv("QUENLOR_BUILD_DIR"))
-        std::system(
-            ("import -window root " + std::string(build) + "/tests/run-burn-probability.png").c_str());
+    wxtest::Screenshot("run-burn-probability.png");
 }
 
 // The first view of a Select All run: vector arrows thinned by their drawn size over a readable
 // flame length, and spread directions in degrees (pictures kept beside the build's test outputs).
 TEST_F(ProgramLaunchTest, SelectAllRunShowsItsResultUnderThinnedVectors) {
-    CQNL4Doc* doc = app->GetActiveDocument();
-    ASSERT_NE(doc, nullptr);
-    CChildFrame* child = app->GetMainFrame()->GetActiveChildFrame();
-    ASSERT_NE(child, nullptr);
     ProgressWatcher watcher;
     EditorCloser closer;
     closer.Start(50);
@@ -434,8 +364,7 @@ TEST_F(ProgramLaunchTest, SelectAllRunShowsItsResultUnderThinnedVectors) {
             Send(&sheet, wxEVT_BUTTON, wxID_OK);
         });
     });
-    Send(child, wxEVT_MENU, WxId(doccmd::NewQuenlorRun));
-    Pump();
+    NewRun();
     SetRunSheetShownHandler(nullptr);
     ASSERT_TRUE(watcher.sawOk) << "last progress text: " << watcher.lastStatus;
     CRun* run = doc->ActiveArea->Runs.back();
@@ -480,8 +409,6 @@ TEST_F(ProgramLaunchTest, SelectAllRunShowsItsResultUnderThinnedVectors) {
 // The user cancels a random-ignition run as soon as its progress shows: the sheet does not claim
 // its outputs are up to date, and Launch is offered again.
 TEST_F(ProgramLaunchTest, ACancelledRandomIgnitionRunAsksForALaunch) {
-    CChildFrame* child = app->GetMainFrame()->GetActiveChildFrame();
-    ASSERT_NE(child, nullptr);
     // Cancel first, then Ok once the run has stopped.
     struct CancelWatcher : wxTimer {
         bool cancelled = false, closed = false;
@@ -525,8 +452,7 @@ TEST_F(ProgramLaunchTest, ACancelledRandomIgnitionRunAsksForALaunch) {
             Send(&sheet, wxEVT_BUTTON, wxID_CANCEL);
         });
     });
-    Send(child, wxEVT_MENU, WxId(doccmd::NewQuenlorRun));
-    Pump();
+    NewRun();
     SetRunSheetShownHandler(nullptr);
     EXPECT_TRUE(watcher.cancelled);
     EXPECT_NE(statusAfter, "Existing outputs up to date");
@@ -537,10 +463,6 @@ TEST_F(ProgramLaunchTest, ACancelledRandomIgnitionRunAsksForALaunch) {
 // and crown fire activity (kept beside the build's test outputs, never compared), ordered legend
 // colours none of which is the no-data colour, and a flame length read to two decimals.
 TEST_F(ProgramLaunchTest, LayerPicturesAndTheFlameLengthValue) {
-    CQNL4Doc* doc = app->GetActiveDocument();
-    ASSERT_NE(doc, nullptr);
-    CChildFrame* child = app->GetMainFrame()->GetActiveChildFrame();
-    ASSERT_NE(child, nullptr);
 
     ProgressWatcher watcher;
     EditorCloser closer;
@@ -548,24 +470,17 @@ TEST_F(ProgramLaunchTest, LayerPicturesAndTheFlameLengthValue) {
     watcher.Start(100);
     SetRunSheetShownHandler([&](CRunSheet& sheet) {
         sheet.CallAfter([&] {
+            FillInputs(sheet, ui, root);
             CRunInputsPage* page = sheet.inputsPage;
-            ui.paths.push_back(root + "/samples/sample.fms");
-            Send(page, wxEVT_MENU, ID_OPEN_FMS);
-            page->crownFireMethod->SetSelection(0);
-            Send(page->crownFireMethod, wxEVT_CHOICE, page->crownFireMethod->GetId());
             page->windSpeed->edit->SetValue("25");
             ASSERT_TRUE(sheet.SelectPage(RunSheetPage::Outputs));
-            for (int box : {OutFlameLength, OutCrownState}) {
-                wxCheckBox* check = sheet.outputsPage->boxes[box];
-                check->SetValue(true);
-                Send(check, wxEVT_CHECKBOX, check->GetId(), 1);
-            }
+            for (int box : {OutFlameLength, OutCrownState})
+                Check(sheet.outputsPage->boxes[box]);
             Send(&sheet, wxEVT_BUTTON, RunSheetLaunchId);
             Send(&sheet, wxEVT_BUTTON, wxID_OK);
         });
     });
-    Send(child, wxEVT_MENU, WxId(doccmd::NewQuenlorRun));
-    Pump();
+    NewRun();
     watcher.Stop();
     closer.Stop();
     SetRunSheetShownHandler(nullptr);
@@ -638,12 +553,8 @@ TEST_F(ProgramLaunchTest, LayerPicturesAndTheFlameLengthValue) {
 }
 
 TEST_F(ProgramLaunchTest, LaunchVantrelGrowsTheFireAndShowsItsOutputs) {
-    CQNL4Doc* doc = app->GetActiveDocument();
-    ASSERT_NE(doc, nullptr);
-    CChildFrame* child = app->GetMainFrame()->GetActiveChildFrame();
-    ASSERT_NE(child, nullptr);
     const sample::Landscape land = sample::BuildLandscape(3);
-    const std::string ignition = WriteIgnition(
+    const std::string ignition = sheettest::WritePoint(
         root + "/vantrel-ignition.shp", land.west + land.columns * 15.0, land.north - land.rows * 15.0);
     const sample::WeatherRecord first = sample::BuildWeather(3).front();
 
@@ -810,10 +721,6 @@ bool ChoosePopupEntry(CQNL4View& tree, const std::vector<PopupEntry>& entries, c
 // A launched run's log saved with "&Save As..." of its tree item, imported with "&Import" of the
 // area's runs, and launched again: the same flame lengths, cell for cell.
 TEST_F(ProgramLaunchTest, AnImportedRunLogLaunchesToTheSameFlameLengths) {
-    CQNL4Doc* doc = app->GetActiveDocument();
-    ASSERT_NE(doc, nullptr);
-    CChildFrame* child = app->GetMainFrame()->GetActiveChildFrame();
-    ASSERT_NE(child, nullptr);
     auto* view = dynamic_cast<CQNL4WxView*>(child->GetView());
     ASSERT_NE(view, nullptr);
     auto* tree = dynamic_cast<CQNL4View*>(view->Tree);
@@ -831,22 +738,16 @@ TEST_F(ProgramLaunchTest, AnImportedRunLogLaunchesToTheSameFlameLengths) {
             shown = sheet.GetRun();
             if (shown->runLogs.empty() && shown->inputs.fuelMoistureFile.empty()) {
                 // The original: moisture file, crown fire method, conditioning from the sample stream.
+                FillInputs(sheet, ui, root);
                 CRunInputsPage* page = sheet.inputsPage;
-                ui.paths.push_back(root + "/samples/sample.fms");
-                Send(page, wxEVT_MENU, ID_OPEN_FMS);
-                page->crownFireMethod->SetSelection(0);
-                Send(page->crownFireMethod, wxEVT_CHOICE, page->crownFireMethod->GetId());
                 page->windSpeed->edit->SetValue("15");
                 page->streamRadio->SetValue(true);
                 Send(page->streamRadio, wxEVT_RADIOBUTTON, page->streamRadio->GetId());
                 ui.paths.push_back(root + "/samples/sample.wxs");
                 Send(page, wxEVT_MENU, ID_OPEN_WXS);
                 ASSERT_TRUE(sheet.SelectPage(RunSheetPage::Outputs));
-                for (int box : {OutFlameLength, OutSpreadRate}) {
-                    wxCheckBox* check = sheet.outputsPage->boxes[box];
-                    check->SetValue(true);
-                    Send(check, wxEVT_CHECKBOX, check->GetId(), 1);
-                }
+                for (int box : {OutFlameLength, OutSpreadRate})
+                    Check(sheet.outputsPage->boxes[box]);
             }
             // The imported run is launched as the import left it, from its outputs page.
             ASSERT_TRUE(sheet.SelectPage(RunSheetPage::Outputs));
@@ -855,8 +756,7 @@ TEST_F(ProgramLaunchTest, AnImportedRunLogLaunchesToTheSameFlameLengths) {
             Send(&sheet, wxEVT_BUTTON, wxID_OK);
         });
     });
-    Send(child, wxEVT_MENU, WxId(doccmd::NewQuenlorRun));
-    Pump();
+    NewRun();
     CRun* original = doc->ActiveArea->Runs.back();
     ASSERT_EQ(shown, original);
     ASSERT_TRUE(watcher.sawOk) << "last progress text: " << watcher.lastStatus;

@@ -24,6 +24,7 @@
 #include "Quenlor6/weather/ui/EditorDialog.h"
 #include "platform/core/Ui.h"
 #include "platform/core/Zip.h"
+#include "tests/Quenlor6/runsetup/ui/SheetProgramSupport.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/WxTestApp.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
@@ -67,17 +68,7 @@ std::vector<std::pair<std::string, std::string>> ZipMembers(const std::string& p
     return members;
 }
 
-// A point shapefile with one point.
-void WritePoint(const std::string& path, double x, double y) {
-    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("ESRI Shapefile");
-    GDALDataset* data = driver->Create(path.c_str(), 0, 0, 0, GDT_Unknown, nullptr);
-    OGRLayer* layer = data->CreateLayer("points", nullptr, wkbPoint, nullptr);
-    OGRFeature feature(layer->GetLayerDefn());
-    OGRPoint point(x, y);
-    feature.SetGeometry(&point);
-    EXPECT_EQ(OGRERR_NONE, layer->CreateFeature(&feature));
-    GDALClose(data);
-}
+using sheettest::WritePoint;
 
 // A one-band fuelbed grid over the landscape: the first fuelbed of the engine's default table.
 std::string WriteFuelbeds(const std::string& landscape, const std::string& path) {

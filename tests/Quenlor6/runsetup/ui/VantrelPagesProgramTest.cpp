@@ -27,6 +27,7 @@
 #include "Quenlor6/weather/ui/EditorDialog.h"
 #include "Quenlor6/weather/ui/WXSEditDialog.h"
 #include "platform/core/Ui.h"
+#include "tests/Quenlor6/runsetup/ui/SheetProgramSupport.h"
 #include "tests/support/ProgramFixture.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
@@ -83,40 +84,9 @@ std::string Cells(BpCUG* grid, int row) {
     return text;
 }
 
-// Opening a stream or a moisture file opens its editor; the user closes it unchanged.
-class EditorCloser : public wxTimer {
-public:
-    int closed = 0;
-    void Notify() override {
-        for (wxWindow* window : wxTopLevelWindows)
-            if (window->IsShown() &&
-                (dynamic_cast<CWXSEditDialog*>(window) || dynamic_cast<CEditorDialog*>(window))) {
-                Send(window, wxEVT_BUTTON, wxID_CANCEL);
-                ++closed;
-                return;
-            }
-    }
-};
-
-// Presses "Ok" on the progress dialog once the run has ended.
-class ProgressWatcher : public wxTimer {
-public:
-    std::string lastStatus;
-    bool sawOk = false;
-    void Notify() override {
-        for (wxWindow* window : wxTopLevelWindows) {
-            auto* dialog = dynamic_cast<CUPDialog*>(window);
-            if (!dialog || !dialog->IsShown())
-                continue;
-            lastStatus = dialog->GetStatusText()->GetLabel().utf8_string();
-            wxButton* button = dialog->GetCancelButton();
-            if (button->GetLabel() == "Ok" && button->IsEnabled()) {
-                sawOk = true;
-                Send(button, wxEVT_BUTTON, button->GetId());
-            }
-        }
-    }
-};
+using sheettest::EditorCloser;
+using sheettest::ProgressWatcher;
+using sheettest::WritePoint;
 
 // Ends a sheet the scripted user left open (a failed assertion), so the test goes on.
 struct SheetCloser {
@@ -137,18 +107,6 @@ protected:
     static void TearDownTestSuite() {
         SetVantrelRunSheetShownHandler(nullptr);
         Stop();
-    }
-
-    static std::string WritePoint(const std::string& path, double x, double y) {
-        GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("ESRI Shapefile");
-        GDALDataset* data = driver->Create(path.c_str(), 0, 0, 0, GDT_Unknown, nullptr);
-        OGRLayer* layer = data->CreateLayer("ignitions", nullptr, wkbPoint, nullptr);
-        OGRFeature feature(layer->GetLayerDefn());
-        OGRPoint point(x, y);
-        feature.SetGeometry(&point);
-        EXPECT_EQ(OGRERR_NONE, layer->CreateFeature(&feature));
-        GDALClose(data);
-        return path;
     }
 };
 

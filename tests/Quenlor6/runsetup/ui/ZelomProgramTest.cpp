@@ -19,6 +19,7 @@
 #include "Quenlor6/runsetup/ui/ZelomRunSheet.h"
 #include "Quenlor6/themes/Theme.h"
 #include "platform/core/Ui.h"
+#include "tests/Quenlor6/runsetup/ui/SheetProgramSupport.h"
 #include "tests/support/ProgramFixture.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
@@ -125,28 +126,10 @@ std::string WriteFccsLandscape(const std::string& folder, std::string& error) {
     return ok ? path : std::string();
 }
 
-// Presses "Ok" on the progress dialog once the run has completed; Cancel after the time limit.
-class ProgressWatcher : public wxTimer {
+// The fire-effects run ends within minutes.
+class ProgressWatcher : public sheettest::ProgressWatcher {
 public:
-    std::string lastStatus;
-    bool sawOk = false;
-    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
-
-    void Notify() override {
-        for (wxWindow* window : wxTopLevelWindows) {
-            auto* dialog = dynamic_cast<CUPDialog*>(window);
-            if (!dialog || !dialog->IsShown())
-                continue;
-            lastStatus = dialog->GetStatusText()->GetLabel().utf8_string();
-            wxButton* button = dialog->GetCancelButton();
-            const bool done = button->GetLabel() == "Ok";
-            const bool late = std::chrono::steady_clock::now() - started > std::chrono::minutes(5);
-            if ((done || late) && button->IsEnabled()) {
-                sawOk = done;
-                Send(button, wxEVT_BUTTON, button->GetId());
-            }
-        }
-    }
+    ProgressWatcher() : sheettest::ProgressWatcher(std::chrono::minutes(5)) {}
 };
 
 class ZelomProgramTest : public wxtest::ProgramTest {
