@@ -33,6 +33,8 @@ public:
 
     std::string lastStatus;
     bool sawOk = false;
+    // The time limit counts from here; a test watching a second run starts it again.
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 
     void Notify() override {
         for (wxWindow* window : wxTopLevelWindows) {
@@ -56,7 +58,6 @@ public:
 private:
     std::optional<std::chrono::minutes> limit;
     const char* picture;
-    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 };
 
 // Opening a moisture file or a weather stream opens its editor; the user closes it unchanged.
