@@ -1319,20 +1319,25 @@ int Engine::RunLaunch() {
                 pieces.push_back(std::move(p));
             }
         }
-        std::unique_ptr<OGRGeometry> all;
-        if (pieces.size() == 1)
-            all = ToPolygon(pieces.front());
-        else {
-            OGRMultiPolygon mp;
-            for (const Fire& p : pieces)
-                mp.addGeometryDirectly(ToPolygon(p).release());
-            all.reset(mp.UnionCascaded());
-        }
-        if (all && barrierStrip) {
-            all.reset(all->Difference(barrierStrip.get()));
-        }
         std::vector<Fire> out;
-        CollectFires(all.get(), 0, out);
+        if (pieces.size() == 1 && !barrierStrip) {
+            // A lone piece is already clean: nothing to merge or cut.
+            out = std::move(pieces);
+        } else {
+            std::unique_ptr<OGRGeometry> all;
+            if (pieces.size() == 1)
+                all = ToPolygon(pieces.front());
+            else {
+                OGRMultiPolygon mp;
+                for (const Fire& p : pieces)
+                    mp.addGeometryDirectly(ToPolygon(p).release());
+                all.reset(mp.UnionCascaded());
+            }
+            if (all && barrierStrip) {
+                all.reset(all->Difference(barrierStrip.get()));
+            }
+            CollectFires(all.get(), 0, out);
+        }
         std::vector<Fire> kept;
         std::vector<OGREnvelope> boxes(before.size());
         for (size_t b = 0; b < before.size(); ++b)
@@ -1342,7 +1347,7 @@ int Engine::RunLaunch() {
             OGREnvelope box;
             for (const Point& p : f.rings.front())
                 box.Merge(p.x, p.y);
-            auto poly = ToPolygon(f);
+            const auto poly = barrierStrip ? ToPolygon(f) : nullptr;
             double start = 1e300;
             bool touches = false;
             for (size_t b = 0; b < before.size(); ++b) {
@@ -1361,7 +1366,7 @@ int Engine::RunLaunch() {
                 std::fabs(poly->get_Area()) < 0.25 * cs * cs)
                 continue;
             f.startMinute = start;
-            Fire cut = f;
+            Fire cut = barrierStrip ? f : Fire();
             for (Ring& r : f.rings)
                 Resample(r, settings.perimeterRes, settings.perimeterRes / 5);
             // Dropping vertices cuts corners: where the strip's edge turns (a barrier's end or bend)
