@@ -104,6 +104,7 @@ void OnSaveSourceGrids(CRun& run) {
     request.defaultExt = "tif";
     request.filter = "GeoTIFF Files (*.tif)|*.tif||";
     request.overwritePrompt = true;
+    request.companionExts = {"xml"}; // the grids' description beside them
     const std::optional<std::string> path = GetUi().SaveFile(request);
     if (!path)
         return;

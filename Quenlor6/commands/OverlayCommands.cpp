@@ -44,6 +44,7 @@ std::optional<std::string> AskShapefilePath() {
     request.filter = "Shapefiles (*.shp)|*.shp||";
     request.defaultExt = "shp";
     request.overwritePrompt = true;
+    request.companionExts = {"shx", "dbf"}; // written with the .shp, replaced with it
     return GetUi().SaveFile(request);
 }
 

@@ -116,6 +116,7 @@ void SaveShapesCommand(CQNL4Doc& doc, int toolMode) {
     request.filter = "Shapefiles (*.shp)|*.shp||";
     request.defaultExt = "shp";
     request.overwritePrompt = true;
+    request.companionExts = {"shx", "dbf"}; // written with the .shp, replaced with it
     const auto path = platform::GetUi().SaveFile(request);
     if (!path)
         return;
