@@ -184,7 +184,7 @@ bool OnDeleteRun(CQNL4Doc& document, CQuenlor2WorkArea& area, CRun* run, TreeIte
     area.DeleteRun(run);
     DeleteTreeItem(document, item);
     document.UpdateAllViews(HintListsChanged);
-    document.RebuildLegendAndPointWindows();
+    document.RebuildProjectWindows();
     document.RebuildLegendWindow();
     document.SetModifiedFlag(true);
     return true;
@@ -203,7 +203,7 @@ bool OnDeleteAllRuns(CQNL4Doc& document, CQuenlor2WorkArea& area) {
         DeleteTreeItem(document, item);
     }
     document.UpdateAllViews(HintListsChanged);
-    document.RebuildLegendAndPointWindows();
+    document.RebuildProjectWindows();
     document.SetModifiedFlag(true);
     return true;
 }
@@ -228,7 +228,7 @@ bool OnDeleteAnalysisArea(CQNL4Doc& document, CQuenlor2WorkArea* area, TreeItemH
     document.DeleteAnalysisArea(area);
     DeleteTreeItem(document, item);
     document.UpdateAllViews(HintListsChanged);
-    document.RebuildLegendAndPointWindows();
+    document.RebuildProjectWindows();
     document.SetModifiedFlag(true);
     return true;
 }

@@ -36,7 +36,7 @@ void RebuildPointWindow(CQNL4Doc& document) {
 
 void AfterDelete(CQNL4Doc& document) {
     document.UpdateAllViews(HintListsChanged);
-    document.RebuildLegendAndPointWindows();
+    document.RebuildProjectWindows();
     document.SetModifiedFlag(true);
 }
 

@@ -376,7 +376,7 @@ void ProjectTreeActions::CommonDeleteSteps(TreeItemHandle item) {
         tree.DeleteItem(item);
     tree.CurrentItem = nullptr;
     doc.UpdateAllViews(HintListsChanged);
-    doc.RebuildLegendAndPointWindows();
+    doc.RebuildProjectWindows();
     doc.SetModifiedFlag(true);
 }
 

@@ -369,11 +369,14 @@ void CQNL4Doc::RebuildLegendWindow() {
         LegendDialog->Rebuild();
 }
 
-void CQNL4Doc::RebuildLegendAndPointWindows() {
+void CQNL4Doc::RebuildProjectWindows() {
     if (LegendDialog)
         LegendDialog->Rebuild();
     if (PointDialog)
         PointDialog->Rebuild();
+    // The 3-D window drapes the map as drawn: it must not keep a theme that is gone.
+    if (Dialog3D)
+        Dialog3D->Rebuild();
 }
 
 void CQNL4Doc::UpdateMeasureDialog() {

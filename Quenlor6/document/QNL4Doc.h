@@ -167,7 +167,8 @@ public:
     MapViewHost* GetMapView() const;
     void SetTreeItemText(TreeItemHandle item, const std::string& text);
     void RedrawMap();
-    void RebuildLegendAndPointWindows();
+    // The legend, point and 3-D windows rebuilt after themes, runs or areas went or cells changed.
+    void RebuildProjectWindows();
     void RebuildLegendWindow();
     void UpdateMeasureDialog();
 

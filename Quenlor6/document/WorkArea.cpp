@@ -86,6 +86,11 @@ void CQNL4Doc::CreateAnalysisArea(double north, double east, double south, doubl
     AnalysisAreas.push_back(area.get());
     ActiveArea = area.release();
     SetModifiedFlag(true);
+    if (!LoadingProject) {
+        // A new area opens on its fuel models, and the legend window shows the new area's legend.
+        SetVisibleTheme(GetThemeByType(3));
+        RebuildLegendWindow();
+    }
 }
 
 void CQNL4Doc::AddGridTheme(CTheme* theme) {

@@ -189,6 +189,8 @@ void LandscapeEditRules::ApplyRule(int row) {
         doc.UpdateAllViews(0);
         return;
     }
+    // The point window and the 3-D window show the cells as they are now.
+    doc.RebuildProjectWindows();
     const bool save = Ask(
         platform::Format("%lld cells of %lld modified by rule:\n%s", count, total, rule.Description.c_str()) +
         "\nWould you like to save the new landscape now?");
