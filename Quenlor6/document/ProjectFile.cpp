@@ -696,7 +696,7 @@ public:
             else if (static_cast<size_t>(fields[2]) < doc.AnalysisAreas.size())
                 doc.ActiveArea = doc.AnalysisAreas[static_cast<size_t>(fields[2])];
         }
-        doc.VisibleTheme = doc.GetThemeByType(3);
+        ShowSavedTheme(fields[0], fields[1]);
         doc.SavedMapLayout = {fields[4], fields[5], fields[6], fields[7], scale, true};
         if (MapViewHost* map = doc.GetMapView())
             map->RestoreLayout(doc.SavedMapLayout);
@@ -704,6 +704,33 @@ public:
 
     bool LegendWindowWanted() const { return legendWanted; }
 
+private:
+    // The theme the project was saved showing, found by the writer's numbering (the grid themes
+    // in file order, then the themes of the runs as written) and its layer type; the Fuel Model
+    // theme when it is gone or belongs to another area.
+    void ShowSavedTheme(int layerType, int number) {
+        std::vector<CTheme*> numbered = legendTargets;
+        for (const CQuenlor2WorkArea* area : doc.AnalysisAreas)
+            for (const CRun* run : area->Runs)
+                numbered.insert(numbered.end(), run->themes.begin(), run->themes.end());
+        CTheme* saved = number >= 0 && static_cast<size_t>(number) < numbered.size()
+                            ? numbered[static_cast<size_t>(number)]
+                            : nullptr;
+        if (saved && saved->LayerType != layerType)
+            saved = nullptr;
+        if (saved && std::find(doc.GridThemes.begin(), doc.GridThemes.end(), saved) == doc.GridThemes.end()) {
+            const auto& runs = doc.ActiveArea ? doc.ActiveArea->Runs : std::vector<CRun*>{};
+            const bool ofActiveArea = std::any_of(runs.begin(), runs.end(), [saved](const CRun* run) {
+                return std::find(run->themes.begin(), run->themes.end(), saved) != run->themes.end();
+            });
+            if (!ofActiveArea)
+                saved = nullptr;
+        }
+        doc.VisibleTheme = nullptr;
+        doc.SetVisibleTheme(saved ? saved : doc.GetThemeByType(3));
+    }
+
+public:
 private:
     std::string R() { return ar.ReadLine(); }
     // True while lines are left; a loop over announced items that meets the end notes the cut.

@@ -804,3 +804,58 @@ TEST(ProjectArchiveLines, NamesWithLineBreaksAndMemberLines) {
     EXPECT_EQ(ProjectZipPath("/a.b/c.qnl"), "/a.b/c.qzp");
     EXPECT_EQ(ProjectZipPath("/a.b/c"), "/a.b/c.qzp");
 }
+
+// The theme shown when the project was saved is shown again (a landscape band, a run output of
+// the active area), and its relief shading comes back.
+TEST_F(ProjectFile, TheSavedVisibleThemeAndReliefComeBack) {
+    CQNL4Doc doc;
+    Load(doc);
+    doc.CreateAnalysisArea(8970, 1210, 8790, 1030, "Second");
+    auto* run = new CRun;
+    run->document = &doc;
+    run->analysisArea = doc.ActiveArea;
+    for (int i = 0; i < 2; ++i) {
+        run->themes.push_back(MakeGrid("output " + std::to_string(i), 12 + i, float(i)));
+        run->legends.push_back(MakeLegend(run->themes.back(), 1));
+    }
+    doc.ActiveArea->Runs.push_back(run);
+    doc.ReliefShading = 1;
+    doc.ReliefAzimuth = 200;
+    doc.ReliefIntensity = 0.75f;
+    struct Case {
+        const char* name;
+        CTheme* shown;
+        int expectedType;     // layer type of the theme shown after reopening
+        int expectedRunTheme; // its position in the run's themes, -1 for a landscape band
+    } cases[] = {
+        {"slope", doc.GetThemeByType(1), 1, -1},
+        {"second run output", run->themes[1], 13, 1},
+        {"fuel models", doc.GetThemeByType(3), 3, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.shown, nullptr);
+        doc.SetVisibleTheme(c.shown);
+        ASSERT_TRUE(SaveProject(doc, project, nullptr));
+        CQNL4Doc back;
+        ASSERT_TRUE(LoadProject(back, project, nullptr));
+        ASSERT_NE(back.VisibleTheme, nullptr);
+        EXPECT_EQ(back.VisibleTheme->LayerType, c.expectedType);
+        if (c.expectedRunTheme >= 0)
+            EXPECT_EQ(back.VisibleTheme, back.ActiveArea->Runs.at(0)->themes.at(c.expectedRunTheme));
+        else
+            EXPECT_EQ(back.VisibleTheme, back.GetThemeByType(c.expectedType));
+        EXPECT_EQ(back.ReliefShading, 1);
+        EXPECT_EQ(back.ReliefAzimuth, 200);
+        EXPECT_FLOAT_EQ(back.ReliefIntensity, 0.75f);
+    }
+
+    // A run output of an area that is not the active one is not shown in the active area.
+    doc.SetVisibleTheme(run->themes[0]);
+    doc.ActiveArea = doc.AnalysisAreas.front();
+    ASSERT_TRUE(SaveProject(doc, project, nullptr));
+    CQNL4Doc back;
+    ASSERT_TRUE(LoadProject(back, project, nullptr));
+    EXPECT_EQ(back.ActiveArea, back.AnalysisAreas.front());
+    EXPECT_EQ(back.VisibleTheme, back.GetThemeByType(3));
+}

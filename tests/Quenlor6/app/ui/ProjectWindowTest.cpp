@@ -4,6 +4,7 @@
 #include "Quenlor6/app/ui/ChildFrame.h"
 #include "Quenlor6/app/ui/MainFrame.h"
 #include "Quenlor6/app/ui/QNL4App.h"
+#include "Quenlor6/app/ui/ShaderBar.h"
 #include "Quenlor6/commands/DocCommands.h"
 #include "Quenlor6/commands/ui/CommandIds.h"
 #include "Quenlor6/document/ProjectFile.h"
@@ -13,8 +14,10 @@
 #include "Quenlor6/document/ui/ProgressDialog.h"
 #include "Quenlor6/document/ui/ProjectDocument.h"
 #include "Quenlor6/runs/Run.h"
+#include "Quenlor6/runsetup/ui/RunSheet.h"
 #include "Quenlor6/themes/Theme.h"
 #include "Quenlor6/themes/ThemeLegendData.h"
+#include "Quenlor6/tree/ui/QNL4View.h"
 #include "platform/core/Ui.h"
 #include "tests/support/WxTestApp.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
@@ -23,6 +26,7 @@
 
 #include <filesystem>
 
+#include <wx/display.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
@@ -236,4 +240,103 @@ TEST_F(ProjectWindowTest, SaveAndArchiveThenExtractAndOpen) {
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(opened->Doc().LandscapeFile, d + "/hills.lcp");
     EXPECT_EQ(opened->GetFilename().utf8_string().substr(0, d.size()), d);
+}
+
+// A project reopened shows what it was saved showing: its visible theme and its relief shading
+// (the shader bar's box and values), and a run sheet opened in it lies whole on the screen over
+// its project's window.
+TEST_F(ProjectWindowTest, AReopenedProjectShowsItsThemeAndReliefAndItsRunSheetOnTheScreen) {
+    CQNL4WxDoc* wxDoc = Frame()->GetActiveProject(); // the project in front
+    ASSERT_NE(wxDoc, nullptr);
+    CQNL4Doc& doc = wxDoc->Doc();
+    auto* frame = dynamic_cast<CChildFrame*>(wxDoc->GetFirstView()->GetFrame());
+    ASSERT_NE(frame, nullptr);
+    auto* view = dynamic_cast<CQNL4WxView*>(wxDoc->GetFirstView());
+    auto* tree = dynamic_cast<CQNL4View*>(view->Tree);
+    ASSERT_NE(tree, nullptr);
+
+    // The slope shown by a click on its tree item.
+    CTheme* slope = doc.GetThemeByType(1);
+    ASSERT_NE(slope, nullptr);
+    void* item = tree->Tree().FindItem([&](const CTreeItem& d) { return d.GridTheme == slope && d.Area; });
+    ASSERT_NE(item, nullptr);
+    tree->EnsureVisible(wxTreeItemId(item));
+    Pump(5);
+    wxRect label;
+    ASSERT_TRUE(tree->GetBoundingRect(wxTreeItemId(item), label, true));
+    wxMouseEvent click(wxEVT_LEFT_DOWN);
+    click.SetPosition(label.GetPosition() + wxPoint(4, label.GetHeight() / 2));
+    click.m_leftDown = true;
+    click.SetEventObject(tree);
+    tree->GetEventHandler()->ProcessEvent(click);
+    Pump(10);
+    ASSERT_EQ(doc.VisibleTheme, slope);
+
+    // Relief shading ticked on the shader bar with azimuth 200 and intensity 0.75.
+    CShaderBar* bar = Frame()->GetShaderBar();
+    ASSERT_NE(bar, nullptr);
+    Frame()->UpdateFrameState();
+    bar->AzimuthEdit->ChangeValue("200");
+    bar->IntensityEdit->ChangeValue("0.75");
+    bar->ReliefCheck->SetValue(true);
+    wxCommandEvent tick(wxEVT_CHECKBOX, WxId(cmd::ReliefCheck));
+    tick.SetEventObject(bar->ReliefCheck);
+    bar->ReliefCheck->GetEventHandler()->ProcessEvent(tick);
+    ASSERT_EQ(doc.ReliefShading, 1);
+
+    const std::string path = root + "/shown.qnl";
+    ui.Clear();
+    ui.paths.push_back(path);
+    wxCommandEvent saveAs(wxEVT_MENU, WxId(cmd::FileSaveAs));
+    Frame()->GetEventHandler()->ProcessEvent(saveAs);
+    Pump();
+    ASSERT_TRUE(fs::exists(path)) << (ui.Messages().empty() ? "" : ui.Messages().back());
+    // The relief off again in the open project, so the reopened one has only its file to go by.
+    bar->ReliefCheck->SetValue(false);
+    bar->ReliefCheck->GetEventHandler()->ProcessEvent(tick);
+    fs::copy_file(path, root + "/shown2.qnl");
+    fs::copy_file(root + "/shown.qzp", root + "/shown2.qzp");
+
+    wxDocument* opened =
+        app->GetDocManager()->CreateDocument(wxString::FromUTF8(root + "/shown2.qnl"), wxDOC_SILENT);
+    ASSERT_NE(opened, nullptr) << (ui.Messages().empty() ? "" : ui.Messages().back());
+    Pump();
+    auto* back = dynamic_cast<CQNL4WxDoc*>(opened);
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(back->Doc().VisibleTheme, nullptr);
+    EXPECT_EQ(back->Doc().VisibleTheme->LayerType, 1);
+    Frame()->UpdateFrameState();
+    Pump(5);
+    EXPECT_EQ(bar->ShaderDocument, &back->Doc());
+    EXPECT_TRUE(bar->ReliefCheck->GetValue());
+    EXPECT_EQ(bar->AzimuthEdit->GetValue(), "200");
+    EXPECT_EQ(bar->IntensityEdit->GetValue(), "0.75");
+    EXPECT_EQ(back->Doc().ReliefShading, 1);
+
+    // A new run's sheet in the reopened project.
+    auto* backFrame = dynamic_cast<CChildFrame*>(back->GetFirstView()->GetFrame());
+    ASSERT_NE(backFrame, nullptr);
+    bool shown = false;
+    wxRect sheetRect, screen, over;
+    SetRunSheetShownHandler([&](CRunSheet& sheet) {
+        sheet.CallAfter([&] {
+            Pump(20);
+            shown = true;
+            sheetRect = sheet.GetScreenRect();
+            const int display = wxDisplay::GetFromWindow(&sheet);
+            screen = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+            over = backFrame->GetScreenRect();
+            sheet.EndModal(wxID_CANCEL);
+        });
+    });
+    wxCommandEvent newRun(wxEVT_MENU, WxId(doccmd::NewQuenlorRun));
+    backFrame->GetEventHandler()->ProcessEvent(newRun);
+    Pump();
+    SetRunSheetShownHandler(nullptr);
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(screen.Contains(sheetRect))
+        << "sheet " << sheetRect.x << "," << sheetRect.y << " " << sheetRect.width << "x" << sheetRect.height;
+    EXPECT_TRUE(over.Intersects(sheetRect));
+    backFrame->Close();
+    Pump();
 }
