@@ -26,6 +26,15 @@ void Say(const std::string& text) {
     platform::GetUi().Message(text);
 }
 
+// The written report handed to the desktop; where nothing opens it the user learns where it is.
+void OpenReport(const std::string& path) {
+    if (!platform::GetUi().ShellOpen(path))
+        platform::GetUi().Message("The critique was written to\n" + path +
+                                      "\nThe system could not open it: no application is set up to open it, "
+                                      "or it could not be started.",
+                                  "Quenlor6", platform::MsgButtons::Ok, platform::MsgIcon::Information);
+}
+
 std::string NextChartPicture() {
     if (const auto& next = GetDocDialogHooks().NextTempJpgName)
         if (std::string name = next(); !name.empty())
@@ -59,7 +68,7 @@ bool OnCritiquePdf(CQNL4Doc& document) {
         Say(platform::Format("Error creating %s as LCP Critique", path->c_str()));
         return false;
     }
-    platform::GetUi().ShellOpen(*path);
+    OpenReport(*path);
     return true;
 }
 
@@ -78,6 +87,6 @@ bool OnCritiqueHtml(CQNL4Doc& document) {
         Say(platform::Format("Error creating %s as HTML Critique", path->c_str()));
         return false;
     }
-    platform::GetUi().ShellOpen(*path);
+    OpenReport(*path);
     return true;
 }

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <utility>
 
 #include <wx/filename.h>
 #include <wx/filesys.h>
@@ -131,6 +132,21 @@ TEST_F(CritiqueWindowTest, TheCommandsWriteAndOpenTheirReports) {
     // No temporary chart pictures are left.
     for (const auto& entry : fs::recursive_directory_iterator(root + "/temp"))
         EXPECT_NE(entry.path().extension(), ".jpg") << entry.path();
+
+    // Where the desktop opens nothing, each report says where it was written.
+    ui.shellResult = false;
+    for (const auto& [command, path] :
+         {std::pair{doccmd::CritiqueHtml, html}, std::pair{doccmd::CritiquePdf, pdf}}) {
+        ui.Clear();
+        ui.paths.push_back(path);
+        ui.messageAnswers.push_back(platform::MsgResult::Yes); // it replaces the report made above
+        Command(command);
+        ASSERT_EQ(ui.Messages().size(), 2u) << path;
+        EXPECT_EQ(ui.Messages()[1], "The critique was written to\n" + path +
+                                        "\nThe system could not open it: no application is set up to "
+                                        "open it, or it could not be started.");
+    }
+    ui.shellResult = true;
 
     // A folder that cannot be written keeps its file and reports.
     ui.Clear();
