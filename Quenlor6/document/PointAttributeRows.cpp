@@ -12,6 +12,7 @@
 #include "platform/core/CFormat.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -68,10 +69,14 @@ std::vector<PointAttributeRow> LandscapePointRows(const CQNL4Doc& document, cons
 std::vector<PointAttributeRow> RunPointRows(const CQNL4Doc& document, const CRun& run, double x, double y) {
     std::vector<PointAttributeRow> rows;
     if (run.isSpatialZelomRun) {
-        static const char* const labels[4] = {"Fuelbed", "10 Hour FM", "1000 Hour FM", "Duff FM"};
-        for (int i = 0; i < 4; ++i)
-            if (const CTheme* theme = run.storedGridThemes[i])
-                rows.push_back(ThemeRow(run, *theme, labels[i], x, y, false, theme->NoDataValue));
+        const SpatialZelomInputs& z = run.zelom;
+        const std::pair<const CTheme*, const char*> inputs[4] = {{z.fuelbedTheme, "Fuelbed"},
+                                                                 {z.tenHourTheme, "10 Hour FM"},
+                                                                 {z.thousandHourTheme, "1000 Hour FM"},
+                                                                 {z.duffTheme, "Duff FM"}};
+        for (const auto& [theme, label] : inputs)
+            if (theme)
+                rows.push_back(ThemeRow(run, *theme, label, x, y, false, theme->NoDataValue));
     }
     for (const CTheme* theme : run.themes)
         if (theme)
@@ -79,6 +84,10 @@ std::vector<PointAttributeRow> RunPointRows(const CQNL4Doc& document, const CRun
     for (const CTheme* theme : run.idealLandscapeThemes)
         if (theme)
             rows.push_back(ThemeRow(run, *theme, "Ideal " + theme->Name, x, y, true, -9999.0f));
+    // The further themes of the ideal landscape hold values as they are, not in display units.
+    for (const CTheme* theme : run.storedGridThemes)
+        if (theme)
+            rows.push_back(ThemeRow(run, *theme, "Ideal " + theme->Name, x, y, false, -9999.0f));
     if (run.isVantrelRun && run.vantrelWindVectorTheme) {
         const CWindVectorTheme& winds = *run.vantrelWindVectorTheme.get();
         const CWVLegendData* legend = document.GetWindVectorLegend(&winds);

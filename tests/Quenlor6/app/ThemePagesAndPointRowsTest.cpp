@@ -13,6 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
 
 CThemePreference SampleRecord(int layerType) {
@@ -218,4 +223,46 @@ TEST_F(PointRows, TabsFollowTheAreasRuns) {
     const std::vector<PointAttributeTab> tabs = BuildPointTabs(doc, doc.ActiveArea, 0, 0);
     ASSERT_EQ(tabs.size(), 1 + doc.ActiveArea->Runs.size());
     EXPECT_EQ(tabs[0].label, "Landscape");
+}
+
+// A run tab's row groups in order: fire-effects inputs as stored, outputs and the five ideal
+// landscape layers in display units, the further ideal-landscape themes as stored.
+TEST_F(PointRows, RunRowGroupsInTheirOrderAndUnits) {
+    std::vector<std::unique_ptr<CTheme>> grids;
+    std::vector<std::unique_ptr<CThemeLegendData>> legends;
+    auto grid = [&](const char* name, int layerType, float value) {
+        std::vector<float> cells(24, value);
+        grids.push_back(std::make_unique<CTheme>());
+        grids.back()->CreateFromFloatGrid(name, 9000 - 120, 1000, 30, 30, 4, 6, -9999.0f, cells.data(), 0,
+                                          layerType);
+        return grids.back().get();
+    };
+    CRun run;
+    run.isSpatialZelomRun = true;
+    run.zelom.tenHourTheme = grid("10 Hour", 7, 250.0f);
+    run.themes.push_back(grid("Canopy Bulk Density", 7, 150.0f));
+    run.idealLandscapeThemes[4] = grid("Canopy Bulk Density", 7, 50.0f);
+    run.storedGridThemes[0] = grid("Treatment", 7, 75.0f);
+    legends.push_back(std::make_unique<CThemeLegendData>());
+    legends.back()->SetTheme(run.themes.front());
+    legends.back()->SetDecimals(2);
+    run.legends.push_back(legends.back().get());
+
+    const std::vector<PointAttributeRow> rows = RunPointRows(doc, run, 1015, 8985);
+    std::vector<std::pair<std::string, std::string>> shown;
+    for (const PointAttributeRow& row : rows)
+        shown.emplace_back(row.theme, row.value);
+    EXPECT_EQ(shown, (std::vector<std::pair<std::string, std::string>>{
+                         {"10 Hour FM", "250.00"},              // (a) as stored
+                         {"Canopy Bulk Density", "1.50"},       // (b) kg/m^3 from hundredths
+                         {"Ideal Canopy Bulk Density", "0.50"}, // (c) display units
+                         {"Ideal Treatment", "75.00"}}));       // (d) as stored
+    for (const PointAttributeRow& row : RunPointRows(doc, run, 0, 0))
+        EXPECT_EQ(row.value, "N/A") << row.theme;
+
+    run.legends.clear();
+    run.themes.clear();
+    run.idealLandscapeThemes[4] = nullptr;
+    run.storedGridThemes[0] = nullptr;
+    run.zelom.tenHourTheme = nullptr;
 }
