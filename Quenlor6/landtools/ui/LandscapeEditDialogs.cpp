@@ -371,6 +371,14 @@ CLandscapeEditDialog::CLandscapeEditDialog(wxWindow* parent, CQNL4Doc& document,
         if (col >= 2)
             platform::SetButtonColumn(grid, col);
     }
+    // A rule is read in full: its description wraps within the column and its row grows for it.
+    auto* wrapped = new wxGridCellAttr;
+    wrapped->SetRenderer(new wxGridCellAutoWrapStringRenderer);
+    grid->SetColAttr(1, wrapped);
+    grid->Bind(wxEVT_GRID_COL_SIZE, [this](wxGridSizeEvent& event) {
+        event.Skip();
+        CallAfter([this] { FitRuleRows(); });
+    });
     platform::BindGridButtonClicks(grid, [this](int row, int col) {
         if (col == 2) {
             rules.TestRule(row);
@@ -394,6 +402,7 @@ CLandscapeEditDialog::CLandscapeEditDialog(wxWindow* parent, CQNL4Doc& document,
         if (layout.Right > layout.Left && layout.Bottom > layout.Top)
             SetSize(layout.Left, layout.Top, layout.Right - layout.Left, layout.Bottom - layout.Top);
     }
+    FitRuleRows();
     grid->ForceRefresh();
 
     Bind(
@@ -451,7 +460,17 @@ void CLandscapeEditDialog::FillGrid() {
         grid->SetCellValue(r, 4, "Delete");
     }
     grid->EndBatch();
+    FitRuleRows();
     grid->ForceRefresh();
+}
+
+void CLandscapeEditDialog::FitRuleRows() {
+    const int least = grid->GetDefaultRowSize();
+    for (int r = 0; r < grid->GetNumberRows(); ++r) {
+        grid->AutoSizeRow(r, false);
+        if (grid->GetRowSize(r) < least)
+            grid->SetRowSize(r, least);
+    }
 }
 
 void CLandscapeEditDialog::SaveLayout() {

@@ -55,6 +55,7 @@ public:
 
 private:
     void FillGrid();       // the rows from the working list, numbered from 1
+    void FitRuleRows();    // each row tall enough for its whole wrapped description
     void Finish(int code); // stores the layout, then ends the dialog
 
     CQNL4Doc& doc;

@@ -7,6 +7,8 @@
 #include "platform/core/Paths.h"
 #include "platform/core/Ui.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/dc.h>
@@ -75,6 +77,13 @@ AtmCUG::AtmCUG(wxWindow* parent) : wxGrid(parent, ID_GRID, wxDefaultPosition, wx
         SetColSize(c, 2 * u);
     SetColSize(AtmColumnSpeed, 7 * u);
     SetColSize(AtmColumnDirection, 7 * u);
+    // Never narrower than the heading ("Time(hhmm)" is wider than two units).
+    const wxFont labels = GetLabelFont();
+    for (int c = 0; c < 5; ++c) {
+        int heading = 0;
+        GetTextExtent(headings[c], &heading, nullptr, nullptr, nullptr, &labels);
+        SetColSize(c, std::max(GetColSize(c), heading + 16));
+    }
     // Tab runs on into the next row (Shift+Tab back), wrapping at the table's ends, as in the
     // program's other editable grids.
     Bind(wxEVT_GRID_TABBING, [this](wxGridEvent& event) {

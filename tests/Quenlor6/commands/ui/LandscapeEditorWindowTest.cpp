@@ -24,10 +24,12 @@
 #include <functional>
 
 #include <wx/choice.h>
+#include <wx/dcclient.h>
 #include <wx/grid.h>
 #include <wx/init.h>
 #include <wx/listbox.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 namespace fs = std::filesystem;
 
@@ -187,6 +189,33 @@ TEST_F(LandscapeEditorWindowTest, ARuleMadeInTheRuleDialogIsTestedAndAppliedFrom
         EXPECT_EQ(grid->GetCellValue(row, 1).utf8_string(), rule->Description);
         EXPECT_EQ(rule->Description.rfind("Set Canopy Cover = 7 IF Fuel Model = (", 0), 0u);
         EXPECT_EQ(grid->GetCellValue(row, 3).utf8_string(), "Apply");
+        // The whole rule can be read: the user narrows its column by dragging the heading's edge,
+        // the description wraps within it and its row grows to hold every line.
+        {
+            wxWindow* labels = grid->GetGridColLabelWindow();
+            const int y = labels->GetClientSize().GetHeight() / 2;
+            const int edge = grid->CalcScrolledPosition(wxPoint(grid->GetColRight(1), 0)).x;
+            wxUIActionSimulator user;
+            user.MouseMove(labels->ClientToScreen(wxPoint(edge - 1, y)));
+            Pump(3);
+            user.MouseDown();
+            Pump(3);
+            user.MouseMove(labels->ClientToScreen(wxPoint(edge - 1 - (grid->GetColSize(1) - 120), y)));
+            Pump(3);
+            user.MouseUp();
+            Pump(10);
+            const int width = grid->GetColSize(1);
+            EXPECT_LT(width, 140);
+            wxClientDC dc(grid->GetGridWindow());
+            dc.SetFont(grid->GetDefaultCellFont());
+            ASSERT_GT(dc.GetTextExtent(grid->GetCellValue(row, 1)).GetWidth(), width);
+            wxGridCellAttr* attr = grid->GetOrCreateCellAttr(row, 1);
+            wxGridCellRenderer* renderer = grid->GetCellRenderer(row, 1);
+            EXPECT_GE(grid->GetRowSize(row), renderer->GetBestHeight(*grid, *attr, dc, row, 1, width));
+            EXPECT_GT(grid->GetRowSize(row), grid->GetDefaultRowSize());
+            renderer->DecRef();
+            attr->DecRef();
+        }
 
         LcpRule copy(*rule);
         expected = doc->TestLandscapeEditRule(&copy);

@@ -135,6 +135,14 @@ TEST_F(WeatherToolsProgramTest, AtmosphereEditorChecksAFileThroughItsOpener) {
         seen = true;
         rows = dialog->grid->GetNumberRows();
         EXPECT_EQ(dialog->periodText->GetLabel(), "8/15 : 1000 - 8/15 : 2200");
+        // Every heading, "Time(hhmm)" among them, has the room its text needs.
+        for (int c = 0; c < dialog->grid->GetNumberCols(); ++c) {
+            const wxString heading = dialog->grid->GetColLabelValue(c);
+            const wxFont labels = dialog->grid->GetLabelFont();
+            int width = 0;
+            dialog->grid->GetTextExtent(heading, &width, nullptr, nullptr, nullptr, &labels);
+            EXPECT_LE(width + 4, dialog->grid->GetColSize(c)) << heading;
+        }
         Send(dialog, wxEVT_BUTTON, 1144);
         dialog->grid->SetGridCursor(0, 0);
         Send(dialog, wxEVT_BUTTON, 1412);
