@@ -194,7 +194,8 @@ TEST_F(LandscapeEditorWindowTest, ARuleMadeInTheRuleDialogIsTestedAndAppliedFrom
         {
             wxWindow* labels = grid->GetGridColLabelWindow();
             const int y = labels->GetClientSize().GetHeight() / 2;
-            const int edge = grid->CalcScrolledPosition(wxPoint(grid->GetColRight(1), 0)).x;
+            const int edge =
+                grid->CalcScrolledPosition(wxPoint(grid->GetColSize(0) + grid->GetColSize(1), 0)).x;
             wxUIActionSimulator user;
             user.MouseMove(labels->ClientToScreen(wxPoint(edge - 1, y)));
             Pump(3);
