@@ -105,8 +105,9 @@ public:
         const auto [t, k] = Locate(i);
         return tiles_[t] ? tiles_[t][k] : fill_;
     }
-    T& At(size_t i) {
-        const auto [t, k] = Locate(i);
+    T& At(size_t i) { return At(i / cols_, i % cols_); }
+    T& At(size_t r, size_t c) {
+        const auto [t, k] = Locate(r, c);
         if (!tiles_[t]) {
             tiles_[t] = std::make_unique<T[]>(4096);
             std::fill_n(tiles_[t].get(), 4096, fill_);
@@ -115,8 +116,8 @@ public:
     }
 
 private:
-    std::pair<size_t, size_t> Locate(size_t i) const {
-        const size_t r = i / cols_, c = i % cols_;
+    std::pair<size_t, size_t> Locate(size_t i) const { return Locate(i / cols_, i % cols_); }
+    std::pair<size_t, size_t> Locate(size_t r, size_t c) const {
         return {(r >> 6) * tileCols_ + (c >> 6), ((r & 63) << 6) | (c & 63)};
     }
     size_t cols_, tileCols_;
@@ -1114,7 +1115,7 @@ int Engine::RunLaunch() {
                     int c0 = std::max(0, static_cast<int>(std::ceil((xs[k] - west) / cs - 0.5)));
                     int c1 = std::min(cols - 1, static_cast<int>(std::floor((xs[k + 1] - west) / cs - 0.5)));
                     for (int c = c0; c <= c1; ++c)
-                        visit(static_cast<size_t>(r) * cols + c, west + (c + 0.5) * cs, y);
+                        visit(r, c, west + (c + 0.5) * cs, y);
                 }
             }
         }
@@ -1133,7 +1134,8 @@ int Engine::RunLaunch() {
         b.arrival = 0;
         anyBurnable = anyBurnable || burnable(i);
     };
-    fillCells(fires, [&](size_t i, double, double) {
+    fillCells(fires, [&](int r, int c, double, double) {
+        const size_t i = static_cast<size_t>(r) * cols + c;
         if (!isBurned(i))
             igniteCell(i);
     });
@@ -1415,12 +1417,12 @@ int Engine::RunLaunch() {
         };
         std::vector<Reached> reached;
         std::vector<long> cells;
-        fillCells(fires, [&](size_t i, double x, double y) {
-            int32_t& b = burnedOf.At(i);
+        fillCells(fires, [&](int r, int c, double x, double y) {
+            int32_t& b = burnedOf.At(static_cast<size_t>(r), static_cast<size_t>(c));
             if (b != -1)
                 return;
             b = -2; // met once
-            cells.push_back(static_cast<long>(i));
+            cells.push_back(static_cast<long>(r) * cols + c);
             reached.push_back({{x, y}, BurnedCell()});
         });
         std::vector<int32_t> slots;
