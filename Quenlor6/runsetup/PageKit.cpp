@@ -93,6 +93,7 @@ bool SaveRunCurrentShape(CRun* run, std::string& path) {
     platform::FileRequest request;
     request.defaultExt = "shp";
     request.filter = "Shapefiles (*.shp)|*.shp||";
+    request.companionExts = {"shx", "dbf"}; // written with the .shp, replaced with it
     const std::optional<std::string> chosen = platform::GetUi().SaveFile(request);
     if (!chosen)
         return false;

@@ -19,10 +19,12 @@
 #include "Quenlor6/map/ui/MapView.h"
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/runs/ui/UPDialog.h"
+#include "Quenlor6/runsetup/PageKit.h"
 #include "Quenlor6/runsetup/RunInputsPageRules.h"
 #include "Quenlor6/runsetup/RunOutputsPageRules.h"
 #include "Quenlor6/runsetup/RunSheetRules.h"
 #include "Quenlor6/runsetup/VantrelFbInputsPageRules.h"
+#include "Quenlor6/runsetup/ui/MttPages.h"
 #include "Quenlor6/runsetup/ui/RunInputsPage.h"
 #include "Quenlor6/runsetup/ui/RunOutputsPage.h"
 #include "Quenlor6/runsetup/ui/RunSheet.h"
@@ -330,6 +332,15 @@ TEST_F(SaveDialogsWindowTest, EachSaveDialogAsksBeforeReplacingAFileTypedWithout
              ASSERT_GT(doc->ShapeCount, 0);
              type();
              DocCommand(doccmd::SaveShapes);
+         }},
+        {"run sheet Load Current Shape over a table alone", "dbf",
+         [&](const Type& type) {
+             ASSERT_GT(doc->ShapeCount, 0); // drawn by the case before, never saved
+             InNewRunSheet([&](CRunSheet& sheet) {
+                 ASSERT_TRUE(sheet.SelectPage(RunSheetPage::Mtt));
+                 type();
+                 Send(sheet.mttPage, wxEVT_MENU, CmdLoadCurrentShape);
+             });
          }},
         {"statistics sheet Save As, report", "txt",
          [&](const Type& type) {
