@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the main program's own pictures: the splash, the 20x20 toolbar icons, the 24x24
-pictures of the reorder buttons and the editors' bitmap buttons (PNG).
+pictures of the reorder buttons and the editors' bitmap buttons, the 16x16 pictures of the popup
+menus and their buttons (PNG).
 
 Run from anywhere: python3 data/pictures/make-pictures.py. The PNG files are kept in the
 repository; run this again after changing a drawing.
@@ -380,6 +381,60 @@ def kmz_pictures():
     return d
 
 
+def menu_pictures():
+    """The 16 x 16 pictures of the popup menus' items (open, copy, clear, edit, new, blank), the
+    open picture also on every button that drops a menu, and the stream editor's Records button."""
+    d = {}
+    p = Picture(16, 16)
+    p.polygon([(0, 3), (5, 3), (7, 5), (14, 5), (14, 14), (0, 14)], (220, 170, 60))
+    p.polygon([(3, 8), (16, 8), (13, 14), (0, 14)], YELLOW)
+    p.frame(0, 3, 14, 14, (130, 90, 20))
+    d["open"] = p
+
+    p = Picture(16, 16)
+    for x0, y0 in ((1, 1), (6, 5)):
+        p.rect(x0, y0, x0 + 8, y0 + 9, PAPER)
+        p.frame(x0, y0, x0 + 8, y0 + 9, INK)
+    for y in (8, 10, 12):
+        p.line(8, y, 12, y, BLUE)
+    d["copy"] = p
+
+    p = Picture(16, 16)
+    p.line(3, 3, 12, 12, RED, 3)
+    p.line(12, 3, 3, 12, RED, 3)
+    d["clear"] = p
+
+    p = Picture(16, 16)
+    p.rect(1, 2, 10, 14, PAPER)
+    p.frame(1, 2, 10, 14, INK)
+    for y in (5, 7, 9):
+        p.line(3, y, 8, y, GREY)
+    p.line(6, 13, 14, 5, (200, 120, 40), 3)
+    p.line(5, 14, 6, 13, INK, 2)
+    d["edit"] = p
+
+    p = Picture(16, 16)
+    p.polygon([(2, 1), (9, 1), (13, 5), (13, 15), (2, 15)], PAPER)
+    p.line(2, 1, 9, 1, INK); p.line(9, 1, 13, 5, INK); p.line(13, 5, 13, 15, INK)
+    p.line(13, 15, 2, 15, INK); p.line(2, 15, 2, 1, INK)
+    p.line(9, 1, 9, 5, INK); p.line(9, 5, 13, 5, INK)
+    p.line(7, 8, 7, 13, GREEN, 2); p.line(4, 10.5, 10, 10.5, GREEN, 2)
+    d["new"] = p
+
+    d["blank"] = Picture(16, 16)
+
+    p = Picture(16, 16)
+    p.rect(1, 1, 14, 14, PAPER)
+    for y in (1, 5, 9, 14):
+        p.line(1, y, 14, y, GREY)
+    for x in (1, 6, 14):
+        p.line(x, 1, x, 14, GREY)
+    p.rect(2, 2, 13, 4, (200, 215, 240))
+    p.polygon([(8, 10), (14, 10), (11, 15)], INK)
+    d["records"] = p
+    return d
+
+
 if __name__ == "__main__":
     splash()
     for name, pic in icons().items():
@@ -393,3 +448,6 @@ if __name__ == "__main__":
     os.makedirs(os.path.join(HERE, "kmz"), exist_ok=True)
     for name, pic in kmz_pictures().items():
         pic.save(os.path.join(HERE, "kmz", name + ".png"))
+    os.makedirs(os.path.join(HERE, "menu"), exist_ok=True)
+    for name, pic in menu_pictures().items():
+        pic.save(os.path.join(HERE, "menu", name + ".png"))

@@ -14,8 +14,17 @@ int ShowPopupMenu(wxWindow& owner, wxMenu& menu, const wxPoint& at) {
 }
 
 MenuButton::MenuButton(wxWindow* parent, int id, const std::string& label, std::vector<Item> menuItems)
-    : wxButton(parent, id, wxString::FromUTF8(label + "  \u25be")), items(std::move(menuItems)) {
+    : wxButton(parent, id, wxString::FromUTF8(label + "  \u25be")), items(std::move(menuItems)), plainLabel(label) {
     Bind(wxEVT_BUTTON, &MenuButton::OnClick, this);
+}
+
+void MenuButton::SetPicture(const wxBitmap& picture) {
+    if (!picture.IsOk())
+        return;
+    SetLabel(wxString::FromUTF8(plainLabel));
+    SetBitmap(picture, wxRIGHT);
+    SetBitmapMargins(4, 0);
+    InvalidateBestSize();
 }
 
 void MenuButton::Fill(wxMenu* menu, const std::vector<Item>& list) const {

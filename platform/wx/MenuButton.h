@@ -29,7 +29,10 @@ public:
         std::string text;
         std::vector<Item> children; // a submenu when not empty
     };
+    // Without a picture the label ends in a drop-down arrow.
     MenuButton(wxWindow* parent, int id, const std::string& label, std::vector<Item> items);
+    // The picture beside the label in place of the arrow; an empty one changes nothing.
+    void SetPicture(const wxBitmap& picture);
     // Asked for each item before the menu shows.
     std::function<bool(int id)> isEnabled;
     // Item pictures by command, put on the items when the menu is built.
@@ -41,4 +44,5 @@ private:
     void OnClick(wxCommandEvent& event);
     void Fill(wxMenu* menu, const std::vector<Item>& list) const;
     std::vector<Item> items;
+    std::string plainLabel;
 };

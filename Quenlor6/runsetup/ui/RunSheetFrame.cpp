@@ -1,5 +1,6 @@
 #include "Quenlor6/runsetup/ui/RunSheetFrame.h"
 
+#include "Quenlor6/common/ui/MenuPictures.h"
 #include "Quenlor6/common/ui/PageFit.h"
 #include "Quenlor6/runs/ui/UPDialog.h"
 #include "Quenlor6/runsetup/RunSheetRules.h"
@@ -140,6 +141,8 @@ void RunSheetFrame::ActivatePage(int index) {
         page->OnSetActive();
     }
     OnPageActivated(index);
+    if (wxWindow* page = GetPageWindow(index))
+        GiveMenuPictures(*page);
     // A page built or changed on activation may need more room than the sheet has.
     GrowForPage(GetPageWindow(index));
 }

@@ -1,5 +1,6 @@
 #include "Quenlor6/weather/ui/WXSEditDialog.h"
 
+#include "Quenlor6/common/ui/MenuPictures.h"
 #include "Quenlor6/weather/ui/EditorPictures.h"
 #include "Quenlor6/weather/ui/RecordDateDlg.h"
 #include "Quenlor6/weather/ui/WxCUG.h"
@@ -137,6 +138,7 @@ CWXSEditDialog::CWXSEditDialog(wxWindow* parent, bool burnMode, const std::array
 
     auto* bottom = new wxBoxSizer(wxHORIZONTAL);
     recordsButton = new MenuButton(this, IDC_WXS_RECORDS, "Records", RecordMenuItems());
+    GiveMenuPictures(*recordsButton, 270);
     recordsButton->isEnabled = [this](int id) {
         rules.UpdateRecordMenu();
         return rules.recordMenu.IsEnabled(id);

@@ -25,6 +25,7 @@
 #include "Quenlor6/weather/ui/WxsBulkEditDlg.h"
 #include "platform/core/Ui.h"
 #include "platform/wx/ColourButton.h"
+#include "platform/wx/MenuButton.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/UserInput.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
@@ -37,9 +38,13 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <wx/datectrl.h>
 #include <wx/init.h>
+#include <wx/menu.h>
 #include <wx/textctrl.h>
 #include <wx/timectrl.h>
 #include <wx/timer.h>
@@ -477,4 +482,68 @@ TEST_F(InputEditorsProgramTest, BurnBoxesOfSelectedRowsFollowTheOneClicked) {
     editor.colourButtons[2]->SetColour(AutomaticColour);
     editor.GetEventHandler()->ProcessEvent(chosen);
     EXPECT_EQ(editor.RecordColors()[2], 0x5780FFu);
+}
+
+namespace {
+// A menu button as the user sees it: a picture in place of the text arrow, and the items' pictures.
+struct MenuLook {
+    bool picture = false;
+    std::string label;
+    std::vector<std::string> itemsWithoutPicture;
+};
+
+void CollectItems(wxMenu* menu, MenuLook& look) {
+    for (wxMenuItem* item : menu->GetMenuItems()) {
+        if (item->IsSeparator())
+            continue;
+        if (item->IsSubMenu())
+            CollectItems(item->GetSubMenu(), look);
+        else if (!item->GetBitmap().IsOk())
+            look.itemsWithoutPicture.push_back(item->GetItemLabelText().utf8_string());
+    }
+}
+
+MenuLook LookAt(MenuButton* button) {
+    MenuLook look;
+    if (!button)
+        return look;
+    look.picture = button->GetBitmap().IsOk();
+    look.label = button->GetLabel().utf8_string();
+    std::unique_ptr<wxMenu> menu(button->BuildMenu());
+    CollectItems(menu.get(), look);
+    return look;
+}
+} // namespace
+
+// The run sheet's menu buttons and the stream editor's Records button show their pictures, and
+// every item of their menus has its picture.
+TEST_F(InputEditorsProgramTest, MenuButtonsAndTheirItemsShowPictures) {
+    std::vector<std::pair<std::string, MenuLook>> seen;
+    WithNewRunSheet([&](CRunSheet& sheet) {
+        CRunInputsPage* inputs = sheet.inputsPage;
+        for (MenuButton* button : {inputs->fmsButton, inputs->fmdButton, inputs->wxsButton,
+                                   inputs->directionButton, inputs->speedButton})
+            seen.emplace_back(button ? std::to_string(button->GetId()) : "missing", LookAt(button));
+        ASSERT_TRUE(sheet.SelectPage(RunSheetPage::Mtt));
+        seen.emplace_back("ignitions", LookAt(sheet.mttPage->ignitionButton));
+        seen.emplace_back("barriers", LookAt(sheet.mttPage->barrierButton));
+        Screenshot("run-sheet-menu-buttons.png");
+        const std::string wxs = root + "/samples/sample.wxs";
+        WhenShown<CWXSEditDialog> watcher([&](CWXSEditDialog* editor) {
+            seen.emplace_back("records", LookAt(editor->recordsButton));
+            Send(editor, wxEVT_BUTTON, wxID_CANCEL);
+        });
+        ASSERT_TRUE(sheet.SelectPage(RunSheetPage::Inputs));
+        inputs->streamRadio->SetValue(true);
+        Send(inputs->streamRadio, wxEVT_RADIOBUTTON, inputs->streamRadio->GetId());
+        ui.paths.push_back(wxs);
+        Send(inputs, wxEVT_MENU, ID_OPEN_WXS);
+    });
+    ASSERT_EQ(seen.size(), 8u);
+    for (const auto& [name, look] : seen) {
+        EXPECT_TRUE(look.picture) << name;
+        EXPECT_EQ(look.label.find("\u25be"), std::string::npos) << name << ": " << look.label;
+        EXPECT_TRUE(look.itemsWithoutPicture.empty())
+            << name << ": " << (look.itemsWithoutPicture.empty() ? "" : look.itemsWithoutPicture.front());
+    }
 }

@@ -1,0 +1,117 @@
+#include "Quenlor6/common/ui/MenuPictures.h"
+
+#include "platform/core/Paths.h"
+#include "platform/wx/MenuButton.h"
+
+#include <map>
+#include <utility>
+
+#include <wx/image.h>
+#include <wx/log.h>
+
+namespace {
+
+std::string& Folder() {
+    static std::string folder;
+    return folder;
+}
+
+const char* PictureName(int resource) {
+    switch (resource) {
+    case 328:
+        return "open";
+    case 346:
+        return "copy";
+    case 345:
+        return "clear";
+    case 347:
+        return "edit";
+    case 348:
+        return "new";
+    case 351:
+        return "blank";
+    case 270:
+        return "records";
+    default:
+        return nullptr;
+    }
+}
+
+enum : int { Open = 328, Copy = 346, Clear = 345, Edit = 347, New = 348, Blank = 351 };
+
+// Every popup menu of the run sheets and the stream editor, item by item.
+const std::map<int, int>& ItemPictures() {
+    static const std::map<int, int> pictures = {
+        {33008, Open},  {33032, New},   {33009, Edit},                  // weather stream
+        {33010, Open},  {33012, New},   {33011, Edit},                  // fuel moistures
+        {33013, Open},  {33014, Edit},                                  // custom fuel models
+        {33015, Open},  {33017, New},   {33016, Edit},                  // atmosphere grid
+        {33018, Open},  {33020, Clear}, {33019, Copy},                  // ignitions
+        {33021, Open},  {33022, Clear},                                 // barriers
+        {33023, Open},  {33024, Edit},  {33025, Clear},                 // spread-rate adjustments
+        {33026, Open},  {33027, Open},                                  // wind direction and speed grids
+        {33028, Open},  {33029, Clear},                                 // fire list
+        {33030, Open},  {33031, Clear},                                 // ideal landscape
+        {33004, Copy},  {33005, Blank}, {33003, Blank}, {33006, Copy},  // stream editor's records
+        {33033, Clear}, {33007, Blank},                                 //
+        {33044, Open},  {33046, Open},  {33048, Clear},                 // fuelbeds
+        {33052, Open},  {33051, Clear},                                 // limiting shapefile
+        {33053, Open},  {33054, Clear}, {33055, Open},  {33056, Clear}, // moisture grids
+        {33057, Open},  {33058, Clear}};
+    return pictures;
+}
+
+} // namespace
+
+void SetMenuPictureFolder(const std::string& folder) {
+    Folder() = folder;
+}
+
+const std::string& MenuPictureFolder() {
+    if (Folder().empty())
+        Folder() = platform::JoinPath(platform::JoinPath(platform::DataFolder(), "pictures"), "menu");
+    return Folder();
+}
+
+wxBitmap MenuPicture(int resource) {
+    // Loaded once: menus are rebuilt at every drop.
+    static std::map<std::pair<std::string, int>, wxBitmap> loaded;
+    const char* name = PictureName(resource);
+    if (!name)
+        return wxBitmap();
+    const auto key = std::make_pair(MenuPictureFolder(), resource);
+    if (auto found = loaded.find(key); found != loaded.end())
+        return found->second;
+    wxBitmap picture;
+    const std::string path = platform::JoinPath(MenuPictureFolder(), std::string(name) + ".png");
+    if (platform::FileExists(path)) {
+        wxLogNull quiet;
+        wxImage image;
+        if (image.LoadFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG))
+            picture = wxBitmap(image);
+    }
+    loaded[key] = picture;
+    return picture;
+}
+
+int MenuItemPictureResource(int command) {
+    const auto found = ItemPictures().find(command);
+    return found == ItemPictures().end() ? 0 : found->second;
+}
+
+void GiveMenuPictures(MenuButton& button, int resource) {
+    button.SetPicture(MenuPicture(resource));
+    button.itemBitmap = [](int command) {
+        const int picture = MenuItemPictureResource(command);
+        return picture ? MenuPicture(picture) : wxBitmap();
+    };
+}
+
+void GiveMenuPictures(wxWindow& window) {
+    for (wxWindow* child : window.GetChildren()) {
+        if (auto* button = dynamic_cast<MenuButton*>(child))
+            GiveMenuPictures(*button);
+        else
+            GiveMenuPictures(*child);
+    }
+}
