@@ -77,7 +77,7 @@ CRun::~CRun() {
     ReleaseOverlay(vantrelWindVectorTheme, document, &RunDocumentLink::RemoveWindVectorThemeFromDisplay);
     for (Owned<CVectorTheme>* overlay :
          {&mttFlowPaths, &mttMajorPaths, &mttIgnitionsTheme, &mttBarriersTheme, &treatIgnitionsTheme,
-          &mttPerimeters, &vantrelIgnitionsTheme, &vantrelBarriersTheme, &spotLocations, &vantrelPerimeters,
+          &mttPerimeters, &mttIgnitionPoints, &vantrelIgnitionsTheme, &vantrelBarriersTheme, &spotLocations, &vantrelPerimeters,
           &zelom.limitingShapeTheme})
         ReleaseOverlay(*overlay, document, &RunDocumentLink::DeleteVectorTheme);
     ReleaseOverlay(arrivalContour, document, &RunDocumentLink::DeleteContourTheme);

@@ -120,6 +120,8 @@ public:
     Owned<CVectorTheme> mttBarriersTheme;
     Owned<CVectorTheme> treatIgnitionsTheme;
     Owned<CVectorTheme> mttPerimeters;
+    // Where the fires of a random-ignition or fire-list run started, one point a fire.
+    Owned<CVectorTheme> mttIgnitionPoints;
     Owned<CVectorTheme> vantrelIgnitionsTheme;
     Owned<CVectorTheme> vantrelBarriersTheme;
     Owned<CVectorTheme> spotLocations;

@@ -41,6 +41,35 @@ bool ParseFireLine(const char* line, double& x, double& y) {
     return platform::CScan(line, "%d, %lf, %lf,", &number, &x, &y) == 3;
 }
 
+// The fires' starting points as the run's ignition overlay, drawn over the burn probability.
+std::unique_ptr<CVectorTheme> IgnitionPointsTheme(const char* name, const FireListPoints& fires) {
+    auto theme = std::make_unique<CVectorTheme>();
+    theme->Name = name;
+    theme->ShapeType = 1;
+    theme->PointShape = 2;
+    theme->PointColor = 0x0000FF; // red
+    theme->PointWidth = 5;
+    for (size_t i = 0; i < fires.Count(); ++i) {
+        auto shape = std::make_unique<VectorShape>();
+        shape->Type = 1;
+        shape->PartStarts = {0};
+        shape->X = {fires.x[i]};
+        shape->Y = {fires.y[i]};
+        shape->Z = {static_cast<double>(i + 1)};
+        shape->ComputeBounds();
+        if (i == 0) {
+            theme->East = theme->West = fires.x[i];
+            theme->North = theme->South = fires.y[i];
+        }
+        theme->East = std::max(theme->East, fires.x[i]);
+        theme->West = std::min(theme->West, fires.x[i]);
+        theme->North = std::max(theme->North, fires.y[i]);
+        theme->South = std::min(theme->South, fires.y[i]);
+        theme->Shapes.push_back(std::move(shape));
+    }
+    return theme;
+}
+
 bool Unburnable(double fuel) {
     return fuel <= 0 || (fuel >= 90 && fuel <= 99) || fuel > 256;
 }
@@ -377,6 +406,20 @@ int CRun::LaunchMttRandom() {
             mttPerimeters = Owned<CVectorTheme>(theme.release());
             if (link && document)
                 link->AddVectorThemeToDisplay(*document, mttPerimeters.get());
+        });
+    }
+    if (!data->cancelRequested.load()) {
+        std::unique_ptr<CVectorTheme> points =
+            IgnitionPointsTheme(mtt.ignitionSource == 2 ? "Random Ignitions" : "Fire List Ignitions", fires);
+        data->OnUiThread([&] {
+            RunDocumentLink* link = GetRunDocumentLink();
+            if (mttIgnitionPoints && link && document) {
+                link->DeleteOverlayChildItem(*document, treeItem, mttIgnitionPoints.get());
+                link->DeleteVectorTheme(*document, mttIgnitionPoints.get());
+            }
+            mttIgnitionPoints = Owned<CVectorTheme>(points.release());
+            if (link && document)
+                link->AddVectorThemeToDisplay(*document, mttIgnitionPoints.get());
         });
     }
     if (!data->cancelRequested.load() && mtt.outBurnProbabilities) {

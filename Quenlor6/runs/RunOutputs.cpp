@@ -352,6 +352,7 @@ void CRun::ClearOutputs() {
     }
     DropOverlay(*this, windVectorTheme, &RunDocumentLink::RemoveWindVectorThemeFromDisplay);
     DropOverlay(*this, mttPerimeters, &RunDocumentLink::DeleteVectorTheme);
+    DropOverlay(*this, mttIgnitionPoints, &RunDocumentLink::DeleteVectorTheme);
     DropOverlay(*this, mttFlowPaths, &RunDocumentLink::DeleteVectorTheme);
     DropOverlay(*this, mttMajorPaths, &RunDocumentLink::DeleteVectorTheme);
     DropOverlay(*this, arrivalContour, &RunDocumentLink::DeleteContourTheme);

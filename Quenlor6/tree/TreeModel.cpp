@@ -330,6 +330,7 @@ void ProjectTree::BuildRunSubtree(TreeItemHandle runItem, CRun* run) {
         bool withRun;
     };
     const VectorOutput vectorOutputs[] = {{run->mttPerimeters.get(), nullptr, true},
+                                          {run->mttIgnitionPoints.get(), nullptr, false},
                                           {run->mttFlowPaths.get(), nullptr, false},
                                           {run->mttMajorPaths.get(), nullptr, false},
                                           {nullptr, run->arrivalContour.get(), false},

@@ -327,6 +327,28 @@ TEST_F(ProgramLaunchTest, RandomIgnitionsGiveBurnProbabilityAndPerimeters) {
     ASSERT_TRUE(run->mttPerimeters);
     EXPECT_EQ(run->mttPerimeters->FireRecords.size(), 200u);
 
+    // The points the run drew are its ignition overlay: one a fire, where the fire's record says it
+    // started, in the map's draw order and under the run in the project tree.
+    ASSERT_TRUE(run->mttIgnitionPoints);
+    const CVectorTheme& points = *run->mttIgnitionPoints;
+    EXPECT_EQ(points.Name, "Random Ignitions");
+    ASSERT_EQ(points.GetShapeCount(), 200);
+    for (const VectorThemePoint& fire : run->mttPerimeters->FireRecords) {
+        ASSERT_GE(fire.FireNumber, 0);
+        const VectorShape& shape = *points.Shapes[static_cast<size_t>(fire.FireNumber)];
+        EXPECT_EQ(shape.X.at(0), fire.IgnitionX);
+        EXPECT_EQ(shape.Y.at(0), fire.IgnitionY);
+    }
+    EXPECT_TRUE(DrawOrderHolds(*doc, &points));
+    auto* view = dynamic_cast<CQNL4WxView*>(child->GetView());
+    ASSERT_NE(view, nullptr);
+    auto* tree = dynamic_cast<CQNL4View*>(view->Tree);
+    ASSERT_NE(tree, nullptr);
+    std::vector<std::string> items;
+    for (TreeItemHandle item : tree->Tree().Control().GetChildren(run->treeItem))
+        items.push_back(tree->Tree().Control().GetText(item));
+    EXPECT_NE(std::find(items.begin(), items.end(), "Random Ignitions"), items.end());
+
     // Saved as a shapefile, the perimeters open elsewhere as one polygon a fire.
     const std::string saved = root + "/perimeters.shp";
     ASSERT_EQ(1, run->mttPerimeters->SaveShapefile(saved, doc->Projection));
