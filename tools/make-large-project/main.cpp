@@ -31,7 +31,7 @@ namespace {
 constexpr int GridsPerRun = 20;
 // What one grid of the sample adds to the data zip, measured: its cells carry noise in their last
 // digits as engine outputs do, so they compress about as little.
-constexpr double MegabytesPerGrid = 0.37;
+constexpr double MegabytesPerGrid = 0.48;
 
 // A smooth field with noise in its last digits, different for every grid.
 void FillGrid(std::vector<float>& cells, int rows, int columns, int grid) {

@@ -13,6 +13,7 @@
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/runsetup/RunInputsPageRules.h"
 #include "Quenlor6/runsetup/VantrelPageRules.h"
+#include "Quenlor6/runsetup/ui/MttPages.h"
 #include "Quenlor6/runsetup/ui/RunInputsPage.h"
 #include "Quenlor6/runsetup/ui/RunSheet.h"
 #include "Quenlor6/runsetup/ui/VantrelPages.h"
