@@ -77,8 +77,8 @@ CRun::~CRun() {
     ReleaseOverlay(vantrelWindVectorTheme, document, &RunDocumentLink::RemoveWindVectorThemeFromDisplay);
     for (Owned<CVectorTheme>* overlay :
          {&mttFlowPaths, &mttMajorPaths, &mttIgnitionsTheme, &mttBarriersTheme, &treatIgnitionsTheme,
-          &mttPerimeters, &mttIgnitionPoints, &vantrelIgnitionsTheme, &vantrelBarriersTheme, &spotLocations, &vantrelPerimeters,
-          &zelom.limitingShapeTheme})
+          &mttPerimeters, &mttIgnitionPoints, &vantrelIgnitionsTheme, &vantrelBarriersTheme, &spotLocations,
+          &vantrelPerimeters, &zelom.limitingShapeTheme})
         ReleaseOverlay(*overlay, document, &RunDocumentLink::DeleteVectorTheme);
     ReleaseOverlay(arrivalContour, document, &RunDocumentLink::DeleteContourTheme);
 

@@ -14,7 +14,8 @@ int ShowPopupMenu(wxWindow& owner, wxMenu& menu, const wxPoint& at) {
 }
 
 MenuButton::MenuButton(wxWindow* parent, int id, const std::string& label, std::vector<Item> menuItems)
-    : wxButton(parent, id, wxString::FromUTF8(label + "  \u25be")), items(std::move(menuItems)), plainLabel(label) {
+    : wxButton(parent, id, wxString::FromUTF8(label + "  \u25be")), items(std::move(menuItems)),
+      plainLabel(label) {
     Bind(wxEVT_BUTTON, &MenuButton::OnClick, this);
 }
 

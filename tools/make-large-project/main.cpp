@@ -48,7 +48,9 @@ void FillGrid(std::vector<float>& cells, int rows, int columns, int grid) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const auto usage = [&](FILE* to) { std::fprintf(to, "usage: %s <output folder> [megabytes]\n", argv[0]); };
+    const auto usage = [&](FILE* to) {
+        std::fprintf(to, "usage: %s <output folder> [megabytes]\n", argv[0]);
+    };
     if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         usage(stdout);
         return 0;
@@ -116,9 +118,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "  %s\n", said.c_str());
         return 1;
     }
-    const double size = static_cast<double>(platform::GetFileSize(project) +
-                                            platform::GetFileSize(ProjectZipPath(project))) /
-                        1e6;
+    const double size =
+        static_cast<double>(platform::GetFileSize(project) + platform::GetFileSize(ProjectZipPath(project))) /
+        1e6;
     std::printf("%s: %d runs, %d grids of %d x %d cells, %.0f MB with its data zip\n", project.c_str(), runs,
                 grids, land.columns, land.rows, size);
     return 0;

@@ -84,7 +84,8 @@ int main(int argc, char** argv) {
     LcpSpec spec;
     spec.rows = 8;
     spec.columns = 10;
-    WriteLcp(src + "/land.lcp", spec, [](int band, int, int column) { return band == 3 ? 101 + column % 3 : 5; });
+    WriteLcp(src + "/land.lcp", spec,
+             [](int band, int, int column) { return band == 3 ? 101 + column % 3 : 5; });
 
     // The project: one run a moisture file, so the walk looks up and extracts half the members.
     CQNL4Doc doc;
@@ -208,8 +209,8 @@ int main(int argc, char** argv) {
         zip.SetCallback(&inflateStop, platform::ZipActionCallback::Extract);
         const std::string target = folder.File("inflated.lcp");
         bool extracted = false;
-        const double inflateLatency = StopLatency(
-            inflateStop, 1.0, [&] { extracted = zip.ExtractToFile(index, target); });
+        const double inflateLatency =
+            StopLatency(inflateStop, 1.0, [&] { extracted = zip.ExtractToFile(index, target); });
         std::printf("inflate the member under the general bound with a stop at 1 s: returned %.4f s after "
                     "the stop, %s, %.0f MB inflated by then, target %s\n",
                     inflateLatency, extracted ? "extracted" : "stopped",

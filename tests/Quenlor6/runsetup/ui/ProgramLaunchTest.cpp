@@ -330,7 +330,7 @@ TEST_F(ProgramLaunchTest, RandomIgnitionsGiveBurnProbabilityAndPerimeters) {
     // The points the run drew are its ignition overlay: one a fire, where the fire's record says it
     // started, in the map's draw order and under the run in the project tree.
     ASSERT_TRUE(run->mttIgnitionPoints);
-    const CVectorTheme& points = *run->mttIgnitionPoints;
+    const CVectorTheme& points = *run->mttIgnitionPoints.get();
     EXPECT_EQ(points.Name, "Random Ignitions");
     ASSERT_EQ(points.GetShapeCount(), 200);
     for (const VectorThemePoint& fire : run->mttPerimeters->FireRecords) {
