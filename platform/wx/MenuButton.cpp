@@ -25,7 +25,9 @@ void MenuButton::SetPicture(const wxBitmap& picture) {
     SetLabel(wxString::FromUTF8(plainLabel));
     SetBitmap(picture, wxRIGHT);
     SetBitmapMargins(4, 0);
+    // The button grows by the picture; a sizer laid out before asks it again.
     InvalidateBestSize();
+    SetInitialSize();
 }
 
 void MenuButton::Fill(wxMenu* menu, const std::vector<Item>& list) const {

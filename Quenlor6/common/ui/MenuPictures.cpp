@@ -107,11 +107,25 @@ void GiveMenuPictures(MenuButton& button, int resource) {
     };
 }
 
-void GiveMenuPictures(wxWindow& window) {
+namespace {
+
+bool GiveMenuPicturesInside(wxWindow& window) {
+    bool given = false;
     for (wxWindow* child : window.GetChildren()) {
-        if (auto* button = dynamic_cast<MenuButton*>(child))
+        if (auto* button = dynamic_cast<MenuButton*>(child)) {
             GiveMenuPictures(*button);
-        else
-            GiveMenuPictures(*child);
+            given = true;
+        } else {
+            given = GiveMenuPicturesInside(*child) || given;
+        }
     }
+    return given;
+}
+
+} // namespace
+
+void GiveMenuPictures(wxWindow& window) {
+    // The window was laid out for the buttons without their pictures.
+    if (GiveMenuPicturesInside(window))
+        window.Layout();
 }
