@@ -364,19 +364,10 @@ void Engine::ClearOutputs() {
 void Engine::CollectGrids(const SpreadField& field) {
     const size_t count = field.grid.Count();
     if (ros.size() != count) {
-        // New grids are cleared on the search's threads (each fire after clears only its own cells).
-        ros.resize(count);
-        influence.resize(count);
-        fli.resize(count);
-        ignitions.resize(count);
-        const int64_t cells = static_cast<int64_t>(count);
-#pragma omp parallel for schedule(dynamic, 65536) num_threads(searchThreads) if (searchThreads > 1)
-        for (int64_t i = 0; i < cells; ++i) {
-            ros[static_cast<size_t>(i)] = NoData;
-            influence[static_cast<size_t>(i)] = NoData;
-            fli[static_cast<size_t>(i)] = NoData;
-            ignitions[static_cast<size_t>(i)] = 0.0f;
-        }
+        ros.assign(count, NoData);
+        influence.assign(count, NoData);
+        fli.assign(count, NoData);
+        ignitions.assign(count, 0.0f);
     }
     const int cols = field.grid.cols;
     const int64_t settled = static_cast<int64_t>(search.order.size());

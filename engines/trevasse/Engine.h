@@ -145,10 +145,8 @@ private:
     Neighbourhood hood;
     SearchState search;
     int searchThreads = 1; // threads of the next search (the single travel-time fire uses the run's)
-    CellArray<double> ros, influence;
-    std::vector<double> treatment;
-    CellArray<float> fli, ignitions;
-    std::vector<float> opportunities;
+    std::vector<double> ros, influence, treatment;
+    std::vector<float> fli, ignitions, opportunities;
     std::vector<Path> majorPaths, flowPaths;
     double pathInterval = 0;
     bool pathsReady = false;

@@ -169,12 +169,11 @@ bool BuildSpreadField(CQuenlor& q, int threads, SpreadField& field) {
     g.north = q.GetNorth();
     g.cellSize = q.GetCellSize();
     const size_t count = g.Count();
-    // Every cell of every array is written below.
-    field.cells.resize(count);
-    field.headRos.resize(count);
-    field.intensity.resize(count);
-    field.spotDistance.resize(count);
-    field.spotAzimuth.resize(count);
+    field.cells.assign(count, CellSlowness());
+    field.headRos.assign(count, 0.0f);
+    field.intensity.assign(count, 0.0f);
+    field.spotDistance.assign(count, 0.0f);
+    field.spotAzimuth.assign(count, 0.0f);
     const int slopeUnits = q.GetUnits(1), aspectUnits = q.GetUnits(2);
     size_t burnable = 0;
 #pragma omp parallel for schedule(dynamic, 16) num_threads(std::max(1, threads)) reduction(+ : burnable)
@@ -190,10 +189,6 @@ bool BuildSpreadField(CQuenlor& q, int threads, SpreadField& field) {
                 s = SlownessOf(eb[i], ec[i], dir[i], tanSlope, upslope);
             }
             field.cells[i] = s;
-            field.headRos[i] = 0.0f;
-            field.intensity[i] = 0.0f;
-            field.spotDistance[i] = 0.0f;
-            field.spotAzimuth[i] = 0.0f;
             if (!(s.s0 < Closed))
                 continue;
             ++burnable;
@@ -452,7 +447,7 @@ uint16_t FanKeyOf(const CellSlowness& s) {
 
 void AssignFans(SpreadField& field, int threads) {
     const size_t count = field.cells.size();
-    field.fan.resize(count); // every key is written below
+    field.fan.assign(count, 0);
 #pragma omp parallel for schedule(dynamic, 16384) num_threads(std::max(1, threads))
     for (size_t i = 0; i < count; ++i)
         field.fan[i] = FanKeyOf(field.cells[i]);

@@ -6,10 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <memory>
-#include <new>
-#include <type_traits>
-#include <utility>
 #include <vector>
 
 class CQuenlor;
@@ -46,33 +42,16 @@ struct CellSlowness {
     float Toward(float ux, float uy) const { return s0 * GroundPerMap(ux, uy) - sx * ux - sy * uy; }
 };
 
-// Per-cell arrays whose new cells resize() leaves unwritten (the types are implicit-lifetime), for
-// arrays whose every cell is then written on the run's threads: a grid's pages are first touched side
-// by side instead of by one thread clearing them. resize(n, value) and assign still write.
-template <class T> struct UnwrittenAllocator : std::allocator<T> {
-    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
-    UnwrittenAllocator() = default;
-    template <class U> UnwrittenAllocator(const UnwrittenAllocator<U>&) noexcept {}
-    template <class U> struct rebind {
-        using other = UnwrittenAllocator<U>;
-    };
-    template <class U> void construct(U*) noexcept {}
-    template <class U, class... A> void construct(U* p, A&&... args) {
-        ::new (static_cast<void*>(p)) U(std::forward<A>(args)...);
-    }
-};
-template <class T> using CellArray = std::vector<T, UnwrittenAllocator<T>>;
-
 struct SpreadField {
     GridGeometry grid;
-    CellArray<CellSlowness> cells;
-    CellArray<float> headRos;      // m/min (b + c), 0 where closed
-    CellArray<float> intensity;    // kW/m at the head, 0 where closed
-    CellArray<float> spotDistance; // m, 0 where no ember flies
-    CellArray<float> spotAzimuth;  // radians toward the landing point
+    std::vector<CellSlowness> cells;
+    std::vector<float> headRos;      // m/min (b + c), 0 where closed
+    std::vector<float> intensity;    // kW/m at the head, 0 where closed
+    std::vector<float> spotDistance; // m, 0 where no ember flies
+    std::vector<float> spotAzimuth;  // radians toward the landing point
     // Extra legs of elongated ellipses (Neighbourhood::Fan): the cell's fan key, 0 for none; empty
     // when no cell has one. fanKeys lists the keys in use.
-    CellArray<uint16_t> fan;
+    std::vector<uint16_t> fan;
     std::vector<uint16_t> fanKeys;
     size_t burnable = 0;
 
