@@ -354,3 +354,22 @@ TEST(SkyfetchWindow, AWindowClosedBeforeItsMapLeavesTheToolWorking) {
     const std::string destination = Tool().root + "/after.wxs";
     EXPECT_EQ(FetchPoint(dialog, destination).rfind(destination + " written to disk.", 0), 0u);
 }
+
+TEST(SkyfetchWindow, TheDestinationDialogAsksBeforeReplacingAStreamTypedWithoutItsExtension) {
+    CSkyfetchDlg* dialog = LoadedTool();
+    ASSERT_NE(dialog, nullptr);
+    platform::ScopedRecordingUi ui;
+    const std::string existing = Tool().root + "/kept stream.wxs";
+    std::ofstream(existing) << "kept";
+    const std::string before = Text(dialog, CSkyfetchDlg::IDC_DESTINATION);
+
+    ui->paths.push_back(Tool().root + "/kept stream"); // No shows the dialog again, then cancelled
+    auto* browse = dialog->FindWindow(CSkyfetchDlg::IDC_BROWSE);
+    wxCommandEvent press(wxEVT_BUTTON, CSkyfetchDlg::IDC_BROWSE);
+    press.SetEventObject(browse);
+    browse->ProcessWindowEvent(press);
+
+    EXPECT_EQ(ui->Messages(), std::vector<std::string>{existing + " already exists.\nDo you want to replace it?"});
+    EXPECT_EQ(Text(dialog, CSkyfetchDlg::IDC_DESTINATION), before);
+    EXPECT_EQ(ReadText(existing), "kept");
+}

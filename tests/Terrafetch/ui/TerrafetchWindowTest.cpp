@@ -468,3 +468,23 @@ TEST(TerrafetchWindow, OfflineMapShowsCoastAndBordersAndLinksLeaveForTheBrowser)
 }
 
 } // namespace
+
+TEST(TerrafetchWindow, TheDestinationDialogAsksBeforeReplacingAZipTypedWithoutItsExtension) {
+    ToolUnderTest& tool = Tool();
+    ASSERT_NE(tool.dialog, nullptr);
+    CTerrafetchDlg* dialog = tool.dialog;
+    platform::ScopedRecordingUi ui;
+    const std::string existing = tool.root + "/kept landscape.zip";
+    std::ofstream(existing) << "kept";
+    const wxString before = Edit(dialog, CTerrafetchDlg::IDC_DESTINATION)->GetValue();
+
+    ui->paths.push_back(tool.root + "/kept landscape"); // No shows the dialog again, then cancelled
+    auto* browse = dialog->FindWindow(CTerrafetchDlg::IDC_BROWSE);
+    wxCommandEvent press(wxEVT_BUTTON, CTerrafetchDlg::IDC_BROWSE);
+    press.SetEventObject(browse);
+    browse->ProcessWindowEvent(press);
+
+    EXPECT_EQ(ui->Messages(), std::vector<std::string>{existing + " already exists.\nDo you want to replace it?"});
+    EXPECT_EQ(Edit(dialog, CTerrafetchDlg::IDC_DESTINATION)->GetValue(), before);
+    EXPECT_EQ(stubtest::ReadText(existing), "kept");
+}
