@@ -11,7 +11,7 @@
 #include <wx/notebook.h>
 
 CVantrelRunSheet::CVantrelRunSheet(const std::string& caption, wxWindow* parent, int first)
-    : RunSheetFrame(caption, parent), firstPage(first) {
+    : EngineRunSheet(caption, parent, first) {
     auto& inputsRules = *rules.PageAs<VantrelFbInputsPageRules>(VantrelSheetPage::WeatherInputs);
     auto& outputsRules = *rules.PageAs<VantrelOutputsPageRules>(VantrelSheetPage::Outputs);
     inputsPage = new CVantrelFbInputsPage(notebook, this, inputsRules);
@@ -29,10 +29,7 @@ CVantrelRunSheet::CVantrelRunSheet(const std::string& caption, wxWindow* parent,
 }
 
 CVantrelRunSheet::~CVantrelRunSheet() {
-    // The pages call into the rules, which go before the base class would destroy the pages.
-    DestroyChildren();
-    for (int slot = 0; slot < VantrelSheetPageCount; ++slot)
-        rules.Page(static_cast<VantrelSheetPage>(slot)).AttachWindow(nullptr);
+    DestroyPages();
 }
 
 void CVantrelRunSheet::SetRun(CRun* run) {
@@ -41,7 +38,7 @@ void CVantrelRunSheet::SetRun(CRun* run) {
         return;
     initialised = true;
     // The first page is built now, the others the first time they are shown.
-    StartAt(firstPage >= 0 && firstPage < VantrelSheetPageCount ? firstPage : 0);
+    StartAt(StartPage());
     rules.InitSheet();
     SyncFromRules();
     Fit();
@@ -84,11 +81,6 @@ void CVantrelRunSheet::OnCancel() {
 
 void CVantrelRunSheet::OnApply() {
     rules.OnApply();
-    SyncFromRules();
-}
-
-void CVantrelRunSheet::OnLaunch() {
-    rules.OnLaunch(*this);
     SyncFromRules();
 }
 

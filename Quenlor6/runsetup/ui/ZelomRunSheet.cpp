@@ -10,7 +10,7 @@
 #include <wx/utils.h>
 
 CZELOMRunSheet::CZELOMRunSheet(const std::string& caption, wxWindow* parent, int first)
-    : RunSheetFrame(caption, parent), firstPage(first) {
+    : EngineRunSheet(caption, parent, first) {
     inputsPage = new CZELOMInputsPage(notebook, this, rules.inputsPage);
     moisturePage = new CZELOMMoisturePage(notebook, this, rules.moisturePage);
     emissionsPage = new CZELOMEmissionsPage(notebook, this, rules.emissionsPage);
@@ -22,10 +22,7 @@ CZELOMRunSheet::CZELOMRunSheet(const std::string& caption, wxWindow* parent, int
 }
 
 CZELOMRunSheet::~CZELOMRunSheet() {
-    // The pages call into the rules, which go before the base class would destroy the pages.
-    DestroyChildren();
-    for (int page = 0; page < ZelomSheetPageCount; ++page)
-        rules.Page(static_cast<ZelomSheetPage>(page)).AttachWindow(nullptr);
+    DestroyPages();
 }
 
 void CZELOMRunSheet::SetRun(CRun* run) {
@@ -41,7 +38,7 @@ void CZELOMRunSheet::SetRun(CRun* run) {
     // The landscape offered as fuelbed raster leaves the outputs out of date.
     if (offered)
         rules.MarkChanged(rules.inputsPage);
-    StartAt(firstPage >= 0 && firstPage < ZelomSheetPageCount ? firstPage : 0);
+    StartAt(StartPage());
     SetLaunchButton(ZelomLaunchText, rules.IsLaunchEnabled(), true);
     SyncFromRules();
     Fit();
@@ -71,11 +68,6 @@ void CZELOMRunSheet::OnCancel() {
 void CZELOMRunSheet::OnApply() {
     wxBusyCursor wait;
     rules.OnApply(this);
-    SyncFromRules();
-}
-
-void CZELOMRunSheet::OnLaunch() {
-    rules.OnLaunch(*this);
     SyncFromRules();
 }
 

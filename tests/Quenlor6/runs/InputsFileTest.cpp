@@ -21,6 +21,13 @@ const char* Tail = "FOLIAR_MOISTURE_CONTENT: 100.000000\n"
                    "#END SELECTED QUENLOR OUTPUTS\n";
 const char* Wind0 = "WIND_SPEED: 0\nWIND_DIRECTION: 0\nWIND_SPEED_UNITS: 0 (mph @ 20')\n";
 
+void SetWinds(CRun& run, int mode, int speed, int direction, int units) {
+    run.inputs.windMode = mode;
+    run.inputs.windSpeed = speed;
+    run.inputs.windDirection = direction;
+    run.inputs.windSpeedUnits = units;
+}
+
 struct InputsCase {
     const char* name;
     std::function<void(CRun&, const ScratchFolder&)> setUp;
@@ -80,35 +87,21 @@ TEST_F(InputsFileTest, TextForEachKindOfSetting) {
         {"custom fuels flag without a file name",
          [](CRun& r, const ScratchFolder&) { r.inputs.useCustomFuels = true; },
          std::string(Head) + Wind0 + Tail},
-        {"uphill",
-         [](CRun& r, const ScratchFolder&) {
-             r.inputs.windMode = 1;
-             r.inputs.windSpeed = 10;
-             r.inputs.windDirection = 45;
-         },
+        {"uphill", [](CRun& r, const ScratchFolder&) { SetWinds(r, 1, 10, 45, 0); },
          std::string(Head) +
              "WIND_SPEED: 10\nWIND_DIRECTION: -1\nDEFAULT_UPHILL_DOWNHILL_DIRECTION: 45\n"
              "WIND_SPEED_UNITS: 0 (mph @ 20')\n" +
              Tail},
-        {"downhill in km/h",
-         [](CRun& r, const ScratchFolder&) {
-             r.inputs.windMode = 3;
-             r.inputs.windSpeed = 12;
-             r.inputs.windDirection = 200;
-             r.inputs.windSpeedUnits = 1;
-         },
+        {"downhill in km/h", [](CRun& r, const ScratchFolder&) { SetWinds(r, 3, 12, 200, 1); },
          std::string(Head) +
              "WIND_SPEED: 12\nWIND_DIRECTION: -2\nDEFAULT_UPHILL_DOWNHILL_DIRECTION: 200\n"
              "WIND_SPEED_UNITS: 1 (km/h @ 10m)\n" +
              Tail},
         {"gridded wind files",
          [](CRun& r, const ScratchFolder&) {
-             r.inputs.windMode = 2;
+             SetWinds(r, 2, 5, 270, 2);
              r.inputs.windSpeedGridFile = "/w/speed.asc";
              r.inputs.windDirectionGridFile = "/w/dir.asc";
-             r.inputs.windSpeed = 5;
-             r.inputs.windDirection = 270;
-             r.inputs.windSpeedUnits = 2;
          },
          std::string(Head) +
              "GRIDDED_WIND_SPEED_FILE: /w/speed.asc\nGRIDDED_WINDS_DIRECTION_FILE: /w/dir.asc\n"
@@ -116,10 +109,7 @@ TEST_F(InputsFileTest, TextForEachKindOfSetting) {
              Tail},
         {"generated winds with diurnal flows",
          [](CRun& r, const ScratchFolder&) {
-             r.inputs.windMode = 4;
-             r.inputs.windSpeed = 15;
-             r.inputs.windDirection = 225;
-             r.inputs.windSpeedUnits = 3;
+             SetWinds(r, 4, 15, 225, 3);
              r.inputs.griddedWindResolution = 120;
              r.inputs.diurnal = true;
              r.inputs.diurnalDateTime = OleDateTime(2024, 7, 5, 14, 30, 20);
