@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+class CQNL4Doc;
+class CQuenlor2WorkArea;
+
 namespace inputsfile {
 
 // The engine reads a CR or an LF anywhere as a line end: a value copied from a user's file or a
@@ -13,6 +16,13 @@ std::string OneLine(std::string value);
 void Line(std::string& text, const std::string& line);
 // The moisture block from a .fms file: nothing when the file cannot be opened.
 void AppendFuelMoistures(std::string& text, const std::string& path);
+
+// The analysis area's bounds, unless the area is the whole landscape (or there is none).
+void AppendAnalysisArea(std::string& text, CQNL4Doc* document, CQuenlor2WorkArea* area);
+// Writes text to an inputs file of its own in folder (two runs or two instances never share one):
+// its path, or false with error.
+bool WriteInputsFile(const std::string& folder, const std::string& text, std::string& path,
+                     std::string& error);
 
 // A counted line of a daily weather (.wtr, 10 or 12 numbers) or wind (.wnd, 6 numbers) file.
 struct DailyLine {

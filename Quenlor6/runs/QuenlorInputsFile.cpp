@@ -160,6 +160,40 @@ bool ReadDailyFile(const std::string& path, bool weather, std::vector<DailyLine>
     return true;
 }
 
+void AppendAnalysisArea(std::string& text, CQNL4Doc* document, CQuenlor2WorkArea* area) {
+    RunDocumentLink* link = GetRunDocumentLink();
+    double east = 0, west = 0, north = 0, south = 0;
+    if (link && document && area && !link->IsDefaultAnalysisArea(*document, *area) &&
+        link->GetAnalysisAreaBounds(*area, east, west, north, south)) {
+        Line(text, Format("ANALYSIS_AREA_EAST: %lf", east));
+        Line(text, Format("ANALYSIS_AREA_WEST: %lf", west));
+        Line(text, Format("ANALYSIS_AREA_NORTH: %lf", north));
+        Line(text, Format("ANALYSIS_AREA_SOUTH: %lf", south));
+    }
+}
+
+bool WriteInputsFile(const std::string& folder, const std::string& text, std::string& path,
+                     std::string& error) {
+    platform::CreateFolders(folder);
+    path = platform::ReserveUniqueFile(folder, "Quenlor6_inputs_", ".txt", true);
+    if (path.empty()) {
+        error = "No inputs file can be created in " + folder + ".";
+        return false;
+    }
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        error = "The inputs file " + path + " cannot be written.";
+        return false;
+    }
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed) {
+        error = "The inputs file " + path + " cannot be written.";
+        return false;
+    }
+    return true;
+}
+
 } // namespace inputsfile
 
 namespace {
@@ -352,15 +386,7 @@ bool CRun::BuildQuenlorInputsText(std::string& text, std::string& error) const {
         Line(text, "USE_MEMORY_OUTPUTS: 0");
         Line(text, "TEMP_STORAGE_PATH: " + GetTemporaryFolder());
     }
-    RunDocumentLink* link = GetRunDocumentLink();
-    double east = 0, west = 0, north = 0, south = 0;
-    if (link && document && analysisArea && !link->IsDefaultAnalysisArea(*document, *analysisArea) &&
-        link->GetAnalysisAreaBounds(*analysisArea, east, west, north, south)) {
-        Line(text, Format("ANALYSIS_AREA_EAST: %lf", east));
-        Line(text, Format("ANALYSIS_AREA_WEST: %lf", west));
-        Line(text, Format("ANALYSIS_AREA_NORTH: %lf", north));
-        Line(text, Format("ANALYSIS_AREA_SOUTH: %lf", south));
-    }
+    AppendAnalysisArea(text, document, analysisArea);
     AppendOutputs(text, outputs, inputs.windMode);
     return true;
 }
@@ -373,26 +399,5 @@ bool CRun::WriteQuenlorInputsFile(std::string& path) {
 bool CRun::WriteQuenlorInputsFile(std::string& path, std::string& error) {
     path.clear();
     std::string text;
-    if (!BuildQuenlorInputsText(text, error))
-        return false;
-    // A name of its own for every launch: two runs or two instances never share an inputs file.
-    const std::string folder = GetTemporaryFolder();
-    platform::CreateFolders(folder);
-    path = platform::ReserveUniqueFile(folder, "Quenlor6_inputs_", ".txt", true);
-    if (path.empty()) {
-        error = "No inputs file can be created in " + folder + ".";
-        return false;
-    }
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        error = "The inputs file " + path + " cannot be written.";
-        return false;
-    }
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-        error = "The inputs file " + path + " cannot be written.";
-        return false;
-    }
-    return true;
+    return BuildQuenlorInputsText(text, error) && WriteInputsFile(GetTemporaryFolder(), text, path, error);
 }

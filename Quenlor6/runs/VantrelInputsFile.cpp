@@ -176,41 +176,13 @@ bool CRun::BuildVantrelInputsText(std::string& text, std::string& error) const {
     }
     if (inputs.windMode == 5 && !v.atmFile.empty())
         Line(text, "VANTREL_ATM_FILE: " + v.atmFile);
-    RunDocumentLink* link = GetRunDocumentLink();
-    double east = 0, west = 0, north = 0, south = 0;
-    if (link && document && analysisArea && !link->IsDefaultAnalysisArea(*document, *analysisArea) &&
-        link->GetAnalysisAreaBounds(*analysisArea, east, west, north, south)) {
-        Line(text, Format("ANALYSIS_AREA_EAST: %lf", east));
-        Line(text, Format("ANALYSIS_AREA_WEST: %lf", west));
-        Line(text, Format("ANALYSIS_AREA_NORTH: %lf", north));
-        Line(text, Format("ANALYSIS_AREA_SOUTH: %lf", south));
-    }
+    inputsfile::AppendAnalysisArea(text, document, analysisArea);
     return true;
 }
 
 bool CRun::WriteVantrelInputsFile(std::string& path, std::string& error) {
     path.clear();
     std::string text;
-    if (!BuildVantrelInputsText(text, error))
-        return false;
-    // Each launch reserves a name of its own: two runs never share an inputs file.
-    const std::string folder = GetTemporaryFolder();
-    platform::CreateFolders(folder);
-    path = platform::ReserveUniqueFile(folder, "Quenlor6_inputs_", ".txt", true);
-    if (path.empty()) {
-        error = "No inputs file can be created in " + folder + ".";
-        return false;
-    }
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        error = "The inputs file " + path + " cannot be written.";
-        return false;
-    }
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-        error = "The inputs file " + path + " cannot be written.";
-        return false;
-    }
-    return true;
+    return BuildVantrelInputsText(text, error) &&
+           inputsfile::WriteInputsFile(GetTemporaryFolder(), text, path, error);
 }
