@@ -155,6 +155,26 @@ OleDateTime RecordTime(const std::string& line, int second = 0) {
     return OleDateTime(v[0], v[1], v[2], v[3] / 100, v[3] % 100, second);
 }
 
+int WeatherLineCount(const ImportFileLines& file) {
+    int n = 0;
+    file.ReadInt("WEATHER_DATA:", n);
+    return n;
+}
+
+// The month and day of the daily weather line offset lines below the keyword line (of n), else
+// the import's own default day.
+void DailyMonthDay(const std::vector<std::string>& lines, int weather, int n, int offset, int& month,
+                   int& day) {
+    month = 2;
+    day = 11;
+    if (n > 1 && static_cast<size_t>(weather + offset) < lines.size()) {
+        int v[2] = {2, 11};
+        LeadingIntegers(lines[static_cast<size_t>(weather + offset)], v, 2);
+        month = v[0];
+        day = v[1];
+    }
+}
+
 void ReadBasicConditioning(const ImportFileLines& file, CRun& run) {
     CRunInputs& in = run.inputs;
     const auto& lines = file.Lines();
@@ -178,17 +198,9 @@ void ReadBasicConditioning(const ImportFileLines& file, CRun& run) {
     } else {
         const int weather = file.FindKeywordLine("WEATHER_DATA:", line);
         if (weather >= 0) {
-            int n = 0;
-            file.ReadInt("WEATHER_DATA:", n);
+            const int n = WeatherLineCount(file);
             auto monthDay = [&](int offset, int& month, int& day) {
-                month = 2;
-                day = 11;
-                if (n > 1 && static_cast<size_t>(weather + offset) < lines.size()) {
-                    int v[2] = {2, 11};
-                    LeadingIntegers(lines[static_cast<size_t>(weather + offset)], v, 2);
-                    month = v[0];
-                    day = v[1];
-                }
+                DailyMonthDay(lines, weather, n, offset, month, day);
             };
             int month = 2, day = 11;
             monthDay(2, month, day);
@@ -301,17 +313,9 @@ void ReadVantrelConditioning(const ImportFileLines& file, CRun& run) {
     }
     const int weather = file.FindKeywordLine("WEATHER_DATA:", line);
     if (weather >= 0) {
-        int n = 0;
-        file.ReadInt("WEATHER_DATA:", n);
+        const int n = WeatherLineCount(file);
         auto monthDay = [&](int offset, int& month, int& day) {
-            month = 2;
-            day = 11;
-            if (n > 1 && static_cast<size_t>(weather + offset) < lines.size()) {
-                int v[2] = {2, 11};
-                LeadingIntegers(lines[static_cast<size_t>(weather + offset)], v, 2);
-                month = v[0];
-                day = v[1];
-            }
+            DailyMonthDay(lines, weather, n, offset, month, day);
         };
         int month = 2, day = 11;
         monthDay(2, month, day);
