@@ -19,3 +19,5 @@ struct FireBehaviourLayers {
 
 // The current local time as "%Y-%m-%d %H:%M:%S".
 std::string RunLogTimeText();
+// A file's whole content (empty when it cannot be read).
+std::string ReadWholeFile(const std::string& path);

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <ctime>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 using platform::Format;
@@ -97,6 +99,11 @@ std::string RunLogTimeText() {
     char text[64] = {};
     std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
     return text;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 RunOverlayBuilder* GetRunOverlayBuilder() {

@@ -1,6 +1,7 @@
 // The fire-effects launch on the worker thread and its outputs.
 #include "Quenlor6/runs/ProgressDialog.h"
 #include "Quenlor6/runs/Run.h"
+#include "Quenlor6/runs/RunCollect.h"
 #include "Quenlor6/runs/RunDocumentLink.h"
 #include "Quenlor6/runs/SpatialZelomEngine.h"
 #include "Quenlor6/themes/Theme.h"
@@ -11,28 +12,11 @@
 #include "platform/core/WorkFiles.h"
 
 #include <cstdio>
-#include <ctime>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 using platform::Format;
 
 namespace {
-
-std::string LocalTimeText() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[64] = {};
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return text;
-}
-
-std::string ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 const char* const FailedStatus = "Unable to run SpatialZelom";
 
@@ -133,7 +117,7 @@ int CRun::CollectSpatialZelomOutputs(SpatialZelomEngine* engine) {
 
     auto log = std::make_unique<platform::MemFile>("Run Log", 1048576);
     std::string text = Format("#Run Log for SpatialZelom run: %s\r\n", name.c_str());
-    text += Format("#Run Completed: %s\r\n", LocalTimeText().c_str());
+    text += Format("#Run Completed: %s\r\n", RunLogTimeText().c_str());
     text += Format("#Run Time (Seconds): %.2f\r\n\r\n", (runEndClock - runStartClock) / 1000.0);
     // The same inputs the engine was given, composed again from the unchanged settings.
     text += zelom.InputsFileText();

@@ -2,6 +2,7 @@
 #include "Quenlor6/common/LayerTypes.h"
 #include "Quenlor6/runs/ProgressDialog.h"
 #include "Quenlor6/runs/Run.h"
+#include "Quenlor6/runs/RunCollect.h"
 #include "Quenlor6/runs/RunDocumentLink.h"
 #include "Quenlor6/runs/VantrelEngine.h"
 #include "Quenlor6/themes/Theme.h"
@@ -17,9 +18,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <ctime>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 using platform::Format;
@@ -59,20 +57,6 @@ const GridOutput GridOutputs[] = {
 
 constexpr uint32_t Rgb(int r, int g, int b) {
     return static_cast<uint32_t>(r) | (static_cast<uint32_t>(g) << 8) | (static_cast<uint32_t>(b) << 16);
-}
-
-std::string LocalTimeText() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[64] = {};
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return text;
-}
-
-std::string ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 const char* const FailedStatus = "Unable to run Vantrel";
@@ -293,7 +277,7 @@ int CRun::CollectVantrelOutputs(VantrelEngine* engine) {
     // 8. Run log.
     auto log = std::make_unique<platform::MemFile>("Run Log", 1048576);
     std::string text = Format("#Run Log for VANTREL run: %s\r\n", name.c_str());
-    text += Format("#Run Completed: %s\r\n", LocalTimeText().c_str());
+    text += Format("#Run Completed: %s\r\n", RunLogTimeText().c_str());
     text += Format("#Run Time (Seconds): %.2f\r\n", (runEndClock - runStartClock) / 1000.0);
     text +=
         Format("#\tFinal Number Fires: %d\t\tNumber Spot Fires Created: %d\t\tFinal Number Vertices: %d\r\n",
