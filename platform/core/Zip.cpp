@@ -408,6 +408,23 @@ void SetUnixMode(zip_t* archive, zip_int64_t index, bool folder) {
                                      mode << 16);
 }
 
+// Adds (or replaces) the member from source with the archive's compression level; the source is
+// freed when the member cannot be added.
+bool AddEntry(zip_t* archive, const std::string& name, zip_source_t* source, int level) {
+    const zip_int64_t index =
+        zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
+        zip_source_free(source);
+        return false;
+    }
+    SetUnixMode(archive, index, false);
+    if (level >= 0)
+        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
+                                 level == 0 ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+                                 static_cast<zip_uint32_t>(level));
+    return true;
+}
+
 } // namespace
 
 std::string ZipArchive::Comment() const {
@@ -453,18 +470,10 @@ bool ZipArchive::AddEntry(const std::string& name, const void* data, size_t size
         SetError();
         return false;
     }
-    const zip_int64_t index =
-        zip_file_add(Z(archive), name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
-    if (index < 0) {
-        zip_source_free(source);
+    if (!AddEntry(Z(archive), name, source, compressionLevel)) {
         SetError();
         return false;
     }
-    SetUnixMode(Z(archive), index, false);
-    if (compressionLevel >= 0)
-        zip_set_file_compression(Z(archive), static_cast<zip_uint64_t>(index),
-                                 compressionLevel == 0 ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
-                                 static_cast<zip_uint32_t>(compressionLevel));
     return true;
 }
 
@@ -489,18 +498,10 @@ bool ZipArchive::AddFile(const std::string& name, const std::string& filePath) {
         SetError();
         return false;
     }
-    const zip_int64_t index =
-        zip_file_add(Z(archive), name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
-    if (index < 0) {
-        zip_source_free(source);
+    if (!AddEntry(Z(archive), name, source, compressionLevel)) {
         SetError();
         return false;
     }
-    SetUnixMode(Z(archive), index, false);
-    if (compressionLevel >= 0)
-        zip_set_file_compression(Z(archive), static_cast<zip_uint64_t>(index),
-                                 compressionLevel == 0 ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
-                                 static_cast<zip_uint32_t>(compressionLevel));
     return true;
 }
 
