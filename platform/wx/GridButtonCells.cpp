@@ -80,6 +80,13 @@ void SetGridFontHeight(wxGrid* grid, int fontHeight) {
     grid->SetDefaultRowSize(fontHeight + 4, true);
 }
 
+std::vector<int> GridColumnWidths(const wxGrid& grid) {
+    std::vector<int> widths{grid.GetRowLabelSize()};
+    for (int c = 0; c < grid.GetNumberCols(); ++c)
+        widths.push_back(grid.GetColSize(c));
+    return widths;
+}
+
 void BindUniformRowResize(wxGrid* grid) {
     grid->Bind(wxEVT_GRID_ROW_SIZE, [grid](wxGridSizeEvent& event) {
         const int height = grid->GetRowSize(event.GetRowOrCol());

@@ -3,6 +3,7 @@
 // click to their owner, and the grid font that follows the row height the user drags.
 
 #include <functional>
+#include <vector>
 
 class wxFont;
 class wxGrid;
@@ -23,6 +24,8 @@ wxFont MakeGridFont(int height);
 int MeasureGridTextHeight(wxGrid* grid);
 // Rows of height fontHeight + 4, all alike, in the grid font of that height.
 void SetGridFontHeight(wxGrid* grid, int fontHeight);
+// The widths a grid's layout keeps: the row labels' first, then each column's.
+std::vector<int> GridColumnWidths(const wxGrid& grid);
 // When the user resizes a row, every row takes that height and the font is re-made for it.
 void BindUniformRowResize(wxGrid* grid);
 

@@ -358,10 +358,7 @@ void CAtmDialog::OnRowSize(wxGridSizeEvent& event) {
 void CAtmDialog::StoreLayout() {
     if (!layout)
         return;
-    layout->colWidths.clear();
-    layout->colWidths.push_back(grid->GetRowLabelSize());
-    for (int c = 0; c < grid->GetNumberCols(); ++c)
-        layout->colWidths.push_back(grid->GetColSize(c));
+    layout->colWidths = platform::GridColumnWidths(*grid);
     layout->fontSize = grid->FontHeight();
     layout->loaded = true;
 }

@@ -7,6 +7,7 @@
 #include "platform/core/Ui.h"
 #include "platform/wx/ColourButton.h"
 #include "platform/wx/DateTimePickers.h"
+#include "platform/wx/GridButtonCells.h"
 #include "platform/wx/MenuButton.h"
 
 #include <wx/choice.h>
@@ -283,10 +284,7 @@ void CWXSEditDialog::SaveLayout() {
     layout->top = rect.GetTop();
     layout->right = rect.GetRight() + 1;
     layout->bottom = rect.GetBottom() + 1;
-    layout->colWidths.clear();
-    layout->colWidths.push_back(grid->GetRowLabelSize());
-    for (int col = 0; col < grid->GetNumberCols(); ++col)
-        layout->colWidths.push_back(grid->GetColSize(col));
+    layout->colWidths = platform::GridColumnWidths(*grid);
     layout->fontSize = grid->FontHeight();
     layout->loaded = true;
 }

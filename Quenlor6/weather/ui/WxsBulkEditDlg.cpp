@@ -264,10 +264,7 @@ void CWxsBulkEditDlg::OnConditionButton(int row, int column) {
 void CWxsBulkEditDlg::StoreLayout() {
     if (!layout)
         return;
-    layout->colWidths.clear();
-    layout->colWidths.push_back(grid->GetRowLabelSize());
-    for (int c = 0; c < grid->GetNumberCols(); ++c)
-        layout->colWidths.push_back(grid->GetColSize(c));
+    layout->colWidths = platform::GridColumnWidths(*grid);
     layout->fontSize = grid->FontHeight();
     layout->loaded = true;
 }
