@@ -50,13 +50,8 @@ CSkyfetchDlg::CSkyfetchDlg(wxWindow* parent, SkyfetchSetup toolSetup)
     if (!setup.sources.empty())
         sourceList->SetSelection(0);
 
-    browser = new CWebBrowser();
-    browser->SetMessageReceiver([this](const std::string& json) { OnMapMessage(json); });
-    browser->CreateAsync(0, wxRect(wxPoint(0, 0), mapArea->GetClientSize()), mapArea, 1,
-                         [this] { OnBrowserCreated(); });
-    auto* mapSizer = new wxBoxSizer(wxVERTICAL);
-    mapSizer->Add(browser, 1, wxEXPAND);
-    mapArea->SetSizer(mapSizer);
+    browser = FillWithBrowser(
+        mapArea, [this](const std::string& json) { OnMapMessage(json); }, [this] { OnBrowserCreated(); });
 
     // The user's own list first (its stations win), then the installed one.
     ReadWxStationsCsv(platform::JoinPath(setup.appFolder, "WxStations.csv"), stations);

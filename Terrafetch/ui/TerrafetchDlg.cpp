@@ -158,13 +158,8 @@ CTerrafetchDlg::CTerrafetchDlg(wxWindow* parent, TerrafetchFolders tfFolders)
     // The dialog is the program's main window: closing it ends the program.
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Destroy(); });
 
-    browser = new CWebBrowser();
-    browser->SetMessageReceiver([this](const std::string& json) { OnMapMessage(json); });
-    browser->CreateAsync(0, wxRect(wxPoint(0, 0), mapArea->GetClientSize()), mapArea, 1,
-                         [this] { OnBrowserCreated(); });
-    auto* mapSizer = new wxBoxSizer(wxVERTICAL);
-    mapSizer->Add(browser, 1, wxEXPAND);
-    mapArea->SetSizer(mapSizer);
+    browser = FillWithBrowser(
+        mapArea, [this](const std::string& json) { OnMapMessage(json); }, [this] { OnBrowserCreated(); });
 }
 
 CTerrafetchDlg::~CTerrafetchDlg() = default;

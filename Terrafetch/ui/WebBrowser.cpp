@@ -227,3 +227,14 @@ std::string SetTileLayerScript(const std::string& url, const std::string& attrib
     };
     return "setTileLayer(" + text(url) + ", " + text(attribution) + ");";
 }
+
+CWebBrowser* FillWithBrowser(wxWindow* area, CWebBrowser::MessageReceiver onMessage,
+                             CWebBrowser::Callback onCreated) {
+    auto* browser = new CWebBrowser();
+    browser->SetMessageReceiver(std::move(onMessage));
+    browser->CreateAsync(0, wxRect(wxPoint(0, 0), area->GetClientSize()), area, 1, std::move(onCreated));
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(browser, 1, wxEXPAND);
+    area->SetSizer(sizer);
+    return browser;
+}

@@ -76,5 +76,9 @@ private:
     std::string pageUrl;
 };
 
+// A browser filling area (its only child), its messages to onMessage; onCreated as CreateAsync's.
+CWebBrowser* FillWithBrowser(wxWindow* area, CWebBrowser::MessageReceiver onMessage,
+                             CWebBrowser::Callback onCreated);
+
 // The map pages' "setTileLayer(url, attribution);" with both texts passed as JSON strings.
 std::string SetTileLayerScript(const std::string& url, const std::string& attribution);
