@@ -410,7 +410,7 @@ void SetUnixMode(zip_t* archive, zip_int64_t index, bool folder) {
 
 // Adds (or replaces) the member from source with the archive's compression level; the source is
 // freed when the member cannot be added.
-bool AddEntry(zip_t* archive, const std::string& name, zip_source_t* source, int level) {
+bool AddSourceEntry(zip_t* archive, const std::string& name, zip_source_t* source, int level) {
     const zip_int64_t index =
         zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
     if (index < 0) {
@@ -470,7 +470,7 @@ bool ZipArchive::AddEntry(const std::string& name, const void* data, size_t size
         SetError();
         return false;
     }
-    if (!AddEntry(Z(archive), name, source, compressionLevel)) {
+    if (!AddSourceEntry(Z(archive), name, source, compressionLevel)) {
         SetError();
         return false;
     }
@@ -498,7 +498,7 @@ bool ZipArchive::AddFile(const std::string& name, const std::string& filePath) {
         SetError();
         return false;
     }
-    if (!AddEntry(Z(archive), name, source, compressionLevel)) {
+    if (!AddSourceEntry(Z(archive), name, source, compressionLevel)) {
         SetError();
         return false;
     }
