@@ -9,11 +9,9 @@
 #include "Quenlor6/runsetup/VantrelRunSheetRules.h"
 #include "Quenlor6/themes/VectorTheme.h"
 #include "RunSetupTestSupport.h"
+#include "tests/Quenlor6/runsetup/PointShapefile.h"
 
 #include <gtest/gtest.h>
-
-#include <gdal_priv.h>
-#include <ogrsf_frmts.h>
 
 using platform::OleDateTime;
 
@@ -77,17 +75,7 @@ protected:
     }
 
     std::string WritePoints(const std::string& name, double x, double y) {
-        GDALAllRegister();
-        const std::string path = (folder / name).string();
-        GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("ESRI Shapefile");
-        GDALDataset* data = driver->Create(path.c_str(), 0, 0, 0, GDT_Unknown, nullptr);
-        OGRLayer* layer = data->CreateLayer("points", nullptr, wkbPoint, nullptr);
-        OGRFeature feature(layer->GetLayerDefn());
-        OGRPoint point(x, y);
-        feature.SetGeometry(&point);
-        EXPECT_EQ(OGRERR_NONE, layer->CreateFeature(&feature));
-        GDALClose(data);
-        return path;
+        return WritePointShapefile((folder / name).string(), x, y);
     }
 
     int OutOfDate() const { return sheet.IsOutputsOutOfDate(); }

@@ -5,12 +5,10 @@
 #include "Quenlor6/runs/ui/UPDialog.h"
 #include "Quenlor6/weather/ui/EditorDialog.h"
 #include "Quenlor6/weather/ui/WXSEditDialog.h"
+#include "tests/Quenlor6/runsetup/PointShapefile.h"
 #include "tests/support/ProgramFixture.h"
 
 #include <gtest/gtest.h>
-
-#include <gdal_priv.h>
-#include <ogrsf_frmts.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -77,16 +75,7 @@ public:
 
 // A point shapefile with one point.
 inline std::string WritePoint(const std::string& path, double x, double y) {
-    GDALAllRegister();
-    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("ESRI Shapefile");
-    GDALDataset* data = driver->Create(path.c_str(), 0, 0, 0, GDT_Unknown, nullptr);
-    OGRLayer* layer = data->CreateLayer("points", nullptr, wkbPoint, nullptr);
-    OGRFeature feature(layer->GetLayerDefn());
-    OGRPoint point(x, y);
-    feature.SetGeometry(&point);
-    EXPECT_EQ(OGRERR_NONE, layer->CreateFeature(&feature));
-    GDALClose(data);
-    return path;
+    return WritePointShapefile(path, x, y);
 }
 
 } // namespace sheettest
