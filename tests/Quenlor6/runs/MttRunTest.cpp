@@ -12,6 +12,7 @@
 #include "platform/core/Paths.h"
 #include "platform/core/Ui.h"
 #include "tests/Quenlor6/runs/LaunchTestSupport.h"
+#include "tests/Quenlor6/runs/SampleRunTest.h"
 #include "tests/engines/trevasse/Fixtures.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
@@ -427,28 +428,10 @@ TEST(RandomIgnitionDraws, FollowTheProgramsGeneratorAndDrawAgainWhereRefused) {
 }
 
 // Random fires on the sample landscape resampled to 90 m (100 x 100 cells).
-class RandomIgnitionTest : public ::testing::Test {
+class RandomIgnitionTest : public SampleRunTest {
 protected:
-    static void SetUpTestSuite() {
-        GDALAllRegister();
-        samples = std::make_unique<ScratchFolder>("mttsamples");
-        std::string error;
-        ASSERT_TRUE(sample::WriteSamples(samples->path, 7, error)) << error;
-    }
-    static void TearDownTestSuite() { samples.reset(); }
-
     void SetUp() override {
-        previousTemp = GetThemeTempFolder();
-        SetThemeTempFolder(folder.File("temp"));
-        link.landscapeFile = samples->File("sample.lcp");
-        link.resolution = 30.0;
-        run.document = FakeDocument();
-        run.analysisArea = FakeArea();
-        run.inputs.fuelMoistureFile = samples->File("sample.fms");
-        run.inputs.windSpeed = 10;
-        run.inputs.windDirection = 270;
-        run.outputs.processors = 2;
-        run.outputs.crownFireMethod = 0;
+        SampleRunTest::SetUp();
         run.outputs.maxSpreadDir = true; // as the page switches it on
         run.mtt.resolution = 90;
         run.mtt.simulationTime = 60;
@@ -458,7 +441,7 @@ protected:
         run.mtt.outFlpMetric = run.mtt.outFireSizeList = 1;
     }
     void TearDown() override {
-        SetThemeTempFolder(previousTemp);
+        SampleRunTest::TearDown();
         CRun::SetRandomIgnitionThreads(0);
     }
 
@@ -480,15 +463,7 @@ protected:
                 return t;
         return nullptr;
     }
-
-    static std::unique_ptr<ScratchFolder> samples;
-    ScratchFolder folder{::testing::UnitTest::GetInstance()->current_test_info()->name()};
-    std::string previousTemp;
-    platform::ScopedRecordingUi ui;
-    TestLink link;
-    CRun run;
 };
-std::unique_ptr<ScratchFolder> RandomIgnitionTest::samples;
 
 TEST_F(RandomIgnitionTest, RandomFiresGiveConsistentTablesSizesAndProbabilities) {
     ASSERT_EQ(1, Launch()) << (ui->Messages().empty() ? "" : ui->Messages()[0]);

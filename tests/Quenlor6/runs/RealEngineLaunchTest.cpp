@@ -11,6 +11,7 @@
 #include "platform/core/Ui.h"
 #include "tests/Quenlor6/runs/LaunchTestSupport.h"
 #include "tests/Quenlor6/runs/RunImportCompare.h"
+#include "tests/Quenlor6/runs/SampleRunTest.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
 #include <gtest/gtest.h>
@@ -26,46 +27,15 @@ using namespace launchtest;
 
 namespace {
 
-class RealEngineLaunchTest : public ::testing::Test {
+class RealEngineLaunchTest : public SampleRunTest {
 protected:
-    static void SetUpTestSuite() {
-        GDALAllRegister();
-        samples = std::make_unique<ScratchFolder>("samples");
-        std::string error;
-        ASSERT_TRUE(sample::WriteSamples(samples->path, 7, error)) << error;
-    }
-    static void TearDownTestSuite() { samples.reset(); }
-
-    void SetUp() override {
-        previousTemp = GetThemeTempFolder();
-        SetThemeTempFolder(folder.File("temp"));
-        link.landscapeFile = samples->File("sample.lcp");
-        link.resolution = 30.0;
-        run.document = FakeDocument();
-        run.analysisArea = FakeArea();
-        run.inputs.fuelMoistureFile = samples->File("sample.fms");
-        run.inputs.windSpeed = 10;
-        run.inputs.windDirection = 270;
-        run.outputs.processors = 2;
-        run.outputs.crownFireMethod = 0;
-    }
-    void TearDown() override { SetThemeTempFolder(previousTemp); }
-
     int Launch() {
         return LaunchBasicRun(run, [](UPDialogThreadData& data) {
             data.pollInterval = std::chrono::milliseconds(50);
             return RunWithoutDialog(data);
         });
     }
-
-    static std::unique_ptr<ScratchFolder> samples;
-    ScratchFolder folder{::testing::UnitTest::GetInstance()->current_test_info()->name()};
-    std::string previousTemp;
-    platform::ScopedRecordingUi ui;
-    TestLink link;
-    CRun run;
 };
-std::unique_ptr<ScratchFolder> RealEngineLaunchTest::samples;
 
 TEST_F(RealEngineLaunchTest, SelectedThemesWithTheirGeometryAndTheRunLog) {
     run.outputs.flameLength = run.outputs.spreadRate = run.outputs.intensity = true;
