@@ -4,6 +4,7 @@
 
 #include "Quenlor6/runs/ProgressDialog.h"
 #include "Quenlor6/runs/QuenlorEngine.h"
+#include "Quenlor6/runs/Run.h"
 #include "Quenlor6/runs/RunDocumentLink.h"
 #include "Quenlor6/themes/Theme.h"
 #include "Quenlor6/themes/ThemeLegendData.h"
@@ -333,6 +334,22 @@ inline std::string Crlf(const std::string& text) {
         out += c;
     }
     return out;
+}
+
+// The run's log or table of that name, null when it has none.
+inline const platform::MemFile* FindRunLog(const CRun& run, const std::string& name) {
+    for (const auto& log : run.runLogs)
+        if (log->GetFilePath() == name)
+            return log.get();
+    return nullptr;
+}
+
+// The run's themes' names in list order.
+inline std::vector<std::string> ThemeNames(const CRun& run) {
+    std::vector<std::string> names;
+    for (const CTheme* theme : run.themes)
+        names.push_back(theme->Name);
+    return names;
 }
 
 } // namespace launchtest

@@ -451,12 +451,7 @@ protected:
             return RunWithoutDialog(data);
         });
     }
-    const platform::MemFile* Table(const std::string& tableName) const {
-        for (const auto& log : run.runLogs)
-            if (log->GetFilePath() == tableName)
-                return log.get();
-        return nullptr;
-    }
+    const platform::MemFile* Table(const std::string& tableName) const { return FindRunLog(run, tableName); }
     const CTheme* Theme(const std::string& themeName) const {
         for (const CTheme* t : run.themes)
             if (t->Name == themeName)

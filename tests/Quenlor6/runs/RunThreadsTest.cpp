@@ -101,12 +101,7 @@ protected:
             return code;
         });
     }
-    std::vector<std::string> ThemeNames() const {
-        std::vector<std::string> names;
-        for (const CTheme* t : run.themes)
-            names.push_back(t->Name);
-        return names;
-    }
+    std::vector<std::string> ThemeNames() const { return launchtest::ThemeNames(run); }
 
     ScratchFolder folder{::testing::UnitTest::GetInstance()->current_test_info()->name()};
     std::string previousTemp;

@@ -83,18 +83,8 @@ protected:
         run.analysisArea = nullptr;
         SetThemeTempFolder(previousTemp);
     }
-    const platform::MemFile* Log(const std::string& name) const {
-        for (const auto& l : run.runLogs)
-            if (l->GetFilePath() == name)
-                return l.get();
-        return nullptr;
-    }
-    std::vector<std::string> ThemeNames() const {
-        std::vector<std::string> names;
-        for (const CTheme* t : run.themes)
-            names.push_back(t->Name);
-        return names;
-    }
+    const platform::MemFile* Log(const std::string& name) const { return launchtest::FindRunLog(run, name); }
+    std::vector<std::string> ThemeNames() const { return launchtest::ThemeNames(run); }
     // A launch through the run procedure without a dialog; the engine is the run's.
     int Launch(ScriptedZelom*& engine, const std::function<void(ScriptedZelom&)>& script = {}) {
         auto scripted = std::make_unique<ScriptedZelom>();

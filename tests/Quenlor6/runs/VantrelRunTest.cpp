@@ -114,18 +114,8 @@ protected:
         EXPECT_TRUE(sample::WriteWeatherStream(records, path, error)) << error;
         return path;
     }
-    const platform::MemFile* Log(const std::string& name) const {
-        for (const auto& l : run.runLogs)
-            if (l->GetFilePath() == name)
-                return l.get();
-        return nullptr;
-    }
-    std::vector<std::string> ThemeNames() const {
-        std::vector<std::string> names;
-        for (const CTheme* t : run.themes)
-            names.push_back(t->Name);
-        return names;
-    }
+    const platform::MemFile* Log(const std::string& name) const { return launchtest::FindRunLog(run, name); }
+    std::vector<std::string> ThemeNames() const { return launchtest::ThemeNames(run); }
 
     ScratchFolder folder{::testing::UnitTest::GetInstance()->current_test_info()->name()};
     std::string previousTemp;
