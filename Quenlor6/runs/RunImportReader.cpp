@@ -161,18 +161,14 @@ int WeatherLineCount(const ImportFileLines& file) {
     return n;
 }
 
-// The month and day of the daily weather line offset lines below the keyword line (of n), else
-// the import's own default day.
-void DailyMonthDay(const std::vector<std::string>& lines, int weather, int n, int offset, int& month,
-                   int& day) {
-    month = 2;
-    day = 11;
-    if (n > 1 && static_cast<size_t>(weather + offset) < lines.size()) {
-        int v[2] = {2, 11};
+// The day of the daily weather line offset lines below the keyword line (of n) in 2018 at the
+// given time; 11 February when the file has no such line.
+OleDateTime DailyLineTime(const std::vector<std::string>& lines, int weather, int n, int offset, int hour,
+                          int minute, int second) {
+    int v[2] = {2, 11};
+    if (n > 1 && static_cast<size_t>(weather + offset) < lines.size())
         LeadingIntegers(lines[static_cast<size_t>(weather + offset)], v, 2);
-        month = v[0];
-        day = v[1];
-    }
+    return OleDateTime(2018, v[0], v[1], hour, minute, second);
 }
 
 void ReadBasicConditioning(const ImportFileLines& file, CRun& run) {
@@ -199,14 +195,8 @@ void ReadBasicConditioning(const ImportFileLines& file, CRun& run) {
         const int weather = file.FindKeywordLine("WEATHER_DATA:", line);
         if (weather >= 0) {
             const int n = WeatherLineCount(file);
-            auto monthDay = [&](int offset, int& month, int& day) {
-                DailyMonthDay(lines, weather, n, offset, month, day);
-            };
-            int month = 2, day = 11;
-            monthDay(2, month, day);
-            in.conditioningStart = OleDateTime(2018, month, day, 13, 0, 0);
-            monthDay(std::max(2, n - 1), month, day);
-            in.conditioningEnd = OleDateTime(2018, month, day, 23, 59, 59);
+            in.conditioningStart = DailyLineTime(lines, weather, n, 2, 13, 0, 0);
+            in.conditioningEnd = DailyLineTime(lines, weather, n, std::max(2, n - 1), 23, 59, 59);
         }
     }
     for (const auto& [keyword, target] : {std::pair{"CONDITIONING_PERIOD_START:", &in.conditioningStart},
@@ -314,19 +304,13 @@ void ReadVantrelConditioning(const ImportFileLines& file, CRun& run) {
     const int weather = file.FindKeywordLine("WEATHER_DATA:", line);
     if (weather >= 0) {
         const int n = WeatherLineCount(file);
-        auto monthDay = [&](int offset, int& month, int& day) {
-            DailyMonthDay(lines, weather, n, offset, month, day);
-        };
-        int month = 2, day = 11;
-        monthDay(2, month, day);
-        in.conditioningStart = OleDateTime(2018, month, day, 13, 0, 0);
+        in.conditioningStart = DailyLineTime(lines, weather, n, 2, 13, 0, 0);
         if (!run.vantrel.burnPeriods.empty()) {
             const BurnPeriod& last = run.vantrel.burnPeriods.back();
             in.conditioningEnd = OleDateTime(2018, last.month, last.day, 0, 0, 0) +
                                  platform::OleDateTimeSpan(last.endHour / 24.0);
         } else {
-            monthDay(std::max(2, n - 1), month, day);
-            in.conditioningEnd = OleDateTime(2018, month, day, 23, 59, 59);
+            in.conditioningEnd = DailyLineTime(lines, weather, n, std::max(2, n - 1), 23, 59, 59);
         }
     }
     if (file.FindKeywordLine("CONDITIONING_PERIOD_START:", line) >= 0) {
