@@ -31,17 +31,6 @@
 #include <wx/textctrl.h>
 #include <wx/webview.h>
 
-namespace stubtest {
-std::string SharedZip() {
-    static const std::string zip = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "terrafetch_zip_XXXXXX").string();
-        return mkdtemp(pattern.data()) ? MakeServiceZip(pattern) : std::string();
-    }();
-    static const RemoveAtExit cleanup(platform::GetFolder(zip));
-    return zip;
-}
-} // namespace stubtest
-
 namespace {
 
 using wxtest::FailOnAssert;
