@@ -30,17 +30,8 @@ inline std::string Fixture(const std::string& name) {
 
 // One stub per certificate, serving the fixtures folder, started on first use and stopped at exit.
 inline StubProcess& Stub(const std::string& certificate = "server") {
-    // The certificate folder first, so it is removed after the stubs have stopped.
-    CertificateFolder();
-    static std::map<std::string, std::unique_ptr<StubProcess>> stubs;
-    auto& stub = stubs[certificate];
-    if (!stub) {
-        const std::string folder = CertificateFolder();
-        stub = std::make_unique<StubProcess>(std::vector<std::string>{
-            TestDir() + "/stub_service.py", folder + "/" + certificate + ".pem", folder + "/server.key",
-            TestDir() + "/fixtures", folder + "/requests-" + certificate + ".log"});
-    }
-    return *stub;
+    return CertificateStub(TestDir() + "/stub_service.py", certificate,
+                           [] { return TestDir() + "/fixtures"; });
 }
 
 } // namespace skyfetchtest

@@ -27,17 +27,7 @@ inline std::string RequestLog(const std::string& certificate) {
 
 // One stub per certificate, started on first use and stopped at exit.
 inline StubProcess& Stub(const std::string& certificate) {
-    // The certificate folder first, so it is removed after the stubs have stopped.
-    CertificateFolder();
-    static std::map<std::string, std::unique_ptr<StubProcess>> stubs;
-    auto& stub = stubs[certificate];
-    if (!stub) {
-        const std::string folder = CertificateFolder();
-        stub = std::make_unique<StubProcess>(std::vector<std::string>{
-            TestSourceDir() + "/stub_service.py", folder + "/" + certificate + ".pem", folder + "/server.key",
-            SharedZip(), RequestLog(certificate)});
-    }
-    return *stub;
+    return CertificateStub(TestSourceDir() + "/stub_service.py", certificate, [] { return SharedZip(); });
 }
 
 // One run of a scenario on the stub of a certificate: its own path prefix and poll count.

@@ -7,7 +7,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -113,5 +116,22 @@ public:
     pid_t pid = 0;
     int port = 0;
 };
+
+// One stub of script per certificate, serving what served names (asked only when the stub is
+// started), its requests logged beside the certificates; started on first use, stopped at exit.
+inline StubProcess& CertificateStub(const std::string& script, const std::string& certificate,
+                                    const std::function<std::string()>& served) {
+    // The certificate folder first, so it is removed after the stubs have stopped.
+    CertificateFolder();
+    static std::map<std::string, std::unique_ptr<StubProcess>> stubs;
+    auto& stub = stubs[script + " " + certificate];
+    if (!stub) {
+        const std::string folder = CertificateFolder();
+        stub = std::make_unique<StubProcess>(
+            std::vector<std::string>{script, folder + "/" + certificate + ".pem", folder + "/server.key",
+                                     served(), folder + "/requests-" + certificate + ".log"});
+    }
+    return *stub;
+}
 
 } // namespace httpsstub
