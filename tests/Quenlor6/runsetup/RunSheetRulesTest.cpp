@@ -20,6 +20,17 @@ protected:
         run.outputs.crownFireMethod = 0;
         run.outputs.flameLength = true;
     }
+    // The sheet on the run with its inputs page shown, and its outputs page where a window is given.
+    void ShowPages(RunSheetRules& sheet, CountingWindow& inputsWindow,
+                   CountingWindow* outputsWindow = nullptr) {
+        sheet.SetRun(&run);
+        sheet.inputsPage.AttachWindow(&inputsWindow, nullptr);
+        sheet.inputsPage.InitPage();
+        if (outputsWindow) {
+            sheet.outputsPage.AttachWindow(outputsWindow);
+            sheet.outputsPage.InitPage();
+        }
+    }
 };
 
 } // namespace
@@ -203,11 +214,7 @@ TEST_F(RunSheetTest, ApplyAfterAChangeClearsTheOutputState) {
     MakeLaunchable();
     CountingWindow inputsWindow, outputsWindow;
     RunSheetRules sheet;
-    sheet.SetRun(&run);
-    sheet.inputsPage.AttachWindow(&inputsWindow, nullptr);
-    sheet.inputsPage.InitPage();
-    sheet.outputsPage.AttachWindow(&outputsWindow);
-    sheet.outputsPage.InitPage();
+    ShowPages(sheet, inputsWindow, &outputsWindow);
     sheet.InitSheet();
 
     auto setAll = [&] {
@@ -246,9 +253,7 @@ TEST_F(RunSheetTest, CancelLeavesTheRunAsItWas) {
     MakeLaunchable();
     CountingWindow window;
     RunSheetRules sheet;
-    sheet.SetRun(&run);
-    sheet.inputsPage.AttachWindow(&window, nullptr);
-    sheet.inputsPage.InitPage();
+    ShowPages(sheet, window);
     sheet.InitSheet();
     sheet.inputsPage.name = "Edited";
     sheet.inputsPage.windSpeed = 20;
@@ -262,11 +267,7 @@ TEST_F(RunSheetTest, LaunchRunsOnceAndAnUnchangedRelaunchIsRefused) {
     MakeLaunchable();
     CountingWindow inputsWindow, outputsWindow;
     RunSheetRules sheet;
-    sheet.SetRun(&run);
-    sheet.inputsPage.AttachWindow(&inputsWindow, nullptr);
-    sheet.inputsPage.InitPage();
-    sheet.outputsPage.AttachWindow(&outputsWindow);
-    sheet.outputsPage.InitPage();
+    ShowPages(sheet, inputsWindow, &outputsWindow);
     sheet.InitSheet();
 
     RecordingLaunch launch;
@@ -302,9 +303,7 @@ TEST_F(RunSheetTest, LaunchStopsOnAFailedCheck) {
     MakeLaunchable();
     CountingWindow inputsWindow;
     RunSheetRules sheet;
-    sheet.SetRun(&run);
-    sheet.inputsPage.AttachWindow(&inputsWindow, nullptr);
-    sheet.inputsPage.InitPage();
+    ShowPages(sheet, inputsWindow);
     sheet.InitSheet();
     sheet.SetActivePage(RunSheetPage::Outputs);
     RecordingLaunch launch;
@@ -337,11 +336,7 @@ TEST_F(RunSheetTest, PanesFollowThePagesAndACancelledRandomRunAsksForALaunch) {
     run.themes.push_back(MakeTheme(12));
     CountingWindow inputsWindow, outputsWindow, mttWindow;
     RunSheetRules sheet;
-    sheet.SetRun(&run);
-    sheet.inputsPage.AttachWindow(&inputsWindow, nullptr);
-    sheet.inputsPage.InitPage();
-    sheet.outputsPage.AttachWindow(&outputsWindow);
-    sheet.outputsPage.InitPage();
+    ShowPages(sheet, inputsWindow, &outputsWindow);
     sheet.mttPage.AttachWindow(&mttWindow);
     sheet.mttPage.InitPage();
     sheet.InitSheet();
