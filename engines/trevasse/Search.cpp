@@ -947,8 +947,9 @@ int ParallelSearch(const SpreadField& field, const uint8_t* barriers, const Neig
                 chunks += (locals[t].taken.size() + runLength - 1) / runLength;
             }
             for (size_t k; (k = nextRun.fetch_add(1, std::memory_order_relaxed)) < chunks;) {
-                const size_t t = static_cast<size_t>(
-                    std::upper_bound(mine.firstRun.begin(), mine.firstRun.end(), k) - mine.firstRun.begin() - 1);
+                const size_t t =
+                    static_cast<size_t>(std::upper_bound(mine.firstRun.begin(), mine.firstRun.end(), k) -
+                                        mine.firstRun.begin() - 1);
                 const std::vector<int32_t>& list = locals[t].taken;
                 const size_t from = (k - mine.firstRun[t]) * runLength;
                 for (size_t j = from; j < std::min(list.size(), from + runLength); ++j)

@@ -221,7 +221,7 @@ public:
     // until the next run: a small fire's cells without a pass over the whole grid.
     long GetNumBurnedCells();
     const int32_t* GetBurnedCells();
-    double* GetROSGrid();         // m/min
+    double* GetROSGrid(); // m/min
     double* GetInfluenceGrid();
     double* GetTreatmentGrid();
     float* GetFliMapGrid(); // kW/m

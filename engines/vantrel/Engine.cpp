@@ -1079,10 +1079,12 @@ int Engine::RunLaunch() {
             // Rows an edge may cross, a row wider each way than the centres it spans.
             auto rowsOf = [&](const std::pair<const Point*, const Point*>& e) {
                 const double lo = std::min(e.first->y, e.second->y), hi = std::max(e.first->y, e.second->y);
-                const double r0 = std::floor((north - hi) / cs - 0.5), r1 = std::ceil((north - lo) / cs - 0.5);
+                const double r0 = std::floor((north - hi) / cs - 0.5),
+                             r1 = std::ceil((north - lo) / cs - 0.5);
                 return std::pair<int, int>{
                     static_cast<int>(std::clamp(r0, static_cast<double>(rTop), static_cast<double>(rBottom))),
-                    static_cast<int>(std::clamp(r1, static_cast<double>(rTop), static_cast<double>(rBottom)))};
+                    static_cast<int>(
+                        std::clamp(r1, static_cast<double>(rTop), static_cast<double>(rBottom)))};
             };
             rowStart.assign(span + 1, 0);
             for (const auto& e : edges) {

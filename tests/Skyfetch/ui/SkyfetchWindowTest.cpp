@@ -369,7 +369,8 @@ TEST(SkyfetchWindow, TheDestinationDialogAsksBeforeReplacingAStreamTypedWithoutI
     press.SetEventObject(browse);
     browse->ProcessWindowEvent(press);
 
-    EXPECT_EQ(ui->Messages(), std::vector<std::string>{existing + " already exists.\nDo you want to replace it?"});
+    EXPECT_EQ(ui->Messages(),
+              std::vector<std::string>{existing + " already exists.\nDo you want to replace it?"});
     EXPECT_EQ(Text(dialog, CSkyfetchDlg::IDC_DESTINATION), before);
     EXPECT_EQ(ReadText(existing), "kept");
 }

@@ -473,7 +473,8 @@ TEST(TerrafetchWindow, TheDestinationDialogAsksBeforeReplacingAZipTypedWithoutIt
     press.SetEventObject(browse);
     browse->ProcessWindowEvent(press);
 
-    EXPECT_EQ(ui->Messages(), std::vector<std::string>{existing + " already exists.\nDo you want to replace it?"});
+    EXPECT_EQ(ui->Messages(),
+              std::vector<std::string>{existing + " already exists.\nDo you want to replace it?"});
     EXPECT_EQ(Edit(dialog, CTerrafetchDlg::IDC_DESTINATION)->GetValue(), before);
     EXPECT_EQ(stubtest::ReadText(existing), "kept");
 }
