@@ -31,6 +31,8 @@
 #include "platform/core/Ui.h"
 #include "tests/support/ProgramFixture.h"
 
+#include "FlameLengthRun.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -63,24 +65,6 @@ void Mouse(wxWindow* window, wxEventType type, wxPoint at) {
     event.SetEventObject(window);
     window->GetEventHandler()->ProcessEvent(event);
 }
-
-// Presses the launch progress window's "Ok" once the run has ended and closes the input-file
-// editors a sheet opens on its files.
-class LaunchCloser : public wxTimer {
-public:
-    LaunchCloser() { Start(40); }
-    void Notify() override {
-        for (wxWindow* window : wxTopLevelWindows)
-            if (auto* progress = dynamic_cast<CUPDialog*>(window); progress && progress->IsShown()) {
-                wxButton* button = progress->GetCancelButton();
-                if (button->GetLabel() == "Ok" && button->IsEnabled())
-                    Send(button, wxEVT_BUTTON, button->GetId());
-            } else if ((dynamic_cast<CEditorDialog*>(window) || dynamic_cast<CWXSEditDialog*>(window)) &&
-                       window->IsShown()) {
-                Send(window, wxEVT_BUTTON, wxID_CANCEL);
-            }
-    }
-};
 
 class CurrentWindowsWindowTest : public wxtest::ProgramTest {
 protected:
@@ -246,28 +230,9 @@ TEST_F(CurrentWindowsWindowTest, ThePointWindowShowsTheCellsAnEditRuleChanged) {
 TEST_F(CurrentWindowsWindowTest, The3DWindowLeavesTheThemeOfADeletedRun) {
     // A basic run with a flame length, made and launched through its sheet.
     bool launched = false;
-    SetRunSheetShownHandler([&](CRunSheet& sheet) {
-        sheet.CallAfter([&] {
-            CRunInputsPage* page = sheet.inputsPage;
-            ui.paths.push_back(root + "/samples/sample.fms");
-            Send(page, wxEVT_MENU, ID_OPEN_FMS);
-            page->crownFireMethod->SetSelection(0);
-            Send(page->crownFireMethod, wxEVT_CHOICE, page->crownFireMethod->GetId());
-            page->streamRadio->SetValue(true);
-            Send(page->streamRadio, wxEVT_RADIOBUTTON, page->streamRadio->GetId());
-            ui.paths.push_back(root + "/samples/sample.wxs");
-            Send(page, wxEVT_MENU, ID_OPEN_WXS);
-            ASSERT_TRUE(sheet.SelectPage(RunSheetPage::Outputs));
-            wxCheckBox* check = sheet.outputsPage->boxes[OutFlameLength];
-            check->SetValue(true);
-            Send(check, wxEVT_CHECKBOX, check->GetId(), 1);
-            Send(&sheet, wxEVT_BUTTON, RunSheetLaunchId);
-            launched = true;
-            Send(&sheet, wxEVT_BUTTON, wxID_OK);
-        });
-    });
+    flamerun::ScriptNextRunSheet(ui, root, launched);
     {
-        LaunchCloser closer;
+        flamerun::EditorAndProgressCloser closer;
         DocCommand(doccmd::NewQuenlorRun);
         Pump(20);
     }

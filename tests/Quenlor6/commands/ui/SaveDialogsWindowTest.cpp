@@ -39,6 +39,8 @@
 #include "platform/core/Ui.h"
 #include "platform/wx/MenuButton.h"
 #include "tests/support/ProgramFixture.h"
+
+#include "FlameLengthRun.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
 #include <gtest/gtest.h>
@@ -146,28 +148,9 @@ protected:
     // A basic run with a flame length, made and launched through its sheet.
     void LaunchBasicRun() {
         bool launched = false;
-        SetRunSheetShownHandler([&](CRunSheet& sheet) {
-            sheet.CallAfter([&] {
-                CRunInputsPage* page = sheet.inputsPage;
-                ui.paths.push_back(root + "/samples/sample.fms");
-                Send(page, wxEVT_MENU, ID_OPEN_FMS);
-                page->crownFireMethod->SetSelection(0);
-                Send(page->crownFireMethod, wxEVT_CHOICE, page->crownFireMethod->GetId());
-                page->streamRadio->SetValue(true);
-                Send(page->streamRadio, wxEVT_RADIOBUTTON, page->streamRadio->GetId());
-                ui.paths.push_back(root + "/samples/sample.wxs");
-                Send(page, wxEVT_MENU, ID_OPEN_WXS);
-                ASSERT_TRUE(sheet.SelectPage(RunSheetPage::Outputs));
-                wxCheckBox* check = sheet.outputsPage->boxes[OutFlameLength];
-                check->SetValue(true);
-                Send(check, wxEVT_CHECKBOX, check->GetId(), 1);
-                Send(&sheet, wxEVT_BUTTON, RunSheetLaunchId);
-                launched = true;
-                Send(&sheet, wxEVT_BUTTON, wxID_OK);
-            });
-        });
+        flamerun::ScriptNextRunSheet(ui, root, launched);
         // The editors the inputs open are closed unchanged.
-        CancelEditors closer;
+        flamerun::EditorAndProgressCloser closer;
         DocCommand(doccmd::NewQuenlorRun);
         Pump(20);
         SetRunSheetShownHandler(nullptr);
@@ -175,25 +158,6 @@ protected:
         ASSERT_FALSE(doc->ActiveArea->Runs.empty());
         ASSERT_NE(doc->ActiveArea->Runs.back()->FindTheme(11), nullptr) << "the run made no flame length";
     }
-
-    // Closes the input-file editors a sheet opens on the files it is given and the launch's
-    // progress window.
-    class CancelEditors : public wxTimer {
-    public:
-        CancelEditors() { Start(40); }
-        void Notify() override {
-            for (wxWindow* window : wxTopLevelWindows)
-                if (auto* progress = dynamic_cast<CUPDialog*>(window); progress && progress->IsShown()) {
-                    // The launch's progress window, closed once the run has ended.
-                    wxButton* button = progress->GetCancelButton();
-                    if (button->GetLabel() == "Ok" && button->IsEnabled())
-                        Send(button, wxEVT_BUTTON, button->GetId());
-                } else if ((dynamic_cast<CEditorDialog*>(window) || dynamic_cast<CWXSEditDialog*>(window)) &&
-                           window->IsShown()) {
-                    Send(window, wxEVT_BUTTON, wxID_CANCEL);
-                }
-        }
-    };
 
     // Runs `act` in the new run's sheet, then cancels the sheet.
     void InNewRunSheet(const std::function<void(CRunSheet&)>& act) {
