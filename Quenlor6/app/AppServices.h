@@ -3,6 +3,7 @@
 // folder, online-help pages, the ".prj" and GDAL ".aux.xml" writers, line-style and layer-type
 // names, the bitmaps of the "..." popup menus and a few helpers.
 
+#include "Quenlor6/common/MenuBitmaps.h"
 #include "Quenlor6/themes/PamFile.h"
 
 #include <memory>
@@ -10,23 +11,6 @@
 #include <vector>
 
 class AppSettings;
-
-// The six menu-item bitmaps of the popup menus and their bitmap resources.
-enum class MenuBitmap { Open, Copy, Clear, Edit, New, Blank };
-int MenuBitmapResource(MenuBitmap bitmap); // 328, 346, 345, 347, 348, 351
-
-struct MenuBitmapItem {
-    int Command;
-    MenuBitmap Bitmap;
-};
-// Which items of one popup menu get which bitmap (the same with and without check mark).
-struct MenuBitmapSet {
-    const char* Operation; // e.g. "SetWxsMenuBitmaps"
-    int MenuResource;
-    std::vector<MenuBitmapItem> Items;
-};
-const std::vector<MenuBitmapSet>& MenuBitmapSets();
-const MenuBitmapSet* FindMenuBitmapSet(int menuResource);
 
 class AppServices {
 public:

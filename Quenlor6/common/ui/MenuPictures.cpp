@@ -1,5 +1,7 @@
 #include "Quenlor6/common/ui/MenuPictures.h"
 
+#include "Quenlor6/common/MenuBitmaps.h"
+
 #include "platform/core/Paths.h"
 #include "platform/wx/MenuButton.h"
 
@@ -37,27 +39,15 @@ const char* PictureName(int resource) {
     }
 }
 
-enum : int { Open = 328, Copy = 346, Clear = 345, Edit = 347, New = 348, Blank = 351 };
-
 // Every popup menu of the run sheets and the stream editor, item by item.
 const std::map<int, int>& ItemPictures() {
-    static const std::map<int, int> pictures = {
-        {33008, Open},  {33032, New},   {33009, Edit},                  // weather stream
-        {33010, Open},  {33012, New},   {33011, Edit},                  // fuel moistures
-        {33013, Open},  {33014, Edit},                                  // custom fuel models
-        {33015, Open},  {33017, New},   {33016, Edit},                  // atmosphere grid
-        {33018, Open},  {33020, Clear}, {33019, Copy},                  // ignitions
-        {33021, Open},  {33022, Clear},                                 // barriers
-        {33023, Open},  {33024, Edit},  {33025, Clear},                 // spread-rate adjustments
-        {33026, Open},  {33027, Open},                                  // wind direction and speed grids
-        {33028, Open},  {33029, Clear},                                 // fire list
-        {33030, Open},  {33031, Clear},                                 // ideal landscape
-        {33004, Copy},  {33005, Blank}, {33003, Blank}, {33006, Copy},  // stream editor's records
-        {33033, Clear}, {33007, Blank},                                 //
-        {33044, Open},  {33046, Open},  {33048, Clear},                 // fuelbeds
-        {33052, Open},  {33051, Clear},                                 // limiting shapefile
-        {33053, Open},  {33054, Clear}, {33055, Open},  {33056, Clear}, // moisture grids
-        {33057, Open},  {33058, Clear}};
+    static const std::map<int, int> pictures = [] {
+        std::map<int, int> byCommand;
+        for (const MenuBitmapSet& set : MenuBitmapSets())
+            for (const MenuBitmapItem& item : set.Items)
+                byCommand.emplace(item.Command, MenuBitmapResource(item.Bitmap));
+        return byCommand;
+    }();
     return pictures;
 }
 
