@@ -11,6 +11,7 @@
 #include "engines/quenlor/Quenlor.h"
 
 #include "platform/core/CFormat.h"
+#include "platform/core/TextLines.h"
 #include "platform/core/WorkFiles.h"
 
 #include <hpdf.h>
@@ -129,27 +130,8 @@ std::string UncritiquedLayers(const CQNL4Doc& doc) {
 
 std::string Html(const std::string& text) {
     std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&#39;";
-            break;
-        default:
-            out += c;
-        }
-    }
+    for (char c : platform::EscapeXml(text))
+        out += c == '\'' ? std::string("&#39;") : std::string(1, c);
     return out;
 }
 

@@ -10,6 +10,7 @@
 #include "Quenlor6/themes/VectorTheme.h"
 #include "Quenlor6/themes/WVLegendData.h"
 #include "platform/core/CFormat.h"
+#include "platform/core/TextLines.h"
 
 #include <gdal_priv.h>
 #include <ogr_spatialref.h>
@@ -184,27 +185,7 @@ bool DrawLegend(KmzPainter& painter, KmzPicture& picture, const std::string& tit
 } // namespace
 
 std::string EscapeKmlText(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char ch : text) {
-        switch (ch) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        default:
-            out += ch;
-        }
-    }
-    return out;
+    return platform::EscapeXml(text);
 }
 
 std::string KmlColor(uint32_t colour) {

@@ -4,31 +4,15 @@
 
 #include "platform/core/TextLines.h"
 
+#include <algorithm>
+
 namespace {
 
-std::string XmlEscape(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '\r':
-        case '\n':
-            out += ' ';
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
+// Line ends would split the element's text.
+std::string XmlEscape(std::string text) {
+    std::replace(text.begin(), text.end(), '\r', ' ');
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return platform::EscapeXml(text);
 }
 
 // Item keys become element names; anything else would break the file.

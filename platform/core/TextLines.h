@@ -13,6 +13,9 @@ namespace platform {
 
 class FileReplacement;
 
+// The text with &, <, > and " written as XML entities, for element text and quoted attributes.
+std::string EscapeXml(std::string_view text);
+
 // Reads a file (or a text held in memory) line by line.
 class LineReader {
 public:
