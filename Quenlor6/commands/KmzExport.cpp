@@ -768,6 +768,8 @@ void WriteOverlayStyles(KmzWriter& kmz, CRun& run) {
     line(run.mttFlowPaths.get(), "FlowPathStyle");
     shape(run.mttIgnitionsTheme.get(), "MTTIgnitionsStyle");
     shape(run.mttBarriersTheme.get(), "MTTBarriersStyle");
+    if (const CVectorTheme* points = run.mttIgnitionPoints.get(); points && points->Visible)
+        WriteKmlStyle(kmz, "MTTIgnitionPointsStyle", points->PointWidth, points->PointColor);
     shape(run.treatIgnitionsTheme.get(), "TreatIgnitionsStyle");
     if (const CContourTheme* contour = run.arrivalContour.get(); contour && contour->Visible)
         WriteKmlStyle(kmz, "ArrivalContoursStyle", contour->LineWidth, contour->Color);
@@ -797,6 +799,9 @@ void WriteOverlayFolders(KmzWriter& kmz, CQNL4Doc& doc, CRun& run, const KmlTran
     line(run.mttFlowPaths.get(), "Flow Paths", "FlowPathStyle");
     line(run.mttIgnitionsTheme.get(), "MTT Ignitions", "MTTIgnitionsStyle");
     line(run.mttBarriersTheme.get(), "MTT Barriers", "MTTBarriersStyle");
+    // The fires of a random or fire-list run, under the overlay's own name.
+    if (const CVectorTheme* points = run.mttIgnitionPoints.get(); points && points->Visible)
+        WriteKmlPointFolder(kmz, *points, transform, "MTTIgnitionPointsStyle", points->Name);
     line(run.treatIgnitionsTheme.get(), "TOM Ignitions", "TreatIgnitionsStyle");
     line(run.vantrelIgnitionsTheme.get(), "Vantrel Ignitions", "VantrelIgnitionsStyle");
     if (const CVectorTheme* perimeters = run.vantrelPerimeters.get(); perimeters && perimeters->Visible)

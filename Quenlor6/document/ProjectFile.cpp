@@ -499,8 +499,12 @@ private:
         WriteMemberBlock<CVectorTheme>(run.mttPerimeters.get(), &Writer::StoreVector);
         if (const CVectorTheme* p = run.mttPerimeters.get())
             W(Format("%d %d %ld %d", p->Visible ? 1 : 0, p->LineWidth, Colour(p->LineColor), p->LineStyle));
-        // Run logs.
-        W(Format("%d", static_cast<int>(run.runLogs.size())));
+        // Run logs. The ignition overlay of a random or fire-list run rides on their count line as
+        // its draw index and member: a reader that does not know it takes the count alone.
+        std::string logCount = Format("%d", static_cast<int>(run.runLogs.size()));
+        if (const CVectorTheme* points = run.mttIgnitionPoints.get())
+            logCount += Format(" %d %s", doc.GetDrawIndex(points), StoreVector(points).c_str());
+        W(logCount);
         for (const auto& log : run.runLogs) {
             W(log->GetFilePath());
             std::string name = Store([&log](const std::string& path) { return log->SaveToFile(path); });
@@ -1394,7 +1398,11 @@ private:
                     theme.LineStyle = style;
                 }
             });
-            const int logCount = platform::CAtoi(R());
+            int logCount = 0, pointsDrawIndex = 1;
+            char pointsMember[64] = "";
+            CScan(R(), "%d %d %63s", &logCount, &pointsDrawIndex, pointsMember);
+            if (pointsMember[0])
+                ReadIgnitionPoints(run, pointsMember, pointsDrawIndex);
             for (int i = 0; i < logCount && More(); ++i) {
                 const std::string title = R();
                 const std::string member = R();
@@ -1449,6 +1457,15 @@ private:
             return;
         Priority(theme.get(), drawIndex, VectorKind);
         slot.reset(theme.release());
+    }
+
+    // Drawn where the run left it: after its perimeters, in the place its draw index gives.
+    void ReadIgnitionPoints(CRun& run, const std::string& member, int drawIndex) {
+        auto theme = std::make_unique<CVectorTheme>(GetDocVectorThemeStyle());
+        if (!LoadVector(*theme, member, true))
+            return;
+        Priority(theme.get(), drawIndex, VectorKind);
+        run.mttIgnitionPoints.reset(theme.release());
     }
 
     void ReadMtt(CRun& run) {

@@ -92,9 +92,9 @@ void ClearOtherRunsDisplayFlags(CQNL4Doc& document, const CRun* run) {
                 other->arrivalContour->Visible = 0;
             for (const Owned<CVectorTheme>* theme :
                  {&other->mttMajorPaths, &other->mttFlowPaths, &other->mttIgnitionsTheme,
-                  &other->mttBarriersTheme, &other->treatIgnitionsTheme, &other->vantrelIgnitionsTheme,
-                  &other->vantrelBarriersTheme, &other->vantrelPerimeters, &other->spotLocations,
-                  &other->zelom.limitingShapeTheme})
+                  &other->mttBarriersTheme, &other->mttPerimeters, &other->mttIgnitionPoints,
+                  &other->treatIgnitionsTheme, &other->vantrelIgnitionsTheme, &other->vantrelBarriersTheme,
+                  &other->vantrelPerimeters, &other->spotLocations, &other->zelom.limitingShapeTheme})
                 Hide(*theme);
         }
     }

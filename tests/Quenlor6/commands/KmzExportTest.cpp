@@ -223,6 +223,22 @@ TEST_F(KmzExport, RunPackageListsItsOverlaysAndOutputs) {
     flow->Shapes.push_back(nullptr);
     run->mttFlowPaths = Owned<CVectorTheme>(flow);
 
+    // Where the fires of a random-ignition run started.
+    auto* fires = new CVectorTheme;
+    fires->Name = "Random Ignitions";
+    fires->ShapeType = 1;
+    fires->PointColor = 0x0000FF;
+    fires->PointWidth = 5;
+    for (int i = 0; i < 3; ++i) {
+        auto point = std::make_unique<VectorShape>();
+        point->Type = 1;
+        point->PartStarts = {0};
+        point->X = {500100.0 + 60 * i};
+        point->Y = {3799800.0 - 30 * i};
+        fires->Shapes.push_back(std::move(point));
+    }
+    run->mttIgnitionPoints = Owned<CVectorTheme>(fires);
+
     auto* contour = new CContourTheme;
     contour->Lines = {{10, {{500100, 3799800}, {500200, 3799800}}},
                       {20, {{500100, 3799750}, {500150, 3799700}}}};
@@ -270,7 +286,8 @@ TEST_F(KmzExport, RunPackageListsItsOverlaysAndOutputs) {
     };
     // Section order: landscape layers, overlay folders, output grids.
     EXPECT_LT(at("Images/DuffLoadingLegend.png"), at("Images/FlowPathStyleSymbol.png"));
-    EXPECT_LT(at("Images/FlowPathStyleSymbol.png"), at("Images/ArrivalContoursStyleSymbol.png"));
+    EXPECT_LT(at("Images/FlowPathStyleSymbol.png"), at("Images/MTTIgnitionPointsStyleSymbol.png"));
+    EXPECT_LT(at("Images/MTTIgnitionPointsStyleSymbol.png"), at("Images/ArrivalContoursStyleSymbol.png"));
     EXPECT_LT(at("Images/ArrivalContoursStyleSymbol.png"), at("Images/WindVectorStyleLegend.png"));
     EXPECT_LT(at("Images/WindVectorStyleSymbol.png"), at("Images/FlameLength.png"));
     EXPECT_LT(at("Images/FlameLength.png"), static_cast<long>(members.size()) - 1);
@@ -278,6 +295,8 @@ TEST_F(KmzExport, RunPackageListsItsOverlaysAndOutputs) {
     const std::map<std::string, int> found = OgrLayers(kmz);
     ASSERT_EQ(found.count("Flow Paths"), 1u) << RunCommand("ogrinfo -ro -so " + Quote(kmz));
     EXPECT_EQ(found.at("Flow Paths"), 1);
+    ASSERT_EQ(found.count("Random Ignitions"), 1u);
+    EXPECT_EQ(found.at("Random Ignitions"), 1);
     ASSERT_EQ(found.count("Arrival Contours"), 1u);
     EXPECT_EQ(found.at("Arrival Contours"), 1);
     ASSERT_EQ(found.count("Data Points"), 1u);
@@ -293,6 +312,18 @@ TEST_F(KmzExport, RunPackageListsItsOverlaysAndOutputs) {
     EXPECT_NE(text.find("<name>A &amp; B &lt;1&gt;</name>"), std::string::npos);
     EXPECT_NE(text.find("<Placemark id=\"A &amp; B &lt;1&gt;\">"), std::string::npos);
     EXPECT_NE(text.find("<B>Landscape:</B></td><td nowrap=\"nowrap\">r&amp;d.lcp</td>"), std::string::npos);
+    // One figure a fire, in the overlay's colour.
+    std::smatch folderText;
+    ASSERT_TRUE(
+        std::regex_search(text, folderText, std::regex("<name>Random Ignitions</name>[\\s\\S]*?</Folder>")));
+    const std::string firesFolder = folderText.str();
+    const std::regex figure("<LineString>");
+    EXPECT_EQ(std::distance(std::sregex_iterator(firesFolder.begin(), firesFolder.end(), figure),
+                            std::sregex_iterator()),
+              3);
+    EXPECT_TRUE(
+        std::regex_search(text, std::regex("<Style id=\"MTTIgnitionPointsStyle\">[\\s\\S]*?<LineStyle>"
+                                           "\\s*<color>ff0000ff</color>\\s*<width>5</width>")));
     // The only output grid is the visible one.
     EXPECT_NE(text.find("<name>Flame Length</name>\n\t\t\t\t<visibility>1</visibility>"), std::string::npos);
 

@@ -281,18 +281,28 @@ TEST_F(RunCommands, LaunchingHidesTheOverlaysOfEveryOtherRun) {
     CRun* launched = OnNewRun(doc, NewRunKind::FireGrowth);
     doc.CreateAnalysisArea(9000 - 60, 1000 + 240, 9000 - 180, 1000 + 60, "East");
     CRun* other = OnNewRun(doc, NewRunKind::Basic);
-    launched->vantrelPerimeters.reset(new CVectorTheme);
-    other->vantrelPerimeters.reset(new CVectorTheme);
-    other->mttIgnitionsTheme.reset(new CVectorTheme);
+    // The vector overlays a run can hold, each shown in both runs.
+    const std::pair<const char*, Owned<CVectorTheme> CRun::*> overlays[] = {
+        {"fire-growth perimeters", &CRun::vantrelPerimeters},
+        {"travel-time ignitions", &CRun::mttIgnitionsTheme},
+        {"travel-time perimeters", &CRun::mttPerimeters},
+        {"random or fire-list ignitions", &CRun::mttIgnitionPoints},
+    };
+    for (const auto& [name, member] : overlays) {
+        (launched->*member).reset(new CVectorTheme);
+        (other->*member).reset(new CVectorTheme);
+    }
     other->arrivalContour.reset(new CContourTheme);
     other->spreadVectorTheme.reset(new CWindVectorTheme);
     other->spreadVectorTheme->Visible = true;
     host.hints.clear();
 
     ClearOtherRunsDisplayFlags(doc, launched);
-    EXPECT_EQ(launched->vantrelPerimeters->Visible, 1);
-    EXPECT_EQ(other->vantrelPerimeters->Visible, 0);
-    EXPECT_EQ(other->mttIgnitionsTheme->Visible, 0);
+    for (const auto& [name, member] : overlays) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ((launched->*member)->Visible, 1);
+        EXPECT_EQ((other->*member)->Visible, 0);
+    }
     EXPECT_EQ(other->arrivalContour->Visible, 0);
     EXPECT_FALSE(other->spreadVectorTheme->Visible);
     // Nothing is redrawn here.

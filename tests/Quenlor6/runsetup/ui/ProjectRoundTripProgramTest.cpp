@@ -21,6 +21,7 @@
 #include "Quenlor6/themes/Theme.h"
 #include "Quenlor6/themes/VectorTheme.h"
 #include "Quenlor6/themes/WindVectorTheme.h"
+#include "Quenlor6/tree/ui/QNL4View.h"
 #include "Quenlor6/weather/ui/EditorDialog.h"
 #include "platform/core/Ui.h"
 #include "platform/core/Zip.h"
@@ -154,6 +155,60 @@ protected:
     }
 
     std::string Said() const { return ui.Messages().empty() ? std::string() : ui.Messages().back(); }
+
+    static CQNL4View* TreeOf(CQNL4WxDoc& wxDoc) {
+        auto* view = dynamic_cast<CQNL4WxView*>(wxDoc.GetFirstView());
+        return view ? dynamic_cast<CQNL4View*>(view->Tree) : nullptr;
+    }
+
+    // What the ignition overlay of a random or fire-list run shows the user.
+    struct IgnitionOverlay {
+        std::string name;
+        int visible = -1;
+        int tick = -1; // the tree item's state picture
+        std::vector<std::pair<double, double>> fires;
+        std::vector<std::string> runItems; // the texts of the run's items in the tree, in order
+        bool drawnAfterPerimeters = false; // next below the run's perimeters, as a launch leaves it
+    };
+
+    static IgnitionOverlay IgnitionOverlayOf(const CQNL4Doc& doc, CQNL4View& tree, const CRun& run) {
+        IgnitionOverlay seen;
+        const CVectorTheme* points = run.mttIgnitionPoints.get();
+        if (!points)
+            return seen;
+        seen.name = points->Name;
+        seen.visible = points->Visible;
+        for (const auto& shape : points->Shapes)
+            seen.fires.emplace_back(shape->X.at(0), shape->Y.at(0));
+        if (void* item =
+                tree.Tree().FindItem([points](const CTreeItem& d) { return d.VectorTheme == points; }))
+            seen.tick = tree.GetItemState(wxTreeItemId(item));
+        for (TreeItemHandle child : tree.Tree().Control().GetChildren(run.treeItem))
+            seen.runItems.push_back(tree.Tree().Control().GetText(child));
+        const auto& order = doc.DrawOrder;
+        const auto at = std::find_if(order.begin(), order.end(), [points](const CVectorThemeItem* i) {
+            return i->VectorTheme == points;
+        });
+        seen.drawnAfterPerimeters = at != order.begin() && at != order.end() && run.mttPerimeters &&
+                                    (*std::prev(at))->VectorTheme == run.mttPerimeters.get();
+        return seen;
+    }
+
+    // A double click on the overlay's item in the tree.
+    static void DoubleClickItem(CQNL4View& tree, const void* overlay) {
+        void* item = tree.Tree().FindItem([overlay](const CTreeItem& d) { return d.VectorTheme == overlay; });
+        ASSERT_NE(item, nullptr);
+        tree.EnsureVisible(wxTreeItemId(item));
+        Pump(5);
+        wxRect label;
+        ASSERT_TRUE(tree.GetBoundingRect(wxTreeItemId(item), label, true));
+        wxMouseEvent click(wxEVT_LEFT_DCLICK);
+        click.SetPosition(label.GetPosition() + wxPoint(4, label.GetHeight() / 2));
+        click.m_leftDown = true;
+        click.SetEventObject(&tree);
+        tree.GetEventHandler()->ProcessEvent(click);
+        Pump(10);
+    }
 };
 
 } // namespace
@@ -198,8 +253,10 @@ TEST_F(ProjectRoundTripProgramTest, EveryRunKindSavesClosesOpensAndSavesTheSame)
     ASSERT_EQ(LaunchMttRun(*mtt, false, Unattended), 1) << Said();
 
     // Random ignitions and a fire list: the burn-probability outputs.
+    std::vector<CRun*> fireRuns;
     for (int source : {2, 3}) {
         CRun* fires = NewRun(*doc, NewRunKind::Basic, source == 2 ? "Random ignitions" : "Fire list");
+        fireRuns.push_back(fires);
         MttInputs& f = fires->mtt;
         f.ignitionSource = source;
         f.randomIgnitionCount = 12;
@@ -267,6 +324,21 @@ TEST_F(ProjectRoundTripProgramTest, EveryRunKindSavesClosesOpensAndSavesTheSame)
     ASSERT_EQ(runs, 9u);
     CQNL4WxDoc* wxDoc = WxDocOf(doc);
     ASSERT_NE(wxDoc, nullptr);
+
+    // The later launches hid the fires of both; the user shows the random ones again.
+    CQNL4View* tree = TreeOf(*wxDoc);
+    ASSERT_NE(tree, nullptr);
+    for (const CRun* fires : fireRuns) {
+        ASSERT_TRUE(fires->mttIgnitionPoints) << fires->name;
+        EXPECT_EQ(fires->mttIgnitionPoints->Visible, 0) << fires->name;
+    }
+    ASSERT_NO_FATAL_FAILURE(DoubleClickItem(*tree, fireRuns[0]->mttIgnitionPoints.get()));
+    ASSERT_EQ(fireRuns[0]->mttIgnitionPoints->Visible, 1);
+    std::vector<IgnitionOverlay> ignitions;
+    for (const CRun* fires : fireRuns)
+        ignitions.push_back(IgnitionOverlayOf(*doc, *tree, *fires));
+    EXPECT_EQ(ignitions[0].fires.size(), 12u);
+    EXPECT_EQ(ignitions[1].fires.size(), 2u);
     const std::string first = root + "/every-kind.qnl";
     ui.Clear();
     ASSERT_TRUE(wxDoc->OnSaveDocument(wxString::FromUTF8(first))) << Said();
@@ -293,6 +365,28 @@ TEST_F(ProjectRoundTripProgramTest, EveryRunKindSavesClosesOpensAndSavesTheSame)
     }
     EXPECT_EQ(reopened.ContourThemes.size(), 1u);
     EXPECT_EQ(reopened.VectorThemes.size(), 2u);
+    // The fires of both runs are back as they were shown.
+    CQNL4View* reopenedTree = TreeOf(*back);
+    ASSERT_NE(reopenedTree, nullptr);
+    for (size_t i = 0; i < fireRuns.size(); ++i) {
+        const IgnitionOverlay& was = ignitions[i];
+        SCOPED_TRACE(was.name);
+        const auto& backRuns = reopened.AnalysisAreas[0]->Runs;
+        const auto run = std::find_if(backRuns.begin(), backRuns.end(), [i](const CRun* r) {
+            return r->name == (i == 0 ? "Random ignitions" : "Fire list");
+        });
+        ASSERT_NE(run, backRuns.end());
+        const IgnitionOverlay now = IgnitionOverlayOf(reopened, *reopenedTree, **run);
+        EXPECT_EQ(now.name, i == 0 ? "Random Ignitions" : "Fire List Ignitions");
+        EXPECT_EQ(now.name, was.name);
+        EXPECT_EQ(now.visible, was.visible);
+        EXPECT_EQ(now.tick, i == 0 ? treestate::Shown : treestate::Hidden);
+        EXPECT_EQ(now.tick, was.tick);
+        EXPECT_EQ(now.fires, was.fires);
+        EXPECT_EQ(now.runItems, was.runItems);
+        EXPECT_TRUE(was.drawnAfterPerimeters);
+        EXPECT_TRUE(now.drawnAfterPerimeters);
+    }
 
     const std::string second = root + "/every-kind-again.qnl";
     ASSERT_TRUE(back->OnSaveDocument(wxString::FromUTF8(second))) << Said();
