@@ -86,6 +86,74 @@ private:
     std::vector<uint64_t> items;
 };
 
+// The same heap holding one entry per node, whose key a shorter path lowers in place: stale entries
+// would outnumber live ones several times over. slot[node] is the node's place, -1 when not in it.
+class IndexedHeap {
+public:
+    IndexedHeap(std::vector<uint64_t>& storage, int32_t* slots) : items(storage), slot(slots) {
+        items.clear();
+    }
+    // Entries left (a search ended by its time limit) leave their nodes' slots as they found them.
+    ~IndexedHeap() {
+        for (uint64_t key : items)
+            slot[NodeHeap::Node(key)] = -1;
+        items.clear();
+    }
+    IndexedHeap(const IndexedHeap&) = delete;
+    IndexedHeap& operator=(const IndexedHeap&) = delete;
+
+    bool Empty() const { return items.empty(); }
+    // Adds the node, or lowers its key (never raises it).
+    void PushOrLower(uint64_t key) {
+        const int32_t node = NodeHeap::Node(key);
+        size_t i = slot[node] >= 0 ? static_cast<size_t>(slot[node]) : items.size();
+        if (i == items.size())
+            items.push_back(key);
+        while (i > 0) {
+            const size_t up = (i - 1) / 4;
+            if (items[up] <= key)
+                break;
+            items[i] = items[up];
+            slot[NodeHeap::Node(items[i])] = static_cast<int32_t>(i);
+            i = up;
+        }
+        items[i] = key;
+        slot[node] = static_cast<int32_t>(i);
+    }
+    uint64_t Pop() {
+        const uint64_t top = items.front();
+        slot[NodeHeap::Node(top)] = -1;
+        const uint64_t last = items.back();
+        items.pop_back();
+        const size_t n = items.size();
+        if (n == 0)
+            return top;
+        size_t i = 0;
+        for (;;) {
+            const size_t first = 4 * i + 1;
+            if (first >= n)
+                break;
+            size_t best = first;
+            const size_t end = std::min(first + 4, n);
+            for (size_t c = first + 1; c < end; ++c)
+                if (items[c] < items[best])
+                    best = c;
+            if (last <= items[best])
+                break;
+            items[i] = items[best];
+            slot[NodeHeap::Node(items[i])] = static_cast<int32_t>(i);
+            i = best;
+        }
+        items[i] = last;
+        slot[NodeHeap::Node(last)] = static_cast<int32_t>(i);
+        return top;
+    }
+
+private:
+    std::vector<uint64_t>& items;
+    int32_t* slot;
+};
+
 uint32_t TimeBitsOf(double time) {
     return NodeHeap::TimeBits(NodeHeap::Key(time, 0));
 }
@@ -465,6 +533,8 @@ void AssignFans(SpreadField& field, int threads) {
 void Neighbourhood::Build(int numLat, int numVert, double cellSize) {
     if (Matches(numLat, numVert, cellSize))
         return;
+    static std::atomic<uint64_t> builds{0};
+    buildId = ++builds;
     builtLat = numLat;
     builtVert = numVert;
     builtSize = cellSize;
@@ -544,12 +614,14 @@ void SearchState::Prepare(size_t count) {
         arrival.assign(count, -1.0);
         parent.assign(count, -1);
         state.assign(count, 0);
+        heapSlot.assign(count, -1);
         touched.clear();
     } else {
         for (int32_t n : touched) {
             arrival[n] = -1.0;
             parent[n] = -1;
             state[n] = 0;
+            heapSlot[n] = -1;
         }
     }
     touched.clear();
@@ -594,6 +666,27 @@ struct SearchLattice {
         reach = hood.Reach();
     }
 };
+
+// The lattice of the last search on this thread: quick runs search many fires over one neighbourhood.
+const SearchLattice& LatticeFor(const SpreadField& field, const Neighbourhood& hood) {
+    struct Cached {
+        uint64_t build = 0;
+        int cols = -1;
+        bool fans = false;
+        std::unique_ptr<SearchLattice> lattice;
+    };
+    thread_local Cached cached;
+    const bool fans = field.fan.size() == field.grid.Count();
+    if (!cached.lattice || cached.build != hood.BuildId() || cached.cols != field.grid.cols ||
+        cached.fans != fans) {
+        cached.lattice.reset();
+        cached.lattice = std::make_unique<SearchLattice>(field, hood);
+        cached.build = hood.BuildId();
+        cached.cols = field.grid.cols;
+        cached.fans = fans;
+    }
+    return *cached.lattice;
+}
 
 // Minutes along a leg from node n, or Closed when the leg meets a closed cell or a barrier, or is
 // slower than limit. Every cell adds time, so the sum stops as soon as it passes the limit.
@@ -644,6 +737,14 @@ __attribute__((always_inline)) inline void ForEachLeg(const SpreadField& field, 
     }
 }
 
+// A bound on the cost of legs from a node settled at tn: legs that end past the time limit are cut
+// short. It errs on the long side; the search still compares the arrival with the limit itself.
+inline float TimeLimit(double maxTime, double tn) {
+    if (!std::isfinite(maxTime))
+        return Closed;
+    return static_cast<float>(std::max(0.0, maxTime - tn) * (1 + 1e-5)) + 1e-6f;
+}
+
 int SequentialSearch(const SpreadField& field, const uint8_t* barriers, const Neighbourhood& hood,
                      const std::vector<int32_t>& seeds, const SearchSettings& settings, SearchState& st,
                      const SearchProgress& report) {
@@ -654,10 +755,11 @@ int SequentialSearch(const SpreadField& field, const uint8_t* barriers, const Ne
     int32_t* parent = st.parent.data();
     uint8_t* state = st.state.data();
     const double maxTime = settings.maxTime > 0 ? settings.maxTime : std::numeric_limits<double>::infinity();
-    const SearchLattice lattice(field, hood);
+    const SearchLattice& lattice = LatticeFor(field, hood);
 
-    NodeHeap heap;
-    heap.Reserve(4096);
+    if (st.heapSlot.size() != g.Count())
+        st.heapSlot.assign(g.Count(), -1);
+    IndexedHeap heap(st.heapItems, st.heapSlot.data());
     for (int32_t n : seeds) {
         if (n < 0 || static_cast<size_t>(n) >= g.Count() || field.IsClosed(n) || (barriers && barriers[n]))
             continue;
@@ -666,7 +768,7 @@ int SequentialSearch(const SpreadField& field, const uint8_t* barriers, const Ne
         state[n] = 1;
         arrival[n] = 0.0;
         parent[n] = -1;
-        heap.Push(NodeHeap::Key(0.0, n));
+        heap.PushOrLower(NodeHeap::Key(0.0, n));
     }
 
     std::mt19937 random(settings.seed);
@@ -676,11 +778,7 @@ int SequentialSearch(const SpreadField& field, const uint8_t* barriers, const Ne
     double shown = report.progress ? report.progress->load() : 0.0;
 
     while (!heap.Empty()) {
-        const uint64_t top = heap.Pop();
-        const int32_t n = NodeHeap::Node(top);
-        // Stale entries: the node settled already or was reached sooner since.
-        if (state[n] == 2 || NodeHeap::TimeBits(top) != TimeBitsOf(arrival[n]))
-            continue;
+        const int32_t n = NodeHeap::Node(heap.Pop());
         const double tn = arrival[n];
         if (tn > maxTime)
             break;
@@ -701,6 +799,7 @@ int SequentialSearch(const SpreadField& field, const uint8_t* barriers, const Ne
             }
         }
         const int r = n / cols, c = n % cols;
+        const float timeLimit = TimeLimit(maxTime, tn);
 
         if (spotting && field.spotDistance[n] > 0 && uniform(random) < settings.spotProbability) {
             const double d = uniform(random) * field.spotDistance[n];
@@ -720,7 +819,7 @@ int SequentialSearch(const SpreadField& field, const uint8_t* barriers, const Ne
                     state[m] = 1;
                     arrival[m] = t;
                     parent[m] = -2 - k;
-                    heap.Push(NodeHeap::Key(t, m));
+                    heap.PushOrLower(NodeHeap::Key(t, m));
                 }
             }
         }
@@ -733,7 +832,8 @@ int SequentialSearch(const SpreadField& field, const uint8_t* barriers, const Ne
                     const int32_t m = static_cast<int32_t>(n + leg.offset);
                     if (state[m] == 2)
                         return;
-                    const float limit = state[m] == 1 ? static_cast<float>(arrival[m] - tn) : Closed;
+                    const float limit =
+                        state[m] == 1 ? std::min(static_cast<float>(arrival[m] - tn), timeLimit) : timeLimit;
                     const float cost = LegCost<Barriers>(cell, barriers, lattice, n, leg, limit);
                     if (!(cost < Closed))
                         return;
@@ -744,7 +844,7 @@ int SequentialSearch(const SpreadField& field, const uint8_t* barriers, const Ne
                         state[m] = 1;
                         arrival[m] = t;
                         parent[m] = n;
-                        heap.Push(NodeHeap::Key(t, m));
+                        heap.PushOrLower(NodeHeap::Key(t, m));
                     }
                 });
         };
@@ -782,7 +882,7 @@ int ParallelSearch(const SpreadField& field, const uint8_t* barriers, const Neig
     double* arrival = st.arrival.data();
     uint8_t* state = st.state.data();
     const double maxTime = settings.maxTime > 0 ? settings.maxTime : std::numeric_limits<double>::infinity();
-    const SearchLattice lattice(field, hood);
+    const SearchLattice& lattice = LatticeFor(field, hood);
     const int threads = settings.threads;
 
     // Times are kept in slots of half the quickest one-cell step; a window spans a number of slots
@@ -874,6 +974,7 @@ int ParallelSearch(const SpreadField& field, const uint8_t* barriers, const Neig
             constexpr bool Barriers = decltype(withBarriers)::value;
             const double tn = std::atomic_ref<double>(arrival[n]).load(std::memory_order_relaxed);
             const int r = n / cols, c = n % cols;
+            const float timeLimit = TimeLimit(maxTime, tn);
             ForEachLeg(
                 field, hood, lattice, n, r, c, [&](const LegAt& leg) __attribute__((always_inline)) {
                     const int32_t m = static_cast<int32_t>(n + leg.offset);
@@ -884,7 +985,8 @@ int ParallelSearch(const SpreadField& field, const uint8_t* barriers, const Neig
                     double old = ma.load(std::memory_order_relaxed);
                     // A loose limit: a leg that ties the best time must still be seen, for its parent.
                     const float limit =
-                        old >= 0 ? static_cast<float>((old - tn) * (1 + 1e-5)) + 1e-6f : Closed;
+                        old >= 0 ? std::min(static_cast<float>((old - tn) * (1 + 1e-5)) + 1e-6f, timeLimit)
+                                 : timeLimit;
                     const float cost = LegCost<Barriers>(cell, barriers, lattice, n, leg, limit);
                     if (!(cost < Closed))
                         return;

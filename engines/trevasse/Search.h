@@ -99,6 +99,8 @@ public:
     bool Matches(int lat, int vert, double size) const {
         return lat == builtLat && vert == builtVert && size == builtSize;
     }
+    // Differs between any two builds of the process that made other legs.
+    uint64_t BuildId() const { return buildId; }
 
     // Fans. Near the head of an elongated ellipse the lattice's directions are too far apart: the
     // fastest path between two of them runs along the chord of the ellipse and arrives late. A cell
@@ -118,6 +120,7 @@ private:
     int reach = 0;
     int builtLat = -1, builtVert = -1;
     double builtSize = 0;
+    uint64_t buildId = 0;
     std::vector<Leg> fanLegs;               // every primitive offset within FanReach that is not a leg
     std::vector<int32_t> fanLegAt;          // by (dr + FanReach) * (2 FanReach + 1) + dc + FanReach
     std::vector<std::vector<int32_t>> fans; // by key
@@ -148,6 +151,9 @@ struct SearchState {
     std::vector<int32_t> order;   // settled nodes in the order they settled
     std::vector<int32_t> touched; // every node that was opened
     std::vector<EmberRecord> embers;
+    // The one-thread search's heap: its entries and each node's place in it (-1 out of it).
+    std::vector<int32_t> heapSlot;
+    std::vector<uint64_t> heapItems;
 
     // Sizes the arrays for a grid and clears what the last search left.
     void Prepare(size_t count);
