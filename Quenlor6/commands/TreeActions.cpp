@@ -538,10 +538,11 @@ std::set<int> ProjectTreeActions::GreyedPopupCommands(TreeItemHandle item) const
         const bool underRun = ParentIsRun(item);
         if (!data->Run)
             greyed.insert(SaveWindVectorsAs);
-        // Source grids exist only for a time-stepped run's generated winds.
+        // Source grids exist only behind a time-stepped run's wind vectors made from its generated
+        // winds; those vectors are always laid out on a grid, so the grid flag cannot tell them apart.
         const bool sourceGrids = underRun && data->Run && data->Run->isVantrelRun &&
                                  data->Run->vantrelWindGrids.gridCount > 0 && data->WindVectorTheme &&
-                                 !data->WindVectorTheme->Gridded;
+                                 data->WindVectorTheme == data->Run->vantrelWindVectorTheme.get();
         if (!sourceGrids)
             greyed.insert(SaveWindSourceGridsAs);
         if (underRun)

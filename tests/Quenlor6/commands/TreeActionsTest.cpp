@@ -206,6 +206,31 @@ TEST_F(TreeActions, RunOutputsAreNotDeletedFromTheTree) {
     EXPECT_TRUE(greyed.count(doccmd::SaveWindSourceGridsAs));
 }
 
+// A fire-growth run's wind vectors, made from the winds its engine generated, offer those grids
+// for saving (they are laid out on a grid like every run's vectors); its spread vectors do not.
+TEST_F(TreeActions, SourceGridsAreOfferedBehindAGrowthRunsGeneratedWinds) {
+    auto* run = new CRun;
+    run->name = "Growth";
+    run->isVantrelRun = true;
+    run->vantrelWindVectorTheme.reset(new CWindVectorTheme);
+    run->vantrelWindVectorTheme->Name = "Vantrel Wind Vectors";
+    run->vantrelWindVectorTheme->Gridded = true;
+    run->vantrelSpreadVectorTheme.reset(new CWindVectorTheme);
+    run->vantrelSpreadVectorTheme->Name = "Vantrel Spread Vectors";
+    run->vantrelSpreadVectorTheme->Gridded = true;
+    doc.AnalysisAreas[0]->Runs.push_back(run);
+    tree.OnUpdate();
+    TreeItemHandle winds = Find(treekind::WindVectorTheme, run->vantrelWindVectorTheme.get());
+    TreeItemHandle spread = Find(treekind::WindVectorTheme, run->vantrelSpreadVectorTheme.get());
+    ASSERT_TRUE(winds && spread);
+    EXPECT_TRUE(actions.GreyedPopupCommands(winds).count(doccmd::SaveWindSourceGridsAs)) << "no grids yet";
+    run->vantrelWindGrids.gridCount = 1;
+    EXPECT_FALSE(actions.GreyedPopupCommands(winds).count(doccmd::SaveWindSourceGridsAs));
+    EXPECT_TRUE(actions.GreyedPopupCommands(spread).count(doccmd::SaveWindSourceGridsAs));
+    run->isVantrelRun = false;
+    EXPECT_TRUE(actions.GreyedPopupCommands(winds).count(doccmd::SaveWindSourceGridsAs));
+}
+
 TEST_F(TreeActions, PopupGreying) {
     auto greyed = actions.GreyedPopupCommands(tree.LandscapeItem);
     EXPECT_EQ(greyed, (std::set<int>{doccmd::OpenLandscape, doccmd::ReloadLandscape}));

@@ -14,7 +14,7 @@
 #include "Quenlor6/document/ui/ProgressDialog.h"
 #include "Quenlor6/document/ui/ProjectDocument.h"
 #include "Quenlor6/runs/Run.h"
-#include "Quenlor6/runsetup/ui/RunSheet.h"
+#include "Quenlor6/runsetup/ui/RunSheetFrame.h"
 #include "Quenlor6/themes/Theme.h"
 #include "Quenlor6/themes/ThemeLegendData.h"
 #include "Quenlor6/tree/ui/QNL4View.h"
@@ -243,8 +243,8 @@ TEST_F(ProjectWindowTest, SaveAndArchiveThenExtractAndOpen) {
 }
 
 // A project reopened shows what it was saved showing: its visible theme and its relief shading
-// (the shader bar's box and values), and a run sheet opened in it lies whole on the screen over
-// its project's window.
+// (the shader bar's box and values), and its window and a run sheet of each kind opened in it lie
+// whole on the screen, the sheets over the project's window.
 TEST_F(ProjectWindowTest, AReopenedProjectShowsItsThemeAndReliefAndItsRunSheetOnTheScreen) {
     CQNL4WxDoc* wxDoc = Frame()->GetActiveProject(); // the project in front
     ASSERT_NE(wxDoc, nullptr);
@@ -313,30 +313,42 @@ TEST_F(ProjectWindowTest, AReopenedProjectShowsItsThemeAndReliefAndItsRunSheetOn
     EXPECT_EQ(bar->IntensityEdit->GetValue(), "0.75");
     EXPECT_EQ(back->Doc().ReliefShading, 1);
 
-    // A new run's sheet in the reopened project.
+    // A new run's sheet of each kind in the reopened project.
     auto* backFrame = dynamic_cast<CChildFrame*>(back->GetFirstView()->GetFrame());
     ASSERT_NE(backFrame, nullptr);
-    bool shown = false;
-    wxRect sheetRect, screen, over;
-    SetRunSheetShownHandler([&](CRunSheet& sheet) {
-        sheet.CallAfter([&] {
-            Pump(20);
-            shown = true;
-            sheetRect = sheet.GetScreenRect();
-            const int display = wxDisplay::GetFromWindow(&sheet);
-            screen = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
-            over = backFrame->GetScreenRect();
-            sheet.EndModal(wxID_CANCEL);
+    for (int command : {doccmd::NewQuenlorRun, doccmd::NewVantrelRun, doccmd::NewSpatialZelomRun}) {
+        SCOPED_TRACE("command " + std::to_string(command));
+        bool shown = false;
+        wxRect sheetRect, screen, over;
+        wxSize whole;
+        wxTheApp->CallAfter([&] {
+            for (wxWindow* window : wxTopLevelWindows)
+                if (auto* sheet = dynamic_cast<RunSheetFrame*>(window); sheet && sheet->IsModal()) {
+                    Pump(20);
+                    shown = true;
+                    sheetRect = sheet->GetScreenRect();
+                    whole = sheet->GetBestSize();
+                    const int display = wxDisplay::GetFromWindow(sheet);
+                    screen = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display))
+                                 .GetClientArea();
+                    over = backFrame->GetScreenRect();
+                    sheet->EndModal(wxID_CANCEL);
+                    return;
+                }
         });
-    });
-    wxCommandEvent newRun(wxEVT_MENU, WxId(doccmd::NewQuenlorRun));
-    backFrame->GetEventHandler()->ProcessEvent(newRun);
-    Pump();
-    SetRunSheetShownHandler(nullptr);
-    ASSERT_TRUE(shown);
-    EXPECT_TRUE(screen.Contains(sheetRect))
-        << "sheet " << sheetRect.x << "," << sheetRect.y << " " << sheetRect.width << "x" << sheetRect.height;
-    EXPECT_TRUE(over.Intersects(sheetRect));
+        wxCommandEvent newRun(wxEVT_MENU, WxId(command));
+        backFrame->GetEventHandler()->ProcessEvent(newRun);
+        Pump();
+        ASSERT_TRUE(shown);
+        const std::string where = std::to_string(sheetRect.width) + "x" + std::to_string(sheetRect.height) +
+                                  "+" + std::to_string(sheetRect.x) + "+" + std::to_string(sheetRect.y);
+        EXPECT_TRUE(screen.Contains(sheetRect)) << "sheet " << where;
+        EXPECT_TRUE(sheetRect.width >= whole.x && sheetRect.height >= whole.y)
+            << "sheet " << where << " cut off, it needs " << whole.x << "x" << whole.y;
+        EXPECT_TRUE(screen.Contains(over)) << "the project's window " << over.width << "x" << over.height
+                                           << "+" << over.x << "+" << over.y << " lies off the screen";
+        EXPECT_TRUE(over.Intersects(sheetRect));
+    }
     backFrame->Close();
     Pump();
 }

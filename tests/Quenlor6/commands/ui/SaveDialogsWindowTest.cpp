@@ -38,7 +38,10 @@
 #include "Quenlor6/weather/ui/WXSEditDialog.h"
 #include "platform/core/Ui.h"
 #include "platform/wx/MenuButton.h"
+#include "tests/Quenlor6/runsetup/PointShapefile.h"
 #include "tests/support/ProgramFixture.h"
+#include "tests/support/SampleRuns.h"
+#include "tests/support/TreePopup.h"
 
 #include "FlameLengthRun.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
@@ -225,6 +228,29 @@ TEST_F(SaveDialogsWindowTest, EachSaveDialogAsksBeforeReplacingAFileTypedWithout
         };
     };
 
+    // The pop-up of the wind vectors of a fire-growth run whose winds the wind model generated.
+    CRun* growth = nullptr;
+    auto sourceGrids = [&](const Type& type) {
+        if (!growth) {
+            const sample::Landscape land = sample::BuildLandscape(3);
+            const std::string ignition = WritePointShapefile(
+                root + "/ignition.shp", land.west + land.columns * 15.0, land.north - land.rows * 15.0);
+            growth = wxtest::LaunchGrowthWithGeneratedWinds(*doc, "Growth", root + "/samples", ignition);
+            ASSERT_NE(growth, nullptr) << (ui.Messages().empty() ? "" : ui.Messages().back());
+            ASSERT_GT(growth->vantrelWindGrids.gridCount, 0);
+            Pump(5);
+        }
+        void* item = tree->Tree().FindItem([&](const CTreeItem& d) {
+            return d.Kind == treekind::WindVectorTheme && d.Run == growth &&
+                   d.WindVectorTheme == growth->vantrelWindVectorTheme.get();
+        });
+        ASSERT_NE(item, nullptr) << "the run's wind vectors are not in the tree";
+        const std::vector<wxtest::PopupEntry> popup = wxtest::TreePopupOf(*tree, item);
+        type();
+        EXPECT_TRUE(wxtest::ChoosePopupEntry(*tree, popup, "Save Source Grids As")) << "missing or greyed";
+        Pump(5);
+    };
+
     const SaveDialog dialogs[] = {
         {"project Save As", "qnl",
          [&](const Type& type) {
@@ -302,8 +328,18 @@ TEST_F(SaveDialogsWindowTest, EachSaveDialogAsksBeforeReplacingAFileTypedWithout
              ASSERT_GT(doc->ShapeCount, 0); // drawn by the case before, never saved
              InNewRunSheet([&](CRunSheet& sheet) {
                  ASSERT_TRUE(sheet.SelectPage(RunSheetPage::Mtt));
+                 Pump(5);
+                 MenuButton* ignitions = sheet.mttPage->ignitionButton;
+                 ASSERT_TRUE(ignitions->IsShownOnScreen() && ignitions->IsEnabled());
+                 PopupMenuChooser = [](wxWindow&, wxMenu& menu) {
+                     const int item = menu.FindItem("Load Current Shape");
+                     EXPECT_TRUE(item != wxNOT_FOUND && menu.IsEnabled(item))
+                         << "no Load Current Shape to choose";
+                     return item != wxNOT_FOUND && menu.IsEnabled(item) ? item : int(wxID_NONE);
+                 };
                  type();
-                 Send(sheet.mttPage, wxEVT_MENU, CmdLoadCurrentShape);
+                 Send(ignitions, wxEVT_BUTTON, ignitions->GetId());
+                 PopupMenuChooser = nullptr;
              });
          }},
         {"statistics sheet Save As, report", "txt",
@@ -416,6 +452,8 @@ TEST_F(SaveDialogsWindowTest, EachSaveDialogAsksBeforeReplacingAFileTypedWithout
              SetVantrelRunSheetShownHandler(nullptr);
              EXPECT_TRUE(shown);
          }},
+        {"growth run wind vectors Save Source Grids As", "tif", sourceGrids},
+        {"Save Source Grids As over their description alone", "xml", sourceGrids},
     };
 
     const std::string folder = root + "/over";

@@ -37,6 +37,7 @@
 #include "platform/core/Ui.h"
 #include "tests/Quenlor6/runsetup/ui/SheetProgramSupport.h"
 #include "tests/support/ProgramFixture.h"
+#include "tests/support/TreePopup.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
 #include <gtest/gtest.h>
@@ -73,7 +74,9 @@ using wxtest::Send;
 constexpr int FlameLengthLayerType = 11;
 constexpr int CrownFireActivityLayerType = 15;
 
+using wxtest::ChoosePopupEntry;
 using wxtest::Pump;
+using wxtest::TreePopupOf;
 
 // The inputs every run of the samples needs: moisture file and crown fire method.
 void FillInputs(CRunSheet& sheet, platform::RecordingUi& ui, const std::string& root) {
@@ -695,50 +698,6 @@ TEST_F(ProgramLaunchTest, LaunchVantrelGrowsTheFireAndShowsItsOutputs) {
         std::system(("import -window root " + pictures + "/vantrel-arrival-perimeters-wind.png").c_str());
     }
 }
-
-namespace {
-
-struct PopupEntry {
-    std::string label;
-    int id = 0;
-    bool enabled = false;
-};
-
-// The tree's pop-up of an item, as the user opens it with a right click on its label.
-std::vector<PopupEntry> TreePopupOf(CQNL4View& tree, TreeItemHandle item) {
-    std::vector<PopupEntry> entries;
-    TreePopupHook = [&entries](wxMenu& menu) {
-        for (wxMenuItem* entry : menu.GetMenuItems())
-            if (!entry->IsSeparator())
-                entries.push_back({entry->GetItemLabel().utf8_string(), entry->GetId(), entry->IsEnabled()});
-    };
-    tree.EnsureVisible(wxTreeItemId(item));
-    wxRect label;
-    EXPECT_TRUE(tree.GetBoundingRect(wxTreeItemId(item), label, true));
-    wxContextMenuEvent request(wxEVT_CONTEXT_MENU, tree.GetId(),
-                               tree.ClientToScreen(label.GetPosition() + wxPoint(4, 4)));
-    request.SetEventObject(&tree);
-    tree.GetEventHandler()->ProcessEvent(request);
-    TreePopupHook = nullptr;
-    return entries;
-}
-
-// Chooses the pop-up entry of that label; false when it is missing or greyed.
-bool ChoosePopupEntry(CQNL4View& tree, const std::vector<PopupEntry>& entries, const std::string& label) {
-    for (const PopupEntry& entry : entries) {
-        if (entry.label != label)
-            continue;
-        if (!entry.enabled)
-            return false;
-        wxCommandEvent command(wxEVT_MENU, entry.id);
-        command.SetEventObject(&tree);
-        tree.GetEventHandler()->ProcessEvent(command);
-        return true;
-    }
-    return false;
-}
-
-} // namespace
 
 // A launched run's log saved with "&Save As..." of its tree item, imported with "&Import" of the
 // area's runs, and launched again: the same flame lengths, cell for cell.

@@ -8,13 +8,11 @@
 #include "Quenlor6/commands/RunCommands.h"
 #include "Quenlor6/commands/ThemeCommands.h"
 #include "Quenlor6/commands/UserShapes.h"
-#include "Quenlor6/document/DocDialogHooks.h"
 #include "Quenlor6/document/DocumentHost.h"
 #include "Quenlor6/document/ProjectFile.h"
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/document/WorkArea.h"
 #include "Quenlor6/document/ui/ProjectDocument.h"
-#include "Quenlor6/runs/ProgressDialog.h"
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/runs/RunThreads.h"
 #include "Quenlor6/themes/ContourTheme.h"
@@ -27,6 +25,7 @@
 #include "platform/core/Zip.h"
 #include "tests/Quenlor6/runsetup/ui/SheetProgramSupport.h"
 #include "tests/support/ProgramFixture.h"
+#include "tests/support/SampleRuns.h"
 #include "tests/support/WxTestApp.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
@@ -36,7 +35,6 @@
 #include <ogrsf_frmts.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -97,10 +95,7 @@ std::string WriteFuelbeds(const std::string& landscape, const std::string& path)
     return ok ? path : std::string();
 }
 
-int Unattended(UPDialogThreadData& data) {
-    data.pollInterval = std::chrono::milliseconds(20);
-    return RunWithoutDialog(data);
-}
+using wxtest::Unattended;
 
 class ProjectRoundTripProgramTest : public wxtest::ProgramTest {
 protected:
@@ -118,40 +113,12 @@ protected:
         return nullptr;
     }
 
-    // A new run of the kind with the sample's moisture file and a westerly wind.
     CRun* NewRun(CQNL4Doc& doc, NewRunKind kind, const std::string& name) {
-        // The run is set up here, not in its sheet.
-        auto& hooks = GetDocDialogHooks();
-        const auto runSheet = hooks.ShowRunSheet;
-        hooks.ShowRunSheet = [](CRun&) {};
-        CRun* run = OnNewRun(doc, kind);
-        hooks.ShowRunSheet = runSheet;
-        if (!run)
-            return nullptr;
-        run->name = name;
-        run->inputs.fuelMoistureFile = root + "/samples/sample.fms";
-        run->inputs.windSpeed = 10;
-        run->inputs.windDirection = 270;
-        run->outputs.processors = 2;
-        run->outputs.crownFireMethod = 0;
-        return run;
+        return wxtest::NewSampleRun(doc, kind, name, root + "/samples");
     }
 
-    // The fire-growth settings of the stream's first afternoon from the ignition point.
     void GrowthSettings(CRun& run, const std::string& ignition) {
-        const sample::WeatherRecord first = sample::BuildWeather(3).front();
-        run.inputs.useWeatherStream = true;
-        run.inputs.weatherStreamFile = root + "/samples/sample.wxs";
-        run.inputs.conditioningStart =
-            platform::OleDateTime(first.year, first.month, first.day, first.hour, 0, 0);
-        run.inputs.conditioningEnd = platform::OleDateTime(first.year, first.month, first.day, 16, 0, 0);
-        run.vantrel.burnPeriods = {{first.month, first.day, 13, 16}};
-        run.vantrel.timeStep = 60;
-        run.vantrel.ignitionFile = ignition;
-        VantrelInputs& v = run.vantrel;
-        v.outArrival = v.outRos = v.outFlameLength = v.outIntensity = v.outHeatPerUnitArea = 1;
-        v.outReactionIntensity = v.outIgnitionGrid = v.outSpreadDirection = v.outCrownFire = 1;
-        v.outPerimeters = v.outSpotLocations = v.outSpotList = v.outSpreadVectors = v.outWindVectors = 1;
+        wxtest::SampleGrowthSettings(run, root + "/samples", ignition);
     }
 
     std::string Said() const { return ui.Messages().empty() ? std::string() : ui.Messages().back(); }
@@ -280,12 +247,9 @@ TEST_F(ProjectRoundTripProgramTest, EveryRunKindSavesClosesOpensAndSavesTheSame)
     ASSERT_EQ(LaunchMttRun(*tom, true, Unattended), 1) << Said();
 
     // Fire growth with generated gridded winds, and with the stream's winds.
-    CRun* growthGridded = NewRun(*doc, NewRunKind::FireGrowth, "Growth gridded");
-    ASSERT_NE(growthGridded, nullptr);
-    GrowthSettings(*growthGridded, ignition);
-    growthGridded->inputs.windMode = 4;
-    growthGridded->inputs.griddedWindResolution = 90;
-    ASSERT_EQ(LaunchVantrelRun(*growthGridded, Unattended), 1) << Said();
+    CRun* growthGridded =
+        wxtest::LaunchGrowthWithGeneratedWinds(*doc, "Growth gridded", root + "/samples", ignition);
+    ASSERT_NE(growthGridded, nullptr) << Said();
     ASSERT_GT(growthGridded->vantrelWindGrids.gridCount, 0);
     ASSERT_TRUE(growthGridded->vantrelWindVectorTheme);
     CRun* growthStream = NewRun(*doc, NewRunKind::FireGrowth, "Growth stream");
