@@ -10,6 +10,9 @@
 #include <fstream>
 #include <new>
 #include <random>
+#include <tuple>
+
+#include <unistd.h>
 
 namespace trevasse {
 
@@ -77,6 +80,36 @@ std::shared_ptr<const SpreadField> SharedFieldOf(CQuenlor& q, int threads) {
     std::erase_if(fields, [](const auto& entry) { return entry.second.expired(); });
     fields[key] = field;
     return field;
+}
+
+// Leg costs of shared fields, made once a field has burned a few quick fires (one fire would fill a
+// large table it never reads again) and kept while the engines over the field hold them.
+std::shared_ptr<const LegCosts> SharedCostsOf(const std::shared_ptr<const SpreadField>& field,
+                                              const Neighbourhood& hood) {
+    constexpr int FiresBeforeTable = 4;
+    struct Entry {
+        std::weak_ptr<const SpreadField> field;
+        int fires = 0;
+        std::weak_ptr<const LegCosts> costs;
+    };
+    static std::mutex mutex;
+    static std::map<std::tuple<const SpreadField*, int, int, double>, Entry> entries;
+    std::lock_guard lock(mutex);
+    std::erase_if(entries, [](const auto& entry) { return entry.second.field.expired(); });
+    Entry& entry = entries[{field.get(), hood.NumLat(), hood.NumVert(), hood.CellSize()}];
+    entry.field = field;
+    if (auto costs = entry.costs.lock())
+        return costs;
+    if (++entry.fires < FiresBeforeTable)
+        return nullptr;
+    // A sixteenth of the memory at most: the table grows to its full size as the fires cover the grid.
+    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+    const size_t budget = pages > 0 && pageSize > 0 ? static_cast<size_t>(pages) * pageSize / 16 : 0;
+    auto costs = std::make_shared<const LegCosts>(field, hood, budget);
+    if (costs->Empty())
+        return nullptr;
+    entry.costs = costs;
+    return costs;
 }
 
 std::string Number(double v, int decimals) {
@@ -337,6 +370,7 @@ int Engine::SearchAndCollect(const SpreadField& field, const uint8_t* barriers,
     s.spotDelay = spotDelay;
     s.seed = seed;
     s.threads = searchThreads;
+    s.legCosts = searchCosts;
     if (int rc = RunSearch(field, barriers, hood, seeds, s, search, {&cancelRequested, &progress, from, to});
         rc != Success)
         return Fail(rc, "");
@@ -610,8 +644,11 @@ int Engine::LaunchQuick() {
             LaunchSeed();
             const uint8_t* barriers =
                 barriersSet && barrierMask.size() == quickField->grid.Count() ? barrierMask.data() : nullptr;
+            quickCosts = barriers ? nullptr : SharedCostsOf(quickField, hood);
+            searchCosts = quickCosts.get();
             rc = SearchAndCollect(*quickField, barriers, {ignitionNode}, static_cast<double>(quickSimTime),
                                   0.0, 0.99, false);
+            searchCosts = nullptr;
         }
     } catch (const std::bad_alloc&) {
         rc = Fail(ErrOutOfMemory, "");

@@ -145,6 +145,8 @@ private:
     Neighbourhood hood;
     SearchState search;
     int searchThreads = 1; // threads of the next search (the single travel-time fire uses the run's)
+    std::shared_ptr<const LegCosts> quickCosts; // of the quick runs' field, when it burns many fires
+    const LegCosts* searchCosts = nullptr;      // of the next search
     std::vector<double> ros, influence, treatment;
     std::vector<float> fli, ignitions, opportunities;
     std::vector<Path> majorPaths, flowPaths;

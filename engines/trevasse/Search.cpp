@@ -20,6 +20,7 @@
 
 #include <omp.h>
 #include <parallel/algorithm>
+#include <sys/mman.h>
 
 namespace trevasse {
 
@@ -609,6 +610,31 @@ void Neighbourhood::PrepareFans(const std::vector<uint16_t>& keys, int threads) 
     }
 }
 
+LegCosts::LegCosts(std::shared_ptr<const SpreadField> of, const Neighbourhood& hood, size_t maxBytes)
+    : field(std::move(of)), lat(hood.NumLat()), vert(hood.NumVert()), cellSize(hood.CellSize()) {
+    if (!field)
+        return;
+    size_t fan = 0;
+    if (field->fan.size() == field->grid.Count())
+        for (uint16_t key : field->fanKeys)
+            fan = std::max(fan, hood.Fan(key).size());
+    width = hood.Legs().size() + fan;
+    const size_t count = field->grid.Count();
+    if (width == 0 || count == 0 || count > maxBytes / sizeof(uint32_t) / width)
+        return;
+    // Zero pages, taken only when written, and large ones: fires read rows all over the grid.
+    const size_t bytes = count * width * sizeof(uint32_t);
+    void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED)
+        return;
+    madvise(block, bytes, MADV_HUGEPAGE);
+    costs = std::unique_ptr<uint32_t[], LegCostsUnmap>(static_cast<uint32_t*>(block), LegCostsUnmap{bytes});
+}
+
+void LegCostsUnmap::operator()(uint32_t* p) const {
+    munmap(p, bytes);
+}
+
 void SearchState::Prepare(size_t count) {
     if (arrival.size() != count) {
         arrival.assign(count, -1.0);
@@ -711,19 +737,47 @@ __attribute__((always_inline)) inline float LegCost(const CellSlowness* cell, co
     return cost;
 }
 
-// Calls f(leg) for every leg of node n (r, c) that stays on the grid: the lattice, then the node's fan.
+// LegCost without barriers through a LegCosts entry: a leg summed to its end is stored for the
+// searches after, one cut short by the limit is summed again next time.
+__attribute__((always_inline)) inline float KnownLegCost(const CellSlowness* cell,
+                                                         const SearchLattice& lattice, int64_t n,
+                                                         const LegAt& leg, float limit, uint32_t& entry) {
+    std::atomic_ref<uint32_t> stored(entry);
+    float cost;
+    if (const uint32_t bits = stored.load(std::memory_order_relaxed); bits != 0) {
+        std::memcpy(&cost, &bits, sizeof cost);
+    } else {
+        // Summed to the end whatever the limit: the fires after will want it.
+        cost = 0.0f;
+        for (int k = leg.first; k < leg.first + leg.count; ++k)
+            cost += lattice.cellLength[k] * cell[n + lattice.cellOffset[k]].Toward(leg.ux, leg.uy);
+        uint32_t sum;
+        std::memcpy(&sum, &cost, sizeof sum);
+        // 0 marks an entry not known (no leg of cells that spread costs nothing).
+        if (sum != 0)
+            stored.store(sum, std::memory_order_relaxed);
+    }
+    if (!(cost < Closed) || cost > limit)
+        return Closed;
+    return cost;
+}
+
+// Calls f(leg, j) for every leg of node n (r, c) that stays on the grid: the lattice, then the node's
+// fan; j is the leg's place among them (LegCosts rows).
 template <typename F>
 __attribute__((always_inline)) inline void ForEachLeg(const SpreadField& field, const Neighbourhood& hood,
                                                       const SearchLattice& lattice, int32_t n, int r, int c,
                                                       F&& f) {
     const int rows = field.grid.rows, cols = field.grid.cols;
+    int j = 0;
     auto visit = [&](const LegAt& leg, bool inside) __attribute__((always_inline)) {
+        const int at = j++;
         if (!inside) {
             const int r2 = r + leg.dr, c2 = c + leg.dc;
             if (r2 < 0 || r2 >= rows || c2 < 0 || c2 >= cols)
                 return;
         }
-        f(leg);
+        f(leg, at);
     };
     const int reach = lattice.reach;
     const bool interior = r >= reach && r < rows - reach && c >= reach && c < cols - reach;
@@ -759,6 +813,8 @@ int SequentialSearch(const SpreadField& field, const uint8_t* barriers, const Ne
 
     if (st.heapSlot.size() != g.Count())
         st.heapSlot.assign(g.Count(), -1);
+    const LegCosts* costs =
+        settings.legCosts && !barriers && settings.legCosts->Fits(field, hood) ? settings.legCosts : nullptr;
     IndexedHeap heap(st.heapItems, st.heapSlot.data());
     for (int32_t n : seeds) {
         if (n < 0 || static_cast<size_t>(n) >= g.Count() || field.IsClosed(n) || (barriers && barriers[n]))
@@ -824,17 +880,24 @@ int SequentialSearch(const SpreadField& field, const uint8_t* barriers, const Ne
             }
         }
 
-        // Grids without barriers skip the barrier look-ups.
+        // Grids without barriers skip the barrier look-ups, and may know the node's leg costs.
+        uint32_t* const known = costs ? costs->Row(n) : nullptr;
         auto relaxAll = [&](auto withBarriers) {
             constexpr bool Barriers = decltype(withBarriers)::value;
             ForEachLeg(
-                field, hood, lattice, n, r, c, [&](const LegAt& leg) __attribute__((always_inline)) {
+                field, hood, lattice, n, r, c, [&](const LegAt& leg, int j) __attribute__((always_inline)) {
                     const int32_t m = static_cast<int32_t>(n + leg.offset);
                     if (state[m] == 2)
                         return;
                     const float limit =
                         state[m] == 1 ? std::min(static_cast<float>(arrival[m] - tn), timeLimit) : timeLimit;
-                    const float cost = LegCost<Barriers>(cell, barriers, lattice, n, leg, limit);
+                    float cost;
+                    if constexpr (Barriers)
+                        cost = LegCost<true>(cell, barriers, lattice, n, leg, limit);
+                    else if (known)
+                        cost = KnownLegCost(cell, lattice, n, leg, limit, known[j]);
+                    else
+                        cost = LegCost<false>(cell, barriers, lattice, n, leg, limit);
                     if (!(cost < Closed))
                         return;
                     const double t = tn + static_cast<double>(cost);
@@ -976,7 +1039,7 @@ int ParallelSearch(const SpreadField& field, const uint8_t* barriers, const Neig
             const int r = n / cols, c = n % cols;
             const float timeLimit = TimeLimit(maxTime, tn);
             ForEachLeg(
-                field, hood, lattice, n, r, c, [&](const LegAt& leg) __attribute__((always_inline)) {
+                field, hood, lattice, n, r, c, [&](const LegAt& leg, int) __attribute__((always_inline)) {
                     const int32_t m = static_cast<int32_t>(n + leg.offset);
                     std::atomic_ref<uint8_t> ms(state[m]);
                     if (ms.load(std::memory_order_relaxed) == Settled)

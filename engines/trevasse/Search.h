@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <vector>
 
 class CQuenlor;
@@ -101,6 +102,9 @@ public:
     }
     // Differs between any two builds of the process that made other legs.
     uint64_t BuildId() const { return buildId; }
+    int NumLat() const { return builtLat; }
+    int NumVert() const { return builtVert; }
+    double CellSize() const { return builtSize; }
 
     // Fans. Near the head of an elongated ellipse the lattice's directions are too far apart: the
     // fastest path between two of them runs along the chord of the ellipse and arrives late. A cell
@@ -128,6 +132,33 @@ private:
     std::vector<int32_t> noFan;
 };
 
+// Leg costs of a field's nodes without barriers (the lattice's legs, then the node's fan), the same
+// for every fire over the field: quick runs that burn many fires over one field keep them. An entry
+// is the cost's float bits, 0 until a search first sums the leg to its end; searches on any thread
+// fill and read entries as they go (atomically: every writer writes the same bits).
+struct LegCostsUnmap {
+    size_t bytes = 0;
+    void operator()(uint32_t* p) const;
+};
+class LegCosts {
+public:
+    // For a neighbourhood whose fans are prepared for the field's keys. Empty() when the table would
+    // take more than maxBytes (its pages are only taken as rows are written).
+    LegCosts(std::shared_ptr<const SpreadField> field, const Neighbourhood& hood, size_t maxBytes);
+    bool Empty() const { return !costs; }
+    bool Fits(const SpreadField& f, const Neighbourhood& hood) const {
+        return !Empty() && &f == field.get() && hood.Matches(lat, vert, cellSize);
+    }
+    uint32_t* Row(int32_t node) const { return costs.get() + static_cast<size_t>(node) * width; }
+
+private:
+    std::shared_ptr<const SpreadField> field;
+    int lat = 0, vert = 0;
+    double cellSize = 0;
+    size_t width = 0;
+    std::unique_ptr<uint32_t[], LegCostsUnmap> costs;
+};
+
 struct EmberRecord {
     double launchX, launchY, landX, landY, launchTime, landTime;
     int32_t landNode;
@@ -141,6 +172,8 @@ struct SearchSettings {
     // Threads of the search itself. Arrival times, parents and the settling order do not depend on
     // it; a spotting search draws its embers in settling order and so always runs on one.
     int threads = 1;
+    // Leg costs kept across searches; used by a one-thread search over their field without barriers.
+    const LegCosts* legCosts = nullptr;
 };
 
 // Search results, kept between quick runs so that only the nodes a run touched are cleared.

@@ -416,44 +416,49 @@ TEST_F(TrevasseEngineTest, QuickRunsOnThreadsMatchRunsOneByOne) {
         std::vector<double> arrival, ros;
         int spots = 0;
     };
-    auto run = [&](CMinTravelTime& mtt, int k, int thread) {
-        QuickRun(mtt, *shared, points[k].first, points[k].second, 1000 + k, P("barrier.shp"), thread);
-        Result r;
-        r.rc = mtt.LaunchMTTQuick();
-        if (r.rc == 1) {
-            r.arrival.assign(mtt.GetArrivalTimeGrid(), mtt.GetArrivalTimeGrid() + cells);
-            r.ros.assign(mtt.GetROSGrid(), mtt.GetROSGrid() + cells);
-            r.spots = mtt.GetFireSpots()->GetNumSpots();
-        }
-        return r;
-    };
-    std::vector<Result> alone(Fires), together(Fires);
-    {
-        CMinTravelTime mtt;
-        for (int k = 0; k < Fires; ++k)
-            alone[k] = run(mtt, k, 0);
-    }
-    std::atomic<int> next{0};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 8; ++t)
-        threads.emplace_back([&, t] {
+    // Without barriers the field's leg costs are kept from its fourth fire on: the first fires one by
+    // one search without them, the same fires on threads with them (filled side by side).
+    for (const char* barriers : {"barrier.shp", ""}) {
+        auto run = [&](CMinTravelTime& mtt, int k, int thread) {
+            QuickRun(mtt, *shared, points[k].first, points[k].second, 1000 + k, *barriers ? P(barriers) : "",
+                     thread);
+            Result r;
+            r.rc = mtt.LaunchMTTQuick();
+            if (r.rc == 1) {
+                r.arrival.assign(mtt.GetArrivalTimeGrid(), mtt.GetArrivalTimeGrid() + cells);
+                r.ros.assign(mtt.GetROSGrid(), mtt.GetROSGrid() + cells);
+                r.spots = mtt.GetFireSpots()->GetNumSpots();
+            }
+            return r;
+        };
+        std::vector<Result> alone(Fires), together(Fires);
+        {
             CMinTravelTime mtt;
-            for (int k = next++; k < Fires; k = next++)
-                together[k] = run(mtt, k, t);
-        });
-    for (auto& t : threads)
-        t.join();
-    int simulated = 0, withSpots = 0;
-    for (int k = 0; k < Fires; ++k) {
-        EXPECT_EQ(alone[k].rc, together[k].rc) << k;
-        EXPECT_TRUE(alone[k].arrival == together[k].arrival) << k;
-        EXPECT_TRUE(alone[k].ros == together[k].ros) << k;
-        EXPECT_EQ(alone[k].spots, together[k].spots) << k;
-        simulated += alone[k].rc == 1;
-        withSpots += alone[k].spots > 0;
+            for (int k = 0; k < Fires; ++k)
+                alone[k] = run(mtt, k, 0);
+        }
+        std::atomic<int> next{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 8; ++t)
+            threads.emplace_back([&, t] {
+                CMinTravelTime mtt;
+                for (int k = next++; k < Fires; k = next++)
+                    together[k] = run(mtt, k, t);
+            });
+        for (auto& t : threads)
+            t.join();
+        int simulated = 0, withSpots = 0;
+        for (int k = 0; k < Fires; ++k) {
+            EXPECT_EQ(alone[k].rc, together[k].rc) << barriers << k;
+            EXPECT_TRUE(alone[k].arrival == together[k].arrival) << barriers << k;
+            EXPECT_TRUE(alone[k].ros == together[k].ros) << barriers << k;
+            EXPECT_EQ(alone[k].spots, together[k].spots) << barriers << k;
+            simulated += alone[k].rc == 1;
+            withSpots += alone[k].spots > 0;
+        }
+        EXPECT_GT(simulated, Fires / 2) << barriers;
+        EXPECT_GT(withSpots, 0) << barriers;
     }
-    EXPECT_GT(simulated, Fires / 2);
-    EXPECT_GT(withSpots, 0);
     EXPECT_EQ(before, Checksum(*shared));
 }
 

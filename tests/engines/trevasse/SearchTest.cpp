@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <numeric>
 
 using namespace trevasse;
@@ -371,6 +372,45 @@ TEST(MttSearch, OneFireOnManyThreadsSettlesAsOnOne) {
         EXPECT_EQ(0,
                   std::memcmp(one.arrival.data(), many.arrival.data(), one.arrival.size() * sizeof(double)))
             << k.name << ", after a cancel";
+    }
+}
+
+// Leg costs kept across searches over one field: the searches that fill them and those that read them
+// settle as a search without them, with and without a time limit, and a table made for other depths
+// is left alone.
+TEST(MttSearch, KeptLegCostsChangeNoSearch) {
+    constexpr int Rows = 90, Cols = 110;
+    auto f = std::make_shared<SpreadField>(Mixed(Rows, Cols));
+    AssignFans(*f, 2);
+    Neighbourhood hood;
+    hood.Build(6, 4, 30);
+    hood.PrepareFans(f->fanKeys);
+    Neighbourhood other;
+    other.Build(4, 4, 30);
+    other.PrepareFans(f->fanKeys);
+    const LegCosts costs(f, hood, size_t(1) << 30), otherCosts(f, other, size_t(1) << 30);
+    ASSERT_FALSE(costs.Empty());
+    EXPECT_TRUE(LegCosts(f, hood, 1000).Empty()) << "over the memory allowed";
+    for (const double maxTime : {0.0, 300.0}) {
+        for (const int32_t seed : {45 * Cols + 55, 10 * Cols + 20, 45 * Cols + 55}) {
+            SearchSettings settings;
+            settings.maxTime = maxTime;
+            SearchState plain;
+            plain.Prepare(f->grid.Count());
+            ASSERT_EQ(Success, RunSearch(*f, nullptr, hood, {seed}, settings, plain, SearchProgress()));
+            ASSERT_GT(plain.order.size(), 500u);
+            for (const LegCosts* kept : {&costs, &otherCosts}) {
+                settings.legCosts = kept;
+                SearchState known;
+                known.Prepare(f->grid.Count());
+                ASSERT_EQ(Success, RunSearch(*f, nullptr, hood, {seed}, settings, known, SearchProgress()));
+                EXPECT_EQ(0, std::memcmp(plain.arrival.data(), known.arrival.data(),
+                                         plain.arrival.size() * sizeof(double)))
+                    << maxTime << " " << seed;
+                EXPECT_TRUE(plain.parent == known.parent) << maxTime << " " << seed;
+                EXPECT_TRUE(plain.order == known.order) << maxTime << " " << seed;
+            }
+        }
     }
 }
 
