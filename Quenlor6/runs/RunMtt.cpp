@@ -175,6 +175,7 @@ int CRun::LaunchMtt() {
     data->Poke();
     data->WaitForMonitor(2 * data->pollInterval);
     CollectMttOutputs(*engine);
+    themesReadyClock = static_cast<int>(ProcessClockMs());
     if (!data->ReportSuccessUnlessCancelled())
         data->ReportCompletion(0);
     return 1;
@@ -209,6 +210,7 @@ int CRun::LaunchTom() {
     data->Poke();
     data->WaitForMonitor(2 * data->pollInterval);
     CollectTomOutputs(*engine);
+    themesReadyClock = static_cast<int>(ProcessClockMs());
     if (!data->ReportSuccessUnlessCancelled())
         data->ReportCompletion(0);
     return 1;

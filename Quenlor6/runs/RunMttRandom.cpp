@@ -429,6 +429,7 @@ int CRun::LaunchMttRandom() {
                                    burnTotals.data(), 0, 39);
         HandOverTheme(*data, theme.release(), -1, nullptr);
     }
+    themesReadyClock = static_cast<int>(ProcessClockMs());
     perimeters.clear();
 
     // The run log.

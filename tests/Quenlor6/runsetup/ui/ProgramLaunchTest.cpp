@@ -87,6 +87,13 @@ void FillInputs(CRunSheet& sheet, platform::RecordingUi& ui, const std::string& 
     Send(page->crownFireMethod, wxEVT_CHOICE, page->crownFireMethod->GetId());
 }
 
+// Reported, never checked: the run's time from Launch to its themes.
+void PrintLaunchToThemes(const CRun& run, const CTheme& grid) {
+    std::printf("Launch to themes: %.3f s (engine %.3f s) for %d x %d cells\n",
+                (run.themesReadyClock - run.runStartClock) / 1000.0,
+                (run.runEndClock - run.runStartClock) / 1000.0, grid.Rows, grid.Columns);
+}
+
 void Check(wxCheckBox* box) {
     box->SetValue(true);
     Send(box, wxEVT_CHECKBOX, box->GetId(), 1);
@@ -174,10 +181,7 @@ TEST_F(ProgramLaunchTest, NewRunLaunchesTheEngineAndShowsFlameLength) {
     EXPECT_EQ(statusAfter, "Inputs OK|1 outputs selected|Existing outputs up to date");
     CTheme* flame = run->FindTheme(FlameLengthLayerType);
     ASSERT_NE(flame, nullptr);
-    // Reported, never checked: the run's time from Launch to its themes.
-    std::printf("Launch to themes: %.3f s (engine %.3f s) for %d x %d cells\n",
-                (run->themesReadyClock - run->runStartClock) / 1000.0,
-                (run->runEndClock - run->runStartClock) / 1000.0, flame->Rows, flame->Columns);
+    PrintLaunchToThemes(*run, *flame);
     EXPECT_EQ(run->GetQuenlor(), nullptr);
 
     // The user shows the new theme and its legend.
@@ -326,6 +330,7 @@ TEST_F(ProgramLaunchTest, RandomIgnitionsGiveBurnProbabilityAndPerimeters) {
     const CTheme* probability = run->FindTheme(39);
     ASSERT_NE(probability, nullptr);
     EXPECT_EQ(probability->Name, "Burn Probability");
+    PrintLaunchToThemes(*run, *probability);
     EXPECT_NE(run->FindLegendData(39), nullptr);
     ASSERT_TRUE(run->mttPerimeters);
     EXPECT_EQ(run->mttPerimeters->FireRecords.size(), 200u);
@@ -660,6 +665,7 @@ TEST_F(ProgramLaunchTest, LaunchVantrelGrowsTheFireAndShowsItsOutputs) {
     const CTheme* arrival = run->FindTheme(37);
     ASSERT_NE(arrival, nullptr);
     EXPECT_EQ(arrival->Name, "Vantrel Arrival Time");
+    PrintLaunchToThemes(*run, *arrival);
     ASSERT_TRUE(run->vantrelPerimeters);
     EXPECT_EQ(run->vantrelPerimeters->Name, "Vantrel Perimeters");
     EXPECT_TRUE(DrawOrderHolds(*doc, run->vantrelPerimeters.get()));
