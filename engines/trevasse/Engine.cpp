@@ -398,10 +398,10 @@ void Engine::ClearOutputs() {
 void Engine::CollectGrids(const SpreadField& field) {
     const size_t count = field.grid.Count();
     if (ros.size() != count) {
-        ros.assign(count, NoData);
-        influence.assign(count, NoData);
-        fli.assign(count, NoData);
-        ignitions.assign(count, 0.0f);
+        AssignCells(ros, count, double(NoData));
+        AssignCells(influence, count, double(NoData));
+        AssignCells(fli, count, NoData);
+        AssignCells(ignitions, count, 0.0f);
     }
     const int cols = field.grid.cols;
     const int64_t settled = static_cast<int64_t>(search.order.size());

@@ -187,6 +187,14 @@ void SlopeOf(double slope, int slopeUnits, double aspect, int aspectUnits, doubl
 
 } // namespace
 
+void AdviseLargePages(void* block, size_t bytes) {
+    constexpr uintptr_t Large = uintptr_t(2) << 20;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + Large - 1) & ~(Large - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(Large - 1);
+    if (block && end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 bool GridGeometry::CellOf(double x, double y, int& row, int& col) const {
     if (!(cellSize > 0) || !std::isfinite(x) || !std::isfinite(y))
         return false;
@@ -238,11 +246,11 @@ bool BuildSpreadField(CQuenlor& q, int threads, SpreadField& field) {
     g.north = q.GetNorth();
     g.cellSize = q.GetCellSize();
     const size_t count = g.Count();
-    field.cells.assign(count, CellSlowness());
-    field.headRos.assign(count, 0.0f);
-    field.intensity.assign(count, 0.0f);
-    field.spotDistance.assign(count, 0.0f);
-    field.spotAzimuth.assign(count, 0.0f);
+    AssignCells(field.cells, count, CellSlowness());
+    AssignCells(field.headRos, count, 0.0f);
+    AssignCells(field.intensity, count, 0.0f);
+    AssignCells(field.spotDistance, count, 0.0f);
+    AssignCells(field.spotAzimuth, count, 0.0f);
     const int slopeUnits = q.GetUnits(1), aspectUnits = q.GetUnits(2);
     size_t burnable = 0;
 #pragma omp parallel for schedule(dynamic, 16) num_threads(std::max(1, threads)) reduction(+ : burnable)
@@ -516,7 +524,7 @@ uint16_t FanKeyOf(const CellSlowness& s) {
 
 void AssignFans(SpreadField& field, int threads) {
     const size_t count = field.cells.size();
-    field.fan.assign(count, 0);
+    AssignCells(field.fan, count, uint16_t(0));
 #pragma omp parallel for schedule(dynamic, 16384) num_threads(std::max(1, threads))
     for (size_t i = 0; i < count; ++i)
         field.fan[i] = FanKeyOf(field.cells[i]);
@@ -637,10 +645,10 @@ void LegCostsUnmap::operator()(uint32_t* p) const {
 
 void SearchState::Prepare(size_t count) {
     if (arrival.size() != count) {
-        arrival.assign(count, -1.0);
-        parent.assign(count, -1);
-        state.assign(count, 0);
-        heapSlot.assign(count, -1);
+        AssignCells(arrival, count, -1.0);
+        AssignCells(parent, count, -1);
+        AssignCells(state, count, uint8_t(0));
+        AssignCells(heapSlot, count, -1);
         touched.clear();
     } else {
         for (int32_t n : touched) {
@@ -812,7 +820,7 @@ int SequentialSearch(const SpreadField& field, const uint8_t* barriers, const Ne
     const SearchLattice& lattice = LatticeFor(field, hood);
 
     if (st.heapSlot.size() != g.Count())
-        st.heapSlot.assign(g.Count(), -1);
+        AssignCells(st.heapSlot, g.Count(), -1);
     const LegCosts* costs =
         settings.legCosts && !barriers && settings.legCosts->Fits(field, hood) ? settings.legCosts : nullptr;
     IndexedHeap heap(st.heapItems, st.heapSlot.data());
@@ -954,6 +962,7 @@ int ParallelSearch(const SpreadField& field, const uint8_t* barriers, const Neig
     const int64_t cellCount = static_cast<int64_t>(count);
     // The time a node was last relaxed from, so that it is relaxed once at each time.
     std::unique_ptr<double[]> relaxedAt(new double[count]);
+    AdviseLargePages(relaxedAt.get(), count * sizeof(double));
 #pragma omp parallel for schedule(dynamic, 65536) num_threads(threads) reduction(max : fastest)
     for (int64_t i = 0; i < cellCount; ++i) {
         fastest = std::max(fastest, field.headRos[static_cast<size_t>(i)]);
@@ -966,6 +975,7 @@ int ParallelSearch(const SpreadField& field, const uint8_t* barriers, const Neig
     // Parent keys: the parent's arrival key (as the one-thread heap orders nodes) and index.
     constexpr uint64_t NoKey = std::numeric_limits<uint64_t>::max();
     std::unique_ptr<uint64_t[]> parentKey(new uint64_t[count]);
+    AdviseLargePages(parentKey.get(), count * sizeof(uint64_t));
 
     constexpr uint8_t Open = 1, Settled = 2;
     struct Candidate {

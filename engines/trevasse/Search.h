@@ -15,6 +15,20 @@ namespace trevasse {
 
 constexpr float Closed = std::numeric_limits<float>::infinity();
 
+// Asks for large pages over the whole 2 MiB pages of a block not written yet.
+void AdviseLargePages(void* block, size_t bytes);
+
+// v.assign(count, value), a grid's new storage taken in large pages: page by page, the one thread
+// clearing a new grid spends longer in page faults than in the writing.
+template <class T> void AssignCells(std::vector<T>& v, size_t count, const T& value) {
+    if (v.capacity() < count) {
+        std::vector<T>().swap(v);
+        v.reserve(count);
+        AdviseLargePages(v.data(), count * sizeof(T));
+    }
+    v.assign(count, value);
+}
+
 struct GridGeometry {
     int rows = 0, cols = 0;
     double west = 0, north = 0, cellSize = 0;
