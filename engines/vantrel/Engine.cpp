@@ -9,6 +9,7 @@
 #include "engines/inputs/WindGrid.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -92,6 +93,56 @@ void CollectFires(const OGRGeometry* g, double startMinute, std::vector<Fire>& o
         for (int i = 0; i < c->getNumGeometries(); ++i)
             CollectFires(c->getGeometryRef(i), startMinute, out);
     }
+}
+
+// Twice the signed area of a, b, c: positive when c lies left of a-b.
+double Turn(const Point& a, const Point& b, const Point& c) {
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
+
+// Whether a fire's lone ring is already what a zero buffer would give back: no two edges meet but
+// neighbours at their shared vertex, no edge folds back on the one before it, and it turns
+// counter-clockwise. In doubt (touching or collinear edges) it says no, and the buffer mends the ring.
+bool RingClean(const Ring& r, std::vector<std::array<double, 4>>& boxes, std::vector<uint32_t>& order) {
+    const size_t n = r.size();
+    if (n < 3 || !(SignedArea(r) > 0))
+        return false;
+    boxes.resize(n);
+    order.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        const Point &a = r[i], &b = r[(i + 1) % n];
+        if (a.x == b.x && a.y == b.y)
+            return false;
+        boxes[i] = {std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y)};
+        order[i] = static_cast<uint32_t>(i);
+    }
+    // Edges swept in order of their western ends; each is tested against those that start before it ends.
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return boxes[a][0] < boxes[b][0]; });
+    for (size_t u = 0; u < n; ++u) {
+        const size_t iu = order[u];
+        const auto& bu = boxes[iu];
+        const Point &a = r[iu], &b = r[(iu + 1) % n];
+        for (size_t v = u + 1; v < n && boxes[order[v]][0] <= bu[1]; ++v) {
+            const size_t iv = order[v];
+            const auto& bv = boxes[iv];
+            if (bv[2] > bu[3] || bv[3] < bu[2])
+                continue;
+            const Point &c = r[iv], &d = r[(iv + 1) % n];
+            if (iv == (iu + 1) % n || iu == (iv + 1) % n) {
+                // Neighbours share a vertex; they overlap only when the second turns straight back.
+                const bool uFirst = iv == (iu + 1) % n;
+                const Point &p = uFirst ? a : c, &m = uFirst ? b : d, &q = uFirst ? d : b;
+                if (Turn(p, m, q) == 0 && (p.x - m.x) * (q.x - m.x) + (p.y - m.y) * (q.y - m.y) > 0)
+                    return false;
+                continue;
+            }
+            const double t1 = Turn(a, b, c), t2 = Turn(a, b, d), t3 = Turn(c, d, a), t4 = Turn(c, d, b);
+            if (((t1 <= 0 && t2 >= 0) || (t1 >= 0 && t2 <= 0)) &&
+                ((t3 <= 0 && t4 >= 0) || (t3 >= 0 && t4 <= 0)))
+                return false;
+        }
+    }
+    return true;
 }
 
 // Per-cell values kept in 64 x 64 tiles made on first write, so a fire pays for the cells near it
@@ -1298,6 +1349,8 @@ int Engine::RunLaunch() {
     }
 
     // Rebuild rings: loops and crossings out, touching fires merged, barriers cut.
+    std::vector<std::array<double, 4>> edgeBoxes;
+    std::vector<uint32_t> edgeOrder;
     auto rebuild = [&](const std::vector<Fire>& before, double now) {
         // A front that crossed itself leaves loops: a zero buffer turns them into crumbs of burned
         // area beside the fire and pin-hole islands in it. Crumbs and pin holes smaller than a
@@ -1305,11 +1358,19 @@ int Engine::RunLaunch() {
         const double crumb = 0.25 * cs * cs;
         std::vector<Fire> pieces;
         for (const Fire& f : fires) {
-            std::unique_ptr<OGRGeometry> g(ToPolygon(f)->Buffer(0));
-            if (!g || g->IsEmpty())
-                continue;
             std::vector<Fire> parts;
-            CollectFires(g.get(), f.startMinute, parts);
+            if (f.rings.size() == 1 && RingClean(f.rings.front(), edgeBoxes, edgeOrder)) {
+                // A clean ring as the buffer gives it back (its shell comes clockwise and is turned
+                // again on reading): one vertex on, so the resampling below drops the same vertices.
+                parts.push_back(f);
+                for (Ring& r : parts.back().rings)
+                    std::rotate(r.begin(), r.begin() + 1, r.end());
+            } else {
+                std::unique_ptr<OGRGeometry> g(ToPolygon(f)->Buffer(0));
+                if (!g || g->IsEmpty())
+                    continue;
+                CollectFires(g.get(), f.startMinute, parts);
+            }
             double largest = 0;
             for (const Fire& p : parts)
                 largest = std::max(largest, std::fabs(SignedArea(p.rings.front())));
@@ -1393,13 +1454,19 @@ int Engine::RunLaunch() {
 
     // Cells reached: arrival interpolated back from the step end by distance to the new front over
     // the rate along its normal; fire along the nearest vertex's normal.
+    struct Near {
+        int64_t key;
+        Point at, normal;
+    };
+    std::vector<Near> buckets;
     auto markCells = [&](double t0, double t1) {
         const double bucket = std::max(settings.perimeterRes, cs);
-        std::unordered_map<int64_t, std::vector<std::pair<Point, Point>>> buckets; // point, normal
         auto keyOf = [&](double x, double y) {
             return (static_cast<int64_t>(std::floor(x / bucket)) << 32) ^
                    (static_cast<int64_t>(std::floor(y / bucket)) & 0xffffffff);
         };
+        // Vertices by bucket, in perimeter order within one.
+        buckets.clear();
         for (const Fire& f : fires)
             for (const Ring& r : f.rings) {
                 const size_t n = r.size();
@@ -1408,9 +1475,11 @@ int Engine::RunLaunch() {
                     double tx = next.x - prev.x, ty = next.y - prev.y, len = std::hypot(tx, ty);
                     if (len <= 0)
                         continue;
-                    buckets[keyOf(r[i].x, r[i].y)].push_back({r[i], {ty / len, -tx / len}});
+                    buckets.push_back({keyOf(r[i].x, r[i].y), r[i], {ty / len, -tx / len}});
                 }
             }
+        std::stable_sort(buckets.begin(), buckets.end(),
+                         [](const Near& a, const Near& b) { return a.key < b.key; });
         // The cells newly inside the burned area, then their fire, then each one's arrival and fire on
         // its own (no cell depends on another).
         struct Reached {
@@ -1433,18 +1502,19 @@ int Engine::RunLaunch() {
 #pragma omp parallel for schedule(dynamic, 64) num_threads(threads) if (n > 4096)
         for (long k = 0; k < n; ++k) {
             const double x = reached[static_cast<size_t>(k)].at.x, y = reached[static_cast<size_t>(k)].at.y;
-            const auto* best = static_cast<const std::pair<Point, Point>*>(nullptr);
+            const Near* best = nullptr;
             double bestD = 1e300;
             const int64_t bx = static_cast<int64_t>(std::floor(x / bucket)),
                           by = static_cast<int64_t>(std::floor(y / bucket));
             for (int reach = 1; reach <= 3 && !best; ++reach)
                 for (int64_t dx = -reach; dx <= reach; ++dx)
                     for (int64_t dy = -reach; dy <= reach; ++dy) {
-                        auto it = buckets.find(((bx + dx) << 32) ^ ((by + dy) & 0xffffffff));
-                        if (it == buckets.end())
-                            continue;
-                        for (const auto& pv : it->second) {
-                            const double d = std::hypot(pv.first.x - x, pv.first.y - y);
+                        const int64_t key = ((bx + dx) << 32) ^ ((by + dy) & 0xffffffff);
+                        auto it = std::lower_bound(buckets.begin(), buckets.end(), key,
+                                                   [](const Near& a, int64_t want) { return a.key < want; });
+                        for (; it != buckets.end() && it->key == key; ++it) {
+                            const Near& pv = *it;
+                            const double d = std::hypot(pv.at.x - x, pv.at.y - y);
                             if (d < bestD) {
                                 bestD = d;
                                 best = &pv;
@@ -1456,10 +1526,10 @@ int Engine::RunLaunch() {
             double rate = cf.b + cf.c, dirDeg = cf.headDeg;
             if (best && cf.Burns()) {
                 double vx, vy;
-                Move(st.wavelet, best->second.x, best->second.y, vx, vy);
-                const double rn = vx * best->second.x + vy * best->second.y;
+                Move(st.wavelet, best->normal.x, best->normal.y, vx, vy);
+                const double rn = vx * best->normal.x + vy * best->normal.y;
                 rate = std::max(0.0, rn);
-                dirDeg = std::fmod(std::atan2(best->second.x, best->second.y) * fs::kRadToDeg + 360.0, 360.0);
+                dirDeg = std::fmod(std::atan2(best->normal.x, best->normal.y) * fs::kRadToDeg + 360.0, 360.0);
             }
             double t = t1;
             if (best && rate > 0)
