@@ -165,6 +165,11 @@ public:
         }
         return tiles_[t][k];
     }
+    // The cells of row r from column c to the end of c's tile, made on first write.
+    T* Run(size_t r, size_t c, size_t& count) {
+        count = 64 - (c & 63);
+        return &At(r, c);
+    }
 
 private:
     std::pair<size_t, size_t> Locate(size_t i) const { return Locate(i / cols_, i % cols_); }
@@ -1105,8 +1110,8 @@ int Engine::RunLaunch() {
         return static_cast<long>(fr) * cols + static_cast<long>(fc);
     };
 
-    // Cells whose centres lie inside fires, row by row. Each edge is listed under the rows it may cross,
-    // so a row looks at its own few edges rather than the whole perimeter.
+    // Cells whose centres lie inside fires, row by row, as runs of columns. Each edge is listed under the
+    // rows it may cross, so a row looks at its own few edges rather than the whole perimeter.
     std::vector<uint32_t> rowStart, rowEdges;
     std::vector<std::pair<const Point*, const Point*>> edges;
     std::vector<double> xs;
@@ -1167,8 +1172,8 @@ int Engine::RunLaunch() {
                 for (size_t k = 0; k + 1 < xs.size(); k += 2) {
                     int c0 = std::max(0, static_cast<int>(std::ceil((xs[k] - west) / cs - 0.5)));
                     int c1 = std::min(cols - 1, static_cast<int>(std::floor((xs[k + 1] - west) / cs - 0.5)));
-                    for (int c = c0; c <= c1; ++c)
-                        visit(r, c, west + (c + 0.5) * cs, y);
+                    if (c0 <= c1)
+                        visit(r, c0, c1, y);
                 }
             }
         }
@@ -1187,10 +1192,12 @@ int Engine::RunLaunch() {
         b.arrival = 0;
         anyBurnable = anyBurnable || burnable(i);
     };
-    fillCells(fires, [&](int r, int c, double, double) {
-        const size_t i = static_cast<size_t>(r) * cols + c;
-        if (!isBurned(i))
-            igniteCell(i);
+    fillCells(fires, [&](int r, int c0, int c1, double) {
+        for (int c = c0; c <= c1; ++c) {
+            const size_t i = static_cast<size_t>(r) * cols + c;
+            if (!isBurned(i))
+                igniteCell(i);
+        }
     });
     for (const Fire& f : fires)
         for (const Point& p : f.rings.front()) {
@@ -1488,13 +1495,19 @@ int Engine::RunLaunch() {
         };
         std::vector<Reached> reached;
         std::vector<long> cells;
-        fillCells(fires, [&](int r, int c, double x, double y) {
-            int32_t& b = burnedOf.At(static_cast<size_t>(r), static_cast<size_t>(c));
-            if (b != -1)
-                return;
-            b = -2; // met once
-            cells.push_back(static_cast<long>(r) * cols + c);
-            reached.push_back({{x, y}, BurnedCell()});
+        // Most of a run lies in the burned area; a tile's row is looked up once.
+        fillCells(fires, [&](int r, int c0, int c1, double y) {
+            for (int c = c0; c <= c1;) {
+                size_t count;
+                int32_t* b = burnedOf.Run(static_cast<size_t>(r), static_cast<size_t>(c), count);
+                for (const int end = std::min(c1 + 1, c + static_cast<int>(count)); c < end; ++c, ++b) {
+                    if (*b != -1)
+                        continue;
+                    *b = -2; // met once
+                    cells.push_back(static_cast<long>(r) * cols + c);
+                    reached.push_back({{west + (c + 0.5) * cs, y}, BurnedCell()});
+                }
+            }
         });
         std::vector<int32_t> slots;
         ensure(cells, slots);
