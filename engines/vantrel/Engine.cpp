@@ -1466,6 +1466,7 @@ int Engine::RunLaunch() {
         Point at, normal;
     };
     std::vector<Near> buckets;
+    std::vector<int64_t> nearKeys;
     auto markCells = [&](double t0, double t1) {
         const double bucket = std::max(settings.perimeterRes, cs);
         auto keyOf = [&](double x, double y) {
@@ -1487,6 +1488,9 @@ int Engine::RunLaunch() {
             }
         std::stable_sort(buckets.begin(), buckets.end(),
                          [](const Near& a, const Near& b) { return a.key < b.key; });
+        nearKeys.resize(buckets.size());
+        for (size_t m = 0; m < buckets.size(); ++m)
+            nearKeys[m] = buckets[m].key;
         // The cells newly inside the burned area, then their fire, then each one's arrival and fire on
         // its own (no cell depends on another).
         struct Reached {
@@ -1519,21 +1523,33 @@ int Engine::RunLaunch() {
             double bestD = 1e300;
             const int64_t bx = static_cast<int64_t>(std::floor(x / bucket)),
                           by = static_cast<int64_t>(std::floor(y / bucket));
-            for (int reach = 1; reach <= 3 && !best; ++reach)
-                for (int64_t dx = -reach; dx <= reach; ++dx)
-                    for (int64_t dy = -reach; dy <= reach; ++dy) {
-                        const int64_t key = ((bx + dx) << 32) ^ ((by + dy) & 0xffffffff);
-                        auto it = std::lower_bound(buckets.begin(), buckets.end(), key,
-                                                   [](const Near& a, int64_t want) { return a.key < want; });
-                        for (; it != buckets.end() && it->key == key; ++it) {
-                            const Near& pv = *it;
-                            const double d = std::hypot(pv.at.x - x, pv.at.y - y);
-                            if (d < bestD) {
-                                bestD = d;
-                                best = &pv;
-                            }
-                        }
+            // The vertices of buckets with keys from lo to hi, in list order.
+            auto nearest = [&](int64_t lo, int64_t hi) {
+                for (size_t m = static_cast<size_t>(std::lower_bound(nearKeys.begin(), nearKeys.end(), lo) -
+                                                    nearKeys.begin());
+                     m < nearKeys.size() && nearKeys[m] <= hi; ++m) {
+                    const Near& pv = buckets[m];
+                    const double d = std::hypot(pv.at.x - x, pv.at.y - y);
+                    if (d < bestD) {
+                        bestD = d;
+                        best = &pv;
                     }
+                }
+            };
+            for (int reach = 1; reach <= 3 && !best; ++reach)
+                for (int64_t dx = -reach; dx <= reach; ++dx) {
+                    // A column's buckets follow one another in the list, but where the row number's sign
+                    // changes.
+                    const int64_t lo = ((bx + dx) << 32) ^ ((by - reach) & 0xffffffff),
+                                  hi = ((bx + dx) << 32) ^ ((by + reach) & 0xffffffff);
+                    if (hi - lo == 2 * reach)
+                        nearest(lo, hi);
+                    else
+                        for (int64_t dy = -reach; dy <= reach; ++dy) {
+                            const int64_t key = ((bx + dx) << 32) ^ ((by + dy) & 0xffffffff);
+                            nearest(key, key);
+                        }
+                }
             const CellState& st = cellStates[static_cast<size_t>(slots[static_cast<size_t>(k)])];
             const CellSpread& cf = st.spread;
             double rate = cf.b + cf.c, dirDeg = cf.headDeg;
