@@ -103,7 +103,8 @@ double Turn(const Point& a, const Point& b, const Point& c) {
 // Whether a fire's lone ring is already what a zero buffer would give back: no two edges meet but
 // neighbours at their shared vertex, no edge folds back on the one before it, and it turns
 // counter-clockwise. In doubt (touching or collinear edges) it says no, and the buffer mends the ring.
-bool RingClean(const Ring& r, std::vector<std::array<double, 4>>& boxes, std::vector<uint32_t>& order) {
+bool RingClean(const Ring& r, std::vector<std::array<double, 4>>& boxes,
+               std::vector<std::pair<double, uint32_t>>& order) {
     const size_t n = r.size();
     if (n < 3 || !(SignedArea(r) > 0))
         return false;
@@ -114,16 +115,16 @@ bool RingClean(const Ring& r, std::vector<std::array<double, 4>>& boxes, std::ve
         if (a.x == b.x && a.y == b.y)
             return false;
         boxes[i] = {std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y)};
-        order[i] = static_cast<uint32_t>(i);
+        order[i] = {boxes[i][0], static_cast<uint32_t>(i)};
     }
     // Edges swept in order of their western ends; each is tested against those that start before it ends.
-    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return boxes[a][0] < boxes[b][0]; });
+    std::sort(order.begin(), order.end());
     for (size_t u = 0; u < n; ++u) {
-        const size_t iu = order[u];
+        const size_t iu = order[u].second;
         const auto& bu = boxes[iu];
         const Point &a = r[iu], &b = r[(iu + 1) % n];
-        for (size_t v = u + 1; v < n && boxes[order[v]][0] <= bu[1]; ++v) {
-            const size_t iv = order[v];
+        for (size_t v = u + 1; v < n && order[v].first <= bu[1]; ++v) {
+            const size_t iv = order[v].second;
             const auto& bv = boxes[iv];
             if (bv[2] > bu[3] || bv[3] < bu[2])
                 continue;
@@ -1357,7 +1358,7 @@ int Engine::RunLaunch() {
 
     // Rebuild rings: loops and crossings out, touching fires merged, barriers cut.
     std::vector<std::array<double, 4>> edgeBoxes;
-    std::vector<uint32_t> edgeOrder;
+    std::vector<std::pair<double, uint32_t>> edgeOrder;
     auto rebuild = [&](const std::vector<Fire>& before, double now) {
         // A front that crossed itself leaves loops: a zero buffer turns them into crumbs of burned
         // area beside the fire and pin-hole islands in it. Crumbs and pin holes smaller than a
