@@ -5,13 +5,11 @@
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/document/RunInputThemes.h"
 #include "Quenlor6/document/WorkArea.h"
-#include "Quenlor6/runs/FuelModels.h"
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/runs/RunDocumentLink.h"
 #include "Quenlor6/themes/ThemeLegendData.h"
 
 #include <algorithm>
-#include <cstddef>
 
 namespace {
 
@@ -156,17 +154,4 @@ CThemeLegendData* FindRunLegend(const CRun* run, const CTheme* theme) {
         if (legend->GetTheme() == theme)
             return legend;
     return nullptr;
-}
-
-bool IsUndefinedFuelModel(int number) {
-    static const FuelModelTable table = [] {
-        FuelModelTable t;
-        FillStandardFuelModels(t);
-        return t;
-    }();
-    if (number < 0)
-        return false;
-    if (number >= FuelModelSlotCount)
-        return true;
-    return table[static_cast<std::size_t>(number)].number < 0;
 }

@@ -17,5 +17,3 @@ CThemeLegendData* FindRunLegend(const CRun* run, const CTheme* theme);
 // Lets runs reach their document and area (overlays, rectangles, map); done once, by the
 // first document.
 void InstallRunDocumentLink();
-// True when the number is 0 or more and the standard fuel-model table has no model under it.
-bool IsUndefinedFuelModel(int number);

@@ -1,7 +1,7 @@
 #include "Quenlor6/document/QNL4Doc.h"
 
-#include "Quenlor6/runs/FuelModels.h"
 #include "Quenlor6/themes/ThemeClassNames.h"
+#include "engines/firescience/FuelModel.h"
 
 #include "Quenlor6/document/DocOverlays.h"
 #include "Quenlor6/document/DocRuns.h"
@@ -19,12 +19,9 @@ namespace {
 // Legends name fuel-model classes by the standard models' short names.
 void InstallFuelModelClassNames() {
     static const bool installed = [] {
-        static FuelModelTable table;
-        FillStandardFuelModels(table);
         SetFuelModelClassNamer([](int code) {
-            return code >= 0 && code < FuelModelSlotCount && table[static_cast<size_t>(code)].number == code
-                       ? std::string(table[static_cast<size_t>(code)].code)
-                       : std::string();
+            const firescience::FuelModel* model = firescience::StandardFuelModel(code);
+            return model ? model->code : std::string();
         });
         return true;
     }();

@@ -6,6 +6,7 @@
 #include "Quenlor6/document/DocPreferences.h"
 #include "Quenlor6/document/DocRuns.h"
 #include "Quenlor6/document/QNL4Doc.h"
+#include "Quenlor6/runs/FuelModels.h"
 #include "Quenlor6/themes/Theme.h"
 #include "Quenlor6/themes/ThemeLegendData.h"
 #include "platform/core/Paths.h"

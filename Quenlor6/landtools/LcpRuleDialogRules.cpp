@@ -3,9 +3,9 @@
 #include "Quenlor6/common/LayerTypes.h"
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/landscape/LcpRule.h"
-#include "Quenlor6/runs/FuelModels.h"
 #include "Quenlor6/themes/Theme.h"
 #include "Quenlor6/themes/VectorTheme.h"
+#include "engines/firescience/FuelModel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,15 +19,6 @@ std::string Trimmed(const std::string& text) {
         return {};
     const size_t last = text.find_last_not_of(" \t\r\n");
     return text.substr(first, last - first + 1);
-}
-
-const FuelModelTable& StandardModels() {
-    static const auto table = [] {
-        auto filled = std::make_unique<FuelModelTable>();
-        FillStandardFuelModels(*filled);
-        return filled;
-    }();
-    return *table;
 }
 
 } // namespace
@@ -63,9 +54,8 @@ std::string LcpRuleDialogRules::GetUnitsLabel(int32_t layerType) const {
 
 std::string LcpRuleDialogRules::FuelModelText(int32_t number) {
     std::string name;
-    const FuelModelTable& table = StandardModels();
-    if (number >= 0 && static_cast<size_t>(number) < table.size() && table[number].number == number)
-        name = Trimmed(table[number].name);
+    if (const firescience::FuelModel* model = firescience::StandardFuelModel(number))
+        name = Trimmed(model->name);
     return std::to_string(number) + " - " + (name.empty() ? "Custom Fuel" : name);
 }
 

@@ -1,5 +1,6 @@
 #include "Quenlor6/runs/Run.h"
 
+#include "Quenlor6/runs/FuelModels.h"
 #include "Quenlor6/runs/RunDocumentLink.h"
 #include "Quenlor6/themes/Theme.h"
 #include "Quenlor6/themes/ThemeLegendData.h"
@@ -51,9 +52,7 @@ void SetRunDocumentLink(RunDocumentLink* link) {
     documentLink = link;
 }
 
-CRun::CRun() {
-    InitStandardFuelModels();
-}
+CRun::CRun() = default;
 
 CRun::~CRun() {
     mttEngine.reset();
@@ -160,10 +159,6 @@ int CRun::GetTreeImage() const {
     if (isSpatialZelomRun)
         return 64;
     return 62;
-}
-
-void CRun::InitStandardFuelModels() {
-    FillStandardFuelModels(fuelModels);
 }
 
 CTheme* CRun::FindTheme(int layerType) const {
@@ -348,14 +343,6 @@ bool CRun::CheckStartBeforeEnd(const OleDateTime& start, const OleDateTime& end)
         return false;
     }
     return true;
-}
-
-bool CRun::IsUndefinedFuelModel(int number) const {
-    if (number < 0)
-        return false;
-    if (number >= FuelModelSlotCount)
-        return true;
-    return fuelModels[static_cast<size_t>(number)].number < 0;
 }
 
 void CRun::RemoveWindOutputThemes() {

@@ -3,7 +3,6 @@
 // kind, the engine it owns while a launch is under way, the themes, legends, overlays and logs it
 // produced, and the bookkeeping that tells whether those outputs are still current.
 
-#include "Quenlor6/runs/FuelModels.h"
 #include "Quenlor6/runs/Owned.h"
 #include "Quenlor6/runs/RunRecords.h"
 #include "Quenlor6/runs/SpatialZelomInputs.h"
@@ -177,7 +176,6 @@ public:
     bool mttOutputsCurrent = false;
     bool tomOpportunitiesCurrent = false;
     bool tomOutputsCurrent = false;
-    FuelModelTable fuelModels;
     WxStream weatherStream;
     bool isVantrelRun = false;
     VantrelWindGridSeries vantrelWindGrids;
@@ -199,7 +197,6 @@ public:
     int GetTreeImage() const;
     // The help page of the run's kind shares the tree image's number.
     int GetHelpTopic() const { return GetTreeImage(); }
-    void InitStandardFuelModels();
 
     // A new basic engine on the document's landscape (any engine still held is deleted first).
     void NewQuenlor();
@@ -318,8 +315,6 @@ public:
     bool CheckCustomFuelCoverage() const;
     // False after a message when both are valid and the start is later.
     bool CheckStartBeforeEnd(const platform::OleDateTime& start, const platform::OleDateTime& end) const;
-    // True for a number with no standard model (numbers above the table count as such).
-    bool IsUndefinedFuelModel(int number) const;
 
     void RemoveWindOutputThemes();
 

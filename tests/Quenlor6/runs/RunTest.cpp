@@ -1,5 +1,6 @@
 #include "Quenlor6/runs/Run.h"
 
+#include "Quenlor6/runs/FuelModels.h"
 #include "Quenlor6/runs/RunDocumentLink.h"
 #include "Quenlor6/themes/Theme.h"
 #include "Quenlor6/themes/ThemeLegendData.h"
@@ -95,32 +96,32 @@ CQuenlor2WorkArea* FakeArea() {
 } // namespace
 
 TEST(FuelModelTable, StandardSlots) {
-    CRun run;
+    using firescience::StandardFuelModel;
     int filled = 0;
-    for (const FuelModel& slot : run.fuelModels)
-        filled += slot.number >= 0;
+    for (int n = 0; n <= firescience::kMaxFuelModelNumber; ++n)
+        filled += StandardFuelModel(n) != nullptr;
     EXPECT_EQ(filled, 58);
     for (int n : {0, 14, 90, 94, 95, 96, 97, 100, 110, 256}) {
-        EXPECT_EQ(run.fuelModels[n].number, -1) << n;
-        EXPECT_TRUE(run.IsUndefinedFuelModel(n)) << n;
+        EXPECT_EQ(StandardFuelModel(n), nullptr) << n;
+        EXPECT_TRUE(IsUndefinedFuelModel(n)) << n;
     }
-    EXPECT_FALSE(run.IsUndefinedFuelModel(-3));
-    EXPECT_TRUE(run.IsUndefinedFuelModel(300)); // beyond the table, never read past it
-    const FuelModel& nb1 = run.fuelModels[91];
+    EXPECT_FALSE(IsUndefinedFuelModel(-3));
+    EXPECT_TRUE(IsUndefinedFuelModel(300)); // beyond the table, never read past it
+    const firescience::FuelModel& nb1 = *StandardFuelModel(91);
     EXPECT_EQ(nb1.number, 91);
-    EXPECT_STREQ(nb1.code, "NB1");
-    EXPECT_EQ(nb1.load1Hour + nb1.sav1Hour + nb1.depth + nb1.heatDead + nb1.heatLive, 0.0);
-    EXPECT_STREQ(run.fuelModels[183].name, "Moderate load confier litter");
-    EXPECT_STREQ(run.fuelModels[13].name, "Heavy Slash");
-    for (const FuelModel& slot : run.fuelModels) {
-        if (slot.number < 0)
-            continue;
-        const int n = slot.number;
+    EXPECT_EQ(nb1.code, "NB1");
+    EXPECT_EQ(nb1.load1hTonsPerAcre + nb1.sav1hPerFt + nb1.depthFt + nb1.heatDeadBtuPerLb +
+                  nb1.heatLiveBtuPerLb,
+              0.0);
+    EXPECT_EQ(StandardFuelModel(183)->name, "Moderate load confier litter");
+    EXPECT_EQ(StandardFuelModel(13)->name, "Heavy Slash");
+    for (int n : firescience::StandardFuelModelNumbers()) {
+        const firescience::FuelModel& model = *StandardFuelModel(n);
         const bool nonBurnable = n >= 91 && n <= 99;
-        EXPECT_EQ(slot.heatDead, n == 106 ? 9000 : nonBurnable ? 0 : 8000) << n;
+        EXPECT_EQ(model.heatDeadBtuPerLb, n == 106 ? 9000 : nonBurnable ? 0 : 8000) << n;
         const bool dynamic =
             (n >= 101 && n <= 109) || (n >= 121 && n <= 124) || n == 141 || n == 149 || n == 161 || n == 163;
-        EXPECT_EQ(slot.dynamic, dynamic ? 1 : 0) << n;
+        EXPECT_EQ(model.dynamic, dynamic) << n;
     }
 }
 
@@ -363,7 +364,6 @@ TEST(RunCopy, CopiesSettingsNotOutputs) {
     EXPECT_FALSE(copy->mttOutputsCurrent);
     EXPECT_TRUE(copy->themes.empty());
     EXPECT_TRUE(copy->runLogs.empty());
-    EXPECT_EQ(copy->fuelModels[102].number, 102);
 }
 
 TEST(RunLifetime, DestructorOrderAgainstTheDocument) {
