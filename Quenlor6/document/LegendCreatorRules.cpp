@@ -2,6 +2,7 @@
 
 #include "Quenlor6/common/LayerTypes.h"
 #include "Quenlor6/document/DocPreferences.h"
+#include "Quenlor6/document/LegendRows.h"
 #include "Quenlor6/document/WorkArea.h"
 #include "Quenlor6/themes/Theme.h"
 #include "Quenlor6/themes/ThemeClassCounts.h"
@@ -18,7 +19,6 @@ namespace {
 
 constexpr uint32_t White = 0xFFFFFF;
 constexpr uint32_t Red = 0x0000FF;
-constexpr const char* NoDataText = "No Data";
 
 void Say(const std::string& text) {
     platform::GetUi().Message(text);
@@ -108,7 +108,7 @@ void LegendCreatorRules::Open() {
         for (int32_t k = 0; k < legend->GetClassCount(); ++k) {
             LegendGridRow& row = Rows[static_cast<size_t>(k) + 1];
             row.value =
-                k == 0 ? NoDataText : FormatClassValue(legend->GetClass(k).GetValue(), Decimals, false);
+                k == 0 ? NoDataClassText : FormatClassValue(legend->GetClass(k).GetValue(), Decimals, false);
             row.colour = legend->GetClass(k).GetColor();
         }
     UpdateFrequencies();
@@ -171,7 +171,7 @@ bool LegendCreatorRules::ApplyClasses() {
     Rows.assign(theme ? static_cast<size_t>(n) + 1 : 1, LegendGridRow());
     SetHeaders();
     if (Rows.size() > 1) {
-        Rows[1].value = NoDataText;
+        Rows[1].value = NoDataClassText;
         Rows[1].colour = noData;
     }
     const double minimum = legend ? legend->GetMin() : 0.0;
@@ -215,7 +215,7 @@ bool LegendCreatorRules::ApplyUniqueValues() {
     ClassCount = n;
     Rows.assign(static_cast<size_t>(n) + 2, LegendGridRow());
     SetHeaders();
-    Rows[1].value = NoDataText;
+    Rows[1].value = NoDataClassText;
     Rows[1].colour = GetDocThemePreference(theme->LayerType).NoDataColor;
     for (int i = 0; i < n; ++i) {
         LegendGridRow& row = Rows[static_cast<size_t>(i) + 2];
@@ -283,7 +283,8 @@ bool LegendCreatorRules::ApplyPredefined(const CPredefinedThemeLegend* p) {
     SetHeaders();
     for (int32_t k = 0; k < p->GetClassCount(); ++k) {
         LegendGridRow& row = Rows[static_cast<size_t>(k) + 1];
-        row.value = k == 0 ? NoDataText : FormatClassValue(p->GetClass(k).GetValue(), p->GetDecimals(), true);
+        row.value =
+            k == 0 ? NoDataClassText : FormatClassValue(p->GetClass(k).GetValue(), p->GetDecimals(), true);
         row.colour = p->GetClass(k).GetColor();
     }
     Decimals = p->GetDecimals();
@@ -310,34 +311,16 @@ int LegendCreatorRules::InsertRow(int lastSelectedRow) {
 }
 
 bool LegendCreatorRules::DeleteRows(const std::vector<int>& selectedRows) {
-    if (selectedRows.empty()) {
-        Say(NoRowsSelectedError);
+    // Row 1 is the "No Data" class.
+    if (!DeleteLegendRows(Rows, selectedRows, 2, DeleteNoDataError))
         return false;
-    }
-    std::vector<int> rows = selectedRows;
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    if (rows.front() <= 1) {
-        Say(DeleteNoDataError);
-        return false;
-    }
-    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
-        if (*it < static_cast<int>(Rows.size()))
-            Rows.erase(Rows.begin() + *it);
     UpdateFrequencies();
     return true;
 }
 
 void LegendCreatorRules::SortRows() {
-    if (Rows.size() <= 2)
-        return;
-    std::stable_sort(Rows.begin() + 1, Rows.end(), [](const LegendGridRow& a, const LegendGridRow& b) {
-        const bool aNoData = a.value == NoDataText, bNoData = b.value == NoDataText;
-        if (aNoData || bNoData)
-            return aNoData && !bNoData;
-        return platform::CAtof(a.value) < platform::CAtof(b.value);
-    });
-    UpdateFrequencies();
+    if (SortLegendRows(Rows))
+        UpdateFrequencies();
 }
 
 std::vector<int> LegendCreatorRules::CompactCandidates() const {
@@ -378,16 +361,7 @@ void LegendCreatorRules::AutoRamp(const std::vector<int>& colourRows, uint32_t f
 }
 
 bool LegendCreatorRules::CheckAscending() const {
-    double previous = -9999.0;
-    for (size_t row = 2; row < Rows.size(); ++row) {
-        const double v = RowValue(row);
-        if (v < previous) {
-            Say(AscendingError);
-            return false;
-        }
-        previous = v;
-    }
-    return true;
+    return LegendRowsAscending(Rows, 2);
 }
 
 const CPredefinedThemeLegend* LegendCreatorRules::SaveAs(const std::string& name) {

@@ -1,6 +1,7 @@
 #include "Quenlor6/document/WVLegendEditorRules.h"
 
 #include "Quenlor6/common/LayerTypes.h"
+#include "Quenlor6/document/LegendRows.h"
 #include "Quenlor6/themes/WVLegendData.h"
 #include "Quenlor6/themes/WindVectorTheme.h"
 
@@ -181,32 +182,11 @@ int WVLegendEditorRules::AppendRow() {
 }
 
 bool WVLegendEditorRules::DeleteRows(const std::vector<int>& selectedRows) {
-    if (selectedRows.empty()) {
-        Say(NoRowsSelectedError);
-        return false;
-    }
-    std::vector<int> rows = selectedRows;
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    if (rows.front() <= 0) {
-        Say(DeleteHeaderError);
-        return false;
-    }
-    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
-        if (*it < static_cast<int>(Rows.size()))
-            Rows.erase(Rows.begin() + *it);
-    return true;
+    return DeleteLegendRows(Rows, selectedRows, 1, DeleteHeaderError);
 }
 
 void WVLegendEditorRules::SortRows() {
-    if (Rows.size() < 3)
-        return;
-    std::stable_sort(Rows.begin() + 1, Rows.end(), [](const WVGridRow& a, const WVGridRow& b) {
-        const bool aNoData = a.value == "No Data", bNoData = b.value == "No Data";
-        if (aNoData || bNoData)
-            return aNoData && !bNoData;
-        return Number(a.value) < Number(b.value);
-    });
+    SortLegendRows(Rows);
 }
 
 void WVLegendEditorRules::ColourRamp(const std::vector<int>& rows, uint32_t first, uint32_t last) {
@@ -247,16 +227,7 @@ void WVLegendEditorRules::LengthRamp(const std::vector<int>& rows, int start, in
 }
 
 bool WVLegendEditorRules::CheckAscending() const {
-    double previous = -9999.0;
-    for (size_t row = 1; row < Rows.size(); ++row) {
-        const double v = Number(Rows[row].value);
-        if (v < previous) {
-            Say(AscendingError);
-            return false;
-        }
-        previous = v;
-    }
-    return true;
+    return LegendRowsAscending(Rows, 1);
 }
 
 const CPredefinedWVThemeLegend* WVLegendEditorRules::SaveAs(const std::string& name) {

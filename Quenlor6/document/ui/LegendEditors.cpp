@@ -77,6 +77,13 @@ void SetupGrid(wxGrid* grid, const std::vector<const char*>& labels) {
     fit();
 }
 
+// The rules count their rows from 1, below the heading row; the grid from 0.
+std::vector<int> RuleRows(std::vector<int> gridRows) {
+    for (int& row : gridRows)
+        ++row;
+    return gridRows;
+}
+
 void ResizeGrid(wxGrid* grid, int rows) {
     const int current = grid->GetNumberRows();
     if (current < rows)
@@ -131,6 +138,26 @@ std::vector<int> SelectedGridRowsInColumn(const wxGrid& grid, int column) {
             rows.push_back(row);
     return rows;
 }
+
+namespace {
+
+// Define Ramp: the ramp dialog opens on the ends given and leaves them as chosen; false on Cancel.
+bool AskRampEnds(wxWindow* parent, uint32_t& first, uint32_t& last) {
+    CRampDialog dialog(parent, first, last);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    first = dialog.TopColor;
+    last = dialog.BottomColor;
+    return true;
+}
+
+// The rules' row of the last selected grid row, or -1 when none is selected.
+int LastSelectedRuleRow(const wxGrid& grid) {
+    const std::vector<int> selected = SelectedGridRows(grid);
+    return selected.empty() ? -1 : selected.back() + 1;
+}
+
+} // namespace
 
 // Name prompt ------------------------------------------------------------------------------
 
@@ -358,8 +385,7 @@ void CLegendCreatorDialog::OnApplyPredefined() {
 
 void CLegendCreatorDialog::OnInsert() {
     ReadRows();
-    const std::vector<int> selected = SelectedGridRows(*grid);
-    const int row = rules.InsertRow(selected.empty() ? -1 : selected.back() + 1);
+    const int row = rules.InsertRow(LastSelectedRuleRow(*grid));
     ShowRows();
     grid->SetGridCursor(row - 1, 0);
 }
@@ -373,9 +399,7 @@ void CLegendCreatorDialog::OnAppend() {
 
 void CLegendCreatorDialog::OnDelete() {
     ReadRows();
-    std::vector<int> rows = SelectedGridRows(*grid);
-    for (int& row : rows)
-        ++row;
+    const std::vector<int> rows = RuleRows(SelectedGridRows(*grid));
     if (rules.DeleteRows(rows)) {
         grid->ClearSelection();
         ShowRows();
@@ -399,31 +423,23 @@ void CLegendCreatorDialog::OnCompact() {
 }
 
 void CLegendCreatorDialog::OnAutoRamp() {
-    ReadRows();
-    const std::vector<int> rows = SelectedGridRowsInColumn(*grid, 1);
-    if (rows.size() < 2)
-        return;
-    std::vector<int> ruleRows;
-    for (int row : rows)
-        ruleRows.push_back(row + 1);
-    rules.AutoRamp(ruleRows, rules.Rows[static_cast<size_t>(ruleRows.front())].colour,
-                   rules.Rows[static_cast<size_t>(ruleRows.back())].colour);
-    ShowRows();
+    RampColours(false);
 }
 
 void CLegendCreatorDialog::OnDefineRamp() {
+    RampColours(true);
+}
+
+void CLegendCreatorDialog::RampColours(bool define) {
     ReadRows();
-    const std::vector<int> rows = SelectedGridRowsInColumn(*grid, 1);
+    const std::vector<int> rows = RuleRows(SelectedGridRowsInColumn(*grid, 1));
     if (rows.size() < 2)
         return;
-    std::vector<int> ruleRows;
-    for (int row : rows)
-        ruleRows.push_back(row + 1);
-    CRampDialog dialog(this, rules.Rows[static_cast<size_t>(ruleRows.front())].colour,
-                       rules.Rows[static_cast<size_t>(ruleRows.back())].colour);
-    if (dialog.ShowModal() != wxID_OK)
+    uint32_t first = rules.Rows[static_cast<size_t>(rows.front())].colour;
+    uint32_t last = rules.Rows[static_cast<size_t>(rows.back())].colour;
+    if (define && !AskRampEnds(this, first, last))
         return;
-    rules.AutoRamp(ruleRows, dialog.TopColor, dialog.BottomColor);
+    rules.AutoRamp(rows, first, last);
     ShowRows();
 }
 
@@ -670,8 +686,7 @@ void CWVLegendCreatorDialog::OnDecimals() {
 
 void CWVLegendCreatorDialog::OnInsert() {
     ReadRows();
-    const std::vector<int> selected = SelectedGridRows(*grid);
-    const int row = rules.InsertRow(selected.empty() ? -1 : selected.back() + 1);
+    const int row = rules.InsertRow(LastSelectedRuleRow(*grid));
     ShowRows();
     grid->SetGridCursor(row - 1, 0);
 }
@@ -685,9 +700,7 @@ void CWVLegendCreatorDialog::OnAppend() {
 
 void CWVLegendCreatorDialog::OnDelete() {
     ReadRows();
-    std::vector<int> rows = SelectedGridRows(*grid);
-    for (int& row : rows)
-        ++row;
+    const std::vector<int> rows = RuleRows(SelectedGridRows(*grid));
     if (!rules.DeleteRows(rows))
         return;
     grid->ClearSelection();
@@ -705,28 +718,19 @@ void CWVLegendCreatorDialog::OnSort() {
 
 void CWVLegendCreatorDialog::OnColourRamp(bool define) {
     ReadRows();
-    std::vector<int> rows = SelectedGridRowsInColumn(*grid, 1);
-    for (int& row : rows)
-        ++row;
+    const std::vector<int> rows = RuleRows(SelectedGridRowsInColumn(*grid, 1));
     uint32_t first = rows.empty() ? 0 : rules.Rows[static_cast<size_t>(rows.front())].colour;
     uint32_t last =
         rows.empty() ? (define ? 0xFFFFFFu : 0u) : rules.Rows[static_cast<size_t>(rows.back())].colour;
-    if (define) {
-        CRampDialog dialog(this, first, last);
-        if (dialog.ShowModal() != wxID_OK)
-            return;
-        first = dialog.TopColor;
-        last = dialog.BottomColor;
-    }
+    if (define && !AskRampEnds(this, first, last))
+        return;
     rules.ColourRamp(rows, first, last);
     ShowRows();
 }
 
 void CWVLegendCreatorDialog::OnLengthRamp(bool define) {
     ReadRows();
-    std::vector<int> rows = SelectedGridRowsInColumn(*grid, 2);
-    for (int& row : rows)
-        ++row;
+    const std::vector<int> rows = RuleRows(SelectedGridRowsInColumn(*grid, 2));
     if (!define) {
         rules.AutoLengthRamp(rows);
     } else {

@@ -88,6 +88,8 @@ private:
     void ShowRows();
     void ShowControls();
     void ReadControls();
+    // Between the first and last selected colour cells, or the colours the ramp dialog is given.
+    void RampColours(bool define);
 
     LegendCreatorRules rules;
     LegendEditorLists lists;
