@@ -363,6 +363,8 @@ private:
     // Fails an MTT, random or TOM launch: the message, the status, completion with 0.
     int FailMttLaunch(const std::string& message, const char* status);
     int LaunchMttRandom();
+    // The inputs file, landscape, engine run and outputs of a fixed-ignition MTT or a TOM launch.
+    int LaunchTravelTimes(bool tom);
     // The MTT and TOM grids, contour and paths that both collections share.
     void CollectMttGrids(UPDialogThreadData& data, MttEngine& engine, bool tom);
     std::string RunLogHeader(const char* kind, const std::string& landscapeFile, double resolution) const;

@@ -146,70 +146,50 @@ int CRun::LaunchMtt() {
     runStartClock = static_cast<int>(ProcessClockMs());
     if (mtt.ignitionSource != 0)
         return LaunchMttRandom();
-    UPDialogThreadData* data = progressData;
-    MttEngine* engine = GetMinTravelTime();
-    std::string path;
-    if (!engine || !WriteMttInputsFile(path)) {
-        if (!path.empty())
-            platform::RemoveFile(path);
-        return FailMttLaunch("Error building MTT inputs file.", "Unable to run MTT");
-    }
-    const LaunchPlace place = ReadLaunchPlace(*data, *this);
-    if (engine->SetLandscapeFile(place.landscapeFile.c_str()) == 0) {
-        platform::RemoveFile(path);
-        return FailMttLaunch("Error loading landscape file for MTT.", "Unable to run MTT");
-    }
-    if (place.boundsKnown)
-        engine->SetAnalysisArea(place.east, place.west, place.north, place.south);
-    engine->SetWindSolverIterations(windSolverIterations);
-    int result = engine->LoadMTTInputs(path.c_str());
-    if (result != 1) {
-        platform::RemoveFile(path);
-        return FailMttLaunch(engine->CommandFileError(result), "Unable to run MTT");
-    }
-    result = engine->LaunchMTT();
-    runEndClock = static_cast<int>(ProcessClockMs());
-    platform::RemoveFile(path);
-    if (result != 1)
-        return FailMttLaunch(engine->CommandFileError(result), "Unable to run MTT");
-    data->Poke();
-    data->WaitForMonitor(2 * data->pollInterval);
-    CollectMttOutputs(*engine);
-    themesReadyClock = static_cast<int>(ProcessClockMs());
-    if (!data->ReportSuccessUnlessCancelled())
-        data->ReportCompletion(0);
-    return 1;
+    return LaunchTravelTimes(false);
 }
 
 int CRun::LaunchTom() {
     runStartClock = static_cast<int>(ProcessClockMs());
+    return LaunchTravelTimes(true);
+}
+
+int CRun::LaunchTravelTimes(bool tom) {
+    const char* kind = tom ? "TOM" : "MTT";
+    const std::string unable = Format("Unable to run %s", kind);
     UPDialogThreadData* data = progressData;
     MttEngine* engine = GetMinTravelTime();
     std::string path;
-    if (!engine || !WriteTomInputsFile(path)) {
+    if (!engine || !(tom ? WriteTomInputsFile(path) : WriteMttInputsFile(path))) {
         if (!path.empty())
             platform::RemoveFile(path);
-        return FailMttLaunch("Error building TOM inputs file.", "Unable to run TOM");
+        return FailMttLaunch(Format("Error building %s inputs file.", kind), unable.c_str());
     }
     const LaunchPlace place = ReadLaunchPlace(*data, *this);
     if (engine->SetLandscapeFile(place.landscapeFile.c_str()) == 0) {
         platform::RemoveFile(path);
-        return FailMttLaunch("Error loading landscape file for TOM.", "Unable to run TOM");
+        return FailMttLaunch(Format("Error loading landscape file for %s.", kind), unable.c_str());
     }
+    // Treatment grids are placed at the area's corner when they are collected.
+    if (!tom && place.boundsKnown)
+        engine->SetAnalysisArea(place.east, place.west, place.north, place.south);
     engine->SetWindSolverIterations(windSolverIterations);
-    int result = engine->LoadTOMInputs(path.c_str());
+    int result = tom ? engine->LoadTOMInputs(path.c_str()) : engine->LoadMTTInputs(path.c_str());
     if (result != 1) {
         platform::RemoveFile(path);
-        return FailMttLaunch(engine->CommandFileError(result), "Unable to run TOM");
+        return FailMttLaunch(engine->CommandFileError(result), unable.c_str());
     }
-    result = engine->LaunchTOM();
+    result = tom ? engine->LaunchTOM() : engine->LaunchMTT();
+    runEndClock = static_cast<int>(ProcessClockMs());
     platform::RemoveFile(path);
     if (result != 1)
-        return FailMttLaunch(engine->CommandFileError(result), "Unable to run TOM");
-    runEndClock = static_cast<int>(ProcessClockMs());
+        return FailMttLaunch(engine->CommandFileError(result), unable.c_str());
     data->Poke();
     data->WaitForMonitor(2 * data->pollInterval);
-    CollectTomOutputs(*engine);
+    if (tom)
+        CollectTomOutputs(*engine);
+    else
+        CollectMttOutputs(*engine);
     themesReadyClock = static_cast<int>(ProcessClockMs());
     if (!data->ReportSuccessUnlessCancelled())
         data->ReportCompletion(0);
