@@ -8,6 +8,38 @@
 
 namespace {
 
+// The predefined-legend and ramp choices both pages open with: the legends of the record's kind,
+// sorted, the record's one chosen (else the first); the ramps, with the record's own added when
+// none equals it.
+template <typename State, typename Record, typename Ramps>
+void OpenLegendChoice(State& state, const Record& record, std::vector<std::string> legendNames,
+                      const Ramps& ramps) {
+    state.usePredefined = record.UsePredefinedLegend;
+    state.legendNames = std::move(legendNames);
+    std::sort(state.legendNames.begin(), state.legendNames.end());
+    state.predefinedAvailable = !state.legendNames.empty();
+    if (!state.predefinedAvailable) {
+        state.usePredefined = 0;
+    } else {
+        state.legendSelection = 0;
+        for (size_t i = 0; i < state.legendNames.size(); ++i)
+            if (state.legendNames[i] == record.PredefinedLegendName) {
+                state.legendSelection = static_cast<int>(i);
+                break;
+            }
+    }
+    for (const auto& ramp : ramps)
+        if (ramp) {
+            if (state.rampSelection < 0 && *ramp == record.Ramp)
+                state.rampSelection = static_cast<int>(state.ramps.size());
+            state.ramps.push_back(ramp.get());
+        }
+    if (state.rampSelection < 0) {
+        state.rampSelection = static_cast<int>(state.ramps.size());
+        state.ramps.push_back(&record.Ramp);
+    }
+}
+
 // The predefined-legend and ramp choices both pages share.
 template <typename State, typename Record> void ApplyLegendChoice(const State& state, Record& record) {
     record.UsePredefinedLegend = state.usePredefined;
@@ -29,36 +61,11 @@ CThemePreferencesRules::CThemePreferencesRules(const AppSettings& appSettings, C
 
 ThemePageState CThemePreferencesRules::Open() const {
     ThemePageState state;
-    state.usePredefined = record.UsePredefinedLegend;
-
+    std::vector<std::string> legendNames;
     for (const auto& legend : settings.PredefinedLegends)
         if (legend && legend->LayerType == record.LayerType)
-            state.legendNames.push_back(legend->Name);
-    std::sort(state.legendNames.begin(), state.legendNames.end());
-    state.predefinedAvailable = !state.legendNames.empty();
-    if (!state.predefinedAvailable) {
-        state.usePredefined = 0;
-    } else {
-        state.legendSelection = 0;
-        if (!record.PredefinedLegendName.empty())
-            for (size_t i = 0; i < state.legendNames.size(); ++i)
-                if (state.legendNames[i] == record.PredefinedLegendName) {
-                    state.legendSelection = static_cast<int>(i);
-                    break;
-                }
-    }
-
-    for (const auto& ramp : settings.ColorRamps)
-        if (ramp) {
-            if (state.rampSelection < 0 && *ramp == record.Ramp)
-                state.rampSelection = static_cast<int>(state.ramps.size());
-            state.ramps.push_back(ramp.get());
-        }
-    if (state.rampSelection < 0) {
-        state.rampSelection = static_cast<int>(state.ramps.size());
-        state.ramps.push_back(&record.Ramp);
-    }
-
+            legendNames.push_back(legend->Name);
+    OpenLegendChoice(state, record, std::move(legendNames), settings.ColorRamps);
     state.noDataColour = record.NoDataColor;
     const int16_t* codes = ThemeUnitCodes[std::clamp(record.LayerType, 0, 50)];
     for (int i = 0; i < UnitCodeCount(codes); ++i)
@@ -118,32 +125,11 @@ CWindVectorPreferencesRules::CWindVectorPreferencesRules(const AppSettings& appS
 
 WindVectorPageState CWindVectorPreferencesRules::Open() const {
     WindVectorPageState state;
-    state.usePredefined = record.UsePredefinedLegend;
+    std::vector<std::string> legendNames;
     for (const auto& legend : settings.PredefinedWVLegends)
         if (legend && legend->Kind == record.Kind)
-            state.legendNames.push_back(legend->Name);
-    std::sort(state.legendNames.begin(), state.legendNames.end());
-    state.predefinedAvailable = !state.legendNames.empty();
-    if (!state.predefinedAvailable) {
-        state.usePredefined = 0;
-    } else {
-        state.legendSelection = 0;
-        for (size_t i = 0; i < state.legendNames.size(); ++i)
-            if (state.legendNames[i] == record.PredefinedLegendName) {
-                state.legendSelection = static_cast<int>(i);
-                break;
-            }
-    }
-    for (const auto& ramp : settings.ColorRamps)
-        if (ramp) {
-            if (state.rampSelection < 0 && *ramp == record.Ramp)
-                state.rampSelection = static_cast<int>(state.ramps.size());
-            state.ramps.push_back(ramp.get());
-        }
-    if (state.rampSelection < 0) {
-        state.rampSelection = static_cast<int>(state.ramps.size());
-        state.ramps.push_back(&record.Ramp);
-    }
+            legendNames.push_back(legend->Name);
+    OpenLegendChoice(state, record, std::move(legendNames), settings.ColorRamps);
     const int kind = std::clamp(record.Kind, 0, 2);
     for (int16_t code : VectorUnitCodes[kind])
         if (code >= 0)

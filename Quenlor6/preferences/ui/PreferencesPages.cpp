@@ -53,11 +53,46 @@ wxChoice* StyleList(wxWindow* parent, int id) {
     return list;
 }
 
-wxChoice* WidthList(wxWindow* parent, int id) {
+wxChoice* NumberList(wxWindow* parent, int id, int first, int last) {
     auto* list = new wxChoice(parent, id);
-    for (int w = 1; w <= 10; ++w)
-        list->Append(wxString::Format("%d", w));
+    for (int n = first; n <= last; ++n)
+        list->Append(wxString::Format("%d", n));
     return list;
+}
+
+wxChoice* WidthList(wxWindow* parent, int id) {
+    return NumberList(parent, id, 1, 10);
+}
+
+wxTextCtrl* DigitsEdit(wxWindow* parent, int id) {
+    return new wxTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxSize(60, -1), 0,
+                          wxTextValidator(wxFILTER_DIGITS));
+}
+
+wxSpinButton* Spin(wxWindow* parent, int id, int low, int high) {
+    auto* spin =
+        new wxSpinButton(parent, id, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL | wxSP_ARROW_KEYS);
+    spin->SetRange(low, high);
+    return spin;
+}
+
+// Fills the legend choice both theme pages share: predefined legends, ramps, units, decimals and
+// the number of classes.
+template <class State>
+void ShowLegendChoice(const State& state, wxChoice* legends, CColorRampCombo* ramps, wxChoice* units,
+                      wxChoice* decimals, wxSpinButton* classSpin, wxTextCtrl* classes) {
+    for (const std::string& name : state.legendNames)
+        legends->Append(wxString::FromUTF8(name));
+    legends->SetSelection(state.legendSelection);
+    for (const CColorRamp* ramp : state.ramps)
+        ramps->AddRamp(ramp);
+    ramps->SetSelection(state.rampSelection);
+    for (const std::string& name : state.unitNames)
+        units->Append(wxString::FromUTF8(name));
+    units->SetSelection(state.unitsSelection);
+    decimals->SetSelection(state.decimals);
+    classSpin->SetValue(state.classCount);
+    classes->ChangeValue(wxString::Format("%d", state.classCount));
 }
 
 void AddRow(wxWindow* parent, wxFlexGridSizer* grid, const char* label, wxWindow* control) {
@@ -125,16 +160,11 @@ void CThemePreferencesPage::CreateControls() {
     AddRow(box, grid, "No Data Color:", noData);
     units = new wxChoice(box, IdUnits);
     AddRow(box, grid, "Units:", units);
-    decimals = new wxChoice(box, IdDecimals);
-    for (int d = 0; d <= 9; ++d)
-        decimals->Append(wxString::Format("%d", d));
+    decimals = NumberList(box, IdDecimals, 0, 9);
     AddRow(box, grid, "Decimals:", decimals);
     auto* classRow = new wxBoxSizer(wxHORIZONTAL);
-    classes = new wxTextCtrl(box, IdClasses, wxEmptyString, wxDefaultPosition, wxSize(60, -1), 0,
-                             wxTextValidator(wxFILTER_DIGITS));
-    classSpin =
-        new wxSpinButton(box, IdClassSpin, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL | wxSP_ARROW_KEYS);
-    classSpin->SetRange(2, 100);
+    classes = DigitsEdit(box, IdClasses);
+    classSpin = Spin(box, IdClassSpin, 2, 100);
     classRow->Add(classes);
     classRow->Add(classSpin, 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(new wxStaticText(box, wxID_ANY, "Number of Classes:"), 0, wxALIGN_CENTER_VERTICAL);
@@ -155,18 +185,7 @@ void CThemePreferencesPage::CreateControls() {
     sizer->Add(contours, 0, wxEXPAND | wxALL, 6);
     SetSizer(sizer);
 
-    for (const std::string& name : state.legendNames)
-        legends->Append(wxString::FromUTF8(name));
-    legends->SetSelection(state.legendSelection);
-    for (const CColorRamp* ramp : state.ramps)
-        ramps->AddRamp(ramp);
-    ramps->SetSelection(state.rampSelection);
-    for (const std::string& name : state.unitNames)
-        units->Append(wxString::FromUTF8(name));
-    units->SetSelection(state.unitsSelection);
-    decimals->SetSelection(state.decimals);
-    classSpin->SetValue(state.classCount);
-    classes->ChangeValue(wxString::Format("%d", state.classCount));
+    ShowLegendChoice(state, legends, ramps, units, decimals, classSpin, classes);
     styles->SetSelection(state.contourStyle);
     widths->SetSelection(state.contourWidth - 1);
     usePredefined->Enable(state.predefinedAvailable);
@@ -336,30 +355,18 @@ void CWindVectorThemePreferencesPage::CreateControls() {
     legends = new wxChoice(box, IdLegend, wxDefaultPosition, wxSize(200, -1));
     ramps = new CColorRampCombo(box, IdRamp, wxSize(200, -1));
     units = new wxChoice(box, IdUnits);
-    classes = new wxTextCtrl(box, IdClasses, wxEmptyString, wxDefaultPosition, wxSize(60, -1), 0,
-                             wxTextValidator(wxFILTER_DIGITS));
-    classSpin =
-        new wxSpinButton(box, IdClassSpin, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL | wxSP_ARROW_KEYS);
-    classSpin->SetRange(2, 100);
+    classes = DigitsEdit(box, IdClasses);
+    classSpin = Spin(box, IdClassSpin, 2, 100);
     widths = WidthList(box, IdWidth);
     manualRadio = new wxRadioButton(box, 1031, "Manual", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
     autoRadio = new wxRadioButton(box, 1227, "Auto");
-    skip = new wxTextCtrl(box, 1221, wxEmptyString, wxDefaultPosition, wxSize(60, -1), 0,
-                          wxTextValidator(wxFILTER_DIGITS));
-    skipSpin = new wxSpinButton(box, 1222, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL | wxSP_ARROW_KEYS);
-    skipSpin->SetRange(0, 200);
-    target = new wxTextCtrl(box, 1225, wxEmptyString, wxDefaultPosition, wxSize(60, -1), 0,
-                            wxTextValidator(wxFILTER_DIGITS));
-    targetSpin =
-        new wxSpinButton(box, 1226, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL | wxSP_ARROW_KEYS);
-    targetSpin->SetRange(10, 200);
+    skip = DigitsEdit(box, 1221);
+    skipSpin = Spin(box, 1222, 0, 200);
+    target = DigitsEdit(box, 1225);
+    targetSpin = Spin(box, 1226, 10, 200);
     label = new wxCheckBox(box, 1040, "Output Speed");
-    fonts = new wxChoice(box, 1218);
-    for (int size = 4; size <= 12; ++size)
-        fonts->Append(wxString::Format("%d", size));
-    decimals = new wxChoice(box, IdDecimals);
-    for (int d = 0; d <= 9; ++d)
-        decimals->Append(wxString::Format("%d", d));
+    fonts = NumberList(box, 1218, 4, 12);
+    decimals = NumberList(box, IdDecimals, 0, 9);
 
     const auto pair = [](wxWindow* edit, wxWindow* spin) {
         auto* row = new wxBoxSizer(wxHORIZONTAL);
@@ -394,18 +401,7 @@ void CWindVectorThemePreferencesPage::CreateControls() {
     sizer->Add(initial, 0, wxEXPAND | wxALL, 6);
     SetSizer(sizer);
 
-    for (const std::string& name : state.legendNames)
-        legends->Append(wxString::FromUTF8(name));
-    legends->SetSelection(state.legendSelection);
-    for (const CColorRamp* ramp : state.ramps)
-        ramps->AddRamp(ramp);
-    ramps->SetSelection(state.rampSelection);
-    for (const std::string& name : state.unitNames)
-        units->Append(wxString::FromUTF8(name));
-    units->SetSelection(state.unitsSelection);
-    decimals->SetSelection(state.decimals);
-    classSpin->SetValue(state.classCount);
-    classes->ChangeValue(wxString::Format("%d", state.classCount));
+    ShowLegendChoice(state, legends, ramps, units, decimals, classSpin, classes);
     widths->SetSelection(state.lineWidthIndex);
     fonts->SetSelection(state.fontIndex);
     label->SetValue(state.labelFlag != 0);
