@@ -1,20 +1,18 @@
 #include "Quenlor6/landscape/GenerateLcpBuild.h"
 
 #include "Quenlor6/common/HeaderData.h"
+#include "Quenlor6/common/LayerTypes.h"
 #include "Quenlor6/landscape/LandscapeWriters.h"
 #include "Quenlor6/themes/Theme.h"
 #include "platform/core/CFormat.h"
 #include "platform/core/Ui.h"
 
 #include <gdal_priv.h>
-#include <ogr_spatialref.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <vector>
 
 using platform::Format;
@@ -27,14 +25,6 @@ const char* const unitLists[8][4] = {
     {"Percent", nullptr, nullptr, nullptr},     {"Meters", "Feet", "Meters*10", "Feet*10"},
     {"Meters", "Feet", "Meters*10", "Feet*10"}, {"kg/m3", "lb/ft3", "kg/m3*100", "lb/ft3*1000"},
 };
-const char* const themeNames[8] = {"Elevation",
-                                   "Slope",
-                                   "Aspect",
-                                   "Fuel Model",
-                                   "Canopy Cover",
-                                   "Stand Height",
-                                   "Canopy Base Height",
-                                   "Canopy Bulk Density"};
 
 bool EndsWithLcp(const std::string& path) {
     if (path.size() < 3)
@@ -43,25 +33,6 @@ bool EndsWithLcp(const std::string& path) {
     for (char& c : tail)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return tail == "lcp";
-}
-
-std::string WktFromPrj(const std::string& path) {
-    std::ifstream in(path);
-    if (!in)
-        return {};
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string lines = text.str();
-    const char* list[] = {lines.c_str(), nullptr};
-    OGRSpatialReference reference;
-    if (reference.importFromESRI(const_cast<char**>(list)) != OGRERR_NONE)
-        return {};
-    char* wkt = nullptr;
-    std::string result;
-    if (reference.exportToWkt(&wkt) == OGRERR_NONE && wkt)
-        result = wkt;
-    CPLFree(wkt);
-    return result;
 }
 
 struct DatasetCloser {
@@ -288,8 +259,8 @@ int BuildLandscape(const GenerateLcpSettings& settings, const std::string& outpu
                 if (!lcp) {
                     const double converted = std::trunc(GeoTiffValue(i, tiffUnits, v));
                     if (converted < -2147483648.0 || converted > 2147483647.0) {
-                        ui.Message(
-                            Format("The %s value %g does not fit in a landscape file.", themeNames[i], v));
+                        ui.Message(Format("The %s value %g does not fit in a landscape file.",
+                                          LandscapeLayerNames[i], v));
                         return -4;
                     }
                     tiffRow[c] = static_cast<int32_t>(converted);
@@ -300,7 +271,7 @@ int BuildLandscape(const GenerateLcpSettings& settings, const std::string& outpu
                 // A value the file cannot hold is refused rather than cut to its low 16 bits.
                 if (lcp && (stored < -32768.0 || stored > 32767.0)) {
                     ui.Message(Format("The %s value %g does not fit in a landscape file (-32768 to 32767).",
-                                      themeNames[i], v));
+                                      LandscapeLayerNames[i], v));
                     return -4;
                 }
                 const float kept = static_cast<float>(std::clamp(stored, -32768.0, 32767.0));
@@ -324,8 +295,8 @@ int BuildLandscape(const GenerateLcpSettings& settings, const std::string& outpu
         // Only the .lcp writer reads the themes back; a GeoTIFF has its bands already.
         if (lcp) {
             made[i] = std::make_unique<CTheme>();
-            made[i]->CreateFromFloatGrid(themeNames[i], south, west, cell, cell, rows, columns, -9999.0f,
-                                         cells.data(), 0, i);
+            made[i]->CreateFromFloatGrid(LandscapeLayerNames[i], south, west, cell, cell, rows, columns,
+                                         -9999.0f, cells.data(), 0, i);
         }
     }
 

@@ -225,19 +225,31 @@ void GenerateLcpGrid::SetLatitudeFromWkt(const std::string& wkt) {
     latitude = std::round(y); // halves away from zero
 }
 
-void GenerateLcpGrid::SetLatitudeFromPrj(const std::string& path) {
+bool ReadEsriPrj(const std::string& path, OGRSpatialReference& reference) {
     std::ifstream in(path);
     if (!in)
-        return;
+        return false;
     std::stringstream text;
     text << in.rdbuf();
-    OGRSpatialReference reference;
     const std::string lines = text.str();
     const char* list[] = {lines.c_str(), nullptr};
-    if (reference.importFromESRI(const_cast<char**>(list)) != OGRERR_NONE)
-        return;
+    return reference.importFromESRI(const_cast<char**>(list)) == OGRERR_NONE;
+}
+
+std::string WktFromPrj(const std::string& path) {
+    OGRSpatialReference reference;
+    if (!ReadEsriPrj(path, reference))
+        return {};
     char* wkt = nullptr;
-    if (reference.exportToWkt(&wkt) == OGRERR_NONE && wkt && *wkt)
-        SetLatitudeFromWkt(wkt);
+    std::string result;
+    if (reference.exportToWkt(&wkt) == OGRERR_NONE && wkt)
+        result = wkt;
     CPLFree(wkt);
+    return result;
+}
+
+void GenerateLcpGrid::SetLatitudeFromPrj(const std::string& path) {
+    const std::string wkt = WktFromPrj(path);
+    if (!wkt.empty())
+        SetLatitudeFromWkt(wkt);
 }

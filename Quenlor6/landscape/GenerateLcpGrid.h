@@ -5,6 +5,13 @@
 
 #include <string>
 
+class OGRSpatialReference;
+
+// Reads an ESRI .prj file; false when it cannot be opened or holds no projection.
+bool ReadEsriPrj(const std::string& path, OGRSpatialReference& reference);
+// The projection of an ESRI .prj file as WKT; empty when it cannot be read.
+std::string WktFromPrj(const std::string& path);
+
 class GenerateLcpGrid {
 public:
     int columns = 0;

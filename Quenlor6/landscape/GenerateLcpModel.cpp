@@ -1,5 +1,6 @@
 #include "Quenlor6/landscape/GenerateLcpModel.h"
 
+#include "Quenlor6/common/LayerTypes.h"
 #include "platform/core/CFormat.h"
 #include "platform/core/Ui.h"
 
@@ -7,8 +8,6 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <ogr_spatialref.h>
 #include <system_error>
@@ -37,15 +36,7 @@ bool IsCrown(int theme) {
 } // namespace
 
 const char* GenerateLcpModel::ThemeName(int theme) {
-    static const char* const names[8] = {"Elevation",
-                                         "Slope",
-                                         "Aspect",
-                                         "Fuel Model",
-                                         "Canopy Cover",
-                                         "Stand Height",
-                                         "Canopy Base Height",
-                                         "Canopy Bulk Density"};
-    return theme >= 0 && theme < 8 ? names[theme] : "";
+    return theme >= 0 && theme < 8 ? LandscapeLayerNames[theme] : "";
 }
 
 GenerateLcpThemeEnabling GenerateLcpModel::Enabling(int theme) const {
@@ -192,13 +183,8 @@ bool GenerateLcpModel::LoadSource(const std::string& path) {
 }
 
 bool GenerateLcpModel::SetProjectionFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string lines = text.str();
-    const char* list[] = {lines.c_str(), nullptr};
     OGRSpatialReference reference;
-    if (!in || reference.importFromESRI(const_cast<char**>(list)) != OGRERR_NONE) {
+    if (!ReadEsriPrj(path, reference)) {
         platform::GetUi().Message("Unrecognized projection.");
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "Quenlor6/landscape/LandscapeWriters.h"
 
+#include "Quenlor6/common/LayerTypes.h"
 #include "Quenlor6/themes/GdalSupport.h"
 #include "Quenlor6/themes/PamFile.h"
 #include "Quenlor6/themes/ShapeSupport.h"
@@ -271,15 +272,7 @@ bool ConvertWholeBand(GDALRasterBand* source, GDALRasterBand* destination, const
 } // namespace BandConversion
 
 const char* LandscapeBandDescription(int band) {
-    static const char* const names[] = {"Elevation",
-                                        "Slope",
-                                        "Aspect",
-                                        "Fuel Model",
-                                        "Canopy Cover",
-                                        "Stand Height",
-                                        "Canopy Base Height",
-                                        "Canopy Bulk Density"};
-    return band >= 1 && band <= 8 ? names[band - 1] : "";
+    return band >= 1 && band <= 8 ? LandscapeLayerNames[band - 1] : "";
 }
 
 const char* LandscapeBandUnit(int band) {
