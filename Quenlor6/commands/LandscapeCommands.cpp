@@ -14,16 +14,6 @@ using platform::GetUi;
 
 namespace {
 
-std::optional<std::string> AskLandscapeDestination() {
-    platform::FileRequest request;
-    request.title = "Select Destination file";
-    request.defaultExt = "lcp";
-    request.filter = "LCP and GeoTIFF Files (*.lcp;*.tif)|*.lcp;*.tif|Landscape Files (*.lcp)|*.lcp|GeoTIFF "
-                     "files (*.tif)|*.tif||";
-    request.overwritePrompt = true;
-    return GetUi().SaveFile(request);
-}
-
 bool SameFile(const std::string& a, const std::string& b) {
     std::string x = a, y = b;
     auto lower = [](std::string& s) {
@@ -38,6 +28,25 @@ bool SameFile(const std::string& a, const std::string& b) {
 }
 
 } // namespace
+
+std::optional<std::string> AskLandscapeDestination() {
+    platform::FileRequest request;
+    request.title = "Select Destination file";
+    request.defaultExt = "lcp";
+    request.filter = "LCP and GeoTIFF Files (*.lcp;*.tif)|*.lcp;*.tif|Landscape Files (*.lcp)|*.lcp|GeoTIFF "
+                     "files (*.tif)|*.tif||";
+    request.overwritePrompt = true;
+    return GetUi().SaveFile(request);
+}
+
+void SaveLandscapeTo(CQNL4Doc& document, const std::string& path) {
+    HostWaitCursor wait(document.GetHost());
+    const std::string extension = LowerExtension(path);
+    if (extension == ".lcp")
+        document.WriteLandscapeLcp(path);
+    else if (extension == ".tif")
+        document.SaveGeoTiffLandscape(path);
+}
 
 std::string LowerExtension(const std::string& path) {
     const size_t slash = path.find_last_of('/');
@@ -69,15 +78,8 @@ void OnCreateLandscape(CQNL4Doc& document) {
 void OnSaveLandscape(CQNL4Doc& document) {
     if (!document.LandscapeLoaded)
         return;
-    const std::optional<std::string> path = AskLandscapeDestination();
-    if (!path)
-        return;
-    HostWaitCursor wait(document.GetHost());
-    const std::string extension = LowerExtension(*path);
-    if (extension == ".lcp")
-        document.WriteLandscapeLcp(*path);
-    else if (extension == ".tif")
-        document.SaveGeoTiffLandscape(*path);
+    if (const std::optional<std::string> path = AskLandscapeDestination())
+        SaveLandscapeTo(document, *path);
 }
 
 void OnReloadLandscape(CQNL4Doc& document) {

@@ -1,5 +1,6 @@
 #include "Quenlor6/landtools/LandscapeEditRules.h"
 
+#include "Quenlor6/commands/LandscapeCommands.h"
 #include "Quenlor6/common/LayerTypes.h"
 #include "Quenlor6/document/DocumentHost.h"
 #include "Quenlor6/document/QNL4Doc.h"
@@ -8,9 +9,6 @@
 #include "Quenlor6/themes/Theme.h"
 #include "platform/core/CFormat.h"
 #include "platform/core/Ui.h"
-
-#include <algorithm>
-#include <cctype>
 
 using platform::GetUi;
 using platform::MsgButtons;
@@ -24,17 +22,6 @@ std::string TargetName(const LcpRule& rule) {
     return rule.TargetLayer >= 0 && rule.TargetLayer < LandscapeLayerCount
                ? LandscapeLayerNames[rule.TargetLayer]
                : "";
-}
-
-std::string LowerExtension(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    const size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return {};
-    std::string extension = path.substr(dot);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension;
 }
 
 bool Ask(const std::string& question) {
@@ -197,19 +184,6 @@ void LandscapeEditRules::ApplyRule(int row) {
     doc.UpdateAllViews(0);
     if (!save)
         return;
-    platform::FileRequest request;
-    request.title = "Select Destination file";
-    request.defaultExt = "lcp";
-    request.filter = "LCP and GeoTIFF Files (*.lcp;*.tif)|*.lcp;*.tif|Landscape Files (*.lcp)|*.lcp|GeoTIFF "
-                     "files (*.tif)|*.tif||";
-    request.overwritePrompt = true;
-    const auto path = GetUi().SaveFile(request);
-    if (!path)
-        return;
-    HostWaitCursor wait(doc.GetHost());
-    const std::string extension = LowerExtension(*path);
-    if (extension == ".lcp")
-        doc.WriteLandscapeLcp(*path);
-    else if (extension == ".tif")
-        doc.SaveGeoTiffLandscape(*path);
+    if (const auto path = AskLandscapeDestination())
+        SaveLandscapeTo(doc, *path);
 }
