@@ -5,6 +5,7 @@
 // Writes one GeoTIFF per selected output, named by its keyword (ZELOM_TOTAL_CO2.tif; Float32, the
 // fuelbed raster's projection, -9999 no data), statistics.csv and warnings.log; prints the run time.
 #include "engines/spatialzelom/SpatialZelom.h"
+#include "tools/common/GeoTiffGrid.h"
 #include "tools/common/RunnerTerminal.h"
 
 #include <chrono>
@@ -18,27 +19,6 @@
 #include <gdal_priv.h>
 
 namespace {
-
-bool WriteGrid(const std::string& path, CSpatialZelom& engine, const float* cells) {
-    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
-    if (!driver || !cells)
-        return false;
-    const int rows = engine.GetNumberRows(), cols = engine.GetNumberCols();
-    const char* options[] = {"COMPRESS=DEFLATE", nullptr};
-    std::unique_ptr<GDALDataset> ds(
-        driver->Create(path.c_str(), cols, rows, 1, GDT_Float32, const_cast<char**>(options)));
-    if (!ds)
-        return false;
-    const double cs = engine.GetResolution();
-    double transform[6] = {engine.GetWest(), cs, 0, engine.GetSouth() + rows * cs, 0, -cs};
-    ds->SetGeoTransform(transform);
-    if (*engine.GetProjection())
-        ds->SetProjection(engine.GetProjection());
-    GDALRasterBand* band = ds->GetRasterBand(1);
-    band->SetNoDataValue(SPATIALZELOM_NODATA);
-    return band->RasterIO(GF_Write, 0, 0, cols, rows, const_cast<float*>(cells), cols, rows, GDT_Float32, 0,
-                          0) == CE_None;
-}
 
 const char* UsageLine = "usage: spatialzelom-run INPUTS OUTPUT_FOLDER [THREADS]\n";
 
@@ -108,6 +88,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", engine.GetErrorMessage(rc));
         return 1;
     }
+    const runner::GridFrame frame =
+        runner::FrameFromSouthWest(engine.GetNumberRows(), engine.GetNumberCols(), engine.GetWest(),
+                                   engine.GetSouth(), engine.GetResolution(), engine.GetProjection());
     int written = 0;
     runner::OutputFiles files;
     for (int code = 0; code < SPATIALZELOM_OUTPUT_CODES; ++code) {
@@ -120,7 +103,7 @@ int main(int argc, char** argv) {
         }
         const std::string path =
             files.Add(out / (std::string(CSpatialZelom::GetOutputKeyword(code)) + ".tif")).string();
-        if (!WriteGrid(path, engine, grid)) {
+        if (!runner::WriteGeoTiffGrid(path, grid, frame, GDT_Float32)) {
             std::fprintf(stderr, "Unable to write %s\n", path.c_str());
             return 1;
         }

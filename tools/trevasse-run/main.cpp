@@ -17,6 +17,7 @@
 #include "engines/quenlor/Quenlor.h"
 #include "engines/trevasse/MttInputs.h"
 #include "engines/trevasse/Trevasse.h"
+#include "tools/common/GeoTiffGrid.h"
 #include "tools/common/RunnerTerminal.h"
 
 #include <algorithm>
@@ -99,35 +100,7 @@ bool ParseNumber(const char* text, double& value) {
     return end && end != text && *end == '\0' && std::isfinite(value);
 }
 
-struct Grid {
-    int rows = 0, cols = 0;
-    double west = 0, north = 0, cellSize = 0;
-    std::string wkt;
-};
-
-template <typename T>
-bool WriteGrid(const std::string& path, const T* cells, const Grid& g, GDALDataType type) {
-    if (!cells)
-        return false;
-    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
-    if (!driver)
-        return false;
-    char** options = CSLSetNameValue(nullptr, "COMPRESS", "DEFLATE");
-    GDALDataset* ds = driver->Create(path.c_str(), g.cols, g.rows, 1, type, options);
-    CSLDestroy(options);
-    if (!ds)
-        return false;
-    double gt[6] = {g.west, g.cellSize, 0, g.north, 0, -g.cellSize};
-    ds->SetGeoTransform(gt);
-    if (!g.wkt.empty())
-        ds->SetProjection(g.wkt.c_str());
-    GDALRasterBand* band = ds->GetRasterBand(1);
-    band->SetNoDataValue(-9999);
-    const bool ok = band->RasterIO(GF_Write, 0, 0, g.cols, g.rows, const_cast<T*>(cells), g.cols, g.rows,
-                                   type, 0, 0) == CE_None;
-    GDALClose(ds);
-    return ok;
-}
+using Grid = runner::GridFrame;
 
 // Polylines with a number per line.
 struct LineSet {
@@ -179,14 +152,8 @@ void AddPerimeter(LineSet& set, CPerimeter* perimeter, int number) {
 }
 
 Grid GridOf(CMinTravelTime& mtt) {
-    Grid g;
-    g.rows = mtt.GetNumRows();
-    g.cols = mtt.GetNumCols();
-    g.west = mtt.GetWest();
-    g.cellSize = mtt.GetResolution();
-    g.north = mtt.GetSouth() + g.rows * g.cellSize;
-    g.wkt = mtt.GetQuenlor()->GetProjectionString();
-    return g;
+    return runner::FrameFromSouthWest(mtt.GetNumRows(), mtt.GetNumCols(), mtt.GetWest(), mtt.GetSouth(),
+                                      mtt.GetResolution(), mtt.GetQuenlor()->GetProjectionString());
 }
 
 int SingleRun(const std::string& landscape, const std::string& inputs, const std::filesystem::path& out,
@@ -248,7 +215,7 @@ int SingleRun(const std::string& landscape, const std::string& inputs, const std
     auto grid = [&](const char* name, const auto* cells, GDALDataType type) {
         if (cells)
             writes.push_back([path = files.Add(out / name).string(), cells, &g, type] {
-                return !runner::Interrupted().load() && WriteGrid(path, cells, g, type);
+                return !runner::Interrupted().load() && runner::WriteGeoTiffGrid(path, cells, g, type);
             });
     };
     grid("arrival.tif", mtt.GetArrivalTimeGrid(), GDT_Float64);
@@ -485,7 +452,8 @@ int RandomRun(const std::string& landscape, const std::string& inputs, const std
                 n, completed.load(), threads, behaviourSeconds, loopSeconds,
                 settled.load() / std::max(loopSeconds, 1e-9));
     runner::OutputFiles files;
-    bool ok = WriteGrid(files.Add(out / "burnprobability.tif").string(), probability.data(), g, GDT_Float32);
+    bool ok = runner::WriteGeoTiffGrid(files.Add(out / "burnprobability.tif").string(), probability.data(), g,
+                                       GDT_Float32);
     std::ofstream sizes(files.Add(out / "firesizes.csv"), std::ios::binary);
     sizes << "FIRE_NUM, XStart, YStart, FireSize Acres, FireSize Ha\r\n";
     for (long k = 0; k < n; ++k) {

@@ -6,6 +6,7 @@
 // crownfire.tif, reaction.tif and ignition.tif (GeoTIFF, the landscape's projection, -9999 no
 // data), perimeters.shp and spots.csv; prints the run time, the fires, the spot fires and the seed.
 #include "engines/vantrel/Vantrel.h"
+#include "tools/common/GeoTiffGrid.h"
 #include "tools/common/RunnerTerminal.h"
 
 #include <chrono>
@@ -19,27 +20,6 @@
 #include <ogr_spatialref.h>
 
 namespace {
-
-bool WriteGrid(const std::string& path, CVantrel& engine, const double* cells, const std::string& wkt) {
-    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
-    if (!driver || !cells)
-        return false;
-    const int rows = engine.GetNumRows(), cols = engine.GetNumCols();
-    const char* options[] = {"COMPRESS=DEFLATE", nullptr};
-    std::unique_ptr<GDALDataset> ds(
-        driver->Create(path.c_str(), cols, rows, 1, GDT_Float64, const_cast<char**>(options)));
-    if (!ds)
-        return false;
-    const double cs = engine.GetResolution();
-    double transform[6] = {engine.GetWest(), cs, 0, engine.GetSouth() + rows * cs, 0, -cs};
-    ds->SetGeoTransform(transform);
-    if (!wkt.empty())
-        ds->SetProjection(wkt.c_str());
-    GDALRasterBand* band = ds->GetRasterBand(1);
-    band->SetNoDataValue(-9999);
-    return band->RasterIO(GF_Write, 0, 0, cols, rows, const_cast<double*>(cells), cols, rows, GDT_Float64, 0,
-                          0) == CE_None;
-}
 
 const char* UsageLine = "usage: vantrel-run LANDSCAPE INPUTS OUTPUT_FOLDER\n";
 
@@ -139,11 +119,14 @@ int main(int argc, char** argv) {
                                                      {"crownfire.tif", engine.GetCrownFireActivityGrid()},
                                                      {"reaction.tif", engine.GetReactionIntensityGrid()},
                                                      {"ignition.tif", engine.GetIgnitionGrid()}};
+    const runner::GridFrame frame =
+        runner::FrameFromSouthWest(engine.GetNumRows(), engine.GetNumCols(), engine.GetWest(),
+                                   engine.GetSouth(), engine.GetResolution(), wkt);
     bool ok = true;
     runner::OutputFiles files;
     for (const auto& [name, cells] : grids)
         ok = ok && !runner::Interrupted().load() &&
-             WriteGrid(files.Add(out / name).string(), engine, cells, wkt);
+             runner::WriteGeoTiffGrid(files.Add(out / name).string(), cells, frame, GDT_Float64);
     ok = ok && engine.WritePerimetersShapeFile(files.Add(out / "perimeters.shp").c_str()) == VANTREL_OK;
     ok = ok && engine.WriteSpotDataFile(files.Add(out / "spots.csv").c_str()) == VANTREL_OK;
     if (runner::Interrupted().load()) {
