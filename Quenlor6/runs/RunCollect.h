@@ -1,9 +1,17 @@
 #pragma once
-// What the output collections of the run kinds share: where the fire-behaviour layers come from
-// and the run logs' time stamp.
+// What the output collections of the run kinds share: where the fire-behaviour layers come from,
+// the run logs' time stamp and moisture lines, and how a log reaches the run.
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
+
+namespace platform {
+class MemFile;
+}
+struct CRunInputs;
+struct UPDialogThreadData;
 
 // The fire-behaviour layers an engine hands over and the grid each lies on.
 struct FireBehaviourLayers {
@@ -21,3 +29,9 @@ struct FireBehaviourLayers {
 std::string RunLogTimeText();
 // A file's whole content (empty when it cannot be read).
 std::string ReadWholeFile(const std::string& path);
+// The run log's lines of the fuel moistures: their file, then the weather stream or the weather and
+// wind files that condition them (none when the fuels are not conditioned).
+std::string MoistureInputsLogLines(const CRunInputs& inputs);
+// Adds a log to the run's logs on the UI thread; a cancelled run keeps its outputs but not its logs.
+void KeepRunLog(UPDialogThreadData& data, std::vector<std::unique_ptr<platform::MemFile>>& logs,
+                std::unique_ptr<platform::MemFile> log);

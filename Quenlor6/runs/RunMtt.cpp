@@ -363,21 +363,12 @@ int CRun::CollectMttOutputs(MttEngine& engine) {
             }
             platform::RemoveFile(path);
         }
-        data.OnUiThread([&] {
-            if (!data.cancelRequested.load())
-                runLogs.push_back(std::move(table));
-        });
+        KeepRunLog(data, runLogs, std::move(table));
     }
 
     const LaunchPlace place = ReadLaunchPlace(data, *this);
     std::string text = RunLogHeader("MTT", place.landscapeFile, place.resolution);
-    text += Format("#FUEL_MOISTURE_FILE: %s\r\n", inputs.fuelMoistureFile.c_str());
-    if (!inputs.noConditioning && inputs.useWeatherStream)
-        text += Format("#RAWS_FILE: %s\r\n", inputs.weatherStreamFile.c_str());
-    if (!inputs.noConditioning && !inputs.useWeatherStream) {
-        text += Format("#WEATHER_FILE: %s\r\n", inputs.weatherFile.c_str());
-        text += Format("#WIND_FILE: %s\r\n", inputs.windFile.c_str());
-    }
+    text += MoistureInputsLogLines(inputs);
     text += WarningLogLines(engine.RunWarnings());
     // The inputs the engine was given, composed again from the unchanged settings.
     std::string inputsText, error;
@@ -394,10 +385,7 @@ int CRun::CollectMttOutputs(MttEngine& engine) {
     text += Format("#SPOTTING_SEED: %d\r\n", engine.GetSpottingSeed());
     auto log = std::make_unique<platform::MemFile>("Run Log", 1048576);
     log->Write(text);
-    data.OnUiThread([&] {
-        if (!data.cancelRequested.load())
-            runLogs.push_back(std::move(log));
-    });
+    KeepRunLog(data, runLogs, std::move(log));
     return 1;
 }
 
@@ -422,9 +410,6 @@ int CRun::CollectTomOutputs(MttEngine& engine) {
     text += "#END SELECTED TOM OUTPUTS\r\n";
     auto log = std::make_unique<platform::MemFile>("Run Log", 1048576);
     log->Write(text);
-    data.OnUiThread([&] {
-        if (!data.cancelRequested.load())
-            runLogs.push_back(std::move(log));
-    });
+    KeepRunLog(data, runLogs, std::move(log));
     return 1;
 }

@@ -106,6 +106,25 @@ std::string ReadWholeFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+std::string MoistureInputsLogLines(const CRunInputs& inputs) {
+    std::string text = Format("#FUEL_MOISTURE_FILE: %s\r\n", inputs.fuelMoistureFile.c_str());
+    if (!inputs.noConditioning && inputs.useWeatherStream)
+        text += Format("#RAWS_FILE: %s\r\n", inputs.weatherStreamFile.c_str());
+    if (!inputs.noConditioning && !inputs.useWeatherStream) {
+        text += Format("#WEATHER_FILE: %s\r\n", inputs.weatherFile.c_str());
+        text += Format("#WIND_FILE: %s\r\n", inputs.windFile.c_str());
+    }
+    return text;
+}
+
+void KeepRunLog(UPDialogThreadData& data, std::vector<std::unique_ptr<platform::MemFile>>& logs,
+                std::unique_ptr<platform::MemFile> log) {
+    data.OnUiThread([&] {
+        if (!data.cancelRequested.load())
+            logs.push_back(std::move(log));
+    });
+}
+
 RunOverlayBuilder* GetRunOverlayBuilder() {
     return overlayBuilder;
 }
@@ -314,18 +333,8 @@ int CRun::CollectQuenlorOutputs() {
     CollectVectorOverlays(*data);
 
     auto log = std::make_unique<platform::MemFile>("Run Log", 1048576);
-    std::string text = Format("#Run Log for Quenlor run: %s\r\n", name.c_str());
-    text += Format("#Run Completed: %s\r\n", RunLogTimeText().c_str());
-    text += Format("#Run Time (Seconds): %.2f\r\n", (runEndClock - runStartClock) / 1000.0);
-    text += Format("#Landscape File: %s\r\n", landscapeFile.c_str());
-    text += Format("#Landscape Resolution: %.1lf\r\n", resolution);
-    text += Format("#FUEL_MOISTURE_FILE: %s\r\n", inputs.fuelMoistureFile.c_str());
-    if (!inputs.noConditioning && inputs.useWeatherStream)
-        text += Format("#RAWS_FILE: %s\r\n", inputs.weatherStreamFile.c_str());
-    if (!inputs.noConditioning && !inputs.useWeatherStream) {
-        text += Format("#WEATHER_FILE: %s\r\n", inputs.weatherFile.c_str());
-        text += Format("#WIND_FILE: %s\r\n", inputs.windFile.c_str());
-    }
+    std::string text = RunLogHeader("Quenlor", landscapeFile, resolution);
+    text += MoistureInputsLogLines(inputs);
     if (CQuenlor* library = engine->GetCQuenlor())
         text += WarningLogLines(library->GetRunWarnings());
     // The same inputs the engine was given, composed again from the unchanged settings.
@@ -333,11 +342,7 @@ int CRun::CollectQuenlorOutputs() {
     if (BuildQuenlorInputsText(inputsText, error))
         text += inputsText;
     log->Write(text);
-    data->OnUiThread([&] {
-        // A cancelled run keeps its outputs but not its log.
-        if (!data->cancelRequested.load())
-            runLogs.push_back(std::move(log));
-    });
+    KeepRunLog(*data, runLogs, std::move(log));
     return 1;
 }
 

@@ -107,11 +107,8 @@ int CRun::CollectSpatialZelomOutputs(SpatialZelomEngine* engine) {
             if ((engine->*table.write)(file.c_str()) == 1)
                 memory->Write(ReadWholeFile(file));
             platform::RemoveFile(file);
-            data->OnUiThread([&] {
-                // A cancelled run keeps its grids, not its tables.
-                if (!data->cancelRequested.load())
-                    runLogs.push_back(std::move(memory));
-            });
+            // A cancelled run keeps its grids, not its tables.
+            KeepRunLog(*data, runLogs, std::move(memory));
         }
     }
 
@@ -126,9 +123,6 @@ int CRun::CollectSpatialZelomOutputs(SpatialZelomEngine* engine) {
     if (zelom.writeWarningsLog)
         text += "\r\n#WARNINGS_LOG:\r\n";
     log->Write(text);
-    data->OnUiThread([&] {
-        if (!data->cancelRequested.load())
-            runLogs.push_back(std::move(log));
-    });
+    KeepRunLog(*data, runLogs, std::move(log));
     return 1;
 }

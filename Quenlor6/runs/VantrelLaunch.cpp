@@ -223,10 +223,7 @@ int CRun::CollectVantrelOutputs(VantrelEngine* engine) {
             if (engine->WriteSpotDataFile(file.c_str()) == 1)
                 list->Write(ReadWholeFile(file));
             platform::RemoveFile(file);
-            data->OnUiThread([&] {
-                if (!data->cancelRequested.load())
-                    runLogs.push_back(std::move(list));
-            });
+            KeepRunLog(*data, runLogs, std::move(list));
         }
     }
 
@@ -323,11 +320,8 @@ int CRun::CollectVantrelOutputs(VantrelEngine* engine) {
     text += "#END SELECTED VANTREL OUTPUTS\r\n";
     text += Format("#SPOTTING_SEED: %d\r\n", engine->GetSpottingSeedUsed());
     log->Write(text);
-    data->OnUiThread([&] {
-        // A cancelled run keeps its grids and report but not its log.
-        if (!data->cancelRequested.load())
-            runLogs.push_back(std::move(log));
-    });
+    // A cancelled run keeps its grids and report but not its log.
+    KeepRunLog(*data, runLogs, std::move(log));
 
     // 9. Report.
     data->OnUiThread([&] { MakeFireGrowthReport(); });
