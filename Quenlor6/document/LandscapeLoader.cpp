@@ -3,6 +3,7 @@
 #include "Quenlor6/common/HeaderData.h"
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/themes/Theme.h"
+#include "engines/inputs/GeoTiffCells.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Ui.h"
 
@@ -109,35 +110,6 @@ bool ReadProjection(GDALDataset* dataset, std::string& projection, bool& haveLat
     return true;
 }
 
-// Most bytes of cells one byte of a GeoTIFF can unpack to under its compression (deflate cannot
-// pass 1032:1, LZW's 12-bit codes about 1340:1, PackBits 64:1); 0 for kinds without a known bound.
-double MostCellBytesPerFileByte(GDALDataset* dataset) {
-    if (!dataset->GetDriver() || !EQUAL(dataset->GetDriver()->GetDescription(), "GTiff"))
-        return 0.0;
-    const char* compression = dataset->GetMetadataItem("COMPRESSION", "IMAGE_STRUCTURE");
-    if (!compression || !*compression || EQUAL(compression, "NONE"))
-        return 1.0;
-    if (EQUAL(compression, "DEFLATE") || EQUAL(compression, "ADOBE_DEFLATE"))
-        return 1100.0;
-    if (EQUAL(compression, "LZW"))
-        return 1400.0;
-    if (EQUAL(compression, "PACKBITS"))
-        return 64.0;
-    return 0.0;
-}
-
-// The bytes of cells a GeoTIFF's bands claim, against what its file can hold at the most.
-bool GeoTiffHoldsItsCells(GDALDataset* dataset, const std::string& path, int64_t cells) {
-    const double ratio = MostCellBytesPerFileByte(dataset);
-    if (ratio <= 0)
-        return true;
-    double cellBytes = 0;
-    for (int b = 1; b <= dataset->GetRasterCount(); ++b)
-        cellBytes += static_cast<double>(cells) *
-                     GDALGetDataTypeSizeBytes(dataset->GetRasterBand(b)->GetRasterDataType());
-    return cellBytes <= ratio * static_cast<double>(platform::GetFileSize(path));
-}
-
 // The cells a landscape claims, checked before any band is read: what a .lcp claims must be in the
 // file, a GeoTIFF must be able to unpack them from its size, and no landscape may ask for more
 // memory (four bytes a cell a band) than half the machine's.
@@ -151,7 +123,7 @@ bool LandscapeSizeUsable(GDALDataset* dataset, int bands, const std::string& pat
         return false;
     }
     if (lcp ? platform::GetFileSize(path) < CHeaderData::HeaderSize + cells * bands * 2
-            : !GeoTiffHoldsItsCells(dataset, path, cells)) {
+            : !quenlor::GeoTiffCanHoldItsCells(*dataset, static_cast<double>(platform::GetFileSize(path)))) {
         platform::GetUi().Message("Error opening " + path +
                                   "\nThe landscape holds fewer cells than its rows and columns claim.");
         return false;

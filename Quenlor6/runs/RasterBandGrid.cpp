@@ -1,5 +1,7 @@
 #include "Quenlor6/runs/RasterBandGrid.h"
 
+#include "engines/inputs/GeoTiffCells.h"
+
 #include <gdal_priv.h>
 
 #include <algorithm>
@@ -46,8 +48,7 @@ float RasterBandGrid::GetCellValueByIndex(int64_t index) const {
 namespace {
 
 // Whether the file can hold the cells its header claims, checked before they are allocated: an
-// ASCII grid needs a character and a separator per value; a GeoTIFF's byte unpacks to at most
-// about 1100 bytes under deflate, 1400 under LZW and 64 under PackBits, and to one uncompressed.
+// ASCII grid needs a character and a separator per value; a GeoTIFF is bound by its compression.
 bool FileHoldsItsCells(GDALDataset& dataset, const std::string& path, int rows, int columns) {
     const int64_t cells = int64_t{rows} * columns;
     if (rows <= 0 || columns <= 0 || cells > std::numeric_limits<int32_t>::max())
@@ -59,25 +60,7 @@ bool FileHoldsItsCells(GDALDataset& dataset, const std::string& path, int rows, 
     const char* driver = dataset.GetDriver()->GetDescription();
     if (EQUAL(driver, "AAIGrid"))
         return static_cast<double>(cells) <= (fileBytes + 1) / 2;
-    if (!EQUAL(driver, "GTiff"))
-        return true;
-    const char* compression = dataset.GetMetadataItem("COMPRESSION", "IMAGE_STRUCTURE");
-    double ratio = 0;
-    if (!compression || !*compression || EQUAL(compression, "NONE"))
-        ratio = 1;
-    else if (EQUAL(compression, "DEFLATE") || EQUAL(compression, "ADOBE_DEFLATE"))
-        ratio = 1100;
-    else if (EQUAL(compression, "LZW"))
-        ratio = 1400;
-    else if (EQUAL(compression, "PACKBITS"))
-        ratio = 64;
-    if (ratio <= 0)
-        return true;
-    double cellBytes = 0;
-    for (int b = 1; b <= dataset.GetRasterCount(); ++b)
-        cellBytes += static_cast<double>(cells) *
-                     GDALGetDataTypeSizeBytes(dataset.GetRasterBand(b)->GetRasterDataType());
-    return cellBytes <= ratio * fileBytes;
+    return quenlor::GeoTiffCanHoldItsCells(dataset, fileBytes);
 }
 
 } // namespace

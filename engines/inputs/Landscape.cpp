@@ -1,5 +1,7 @@
 #include "engines/inputs/Landscape.h"
 
+#include "engines/inputs/GeoTiffCells.h"
+
 #include "engines/inputs/WindGrid.h"
 
 #include <algorithm>
@@ -136,31 +138,11 @@ struct FileCloser {
     }
 };
 
-// Whether a GeoTIFF's file can hold the cells its bands claim: one byte of file unpacks to at most
-// 1032 bytes under deflate, about 1340 under LZW's 12-bit codes and 64 under PackBits. Other
-// formats and compressions have no such bound and are taken as they are.
+// A file whose size cannot be read (a virtual one) is left to GDAL's own checks.
 bool GeoTiffHoldsItsCells(GDALDataset& ds, const std::string& file) {
-    if (!ds.GetDriver() || !EQUAL(ds.GetDriver()->GetDescription(), "GTiff"))
-        return true;
-    const char* compression = ds.GetMetadataItem("COMPRESSION", "IMAGE_STRUCTURE");
-    double ratio = 0;
-    if (!compression || !*compression || EQUAL(compression, "NONE"))
-        ratio = 1;
-    else if (EQUAL(compression, "DEFLATE") || EQUAL(compression, "ADOBE_DEFLATE"))
-        ratio = 1100;
-    else if (EQUAL(compression, "LZW"))
-        ratio = 1400;
-    else if (EQUAL(compression, "PACKBITS"))
-        ratio = 64;
     std::error_code error;
     const auto fileBytes = std::filesystem::file_size(file, error);
-    if (ratio <= 0 || error)
-        return true;
-    const double cells = static_cast<double>(ds.GetRasterXSize()) * ds.GetRasterYSize();
-    double cellBytes = 0;
-    for (int b = 1; b <= ds.GetRasterCount(); ++b)
-        cellBytes += cells * GDALGetDataTypeSizeBytes(ds.GetRasterBand(b)->GetRasterDataType());
-    return cellBytes <= ratio * static_cast<double>(fileBytes);
+    return error || GeoTiffCanHoldItsCells(ds, static_cast<double>(fileBytes));
 }
 
 } // namespace
