@@ -248,6 +248,21 @@ void ReadEmbeddedWeather(const ImportFileLines& file, const std::string& importP
     }
 }
 
+// The conditioning weather: a weather stream, or daily weather and wind files, else the weather
+// written into the inputs file itself.
+void ReadWeatherSources(const ImportFileLines& file, const std::string& importPath, CRun& run) {
+    CRunInputs& in = run.inputs;
+    const bool stream = file.ReadText("RAWS_FILE:", in.weatherStreamFile);
+    if (stream)
+        in.useWeatherStream = true;
+    const bool daily = file.ReadText("WEATHER_FILE:", in.weatherFile);
+    const bool wind = file.ReadText("WIND_FILE:", in.windFile);
+    if (daily || wind)
+        in.useWeatherStream = false;
+    if (!stream && !daily && !wind)
+        ReadEmbeddedWeather(file, importPath, run);
+}
+
 // Daily weather and wind files become a stream beside the daily file.
 void ConvertDailyWeather(CRun& run) {
     CRunInputs& in = run.inputs;
@@ -474,15 +489,7 @@ void ReadBasicImportSettings(const ImportFileLines& file, const std::string& imp
         in.noConditioning = true;
     } else {
         in.noConditioning = false;
-        const bool stream = file.ReadText("RAWS_FILE:", in.weatherStreamFile);
-        if (stream)
-            in.useWeatherStream = true;
-        const bool daily = file.ReadText("WEATHER_FILE:", in.weatherFile);
-        const bool wind = file.ReadText("WIND_FILE:", in.windFile);
-        if (daily || wind)
-            in.useWeatherStream = false;
-        if (!stream && !daily && !wind)
-            ReadEmbeddedWeather(file, importPath, run);
+        ReadWeatherSources(file, importPath, run);
         ReadBasicConditioning(file, run);
     }
 
@@ -654,15 +661,7 @@ void ReadVantrelImportSettings(const ImportFileLines& file, const std::string& i
         run.outputs.crownFireMethod = strcasecmp(word.c_str(), "Finney") == 0 ? 0 : 1;
     file.ReadText("VANTREL_IGNITION_FILE:", v.ignitionFile);
     file.ReadText("VANTREL_BARRIER_FILE:", v.barrierFile);
-    const bool stream = file.ReadText("RAWS_FILE:", in.weatherStreamFile);
-    if (stream)
-        in.useWeatherStream = true;
-    const bool daily = file.ReadText("WEATHER_FILE:", in.weatherFile);
-    const bool wind = file.ReadText("WIND_FILE:", in.windFile);
-    if (daily || wind)
-        in.useWeatherStream = false;
-    if (!stream && !daily && !wind)
-        ReadEmbeddedWeather(file, importPath, run);
+    ReadWeatherSources(file, importPath, run);
     if (file.ReadWord("GRIDDED_WINDS_GENERATE:", word) && IsYes(word)) {
         in.windMode = 4;
         file.ReadInt("GRIDDED_WINDS_RESOLUTION:", in.griddedWindResolution);
