@@ -362,10 +362,7 @@ int CRun::LaunchMttRandom() {
             }
             data->SendPosition(row + 1);
         }
-        data->OnUiThread([&] {
-            if (!data->cancelRequested.load())
-                runLogs.push_back(std::move(table));
-        });
+        KeepRunLog(*data, runLogs, std::move(table));
     };
     if (!cancelled && english)
         classTable("Creating FLP English", "FLP English",
@@ -388,10 +385,7 @@ int CRun::LaunchMttRandom() {
             if (record.FireNumber >= 0)
                 table->Write(Format("%d, %f, %f, %f, %f\r\n", record.FireNumber, record.IgnitionX,
                                     record.IgnitionY, record.FireSizeAcres, record.FireSizeAcres * 0.404686));
-        data->OnUiThread([&] {
-            if (!data->cancelRequested.load())
-                runLogs.push_back(std::move(table));
-        });
+        KeepRunLog(*data, runLogs, std::move(table));
     }
     if (!data->cancelRequested.load() && mtt.outPerimeters) {
         data->SendStatus("Creating Perimeters");
@@ -438,13 +432,7 @@ int CRun::LaunchMttRandom() {
     std::string text = RunLogHeader("MTT Random Ignitions", landscapeFile, landscapeResolution);
     text += Format("#NumFires: %d\r\n", fireCount);
     text += Format("#Number Fires Completed %d\r\n", completed.load());
-    text += Format("#FUEL_MOISTURE_FILE: %s\r\n", inputs.fuelMoistureFile.c_str());
-    if (!inputs.noConditioning && inputs.useWeatherStream)
-        text += Format("#RAWS_FILE: %s\r\n", inputs.weatherStreamFile.c_str());
-    if (!inputs.noConditioning && !inputs.useWeatherStream) {
-        text += Format("#WEATHER_FILE: %s\r\n", inputs.weatherFile.c_str());
-        text += Format("#WIND_FILE: %s\r\n", inputs.windFile.c_str());
-    }
+    text += MoistureInputsLogLines(inputs);
     text += WarningLogLines(shared->GetRunWarnings());
     if (mtt.ignitionSource == 3)
         text += Format("#FireListFile: %s\r\n", mtt.fireListFile.c_str());
@@ -465,10 +453,7 @@ int CRun::LaunchMttRandom() {
             text += Format("%s\r\n", SorvikOutputKeywords[i]);
     auto log = std::make_unique<platform::MemFile>("Run Log", 1048576);
     log->Write(text);
-    data->OnUiThread([&] {
-        if (!data->cancelRequested.load())
-            runLogs.push_back(std::move(log));
-    });
+    KeepRunLog(*data, runLogs, std::move(log));
     sharedEngine.reset();
     // A cancelled run is not complete: its half-computed outputs must not count as current.
     if (!data->ReportSuccessUnlessCancelled())
