@@ -1006,27 +1006,41 @@ private:
         }
     }
 
-    void ReadLegendInto(CThemeLegendData* legend, bool canopyRule) {
+    struct LegendHeader {
         int unique = 0, units = 0, classes = 0, decimals = 0;
         double minimum = 0, maximum = 0;
-        CScan(R(), "%d %d %lf %lf %d %d", &unique, &units, &minimum, &maximum, &classes, &decimals);
+        // The fields read from the line; a whole header has six.
+        int Scan(const std::string& line) {
+            return CScan(line, "%d %d %lf %lf %d %d", &unique, &units, &minimum, &maximum, &classes,
+                         &decimals);
+        }
+    };
+
+    // A legend's header values and its class lines (read and dropped when there is no legend).
+    void ReadLegendClasses(CThemeLegendData* legend, const LegendHeader& h) {
         if (legend) {
-            if (canopyRule && legend->GetTheme() && legend->GetTheme()->LayerType == 4)
-                units = 0;
-            legend->SetUniqueValues(unique);
-            legend->SetUnitsIndex(static_cast<int16_t>(units));
-            legend->SetMin(minimum);
-            legend->SetMax(maximum);
-            legend->SetDecimals(decimals);
+            legend->SetUniqueValues(h.unique);
+            legend->SetUnitsIndex(static_cast<int16_t>(h.units));
+            legend->SetMin(h.minimum);
+            legend->SetMax(h.maximum);
+            legend->SetDecimals(h.decimals);
             legend->ClearClasses();
         }
-        for (int i = 0; i < classes && More(); ++i) {
+        for (int i = 0; i < h.classes && More(); ++i) {
             double value = 0;
             long colour = 0;
             CScan(R(), "%lf %ld", &value, &colour);
             if (legend)
                 legend->InsertClass(CLegendEntry(static_cast<float>(value), uint32_t(colour)));
         }
+    }
+
+    void ReadLegendInto(CThemeLegendData* legend, bool canopyRule) {
+        LegendHeader h;
+        h.Scan(R());
+        if (legend && canopyRule && legend->GetTheme() && legend->GetTheme()->LayerType == 4)
+            h.units = 0;
+        ReadLegendClasses(legend, h);
     }
 
     void ReadAreas() {
@@ -1747,32 +1761,15 @@ private:
                 run.CreateDuffFmTheme();
         }
         for (CTheme* grid : {z.fuelbedTheme, z.tenHourTheme, z.thousandHourTheme, z.duffTheme}) {
-            int unique = 0, units = 0, classes = 0, decimals = 0;
-            double minimum = 0, maximum = 0;
-            const std::string line = R();
-            if (CScan(line, "%d %d %lf %lf %d %d", &unique, &units, &minimum, &maximum, &classes, &decimals) <
-                6)
+            LegendHeader h;
+            if (h.Scan(R()) < 6)
                 continue;
             CThemeLegendData* legend = nullptr;
             for (auto* list : {&run.legends, &run.idealLandscapeLegends})
                 for (CThemeLegendData* l : *list)
                     if (!legend && grid && l && l->GetTheme() == grid)
                         legend = l;
-            if (legend) {
-                legend->SetUniqueValues(unique);
-                legend->SetUnitsIndex(static_cast<int16_t>(units));
-                legend->SetMin(minimum);
-                legend->SetMax(maximum);
-                legend->SetDecimals(decimals);
-                legend->ClearClasses();
-            }
-            for (int i = 0; i < classes && More(); ++i) {
-                double value = 0;
-                long colour = 0;
-                CScan(R(), "%lf %ld", &value, &colour);
-                if (legend)
-                    legend->InsertClass(CLegendEntry(static_cast<float>(value), uint32_t(colour)));
-            }
+            ReadLegendClasses(legend, h);
         }
         int present = 0, visible = 1, width = 1, style = 0, drawIndex = 1;
         long colour = 0;
