@@ -9,6 +9,7 @@
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/landtools/ui/CritiqueChartImage.h"
 #include "platform/core/Ui.h"
+#include "tests/support/ProgramFixture.h"
 #include "tests/support/WxTestApp.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
@@ -34,46 +35,17 @@ namespace {
 
 using wxtest::Pump;
 
-class CritiqueWindowTest : public testing::Test {
+class CritiqueWindowTest : public wxtest::ProgramTest {
 protected:
-    static void SetUpTestSuite() {
-        root = wxtest::MakeTestRoot("quenlor6-critique");
-        ASSERT_FALSE(root.empty());
-        std::string error;
-        landscape = root + "/sample.lcp";
-        ASSERT_TRUE(sample::WriteLandscape(sample::BuildLandscape(1), landscape, error)) << error;
-        ASSERT_NO_FATAL_FAILURE(wxtest::StartApp(root, landscape, app));
-        platform::SetUi(&ui);
-        Pump(20);
-    }
-    static void TearDownTestSuite() {
-        platform::SetUi(nullptr);
-        wxEntryCleanup();
-        fs::remove_all(root);
-    }
+    static void SetUpTestSuite() { ASSERT_NO_FATAL_FAILURE(StartOnLandscape("quenlor6-critique")); }
+    static void TearDownTestSuite() { Stop(); }
     void SetUp() override {
         doc = app->GetActiveDocument();
         ASSERT_NE(doc, nullptr);
         ui.Clear();
     }
-    void Command(int id) {
-        wxCommandEvent event(wxEVT_MENU, WxId(id));
-        event.SetEventObject(app->GetMainFrame());
-        app->GetMainFrame()->GetEventHandler()->ProcessEvent(event);
-        Pump(5);
-    }
-
-    static std::string root;
-    static std::string landscape;
-    static CQNL4App* app;
-    static platform::RecordingUi ui;
     CQNL4Doc* doc = nullptr;
 };
-
-std::string CritiqueWindowTest::root;
-std::string CritiqueWindowTest::landscape;
-CQNL4App* CritiqueWindowTest::app = nullptr;
-platform::RecordingUi CritiqueWindowTest::ui;
 
 bool Near(const wxImage& image, int x, int y, int r, int g, int b) {
     const int tolerance = 12; // JPEG

@@ -15,6 +15,7 @@
 #include "Quenlor6/themes/Theme.h"
 #include "platform/core/CFormat.h"
 #include "platform/core/Ui.h"
+#include "tests/support/ProgramFixture.h"
 #include "tests/support/WxTestApp.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
@@ -79,37 +80,15 @@ void ClickCell(wxGrid* grid, int row, int col) {
     grid->GetEventHandler()->ProcessEvent(event);
 }
 
-class LandscapeEditorWindowTest : public testing::Test {
+class LandscapeEditorWindowTest : public wxtest::ProgramTest {
 protected:
-    static void SetUpTestSuite() {
-        root = wxtest::MakeTestRoot("quenlor6-landscape-editor");
-        ASSERT_FALSE(root.empty());
-        std::string error;
-        landscape = root + "/sample.lcp";
-        ASSERT_TRUE(sample::WriteLandscape(sample::BuildLandscape(1), landscape, error)) << error;
-        ASSERT_NO_FATAL_FAILURE(wxtest::StartApp(root, landscape, app));
-        platform::SetUi(&ui);
-        app->GetMainFrame()->SetSize(0, 0, 1400, 1000);
-        Pump(40);
-    }
-
-    static void TearDownTestSuite() {
-        platform::SetUi(nullptr);
-        wxEntryCleanup();
-        fs::remove_all(root);
-    }
+    static void SetUpTestSuite() { ASSERT_NO_FATAL_FAILURE(StartOnLandscape("quenlor6-landscape-editor")); }
+    static void TearDownTestSuite() { Stop(); }
 
     void SetUp() override {
         doc = app->GetActiveDocument();
         ASSERT_NE(doc, nullptr);
         ui.Clear();
-    }
-
-    void Command(int id) {
-        wxCommandEvent event(wxEVT_MENU, WxId(id));
-        event.SetEventObject(app->GetMainFrame());
-        app->GetMainFrame()->GetEventHandler()->ProcessEvent(event);
-        Pump(5);
     }
 
     RgbImage MapPicture() {
@@ -119,17 +98,8 @@ protected:
         return picture ? *picture : RgbImage();
     }
 
-    static std::string root;
-    static std::string landscape;
-    static CQNL4App* app;
-    static platform::RecordingUi ui;
     CQNL4Doc* doc = nullptr;
 };
-
-std::string LandscapeEditorWindowTest::root;
-std::string LandscapeEditorWindowTest::landscape;
-CQNL4App* LandscapeEditorWindowTest::app = nullptr;
-platform::RecordingUi LandscapeEditorWindowTest::ui;
 
 } // namespace
 
