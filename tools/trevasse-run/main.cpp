@@ -210,7 +210,9 @@ int SingleRun(const std::string& landscape, const std::string& inputs, const std
     bool ok = true;
     runner::OutputFiles files;
     // Compressing the grids takes as long as a fire: on a run of several processors they are written
-    // side by side, each file by one thread as before.
+    // side by side, each file by one thread as before. GDAL's own compression threads (NUM_THREADS) do
+    // not pay on these one-row strips: the five grids of 1000 x 1000 cells side by side with 8 such
+    // threads each took 0.13-0.56 s against 0.15-0.31 s this way (machine load 4-13).
     std::vector<std::function<bool()>> writes;
     auto grid = [&](const char* name, const auto* cells, GDALDataType type) {
         if (cells)
