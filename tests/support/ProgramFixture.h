@@ -87,13 +87,19 @@ protected:
         platform::SetUi(&ui);
     }
 
+    // A writer for StartOn: the sample landscape of the variant as <folder>/<name>.
+    static std::function<std::string(const std::string&, std::string&)>
+    SampleLandscape(int variant = 1, const std::string& name = "sample.lcp") {
+        return [variant, name](const std::string& folder, std::string& error) {
+            const std::string path = folder + "/" + name;
+            return sample::WriteLandscape(sample::BuildLandscape(variant), path, error) ? path
+                                                                                        : std::string();
+        };
+    }
     // The sample landscape alone written to <root>/sample.lcp and the program started on it, its
     // main window 1400 x 1000. Wrap the call in ASSERT_NO_FATAL_FAILURE.
     static void StartOnLandscape(const std::string& prefix) {
-        ASSERT_NO_FATAL_FAILURE(StartOn(prefix, [](const std::string& folder, std::string& error) {
-            const std::string path = folder + "/sample.lcp";
-            return sample::WriteLandscape(sample::BuildLandscape(1), path, error) ? path : std::string();
-        }));
+        ASSERT_NO_FATAL_FAILURE(StartOn(prefix, SampleLandscape()));
         app->GetMainFrame()->SetSize(0, 0, 1400, 1000);
         Pump(40);
     }

@@ -16,6 +16,7 @@
 #include "platform/core/CFormat.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Ui.h"
+#include "tests/support/ProgramFixture.h"
 #include "tests/support/WxTestApp.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
@@ -44,40 +45,21 @@ void SendCommand(wxWindow* window, int id) {
     window->GetEventHandler()->ProcessEvent(event);
 }
 
-class AppWindowTest : public testing::Test {
+class AppWindowTest : public wxtest::ProgramTest {
 protected:
     static void SetUpTestSuite() {
-        root = wxtest::MakeTestRoot("quenlor6-app");
-        ASSERT_FALSE(root.empty());
-        std::string error;
-        landscape = root + "/hills.lcp";
-        ASSERT_TRUE(sample::WriteLandscape(sample::BuildLandscape(3), landscape, error)) << error;
-        std::ofstream(root + "/temp/1.qnb") << "old grid";
-
-        ASSERT_NO_FATAL_FAILURE(wxtest::StartApp(root, landscape, app));
-        // Answers instead of dialogs from here on.
-        platform::SetUi(&ui);
+        // A temporary grid left by an earlier session, for start-up to clear.
+        ASSERT_NO_FATAL_FAILURE(StartOn("quenlor6-app", [](const std::string& folder, std::string& error) {
+            std::ofstream(folder + "/temp/1.qnb") << "old grid";
+            return SampleLandscape(3, "hills.lcp")(folder, error);
+        }));
         Pump();
     }
 
-    static void TearDownTestSuite() {
-        platform::SetUi(nullptr);
-        wxEntryCleanup();
-        fs::remove_all(root);
-    }
+    static void TearDownTestSuite() { Stop(); }
 
     static CMainFrame* Frame() { return app->GetMainFrame(); }
-
-    static std::string root;
-    static std::string landscape;
-    static CQNL4App* app;
-    static platform::RecordingUi ui;
 };
-
-std::string AppWindowTest::root;
-std::string AppWindowTest::landscape;
-CQNL4App* AppWindowTest::app = nullptr;
-platform::RecordingUi AppWindowTest::ui;
 
 TEST_F(AppWindowTest, StartOpensTheLandscapeInAProjectWindow) {
     ASSERT_NE(Frame(), nullptr);

@@ -16,6 +16,7 @@
 #include "Quenlor6/tree/ui/QNL4View.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Ui.h"
+#include "tests/support/ProgramFixture.h"
 #include "tests/support/WxTestApp.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
@@ -47,25 +48,16 @@ void Drag(wxWindow* window, wxPoint from, wxPoint to) {
     Mouse(window, wxEVT_LEFT_UP, to.x, to.y);
 }
 
-class MapViewWindowTest : public testing::Test {
+class MapViewWindowTest : public wxtest::ProgramTest {
 protected:
     static void SetUpTestSuite() {
-        root = wxtest::MakeTestRoot("quenlor6-map");
-        ASSERT_FALSE(root.empty());
-        std::string error;
-        landscape = root + "/sample.lcp";
-        ASSERT_TRUE(sample::WriteLandscape(sample::BuildLandscape(1), landscape, error)) << error;
-
-        ASSERT_NO_FATAL_FAILURE(wxtest::StartApp(root, landscape, app));
-        platform::SetUi(&ui);
+        ASSERT_NO_FATAL_FAILURE(StartOn("quenlor6-map", SampleLandscape()));
         Pump(40);
     }
 
     static void TearDownTestSuite() {
         CMapView::PopupHook = nullptr;
-        platform::SetUi(nullptr);
-        wxEntryCleanup();
-        fs::remove_all(root);
+        Stop();
     }
 
     void SetUp() override {
@@ -82,19 +74,10 @@ protected:
         ui.Clear();
     }
 
-    static std::string root;
-    static std::string landscape;
-    static CQNL4App* app;
-    static platform::RecordingUi ui;
     CMapView* map = nullptr;
     CQNL4View* tree = nullptr;
     CQNL4Doc* doc = nullptr;
 };
-
-std::string MapViewWindowTest::root;
-std::string MapViewWindowTest::landscape;
-CQNL4App* MapViewWindowTest::app = nullptr;
-platform::RecordingUi MapViewWindowTest::ui;
 
 } // namespace
 

@@ -16,6 +16,7 @@
 #include "Quenlor6/tree/TreeModel.h"
 #include "Quenlor6/tree/ui/QNL4View.h"
 #include "platform/core/Ui.h"
+#include "tests/support/ProgramFixture.h"
 #include "tests/support/WxTestApp.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
@@ -48,25 +49,15 @@ uint32_t Rgb(const wxImage& image, int x, int y) {
 
 constexpr uint32_t Background = 0xB5B5FF;
 
-class Window3DTest : public testing::Test {
+class Window3DTest : public wxtest::ProgramTest {
 protected:
     static void SetUpTestSuite() {
-        root = wxtest::MakeTestRoot("quenlor6-3d");
-        ASSERT_FALSE(root.empty());
-        std::string error;
-        const std::string landscape = root + "/sample.lcp";
-        ASSERT_TRUE(sample::WriteLandscape(sample::BuildLandscape(1), landscape, error)) << error;
-        ASSERT_NO_FATAL_FAILURE(wxtest::StartApp(root, landscape, app));
-        platform::SetUi(&ui);
+        ASSERT_NO_FATAL_FAILURE(StartOn("quenlor6-3d", SampleLandscape()));
         app->GetMainFrame()->SetSize(0, 0, 1200, 900);
         Pump(40);
     }
 
-    static void TearDownTestSuite() {
-        platform::SetUi(nullptr);
-        wxEntryCleanup();
-        fs::remove_all(root);
-    }
+    static void TearDownTestSuite() { Stop(); }
 
     void SetUp() override {
         doc = app->GetActiveDocument();
@@ -74,11 +65,6 @@ protected:
         ui.Clear();
     }
 
-    // A document command as the menu sends it to the main window.
-    void Command(int id) {
-        SendMenu(app->GetMainFrame(), WxId(id));
-        Pump(5);
-    }
     bool Enabled(int id) {
         wxUpdateUIEvent event(WxId(id));
         app->GetMainFrame()->GetEventHandler()->ProcessEvent(event);
@@ -143,15 +129,8 @@ protected:
         Pump(5);
     }
 
-    static std::string root;
-    static CQNL4App* app;
-    static platform::RecordingUi ui;
     CQNL4Doc* doc = nullptr;
 };
-
-std::string Window3DTest::root;
-CQNL4App* Window3DTest::app = nullptr;
-platform::RecordingUi Window3DTest::ui;
 
 bool SameSilhouette(const wxImage& a, const wxImage& b) {
     if (a.GetSize() != b.GetSize())
