@@ -30,6 +30,51 @@ constexpr float NoData = -9999.0f;
 constexpr double Pi = 3.14159265358979323846;
 constexpr size_t PollEvery = 4096; // settled nodes between looks at the cancel flag
 
+// The 4-ary heap's two moves over packed keys; `placed(key, i)` hears of every key's new place (a
+// heap that keeps its nodes' places listens, the plain one does not).
+template <typename Placed>
+void SiftUp(std::vector<uint64_t>& items, size_t i, uint64_t key, Placed&& placed) {
+    while (i > 0) {
+        const size_t up = (i - 1) / 4;
+        if (items[up] <= key)
+            break;
+        items[i] = items[up];
+        placed(items[i], i);
+        i = up;
+    }
+    items[i] = key;
+    placed(key, i);
+}
+
+// Takes the top off: the last key goes down from the root.
+template <typename Placed> uint64_t PopTop(std::vector<uint64_t>& items, Placed&& placed) {
+    const uint64_t top = items.front();
+    const uint64_t last = items.back();
+    items.pop_back();
+    const size_t n = items.size();
+    if (n == 0)
+        return top;
+    size_t i = 0;
+    for (;;) {
+        const size_t first = 4 * i + 1;
+        if (first >= n)
+            break;
+        size_t best = first;
+        const size_t end = std::min(first + 4, n);
+        for (size_t c = first + 1; c < end; ++c)
+            if (items[c] < items[best])
+                best = c;
+        if (last <= items[best])
+            break;
+        items[i] = items[best];
+        placed(items[i], i);
+        i = best;
+    }
+    items[i] = last;
+    placed(last, i);
+    return top;
+}
+
 // A 4-ary min-heap of (arrival, node) packed in 64 bits: a non-negative float's bits order like its
 // value, so the packed keys compare as integers and ties go to the lower node.
 class NodeHeap {
@@ -46,41 +91,11 @@ public:
     bool Empty() const { return items.empty(); }
     void Reserve(size_t n) { items.reserve(n); }
     void Push(uint64_t key) {
-        size_t i = items.size();
         items.push_back(key);
-        while (i > 0) {
-            const size_t up = (i - 1) / 4;
-            if (items[up] <= key)
-                break;
-            items[i] = items[up];
-            i = up;
-        }
-        items[i] = key;
+        SiftUp(items, items.size() - 1, key, [](uint64_t, size_t) {});
     }
     uint64_t Pop() {
-        const uint64_t top = items.front();
-        const uint64_t last = items.back();
-        items.pop_back();
-        const size_t n = items.size();
-        if (n == 0)
-            return top;
-        size_t i = 0;
-        for (;;) {
-            const size_t first = 4 * i + 1;
-            if (first >= n)
-                break;
-            size_t best = first;
-            const size_t end = std::min(first + 4, n);
-            for (size_t c = first + 1; c < end; ++c)
-                if (items[c] < items[best])
-                    best = c;
-            if (last <= items[best])
-                break;
-            items[i] = items[best];
-            i = best;
-        }
-        items[i] = last;
-        return top;
+        return PopTop(items, [](uint64_t, size_t) {});
     }
 
 private:
@@ -110,47 +125,18 @@ public:
         size_t i = slot[node] >= 0 ? static_cast<size_t>(slot[node]) : items.size();
         if (i == items.size())
             items.push_back(key);
-        while (i > 0) {
-            const size_t up = (i - 1) / 4;
-            if (items[up] <= key)
-                break;
-            items[i] = items[up];
-            slot[NodeHeap::Node(items[i])] = static_cast<int32_t>(i);
-            i = up;
-        }
-        items[i] = key;
-        slot[node] = static_cast<int32_t>(i);
+        SiftUp(items, i, key, Placer{slot});
     }
     uint64_t Pop() {
-        const uint64_t top = items.front();
-        slot[NodeHeap::Node(top)] = -1;
-        const uint64_t last = items.back();
-        items.pop_back();
-        const size_t n = items.size();
-        if (n == 0)
-            return top;
-        size_t i = 0;
-        for (;;) {
-            const size_t first = 4 * i + 1;
-            if (first >= n)
-                break;
-            size_t best = first;
-            const size_t end = std::min(first + 4, n);
-            for (size_t c = first + 1; c < end; ++c)
-                if (items[c] < items[best])
-                    best = c;
-            if (last <= items[best])
-                break;
-            items[i] = items[best];
-            slot[NodeHeap::Node(items[i])] = static_cast<int32_t>(i);
-            i = best;
-        }
-        items[i] = last;
-        slot[NodeHeap::Node(last)] = static_cast<int32_t>(i);
-        return top;
+        slot[NodeHeap::Node(items.front())] = -1;
+        return PopTop(items, Placer{slot});
     }
 
 private:
+    struct Placer {
+        int32_t* slot;
+        void operator()(uint64_t key, size_t i) const { slot[NodeHeap::Node(key)] = static_cast<int32_t>(i); }
+    };
     std::vector<uint64_t>& items;
     int32_t* slot;
 };
