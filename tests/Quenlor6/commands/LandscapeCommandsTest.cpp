@@ -11,6 +11,7 @@
 #include "Quenlor6/themes/Theme.h"
 #include "Quenlor6/themes/ThemeLegendData.h"
 #include "platform/core/Ui.h"
+#include "tests/support/GdalRaster.h"
 
 #include <gtest/gtest.h>
 
@@ -23,21 +24,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Closer {
-    void operator()(GDALDataset* d) const { GDALClose(d); }
-};
-using Dataset = std::unique_ptr<GDALDataset, Closer>;
-
-Dataset Open(const std::string& path) {
-    return Dataset(GDALDataset::Open(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
-}
-
-int Cell(GDALDataset* d, int band, int column, int row) {
-    int32_t v = 0;
-    EXPECT_EQ(d->GetRasterBand(band)->RasterIO(GF_Read, column, row, 1, 1, &v, 1, 1, GDT_Int32, 0, 0),
-              CE_None);
-    return v;
-}
+using testgdal::Cell;
+using testgdal::Dataset;
+using testgdal::Open;
 
 size_t FileCount(const std::string& folder) {
     return static_cast<size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));

@@ -14,6 +14,7 @@
 #include "Quenlor6/themes/WindVectorTheme.h"
 #include "platform/core/Ui.h"
 #include "platform/core/Zip.h"
+#include "tests/support/TestFiles.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
 #include <gtest/gtest.h>
@@ -23,23 +24,8 @@
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::vector<std::pair<std::string, std::string>> ZipMembers(const std::string& path) {
-    std::vector<std::pair<std::string, std::string>> members;
-    platform::ZipArchive zip;
-    if (!zip.Open(path, platform::ZipArchive::Mode::Read))
-        return members;
-    for (int64_t i = 0; i < zip.EntryCount(); ++i) {
-        std::vector<uint8_t> bytes;
-        zip.ReadEntry(i, bytes);
-        members.emplace_back(zip.EntryName(i), std::string(bytes.begin(), bytes.end()));
-    }
-    return members;
-}
+using testfiles::ReadFile;
+using testfiles::ZipMembers;
 
 } // namespace
 

@@ -16,6 +16,7 @@
 #include "platform/core/MemFile.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Ui.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,8 @@
 #include <sstream>
 
 namespace {
+
+using testfiles::ReadFile;
 
 using platform::MsgResult;
 
@@ -69,13 +72,6 @@ protected:
     std::vector<CRun*> sheets;
     std::vector<std::pair<TreeItemHandle, bool>> shownItems;
 };
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 } // namespace
 

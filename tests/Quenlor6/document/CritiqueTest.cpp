@@ -11,6 +11,7 @@
 #include "platform/core/CFormat.h"
 #include "platform/core/Canvas.h"
 #include "platform/core/Ui.h"
+#include "tests/support/TestFiles.h"
 
 #include <gdal_priv.h>
 #include <gtest/gtest.h>
@@ -26,12 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testfiles::ReadFile;
 
 std::string Shell(const std::string& command) {
     FILE* pipe = popen(command.c_str(), "r");

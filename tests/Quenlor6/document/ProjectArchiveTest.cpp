@@ -10,6 +10,7 @@
 #include "Quenlor6/themes/WindVectorTheme.h"
 #include "platform/core/Ui.h"
 #include "platform/core/Zip.h"
+#include "tests/support/TestFiles.h"
 
 #include <gdal_priv.h>
 #include <gtest/gtest.h>
@@ -25,13 +26,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-void WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+using testfiles::ReadFile;
+using testfiles::WriteFile;
+
 std::string Shell(const std::string& command) {
     std::string out;
     if (FILE* pipe = popen(command.c_str(), "r")) {

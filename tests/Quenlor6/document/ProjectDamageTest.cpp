@@ -13,6 +13,7 @@
 #include "platform/core/Ui.h"
 #include "platform/core/WorkFiles.h"
 #include "platform/core/Zip.h"
+#include "tests/support/TestFiles.h"
 
 #include <gdal_priv.h>
 #include <gtest/gtest.h>
@@ -34,14 +35,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
+using testfiles::ReadFile;
+using testfiles::WriteFile;
 
 CTheme* MakeGrid(const std::string& name, float base) {
     std::vector<float> values(80);

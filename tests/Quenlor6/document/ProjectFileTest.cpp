@@ -13,6 +13,7 @@
 #include "Quenlor6/themes/WindVectorTheme.h"
 #include "platform/core/Ui.h"
 #include "platform/core/Zip.h"
+#include "tests/support/TestFiles.h"
 
 #include <gdal_priv.h>
 #include <gtest/gtest.h>
@@ -30,14 +31,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+using testfiles::ReadFile;
+using testfiles::WriteFile;
+using testfiles::ZipMembers;
 
 std::string Shell(const std::string& command) {
     std::string out;
@@ -51,20 +47,6 @@ std::string Shell(const std::string& command) {
             out += "<failed>";
     }
     return out;
-}
-
-// Every member and its bytes, in archive order.
-std::vector<std::pair<std::string, std::string>> ZipMembers(const std::string& path) {
-    std::vector<std::pair<std::string, std::string>> members;
-    platform::ZipArchive zip;
-    if (!zip.Open(path, platform::ZipArchive::Mode::Read))
-        return members;
-    for (int64_t i = 0; i < zip.EntryCount(); ++i) {
-        std::vector<uint8_t> bytes;
-        zip.ReadEntry(i, bytes);
-        members.emplace_back(zip.EntryName(i), std::string(bytes.begin(), bytes.end()));
-    }
-    return members;
 }
 
 void WriteEmptyZip(const std::string& path) {

@@ -12,6 +12,7 @@
 #include "Quenlor6/themes/VectorTheme.h"
 #include "platform/core/Ui.h"
 #include "platform/core/Zip.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/WxTestApp.h"
 
 #include <gtest/gtest.h>
@@ -34,14 +35,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
+using testfiles::ReadFile;
+using testfiles::WriteFile;
 
 // Every message box the program shows, read and answered (OK, or No to a question).
 class MessageBoxes : public wxModalDialogHook {

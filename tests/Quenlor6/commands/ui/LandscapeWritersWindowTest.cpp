@@ -18,6 +18,7 @@
 #include "Quenlor6/themes/ThemeLegendData.h"
 #include "Quenlor6/tree/ui/QNL4View.h"
 #include "platform/core/Ui.h"
+#include "tests/support/GdalRaster.h"
 #include "tests/support/ProgramFixture.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
@@ -39,21 +40,9 @@ namespace {
 
 using wxtest::Pump;
 
-struct Closer {
-    void operator()(GDALDataset* d) const { GDALClose(d); }
-};
-using Dataset = std::unique_ptr<GDALDataset, Closer>;
-
-Dataset Open(const std::string& path) {
-    return Dataset(GDALDataset::Open(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
-}
-
-int Cell(GDALDataset* d, int band, int column, int row) {
-    int32_t v = 0;
-    EXPECT_EQ(d->GetRasterBand(band)->RasterIO(GF_Read, column, row, 1, 1, &v, 1, 1, GDT_Int32, 0, 0),
-              CE_None);
-    return v;
-}
+using testgdal::Cell;
+using testgdal::Dataset;
+using testgdal::Open;
 
 // What gdalinfo shows of a GeoTIFF copied alone, without its side file, into a folder of its own.
 std::string InfoCopiedAlone(const std::string& path) {

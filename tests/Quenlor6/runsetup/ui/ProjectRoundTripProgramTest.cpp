@@ -26,6 +26,7 @@
 #include "tests/Quenlor6/runsetup/ui/SheetProgramSupport.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/SampleRuns.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/WxTestApp.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
@@ -47,25 +48,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using testfiles::ReadFile;
+using testfiles::ZipMembers;
+
 using wxtest::Pump;
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::vector<std::pair<std::string, std::string>> ZipMembers(const std::string& path) {
-    std::vector<std::pair<std::string, std::string>> members;
-    platform::ZipArchive zip;
-    if (!zip.Open(path, platform::ZipArchive::Mode::Read))
-        return members;
-    for (int64_t i = 0; i < zip.EntryCount(); ++i) {
-        std::vector<uint8_t> bytes;
-        zip.ReadEntry(i, bytes);
-        members.emplace_back(zip.EntryName(i), std::string(bytes.begin(), bytes.end()));
-    }
-    return members;
-}
 
 using sheettest::WritePoint;
 

@@ -10,6 +10,7 @@
 #include "../ThemeTestSupport.h"
 
 #include "platform/core/Ui.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -29,12 +30,8 @@
 using platform::ReorderMove;
 
 namespace {
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+
+using testfiles::ReadFile;
 } // namespace
 
 TEST(ColorRampDialogs, ManageRampsAddDeleteOkAndCancel) {
