@@ -2,6 +2,7 @@
 // crown layers and 20 fuel models, written as HTML and as PDF. Targets: HTML under 5 s, PDF under
 // 20 s on 8 cores. Usage: quenlor6_critique_bench [size]
 #include "DocFixtures.h"
+#include "GreyJpeg.h"
 
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/landscape/CritiqueCharts.h"
@@ -15,24 +16,6 @@
 #include <cstdlib>
 
 namespace {
-
-bool GreyJpeg(const std::string& path, const HistogramChart&, int width, int height) {
-    GDALDriver* mem = GetGDALDriverManager()->GetDriverByName("MEM");
-    GDALDriver* jpeg = GetGDALDriverManager()->GetDriverByName("JPEG");
-    if (!mem || !jpeg)
-        return false;
-    GDALDataset* source = mem->Create("", width, height, 3, GDT_Byte, nullptr);
-    if (!source)
-        return false;
-    for (int b = 1; b <= 3; ++b)
-        source->GetRasterBand(b)->Fill(200);
-    GDALDataset* out = jpeg->CreateCopy(path.c_str(), source, FALSE, nullptr, nullptr, nullptr);
-    GDALClose(source);
-    if (!out)
-        return false;
-    GDALClose(out);
-    return true;
-}
 
 double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();

@@ -2,6 +2,7 @@
 // and the PDF and HTML reports of small landscapes written by the test.
 
 #include "DocFixtures.h"
+#include "GreyJpeg.h"
 
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/document/WorkArea.h"
@@ -47,24 +48,6 @@ bool HaveTool(const char* name) {
 }
 
 // Chart pictures as plain grey JPEGs of the asked size (the wx maker is tested under Xvfb).
-bool GreyJpeg(const std::string& path, const HistogramChart&, int width, int height) {
-    GDALDriver* mem = GetGDALDriverManager()->GetDriverByName("MEM");
-    GDALDriver* jpeg = GetGDALDriverManager()->GetDriverByName("JPEG");
-    if (!mem || !jpeg)
-        return false;
-    GDALDataset* source = mem->Create("", width, height, 3, GDT_Byte, nullptr);
-    if (!source)
-        return false;
-    for (int b = 1; b <= 3; ++b)
-        source->GetRasterBand(b)->Fill(200);
-    GDALDataset* out = jpeg->CreateCopy(path.c_str(), source, FALSE, nullptr, nullptr, nullptr);
-    GDALClose(source);
-    if (!out)
-        return false;
-    GDALClose(out);
-    return true;
-}
-
 } // namespace
 
 TEST(Critique, HistogramBinsTakeValuesAtOrBelowTheirBound) {

@@ -8,6 +8,7 @@
 #include "Quenlor6/runs/QuenlorEngine.h"
 #include "Quenlor6/themes/ThemeSettings.h"
 #include "platform/core/Ui.h"
+#include "tests/support/TiledSample.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
 #include <gdal_priv.h>
@@ -21,21 +22,6 @@
 namespace {
 
 constexpr int Size = 2000;
-
-// The sample landscape repeated over Size x Size cells, so every layer has its usual values.
-sample::Landscape TiledSample() {
-    const sample::Landscape tile = sample::BuildLandscape(1);
-    sample::Landscape big = tile;
-    big.columns = Size;
-    big.rows = Size;
-    for (int b = 0; b < sample::BandCount; ++b) {
-        big.bands[b].resize(static_cast<size_t>(Size) * Size);
-        for (int r = 0; r < Size; ++r)
-            for (int c = 0; c < Size; ++c)
-                big.bands[b][static_cast<size_t>(r) * Size + c] = tile.At(b, r % tile.rows, c % tile.columns);
-    }
-    return big;
-}
 
 double BestSeconds(int runs, const std::function<bool()>& write) {
     double best = 1e9;
@@ -58,7 +44,7 @@ int main() {
     SetThemeTempFolder(folder.Path());
     std::string error;
     const std::string path = folder.File("big.lcp");
-    if (!sample::WriteLandscape(TiledSample(), path, error)) {
+    if (!sample::WriteLandscape(sampletest::TiledSample(Size), path, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
