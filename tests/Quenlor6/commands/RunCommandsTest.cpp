@@ -1,4 +1,5 @@
 #include "DocFixtures.h"
+#include "FakeTree.h"
 #include "OverlayTestSupport.h"
 
 #include "Quenlor6/commands/RunCommands.h"
@@ -28,16 +29,6 @@ namespace {
 using testfiles::ReadFile;
 
 using platform::MsgResult;
-
-class FakeTree : public TreeViewHost {
-public:
-    void SetItemText(TreeItemHandle, const std::string&) override {}
-    void DeleteItem(TreeItemHandle item) override { deleted.push_back(item); }
-    void DeleteThemeChildItems(TreeItemHandle, const std::vector<const CTheme*>&) override {}
-    void DeleteRunOutputChildItems(TreeItemHandle) override {}
-    void DeleteOverlayChildItem(TreeItemHandle, const void*) override {}
-    std::vector<TreeItemHandle> deleted;
-};
 
 // A 5-band landscape of 10 x 8 cells; fuel models 101..103.
 class RunCommands : public ::testing::Test {

@@ -1,4 +1,5 @@
 #include "DocFixtures.h"
+#include "FakeTree.h"
 #include "OverlayTestSupport.h"
 
 #include "Quenlor6/commands/RasterFromVector.h"
@@ -23,16 +24,6 @@
 namespace {
 
 using platform::MsgResult;
-
-class FakeTree : public TreeViewHost {
-public:
-    void SetItemText(TreeItemHandle, const std::string&) override {}
-    void DeleteItem(TreeItemHandle item) override { deleted.push_back(item); }
-    void DeleteThemeChildItems(TreeItemHandle, const std::vector<const CTheme*>&) override {}
-    void DeleteRunOutputChildItems(TreeItemHandle) override {}
-    void DeleteOverlayChildItem(TreeItemHandle, const void*) override {}
-    std::vector<TreeItemHandle> deleted;
-};
 
 void WriteThreeBandTiff(const std::string& path) {
     GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
