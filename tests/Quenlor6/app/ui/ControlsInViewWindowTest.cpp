@@ -1,7 +1,8 @@
 // Every dialog, sheet and page the program's commands open, as they open, on the screen the test
 // runs on (registered at the program's default screen and on 1280 x 800): each control lies inside
 // its window and its parent, every label and grid heading has the room its text needs, and the
-// window fits on the screen.
+// window fits on the screen. The windows that open from other windows, the tree or the map are
+// reached as the user reaches them.
 
 #include "Quenlor6/app/ui/ChildFrame.h"
 #include "Quenlor6/app/ui/MainFrame.h"
@@ -9,8 +10,32 @@
 #include "Quenlor6/commands/DocCommands.h"
 #include "Quenlor6/commands/ui/CommandIds.h"
 #include "Quenlor6/document/QNL4Doc.h"
+#include "Quenlor6/document/ui/LegendDialog.h"
+#include "Quenlor6/document/ui/LegendEditors.h"
+#include "Quenlor6/document/ui/PointDialog.h"
+#include "Quenlor6/document/ui/ProjectDocument.h"
+#include "Quenlor6/map/ui/MapView.h"
+#include "Quenlor6/runsetup/RunSheetRules.h"
+#include "Quenlor6/runsetup/ui/FuelMoisturesDialog.h"
+#include "Quenlor6/runsetup/ui/RunInputsPage.h"
+#include "Quenlor6/runsetup/ui/RunSheet.h"
+#include "Quenlor6/runsetup/ui/VantrelRunSheet.h"
+#include "Quenlor6/themes/ui/ColorControls.h"
+#include "Quenlor6/themes/ui/ColorRampDialogs.h"
+#include "Quenlor6/themes/ui/DrawPriorityDialog.h"
+#include "Quenlor6/themes/ui/VectorStyleDialogs.h"
+#include "Quenlor6/tree/ui/QNL4View.h"
+#include "Quenlor6/weather/ui/EditorDialog.h"
+#include "Quenlor6/weather/ui/RecordDateDlg.h"
+#include "Quenlor6/weather/ui/WXSEditDialog.h"
+#include "Quenlor6/weather/ui/WxsBulkEditDlg.h"
+#include "Quenlor6/weather/ui/WxsGraphDlg.h"
+#include "Quenlor6/weather/ui/WxsGraphPropertiesDlg.h"
 #include "platform/core/Ui.h"
+#include "platform/wx/MenuButton.h"
+#include "tests/Quenlor6/runsetup/PointShapefile.h"
 #include "tests/support/ProgramFixture.h"
+#include "tests/support/TreePopup.h"
 #include "tests/support/WxTestApp.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
@@ -20,6 +45,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include <wx/bookctrl.h>
@@ -42,6 +68,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using wxtest::Pump;
+using wxtest::Send;
 
 std::string Describe(wxWindow* window) {
     std::string text = wxString(window->GetClassInfo()->GetClassName()).utf8_string();
@@ -188,6 +215,77 @@ protected:
         EXPECT_TRUE(seen) << "command " << id << " opened no window";
     }
 
+    // Checks the window of type T that `open` shows, runs `inside` in it (the windows opened from
+    // it), then closes it: Cancel for a modal one, Close for the others.
+    template <typename T>
+    void Check(const std::function<void()>& open, const std::function<void(T*)>& inside = nullptr) {
+        bool seen = false;
+        wxtest::WhenShown<T> watcher([&](T* window) {
+            seen = true;
+            ++windows;
+            Pump(10);
+            pages += CheckWindow(window, faults);
+            if (inside)
+                inside(window);
+            auto* dialog = dynamic_cast<wxDialog*>(static_cast<wxTopLevelWindow*>(window));
+            if (dialog && dialog->IsModal()) {
+                if (dialog->FindWindow(wxID_CANCEL))
+                    Send(dialog, wxEVT_BUTTON, wxID_CANCEL);
+                if (dialog->IsModal())
+                    dialog->EndModal(wxID_CANCEL);
+            } else if (window->IsShown()) {
+                window->Close();
+            }
+        });
+        open();
+        for (int round = 0; round < 20 && !seen; ++round)
+            Pump(5);
+        watcher.Stop();
+        EXPECT_TRUE(seen) << typeid(T).name() << " did not open";
+        Pump(5);
+    }
+
+    // Chooses the entry of that label from the menu of the button (found by id) in `window`.
+    static void ChooseFrom(wxWindow* window, int button, const std::string& label) {
+        auto* menuButton = dynamic_cast<MenuButton*>(window->FindWindow(button));
+        ASSERT_NE(menuButton, nullptr) << "no menu button " << button;
+        PopupMenuChooser = [label](wxWindow&, wxMenu& menu) {
+            const int item = menu.FindItem(label);
+            EXPECT_TRUE(item != wxNOT_FOUND && menu.IsEnabled(item)) << label << " missing or greyed";
+            return item != wxNOT_FOUND && menu.IsEnabled(item) ? item : int(wxID_NONE);
+        };
+        Send(menuButton, wxEVT_BUTTON, button);
+        PopupMenuChooser = nullptr;
+    }
+
+    // Presses the button of that label in `window`.
+    static void Press(wxWindow* window, const std::string& label) {
+        std::function<wxButton*(wxWindow*)> find = [&](wxWindow* w) -> wxButton* {
+            for (wxWindow* child : w->GetChildren()) {
+                if (auto* button = dynamic_cast<wxButton*>(child); button && button->GetLabel() == label)
+                    return button;
+                if (wxButton* inner = child->IsTopLevel() ? nullptr : find(child))
+                    return inner;
+            }
+            return nullptr;
+        };
+        wxButton* button = find(window);
+        ASSERT_NE(button, nullptr) << "no button " << label;
+        Send(button, wxEVT_BUTTON, button->GetId());
+    }
+
+    // The first tree item of the kind, its pop-up entry of that label chosen.
+    void FromTree(int kind, const std::string& label) {
+        auto* view = dynamic_cast<CQNL4WxView*>(app->GetMainFrame()->GetActiveChildFrame()->GetView());
+        ASSERT_NE(view, nullptr);
+        auto* tree = dynamic_cast<CQNL4View*>(view->Tree);
+        ASSERT_NE(tree, nullptr);
+        void* item = tree->Tree().FindItem([&](const CTreeItem& d) { return d.Kind == kind; });
+        ASSERT_NE(item, nullptr) << "no tree item of kind " << kind;
+        EXPECT_TRUE(wxtest::ChoosePopupEntry(*tree, wxtest::TreePopupOf(*tree, item), label))
+            << label << " missing or greyed";
+    }
+
     std::vector<std::string> faults;
     int windows = 0;
     int pages = 0;
@@ -198,13 +296,112 @@ protected:
 TEST_F(ControlsInViewTest, EveryWindowOfTheCommandsShowsAllItsControls) {
     CChildFrame* child = app->GetMainFrame()->GetActiveChildFrame();
     ASSERT_NE(child, nullptr);
-    for (int id : {cmd::EditPreferences, cmd::ColorRamps, cmd::PredefinedLegends, cmd::ConvertWtrWnd,
-                   cmd::CreateLandscapeFile, cmd::ConvertLcpToGeoTiff, cmd::AppAbout})
+    for (int id : {cmd::EditPreferences, cmd::PredefinedLegends, cmd::ConvertWtrWnd, cmd::CreateLandscapeFile,
+                   cmd::ConvertLcpToGeoTiff, cmd::AppAbout})
         Open(child, id);
-    for (int id :
-         {doccmd::LandscapeProperties, doccmd::ProjectProperties, doccmd::EditLandscape, doccmd::Contour,
-          doccmd::ThemeStatistics, doccmd::NewQuenlorRun, doccmd::NewVantrelRun, doccmd::NewSpatialZelomRun})
+    for (int id : {doccmd::LandscapeProperties, doccmd::ProjectProperties, doccmd::EditLandscape,
+                   doccmd::Contour, doccmd::ThemeStatistics})
         Open(child, id);
+
+    CQNL4Doc* doc = app->GetActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    auto command = [child](int id) { return [child, id] { Send(child, wxEVT_MENU, WxId(id)); }; };
+    const std::string samples = root + "/samples";
+    // The windows that open from other windows, the tree and the map, as the user opens them.
+    const std::vector<std::pair<const char*, std::function<void()>>> openers = {
+        {"color ramps, the colours of a ramp",
+         [&] {
+             Check<CColorRampsDialog>(command(cmd::ColorRamps), [&](CColorRampsDialog* ramps) {
+                 ramps->OnAddNew();
+                 CColorRampListBox* list = nullptr;
+                 for (wxWindow* w : ramps->GetChildren())
+                     if (auto* found = dynamic_cast<CColorRampListBox*>(w))
+                         list = found;
+                 ASSERT_NE(list, nullptr);
+                 list->SetSelection(0);
+                 Check<CRampColorsDialog>([&] { Press(ramps, "Edit"); });
+             });
+         }},
+        {"legend window, its legend editor and colour ramp",
+         [&] {
+             Check<CLegendDialog>(command(doccmd::ViewLegend), [&](CLegendDialog* legend) {
+                 Check<CLegendCreatorDialog>(
+                     [&] { legend->OnTitleButton(); },
+                     [&](CLegendCreatorDialog* creator) {
+                         wxGrid* grid = creator->Grid();
+                         ASSERT_GE(grid->GetNumberRows(), 2);
+                         grid->SelectBlock(0, 1, 1, 1);
+                         PopupMenuChooser = [](wxWindow&, wxMenu& menu) {
+                             return menu.FindItem("Define Ramp");
+                         };
+                         Check<CRampDialog>([&] {
+                             wxGridEvent click(grid->GetId(), wxEVT_GRID_CELL_RIGHT_CLICK, grid, 0, 1);
+                             grid->GetEventHandler()->ProcessEvent(click);
+                         });
+                         PopupMenuChooser = nullptr;
+                     });
+             });
+         }},
+        {"point attributes from a double click on the map",
+         [&] {
+             auto* view = dynamic_cast<CQNL4WxView*>(child->GetView());
+             ASSERT_NE(view, nullptr);
+             auto* map = dynamic_cast<CMapView*>(view->Map);
+             ASSERT_NE(map, nullptr);
+             Check<CPointDialog>([&] {
+                 wxMouseEvent click(wxEVT_LEFT_DCLICK);
+                 click.SetPosition(wxPoint(map->GetClientSize().x / 2, map->GetClientSize().y / 2));
+                 click.SetEventObject(map);
+                 map->GetEventHandler()->ProcessEvent(click);
+             });
+         }},
+        {"vector theme properties and draw priority from the tree",
+         [&] {
+             const double x = (doc->Header.EastEdge + doc->Header.WestEdge) / 2;
+             const double y = (doc->Header.NorthEdge + doc->Header.SouthEdge) / 2;
+             for (const char* name : {"/wells.shp", "/towers.shp"}) {
+                 ui.pathLists.push_back({WritePointShapefile(root + name, x, y)});
+                 Send(child, wxEVT_MENU, WxId(doccmd::NewVectorTheme));
+                 Pump(5);
+             }
+             ASSERT_EQ(doc->VectorThemes.size(), 2u);
+             Check<CVectorStyleDialog>([&] { FromTree(treekind::VectorTheme, "&Properties"); });
+             Check<CDrawPriorityDialog>([&] { FromTree(treekind::VectorTheme, "&Arrange Vector Themes"); });
+         }},
+        {"run sheet: moisture and text editors, stream editor, graph and its options",
+         [&] {
+             Check<CRunSheet>(command(doccmd::NewQuenlorRun), [&](CRunSheet* sheet) {
+                 ASSERT_TRUE(sheet->SelectPage(RunSheetPage::Inputs));
+                 Pump(5);
+                 wxWindow* page = sheet->inputsPage;
+                 Check<CFuelMoisturesDialog>([&] { ChooseFrom(page, 1477, "Create FMS File"); });
+                 ui.paths.push_back(samples + "/sample.fms");
+                 Check<CEditorDialog>([&] { ChooseFrom(page, 1477, "Open FMS File"); });
+                 Check<CWXSEditDialog>([&] {
+                     Check<CRecordDateDlg>([&] { ChooseFrom(page, 1476, "Create WXS File..."); },
+                                           [](CRecordDateDlg* dates) { Send(dates, wxEVT_BUTTON, wxID_OK); });
+                 });
+                 ui.paths.push_back(samples + "/sample.wxs");
+                 Check<CWXSEditDialog>(
+                     [&] { ChooseFrom(page, 1476, "Open WXS File..."); },
+                     [&](CWXSEditDialog* editor) {
+                         Check<CWxsBulkEditDlg>([&] { Send(editor, wxEVT_BUTTON, IDC_WXS_BULK_EDIT); });
+                         Check<CWxsGraphDlg>([&] { Send(editor, wxEVT_BUTTON, IDC_WXS_GRAPH); },
+                                             [&](CWxsGraphDlg* graph) {
+                                                 Check<CWxsGraphPropertiesDlg>(
+                                                     [&] { Send(graph, wxEVT_BUTTON, 1469); });
+                                             });
+                     });
+             });
+         }},
+        {"fire-growth and other run sheets", [&] {
+             Check<CVantrelRunSheet>(command(doccmd::NewVantrelRun));
+             Open(child, doccmd::NewSpatialZelomRun);
+         }}};
+    for (const auto& [name, open] : openers) {
+        SCOPED_TRACE(name);
+        open();
+    }
     // The count for the record.
     std::printf("%d windows with %d pages checked on a %dx%d screen\n", windows, pages,
                 wxDisplay(0u).GetGeometry().width, wxDisplay(0u).GetGeometry().height);
