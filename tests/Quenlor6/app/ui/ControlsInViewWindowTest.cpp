@@ -19,12 +19,14 @@
 #include "Quenlor6/runsetup/ui/FuelMoisturesDialog.h"
 #include "Quenlor6/runsetup/ui/RunInputsPage.h"
 #include "Quenlor6/runsetup/ui/RunSheet.h"
+#include "Quenlor6/runsetup/ui/VantrelFbInputsPage.h"
 #include "Quenlor6/runsetup/ui/VantrelRunSheet.h"
 #include "Quenlor6/themes/ui/ColorControls.h"
 #include "Quenlor6/themes/ui/ColorRampDialogs.h"
 #include "Quenlor6/themes/ui/DrawPriorityDialog.h"
 #include "Quenlor6/themes/ui/VectorStyleDialogs.h"
 #include "Quenlor6/tree/ui/QNL4View.h"
+#include "Quenlor6/weather/ui/AtmDialog.h"
 #include "Quenlor6/weather/ui/EditorDialog.h"
 #include "Quenlor6/weather/ui/RecordDateDlg.h"
 #include "Quenlor6/weather/ui/WXSEditDialog.h"
@@ -40,6 +42,7 @@
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
 #include <gtest/gtest.h>
+#include <shapefil.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -274,6 +277,16 @@ protected:
         Send(button, wxEVT_BUTTON, button->GetId());
     }
 
+    // Define Ramp from the pop-up of the first two cells of the grid's column.
+    static void DefineRamp(wxGrid* grid, int column) {
+        ASSERT_GE(grid->GetNumberRows(), 2);
+        grid->SelectBlock(0, column, 1, column);
+        PopupMenuChooser = [](wxWindow&, wxMenu& menu) { return menu.FindItem("Define Ramp"); };
+        wxGridEvent click(grid->GetId(), wxEVT_GRID_CELL_RIGHT_CLICK, grid, 0, column);
+        grid->GetEventHandler()->ProcessEvent(click);
+        PopupMenuChooser = nullptr;
+    }
+
     // The first tree item of the kind, its pop-up entry of that label chosen.
     void FromTree(int kind, const std::string& label) {
         auto* view = dynamic_cast<CQNL4WxView*>(app->GetMainFrame()->GetActiveChildFrame()->GetView());
@@ -325,21 +338,10 @@ TEST_F(ControlsInViewTest, EveryWindowOfTheCommandsShowsAllItsControls) {
         {"legend window, its legend editor and colour ramp",
          [&] {
              Check<CLegendDialog>(command(doccmd::ViewLegend), [&](CLegendDialog* legend) {
-                 Check<CLegendCreatorDialog>(
-                     [&] { legend->OnTitleButton(); },
-                     [&](CLegendCreatorDialog* creator) {
-                         wxGrid* grid = creator->Grid();
-                         ASSERT_GE(grid->GetNumberRows(), 2);
-                         grid->SelectBlock(0, 1, 1, 1);
-                         PopupMenuChooser = [](wxWindow&, wxMenu& menu) {
-                             return menu.FindItem("Define Ramp");
-                         };
-                         Check<CRampDialog>([&] {
-                             wxGridEvent click(grid->GetId(), wxEVT_GRID_CELL_RIGHT_CLICK, grid, 0, 1);
-                             grid->GetEventHandler()->ProcessEvent(click);
-                         });
-                         PopupMenuChooser = nullptr;
-                     });
+                 Check<CLegendCreatorDialog>([&] { legend->OnTitleButton(); },
+                                             [&](CLegendCreatorDialog* creator) {
+                                                 Check<CRampDialog>([&] { DefineRamp(creator->Grid(), 1); });
+                                             });
              });
          }},
         {"point attributes from a double click on the map",
@@ -368,6 +370,41 @@ TEST_F(ControlsInViewTest, EveryWindowOfTheCommandsShowsAllItsControls) {
              Check<CVectorStyleDialog>([&] { FromTree(treekind::VectorTheme, "&Properties"); });
              Check<CDrawPriorityDialog>([&] { FromTree(treekind::VectorTheme, "&Arrange Vector Themes"); });
          }},
+        {"wind vectors from the tree, their properties and legend editor",
+         [&] {
+             const std::string wind = root + "/wind.shp";
+             SHPHandle shapes = SHPCreate(wind.c_str(), SHPT_POINT);
+             DBFHandle table = DBFCreate((root + "/wind.dbf").c_str());
+             ASSERT_TRUE(shapes && table);
+             DBFAddField(table, "Windspd", FTDouble, 8, 2);
+             DBFAddField(table, "Winddir", FTInteger, 4, 0);
+             const CHeaderData& land = doc->Header;
+             for (int i = 0; i < 3; ++i) {
+                 double x = land.WestEdge + (land.EastEdge - land.WestEdge) * (i + 1) / 4;
+                 double y = land.SouthEdge + (land.NorthEdge - land.SouthEdge) * (i + 1) / 4;
+                 SHPObject* point = SHPCreateSimpleObject(SHPT_POINT, 1, &x, &y, nullptr);
+                 SHPWriteObject(shapes, -1, point);
+                 SHPDestroyObject(point);
+                 DBFWriteDoubleAttribute(table, i, 0, 5.0 + i);
+                 DBFWriteIntegerAttribute(table, i, 1, 90 * i);
+             }
+             SHPClose(shapes);
+             DBFClose(table);
+             ui.paths.push_back(wind);
+             FromTree(treekind::WindVectorsGroup, "&New Wind Vector Theme");
+             Pump(5);
+             ASSERT_EQ(doc->WindVectorThemes.size(), 1u);
+             Check<CWVLegendCreatorDialog>([&] { FromTree(treekind::WindVectorTheme, "&Properties"); });
+             Check<CLegendDialog>(command(doccmd::ViewLegend), [&](CLegendDialog* legend) {
+                 ASSERT_EQ(legend->Layout().windColumns.size(), 1u);
+                 Check<CWVLegendCreatorDialog>(
+                     [&] { legend->OnOverlayButton(legend->Layout().windColumns[0].id); },
+                     [&](CWVLegendCreatorDialog* editor) {
+                         Check<CRampDialog>([&] { DefineRamp(editor->Grid(), 1); });
+                         Check<CRampRelLengthDialog>([&] { DefineRamp(editor->Grid(), 2); });
+                     });
+             });
+         }},
         {"run sheet: moisture and text editors, stream editor, graph and its options",
          [&] {
              Check<CRunSheet>(command(doccmd::NewQuenlorRun), [&](CRunSheet* sheet) {
@@ -395,7 +432,18 @@ TEST_F(ControlsInViewTest, EveryWindowOfTheCommandsShowsAllItsControls) {
              });
          }},
         {"fire-growth and other run sheets", [&] {
-             Check<CVantrelRunSheet>(command(doccmd::NewVantrelRun));
+             Check<CVantrelRunSheet>(command(doccmd::NewVantrelRun), [&](CVantrelRunSheet* sheet) {
+                 ASSERT_TRUE(sheet->SelectPage(VantrelSheetPage::WeatherInputs));
+                 Pump(5);
+                 wxWindow* page = sheet->inputsPage;
+                 auto* atm = dynamic_cast<wxRadioButton*>(page->FindWindow(1029));
+                 ASSERT_NE(atm, nullptr);
+                 atm->SetValue(true);
+                 Send(atm, wxEVT_RADIOBUTTON, 1029, 1);
+                 Pump(5);
+                 ui.paths.push_back(root + "/winds.atm");
+                 Check<CAtmDialog>([&] { ChooseFrom(page, 1479, "New Atmosphere Grid File"); });
+             });
              Open(child, doccmd::NewSpatialZelomRun);
          }}};
     for (const auto& [name, open] : openers) {
