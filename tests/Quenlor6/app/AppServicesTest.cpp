@@ -3,6 +3,7 @@
 #include "TestFolder.h"
 
 #include "platform/core/Ui.h"
+#include "tests/support/TestFiles.h"
 
 #include <gdal_priv.h>
 #include <ogr_spatialref.h>
@@ -175,7 +176,7 @@ TEST(ProjectionFile, WritesTheEsriFormBesideTheDataFile) {
     const std::string data = folder.File("with.dot/land.lcp");
     ASSERT_TRUE(AppServices::WritePrjFile(data, Utm11Wkt));
     const std::string prj = folder.File("with.dot/land.prj");
-    std::string text = ReadFileBytes(prj);
+    std::string text = testfiles::ReadFile(prj);
     EXPECT_EQ(text.rfind("PROJCS[\"WGS_1984_UTM_Zone_11N\"", 0), 0u) << text;
     EXPECT_EQ(text.find('\n'), std::string::npos);
 
@@ -190,7 +191,7 @@ TEST(ProjectionFile, WritesTheEsriFormBesideTheDataFile) {
 
     // Text GDAL cannot read is written as it is; a name without extension gets one.
     ASSERT_TRUE(AppServices::WritePrjFile(folder.File("with.dot/grid"), "not a projection"));
-    EXPECT_EQ(ReadFileBytes(folder.File("with.dot/grid.prj")), "not a projection");
+    EXPECT_EQ(testfiles::ReadFile(folder.File("with.dot/grid.prj")), "not a projection");
     EXPECT_FALSE(AppServices::WritePrjFile(folder.File("missing/land.lcp"), Utm11Wkt));
 }
 
@@ -217,7 +218,7 @@ TEST(AuxiliaryFile, GdalReadsBandDescriptionsAndUnitsBesideALandscape) {
                                               b == 0 ? "UnitOfMeasure" : "", "Meters"));
     ASSERT_TRUE(AppServices::EndPamFile(std::move(pam)));
 
-    std::string xml = ReadFileBytes(lcp + ".aux.xml");
+    std::string xml = testfiles::ReadFile(lcp + ".aux.xml");
     EXPECT_EQ(xml.rfind("<PAMDataset>\r\n<Metadata>\r\n"
                         "<MDI key=\"Creator\">Quenlor6 Desktop Application</MDI>\r\n</Metadata>\r\n",
                         0),
@@ -249,7 +250,7 @@ TEST(AuxiliaryFile, TextIsEscapedAndBadCallsFail) {
     EXPECT_FALSE(AppServices::WritePamBand(pam.get(), 2, "d", "u", "bad key>", "v"));
     EXPECT_FALSE(AppServices::WritePamBand(nullptr, 1, "d", "u", "", ""));
     ASSERT_TRUE(AppServices::EndPamFile(std::move(pam)));
-    std::string xml = ReadFileBytes(raster + ".aux.xml");
+    std::string xml = testfiles::ReadFile(raster + ".aux.xml");
     EXPECT_NE(xml.find("<Description>a&lt;b &amp; c&gt;</Description>"), std::string::npos);
     EXPECT_NE(xml.find("<UnitType>m x</UnitType>"), std::string::npos);
     EXPECT_FALSE(AppServices::EndPamFile(nullptr));

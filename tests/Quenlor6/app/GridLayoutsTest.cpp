@@ -1,6 +1,7 @@
 #include "Quenlor6/app/GridLayouts.h"
 #include "Quenlor6/app/AppSettings.h"
 #include "TestFolder.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ TEST(GridLayouts, WrittenRecordsReadBackIntoTheirOwnMembers) {
     s.ThemeClassesLayout = {true, {1}, 9};
     ASSERT_TRUE(s.WriteLayouts());
 
-    std::string text = ReadFileBytes(folder.File(LayoutsFileName));
+    std::string text = testfiles::ReadFile(folder.File(LayoutsFileName));
     ASSERT_GE(text.size(), 2u);
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
     EXPECT_EQ(text.find('\n'), text.size() - 1);             // one line
@@ -38,7 +39,7 @@ TEST(GridLayouts, NothingLoadedWritesNull) {
     EXPECT_EQ(LayoutsToJson(GridLayouts()), "null");
     TestFolder folder;
     ASSERT_TRUE(WriteLayoutsFile(folder.File("layouts.json"), GridLayouts()));
-    EXPECT_EQ(ReadFileBytes(folder.File("layouts.json")), "null\r\n");
+    EXPECT_EQ(testfiles::ReadFile(folder.File("layouts.json")), "null\r\n");
 }
 
 TEST(GridLayouts, BadFilesAndMembersAreTreatedAsAbsent) {

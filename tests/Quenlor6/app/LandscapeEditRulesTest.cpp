@@ -11,6 +11,7 @@
 #include "Quenlor6/themes/Theme.h"
 #include "Quenlor6/themes/VectorTheme.h"
 #include "platform/core/Ui.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -25,17 +26,9 @@ using platform::MsgResult;
 
 namespace {
 
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testfiles::WriteFile;
 
-void Spit(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
+using testfiles::ReadFile;
 
 // A landscape of 4 x 3 cells: fuel model 101 in column 0, 102 elsewhere, 300 and 0 in the last two
 // cells;
@@ -196,7 +189,7 @@ TEST_F(EditRules, TwoRulesAreWrittenByteForByteAndReadBack) {
     const auto rules = TwoRules(plots);
     const std::string path = folder.File("rules.xml");
     ASSERT_EQ(WriteLcpRulesFile(Raw(rules), path), "");
-    EXPECT_EQ(Slurp(path), GoldenTwoRules);
+    EXPECT_EQ(ReadFile(path), GoldenTwoRules);
 
     LcpRulesFileContents read = ReadLcpRulesFile(path, doc);
     EXPECT_TRUE(read.Messages.empty());
@@ -212,7 +205,7 @@ TEST_F(EditRules, TwoRulesAreWrittenByteForByteAndReadBack) {
     other.replace(other.find("<rules>"), 7, "<edits>");
     other.replace(other.find("</rules>"), 8, "</edits>");
     other.replace(other.find("/data/plots.shp"), 15, "/data/other.shp");
-    Spit(path, other);
+    WriteFile(path, other);
     read = ReadLcpRulesFile(path, doc);
     ASSERT_EQ(read.Rules.size(), 2u);
     EXPECT_EQ(read.Rules[0]->Description, rules[0]->Description);
@@ -222,7 +215,7 @@ TEST_F(EditRules, TwoRulesAreWrittenByteForByteAndReadBack) {
     // A failed save keeps the old file; an empty list writes nothing.
     EXPECT_NE(WriteLcpRulesFile(Raw(rules), folder.File("no/such/rules.xml")), "");
     EXPECT_EQ(WriteLcpRulesFile({}, path), "");
-    EXPECT_EQ(Slurp(path), other);
+    EXPECT_EQ(ReadFile(path), other);
 }
 
 TEST_F(EditRules, SpecialCharactersRoundTripAndOutsideParsersReadTheFile) {
@@ -235,7 +228,7 @@ TEST_F(EditRules, SpecialCharactersRoundTripAndOutsideParsersReadTheFile) {
     rules[1]->BuildDescription();
     const std::string path = folder.File("special.xml");
     ASSERT_EQ(WriteLcpRulesFile(Raw(rules), path), "");
-    const std::string text = Slurp(path);
+    const std::string text = ReadFile(path);
     EXPECT_NE(text.find("expressionOperator=\"&lt;\""), std::string::npos);
     EXPECT_NE(text.find("title=\"Units &amp; &lt;Plots&gt; &quot;north&quot;\""), std::string::npos);
 
@@ -248,12 +241,13 @@ TEST_F(EditRules, SpecialCharactersRoundTripAndOutsideParsersReadTheFile) {
     EXPECT_EQ(read.Rules[1]->Description, rules[1]->Description);
 
     const std::string script = folder.File("check.py");
-    Spit(script,
-         "import sys, xml.etree.ElementTree as E\n"
-         "root = E.parse(sys.argv[1]).getroot()\n"
-         "rules = root.findall('rule')\n"
-         "ok = len(rules) == 2 and rules[1].find('clauses/clause/vectorData').get('title') == sys.argv[2]\n"
-         "sys.exit(0 if ok else 1)\n");
+    WriteFile(
+        script,
+        "import sys, xml.etree.ElementTree as E\n"
+        "root = E.parse(sys.argv[1]).getroot()\n"
+        "rules = root.findall('rule')\n"
+        "ok = len(rules) == 2 and rules[1].find('clauses/clause/vectorData').get('title') == sys.argv[2]\n"
+        "sys.exit(0 if ok else 1)\n");
     const std::string command = "python3 '" + script + "' '" + path + "' 'Units & <Plots> \"north\"'";
     EXPECT_EQ(std::system(command.c_str()), 0);
 }
@@ -264,7 +258,7 @@ TEST_F(EditRules, BadFilesAndRulesAreReportedAndSkipped) {
     LcpRulesFileContents read = ReadLcpRulesFile(folder.File("missing.xml"), doc);
     EXPECT_TRUE(read.Rules.empty());
     ASSERT_EQ(read.Messages.size(), 1u);
-    Spit(path, "<rules><rule id=\"4\"");
+    WriteFile(path, "<rules><rule id=\"4\"");
     read = ReadLcpRulesFile(path, doc);
     EXPECT_TRUE(read.Rules.empty());
     ASSERT_EQ(read.Messages.size(), 1u);
@@ -278,8 +272,8 @@ TEST_F(EditRules, BadFilesAndRulesAreReportedAndSkipped) {
         std::snprintf(buffer, sizeof buffer, rule, id, fuels);
         return std::string(buffer);
     };
-    Spit(path, "<rules>" + make("12", "") + make("4", "<fuel id=\"300\"></fuel>") +
-                   make("4", "<fuel id=\"101\"/>") + "</rules>");
+    WriteFile(path, "<rules>" + make("12", "") + make("4", "<fuel id=\"300\"></fuel>") +
+                        make("4", "<fuel id=\"101\"/>") + "</rules>");
     read = ReadLcpRulesFile(path, doc);
     ASSERT_EQ(read.Rules.size(), 1u);
     EXPECT_EQ(read.Rules[0]->Description, "Set Canopy Cover = 5 IF Fuel Model = (101)");

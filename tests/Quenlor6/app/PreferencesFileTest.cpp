@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "Quenlor6/common/LayerTypes.h"
+#include "tests/support/TestFiles.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -112,7 +113,7 @@ TEST(PreferencesFile, Version8WriteReadWriteGivesIdenticalBytes) {
     Populate(first, folder.Path());
     std::string path1 = folder.File("first.cfg");
     ASSERT_TRUE(first.WriteConfigFile(path1));
-    std::string bytes = ReadFileBytes(path1);
+    std::string bytes = testfiles::ReadFile(path1);
     EXPECT_EQ(bytes.substr(0, 35), "Quenlor 6.2 Config file Version 8\r\n");
     EXPECT_EQ(bytes.find("\n\n"), std::string::npos);
 
@@ -122,7 +123,7 @@ TEST(PreferencesFile, Version8WriteReadWriteGivesIdenticalBytes) {
     ASSERT_EQ(second.ReadConfigFile(path1), 1);
     std::string path2 = folder.File("second.cfg");
     ASSERT_TRUE(second.WriteConfigFile(path2));
-    EXPECT_EQ(ReadFileBytes(path2), bytes);
+    EXPECT_EQ(testfiles::ReadFile(path2), bytes);
 
     EXPECT_EQ(second.MainWindowPlacement, first.MainWindowPlacement);
     ASSERT_EQ(second.ColorRamps.size(), 2u);
@@ -559,8 +560,8 @@ TEST(FactoryPreferences, InstalledFileIsWhatTheWriterMakes) {
     SetFactoryPreferences(factory);
     TestFolder folder;
     ASSERT_TRUE(factory.WriteConfigFile(folder.File("defaults.cfg")));
-    std::string installed = ReadFileBytes(std::string(source) + "/data/defaults.cfg");
-    EXPECT_EQ(installed, ReadFileBytes(folder.File("defaults.cfg")))
+    std::string installed = testfiles::ReadFile(std::string(source) + "/data/defaults.cfg");
+    EXPECT_EQ(installed, testfiles::ReadFile(folder.File("defaults.cfg")))
         << "regenerate data/defaults.cfg with quenlor6_make_defaults";
 
     // Read back, it gives the built-in defaults and keeps the program's storage folder.

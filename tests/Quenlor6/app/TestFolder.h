@@ -17,7 +17,6 @@ private:
     std::string path;
 };
 
-std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 // Lines joined with CRLF, each one ended.
 std::string CrlfLines(std::initializer_list<std::string> lines);

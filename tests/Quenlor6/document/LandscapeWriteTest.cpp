@@ -7,6 +7,7 @@
 #include "Quenlor6/themes/ThemeLegendData.h"
 #include "platform/core/Ui.h"
 #include "tests/support/GdalRaster.h"
+#include "tests/support/TestFiles.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,8 @@
 #include <sstream>
 
 namespace {
+
+using testfiles::ReadFile;
 
 using testgdal::Cell;
 using testgdal::Dataset;
@@ -35,13 +38,6 @@ std::string RunCommand(const std::string& command) {
         pclose(p);
     }
     return out;
-}
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 struct SampleDoc {
@@ -388,7 +384,7 @@ TEST(GeoTiffLandscapeWriter, FailuresLeaveTheOldFileAndSayWhy) {
     std::string message;
     EXPECT_EQ(ConvertLcpToGeoTiff(source.get(), tif, "", &message), 1);
     EXPECT_NE(message.find("band 1"), std::string::npos) << message;
-    EXPECT_EQ(Slurp(tif), "old");
+    EXPECT_EQ(ReadFile(tif), "old");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}),
               2); // nothing left behind
     EXPECT_EQ(ConvertLcpToGeoTiff(source.get(), folder.File("no/such/x.tif"), "", &message), 1);
@@ -398,7 +394,7 @@ TEST(GeoTiffLandscapeWriter, FailuresLeaveTheOldFileAndSayWhy) {
     EXPECT_FALSE(doc.CreateGeoTiffLandscape(tif)); // no projection
     ASSERT_FALSE(ui->Messages().empty());
     EXPECT_EQ(ui->Messages().back().rfind("Error. No projection information", 0), 0u);
-    EXPECT_EQ(Slurp(tif), "old");
+    EXPECT_EQ(ReadFile(tif), "old");
 }
 
 TEST(RunRasterExport, BandsInOrderInDisplayUnitsWithNoData) {

@@ -1,6 +1,7 @@
 #include "ThemeTestSupport.h"
 
 #include "platform/core/Ui.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -12,16 +13,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using testfiles::ReadFile;
+
 int QnbCount(const ScopedThemeFolder& folder) {
     int n = 0;
     for (const auto& entry : fs::directory_iterator(folder.Path()))
         n += entry.path().extension() == ".qnb";
     return n;
-}
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 } // namespace
@@ -135,7 +133,7 @@ TEST(BinaryTheme, CutOrMalformedFilesAreRefusedAndLeaveTheThemeEmpty) {
     theme->Name = "abc";
     const std::string good = folder.File("good.bin");
     ASSERT_EQ(theme->SaveBinary(good), 1);
-    const std::string bytes = ReadBytes(good);
+    const std::string bytes = ReadFile(good);
     ASSERT_EQ(bytes.size(), 64u + 4u + 2u + 24u);
 
     std::string hugeCounts = bytes;

@@ -44,6 +44,7 @@
 #include "tests/support/TreePopup.h"
 
 #include "FlameLengthRun.h"
+#include "tests/support/TestFiles.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
 #include <gtest/gtest.h>
@@ -67,17 +68,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using testfiles::ReadFile;
+
 using wxtest::FindShown;
 using wxtest::Pump;
 using wxtest::Send;
 using wxtest::WhenShown;
-
-std::string Contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // A polygon shapefile over the landscape's middle with a numeric field.
 void WritePolygonTheme(const std::string& path, const CHeaderData& header) {
@@ -486,7 +482,7 @@ TEST_F(SaveDialogsWindowTest, EachSaveDialogAsksBeforeReplacingAFileTypedWithout
             EXPECT_TRUE(asked + 1 < calls.size() && calls[asked + 1].kind == "SaveFile")
                 << "No did not show the dialog again";
         }
-        EXPECT_EQ(Contents(existing), std::string("kept ") + dialog.name);
+        EXPECT_EQ(ReadFile(existing), std::string("kept ") + dialog.name);
         for (const auto& entry : fs::directory_iterator(folder))
             if (entry.path().filename().string().rfind(stem + ".", 0) == 0) {
                 EXPECT_EQ(entry.path().string(), existing) << "written beside it";
@@ -506,5 +502,5 @@ TEST_F(SaveDialogsWindowTest, EachSaveDialogAsksBeforeReplacingAFileTypedWithout
     DocCommand(doccmd::SaveAndArchive);
     EXPECT_EQ(ui.Messages(),
               std::vector<std::string>{archive + " already exists.\nDo you want to replace it?"});
-    EXPECT_EQ(Contents(archive), "kept");
+    EXPECT_EQ(ReadFile(archive), "kept");
 }
