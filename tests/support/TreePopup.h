@@ -5,8 +5,11 @@
 #include "Quenlor6/commands/ui/DocCommandHandler.h"
 #include "Quenlor6/tree/ui/QNL4View.h"
 
+#include "tests/support/WxPump.h"
+
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,6 +56,34 @@ inline bool ChoosePopupEntry(CQNL4View& tree, const std::vector<PopupEntry>& ent
         return true;
     }
     return false;
+}
+
+// The first item, depth first from the root, whose data passes `wanted`; not ok when none does.
+inline wxTreeItemId FindTreeItem(CQNL4View& tree, const std::function<bool(const CTreeItem&)>& wanted) {
+    wxTreeItemId target;
+    std::function<void(const wxTreeItemId&)> find = [&](const wxTreeItemId& item) {
+        const CTreeItem* data = tree.GetTreeItem(item);
+        if (!target.IsOk() && data && wanted(*data))
+            target = item;
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId c = tree.GetFirstChild(item, cookie); c.IsOk(); c = tree.GetNextChild(item, cookie))
+            find(c);
+    };
+    find(tree.GetRootItem());
+    return target;
+}
+
+// A left click on the item's label, brought into view first, as the user selects it.
+inline void ClickTreeItem(CQNL4View& tree, const wxTreeItemId& item) {
+    tree.EnsureVisible(item);
+    Pump(5);
+    wxRect label;
+    ASSERT_TRUE(tree.GetBoundingRect(item, label, true));
+    wxMouseEvent click(wxEVT_LEFT_DOWN);
+    click.SetPosition(label.GetPosition() + wxPoint(4, label.GetHeight() / 2));
+    click.m_leftDown = true;
+    click.SetEventObject(&tree);
+    tree.GetEventHandler()->ProcessEvent(click);
 }
 
 } // namespace wxtest

@@ -105,6 +105,16 @@ WindowPlacement RestoreMainWindowPlacement(WindowPlacement& saved, const WindowP
     return applied;
 }
 
+WindowPlacement FitToWorkArea(WindowPlacement placement, const ScreenRect& workArea) {
+    const int width = std::min(placement.Right - placement.Left, workArea.Right - workArea.Left);
+    const int height = std::min(placement.Bottom - placement.Top, workArea.Bottom - workArea.Top);
+    placement.Left = std::clamp(placement.Left, workArea.Left, workArea.Right - width);
+    placement.Top = std::clamp(placement.Top, workArea.Top, workArea.Bottom - height);
+    placement.Right = placement.Left + width;
+    placement.Bottom = placement.Top + height;
+    return placement;
+}
+
 std::string ChildFrameCaption(const std::string& title, bool landscapeLoaded,
                               const std::string& landscapeFile, int windowNumber) {
     std::string caption = title;

@@ -41,6 +41,10 @@ struct ScreenRect {
 WindowPlacement RestoreMainWindowPlacement(WindowPlacement& saved, const WindowPlacement& current,
                                            const ScreenRect& workArea);
 
+// The placement shrunk to the work area and moved into it, so the default size on a small screen,
+// or a window saved on a larger one, opens whole.
+WindowPlacement FitToWorkArea(WindowPlacement placement, const ScreenRect& workArea);
+
 // "title - landscape.lcp" with the title cut at its last dot (not a leading one) when the
 // project has a landscape; ":n" for a second window on the same project.
 std::string ChildFrameCaption(const std::string& title, bool landscapeLoaded,

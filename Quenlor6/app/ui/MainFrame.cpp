@@ -319,15 +319,9 @@ void CMainFrame::RestoreWindowPlacement() {
                       wxSystemSettings::GetMetric(wxSYS_SCREEN_Y));
     const ScreenRect workArea{work.GetLeft(), work.GetTop(), work.GetRight() + 1, work.GetBottom() + 1};
     CQNL4App& app = wxGetApp();
-    const WindowPlacement applied =
-        RestoreMainWindowPlacement(app.MainWindowPlacement, currentPlacement, workArea);
-    // The default size on a small screen, or a window saved on a larger one, opens whole on this one.
-    wxRect rect(applied.Left, applied.Top, applied.Right - applied.Left, applied.Bottom - applied.Top);
-    rect.width = std::min(rect.width, work.width);
-    rect.height = std::min(rect.height, work.height);
-    rect.x = std::clamp(rect.x, work.x, work.GetRight() + 1 - rect.width);
-    rect.y = std::clamp(rect.y, work.y, work.GetBottom() + 1 - rect.height);
-    SetSize(rect);
+    const WindowPlacement applied = FitToWorkArea(
+        RestoreMainWindowPlacement(app.MainWindowPlacement, currentPlacement, workArea), workArea);
+    SetSize(applied.Left, applied.Top, applied.Right - applied.Left, applied.Bottom - applied.Top);
 }
 
 void CMainFrame::StoreWindowPlacement() {

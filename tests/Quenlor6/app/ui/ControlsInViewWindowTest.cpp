@@ -325,7 +325,7 @@ TEST_F(ControlsInViewTest, EveryWindowOfTheCommandsShowsAllItsControls) {
         {"color ramps, the colours of a ramp",
          [&] {
              Check<CColorRampsDialog>(command(cmd::ColorRamps), [&](CColorRampsDialog* ramps) {
-                 ramps->OnAddNew();
+                 Press(ramps, "Add New");
                  CColorRampListBox* list = nullptr;
                  for (wxWindow* w : ramps->GetChildren())
                      if (auto* found = dynamic_cast<CColorRampListBox*>(w))
@@ -338,10 +338,11 @@ TEST_F(ControlsInViewTest, EveryWindowOfTheCommandsShowsAllItsControls) {
         {"legend window, its legend editor and colour ramp",
          [&] {
              Check<CLegendDialog>(command(doccmd::ViewLegend), [&](CLegendDialog* legend) {
-                 Check<CLegendCreatorDialog>([&] { legend->OnTitleButton(); },
-                                             [&](CLegendCreatorDialog* creator) {
-                                                 Check<CRampDialog>([&] { DefineRamp(creator->Grid(), 1); });
-                                             });
+                 Check<CLegendCreatorDialog>(
+                     [&] { Send(legend->TitleButton(), wxEVT_BUTTON, legend->TitleButton()->GetId()); },
+                     [&](CLegendCreatorDialog* creator) {
+                         Check<CRampDialog>([&] { DefineRamp(creator->Grid(), 1); });
+                     });
              });
          }},
         {"point attributes from a double click on the map",
@@ -398,7 +399,12 @@ TEST_F(ControlsInViewTest, EveryWindowOfTheCommandsShowsAllItsControls) {
              Check<CLegendDialog>(command(doccmd::ViewLegend), [&](CLegendDialog* legend) {
                  ASSERT_EQ(legend->Layout().windColumns.size(), 1u);
                  Check<CWVLegendCreatorDialog>(
-                     [&] { legend->OnOverlayButton(legend->Layout().windColumns[0].id); },
+                     [&] {
+                         const int id = legend->Layout().windColumns[0].id;
+                         wxWindow* button = legend->FindWindow(id);
+                         ASSERT_NE(button, nullptr);
+                         Send(button, wxEVT_BUTTON, id);
+                     },
                      [&](CWVLegendCreatorDialog* editor) {
                          Check<CRampDialog>([&] { DefineRamp(editor->Grid(), 1); });
                          Check<CRampRelLengthDialog>([&] { DefineRamp(editor->Grid(), 2); });

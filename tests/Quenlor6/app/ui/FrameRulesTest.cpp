@@ -168,6 +168,20 @@ TEST(WindowPlacementRules, OffScreenOrMissingRectangleGivesTheDefaultPlacement) 
     EXPECT_EQ(applied.ShowCmd, 1);
 }
 
+TEST(WindowPlacementRules, TooLargeOrPartlyOffScreenPlacementIsFittedToTheWorkArea) {
+    const ScreenRect work{0, 30, 1280, 800};
+    const struct {
+        WindowPlacement placement, fitted;
+    } cases[] = {
+        {{1, 40, 60, 1480, 960}, {1, 0, 30, 1280, 800}},        // the default size on a small screen
+        {{1, 1000, 600, 1600, 1100}, {1, 680, 300, 1280, 800}}, // partly off the right and bottom
+        {{1, -50, 0, 550, 400}, {1, 0, 30, 600, 430}},          // partly off the left and top
+        {{3, 100, 100, 740, 580}, {3, 100, 100, 740, 580}},     // whole already: as it was
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FitToWorkArea(c.placement, work), c.fitted);
+}
+
 TEST(ChildCaption, TitleAndLandscapeFileName) {
     EXPECT_EQ(ChildFrameCaption("fire1.qnl", true, "/data/maps/hills.lcp", 0), "fire1 - hills.lcp");
     EXPECT_EQ(ChildFrameCaption("fire1.qnl", true, "C:\\maps\\hills.lcp", 2), "fire1 - hills.lcp:2");

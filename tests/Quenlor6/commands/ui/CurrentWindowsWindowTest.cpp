@@ -32,6 +32,7 @@
 #include "tests/support/ProgramFixture.h"
 
 #include "FlameLengthRun.h"
+#include "tests/support/TreePopup.h"
 
 #include <gtest/gtest.h>
 
@@ -99,23 +100,9 @@ protected:
 
     // A click on the label of the first tree item that passes `wanted`.
     void ClickTreeItem(const std::function<bool(const CTreeItem&)>& wanted) {
-        wxTreeItemId target;
-        std::function<void(const wxTreeItemId&)> find = [&](const wxTreeItemId& item) {
-            const CTreeItem* data = tree->GetTreeItem(item);
-            if (!target.IsOk() && data && wanted(*data))
-                target = item;
-            wxTreeItemIdValue cookie;
-            for (wxTreeItemId c = tree->GetFirstChild(item, cookie); c.IsOk();
-                 c = tree->GetNextChild(item, cookie))
-                find(c);
-        };
-        find(tree->GetRootItem());
+        const wxTreeItemId target = wxtest::FindTreeItem(*tree, wanted);
         ASSERT_TRUE(target.IsOk());
-        tree->EnsureVisible(target);
-        Pump(5);
-        wxRect label;
-        ASSERT_TRUE(tree->GetBoundingRect(target, label, true));
-        Mouse(tree, wxEVT_LEFT_DOWN, label.GetPosition() + wxPoint(4, label.GetHeight() / 2));
+        ASSERT_NO_FATAL_FAILURE(wxtest::ClickTreeItem(*tree, target));
         tree->SetFocusedItem(target);
         Pump(10);
     }

@@ -3,6 +3,8 @@
 // No, is shown the dialog again and cancels it. The file is unchanged and nothing is written
 // beside it.
 
+#include "PolygonTheme.h"
+
 #include "Quenlor6/app/ui/AppDialogs.h"
 #include "Quenlor6/app/ui/ChildFrame.h"
 #include "Quenlor6/app/ui/MainFrame.h"
@@ -74,23 +76,6 @@ using wxtest::FindShown;
 using wxtest::Pump;
 using wxtest::Send;
 using wxtest::WhenShown;
-
-// A polygon shapefile over the landscape's middle with a numeric field.
-void WritePolygonTheme(const std::string& path, const CHeaderData& header) {
-    const double cx = (header.WestEdge + header.EastEdge) / 2, cy = (header.SouthEdge + header.NorthEdge) / 2;
-    const double d = (header.EastEdge - header.WestEdge) / 6;
-    double x[5] = {cx - d, cx + d, cx + d, cx - d, cx - d};
-    double y[5] = {cy + d, cy + d, cy - d, cy - d, cy + d};
-    SHPHandle file = SHPCreate(path.c_str(), SHPT_POLYGON);
-    SHPObject* object = SHPCreateSimpleObject(SHPT_POLYGON, 5, x, y, nullptr);
-    SHPWriteObject(file, -1, object);
-    SHPDestroyObject(object);
-    SHPClose(file);
-    DBFHandle table = DBFCreate(fs::path(path).replace_extension(".dbf").c_str());
-    DBFAddField(table, "FM", FTInteger, 4, 0);
-    DBFWriteIntegerAttribute(table, 0, 0, 8);
-    DBFClose(table);
-}
 
 // One save dialog: how the user reaches it and which existing file the typed name replaces.
 struct SaveDialog {

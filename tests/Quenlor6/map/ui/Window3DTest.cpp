@@ -17,6 +17,7 @@
 #include "Quenlor6/tree/ui/QNL4View.h"
 #include "platform/core/Ui.h"
 #include "tests/support/ProgramFixture.h"
+#include "tests/support/TreePopup.h"
 #include "tests/support/WxTestApp.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
@@ -269,33 +270,14 @@ TEST_F(Window3DTest, ATreeThemeSwitchChangesTheTextureAndKeepsTheView) {
     CTheme* slope = doc->GetThemeByType(1);
     ASSERT_NE(slope, nullptr);
     ASSERT_NE(doc->VisibleTheme, slope);
-    wxTreeItemId target;
-    std::function<void(const wxTreeItemId&)> find = [&](const wxTreeItemId& item) {
-        const CTreeItem* data = tree->GetTreeItem(item);
-        if (!target.IsOk() && data && data->GridTheme == slope && data->Area)
-            target = item;
-        wxTreeItemIdValue cookie;
-        for (wxTreeItemId child = tree->GetFirstChild(item, cookie); child.IsOk();
-             child = tree->GetNextChild(item, cookie))
-            find(child);
-    };
-    find(tree->GetRootItem());
+    const wxTreeItemId target = wxtest::FindTreeItem(
+        *tree, [&](const CTreeItem& data) { return data.GridTheme == slope && data.Area; });
     ASSERT_TRUE(target.IsOk());
-    tree->EnsureVisible(target);
-    Pump(5);
-    wxRect label;
-    ASSERT_TRUE(tree->GetBoundingRect(target, label, true));
-    wxMouseEvent click(wxEVT_LEFT_DOWN);
-    click.SetPosition(label.GetPosition() + wxPoint(4, label.GetHeight() / 2));
-    click.m_leftDown = true;
-    click.SetEventObject(tree);
-    tree->GetEventHandler()->ProcessEvent(click);
+    ASSERT_NO_FATAL_FAILURE(wxtest::ClickTreeItem(*tree, target));
     Pump(20);
     ASSERT_EQ(doc->VisibleTheme, slope);
 
     const wxImage after = Save(window, "after.png");
-    fs::copy_file(root + "/after.png", "/tmp/i28after.png", fs::copy_options::overwrite_existing);
-    fs::copy_file(root + "/hole.png", "/tmp/i28hole.png", fs::copy_options::overwrite_existing);
     EXPECT_FALSE(SamePixels(before, after));    // another texture
     EXPECT_TRUE(SameSilhouette(before, after)); // the same orientation
 }

@@ -133,6 +133,18 @@ protected:
         Pump();
     }
 
+    // The texts of the tree items under the run, as the project tree shows them.
+    std::vector<std::string> ItemsUnderRun(const CRun& run) {
+        std::vector<std::string> items;
+        auto* view = dynamic_cast<CQNL4WxView*>(child->GetView());
+        auto* tree = view ? dynamic_cast<CQNL4View*>(view->Tree) : nullptr;
+        EXPECT_NE(tree, nullptr);
+        if (tree)
+            for (TreeItemHandle item : tree->Tree().Control().GetChildren(run.treeItem))
+                items.push_back(tree->Tree().Control().GetText(item));
+        return items;
+    }
+
     CQNL4Doc* doc = nullptr;
     CChildFrame* child = nullptr;
 };
@@ -348,13 +360,7 @@ TEST_F(ProgramLaunchTest, RandomIgnitionsGiveBurnProbabilityAndPerimeters) {
         EXPECT_EQ(shape.Y.at(0), fire.IgnitionY);
     }
     EXPECT_TRUE(DrawOrderHolds(*doc, &points));
-    auto* view = dynamic_cast<CQNL4WxView*>(child->GetView());
-    ASSERT_NE(view, nullptr);
-    auto* tree = dynamic_cast<CQNL4View*>(view->Tree);
-    ASSERT_NE(tree, nullptr);
-    std::vector<std::string> items;
-    for (TreeItemHandle item : tree->Tree().Control().GetChildren(run->treeItem))
-        items.push_back(tree->Tree().Control().GetText(item));
+    const std::vector<std::string> items = ItemsUnderRun(*run);
     EXPECT_NE(std::find(items.begin(), items.end(), "Random Ignitions"), items.end());
 
     // Saved as a shapefile, the perimeters open elsewhere as one polygon a fire.
@@ -677,13 +683,7 @@ TEST_F(ProgramLaunchTest, LaunchVantrelGrowsTheFireAndShowsItsOutputs) {
     EXPECT_TRUE(windShown);
 
     // The report is an item under the run in the project tree.
-    auto* view = dynamic_cast<CQNL4WxView*>(child->GetView());
-    ASSERT_NE(view, nullptr);
-    auto* tree = dynamic_cast<CQNL4View*>(view->Tree);
-    ASSERT_NE(tree, nullptr);
-    std::vector<std::string> items;
-    for (TreeItemHandle item : tree->Tree().Control().GetChildren(run->treeItem))
-        items.push_back(tree->Tree().Control().GetText(item));
+    const std::vector<std::string> items = ItemsUnderRun(*run);
     EXPECT_NE(std::find(items.begin(), items.end(), "Fire Growth Report"), items.end())
         << "items under the run: " << items.size();
 
