@@ -10,15 +10,19 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <random>
 #include <sstream>
+#include <thread>
+#include <type_traits>
 #include <unordered_map>
 
 #include <gdal_priv.h>
@@ -26,6 +30,7 @@
 #include <ogrsf_frmts.h>
 #include <omp.h>
 #include <shapefil.h>
+#include <sys/mman.h>
 
 namespace vantrel {
 
@@ -146,6 +151,111 @@ bool RingClean(const Ring& r, std::vector<std::array<double, 4>>& boxes,
     return true;
 }
 
+// Threads kept for a launch, so each sub-step can share its parts among them without waking a new
+// team for each part. A job must not throw before its last barrier (the others would wait for it).
+class Team {
+public:
+    explicit Team(int threads) : size_(std::max(1, threads)), left_(size_) {
+        for (int t = 1; t < size_; ++t)
+            workers_.emplace_back([this, t] { Work(t); });
+    }
+    Team(const Team&) = delete;
+    Team& operator=(const Team&) = delete;
+    ~Team() {
+        stop_.store(true);
+        Start();
+        for (std::thread& w : workers_)
+            w.join();
+    }
+    int Size() const { return size_; }
+    // Runs job(thread) on every thread of the team, this one as thread 0, and returns when all are
+    // done; the first exception a thread threw is thrown again here.
+    template <class F> void Run(F&& job) {
+        job_ = [](void* f, int t) { (*static_cast<std::remove_reference_t<F>*>(f))(t); };
+        jobArg_ = &job;
+        Start();
+        Call(0);
+        Barrier();
+        if (failed_) {
+            std::exception_ptr e = std::exchange(failed_, nullptr);
+            std::rethrow_exception(e);
+        }
+    }
+    // Inside a job: returns when every thread of the team has come here.
+    void Barrier() {
+        if (size_ == 1)
+            return;
+        const uint32_t phase = phase_.load(std::memory_order_acquire);
+        if (left_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            left_.store(size_, std::memory_order_relaxed);
+            phase_.store(phase + 1, std::memory_order_release);
+            phase_.notify_all();
+            return;
+        }
+        Await(phase_, phase);
+    }
+    // Thread t's share [first, last) of n items among the first threads of the team.
+    static std::pair<long, long> Share(long n, int t, int threads) {
+        const long q = n / threads, r = n % threads, first = t * q + std::min<long>(t, r);
+        return {first, first + q + (t < r ? 1 : 0)};
+    }
+
+private:
+    // Spins through the short waits between the parts of a sub-step and the one-thread work between
+    // sub-steps (waking a sleeping thread costs more than that), giving the processor away while it
+    // spins long, and sleeps past a millisecond.
+    static void Await(const std::atomic<uint32_t>& a, uint32_t old) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 1; a.load(std::memory_order_acquire) == old; ++i) {
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+            if (i % 64 != 0)
+                continue;
+            const auto waited = std::chrono::steady_clock::now() - start;
+            if (waited > std::chrono::milliseconds(1)) {
+                while (a.load(std::memory_order_acquire) == old)
+                    a.wait(old, std::memory_order_acquire);
+                return;
+            }
+            if (waited > std::chrono::microseconds(50))
+                std::this_thread::yield();
+        }
+    }
+    void Start() {
+        start_.fetch_add(1, std::memory_order_acq_rel);
+        start_.notify_all();
+    }
+    void Work(int t) {
+        for (uint32_t seen = 0;;) {
+            Await(start_, seen);
+            seen = start_.load(std::memory_order_acquire);
+            if (stop_.load())
+                return;
+            Call(t);
+            Barrier();
+        }
+    }
+    void Call(int t) {
+        try {
+            job_(jobArg_, t);
+        } catch (...) {
+            std::lock_guard lock(failMutex_);
+            if (!failed_)
+                failed_ = std::current_exception();
+        }
+    }
+    const int size_;
+    std::atomic<int> left_;
+    std::atomic<uint32_t> phase_{0}, start_{0};
+    std::atomic<bool> stop_{false};
+    void (*job_)(void*, int) = nullptr;
+    void* jobArg_ = nullptr;
+    std::mutex failMutex_;
+    std::exception_ptr failed_;
+    std::vector<std::thread> workers_;
+};
+
 // Per-cell values kept in 64 x 64 tiles made on first write, so a fire pays for the cells near it
 // rather than for the whole analysis area. Reads of a tile never written give the fill value.
 template <class T> class TiledCells {
@@ -183,6 +293,17 @@ private:
 };
 
 } // namespace
+
+void* TakePages(size_t bytes) {
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    return p;
+}
+
+void GivePages(void* p, size_t bytes) {
+    munmap(p, bytes);
+}
 
 const char* ErrorText(int code) {
     switch (code) {
@@ -698,8 +819,8 @@ int Engine::Launch() {
     }
     resultsReady = rc == Success;
     if (rc != Success) {
-        burned = {};
-        burnedCell = {};
+        burned.clear();
+        burnedCell.clear();
     }
     running.store(false);
     if (rc == Success)
@@ -711,6 +832,7 @@ int Engine::RunLaunch() {
     progress.store(0.0);
     simMinute.store(0.0);
     const int threads = std::max(1, inputs.processors);
+    Team team(threads);
     auto setPhase = [&](const std::string& t) {
         std::lock_guard lock(textMutex);
         phaseText = t;
@@ -724,6 +846,8 @@ int Engine::RunLaunch() {
     burned.clear();
     burnedCell.clear();
     TiledCells<int32_t> burnedOf(rows, cols, -1); // each cell's record; -1 not burned
+    // A bit per cell burned or met by the cells-reached pass, 64 columns a word.
+    TiledCells<uint64_t> metBits(rows, (cols + 63) / 64, 0);
     perimeters.clear();
     spots.clear();
     spotFires.store(0);
@@ -936,7 +1060,7 @@ int Engine::RunLaunch() {
         int32_t hour = -1; // the weather the fire is of
     };
     TiledCells<int32_t> stateOf(rows, cols, -1);
-    std::vector<CellState> cellStates;
+    BlockList<CellState> cellStates;
     int32_t hour = -1; // weathers met so far, minus one
     // The weather in force for the hour.
     double hourSpeed = 0, hourFrom = 0;
@@ -971,17 +1095,24 @@ int Engine::RunLaunch() {
         return static_cast<int>(Success);
     };
 
-    // Makes the fire of the hour of every listed cell; returns each cell's state index (-1 outside).
+    // The fire of the hour of listed cells, in three parts so a team can share the work: the state of
+    // each cell whose fire is of this hour already (reads only, so any thread may look), then on one
+    // thread the states made and the cells and sites listed whose fire is due, then that fire.
+    constexpr int32_t Due = -2;
+    auto knownSlot = [&](long cell) -> int32_t {
+        if (cell < 0)
+            return -1;
+        const int32_t state = stateOf.Get(static_cast<size_t>(cell));
+        return state >= 0 && cellStates[static_cast<size_t>(state)].hour == hour ? state : Due;
+    };
     std::vector<uint32_t> todo;
     std::vector<int32_t> siteTodo;
     const double cs = landscape.cellWidth;
-    auto ensure = [&](const std::vector<long>& cells, std::vector<int32_t>& slots) {
+    auto listDue = [&](const std::vector<long>& cells, std::vector<int32_t>& slots) {
         todo.clear();
         siteTodo.clear();
-        slots.resize(cells.size());
         for (size_t k = 0; k < cells.size(); ++k) {
-            slots[k] = -1;
-            if (cells[k] < 0)
+            if (slots[k] != Due)
                 continue;
             const size_t i = static_cast<size_t>(cells[k]);
             int32_t& state = stateOf.At(i);
@@ -1004,103 +1135,121 @@ int Engine::RunLaunch() {
                 siteTodo.push_back(st.site);
             }
         }
+    };
+    // Run by each thread t of n, in chunks dealt in turn (cells of one fuel and weather cost alike).
+    auto fireOfDue = [&](int t, int n) {
         const long ns = static_cast<long>(siteTodo.size());
         const size_t steps = nextStep;
-        // Waking a team costs more than a few thousand cells take (much more on a busy machine): small
-        // batches stay on this thread.
-#pragma omp parallel for schedule(dynamic, 4) num_threads(threads) if (ns > 256)
-        for (long k = 0; k < ns; ++k) {
-            const size_t i = static_cast<size_t>(siteTodo[static_cast<size_t>(k)]);
-            for (size_t j = siteSteps[i]; j < steps; ++j)
-                moisture[i].Step(weather.steps[j].weather, sun[j], weather.steps[j].hours);
-            siteSteps[i] = static_cast<uint32_t>(steps);
-            const auto* m = inputs.MoistureFor(sites[i].fuel);
-            fs::FuelMoistures moist =
-                fs::FuelMoistures::FromPercent(m->m1, m->m10, m->m100, m->herb, m->woody, m->m1000);
-            moist.dead1hFraction = moisture[i].Moisture1hFraction();
-            moist.dead10hFraction = moisture[i].Moisture10hFraction();
-            moist.dead100hFraction = moisture[i].Moisture100hFraction();
-            moist.dead1000hFraction = moisture[i].Moisture1000hFraction();
-            prepared[i] = fs::PreparedFuel(*models.Find(sites[i].fuel), moist);
-        }
+        for (long k0 = t * 4L; k0 < ns; k0 += n * 4L)
+            for (long k = k0; k < std::min(ns, k0 + 4); ++k) {
+                const size_t i = static_cast<size_t>(siteTodo[static_cast<size_t>(k)]);
+                for (size_t j = siteSteps[i]; j < steps; ++j)
+                    moisture[i].Step(weather.steps[j].weather, sun[j], weather.steps[j].hours);
+                siteSteps[i] = static_cast<uint32_t>(steps);
+                const auto* m = inputs.MoistureFor(sites[i].fuel);
+                fs::FuelMoistures moist =
+                    fs::FuelMoistures::FromPercent(m->m1, m->m10, m->m100, m->herb, m->woody, m->m1000);
+                moist.dead1hFraction = moisture[i].Moisture1hFraction();
+                moist.dead10hFraction = moisture[i].Moisture10hFraction();
+                moist.dead100hFraction = moisture[i].Moisture100hFraction();
+                moist.dead1000hFraction = moisture[i].Moisture1000hFraction();
+                prepared[i] = fs::PreparedFuel(*models.Find(sites[i].fuel), moist);
+            }
+        if (n > 1)
+            team.Barrier(); // the cells below need their sites' fuel beds
         const zephyrion::GridGeometry& windGrid = windSeries.grid;
         const long nc = static_cast<long>(todo.size());
-#pragma omp parallel num_threads(threads) if (nc > 4096)
         {
             fs::SurfaceFireScratch scratch;
-#pragma omp for schedule(dynamic, 16)
-            for (long k = 0; k < nc; ++k) {
-                const size_t i = todo[static_cast<size_t>(k)];
-                const int r = static_cast<int>(i / cols), c = static_cast<int>(i % cols);
-                CellState& st = cellStates[static_cast<size_t>(stateOf.Get(i))];
-                CellSpread& out = st.spread;
-                out = CellSpread();
-                const quenlor::SiteCell sc = landscape.Cell(row0 + r, col0 + c);
-                fs::CellInputs ci;
-                ci.slopeDeg = sc.slopeDeg;
-                ci.aspectDeg = sc.aspectDeg;
-                ci.crownMethod = crownMethod;
-                ci.canopy.canopyBaseHeightM = sc.baseHeightM;
-                ci.canopy.canopyBulkDensityKgPerM3 = sc.bulkDensityKgM3;
-                ci.canopy.standHeightM = sc.heightM;
-                ci.canopy.canopyCoverFraction = sc.coverPct / 100.0;
-                ci.canopy.foliarMoisturePercent = inputs.foliarMoisture;
-                ci.wind20ftMiPerH = hourSpeed;
-                ci.windFromDeg = hourFrom;
-                if (hourTerrainWind) {
-                    const double x = west + (c + 0.5) * cs, y = north - (r + 0.5) * cs;
-                    const int wc =
-                        std::clamp(static_cast<int>(std::floor((x - windGrid.west) / windGrid.cellSize)), 0,
-                                   windGrid.cols - 1);
-                    const int wr =
-                        std::clamp(static_cast<int>(std::floor((windGrid.North() - y) / windGrid.cellSize)),
-                                   0, windGrid.rows - 1);
-                    const size_t w = static_cast<size_t>(wr) * windGrid.cols + wc;
-                    const float sp = hourTerrainWind->speedMph[w];
-                    ci.wind20ftMiPerH = sp < 0 ? 0.0 : sp;
-                    ci.windFromDeg = hourTerrainWind->directionDeg[w];
+            for (long k0 = t * 16L; k0 < nc; k0 += n * 16L)
+                for (long k = k0; k < std::min(nc, k0 + 16); ++k) {
+                    const size_t i = todo[static_cast<size_t>(k)];
+                    const int r = static_cast<int>(i / cols), c = static_cast<int>(i % cols);
+                    CellState& st = cellStates[static_cast<size_t>(stateOf.Get(i))];
+                    CellSpread& out = st.spread;
+                    out = CellSpread();
+                    const quenlor::SiteCell sc = landscape.Cell(row0 + r, col0 + c);
+                    fs::CellInputs ci;
+                    ci.slopeDeg = sc.slopeDeg;
+                    ci.aspectDeg = sc.aspectDeg;
+                    ci.crownMethod = crownMethod;
+                    ci.canopy.canopyBaseHeightM = sc.baseHeightM;
+                    ci.canopy.canopyBulkDensityKgPerM3 = sc.bulkDensityKgM3;
+                    ci.canopy.standHeightM = sc.heightM;
+                    ci.canopy.canopyCoverFraction = sc.coverPct / 100.0;
+                    ci.canopy.foliarMoisturePercent = inputs.foliarMoisture;
+                    ci.wind20ftMiPerH = hourSpeed;
+                    ci.windFromDeg = hourFrom;
+                    if (hourTerrainWind) {
+                        const double x = west + (c + 0.5) * cs, y = north - (r + 0.5) * cs;
+                        const int wc =
+                            std::clamp(static_cast<int>(std::floor((x - windGrid.west) / windGrid.cellSize)),
+                                       0, windGrid.cols - 1);
+                        const int wr = std::clamp(
+                            static_cast<int>(std::floor((windGrid.North() - y) / windGrid.cellSize)), 0,
+                            windGrid.rows - 1);
+                        const size_t w = static_cast<size_t>(wr) * windGrid.cols + wc;
+                        const float sp = hourTerrainWind->speedMph[w];
+                        ci.wind20ftMiPerH = sp < 0 ? 0.0 : sp;
+                        ci.windFromDeg = hourTerrainWind->directionDeg[w];
+                    }
+                    if (hourGrid) {
+                        const double x = west + (c + 0.5) * cs, y = north - (r + 0.5) * cs;
+                        float sp = hourGrid->speed.At(x, y), d = hourGrid->direction.At(x, y);
+                        ci.wind20ftMiPerH =
+                            sp < 0 ? 0.0 : (atmMetric ? sp / fs::kKmPerHPerMiPerH / 1.15 : sp);
+                        ci.windFromDeg = d < 0 ? 0.0 : d;
+                    }
+                    st.wind20 = static_cast<float>(ci.wind20ftMiPerH);
+                    st.windFrom = static_cast<float>(ci.windFromDeg);
+                    const fs::CellFire f =
+                        fs::EvaluateCell(prepared[static_cast<size_t>(st.site)], ci, &scratch);
+                    const fs::SurfaceFire& sf = f.surface;
+                    if (!(sf.rosFtPerMin > 0))
+                        continue;
+                    double scale = 1.0;
+                    auto adj = settings.rosAdjust.find(sc.fuel);
+                    if (adj != settings.rosAdjust.end())
+                        scale = adj->second;
+                    const fs::FireEllipse e = fs::CellFireEllipse(f, ci.wind20ftMiPerH);
+                    out.a = static_cast<float>(e.aFtPerMin * scale * fs::kMetersPerFoot);
+                    out.b = static_cast<float>(e.bFtPerMin * scale * fs::kMetersPerFoot);
+                    out.c = static_cast<float>(e.cFtPerMin * scale * fs::kMetersPerFoot);
+                    out.headDeg = static_cast<float>(sf.maxSpreadDirDeg);
+                    out.intensity = static_cast<float>(f.crown.firelineIntensityBtuPerFtPerS *
+                                                       fs::kKwPerMPerBtuPerFtPerS);
+                    out.flameHead = static_cast<float>(f.crown.flameLengthFt * fs::kMetersPerFoot);
+                    out.heatArea =
+                        static_cast<float>(f.crown.heatPerAreaBtuPerFt2 * fs::kKjPerM2PerBtuPerFt2);
+                    out.reaction =
+                        static_cast<float>(sf.reactionIntensityBtuPerFt2PerMin * fs::kKjPerM2PerBtuPerFt2);
+                    out.crown = static_cast<int8_t>(f.crown.activity);
+                    Wavelet& w = st.wavelet;
+                    const double hd = out.headDeg * fs::kDegToRad;
+                    w.hx = std::sin(hd);
+                    w.hy = std::cos(hd);
+                    w.a = out.a;
+                    w.b = out.b;
+                    w.c = out.c;
+                    const double up = (sc.aspectDeg + 180.0) * fs::kDegToRad;
+                    w.ux = std::sin(up);
+                    w.uy = std::cos(up);
+                    w.cosS = std::cos(std::clamp(sc.slopeDeg, 0.0, 89.0) * fs::kDegToRad);
                 }
-                if (hourGrid) {
-                    const double x = west + (c + 0.5) * cs, y = north - (r + 0.5) * cs;
-                    float sp = hourGrid->speed.At(x, y), d = hourGrid->direction.At(x, y);
-                    ci.wind20ftMiPerH = sp < 0 ? 0.0 : (atmMetric ? sp / fs::kKmPerHPerMiPerH / 1.15 : sp);
-                    ci.windFromDeg = d < 0 ? 0.0 : d;
-                }
-                st.wind20 = static_cast<float>(ci.wind20ftMiPerH);
-                st.windFrom = static_cast<float>(ci.windFromDeg);
-                const fs::CellFire f = fs::EvaluateCell(prepared[static_cast<size_t>(st.site)], ci, &scratch);
-                const fs::SurfaceFire& sf = f.surface;
-                if (!(sf.rosFtPerMin > 0))
-                    continue;
-                double scale = 1.0;
-                auto adj = settings.rosAdjust.find(sc.fuel);
-                if (adj != settings.rosAdjust.end())
-                    scale = adj->second;
-                const fs::FireEllipse e = fs::CellFireEllipse(f, ci.wind20ftMiPerH);
-                out.a = static_cast<float>(e.aFtPerMin * scale * fs::kMetersPerFoot);
-                out.b = static_cast<float>(e.bFtPerMin * scale * fs::kMetersPerFoot);
-                out.c = static_cast<float>(e.cFtPerMin * scale * fs::kMetersPerFoot);
-                out.headDeg = static_cast<float>(sf.maxSpreadDirDeg);
-                out.intensity =
-                    static_cast<float>(f.crown.firelineIntensityBtuPerFtPerS * fs::kKwPerMPerBtuPerFtPerS);
-                out.flameHead = static_cast<float>(f.crown.flameLengthFt * fs::kMetersPerFoot);
-                out.heatArea = static_cast<float>(f.crown.heatPerAreaBtuPerFt2 * fs::kKjPerM2PerBtuPerFt2);
-                out.reaction =
-                    static_cast<float>(sf.reactionIntensityBtuPerFt2PerMin * fs::kKjPerM2PerBtuPerFt2);
-                out.crown = static_cast<int8_t>(f.crown.activity);
-                Wavelet& w = st.wavelet;
-                const double hd = out.headDeg * fs::kDegToRad;
-                w.hx = std::sin(hd);
-                w.hy = std::cos(hd);
-                w.a = out.a;
-                w.b = out.b;
-                w.c = out.c;
-                const double up = (sc.aspectDeg + 180.0) * fs::kDegToRad;
-                w.ux = std::sin(up);
-                w.uy = std::cos(up);
-                w.cosS = std::cos(std::clamp(sc.slopeDeg, 0.0, 89.0) * fs::kDegToRad);
-            }
         }
+    };
+    // Makes the fire of the hour of every listed cell; returns each cell's state index (-1 outside).
+    auto ensure = [&](const std::vector<long>& cells, std::vector<int32_t>& slots) {
+        slots.resize(cells.size());
+        for (size_t k = 0; k < cells.size(); ++k)
+            slots[k] = knownSlot(cells[k]);
+        listDue(cells, slots);
+        // Waking a team costs more than a few thousand cells take (much more on a busy machine): small
+        // batches stay on this thread.
+        if (siteTodo.size() > 256 || todo.size() > 4096)
+            team.Run([&](int t) { fireOfDue(t, team.Size()); });
+        else
+            fireOfDue(0, 1);
     };
 
     // Cell lookups.
@@ -1182,8 +1331,10 @@ int Engine::RunLaunch() {
     // The record of a cell that burns now.
     auto burn = [&](size_t i) -> BurnedCell& {
         burnedOf.At(i) = static_cast<int32_t>(burned.size());
+        const size_t r = i / static_cast<size_t>(cols), c = i % static_cast<size_t>(cols);
+        metBits.At(r, c >> 6) |= uint64_t{1} << (c & 63);
         burnedCell.push_back(static_cast<uint32_t>(i));
-        return burned.emplace_back();
+        return burned.push_back(BurnedCell());
     };
     auto isBurned = [&](size_t i) { return burnedOf.Get(i) >= 0; };
     bool anyBurnable = false;
@@ -1241,106 +1392,177 @@ int Engine::RunLaunch() {
     if (inPeriod(0, true))
         record(0);
 
-    // One sub-step of growth over dt minutes.
+    // One sub-step of growth over dt minutes. A front of a few hundred vertices or more shares its work
+    // in one team for the whole sub-step, its threads meeting at barriers between the parts; waking a
+    // team per part would cost more than the parts take.
+    constexpr long TeamVertices = 256;
     std::vector<long> vertexCells;
     std::vector<int32_t> vertexSlots;
-    std::vector<std::pair<size_t, size_t>> index; // (fire, ring) of each vertex
+    std::vector<Ring*> ringList;
+    std::vector<double> ages;
+    std::vector<size_t> offsets;
+    std::vector<uint32_t> ringOf;
+    std::vector<Point> vel;
+    std::vector<long> dueOf(static_cast<size_t>(team.Size()));
+    std::vector<double> rateOf(static_cast<size_t>(team.Size()));
+    // Whether the team pays: on a busy machine its threads wait for one another's time slices. One
+    // sub-step in 32 runs the other way, and the way with the lower time per vertex is kept.
+    double soloPerVertex = 0, teamPerVertex = 0;
+    long bigSteps = 0;
     auto growStep = [&](double t0, double maxDt) -> double {
-        struct V {
-            Point p, v;
-        };
-        std::vector<Ring*> ringList;
-        std::vector<double> ages;
+        ringList.clear();
+        ages.clear();
         for (Fire& f : fires)
             for (Ring& r : f.rings) {
                 ringList.push_back(&r);
                 ages.push_back(t0 - f.startMinute);
             }
-        std::vector<size_t> offsets(ringList.size() + 1, 0);
+        offsets.assign(ringList.size() + 1, 0);
         for (size_t k = 0; k < ringList.size(); ++k)
             offsets[k + 1] = offsets[k] + ringList[k]->size();
         const long total = static_cast<long>(offsets.back());
-        std::vector<Point> vel(static_cast<size_t>(total));
         vertexMoves.fetch_add(total, std::memory_order_relaxed);
-        std::vector<uint32_t> ringOf(static_cast<size_t>(total));
+        vel.resize(static_cast<size_t>(total));
+        ringOf.resize(static_cast<size_t>(total));
         for (size_t k = 0; k < ringList.size(); ++k)
             std::fill(ringOf.begin() + static_cast<long>(offsets[k]),
                       ringOf.begin() + static_cast<long>(offsets[k + 1]), static_cast<uint32_t>(k));
-        // Small fronts run on one thread: a parallel region costs more than they do.
-        const bool parallel = total > 2048;
         vertexCells.resize(static_cast<size_t>(total));
-        for (long g = 0; g < total; ++g) {
-            const size_t k = ringOf[static_cast<size_t>(g)];
-            const Point& p = (*ringList[k])[static_cast<size_t>(g) - offsets[k]];
-            vertexCells[static_cast<size_t>(g)] = cellAt(p.x, p.y);
-        }
-        ensure(vertexCells, vertexSlots);
-        double maxRate = 0;
-#pragma omp parallel for schedule(static) reduction(max : maxRate) num_threads(threads) if (parallel)
-        for (long g = 0; g < total; ++g) {
-            const size_t k = ringOf[static_cast<size_t>(g)];
-            const Ring& r = *ringList[k];
-            const size_t n = r.size(), i = static_cast<size_t>(g) - offsets[k];
-            Point& v = vel[static_cast<size_t>(g)];
-            v = {0, 0};
-            const int32_t slot = vertexSlots[static_cast<size_t>(g)];
-            if (slot < 0 || !cellStates[static_cast<size_t>(slot)].spread.Burns())
-                continue;
-            const Point &prev = r[(i + n - 1) % n], &next = r[(i + 1) % n];
-            double tx = next.x - prev.x, ty = next.y - prev.y;
-            const double len = std::hypot(tx, ty);
-            if (len <= 0)
-                continue;
-            Move(cellStates[static_cast<size_t>(slot)].wavelet, ty / len, -tx / len, v.x, v.y);
-            const double rate = std::hypot(v.x, v.y);
-            if (!(rate > 0))
-                continue;
-            // A vertex held by a barrier or the edge of the area does not shorten the sub-step.
-            const Point far{r[i].x + v.x / rate * settings.distanceRes,
-                            r[i].y + v.y / rate * settings.distanceRes};
-            bool held = cellAt(far.x, far.y) < 0;
-            for (size_t b = 0; b < barrierLines.size() && !held; ++b)
-                for (size_t j = 0; j + 1 < barrierLines[b].size() && !held; ++j) {
-                    double u;
-                    held = SegmentsCross(r[i], far, barrierLines[b][j], barrierLines[b][j + 1], u);
-                }
-            if (!held)
-                maxRate = std::max(maxRate, rate);
-        }
-        if (maxRate <= 0)
-            return maxDt;
-        const double dt = std::min(maxDt, settings.distanceRes / maxRate);
-        // Acceleration: the mean of 1 - exp(-k age) over the sub-step, so a new fire (age 0) still moves
-        // and the distance is exact for steady cells; the sub-step is sized from the equilibrium rate.
-        std::vector<double> accel(ringList.size(), 1.0);
-        if (settings.acceleration)
-            for (size_t k = 0; k < ringList.size(); ++k) {
-                const double a0 = std::max(0.0, ages[k]), k0 = AccelerationPerMin;
-                accel[k] = 1 - (std::exp(-k0 * a0) - std::exp(-k0 * (a0 + dt))) / (k0 * dt);
+        vertexSlots.resize(static_cast<size_t>(total));
+        double dt = maxDt;
+        std::exception_ptr failed;
+        const bool big = team.Size() > 1 && total >= TeamVertices;
+        bool byTeam = big && !(soloPerVertex > 0 && teamPerVertex > soloPerVertex);
+        if (big && bigSteps++ % 32 == 0)
+            byTeam = !byTeam;
+        const int nt = byTeam ? team.Size() : 1;
+        bool shareFire = false;
+        auto sync = [&] {
+            if (nt > 1)
+                team.Barrier();
+        };
+        auto part = [&](int t) {
+            const auto [first, last] = Team::Share(total, t, nt);
+            long due = 0;
+            for (long g = first; g < last; ++g) {
+                const size_t k = ringOf[static_cast<size_t>(g)];
+                const Point& p = (*ringList[k])[static_cast<size_t>(g) - offsets[k]];
+                vertexCells[static_cast<size_t>(g)] = cellAt(p.x, p.y);
+                vertexSlots[static_cast<size_t>(g)] = knownSlot(vertexCells[static_cast<size_t>(g)]);
+                due += vertexSlots[static_cast<size_t>(g)] == Due;
             }
+            dueOf[static_cast<size_t>(t)] = due;
+            sync();
+            // Most sub-steps meet a few new cells, whose fire this thread makes while the others wait;
+            // a new hour's many cells are shared.
+            if (std::any_of(dueOf.begin(), dueOf.begin() + nt, [](long d) { return d > 0; })) {
+                if (t == 0) {
+                    try {
+                        listDue(vertexCells, vertexSlots);
+                    } catch (...) {
+                        failed = std::current_exception();
+                        todo.clear();
+                        siteTodo.clear();
+                    }
+                    shareFire = nt > 1 && (todo.size() > 64 || siteTodo.size() > 8);
+                    if (!shareFire)
+                        fireOfDue(0, 1);
+                }
+                sync();
+                if (shareFire) {
+                    fireOfDue(t, nt);
+                    sync();
+                }
+            }
+            double rate_ = 0;
+            for (long g = first; g < last; ++g) {
+                const size_t k = ringOf[static_cast<size_t>(g)];
+                const Ring& r = *ringList[k];
+                const size_t n = r.size(), i = static_cast<size_t>(g) - offsets[k];
+                Point& v = vel[static_cast<size_t>(g)];
+                v = {0, 0};
+                const int32_t slot = vertexSlots[static_cast<size_t>(g)];
+                if (slot < 0 || !cellStates[static_cast<size_t>(slot)].spread.Burns())
+                    continue;
+                const Point &prev = r[(i + n - 1) % n], &next = r[(i + 1) % n];
+                double tx = next.x - prev.x, ty = next.y - prev.y;
+                const double len = std::hypot(tx, ty);
+                if (len <= 0)
+                    continue;
+                Move(cellStates[static_cast<size_t>(slot)].wavelet, ty / len, -tx / len, v.x, v.y);
+                const double rate = std::hypot(v.x, v.y);
+                if (!(rate > 0))
+                    continue;
+                // A vertex held by a barrier or the edge of the area does not shorten the sub-step.
+                const Point far{r[i].x + v.x / rate * settings.distanceRes,
+                                r[i].y + v.y / rate * settings.distanceRes};
+                bool held = cellAt(far.x, far.y) < 0;
+                for (size_t b = 0; b < barrierLines.size() && !held; ++b)
+                    for (size_t j = 0; j + 1 < barrierLines[b].size() && !held; ++j) {
+                        double u;
+                        held = SegmentsCross(r[i], far, barrierLines[b][j], barrierLines[b][j + 1], u);
+                    }
+                if (!held)
+                    rate_ = std::max(rate_, rate);
+            }
+            rateOf[static_cast<size_t>(t)] = rate_;
+            sync();
+            // Every thread takes the same largest rate, so all size the sub-step alike.
+            const double maxRate = *std::max_element(rateOf.begin(), rateOf.begin() + nt);
+            if (!(maxRate > 0))
+                return;
+            const double step = std::min(maxDt, settings.distanceRes / maxRate);
+            if (t == 0)
+                dt = step;
+            // Acceleration: the mean of 1 - exp(-k age) over the sub-step, so a new fire (age 0) still
+            // moves and the distance is exact for steady cells; the sub-step is sized from the
+            // equilibrium rate.
+            size_t accelRing = SIZE_MAX;
+            double accel = 1.0;
             // Move, stopping short of barriers.
-#pragma omp parallel for schedule(static) num_threads(threads) if (parallel)
-        for (long g = 0; g < total; ++g) {
-            const size_t k = ringOf[static_cast<size_t>(g)];
-            Point& p = (*ringList[k])[static_cast<size_t>(g) - offsets[k]];
-            const Point& v = vel[static_cast<size_t>(g)];
-            if (v.x == 0 && v.y == 0)
-                continue;
-            Point q{p.x + v.x * accel[k] * dt, p.y + v.y * accel[k] * dt};
-            double best = 1.0;
-            for (const auto& line : barrierLines)
-                for (size_t j = 0; j + 1 < line.size(); ++j) {
-                    double u;
-                    if (SegmentsCross(p, q, line[j], line[j + 1], u))
-                        best = std::min(best, u);
+            for (long g = first; g < last; ++g) {
+                const size_t k = ringOf[static_cast<size_t>(g)];
+                Point& p = (*ringList[k])[static_cast<size_t>(g) - offsets[k]];
+                const Point& v = vel[static_cast<size_t>(g)];
+                if (v.x == 0 && v.y == 0)
+                    continue;
+                if (k != accelRing) {
+                    accelRing = k;
+                    accel = 1.0;
+                    if (settings.acceleration) {
+                        const double a0 = std::max(0.0, ages[k]), k0 = AccelerationPerMin;
+                        accel = 1 - (std::exp(-k0 * a0) - std::exp(-k0 * (a0 + step))) / (k0 * step);
+                    }
                 }
-            if (best < 1.0) {
-                const double d = std::hypot(q.x - p.x, q.y - p.y);
-                const double f = d > 0 ? std::max(0.0, best - 0.1 / d) : 0.0;
-                q = {p.x + (q.x - p.x) * f, p.y + (q.y - p.y) * f};
+                Point q{p.x + v.x * accel * step, p.y + v.y * accel * step};
+                double best = 1.0;
+                for (const auto& line : barrierLines)
+                    for (size_t j = 0; j + 1 < line.size(); ++j) {
+                        double u;
+                        if (SegmentsCross(p, q, line[j], line[j + 1], u))
+                            best = std::min(best, u);
+                    }
+                if (best < 1.0) {
+                    const double d = std::hypot(q.x - p.x, q.y - p.y);
+                    const double f = d > 0 ? std::max(0.0, best - 0.1 / d) : 0.0;
+                    q = {p.x + (q.x - p.x) * f, p.y + (q.y - p.y) * f};
+                }
+                p = q;
             }
-            p = q;
+        };
+        const auto started = std::chrono::steady_clock::now();
+        if (nt > 1)
+            team.Run(part);
+        else
+            part(0);
+        if (big) {
+            const double perVertex =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() / total;
+            double& mean = byTeam ? teamPerVertex : soloPerVertex;
+            mean = mean > 0 ? 0.75 * mean + 0.25 * perVertex : perVertex;
         }
+        if (failed)
+            std::rethrow_exception(failed);
         return dt;
     };
 
@@ -1474,24 +1696,6 @@ int Engine::RunLaunch() {
             return (static_cast<int64_t>(std::floor(x / bucket)) << 32) ^
                    (static_cast<int64_t>(std::floor(y / bucket)) & 0xffffffff);
         };
-        // Vertices by bucket, in perimeter order within one.
-        buckets.clear();
-        for (const Fire& f : fires)
-            for (const Ring& r : f.rings) {
-                const size_t n = r.size();
-                for (size_t i = 0; i < n; ++i) {
-                    const Point &prev = r[(i + n - 1) % n], &next = r[(i + 1) % n];
-                    double tx = next.x - prev.x, ty = next.y - prev.y, len = std::hypot(tx, ty);
-                    if (len <= 0)
-                        continue;
-                    buckets.push_back({keyOf(r[i].x, r[i].y), r[i], {ty / len, -tx / len}});
-                }
-            }
-        std::stable_sort(buckets.begin(), buckets.end(),
-                         [](const Near& a, const Near& b) { return a.key < b.key; });
-        nearKeys.resize(buckets.size());
-        for (size_t m = 0; m < buckets.size(); ++m)
-            nearKeys[m] = buckets[m].key;
         // The cells newly inside the burned area, then their fire, then each one's arrival and fire on
         // its own (no cell depends on another).
         struct Reached {
@@ -1500,20 +1704,39 @@ int Engine::RunLaunch() {
         };
         std::vector<Reached> reached;
         std::vector<long> cells;
-        // Most of a run lies in the burned area; a tile's row is looked up once.
+        // Most of a run lies in the burned area, looked at 64 cells a word.
         fillCells(fires, [&](int r, int c0, int c1, double y) {
-            for (int c = c0; c <= c1;) {
-                size_t count;
-                int32_t* b = burnedOf.Run(static_cast<size_t>(r), static_cast<size_t>(c), count);
-                for (const int end = std::min(c1 + 1, c + static_cast<int>(count)); c < end; ++c, ++b) {
-                    if (*b != -1)
-                        continue;
-                    *b = -2; // met once
+            for (int w = c0 >> 6; w <= c1 >> 6; ++w) {
+                const int lo = std::max(c0, w << 6) & 63, hi = std::min(c1, (w << 6) | 63) & 63;
+                const uint64_t span = (~uint64_t{0} >> (63 - hi)) & (~uint64_t{0} << lo);
+                uint64_t& word = metBits.At(static_cast<size_t>(r), static_cast<size_t>(w));
+                for (uint64_t fresh = span & ~word; fresh; fresh &= fresh - 1) {
+                    const int c = (w << 6) | std::countr_zero(fresh);
                     cells.push_back(static_cast<long>(r) * cols + c);
                     reached.push_back({{west + (c + 0.5) * cs, y}, BurnedCell()});
                 }
+                word |= span;
             }
         });
+        // Vertices by bucket, in perimeter order within one, for the cells reached.
+        buckets.clear();
+        if (!cells.empty())
+            for (const Fire& f : fires)
+                for (const Ring& r : f.rings) {
+                    const size_t n = r.size();
+                    for (size_t i = 0; i < n; ++i) {
+                        const Point &prev = r[(i + n - 1) % n], &next = r[(i + 1) % n];
+                        double tx = next.x - prev.x, ty = next.y - prev.y, len = std::hypot(tx, ty);
+                        if (len <= 0)
+                            continue;
+                        buckets.push_back({keyOf(r[i].x, r[i].y), r[i], {ty / len, -tx / len}});
+                    }
+                }
+        std::stable_sort(buckets.begin(), buckets.end(),
+                         [](const Near& a, const Near& b) { return a.key < b.key; });
+        nearKeys.resize(buckets.size());
+        for (size_t m = 0; m < buckets.size(); ++m)
+            nearKeys[m] = buckets[m].key;
         std::vector<int32_t> slots;
         ensure(cells, slots);
         const long n = static_cast<long>(cells.size());

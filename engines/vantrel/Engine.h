@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace vantrel {
@@ -95,6 +96,42 @@ struct VantrelSettings {
     int startMonth = 0, startDay = 0, startHhmm = 0, endMonth = 0, endDay = 0, endHhmm = 0;
     std::string ignitionFile, barrierFile, rosAdjustFile, atmFile;
     std::map<int, double> rosAdjust; // fuel model -> factor
+};
+
+// Pages mapped and made up front. Where a first touch of a page costs tens of microseconds (and the
+// faults of several threads queue behind one another) a store that grows page by page would pay that
+// for every page; the kernel makes a block's pages at a small part of the cost.
+void* TakePages(size_t bytes);
+void GivePages(void* p, size_t bytes);
+
+// A growing list kept in blocks of made pages: nothing is copied when it grows, and an element stays
+// where it is.
+template <class T> class BlockList {
+public:
+    static constexpr size_t Shift = 12, Block = size_t{1} << Shift;
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+    BlockList() = default;
+    BlockList(const BlockList&) = delete;
+    BlockList& operator=(const BlockList&) = delete;
+    ~BlockList() { clear(); }
+    void clear() {
+        for (T* b : blocks_)
+            GivePages(b, Block * sizeof(T));
+        blocks_.clear();
+        size_ = 0;
+    }
+    size_t size() const { return size_; }
+    T& operator[](size_t i) { return blocks_[i >> Shift][i & (Block - 1)]; }
+    const T& operator[](size_t i) const { return blocks_[i >> Shift][i & (Block - 1)]; }
+    T& push_back(const T& v) {
+        if (size_ == blocks_.size() * Block)
+            blocks_.push_back(static_cast<T*>(TakePages(Block * sizeof(T))));
+        return *new (&(*this)[size_++]) T(v);
+    }
+
+private:
+    std::vector<T*> blocks_;
+    size_t size_ = 0;
 };
 
 // What a cell's fire is at the current weather.
@@ -193,8 +230,8 @@ private:
               direction = -9999, ignition = -9999;
         int8_t crown = -1; // -1 no data
     };
-    std::vector<uint32_t> burnedCell;
-    std::vector<BurnedCell> burned;
+    BlockList<uint32_t> burnedCell;
+    BlockList<BurnedCell> burned;
     std::atomic<bool> resultsReady{false};
     std::mutex gridMutex;
     std::vector<std::vector<double>> grids; // filled on demand
