@@ -1405,10 +1405,11 @@ int Engine::RunLaunch() {
     std::vector<Point> vel;
     std::vector<long> dueOf(static_cast<size_t>(team.Size()));
     std::vector<double> rateOf(static_cast<size_t>(team.Size()));
-    // Whether the team pays: on a busy machine its threads wait for one another's time slices. One
-    // sub-step in 32 runs the other way, and the way with the lower time per vertex is kept.
+    // Whether the team pays: on a busy machine its threads wait for one another's time slices. Now and
+    // then a sub-step runs the other way, and the way with the lower time per vertex is kept; a team
+    // that keeps losing is tried ever more rarely, as each try costs milliseconds then.
     double soloPerVertex = 0, teamPerVertex = 0;
-    long bigSteps = 0;
+    long bigSteps = 0, nextTry = 0, tryEvery = 32;
     auto growStep = [&](double t0, double maxDt) -> double {
         ringList.clear();
         ages.clear();
@@ -1432,9 +1433,13 @@ int Engine::RunLaunch() {
         double dt = maxDt;
         std::exception_ptr failed;
         const bool big = team.Size() > 1 && total >= TeamVertices;
-        bool byTeam = big && !(soloPerVertex > 0 && teamPerVertex > soloPerVertex);
-        if (big && bigSteps++ % 32 == 0)
+        const bool teamWins = !(soloPerVertex > 0 && teamPerVertex > soloPerVertex);
+        bool byTeam = big && teamWins;
+        if (big && bigSteps++ == nextTry) {
             byTeam = !byTeam;
+            tryEvery = teamWins ? 32 : std::min(2 * tryEvery, 4096L);
+            nextTry = bigSteps + tryEvery;
+        }
         const int nt = byTeam ? team.Size() : 1;
         bool shareFire = false;
         auto sync = [&] {
