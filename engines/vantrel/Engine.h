@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -124,8 +125,10 @@ public:
     T& operator[](size_t i) { return blocks_[i >> Shift][i & (Block - 1)]; }
     const T& operator[](size_t i) const { return blocks_[i >> Shift][i & (Block - 1)]; }
     T& push_back(const T& v) {
-        if (size_ == blocks_.size() * Block)
+        if (size_ == blocks_.size() * Block) {
+            blocks_.reserve(blocks_.size() + 1); // so a failure there cannot lose the pages
             blocks_.push_back(static_cast<T*>(TakePages(Block * sizeof(T))));
+        }
         return *new (&(*this)[size_++]) T(v);
     }
 
