@@ -1,10 +1,10 @@
 // vantrel_benchmark [cells per side] [threads] [perimeters.shp|-] [arrival.bin|-] [placed for]: two 10-hour
 // burn periods (10:00-20:00 on two days) of growth from a point over rolling terrain of mixed fuels, with
 // hourly weather that swings from cool, damp mornings to hot, dry and windy afternoons, default
-// resolutions. Prints the launch time, the peak memory, the vertex moves per second and how far the fire
-// grew. The ignition stands where it would on a landscape of "placed for" cells per side (default: the
-// size), so the same fire can burn on landscapes of different sizes; the arrival grid can be kept as
-// rows x cols doubles for a comparison.
+// resolutions. Prints the launch time (and the processor time of all its threads), the peak memory, the
+// vertex moves per second and how far the fire grew. The ignition stands where it would on a landscape of
+// "placed for" cells per side (default: the size), so the same fire can burn on landscapes of different
+// sizes; the arrival grid can be kept as rows x cols doubles for a comparison.
 #include "engines/vantrel/Vantrel.h"
 #include "tests/engines/vantrel/Fixtures.h"
 
@@ -72,6 +72,14 @@ std::vector<std::string> Stream(int days) {
     return lines;
 }
 
+// User and system time of the process so far, s.
+double ProcessorSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 double ResidentMiB() {
     std::ifstream status("/proc/self/status");
     std::string key;
@@ -121,11 +129,13 @@ int main(int argc, char** argv) {
     if (!engine.SetLandscapeFile(lcp.c_str()))
         return 1;
     const double loadedMiB = ResidentMiB();
+    const double cpu0 = ProcessorSeconds();
     const auto t0 = std::chrono::steady_clock::now();
     int rc = engine.LoadVantrelInputs(inputs.c_str());
     if (rc == 1)
         rc = engine.LaunchVantrel();
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double cpu = ProcessorSeconds() - cpu0;
     if (rc != 1) {
         std::fprintf(stderr, "%s\n", engine.CommandFileError(rc));
         stdfs::remove_all(dir);
@@ -144,10 +154,11 @@ int main(int argc, char** argv) {
             }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("%d x %d cells, %d threads: %.2f s, peak %.0f MiB (%.0f MiB with the landscape loaded), %lld "
+    std::printf("%d x %d cells, %d threads: %.2f s (%.2f s processor), peak %.0f MiB (%.0f MiB with the "
+                "landscape loaded), %lld "
                 "vertex moves (%.0f per second), %d vertices, "
                 "%d fires, %.0f ha burned, %.1f km from the ignition\n",
-                size, size, threads, s, usage.ru_maxrss / 1024.0, loadedMiB, engine.GetVertexMoves(),
+                size, size, threads, s, cpu, usage.ru_maxrss / 1024.0, loadedMiB, engine.GetVertexMoves(),
                 engine.GetVertexMoves() / s, engine.GetTotalVertices(), engine.GetNumCurrentFires(),
                 burned * 0.09, farthest / 1000);
     // A third argument keeps the run's perimeters there for a look, a fourth the arrival grid.
