@@ -205,11 +205,8 @@ TEST(ProjectProperties, LandscapeAndAreaValues) {
     EXPECT_EQ(empty.CellResX, "");
     EXPECT_EQ(empty.UtmWest, "");
 
-    LcpSpec spec;
-    spec.rows = 8;
-    spec.columns = 10;
-    const std::string path = folder.File("land.lcp");
-    WriteLcp(path, spec, [](int band, int, int) { return band == 3 ? 101 : 5; });
+    const std::string path = WriteLcpIn(folder, {.rows = 8, .columns = 10},
+                                        [](int band, int, int) { return band == 3 ? 101 : 5; });
     ASSERT_EQ(doc.LoadLandscape(path), 0);
     const ProjectPropertyTexts whole = MakeProjectPropertyTexts(doc, nullptr);
     EXPECT_EQ(whole.Caption, host.title);

@@ -136,12 +136,10 @@ TEST(VectorPreferencesPage, PositionsAndWidths) {
 class PointRows : public ::testing::Test {
 protected:
     void SetUp() override {
-        LcpSpec spec;
-        spec.rows = 4;
-        spec.columns = 6;
-        const std::string path = folder.File("land.lcp");
-        WriteLcp(path, spec,
-                 [](int band, int row, int column) { return band == 0 ? 1000 + row * 10 + column : 5; });
+        const std::string path =
+            WriteLcpIn(folder, {.rows = 4, .columns = 6}, [](int band, int row, int column) {
+                return band == 0 ? 1000 + row * 10 + column : 5;
+            });
         ASSERT_EQ(doc.LoadLandscape(path), 0);
         ASSERT_NE(doc.ActiveArea, nullptr);
     }

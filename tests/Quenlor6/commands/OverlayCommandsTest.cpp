@@ -26,12 +26,8 @@ namespace {
 class OverlayCommands : public ::testing::Test {
 protected:
     void SetUp() override {
-        LcpSpec spec;
-        spec.rows = 8;
-        spec.columns = 10;
-        spec.prjWkt = WktOf(32611);
-        const std::string path = folder.File("land.lcp");
-        WriteLcp(path, spec, [](int band, int row, int column) {
+        const LcpSpec spec{.rows = 8, .columns = 10, .prjWkt = WktOf(32611)};
+        const std::string path = WriteLcpIn(folder, spec, [](int band, int row, int column) {
             return band == 3 ? 101 : band == 0 ? 1000 + row * 10 + column * 7 : 5;
         });
         ASSERT_EQ(doc.LoadLandscape(path), 0);

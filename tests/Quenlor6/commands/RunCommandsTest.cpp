@@ -35,12 +35,8 @@ class RunCommands : public ::testing::Test {
 protected:
     void Load(double cellSize) { Load(doc, cellSize); }
     void Load(CQNL4Doc& target, double cellSize) {
-        LcpSpec spec;
-        spec.rows = 8;
-        spec.columns = 10;
-        spec.cellSize = cellSize;
-        const std::string path = folder.File("land.lcp");
-        WriteLcp(path, spec, [](int band, int, int column) { return band == 3 ? 101 + column % 3 : 5; });
+        const std::string path =
+            WriteLcpIn(folder, {.rows = 8, .columns = 10, .cellSize = cellSize}, FuelStripes);
         ASSERT_EQ(target.LoadLandscape(path), 0);
         host.hints.clear();
         host.modified = false;

@@ -56,12 +56,7 @@ class RunOverlays : public ::testing::Test {
 protected:
     void SetUp() override {
         InstallRunDocumentLink();
-        LcpSpec spec;
-        spec.rows = 8;
-        spec.columns = 10;
-        const std::string path = folder.File("land.lcp");
-        WriteLcp(path, spec, [](int band, int, int column) { return band == 3 ? 101 + column % 3 : 5; });
-        ASSERT_EQ(doc.LoadLandscape(path), 0);
+        ASSERT_EQ(doc.LoadLandscape(WriteLcpIn(folder, {.rows = 8, .columns = 10}, FuelStripes)), 0);
         host.tree = &treeView;
         host.projectTree = &projectTree;
         projectTree.OnInitialUpdate();

@@ -53,13 +53,7 @@ class ThemeCommands : public ::testing::Test {
 protected:
     void SetUp() override {
         host.tree = &tree;
-        LcpSpec spec;
-        spec.rows = 8;
-        spec.columns = 10;
-        const std::string path = folder.File("land.lcp");
-        WriteLcp(path, spec, [](int band, int row, int column) {
-            return band == 3 ? 101 + column % 3 : band == 0 ? 1000 + row * 10 + column : 5;
-        });
+        const std::string path = WriteLcpIn(folder, {.rows = 8, .columns = 10}, FuelStripesOnRise);
         ASSERT_EQ(doc.LoadLandscape(path), 0);
         baseThemes = doc.GridThemes.size();
         host.hints.clear();

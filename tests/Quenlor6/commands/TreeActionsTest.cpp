@@ -31,12 +31,7 @@ public:
 class TreeActions : public ::testing::Test {
 protected:
     void SetUp() override {
-        LcpSpec spec;
-        spec.rows = 8;
-        spec.columns = 10;
-        const std::string path = folder.File("land.lcp");
-        WriteLcp(path, spec, [](int band, int, int column) { return band == 3 ? 101 + column % 3 : 5; });
-        ASSERT_EQ(doc.LoadLandscape(path), 0);
+        ASSERT_EQ(doc.LoadLandscape(WriteLcpIn(folder, {.rows = 8, .columns = 10}, FuelStripes)), 0);
         doc.CreateAnalysisArea(8880, 1180, 8790, 1030, "East");
         ASSERT_EQ(doc.AnalysisAreas.size(), 2u);
         doc.ActiveArea = doc.AnalysisAreas[0];

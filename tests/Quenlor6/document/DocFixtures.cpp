@@ -68,6 +68,25 @@ void WriteLcp(const std::string& path, const LcpSpec& spec, const BandFill& fill
     }
 }
 
+std::string WriteLcpIn(const ScratchFolder& folder, const LcpSpec& spec, const BandFill& fill,
+                       const std::string& name) {
+    const std::string path = folder.File(name);
+    WriteLcp(path, spec, fill);
+    return path;
+}
+
+int FuelStripes(int band, int, int column) {
+    return band == 3 ? 101 + column % 3 : 5;
+}
+
+int FuelStripesOnRise(int band, int row, int column) {
+    return band == 0 ? 1000 + row * 10 + column : FuelStripes(band, row, column);
+}
+
+int FuelStripesUnderCover(int band, int row, int column) {
+    return band == 4 ? 40 : FuelStripesOnRise(band, row, column);
+}
+
 void WriteTiffLandscape(const std::string& path, int bands, int rows, int columns, double cellSize,
                         double west, double north, const BandFill& fill, const std::string& wkt) {
     GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");

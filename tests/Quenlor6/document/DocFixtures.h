@@ -40,6 +40,15 @@ struct LcpSpec {
 
 // Writes an .lcp with CHeaderData::Write and the interleaved cell block.
 void WriteLcp(const std::string& path, const LcpSpec& spec, const BandFill& fill);
+// The same, as `name` in the folder; returns its path.
+std::string WriteLcpIn(const ScratchFolder& folder, const LcpSpec& spec, const BandFill& fill,
+                       const std::string& name = "land.lcp");
+
+// The fills most small landscapes use: fuel models 101 + column % 3 (band 3), 5 elsewhere; the
+// same on elevation 1000 + row * 10 + column (band 0); and that under canopy cover 40 (band 4).
+int FuelStripes(int band, int row, int column);
+int FuelStripesOnRise(int band, int row, int column);
+int FuelStripesUnderCover(int band, int row, int column);
 
 // Writes a GeoTIFF landscape of Int32 bands.
 void WriteTiffLandscape(const std::string& path, int bands, int rows, int columns, double cellSize,

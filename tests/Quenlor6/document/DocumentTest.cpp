@@ -21,22 +21,7 @@ namespace {
 class LoadedDocument : public ::testing::Test {
 protected:
     void SetUp() override {
-        LcpSpec spec;
-        spec.rows = 8;
-        spec.columns = 10;
-        path = folder.File("land.lcp");
-        WriteLcp(path, spec, [](int band, int row, int column) {
-            switch (band) {
-            case 0:
-                return 1000 + row * 10 + column;
-            case 3:
-                return 101 + column % 3;
-            case 4:
-                return 40;
-            default:
-                return 5;
-            }
-        });
+        path = WriteLcpIn(folder, {.rows = 8, .columns = 10}, FuelStripesUnderCover);
         ASSERT_EQ(doc.LoadLandscape(path), 0);
         host.hints.clear();
         host.modified = false;

@@ -14,12 +14,7 @@ namespace {
 class RuleDocument : public ::testing::Test {
 protected:
     void SetUp() override {
-        LcpSpec spec;
-        spec.bands = 8;
-        spec.rows = 3;
-        spec.columns = 4;
-        const std::string path = folder.File("crown.lcp");
-        WriteLcp(path, spec, [](int band, int row, int column) {
+        const auto fill = [](int band, int row, int column) {
             switch (band) {
             case 0:
                 return 1500 + row * 100;
@@ -36,7 +31,8 @@ protected:
             default:
                 return 5;
             }
-        });
+        };
+        const std::string path = WriteLcpIn(folder, {.bands = 8, .rows = 3, .columns = 4}, fill, "crown.lcp");
         ASSERT_EQ(doc.OpenLandscape(path), 1);
     }
     static LcpRule Constant(int layer, const std::string& value) {

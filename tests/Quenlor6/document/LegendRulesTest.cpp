@@ -35,22 +35,7 @@ class LegendRules : public ::testing::Test {
 protected:
     void SetUp() override {
         SetThemeTempFolder(folder.Path());
-        LcpSpec spec;
-        spec.rows = Rows;
-        spec.columns = Columns;
-        path = folder.File("land.lcp");
-        WriteLcp(path, spec, [](int band, int row, int column) {
-            switch (band) {
-            case 0:
-                return 1000 + row * 10 + column;
-            case 3:
-                return 101 + column % 3;
-            case 4:
-                return 40;
-            default:
-                return 5;
-            }
-        });
+        path = WriteLcpIn(folder, {.rows = Rows, .columns = Columns}, FuelStripesUnderCover);
         ASSERT_EQ(doc.LoadLandscape(path), 0);
         area = doc.ActiveArea;
         ASSERT_NE(area, nullptr);

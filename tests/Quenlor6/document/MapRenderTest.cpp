@@ -14,20 +14,17 @@ namespace {
 class RenderDocument : public ::testing::Test {
 protected:
     void SetUp() override {
-        LcpSpec spec;
-        spec.rows = 8;
-        spec.columns = 10;
-        const std::string path = folder.File("land.lcp");
-        WriteLcp(path, spec, [](int band, int, int column) {
-            switch (band) {
-            case 2:
-                return 315;
-            case 3:
-                return 101 + column % 3;
-            default:
-                return 10;
-            }
-        });
+        const std::string path =
+            WriteLcpIn(folder, {.rows = 8, .columns = 10}, [](int band, int, int column) {
+                switch (band) {
+                case 2:
+                    return 315;
+                case 3:
+                    return 101 + column % 3;
+                default:
+                    return 10;
+                }
+            });
         ASSERT_EQ(doc.LoadLandscape(path), 0);
         legend = doc.GetVisibleThemeLegend();
         ASSERT_NE(legend, nullptr);

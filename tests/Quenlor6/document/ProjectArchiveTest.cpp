@@ -105,12 +105,7 @@ protected:
     void SetUp() override {
         src = folder.File("src");
         fs::create_directories(src);
-        LcpSpec spec;
-        spec.rows = 8;
-        spec.columns = 10;
-        spec.prjWkt = Utm11Wkt();
-        WriteLcp(src + "/land.lcp", spec,
-                 [](int band, int, int column) { return band == 3 ? 101 + column % 3 : 5; });
+        WriteLcp(src + "/land.lcp", {.rows = 8, .columns = 10, .prjWkt = Utm11Wkt()}, FuelStripes);
         ASSERT_EQ(doc.LoadLandscape(src + "/land.lcp"), 0);
         WriteTiff(src + "/grid.tif");
         WriteFile(src + "/grid.tif.aux.xml", "<PAMDataset/>");

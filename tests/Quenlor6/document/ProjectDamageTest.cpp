@@ -50,13 +50,7 @@ CTheme* MakeGrid(const std::string& name, float base) {
 class ProjectDamage : public ::testing::Test {
 protected:
     void SetUp() override {
-        LcpSpec spec;
-        spec.rows = 8;
-        spec.columns = 10;
-        landscape = folder.File("land.lcp");
-        WriteLcp(landscape, spec, [](int band, int row, int column) {
-            return band == 3 ? 101 + column % 3 : band == 0 ? 1000 + row * 10 + column : 5;
-        });
+        landscape = WriteLcpIn(folder, {.rows = 8, .columns = 10}, FuelStripesOnRise);
         project = folder.File("proj.qnl");
         shapefile = folder.File("roads.shp");
         CVectorTheme roads;

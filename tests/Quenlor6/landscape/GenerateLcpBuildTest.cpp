@@ -3,6 +3,8 @@
 #include "Quenlor6/landscape/GenerateLcpBuild.h"
 #include "Quenlor6/common/HeaderData.h"
 #include "platform/core/Ui.h"
+#include "tests/support/TestDir.h"
+#include "tests/support/TestFiles.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +16,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <unistd.h>
 
 namespace {
 
@@ -22,10 +23,6 @@ class GenerateLcpBuildTest : public ::testing::Test {
 protected:
     GenerateLcpBuildTest() {
         GDALAllRegister();
-        folder = std::filesystem::temp_directory_path() /
-                 ("lcpbuild-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder);
         for (auto& t : settings.themes)
             t.constant = true;
         settings.grid.columns = 4;
@@ -39,19 +36,14 @@ protected:
         settings.themes[3].value = 102;
         settings.themes[4].value = 40;
     }
-    ~GenerateLcpBuildTest() override { std::filesystem::remove_all(folder); }
-
-    std::string Path(const std::string& name) const { return (folder / name).string(); }
-    static std::string Bytes(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string Path(const std::string& name) const { return folder.File(name); }
+    static std::string Bytes(const std::string& path) { return testfiles::ReadFile(path); }
     static int16_t Cell(const std::string& bytes, size_t offset) {
         return static_cast<int16_t>(static_cast<uint8_t>(bytes[offset]) |
                                     (static_cast<uint8_t>(bytes[offset + 1]) << 8));
     }
 
-    std::filesystem::path folder;
+    testfiles::TestDir folder{"lcpbuild-"};
     platform::ScopedRecordingUi ui;
     GenerateLcpSettings settings;
 };

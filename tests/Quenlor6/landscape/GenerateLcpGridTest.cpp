@@ -2,6 +2,7 @@
 // their texts, the first grid's extent and the latitude from the projection.
 #include "Quenlor6/landscape/GenerateLcpGrid.h"
 #include "platform/core/Ui.h"
+#include "tests/support/TestDir.h"
 
 #include <gtest/gtest.h>
 
@@ -10,30 +11,20 @@
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace {
 
 class GenerateLcpGridTest : public ::testing::Test {
 protected:
-    GenerateLcpGridTest() {
-        GDALAllRegister();
-        folder = std::filesystem::temp_directory_path() /
-                 ("lcpgrid-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder);
-    }
-    ~GenerateLcpGridTest() override { std::filesystem::remove_all(folder); }
+    GenerateLcpGridTest() { GDALAllRegister(); }
 
     std::string Ascii(const std::string& name, const std::string& header) {
-        const std::string path = (folder / name).string();
-        std::ofstream(path) << header << "1 2 3 4\n5 6 7 8\n9 10 11 12\n";
-        return path;
+        return folder.Write(name, header + "1 2 3 4\n5 6 7 8\n9 10 11 12\n");
     }
     // A UTM 11N GeoTIFF; without a geotransform when cellSize is 0.
     std::string Tiff(const std::string& name, double west, double south, int columns, int rows,
                      double cellSize) {
-        const std::string path = (folder / name).string();
+        const std::string path = folder.File(name);
         GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
         GDALDataset* data = driver->Create(path.c_str(), columns, rows, 1, GDT_Float32, nullptr);
         if (cellSize > 0) {
@@ -47,7 +38,7 @@ protected:
         return path;
     }
 
-    std::filesystem::path folder;
+    testfiles::TestDir folder{"lcpgrid-"};
     platform::ScopedRecordingUi ui;
     GenerateLcpGrid grid;
 };

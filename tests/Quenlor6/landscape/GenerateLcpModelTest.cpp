@@ -2,6 +2,7 @@
 // Clear Fields and Save As.
 #include "Quenlor6/landscape/GenerateLcpModel.h"
 #include "platform/core/Ui.h"
+#include "tests/support/TestDir.h"
 
 #include <gdal_priv.h>
 #include <ogr_spatialref.h>
@@ -12,27 +13,17 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <unistd.h>
 
 namespace {
 
 class GenerateLcpModelTest : public ::testing::Test {
 protected:
-    GenerateLcpModelTest() {
-        folder = std::filesystem::temp_directory_path() /
-                 ("lcpmodel-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder);
-    }
-    ~GenerateLcpModelTest() override { std::filesystem::remove_all(folder); }
     std::string Grid(const std::string& name) const {
-        const std::string path = (folder / name).string();
-        std::ofstream(path) << "ncols 4\nnrows 3\nxllcorner 600000\nyllcorner 4880000\ncellsize 30\n"
-                               "NODATA_value -1\n1 2 3 4\n5 6 7 8\n9 10 11 12\n";
-        return path;
+        return folder.Write(name, "ncols 4\nnrows 3\nxllcorner 600000\nyllcorner 4880000\ncellsize 30\n"
+                                  "NODATA_value -1\n1 2 3 4\n5 6 7 8\n9 10 11 12\n");
     }
 
-    std::filesystem::path folder;
+    testfiles::TestDir folder{"lcpmodel-"};
     platform::ScopedRecordingUi ui;
     GenerateLcpModel model;
 };

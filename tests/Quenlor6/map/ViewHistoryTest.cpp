@@ -52,11 +52,8 @@ TEST(ViewHistory, ZoomZoomBackPanDropsTheSecondZoom) {
 TEST(ViewHistory, DeletingAnAreaDropsItsEntries) {
     platform::ScopedRecordingUi ui;
     ScratchFolder folder;
-    LcpSpec spec;
-    spec.rows = 8;
-    spec.columns = 10;
-    const std::string path = folder.File("land.lcp");
-    WriteLcp(path, spec, [](int, int, int column) { return 101 + column % 3; });
+    const std::string path =
+        WriteLcpIn(folder, {.rows = 8, .columns = 10}, [](int, int, int column) { return 101 + column % 3; });
     CQNL4Doc doc;
     ASSERT_EQ(doc.LoadLandscape(path), 0);
     CQuenlor2WorkArea* first = doc.AnalysisAreas[0];

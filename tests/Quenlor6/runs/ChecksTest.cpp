@@ -4,12 +4,12 @@
 #include "StandaloneLink.h"
 
 #include "platform/core/Ui.h"
+#include "tests/support/TestDir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 using platform::OleDateTime;
 
@@ -17,21 +17,11 @@ namespace {
 
 class TempFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder = std::filesystem::temp_directory_path() /
-                 ("runs_" + std::to_string(::getpid()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-
     std::string Write(const std::string& text, const std::string& name = "f.txt") {
-        const std::string path = (folder / name).string();
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
+        return folder.Write(name, text);
     }
 
-    std::filesystem::path folder;
+    testfiles::TestDir folder{"runs_"};
 };
 
 CQuenlor2WorkArea* FakeArea() {

@@ -4,13 +4,13 @@
 #include "platform/core/TextLines.h"
 #include "platform/core/Ui.h"
 #include "tests/Quenlor6/runs/RunImportCompare.h"
+#include "tests/support/TestDir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 using platform::OleDateTime;
@@ -19,15 +19,6 @@ namespace {
 
 class RunImportReader : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder =
-            fs::temp_directory_path() / ("import_" + std::to_string(::getpid()) + "_" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(folder);
-        path = (folder / "run.txt").string();
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
     ImportFileLines Lines(const std::string& text) {
         std::ofstream(path, std::ios::binary) << text;
         ImportFileLines file;
@@ -35,8 +26,8 @@ protected:
         return file;
     }
 
-    fs::path folder;
-    std::string path;
+    testfiles::TestDir folder{"import_"};
+    std::string path = folder.File("run.txt");
     platform::ScopedRecordingUi ui;
 };
 

@@ -5,6 +5,7 @@
 #include "engines/zephyrion/Zephyrion.h"
 #include "platform/core/Ui.h"
 #include "tests/Quenlor6/runs/LaunchTestSupport.h"
+#include "tests/support/TestDir.h"
 
 #include <gtest/gtest.h>
 
@@ -21,17 +22,9 @@ namespace fs = std::filesystem;
 
 class WindGridsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("windgrids_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    std::string P(const std::string& name) const { return (dir / name).string(); }
-    void Write(const std::string& name, const std::string& text) const {
-        std::ofstream(P(name), std::ios::binary) << text;
-    }
-    fs::path dir;
+    std::string P(const std::string& name) const { return dir.File(name); }
+    void Write(const std::string& name, const std::string& text) const { dir.Write(name, text); }
+    testfiles::TestDir dir{"windgrids_"};
 };
 
 // The engine's getters, filled from the wind model: one neutral basis, any number of winds.

@@ -7,13 +7,14 @@
 #include "Quenlor6/themes/Theme.h"
 #include "platform/core/CFormat.h"
 #include "platform/core/Ui.h"
+#include "tests/support/TestDir.h"
+#include "tests/support/TestFiles.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 // A page window that only counts exchanges.
@@ -54,27 +55,9 @@ struct StreamTime {
 
 class RunSetupTest : public ::testing::Test {
 protected:
-    RunSetupTest() {
-        folder = std::filesystem::temp_directory_path() /
-                 ("runsetup-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder);
-    }
-    ~RunSetupTest() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-
-    std::string Write(const std::string& name, const std::string& text) {
-        const std::string path = (folder / name).string();
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
-    }
-    static std::string ReadBytes(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    std::string PathOf(const std::string& name) const { return (folder / name).string(); }
+    std::string Write(const std::string& name, const std::string& text) { return folder.Write(name, text); }
+    static std::string ReadBytes(const std::string& path) { return testfiles::ReadFile(path); }
+    std::string PathOf(const std::string& name) const { return folder.File(name); }
 
     // An English stream with an elevation line and one record per time.
     static std::string StreamText(const std::vector<StreamTime>& times, bool elevation = true,
@@ -105,7 +88,7 @@ protected:
         return theme;
     }
 
-    std::filesystem::path folder;
+    testfiles::TestDir folder{"runsetup-"};
     platform::ScopedRecordingUi ui;
     CRun run;
 };

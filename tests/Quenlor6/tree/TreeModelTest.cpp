@@ -41,13 +41,8 @@ CTheme* NamedTheme(const std::string& name, int layerType = 20) {
 class TreeTest : public ::testing::Test {
 protected:
     void LoadLandscape() {
-        LcpSpec spec;
-        spec.bands = 10;
-        spec.rows = 8;
-        spec.columns = 10;
-        const std::string path = folder.File("land.lcp");
-        WriteLcp(path, spec, [](int band, int, int column) { return band == 3 ? 101 + column % 3 : 5; });
-        ASSERT_EQ(doc.LoadLandscape(path), 0);
+        ASSERT_EQ(doc.LoadLandscape(WriteLcpIn(folder, {.bands = 10, .rows = 8, .columns = 10}, FuelStripes)),
+                  0);
         doc.SetTitle("Project1");
     }
     TreeItemHandle Child(TreeItemHandle parent, const std::string& text) {

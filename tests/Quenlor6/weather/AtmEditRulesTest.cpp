@@ -1,6 +1,7 @@
 #include "Quenlor6/weather/AtmEditRules.h"
 #include "platform/core/TextLines.h"
 #include "platform/core/Ui.h"
+#include "tests/support/TestDir.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 using platform::MsgResult;
@@ -19,20 +19,13 @@ class AtmEditor : public ::testing::Test {
 protected:
     void SetUp() override {
         GDALAllRegister();
-        folder =
-            fs::temp_directory_path() / ("atmedit_" + std::to_string(::getpid()) + "_" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(folder / "other");
-        startDirectory = fs::current_path();
         rules.run.east = rules.run.north = 300;
         rules.run.burnPeriods = {{8, 15, 10, 22}, {8, 17, 8, 20}};
         rules.folder = folder.string();
         rules.path = (folder / "w.atm").string();
     }
-    void TearDown() override {
-        EXPECT_EQ(fs::current_path(), startDirectory);
-        fs::remove_all(folder);
-    }
+    void TearDown() override { EXPECT_EQ(fs::current_path(), startDirectory); }
 
     // A 10 x 10 ASCII grid of 30 m cells over the area.
     void Grid(const std::string& name, float value) {
@@ -60,8 +53,8 @@ protected:
     }
     static std::string When(const AtmRow& r) { return r.cells[0] + "/" + r.cells[1] + " " + r.cells[2]; }
 
-    fs::path folder;
-    fs::path startDirectory;
+    testfiles::TestDir folder{"atmedit_"};
+    const fs::path startDirectory = fs::current_path();
     AtmEditRules rules;
     platform::ScopedRecordingUi ui;
 };

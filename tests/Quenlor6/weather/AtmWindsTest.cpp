@@ -1,4 +1,5 @@
 #include "Quenlor6/weather/AtmWinds.h"
+#include "tests/support/TestDir.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +7,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -26,18 +26,8 @@ AtmRunContext Area() {
 
 class AtmFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        GDALAllRegister();
-        folder =
-            fs::temp_directory_path() / ("atm_" + std::to_string(::getpid()) + "_" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(folder);
-        startDirectory = fs::current_path();
-    }
-    void TearDown() override {
-        EXPECT_EQ(fs::current_path(), startDirectory);
-        fs::remove_all(folder);
-    }
+    void SetUp() override { GDALAllRegister(); }
+    void TearDown() override { EXPECT_EQ(fs::current_path(), startDirectory); }
 
     // A grid through GDAL's own drivers: "AAIGrid" (by copy) or "GTiff". cell(row, column) gives
     // each value; -9999 is the no-data value.
@@ -65,18 +55,14 @@ protected:
         return path.string();
     }
 
-    std::string Write(const std::string& name, const std::string& text) {
-        const std::string path = (folder / name).string();
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
-    }
+    std::string Write(const std::string& name, const std::string& text) { return folder.Write(name, text); }
 
     int ReadRow(const std::string& row, AtmWinds& atm) {
         return atm.Read(Area(), Write("t.atm", "WINDS\r\nENGLISH\r\n" + row + "\r\n"));
     }
 
-    fs::path folder;
-    fs::path startDirectory;
+    testfiles::TestDir folder{"atm_"};
+    const fs::path startDirectory = fs::current_path();
 };
 
 TEST(AtmTimes, MinutesCountFromTheFirstBurnPeriod) {

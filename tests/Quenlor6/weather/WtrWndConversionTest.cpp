@@ -1,12 +1,12 @@
 #include "Quenlor6/weather/WtrWndConversion.h"
 #include "Quenlor6/weather/WxStream.h"
 #include "platform/core/TextLines.h"
+#include "tests/support/TestDir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 using platform::OleDateTime;
 
@@ -16,20 +16,7 @@ constexpr int Year = 2021;
 
 class WtrWndConversion : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder = std::filesystem::temp_directory_path() /
-                 ("wtrwnd_" + std::to_string(::getpid()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder);
-        output = (folder / "out.wxs").string();
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-
-    std::string Write(const std::string& name, const std::string& text) {
-        const std::string path = (folder / name).string();
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
-    }
+    std::string Write(const std::string& name, const std::string& text) { return folder.Write(name, text); }
 
     // Converts and reads the result back through the stream reader.
     int Convert(const std::string& weather, const std::string& wind, WxStream& stream) {
@@ -47,8 +34,8 @@ protected:
         return nullptr;
     }
 
-    std::filesystem::path folder;
-    std::string output;
+    testfiles::TestDir folder{"wtrwnd_"};
+    std::string output = folder.File("out.wxs");
 };
 
 // Three July days, minima at 06:00 and maxima at 15:00; calm wind from midnight of day 1.

@@ -1,10 +1,10 @@
 #include "Quenlor6/weather/WxStream.h"
+#include "tests/support/TestDir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 using platform::OleDateTime;
 
@@ -12,19 +12,7 @@ namespace {
 
 class WxStreamFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder = std::filesystem::temp_directory_path() /
-                 ("wxs_" + std::to_string(::getpid()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-
-    std::string Write(const std::string& name, const std::string& text) {
-        const std::string path = (folder / name).string();
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
-    }
+    std::string Write(const std::string& name, const std::string& text) { return folder.Write(name, text); }
 
     WxStream ReadText(const std::string& text) {
         WxStream stream;
@@ -32,7 +20,7 @@ protected:
         return stream;
     }
 
-    std::filesystem::path folder;
+    testfiles::TestDir folder{"wxs_"};
 };
 
 bool SameRecords(const WxStream& a, const WxStream& b) {

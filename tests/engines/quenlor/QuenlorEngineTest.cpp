@@ -4,6 +4,7 @@
 #include "engines/firescience/Units.h"
 #include "engines/firescience/WindAdjustment.h"
 #include "tests/engines/quenlor/TestLandscape.h"
+#include "tests/support/TestDir.h"
 
 #include <gtest/gtest.h>
 
@@ -27,16 +28,9 @@ namespace {
 
 class QuenlorEngineTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        workDir = std::filesystem::temp_directory_path() /
-                  ("quenlor_engine_" + std::to_string(::getpid()) + "_" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(workDir);
-    }
-    void TearDown() override { std::filesystem::remove_all(workDir); }
-    std::string P(const std::string& name) const { return (workDir / name).string(); }
+    std::string P(const std::string& name) const { return workDir.File(name); }
 
-    std::filesystem::path workDir;
+    testfiles::TestDir workDir{"quenlor_engine_"};
 };
 
 // An inputs file as the program writes it, with CRLF line ends.

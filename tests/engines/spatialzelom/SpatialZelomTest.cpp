@@ -2,6 +2,7 @@
 #include "engines/spatialzelom/Codes.h"
 #include "engines/spatialzelom/Fuelbeds.h"
 #include "engines/spatialzelom/Science.h"
+#include "tests/support/TestDir.h"
 
 #include <gtest/gtest.h>
 
@@ -213,11 +214,6 @@ class SpatialZelomRun : public ::testing::Test {
 protected:
     void SetUp() override {
         GDALAllRegister();
-        dir =
-            stdfs::temp_directory_path() / ("spatialzelom_test_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        stdfs::remove_all(dir);
-        stdfs::create_directories(dir);
         std::vector<float> fuel, thousand, ten;
         for (int r = 0; r < Rows; ++r)
             for (int c = 0; c < Cols; ++c) {
@@ -249,9 +245,7 @@ protected:
             "2,grass,0,0.9,0.1,0,0,0,0,0,0,0,0,0,0,0.2,1.1,0.4,0,0,0.9,\r\n"
             "3,hardwood,3.0,0.4,0.9,1.8,1.0,1.0,1.5,0.5,1.2,1.0,1.5,1.0,25.0,2.0,0.1,1.0,2.0,1.5,,0.4\r\n"));
     }
-    void TearDown() override { stdfs::remove_all(dir); }
-
-    std::string Path(const std::string& name) const { return (dir / name).string(); }
+    std::string Path(const std::string& name) const { return dir.File(name); }
 
     std::string InputsText(const Options& o) const {
         std::string t = "#SpatialZelom-Inputs-File-Version-1\n";
@@ -313,7 +307,7 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
-    stdfs::path dir;
+    testfiles::TestDir dir{"spatialzelom_test_"};
     std::unique_ptr<CSpatialZelom> engine;
 };
 
