@@ -63,14 +63,16 @@ inline void Screenshot(const std::string& name) {
 
 class ProgramTest : public testing::Test {
 protected:
-    // The samples (landscape, weather, fuel moistures, ignitions) written to <root>/samples and the
-    // program started on its landscape. Wrap the call in ASSERT_NO_FATAL_FAILURE.
-    static void StartOnSamples(const std::string& prefix) {
-        StartOn(prefix, [](const std::string& folder, std::string& error) {
+    // The samples (landscape, weather, fuel moistures, ignitions) of the variant written to
+    // <root>/samples and the program started on its landscape. Wrap the call in
+    // ASSERT_NO_FATAL_FAILURE.
+    static void StartOnSamples(const std::string& prefix, int variant = 3) {
+        ASSERT_NO_FATAL_FAILURE(StartOn(prefix, [variant](const std::string& folder, std::string& error) {
             std::filesystem::create_directories(folder + "/samples");
-            return sample::WriteSamples(folder + "/samples", 3, error) ? folder + "/samples/sample.lcp"
-                                                                       : std::string();
-        });
+            return sample::WriteSamples(folder + "/samples", variant, error) ? folder + "/samples/sample.lcp"
+                                                                             : std::string();
+        }));
+        Pump();
     }
 
     // The program started on the landscape `write` puts into the suite's folder (its path; empty
@@ -100,7 +102,12 @@ protected:
     // main window 1400 x 1000. Wrap the call in ASSERT_NO_FATAL_FAILURE.
     static void StartOnLandscape(const std::string& prefix) {
         ASSERT_NO_FATAL_FAILURE(StartOn(prefix, SampleLandscape()));
-        app->GetMainFrame()->SetSize(0, 0, 1400, 1000);
+        SizeMainWindow();
+    }
+
+    // The main window moved to the screen's corner in the size, and settled.
+    static void SizeMainWindow(int width = 1400, int height = 1000) {
+        app->GetMainFrame()->SetSize(0, 0, width, height);
         Pump(40);
     }
 

@@ -33,9 +33,9 @@ public:
 
     // Writes the bytes as `name` in the folder; returns its path.
     std::string Write(const std::string& name, const std::string& bytes) const {
-        const std::string path = File(name);
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
+        const std::string file = File(name);
+        std::ofstream(file, std::ios::binary) << bytes;
+        return file;
     }
 };
 

@@ -183,10 +183,7 @@ int CheckWindow(wxTopLevelWindow* window, std::vector<std::string>& faults) {
 
 class ControlsInViewTest : public wxtest::ProgramTest {
 protected:
-    static void SetUpTestSuite() {
-        ASSERT_NO_FATAL_FAILURE(StartOnSamples("quenlor6-in-view"));
-        Pump();
-    }
+    static void SetUpTestSuite() { ASSERT_NO_FATAL_FAILURE(StartOnSamples("quenlor6-in-view")); }
 
     static void TearDownTestSuite() { Stop(); }
 

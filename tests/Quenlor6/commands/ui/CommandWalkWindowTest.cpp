@@ -5,6 +5,7 @@
 // dialog, shell open, program start). Modal dialogs are closed as a user would close them.
 // Which items are enabled comes from the program itself, so windows built later join the walk.
 
+#include "FlameLengthRun.h"
 #include "PolygonTheme.h"
 
 #include "Quenlor6/app/ui/ChildFrame.h"
@@ -35,7 +36,7 @@
 #include "Quenlor6/weather/ui/WXSEditDialog.h"
 #include "platform/core/CFormat.h"
 #include "platform/core/Ui.h"
-#include "tests/support/WxTestApp.h"
+#include "tests/support/ProjectWindow.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
 #include <gtest/gtest.h>
@@ -66,13 +67,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using wxtest::Pump;
-
-void Send(wxWindow* window, wxEventType type, int id, int value = 0) {
-    wxCommandEvent event(type, id);
-    event.SetEventObject(window);
-    event.SetInt(value);
-    window->GetEventHandler()->ProcessEvent(event);
-}
+using wxtest::Send;
 
 void Mouse(wxWindow* window, wxEventType type, const wxPoint& point) {
     wxMouseEvent event(type);
@@ -141,41 +136,22 @@ std::vector<Entry> ReadMenu(wxMenu& menu, const std::string& where) {
     return entries;
 }
 
-class CommandWalkTest : public testing::Test {
+class CommandWalkTest : public wxtest::ProjectWindowTest {
 protected:
     static void SetUpTestSuite() {
-        root = wxtest::MakeTestRoot("quenlor6-walk");
-        ASSERT_FALSE(root.empty());
-        fs::create_directories(root + "/samples");
-        std::string error;
-        ASSERT_TRUE(sample::WriteSamples(root + "/samples", 1, error)) << error;
-        ASSERT_NO_FATAL_FAILURE(wxtest::StartApp(root, root + "/samples/sample.lcp", app));
-        platform::SetUi(&ui);
-        app->GetMainFrame()->SetSize(0, 0, 1500, 1000);
-        Pump(40);
+        ASSERT_NO_FATAL_FAILURE(StartOnSamples("quenlor6-walk", 1));
+        SizeMainWindow(1500, 1000);
     }
 
     static void TearDownTestSuite() {
         SetRunSheetShownHandler(nullptr);
         TreePopupHook = nullptr;
         CMapView::PopupHook = nullptr;
-        platform::SetUi(nullptr);
-        wxEntryCleanup();
-        fs::remove_all(root);
+        Stop();
     }
 
     void SetUp() override {
-        child = app->GetMainFrame()->GetActiveChildFrame();
-        ASSERT_NE(child, nullptr);
-        auto* view = dynamic_cast<CQNL4WxView*>(child->GetView());
-        ASSERT_NE(view, nullptr);
-        project = view->GetProjectDocument();
-        map = dynamic_cast<CMapView*>(view->Map);
-        tree = dynamic_cast<CQNL4View*>(view->Tree);
-        ASSERT_NE(project, nullptr);
-        ASSERT_NE(map, nullptr);
-        ASSERT_NE(tree, nullptr);
-        doc = &project->Doc();
+        ASSERT_NO_FATAL_FAILURE(FindActiveProject());
         closer.Start(40);
     }
 
@@ -390,20 +366,8 @@ protected:
         }
     }
 
-    static std::string root;
-    static CQNL4App* app;
-    static platform::RecordingUi ui;
-    CChildFrame* child = nullptr;
-    CQNL4WxDoc* project = nullptr;
-    CQNL4Doc* doc = nullptr;
-    CMapView* map = nullptr;
-    CQNL4View* tree = nullptr;
     ModalCloser closer;
 };
-
-std::string CommandWalkTest::root;
-CQNL4App* CommandWalkTest::app = nullptr;
-platform::RecordingUi CommandWalkTest::ui;
 
 std::string Name(const Entry& entry) {
     return entry.where + ": " + entry.label + " #" + std::to_string(SystemCommandId(entry.id));
@@ -438,15 +402,7 @@ TEST_F(CommandWalkTest, EveryEnabledCommandDoesSomething) {
             return;
         sheetSeen = true;
         sheet.CallAfter([&] {
-            CRunInputsPage* page = sheet.inputsPage;
-            ui.paths.push_back(root + "/samples/sample.fms");
-            Send(page, wxEVT_MENU, ID_OPEN_FMS);
-            page->crownFireMethod->SetSelection(0);
-            Send(page->crownFireMethod, wxEVT_CHOICE, page->crownFireMethod->GetId());
-            page->streamRadio->SetValue(true);
-            Send(page->streamRadio, wxEVT_RADIOBUTTON, page->streamRadio->GetId());
-            ui.paths.push_back(root + "/samples/sample.wxs");
-            Send(page, wxEVT_MENU, ID_OPEN_WXS);
+            flamerun::ChooseSampleInputs(ui, root, sheet.inputsPage);
             ASSERT_TRUE(sheet.SelectPage(RunSheetPage::Outputs));
             for (int box : {OutFlameLength, OutSpreadVectors}) {
                 wxCheckBox* check = sheet.outputsPage->boxes[box];

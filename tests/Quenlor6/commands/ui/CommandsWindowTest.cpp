@@ -20,7 +20,7 @@
 #include "Quenlor6/tree/ui/QNL4View.h"
 #include "platform/core/CFormat.h"
 #include "platform/core/Ui.h"
-#include "tests/support/ProgramFixture.h"
+#include "tests/support/ProjectWindow.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
 #include <gtest/gtest.h>
@@ -54,23 +54,12 @@ void Click(wxWindow* window, int x, int y) {
     }
 }
 
-class CommandsWindowTest : public wxtest::ProgramTest {
+class CommandsWindowTest : public wxtest::ProjectWindowTest {
 protected:
     static void SetUpTestSuite() { ASSERT_NO_FATAL_FAILURE(StartOnLandscape("quenlor6-commands")); }
 
-    static void TearDownTestSuite() { Stop(); }
-
     void SetUp() override {
-        child = app->GetMainFrame()->GetActiveChildFrame();
-        ASSERT_NE(child, nullptr);
-        auto* view = dynamic_cast<CQNL4WxView*>(child->GetView());
-        ASSERT_NE(view, nullptr);
-        map = dynamic_cast<CMapView*>(view->Map);
-        tree = dynamic_cast<CQNL4View*>(view->Tree);
-        ASSERT_NE(map, nullptr);
-        ASSERT_NE(tree, nullptr);
-        doc = app->GetActiveDocument();
-        ASSERT_NE(doc, nullptr);
+        ASSERT_NO_FATAL_FAILURE(FindActiveProject());
         map->FullView();
         Pump();
         ui.Clear();
@@ -92,11 +81,6 @@ protected:
         return {event.GetSetEnabled() ? event.GetEnabled() : true,
                 event.GetSetChecked() && event.GetChecked()};
     }
-
-    CChildFrame* child = nullptr;
-    CMapView* map = nullptr;
-    CQNL4View* tree = nullptr;
-    CQNL4Doc* doc = nullptr;
 };
 
 } // namespace

@@ -29,7 +29,7 @@
 #include "Quenlor6/weather/ui/EditorDialog.h"
 #include "Quenlor6/weather/ui/WXSEditDialog.h"
 #include "platform/core/Ui.h"
-#include "tests/support/ProgramFixture.h"
+#include "tests/support/ProjectWindow.h"
 
 #include "FlameLengthRun.h"
 #include "tests/support/TreePopup.h"
@@ -67,30 +67,16 @@ void Mouse(wxWindow* window, wxEventType type, wxPoint at) {
     window->GetEventHandler()->ProcessEvent(event);
 }
 
-class CurrentWindowsWindowTest : public wxtest::ProgramTest {
+class CurrentWindowsWindowTest : public wxtest::ProjectWindowTest {
 protected:
     static void SetUpTestSuite() {
         ASSERT_NO_FATAL_FAILURE(StartOnSamples("quenlor6-current-windows"));
-        app->GetMainFrame()->SetSize(0, 0, 1400, 1000);
-        Pump(40);
+        SizeMainWindow();
     }
 
     static void TearDownTestSuite() {
         SetRunSheetShownHandler(nullptr);
         Stop();
-    }
-
-    void SetUp() override {
-        child = app->GetMainFrame()->GetActiveChildFrame();
-        ASSERT_NE(child, nullptr);
-        auto* view = dynamic_cast<CQNL4WxView*>(child->GetView());
-        ASSERT_NE(view, nullptr);
-        tree = dynamic_cast<CQNL4View*>(view->Tree);
-        map = dynamic_cast<CMapView*>(view->Map);
-        ASSERT_NE(tree, nullptr);
-        ASSERT_NE(map, nullptr);
-        doc = &view->GetProjectDocument()->Doc();
-        ui.Clear();
     }
 
     void DocCommand(int id) {
@@ -127,11 +113,6 @@ protected:
             image.LoadFile(wxString::FromUTF8(path));
         return image;
     }
-
-    CChildFrame* child = nullptr;
-    CQNL4View* tree = nullptr;
-    CMapView* map = nullptr;
-    CQNL4Doc* doc = nullptr;
 };
 
 } // namespace

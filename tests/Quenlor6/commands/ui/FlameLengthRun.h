@@ -44,21 +44,27 @@ public:
     }
 };
 
+// The sample's fuel moistures and weather stream chosen on the inputs page through its own open
+// commands, crown fire by the page's first method.
+inline void ChooseSampleInputs(platform::RecordingUi& ui, const std::string& root, CRunInputsPage* page) {
+    using wxtest::Send;
+    ui.paths.push_back(root + "/samples/sample.fms");
+    Send(page, wxEVT_MENU, ID_OPEN_FMS);
+    page->crownFireMethod->SetSelection(0);
+    Send(page->crownFireMethod, wxEVT_CHOICE, page->crownFireMethod->GetId());
+    page->streamRadio->SetValue(true);
+    Send(page->streamRadio, wxEVT_RADIOBUTTON, page->streamRadio->GetId());
+    ui.paths.push_back(root + "/samples/sample.wxs");
+    Send(page, wxEVT_MENU, ID_OPEN_WXS);
+}
+
 // The next run sheet to open takes the sample's moistures and stream, ticks Flame Length, launches
 // and closes with OK; `launched` is set once it has.
 inline void ScriptNextRunSheet(platform::RecordingUi& ui, const std::string& root, bool& launched) {
     using wxtest::Send;
     SetRunSheetShownHandler([&ui, root, &launched](CRunSheet& sheet) {
         sheet.CallAfter([&ui, root, &launched, &sheet] {
-            CRunInputsPage* page = sheet.inputsPage;
-            ui.paths.push_back(root + "/samples/sample.fms");
-            Send(page, wxEVT_MENU, ID_OPEN_FMS);
-            page->crownFireMethod->SetSelection(0);
-            Send(page->crownFireMethod, wxEVT_CHOICE, page->crownFireMethod->GetId());
-            page->streamRadio->SetValue(true);
-            Send(page->streamRadio, wxEVT_RADIOBUTTON, page->streamRadio->GetId());
-            ui.paths.push_back(root + "/samples/sample.wxs");
-            Send(page, wxEVT_MENU, ID_OPEN_WXS);
+            ChooseSampleInputs(ui, root, sheet.inputsPage);
             ASSERT_TRUE(sheet.SelectPage(RunSheetPage::Outputs));
             wxCheckBox* check = sheet.outputsPage->boxes[OutFlameLength];
             check->SetValue(true);

@@ -19,7 +19,7 @@
 #include "Quenlor6/tree/ui/QNL4View.h"
 #include "platform/core/Ui.h"
 #include "tests/support/GdalRaster.h"
-#include "tests/support/ProgramFixture.h"
+#include "tests/support/ProjectWindow.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
 #include <gtest/gtest.h>
@@ -81,23 +81,9 @@ std::string EditText(wxWindow* dialog, int id) {
     return edit ? edit->GetValue().utf8_string() : "<none>";
 }
 
-class LandscapeWritersWindowTest : public wxtest::ProgramTest {
+class LandscapeWritersWindowTest : public wxtest::ProjectWindowTest {
 protected:
     static void SetUpTestSuite() { ASSERT_NO_FATAL_FAILURE(StartOnLandscape("quenlor6-landscape-writers")); }
-
-    static void TearDownTestSuite() { Stop(); }
-
-    void SetUp() override {
-        child = app->GetMainFrame()->GetActiveChildFrame();
-        ASSERT_NE(child, nullptr);
-        auto* view = dynamic_cast<CQNL4WxView*>(child->GetView());
-        ASSERT_NE(view, nullptr);
-        tree = dynamic_cast<CQNL4View*>(view->Tree);
-        ASSERT_NE(tree, nullptr);
-        doc = app->GetActiveDocument();
-        ASSERT_NE(doc, nullptr);
-        ui.Clear();
-    }
 
     bool Enabled(int id) {
         wxUpdateUIEvent event(WxId(id));
@@ -111,10 +97,6 @@ protected:
         Pump(2);
     }
     std::string Message() const { return ui.Messages().empty() ? "" : ui.Messages().back(); }
-
-    CChildFrame* child = nullptr;
-    CQNL4View* tree = nullptr;
-    CQNL4Doc* doc = nullptr;
 };
 
 } // namespace

@@ -27,7 +27,7 @@
 #include "platform/core/Ui.h"
 #include "platform/wx/GridCellColor.h"
 #include "platform/wx/MenuButton.h"
-#include "tests/support/ProgramFixture.h"
+#include "tests/support/ProjectWindow.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
 #include <gtest/gtest.h>
@@ -98,23 +98,13 @@ size_t CountPixels(const RgbImage& image, uint32_t colour) {
     return count;
 }
 
-class LegendWindowTest : public wxtest::ProgramTest {
+class LegendWindowTest : public wxtest::ProjectWindowTest {
 protected:
     static void SetUpTestSuite() { ASSERT_NO_FATAL_FAILURE(StartOnLandscape("quenlor6-legend-window")); }
 
-    static void TearDownTestSuite() { Stop(); }
-
     void SetUp() override {
-        child = app->GetMainFrame()->GetActiveChildFrame();
-        ASSERT_NE(child, nullptr);
-        auto* view = dynamic_cast<CQNL4WxView*>(child->GetView());
-        ASSERT_NE(view, nullptr);
-        map = dynamic_cast<CMapView*>(view->Map);
-        ASSERT_NE(map, nullptr);
-        doc = app->GetActiveDocument();
-        ASSERT_NE(doc, nullptr);
+        ASSERT_NO_FATAL_FAILURE(ProjectWindowTest::SetUp());
         ASSERT_NE(doc->VisibleTheme, nullptr);
-        ui.Clear();
     }
 
     std::pair<bool, bool> MenuState(int id) {
@@ -147,10 +137,6 @@ protected:
         doc->DrawOrder.push_back(new CVectorThemeItem{nullptr, contour, nullptr});
         doc->RebuildLegendWindow();
     }
-
-    CChildFrame* child = nullptr;
-    CMapView* map = nullptr;
-    CQNL4Doc* doc = nullptr;
 };
 
 } // namespace

@@ -41,7 +41,7 @@
 #include "platform/core/Ui.h"
 #include "platform/wx/MenuButton.h"
 #include "tests/Quenlor6/runsetup/PointShapefile.h"
-#include "tests/support/ProgramFixture.h"
+#include "tests/support/ProjectWindow.h"
 #include "tests/support/SampleRuns.h"
 #include "tests/support/TreePopup.h"
 
@@ -86,12 +86,11 @@ struct SaveDialog {
     std::function<void(const std::function<void()>& type)> reach;
 };
 
-class SaveDialogsWindowTest : public wxtest::ProgramTest {
+class SaveDialogsWindowTest : public wxtest::ProjectWindowTest {
 protected:
     static void SetUpTestSuite() {
         ASSERT_NO_FATAL_FAILURE(StartOnSamples("quenlor6-save-dialogs"));
-        app->GetMainFrame()->SetSize(0, 0, 1400, 1000);
-        Pump(40);
+        SizeMainWindow();
     }
 
     static void TearDownTestSuite() {
@@ -99,19 +98,6 @@ protected:
         SetRunSheetShownHandler(nullptr);
         SetVantrelRunSheetShownHandler(nullptr);
         Stop();
-    }
-
-    void SetUp() override {
-        child = app->GetMainFrame()->GetActiveChildFrame();
-        ASSERT_NE(child, nullptr);
-        auto* view = dynamic_cast<CQNL4WxView*>(child->GetView());
-        ASSERT_NE(view, nullptr);
-        tree = dynamic_cast<CQNL4View*>(view->Tree);
-        ASSERT_NE(tree, nullptr);
-        project = view->GetProjectDocument();
-        ASSERT_NE(project, nullptr);
-        doc = &project->Doc();
-        ui.Clear();
     }
 
     // A command as the menus send it to the project's window.
@@ -172,11 +158,6 @@ protected:
         Pump();
         EXPECT_TRUE(shown) << "command " << command << " opened no window";
     }
-
-    CChildFrame* child = nullptr;
-    CQNL4View* tree = nullptr;
-    CQNL4WxDoc* project = nullptr;
-    CQNL4Doc* doc = nullptr;
 };
 
 } // namespace

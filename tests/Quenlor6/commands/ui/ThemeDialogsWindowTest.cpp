@@ -29,7 +29,7 @@
 #include "platform/core/Canvas.h"
 #include "platform/core/Ui.h"
 #include "tests/support/ForwardingCanvas.h"
-#include "tests/support/ProgramFixture.h"
+#include "tests/support/ProjectWindow.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
 #include <gtest/gtest.h>
@@ -105,19 +105,13 @@ private:
     RecordingCanvas& recording;
 };
 
-class ThemeDialogsWindowTest : public wxtest::ProgramTest {
+class ThemeDialogsWindowTest : public wxtest::ProjectWindowTest {
 protected:
     static void SetUpTestSuite() { ASSERT_NO_FATAL_FAILURE(StartOnLandscape("quenlor6-theme-dialogs")); }
 
-    static void TearDownTestSuite() { Stop(); }
-
     void SetUp() override {
-        child = app->GetMainFrame()->GetActiveChildFrame();
-        ASSERT_NE(child, nullptr);
-        doc = app->GetActiveDocument();
-        ASSERT_NE(doc, nullptr);
+        ASSERT_NO_FATAL_FAILURE(ProjectWindowTest::SetUp());
         ASSERT_NE(doc->ActiveArea, nullptr);
-        ui.Clear();
     }
 
     bool MenuEnabled(int id) {
@@ -152,9 +146,6 @@ protected:
         doc->SetHost(real);
         return recording.ops.empty() ? 0xFFFFFFFF : recording.ops.back().pen.colour;
     }
-
-    CChildFrame* child = nullptr;
-    CQNL4Doc* doc = nullptr;
 };
 
 } // namespace

@@ -16,7 +16,7 @@
 #include "Quenlor6/tree/ui/QNL4View.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Ui.h"
-#include "tests/support/ProgramFixture.h"
+#include "tests/support/ProjectWindow.h"
 #include "tests/support/WxTestApp.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
@@ -48,7 +48,7 @@ void Drag(wxWindow* window, wxPoint from, wxPoint to) {
     Mouse(window, wxEVT_LEFT_UP, to.x, to.y);
 }
 
-class MapViewWindowTest : public wxtest::ProgramTest {
+class MapViewWindowTest : public wxtest::ProjectWindowTest {
 protected:
     static void SetUpTestSuite() {
         ASSERT_NO_FATAL_FAILURE(StartOn("quenlor6-map", SampleLandscape()));
@@ -59,24 +59,6 @@ protected:
         CMapView::PopupHook = nullptr;
         Stop();
     }
-
-    void SetUp() override {
-        CChildFrame* child = app->GetMainFrame()->GetActiveChildFrame();
-        ASSERT_NE(child, nullptr);
-        auto* view = dynamic_cast<CQNL4WxView*>(child->GetView());
-        ASSERT_NE(view, nullptr);
-        map = dynamic_cast<CMapView*>(view->Map);
-        tree = dynamic_cast<CQNL4View*>(view->Tree);
-        ASSERT_NE(map, nullptr);
-        ASSERT_NE(tree, nullptr);
-        doc = app->GetActiveDocument();
-        ASSERT_NE(doc, nullptr);
-        ui.Clear();
-    }
-
-    CMapView* map = nullptr;
-    CQNL4View* tree = nullptr;
-    CQNL4Doc* doc = nullptr;
 };
 
 } // namespace

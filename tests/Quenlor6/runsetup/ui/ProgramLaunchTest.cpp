@@ -109,10 +109,7 @@ public:
 
 class ProgramLaunchTest : public wxtest::ProgramTest {
 protected:
-    static void SetUpTestSuite() {
-        ASSERT_NO_FATAL_FAILURE(StartOnSamples("quenlor6-launch"));
-        Pump();
-    }
+    static void SetUpTestSuite() { ASSERT_NO_FATAL_FAILURE(StartOnSamples("quenlor6-launch")); }
 
     static void TearDownTestSuite() {
         SetRunSheetShownHandler(nullptr);

@@ -85,10 +85,7 @@ using wxtest::Unattended;
 
 class ProjectRoundTripProgramTest : public wxtest::ProgramTest {
 protected:
-    static void SetUpTestSuite() {
-        ASSERT_NO_FATAL_FAILURE(StartOnSamples("quenlor6-round-trip"));
-        Pump();
-    }
+    static void SetUpTestSuite() { ASSERT_NO_FATAL_FAILURE(StartOnSamples("quenlor6-round-trip")); }
 
     static void TearDownTestSuite() { Stop(); }
 

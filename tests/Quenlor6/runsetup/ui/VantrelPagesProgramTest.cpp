@@ -99,10 +99,7 @@ struct SheetCloser {
 
 class VantrelPagesProgramTest : public wxtest::ProgramTest {
 protected:
-    static void SetUpTestSuite() {
-        ASSERT_NO_FATAL_FAILURE(StartOnSamples("quenlor6-vantrel-pages"));
-        Pump();
-    }
+    static void SetUpTestSuite() { ASSERT_NO_FATAL_FAILURE(StartOnSamples("quenlor6-vantrel-pages")); }
 
     static void TearDownTestSuite() {
         SetVantrelRunSheetShownHandler(nullptr);

@@ -119,10 +119,7 @@ std::string RunCommand(const std::string& command) {
 
 class InputEditorsProgramTest : public wxtest::ProgramTest {
 protected:
-    static void SetUpTestSuite() {
-        ASSERT_NO_FATAL_FAILURE(StartOnSamples("quenlor6-editors"));
-        Pump();
-    }
+    static void SetUpTestSuite() { ASSERT_NO_FATAL_FAILURE(StartOnSamples("quenlor6-editors")); }
 
     static void TearDownTestSuite() {
         SetRunSheetShownHandler(nullptr);

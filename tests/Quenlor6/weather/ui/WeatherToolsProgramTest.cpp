@@ -59,10 +59,7 @@ std::vector<std::string> Messages(const platform::RecordingUi& ui, size_t from) 
 
 class WeatherToolsProgramTest : public wxtest::ProgramTest {
 protected:
-    static void SetUpTestSuite() {
-        ASSERT_NO_FATAL_FAILURE(StartOnSamples("quenlor6-weather-tools"));
-        Pump();
-    }
+    static void SetUpTestSuite() { ASSERT_NO_FATAL_FAILURE(StartOnSamples("quenlor6-weather-tools")); }
 
     static void TearDownTestSuite() { Stop(); }
 };
