@@ -1,14 +1,45 @@
 #pragma once
-// Checks of the download tools' map pages shared by their window tests: the offline base map's
-// lines in view and the credit link that must leave for the desktop's browser.
+// What the download tools' window tests share: the tool started through its own start-up, scripts
+// run in its map page, the offline base map's lines in view and the credit link that must leave
+// for the desktop's browser.
 
+#include "Terrafetch/ui/WebBrowser.h"
 #include "platform/core/Ui.h"
 #include "tests/support/WxPump.h"
 
 #include <functional>
 #include <string>
 
+#include <wx/app.h>
+#include <wx/init.h>
+#include <wx/log.h>
+#include <wx/webview.h>
+
 namespace wxtest {
+
+// Starts a tool's application from its command line; `configure` sets its folders before the
+// tool's own start-up runs. False when the start-up fails.
+inline bool StartTool(int& argc, char** argv, const std::function<void()>& configure) {
+    if (!wxEntryStart(argc, argv))
+        return false;
+    // A log box would hang a headless run.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    configure();
+    if (!wxTheApp->CallOnInit())
+        return false;
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    wxSetAssertHandler(FailOnAssert);
+    return true;
+}
+
+// Runs a script in the tool's page; its value as text, "<failed>" where there is no page to run it.
+inline std::string RunPageScript(CWebBrowser* browser, const std::string& script) {
+    wxString result;
+    if (!browser || !browser->HasWebView() ||
+        !browser->GetWebView()->RunScript(wxString::FromUTF8(script), &result))
+        return "<failed>";
+    return std::string(result.utf8_str());
+}
 
 // Runs a script in the page and gives its value as text.
 using PageScript = std::function<std::string(const std::string&)>;

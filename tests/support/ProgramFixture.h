@@ -31,6 +31,11 @@ inline void Send(wxWindow* window, wxEventType type, int id, int value = 0) {
     window->GetEventHandler()->ProcessEvent(event);
 }
 
+// A menu command as the window's menu sends it.
+inline void SendMenu(wxWindow* window, int id) {
+    Send(window, wxEVT_MENU, id);
+}
+
 // The first shown top-level window of the type.
 template <typename T> T* FindShown() {
     for (wxWindow* window : wxTopLevelWindows)

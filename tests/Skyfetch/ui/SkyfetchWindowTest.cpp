@@ -30,7 +30,6 @@ using namespace skyfetchtest;
 
 namespace {
 
-using wxtest::FailOnAssert;
 using wxtest::Pump;
 using wxtest::PumpUntil;
 
@@ -63,29 +62,22 @@ ToolUnderTest& Tool() {
     static std::string args[] = {"Skyfetch", "46.000000", "-115.000000", "47.000000", "-114.000000"};
     static char* argv[] = {args[0].data(), args[1].data(), args[2].data(),
                            args[3].data(), args[4].data(), nullptr};
-    if (!wxEntryStart(argc, argv))
+    const bool started = wxtest::StartTool(argc, argv, [&] {
+        tool.app = &wxGetApp();
+        const char* build = std::getenv("QUENLOR_BUILD_DIR");
+        tool.app->dataFolder = std::string(build ? build : ".") + "/share/quenlor6/skyfetch";
+        tool.app->appFolder = tool.root + "/app";
+        tool.app->configPath = config;
+        tool.app->foldersGiven = true;
+    });
+    if (!started)
         return tool;
-    delete wxLog::SetActiveTarget(new wxLogStderr);
-    tool.app = &wxGetApp();
-    const char* build = std::getenv("QUENLOR_BUILD_DIR");
-    tool.app->dataFolder = std::string(build ? build : ".") + "/share/quenlor6/skyfetch";
-    tool.app->appFolder = tool.root + "/app";
-    tool.app->configPath = config;
-    tool.app->foldersGiven = true;
-    if (!wxTheApp->CallOnInit())
-        return tool;
-    delete wxLog::SetActiveTarget(new wxLogStderr);
-    wxSetAssertHandler(FailOnAssert);
     tool.dialog = tool.app->mainDialog;
     return tool;
 }
 
 std::string RunScript(CSkyfetchDlg* dialog, const std::string& script) {
-    wxString result;
-    if (!dialog->Browser() || !dialog->Browser()->HasWebView() ||
-        !dialog->Browser()->GetWebView()->RunScript(wxString::FromUTF8(script), &result))
-        return "<failed>";
-    return std::string(result.utf8_str());
+    return wxtest::RunPageScript(dialog->Browser(), script);
 }
 
 void SelectSource(CSkyfetchDlg* dialog, int index) {

@@ -33,7 +33,6 @@
 
 namespace {
 
-using wxtest::FailOnAssert;
 using wxtest::Pump;
 using wxtest::PumpUntil;
 
@@ -68,20 +67,16 @@ ToolUnderTest& Tool() {
     static int argc = 1;
     static std::string arg0 = "Terrafetch";
     static char* argv[] = {arg0.data(), nullptr};
-    if (!wxEntryStart(argc, argv))
+    const bool started = wxtest::StartTool(argc, argv, [&] {
+        tool.app = &wxGetApp();
+        const char* build = std::getenv("QUENLOR_BUILD_DIR");
+        tool.app->folders.dataFolder = std::string(build ? build : ".") + "/share/quenlor6/terrafetch";
+        tool.app->folders.appFolder = tool.root + "/app";
+        tool.app->folders.configPath = config;
+        tool.app->foldersGiven = true;
+    });
+    if (!started)
         return tool;
-    // A log box would hang a headless run.
-    delete wxLog::SetActiveTarget(new wxLogStderr);
-    tool.app = &wxGetApp();
-    const char* build = std::getenv("QUENLOR_BUILD_DIR");
-    tool.app->folders.dataFolder = std::string(build ? build : ".") + "/share/quenlor6/terrafetch";
-    tool.app->folders.appFolder = tool.root + "/app";
-    tool.app->folders.configPath = config;
-    tool.app->foldersGiven = true;
-    if (!wxTheApp->CallOnInit())
-        return tool;
-    delete wxLog::SetActiveTarget(new wxLogStderr);
-    wxSetAssertHandler(FailOnAssert);
     tool.dialog = tool.app->mainDialog;
     return tool;
 }
@@ -91,11 +86,7 @@ wxTextCtrl* Edit(CTerrafetchDlg* dialog, int id) {
 }
 
 std::string RunScript(CTerrafetchDlg* dialog, const std::string& script) {
-    wxString result;
-    if (!dialog->Browser() || !dialog->Browser()->HasWebView() ||
-        !dialog->Browser()->GetWebView()->RunScript(wxString::FromUTF8(script), &result))
-        return "<failed>";
-    return std::string(result.utf8_str());
+    return wxtest::RunPageScript(dialog->Browser(), script);
 }
 
 TEST(TerrafetchWindow, MapBoxReachesTheSpinsAndCoordinatesRedrawTheBox) {

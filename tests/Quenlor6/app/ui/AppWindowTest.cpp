@@ -38,12 +38,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using wxtest::Pump;
-
-void SendCommand(wxWindow* window, int id) {
-    wxCommandEvent event(wxEVT_MENU, id);
-    event.SetEventObject(window);
-    window->GetEventHandler()->ProcessEvent(event);
-}
+using wxtest::SendMenu;
 
 class AppWindowTest : public wxtest::ProgramTest {
 protected:
@@ -140,17 +135,17 @@ TEST_F(AppWindowTest, ShaderBarEditsTheActiveProject) {
 
 TEST_F(AppWindowTest, ShaderBarCommandHidesAndShowsTheBar) {
     ASSERT_TRUE(Frame()->IsShaderBarShown());
-    SendCommand(Frame(), WxId(cmd::ShaderBar));
+    SendMenu(Frame(), WxId(cmd::ShaderBar));
     EXPECT_FALSE(Frame()->IsShaderBarShown());
-    SendCommand(Frame(), WxId(cmd::ShaderBar));
+    SendMenu(Frame(), WxId(cmd::ShaderBar));
     EXPECT_TRUE(Frame()->IsShaderBarShown());
 }
 
 TEST_F(AppWindowTest, DownloadToolsAndHelpGoThroughTheUi) {
     ui.Clear();
-    SendCommand(Frame(), WxId(cmd::LaunchTerrafetch));
-    SendCommand(Frame(), WxId(cmd::LaunchSkyfetch));
-    SendCommand(Frame(), WxId(cmd::Help));
+    SendMenu(Frame(), WxId(cmd::LaunchTerrafetch));
+    SendMenu(Frame(), WxId(cmd::LaunchSkyfetch));
+    SendMenu(Frame(), WxId(cmd::Help));
     const auto calls = ui.Calls();
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].kind, "StartProgram");
@@ -185,9 +180,9 @@ TEST_F(AppWindowTest, TheApplicationCommandsAreOnTheProjectMenu) {
 
     // Each as the project window's menu sends it.
     ui.Clear();
-    SendCommand(child, WxId(cmd::SavePreferencesAs));
-    SendCommand(child, WxId(cmd::LoadSavedPreferences));
-    SendCommand(child, WxId(cmd::LoadDefaultPreferences)); // asked first; No keeps everything
+    SendMenu(child, WxId(cmd::SavePreferencesAs));
+    SendMenu(child, WxId(cmd::LoadSavedPreferences));
+    SendMenu(child, WxId(cmd::LoadDefaultPreferences)); // asked first; No keeps everything
     bool converterShown = false;
     wxTheApp->CallAfter([&converterShown] {
         for (wxWindow* window : wxTopLevelWindows)
@@ -197,7 +192,7 @@ TEST_F(AppWindowTest, TheApplicationCommandsAreOnTheProjectMenu) {
                 dialog->EndModal(wxID_CANCEL);
             }
     });
-    SendCommand(child, WxId(cmd::ConvertWtrWnd));
+    SendMenu(child, WxId(cmd::ConvertWtrWnd));
     Pump();
     const auto calls = ui.Calls();
     ASSERT_EQ(calls.size(), 3u);
@@ -225,7 +220,7 @@ TEST_F(AppWindowTest, TheApplicationCommandsAreOnTheProjectMenu) {
     ASSERT_NE(recent, nullptr);
     EXPECT_NE(recent->GetItemLabel().Find("recent2.qnl"), wxNOT_FOUND);
     const size_t documents = app->GetDocManager()->GetDocumentsVector().size();
-    SendCommand(child, WxId(cmd::RecentFileFirst));
+    SendMenu(child, WxId(cmd::RecentFileFirst));
     Pump();
     ASSERT_EQ(app->GetDocManager()->GetDocumentsVector().size(), documents + 1);
     wxDocument* opened = app->GetDocManager()->GetDocumentsVector().back();
@@ -236,7 +231,7 @@ TEST_F(AppWindowTest, TheApplicationCommandsAreOnTheProjectMenu) {
 }
 
 TEST_F(AppWindowTest, NewProjectsOpenAndCloseAndTheBackgroundShowsWhenNoneIsLeft) {
-    SendCommand(Frame(), WxId(cmd::FileNew));
+    SendMenu(Frame(), WxId(cmd::FileNew));
     Pump();
     ASSERT_EQ(app->GetDocManager()->GetDocumentsVector().size(), 2u);
     CChildFrame* child = Frame()->GetActiveChildFrame();
@@ -302,7 +297,7 @@ TEST_F(AppWindowTest, LandscapeFileGenerationBuildsAndOpensTheLandscape) {
         dialog->Refresh();
         dialog->SaveTo(built);
     });
-    SendCommand(Frame(), WxId(cmd::CreateLandscapeFile));
+    SendMenu(Frame(), WxId(cmd::CreateLandscapeFile));
     Pump();
     EXPECT_TRUE(seen);
     ASSERT_TRUE(fs::exists(built));
@@ -516,7 +511,7 @@ TEST_F(AppWindowTest, LandscapeFileGenerationFromTheProjectMenuWithItsFilePicker
         EXPECT_EQ(Text(dialog, 1025), "Needs to be set");
         dialog->EndModal(wxID_CANCEL);
     });
-    SendCommand(Frame(), WxId(cmd::CreateLandscapeFile));
+    SendMenu(Frame(), WxId(cmd::CreateLandscapeFile));
     Pump();
 }
 

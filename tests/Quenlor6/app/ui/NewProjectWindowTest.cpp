@@ -12,6 +12,7 @@
 #include "Quenlor6/tree/TreeModel.h"
 #include "Quenlor6/tree/ui/QNL4View.h"
 #include "platform/core/Ui.h"
+#include "tests/support/ProgramFixture.h"
 #include "tests/support/WxTestApp.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
@@ -30,12 +31,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using wxtest::Pump;
-
-void SendCommand(wxWindow* window, int id) {
-    wxCommandEvent event(wxEVT_MENU, id);
-    event.SetEventObject(window);
-    window->GetEventHandler()->ProcessEvent(event);
-}
+using wxtest::SendMenu;
 
 class NewProjectWindowTest : public testing::Test {
 protected:
@@ -100,7 +96,7 @@ TEST_F(NewProjectWindowTest, OpeningAFileThatIsNoProjectSaysSo) {
     ui.Clear();
     ui.paths.push_back(text);
     const size_t before = app->GetDocManager()->GetDocumentsVector().size();
-    SendCommand(Frame(), WxId(cmd::FileOpen));
+    SendMenu(Frame(), WxId(cmd::FileOpen));
     Pump();
     EXPECT_EQ(app->GetDocManager()->GetDocumentsVector().size(), before);
     EXPECT_EQ(ui.Messages(),
@@ -146,11 +142,11 @@ TEST_F(NewProjectWindowTest, TheShaderBarStaysOnANarrowWindow) {
         // The project windows start below the bar.
         EXPECT_GE(Frame()->GetClientWindow()->GetScreenRect().GetTop(), bar->GetScreenRect().GetBottom());
     }
-    SendCommand(Frame(), WxId(cmd::ShaderBar));
+    SendMenu(Frame(), WxId(cmd::ShaderBar));
     Pump();
     EXPECT_FALSE(Frame()->IsShaderBarShown());
     EXPECT_EQ(Frame()->GetClientWindow()->GetPosition().y, 0);
-    SendCommand(Frame(), WxId(cmd::ShaderBar));
+    SendMenu(Frame(), WxId(cmd::ShaderBar));
     Pump();
     EXPECT_TRUE(Frame()->IsShaderBarShown());
     Frame()->SetSize(0, 0, 1580, 1100);

@@ -37,12 +37,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using wxtest::Pump;
-
-void SendMenu(wxWindow* window, int id) {
-    wxCommandEvent event(wxEVT_MENU, id);
-    event.SetEventObject(window);
-    window->GetEventHandler()->ProcessEvent(event);
-}
+using wxtest::SendMenu;
 
 uint32_t Rgb(const wxImage& image, int x, int y) {
     return (uint32_t{image.GetRed(x, y)} << 16) | (uint32_t{image.GetGreen(x, y)} << 8) | image.GetBlue(x, y);
@@ -54,8 +49,7 @@ class Window3DTest : public wxtest::ProgramTest {
 protected:
     static void SetUpTestSuite() {
         ASSERT_NO_FATAL_FAILURE(StartOn("quenlor6-3d", SampleLandscape()));
-        app->GetMainFrame()->SetSize(0, 0, 1200, 900);
-        Pump(40);
+        SizeMainWindow(1200, 900);
     }
 
     static void TearDownTestSuite() { Stop(); }

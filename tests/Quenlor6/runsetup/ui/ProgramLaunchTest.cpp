@@ -51,6 +51,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -130,6 +131,30 @@ protected:
         Pump();
     }
 
+    // The user's New Run: the sheet gets the sample's inputs and `pages` sets the rest; then Launch
+    // under the watcher, `launched` reads the sheet as it stands after the run, and OK closes it.
+    void LaunchNewRun(ProgressWatcher& watcher, const std::function<void(CRunSheet&)>& pages,
+                      const std::function<void(CRunSheet&)>& launched = nullptr) {
+        EditorCloser closer;
+        closer.Start(50);
+        SetRunSheetShownHandler([&](CRunSheet& sheet) {
+            sheet.CallAfter([&] {
+                FillInputs(sheet, ui, root);
+                pages(sheet);
+                if (HasFatalFailure())
+                    return;
+                watcher.Start(200);
+                Send(&sheet, wxEVT_BUTTON, RunSheetLaunchId);
+                watcher.Stop();
+                if (launched)
+                    launched(sheet);
+                Send(&sheet, wxEVT_BUTTON, wxID_OK);
+            });
+        });
+        NewRun();
+        SetRunSheetShownHandler(nullptr);
+    }
+
     // The texts of the tree items under the run, as the project tree shows them.
     std::vector<std::string> ItemsUnderRun(const CRun& run) {
         std::vector<std::string> items;
@@ -152,13 +177,12 @@ TEST_F(ProgramLaunchTest, NewRunLaunchesTheEngineAndShowsFlameLength) {
     ASSERT_TRUE(doc->IsLandscapeLoaded());
 
     ProgressWatcher watcher;
-    EditorCloser closer;
-    closer.Start(50);
     std::string statusAfter;
     bool launchShown = false;
-    SetRunSheetShownHandler([&](CRunSheet& sheet) {
-        sheet.CallAfter([&] {
-            FillInputs(sheet, ui, root);
+    const size_t runsBefore = doc->ActiveArea->Runs.size();
+    LaunchNewRun(
+        watcher,
+        [&](CRunSheet& sheet) {
             CRunInputsPage* page = sheet.inputsPage;
             page->streamRadio->SetValue(true);
             Send(page->streamRadio, wxEVT_RADIOBUTTON, page->streamRadio->GetId());
@@ -170,18 +194,11 @@ TEST_F(ProgramLaunchTest, NewRunLaunchesTheEngineAndShowsFlameLength) {
             ASSERT_TRUE(sheet.SelectPage(RunSheetPage::Outputs));
             Check(sheet.outputsPage->boxes[OutFlameLength]);
             launchShown = sheet.launchButton->IsShown() && sheet.launchButton->IsEnabled();
-
-            watcher.Start(200);
-            Send(&sheet, wxEVT_BUTTON, RunSheetLaunchId);
-            watcher.Stop();
+        },
+        [&](CRunSheet& sheet) {
             statusAfter = sheet.Rules().GetStatus()[0] + "|" + sheet.Rules().GetStatus()[1] + "|" +
                           sheet.Rules().GetStatus()[2];
-            Send(&sheet, wxEVT_BUTTON, wxID_OK);
         });
-    });
-
-    const size_t runsBefore = doc->ActiveArea->Runs.size();
-    NewRun();
     ASSERT_EQ(doc->ActiveArea->Runs.size(), runsBefore + 1) << "the New Run command made no run";
     CRun* run = doc->ActiveArea->Runs.back();
 
@@ -205,27 +222,15 @@ TEST_F(ProgramLaunchTest, NewRunLaunchesTheEngineAndShowsFlameLength) {
 }
 
 TEST_F(ProgramLaunchTest, GeneratedWindsGiveTheWindGridThemes) {
-
     ProgressWatcher watcher;
-    EditorCloser closer;
-    closer.Start(50);
-    watcher.Start(100);
-    SetRunSheetShownHandler([&](CRunSheet& sheet) {
-        sheet.CallAfter([&] {
-            FillInputs(sheet, ui, root);
-            CRunInputsPage* page = sheet.inputsPage;
-            wxRadioButton* generate = page->windRadios[4];
-            ASSERT_NE(generate, nullptr);
-            generate->SetValue(true);
-            Send(generate, wxEVT_RADIOBUTTON, generate->GetId());
-            ASSERT_TRUE(sheet.SelectPage(RunSheetPage::Outputs));
-            Check(sheet.outputsPage->boxes[OutFlameLength]);
-            Send(&sheet, wxEVT_BUTTON, RunSheetLaunchId);
-            Send(&sheet, wxEVT_BUTTON, wxID_OK);
-        });
+    LaunchNewRun(watcher, [](CRunSheet& sheet) {
+        wxRadioButton* generate = sheet.inputsPage->windRadios[4];
+        ASSERT_NE(generate, nullptr);
+        generate->SetValue(true);
+        Send(generate, wxEVT_RADIOBUTTON, generate->GetId());
+        ASSERT_TRUE(sheet.SelectPage(RunSheetPage::Outputs));
+        Check(sheet.outputsPage->boxes[OutFlameLength]);
     });
-    NewRun();
-    watcher.Stop();
     CRun* run = doc->ActiveArea->Runs.back();
     EXPECT_EQ(run->inputs.windMode, 4);
     EXPECT_TRUE(watcher.sawOk) << "last progress text: " << watcher.lastStatus;
@@ -266,28 +271,18 @@ TEST_F(ProgramLaunchTest, LaunchMttShowsTheArrivalTimeAndItsContour) {
         sheettest::WritePoint(root + "/ignition.shp", land.west + 3000.0, land.north - 3000.0);
 
     ProgressWatcher watcher;
-    EditorCloser closer;
-    closer.Start(50);
     bool launchEnabled = false;
-    SetRunSheetShownHandler([&](CRunSheet& sheet) {
-        sheet.CallAfter([&] {
-            FillInputs(sheet, ui, root);
-            ASSERT_TRUE(sheet.SelectPage(RunSheetPage::Mtt));
-            CTrevassePage* page = sheet.mttPage;
-            ui.paths.push_back(ignition);
-            Send(page, wxEVT_MENU, CmdOpenIgnitionFile);
-            Check(page->boxes[MttArrival]);
-            Check(page->boxes[MttContour]);
-            Check(page->boxes[MttFlowPaths]);
-            EXPECT_EQ(sheet.launchButton->GetLabel(), "Launch MTT");
-            launchEnabled = sheet.launchButton->IsShown() && sheet.launchButton->IsEnabled();
-            watcher.Start(200);
-            Send(&sheet, wxEVT_BUTTON, RunSheetLaunchId);
-            watcher.Stop();
-            Send(&sheet, wxEVT_BUTTON, wxID_OK);
-        });
+    LaunchNewRun(watcher, [&](CRunSheet& sheet) {
+        ASSERT_TRUE(sheet.SelectPage(RunSheetPage::Mtt));
+        CTrevassePage* page = sheet.mttPage;
+        ui.paths.push_back(ignition);
+        Send(page, wxEVT_MENU, CmdOpenIgnitionFile);
+        Check(page->boxes[MttArrival]);
+        Check(page->boxes[MttContour]);
+        Check(page->boxes[MttFlowPaths]);
+        EXPECT_EQ(sheet.launchButton->GetLabel(), "Launch MTT");
+        launchEnabled = sheet.launchButton->IsShown() && sheet.launchButton->IsEnabled();
     });
-    NewRun();
     CRun* run = doc->ActiveArea->Runs.back();
     EXPECT_TRUE(launchEnabled);
     EXPECT_TRUE(watcher.sawOk) << "last progress text: " << watcher.lastStatus;
@@ -311,29 +306,18 @@ TEST_F(ProgramLaunchTest, LaunchMttShowsTheArrivalTimeAndItsContour) {
 }
 
 TEST_F(ProgramLaunchTest, RandomIgnitionsGiveBurnProbabilityAndPerimeters) {
-
     ProgressWatcher watcher;
-    EditorCloser closer;
-    closer.Start(50);
-    SetRunSheetShownHandler([&](CRunSheet& sheet) {
-        sheet.CallAfter([&] {
-            FillInputs(sheet, ui, root);
-            ASSERT_TRUE(sheet.SelectPage(RunSheetPage::Mtt));
-            CTrevassePage* page = sheet.mttPage;
-            page->randomRadio->SetValue(true);
-            Send(page->randomRadio, wxEVT_RADIOBUTTON, page->randomRadio->GetId());
-            EXPECT_EQ(page->simulationTime->GetText(), "60");
-            page->randomCount->edit->SetValue("200");
-            page->resolution->edit->SetValue("90");
-            Check(page->boxes[MttBurnProbabilities]);
-            Check(page->boxes[MttPerimeters]);
-            watcher.Start(200);
-            Send(&sheet, wxEVT_BUTTON, RunSheetLaunchId);
-            watcher.Stop();
-            Send(&sheet, wxEVT_BUTTON, wxID_OK);
-        });
+    LaunchNewRun(watcher, [](CRunSheet& sheet) {
+        ASSERT_TRUE(sheet.SelectPage(RunSheetPage::Mtt));
+        CTrevassePage* page = sheet.mttPage;
+        page->randomRadio->SetValue(true);
+        Send(page->randomRadio, wxEVT_RADIOBUTTON, page->randomRadio->GetId());
+        EXPECT_EQ(page->simulationTime->GetText(), "60");
+        page->randomCount->edit->SetValue("200");
+        page->resolution->edit->SetValue("90");
+        Check(page->boxes[MttBurnProbabilities]);
+        Check(page->boxes[MttPerimeters]);
     });
-    NewRun();
     CRun* run = doc->ActiveArea->Runs.back();
     EXPECT_TRUE(watcher.sawOk) << "last progress text: " << watcher.lastStatus;
     const CTheme* probability = run->FindTheme(39);
@@ -384,21 +368,10 @@ TEST_F(ProgramLaunchTest, RandomIgnitionsGiveBurnProbabilityAndPerimeters) {
 // flame length, and spread directions in degrees (pictures kept beside the build's test outputs).
 TEST_F(ProgramLaunchTest, SelectAllRunShowsItsResultUnderThinnedVectors) {
     ProgressWatcher watcher;
-    EditorCloser closer;
-    closer.Start(50);
-    SetRunSheetShownHandler([&](CRunSheet& sheet) {
-        sheet.CallAfter([&] {
-            FillInputs(sheet, ui, root);
-            ASSERT_TRUE(sheet.SelectPage(RunSheetPage::Outputs));
-            Send(sheet.outputsPage->selectAllButton, wxEVT_BUTTON, 1060);
-            watcher.Start(200);
-            Send(&sheet, wxEVT_BUTTON, RunSheetLaunchId);
-            watcher.Stop();
-            Send(&sheet, wxEVT_BUTTON, wxID_OK);
-        });
+    LaunchNewRun(watcher, [](CRunSheet& sheet) {
+        ASSERT_TRUE(sheet.SelectPage(RunSheetPage::Outputs));
+        Send(sheet.outputsPage->selectAllButton, wxEVT_BUTTON, 1060);
     });
-    NewRun();
-    SetRunSheetShownHandler(nullptr);
     ASSERT_TRUE(watcher.sawOk) << "last progress text: " << watcher.lastStatus;
     CRun* run = doc->ActiveArea->Runs.back();
     for (CWindVectorTheme* vectors : {run->spreadVectorTheme.get(), run->maxSpotVectorTheme.get()}) {
@@ -496,27 +469,13 @@ TEST_F(ProgramLaunchTest, ACancelledRandomIgnitionRunAsksForALaunch) {
 // and crown fire activity (kept beside the build's test outputs, never compared), ordered legend
 // colours none of which is the no-data colour, and a flame length read to two decimals.
 TEST_F(ProgramLaunchTest, LayerPicturesAndTheFlameLengthValue) {
-
     ProgressWatcher watcher;
-    EditorCloser closer;
-    closer.Start(50);
-    watcher.Start(100);
-    SetRunSheetShownHandler([&](CRunSheet& sheet) {
-        sheet.CallAfter([&] {
-            FillInputs(sheet, ui, root);
-            CRunInputsPage* page = sheet.inputsPage;
-            page->windSpeed->edit->SetValue("25");
-            ASSERT_TRUE(sheet.SelectPage(RunSheetPage::Outputs));
-            for (int box : {OutFlameLength, OutCrownState})
-                Check(sheet.outputsPage->boxes[box]);
-            Send(&sheet, wxEVT_BUTTON, RunSheetLaunchId);
-            Send(&sheet, wxEVT_BUTTON, wxID_OK);
-        });
+    LaunchNewRun(watcher, [](CRunSheet& sheet) {
+        sheet.inputsPage->windSpeed->edit->SetValue("25");
+        ASSERT_TRUE(sheet.SelectPage(RunSheetPage::Outputs));
+        for (int box : {OutFlameLength, OutCrownState})
+            Check(sheet.outputsPage->boxes[box]);
     });
-    NewRun();
-    watcher.Stop();
-    closer.Stop();
-    SetRunSheetShownHandler(nullptr);
     ASSERT_TRUE(watcher.sawOk) << "last progress text: " << watcher.lastStatus;
     CRun* run = doc->ActiveArea->Runs.back();
 
