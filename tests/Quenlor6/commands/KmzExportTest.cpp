@@ -20,6 +20,7 @@
 #include "Quenlor6/tree/TreeModel.h"
 #include "platform/core/Ui.h"
 #include "platform/core/Zip.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -39,16 +40,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string RunCommand(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return out;
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    pclose(pipe);
-    return out;
+    return testfiles::CommandOutput(command + " 2>&1");
 }
 
 std::string Quote(const std::string& path) {

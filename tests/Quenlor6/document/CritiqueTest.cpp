@@ -31,16 +31,7 @@ namespace {
 using testfiles::ReadFile;
 
 std::string Shell(const std::string& command) {
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return {};
-    std::string out;
-    char buffer[256];
-    size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    pclose(pipe);
-    return out;
+    return testfiles::CommandOutput(command);
 }
 
 bool HaveTool(const char* name) {

@@ -29,15 +29,7 @@ using testgdal::Dataset;
 using testgdal::Open;
 
 std::string RunCommand(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
-            out.append(buffer, n);
-        pclose(p);
-    }
-    return out;
+    return testfiles::CommandOutput(command);
 }
 
 struct SampleDoc {

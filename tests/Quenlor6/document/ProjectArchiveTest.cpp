@@ -30,15 +30,7 @@ using testfiles::ReadFile;
 using testfiles::WriteFile;
 
 std::string Shell(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t got = 0;
-        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.append(buffer, got);
-        pclose(pipe);
-    }
-    return out;
+    return testfiles::CommandOutput(command);
 }
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;

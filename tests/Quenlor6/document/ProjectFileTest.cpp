@@ -36,17 +36,9 @@ using testfiles::WriteFile;
 using testfiles::ZipMembers;
 
 std::string Shell(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t got = 0;
-        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.append(buffer, got);
-        const int status = pclose(pipe);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            out += "<failed>";
-    }
-    return out;
+    int exitCode = 0;
+    const std::string out = testfiles::CommandOutput(command, &exitCode);
+    return exitCode == 0 ? out : out + "<failed>";
 }
 
 void WriteEmptyZip(const std::string& path) {

@@ -172,13 +172,7 @@ TEST_F(GenerateLcpBuildTest, KilometreGeoTiffWithoutCrownDescribesItselfWhenCopi
     }
     GDALClose(data);
 
-    std::string info;
-    if (FILE* pipe = popen(("gdalinfo '" + alone + "' 2>&1").c_str(), "r")) {
-        char buffer[512];
-        while (fgets(buffer, sizeof buffer, pipe))
-            info += buffer;
-        pclose(pipe);
-    }
+    const std::string info = testfiles::CommandOutput("gdalinfo '" + alone + "' 2>&1");
     for (const char* shown :
          {"Description = Elevation", "Unit Type: Meters", "Description = Fuel Model", "Unit Type: Class",
           "Description = Canopy Cover", "Unit Type: Percent", "RepresentationType=THEMATIC"})

@@ -20,6 +20,7 @@
 #include "platform/core/Ui.h"
 #include "tests/support/GdalRaster.h"
 #include "tests/support/ProjectWindow.h"
+#include "tests/support/TestFiles.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
 #include <gtest/gtest.h>
@@ -51,14 +52,7 @@ std::string InfoCopiedAlone(const std::string& path) {
     fs::create_directories(folder);
     const fs::path copy = folder / fs::path(path).filename();
     fs::copy_file(path, copy);
-    std::string info;
-    if (FILE* pipe = popen(("gdalinfo '" + copy.string() + "' 2>&1").c_str(), "r")) {
-        char buffer[512];
-        while (fgets(buffer, sizeof buffer, pipe))
-            info += buffer;
-        pclose(pipe);
-    }
-    return info;
+    return testfiles::CommandOutput("gdalinfo '" + copy.string() + "' 2>&1");
 }
 
 void ExpectLandscapeBandsNamed(const std::string& path) {

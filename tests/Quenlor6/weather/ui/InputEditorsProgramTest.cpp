@@ -28,6 +28,7 @@
 #include "platform/wx/ColourButton.h"
 #include "platform/wx/MenuButton.h"
 #include "tests/support/ProgramFixture.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/UserInput.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
@@ -107,14 +108,7 @@ void SaveAndClose(CWXSEditDialog* editor) {
 }
 
 std::string RunCommand(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (fgets(buffer, sizeof buffer, pipe))
-            out += buffer;
-        pclose(pipe);
-    }
-    return out;
+    return testfiles::CommandOutput(command);
 }
 
 class InputEditorsProgramTest : public wxtest::ProgramTest {
