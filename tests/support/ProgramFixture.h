@@ -31,6 +31,13 @@ inline void Send(wxWindow* window, wxEventType type, int id, int value = 0) {
     window->GetEventHandler()->ProcessEvent(event);
 }
 
+// A button of the dialog pressed.
+inline void Press(wxWindow* dialog, int id) {
+    wxCommandEvent event(wxEVT_BUTTON, id);
+    event.SetEventObject(dialog->FindWindow(id));
+    dialog->GetEventHandler()->ProcessEvent(event);
+}
+
 // A menu command as the window's menu sends it.
 inline void SendMenu(wxWindow* window, int id) {
     Send(window, wxEVT_MENU, id);

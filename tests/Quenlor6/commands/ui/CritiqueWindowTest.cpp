@@ -9,7 +9,7 @@
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/landtools/ui/CritiqueChartImage.h"
 #include "platform/core/Ui.h"
-#include "tests/support/ProgramFixture.h"
+#include "tests/support/ProjectWindow.h"
 #include "tests/support/WxTestApp.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
@@ -35,16 +35,9 @@ namespace {
 
 using wxtest::Pump;
 
-class CritiqueWindowTest : public wxtest::ProgramTest {
+class CritiqueWindowTest : public wxtest::ProjectWindowTest {
 protected:
     static void SetUpTestSuite() { ASSERT_NO_FATAL_FAILURE(StartOnLandscape("quenlor6-critique")); }
-    static void TearDownTestSuite() { Stop(); }
-    void SetUp() override {
-        doc = app->GetActiveDocument();
-        ASSERT_NE(doc, nullptr);
-        ui.Clear();
-    }
-    CQNL4Doc* doc = nullptr;
 };
 
 bool Near(const wxImage& image, int x, int y, int r, int g, int b) {

@@ -15,7 +15,7 @@
 #include "Quenlor6/themes/Theme.h"
 #include "platform/core/CFormat.h"
 #include "platform/core/Ui.h"
-#include "tests/support/ProgramFixture.h"
+#include "tests/support/ProjectWindow.h"
 #include "tests/support/WxTestApp.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
@@ -59,11 +59,7 @@ template <class T> void WhenShown(std::function<void(T&)> action) {
     });
 }
 
-void Press(wxWindow* dialog, int id) {
-    wxCommandEvent event(wxEVT_BUTTON, id);
-    event.SetEventObject(dialog->FindWindow(id));
-    dialog->GetEventHandler()->ProcessEvent(event);
-}
+using wxtest::Press;
 
 void Choose(wxWindow* dialog, int id, const wxString& text) {
     auto* choice = dynamic_cast<wxChoice*>(dialog->FindWindow(id));
@@ -80,16 +76,9 @@ void ClickCell(wxGrid* grid, int row, int col) {
     grid->GetEventHandler()->ProcessEvent(event);
 }
 
-class LandscapeEditorWindowTest : public wxtest::ProgramTest {
+class LandscapeEditorWindowTest : public wxtest::ProjectWindowTest {
 protected:
     static void SetUpTestSuite() { ASSERT_NO_FATAL_FAILURE(StartOnLandscape("quenlor6-landscape-editor")); }
-    static void TearDownTestSuite() { Stop(); }
-
-    void SetUp() override {
-        doc = app->GetActiveDocument();
-        ASSERT_NE(doc, nullptr);
-        ui.Clear();
-    }
 
     RgbImage MapPicture() {
         Pump(20);
@@ -97,8 +86,6 @@ protected:
             GetDocDialogHooks().MapPicture ? GetDocDialogHooks().MapPicture(*doc) : nullptr;
         return picture ? *picture : RgbImage();
     }
-
-    CQNL4Doc* doc = nullptr;
 };
 
 } // namespace

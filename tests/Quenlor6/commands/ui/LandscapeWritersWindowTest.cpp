@@ -64,11 +64,7 @@ void ExpectLandscapeBandsNamed(const std::string& path) {
         EXPECT_NE(info.find(shown), std::string::npos) << shown << "\n" << info;
 }
 
-void Press(wxWindow* dialog, int id) {
-    wxCommandEvent event(wxEVT_BUTTON, id);
-    event.SetEventObject(dialog->FindWindow(id));
-    dialog->GetEventHandler()->ProcessEvent(event);
-}
+using wxtest::Press;
 
 std::string EditText(wxWindow* dialog, int id) {
     auto* edit = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(id));

@@ -55,11 +55,7 @@ template <class T> T* FindModal() {
     return nullptr;
 }
 
-void Press(wxWindow* dialog, int id) {
-    wxCommandEvent event(wxEVT_BUTTON, id);
-    event.SetEventObject(dialog->FindWindow(id));
-    dialog->GetEventHandler()->ProcessEvent(event);
-}
+using wxtest::Press;
 
 // Runs the action on the modal dialog of type T once it is up, then leaves it with OK or Cancel.
 template <class T> void WhenShown(std::function<void(T&)> action, bool ok, bool* seen = nullptr) {

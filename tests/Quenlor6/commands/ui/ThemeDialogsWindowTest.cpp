@@ -54,23 +54,13 @@ namespace {
 
 using wxtest::Pump;
 
-template <class T> T* FindTopLevel() {
-    for (wxWindow* window : wxTopLevelWindows)
-        if (auto* found = dynamic_cast<T*>(window); found && found->IsShown())
-            return found;
-    return nullptr;
-}
-
-void Press(wxWindow* dialog, int id) {
-    wxCommandEvent event(wxEVT_BUTTON, id);
-    event.SetEventObject(dialog->FindWindow(id));
-    dialog->GetEventHandler()->ProcessEvent(event);
-}
+using wxtest::FindShown;
+using wxtest::Press;
 
 // Runs the action on the modal dialog of type T once it is up, then leaves it with OK or Cancel.
 template <class T> void WhenShown(std::function<void(T&)> action, bool ok) {
     wxTheApp->CallAfter([action, ok] {
-        T* dialog = FindTopLevel<T>();
+        T* dialog = FindShown<T>();
         if (!dialog) {
             ADD_FAILURE() << "dialog not shown";
             return;
