@@ -37,6 +37,23 @@ protected:
         settings.themes[4].value = 40;
     }
     std::string Path(const std::string& name) const { return folder.File(name); }
+    // The same grid given in kilometres.
+    void UseKilometres() {
+        settings.gridUnits = 2;
+        settings.grid.cellSize = 0.03;
+        settings.grid.lowerLeftX = 600;
+        settings.grid.lowerLeftY = 4880;
+    }
+    // The grid's projection set to UTM zone 11N; that projection.
+    OGRSpatialReference ProjectOnUtm11() {
+        OGRSpatialReference utm;
+        utm.importFromEPSG(32611);
+        char* wkt = nullptr;
+        utm.exportToWkt(&wkt);
+        settings.grid.projectionText = wkt;
+        CPLFree(wkt);
+        return utm;
+    }
     static std::string Bytes(const std::string& path) { return testfiles::ReadFile(path); }
     static int16_t Cell(const std::string& bytes, size_t offset) {
         return static_cast<int16_t>(static_cast<uint8_t>(bytes[offset]) |
@@ -88,16 +105,8 @@ TEST_F(GenerateLcpBuildTest, AllConstantLandscapeBytesAndHeader) {
 }
 
 TEST_F(GenerateLcpBuildTest, KilometresGdalReadsAndRefusals) {
-    settings.gridUnits = 2;
-    settings.grid.cellSize = 0.03;
-    settings.grid.lowerLeftX = 600;
-    settings.grid.lowerLeftY = 4880;
-    OGRSpatialReference utm;
-    utm.importFromEPSG(32611);
-    char* wkt = nullptr;
-    utm.exportToWkt(&wkt);
-    settings.grid.projectionText = wkt;
-    CPLFree(wkt);
+    UseKilometres();
+    const OGRSpatialReference utm = ProjectOnUtm11();
     const std::string path = Path("km.lcp");
     ASSERT_EQ(0, BuildLandscape(settings, path));
     CHeaderData header;
@@ -141,16 +150,8 @@ TEST_F(GenerateLcpBuildTest, KilometresGdalReadsAndRefusals) {
 // unlabelled without crown fuels, and names its bands inside the file; a five-band .lcp's side
 // file still describes all eight bands.
 TEST_F(GenerateLcpBuildTest, KilometreGeoTiffWithoutCrownDescribesItselfWhenCopiedAlone) {
-    settings.gridUnits = 2;
-    settings.grid.cellSize = 0.03;
-    settings.grid.lowerLeftX = 600;
-    settings.grid.lowerLeftY = 4880;
-    OGRSpatialReference utm;
-    utm.importFromEPSG(32611);
-    char* wkt = nullptr;
-    utm.exportToWkt(&wkt);
-    settings.grid.projectionText = wkt;
-    CPLFree(wkt);
+    UseKilometres();
+    ProjectOnUtm11();
     ASSERT_EQ(0, BuildLandscape(settings, Path("km.tif"))) << ui->Messages().back();
     EXPECT_TRUE(std::filesystem::exists(Path("km.tif.aux.xml")));
     std::filesystem::create_directories(folder / "alone");
@@ -253,12 +254,7 @@ TEST_F(GenerateLcpBuildTest, GeoTiffInStandardUnits) {
     EXPECT_EQ("Error, no projection information.", ui->Messages().back());
     EXPECT_FALSE(std::filesystem::exists(path));
 
-    OGRSpatialReference utm;
-    utm.importFromEPSG(32611);
-    char* wkt = nullptr;
-    utm.exportToWkt(&wkt);
-    settings.grid.projectionText = wkt;
-    CPLFree(wkt);
+    const OGRSpatialReference utm = ProjectOnUtm11();
     ASSERT_EQ(0, BuildLandscape(settings, path)) << ui->Messages().back();
     GDALDataset* data = static_cast<GDALDataset*>(GDALOpen(path.c_str(), GA_ReadOnly));
     ASSERT_NE(nullptr, data);
