@@ -2,6 +2,8 @@
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
 #include <cstddef>
+#include <cstdio>
+#include <string>
 
 namespace sampletest {
 
@@ -18,6 +20,21 @@ inline sample::Landscape TiledSample(int size) {
                 big.bands[b][static_cast<size_t>(r) * size + c] = tile.At(b, r % tile.rows, c % tile.columns);
     }
     return big;
+}
+
+// The tiled sample written to `path` and loaded into the document (the program's or a stand-in
+// with its LoadLandscape); false, said on stderr, when either fails.
+template <class Document> bool LoadTiledSample(Document& doc, const std::string& path, int size) {
+    std::string error;
+    if (!sample::WriteLandscape(TiledSample(size), path, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return false;
+    }
+    if (doc.LoadLandscape(path) != 0) {
+        std::fprintf(stderr, "cannot load the landscape\n");
+        return false;
+    }
+    return true;
 }
 
 } // namespace sampletest

@@ -28,17 +28,9 @@ int main() {
     platform::ScopedRecordingUi ui;
     ScratchFolder folder;
     SetThemeTempFolder(folder.Path());
-    std::string error;
-    const std::string path = folder.File("big.lcp");
-    if (!sample::WriteLandscape(sampletest::TiledSample(Size), path, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
     CQNL4Doc doc;
-    if (doc.LoadLandscape(path) != 0 || !doc.ActiveArea) {
-        std::fprintf(stderr, "cannot load the landscape\n");
+    if (!sampletest::LoadTiledSample(doc, folder.File("big.lcp"), Size) || !doc.ActiveArea)
         return 1;
-    }
     double best = 1e9;
     for (int i = 0; i < 2; ++i) {
         const auto start = std::chrono::steady_clock::now();

@@ -42,17 +42,10 @@ int main() {
     platform::ScopedRecordingUi ui;
     ScratchFolder folder;
     SetThemeTempFolder(folder.Path());
-    std::string error;
     const std::string path = folder.File("big.lcp");
-    if (!sample::WriteLandscape(sampletest::TiledSample(Size), path, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
     CQNL4Doc doc;
-    if (doc.LoadLandscape(path) != 0) {
-        std::fprintf(stderr, "cannot load the landscape\n");
+    if (!sampletest::LoadTiledSample(doc, path, Size))
         return 1;
-    }
     // Part of the .lcp figure: the writer hands the landscape to an engine object first.
     const double engine = BestSeconds(3, [&] { return MakeQuenlorEngine(doc.LandscapeFile) != nullptr; });
     const double lcp = BestSeconds(3, [&] { return doc.WriteLandscapeLcp(folder.File("out.lcp")); });
