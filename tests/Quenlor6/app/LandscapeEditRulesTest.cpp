@@ -43,22 +43,9 @@ protected:
         spec.unitCodes[0] = elevationCode;
         spec.prjWkt = Utm11Wkt();
         WriteLcp(landscape, spec, [](int band, int row, int column) {
-            switch (band) {
-            case 0:
-                return 1500 + row * 100;
-            case 3:
-                return row == 2 && column == 3 ? 0 : row == 2 && column == 2 ? 300 : column == 0 ? 101 : 102;
-            case 4:
-                return 40;
-            case 5:
-                return 200;
-            case 6:
-                return 50;
-            case 7:
-                return 10;
-            default:
-                return 5;
-            }
+            if (band == 3 && row == 2 && column >= 2)
+                return column == 3 ? 0 : 300;
+            return CrownStand(band, row, column);
         });
         ASSERT_EQ(doc.LoadLandscape(landscape), 0);
         host.hints.clear();

@@ -87,6 +87,25 @@ int FuelStripesUnderCover(int band, int row, int column) {
     return band == 4 ? 40 : FuelStripesOnRise(band, row, column);
 }
 
+int CrownStand(int band, int row, int column) {
+    switch (band) {
+    case 0:
+        return 1500 + row * 100;
+    case 3:
+        return column == 0 ? 101 : 102;
+    case 4:
+        return 40;
+    case 5:
+        return 200;
+    case 6:
+        return 50;
+    case 7:
+        return 10;
+    default:
+        return 5;
+    }
+}
+
 void WriteTiffLandscape(const std::string& path, int bands, int rows, int columns, double cellSize,
                         double west, double north, const BandFill& fill, const std::string& wkt) {
     GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");

@@ -49,6 +49,9 @@ std::string WriteLcpIn(const ScratchFolder& folder, const LcpSpec& spec, const B
 int FuelStripes(int band, int row, int column);
 int FuelStripesOnRise(int band, int row, int column);
 int FuelStripesUnderCover(int band, int row, int column);
+// A crown stand: elevation 1500 + 100 x row, fuel model 101 in column 0 and 102 elsewhere, cover 40,
+// height 200, base height 50, bulk density 10, 5 in the other bands.
+int CrownStand(int band, int row, int column);
 
 // Writes a GeoTIFF landscape of Int32 bands.
 void WriteTiffLandscape(const std::string& path, int bands, int rows, int columns, double cellSize,

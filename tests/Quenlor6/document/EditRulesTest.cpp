@@ -14,25 +14,8 @@ namespace {
 class RuleDocument : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto fill = [](int band, int row, int column) {
-            switch (band) {
-            case 0:
-                return 1500 + row * 100;
-            case 3:
-                return column == 0 ? 101 : 102;
-            case 4:
-                return 40;
-            case 5:
-                return 200;
-            case 6:
-                return 50;
-            case 7:
-                return 10;
-            default:
-                return 5;
-            }
-        };
-        const std::string path = WriteLcpIn(folder, {.bands = 8, .rows = 3, .columns = 4}, fill, "crown.lcp");
+        const std::string path =
+            WriteLcpIn(folder, {.bands = 8, .rows = 3, .columns = 4}, CrownStand, "crown.lcp");
         ASSERT_EQ(doc.OpenLandscape(path), 1);
     }
     static LcpRule Constant(int layer, const std::string& value) {
