@@ -196,16 +196,7 @@ TEST_F(CurrentWindowsWindowTest, ThePointWindowShowsTheCellsAnEditRuleChanged) {
 }
 
 TEST_F(CurrentWindowsWindowTest, The3DWindowLeavesTheThemeOfADeletedRun) {
-    // A basic run with a flame length, made and launched through its sheet.
-    bool launched = false;
-    flamerun::ScriptNextRunSheet(ui, root, launched);
-    {
-        flamerun::EditorAndProgressCloser closer;
-        DocCommand(doccmd::NewQuenlorRun);
-        Pump(20);
-    }
-    SetRunSheetShownHandler(nullptr);
-    ASSERT_TRUE(launched);
+    ASSERT_TRUE(flamerun::LaunchFlameLengthRun(ui, root, [&] { DocCommand(doccmd::NewQuenlorRun); }));
     CRun* run = doc->ActiveArea->Runs.back();
     CTheme* flame = run->FindTheme(11);
     ASSERT_NE(flame, nullptr);

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include <wx/button.h>
@@ -74,6 +75,21 @@ inline void ScriptNextRunSheet(platform::RecordingUi& ui, const std::string& roo
             Send(&sheet, wxEVT_BUTTON, wxID_OK);
         });
     });
+}
+
+// A basic run with a flame length, made by `newRun` (the user's New Run) and launched through its
+// sheet; the editors its inputs open are closed unchanged. True once the sheet launched it.
+inline bool LaunchFlameLengthRun(platform::RecordingUi& ui, const std::string& root,
+                                 const std::function<void()>& newRun) {
+    bool launched = false;
+    ScriptNextRunSheet(ui, root, launched);
+    {
+        EditorAndProgressCloser closer;
+        newRun();
+        wxtest::Pump(20);
+    }
+    SetRunSheetShownHandler(nullptr);
+    return launched;
 }
 
 } // namespace flamerun

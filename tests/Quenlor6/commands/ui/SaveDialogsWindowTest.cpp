@@ -117,14 +117,8 @@ protected:
 
     // A basic run with a flame length, made and launched through its sheet.
     void LaunchBasicRun() {
-        bool launched = false;
-        flamerun::ScriptNextRunSheet(ui, root, launched);
-        // The editors the inputs open are closed unchanged.
-        flamerun::EditorAndProgressCloser closer;
-        DocCommand(doccmd::NewQuenlorRun);
-        Pump(20);
-        SetRunSheetShownHandler(nullptr);
-        ASSERT_TRUE(launched) << "the run sheet did not open";
+        ASSERT_TRUE(flamerun::LaunchFlameLengthRun(ui, root, [&] { DocCommand(doccmd::NewQuenlorRun); }))
+            << "the run sheet did not open";
         ASSERT_FALSE(doc->ActiveArea->Runs.empty());
         ASSERT_NE(doc->ActiveArea->Runs.back()->FindTheme(11), nullptr) << "the run made no flame length";
     }
