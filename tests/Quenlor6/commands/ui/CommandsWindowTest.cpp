@@ -21,6 +21,7 @@
 #include "platform/core/CFormat.h"
 #include "platform/core/Ui.h"
 #include "tests/support/ProjectWindow.h"
+#include "tests/support/TreePopup.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +64,14 @@ protected:
         map->FullView();
         Pump();
         ui.Clear();
+    }
+
+    // The item's tree pop-up as the user opens it: each entry's label and whether it is enabled.
+    std::vector<std::pair<std::string, bool>> LabelsAndStates(TreeItemHandle item) {
+        std::vector<std::pair<std::string, bool>> entries;
+        for (const wxtest::PopupEntry& entry : wxtest::TreePopupOf(*tree, item))
+            entries.emplace_back(entry.label, entry.enabled);
+        return entries;
     }
 
     // The state the menu shows for a command.
@@ -197,21 +206,8 @@ TEST_F(CommandsWindowTest, TheTreeRefusesToRenameTheDefaultArea) {
 }
 
 TEST_F(CommandsWindowTest, TreePopupsGreyByTheirRulesAndHelpOpensTheTopic) {
-    std::vector<std::pair<std::string, bool>> items;
-    TreePopupHook = [&items](wxMenu& menu) {
-        items.clear();
-        for (wxMenuItem* item : menu.GetMenuItems())
-            if (!item->IsSeparator())
-                items.emplace_back(item->GetItemLabel().utf8_string(), item->IsEnabled());
-    };
     const ProjectTree& projectTree = tree->Tree();
-    wxRect label;
-    ASSERT_TRUE(tree->GetBoundingRect(wxTreeItemId(projectTree.LandscapeItem), label, true));
-    wxContextMenuEvent request(wxEVT_CONTEXT_MENU, tree->GetId(),
-                               tree->ClientToScreen(label.GetPosition() + wxPoint(4, 4)));
-    request.SetEventObject(tree);
-    tree->GetEventHandler()->ProcessEvent(request);
-    TreePopupHook = nullptr;
+    const std::vector<std::pair<std::string, bool>> items = LabelsAndStates(projectTree.LandscapeItem);
     // A landscape is open and unedited: "&Open" and "&Reload Landscape" are greyed; "&Properties"
     // and "&Edit Landscape" stay greyed while their dialogs are not installed.
     const bool builder = static_cast<bool>(GetDocDialogHooks().BuildLandscape);
@@ -237,25 +233,12 @@ TEST_F(CommandsWindowTest, TreePopupsGreyByTheirRulesAndHelpOpensTheTopic) {
 }
 
 TEST_F(CommandsWindowTest, TheAreaPopupWritesALandscapeKmz) {
-    std::vector<std::pair<std::string, bool>> items;
-    TreePopupHook = [&items](wxMenu& menu) {
-        items.clear();
-        for (wxMenuItem* item : menu.GetMenuItems())
-            if (!item->IsSeparator())
-                items.emplace_back(item->GetItemLabel().utf8_string(), item->IsEnabled());
-    };
     const ProjectTree& projectTree = tree->Tree();
     TreeItemHandle area = projectTree.FindItem([this](const CTreeItem& d) {
         return d.Kind == treekind::Area && d.Area == doc->AnalysisAreas.front();
     });
     ASSERT_NE(area, nullptr);
-    wxRect label;
-    ASSERT_TRUE(tree->GetBoundingRect(wxTreeItemId(area), label, true));
-    wxContextMenuEvent request(wxEVT_CONTEXT_MENU, tree->GetId(),
-                               tree->ClientToScreen(label.GetPosition() + wxPoint(4, 4)));
-    request.SetEventObject(tree);
-    tree->GetEventHandler()->ProcessEvent(request);
-    TreePopupHook = nullptr;
+    const std::vector<std::pair<std::string, bool>> items = LabelsAndStates(area);
     const auto kmzItem = std::find_if(items.begin(), items.end(),
                                       [](const auto& item) { return item.first == "Create Landscape &KMZ"; });
     ASSERT_NE(kmzItem, items.end());
