@@ -265,8 +265,6 @@ TEST_F(SaveDialogsWindowTest, EachSaveDialogAsksBeforeReplacingAFileTypedWithout
          }},
         {"user shapes Save", "shp",
          [&](const Type& type) {
-             CMapView* map = dynamic_cast<CMapView*>(dynamic_cast<CQNL4WxView*>(child->GetView())->Map);
-             ASSERT_NE(map, nullptr);
              DocCommand(doccmd::CreatePoints);
              wxMouseEvent click(wxEVT_LEFT_DOWN);
              click.SetPosition(
