@@ -35,7 +35,7 @@ struct LcpSpec {
     double north = 9000;
     int latitude = 40;
     int16_t unitCodes[10] = {0, 0, 2, 0, 1, 3, 3, 3, 1, 0};
-    std::string prjWkt; // written beside the file when not empty
+    std::string prjWkt = {}; // written beside the file when not empty
 };
 
 // Writes an .lcp with CHeaderData::Write and the interleaved cell block.
