@@ -12,16 +12,6 @@
 
 namespace {
 
-std::string GeographicWkt() {
-    OGRSpatialReference srs;
-    srs.importFromEPSG(4326);
-    char* wkt = nullptr;
-    srs.exportToWkt(&wkt);
-    std::string text = wkt;
-    CPLFree(wkt);
-    return text;
-}
-
 void WriteRaster(const std::string& path, int columns, int rows, const double (&gt)[6],
                  const std::string& wkt) {
     GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
@@ -94,7 +84,7 @@ TEST_F(WeatherTool, UtmLandscapeGivesSouthWestNorthEastAsProjComputesThem) {
 TEST_F(WeatherTool, GeographicLandscapeKeepsSixDecimalsAndIgnoresRotation) {
     const std::string path = folder.File("geo.tif");
     // Rotation terms are left out of the corners.
-    WriteRaster(path, 10, 4, {-120, 0.5, 0.01, 47, 0.02, -0.5}, GeographicWkt());
+    WriteRaster(path, 10, 4, {-120, 0.5, 0.01, 47, 0.02, -0.5}, EpsgWkt(4326));
     EXPECT_EQ(MakeLandscapeExtentArguments(path),
               (std::vector<std::string>{"45.000000", "-120.000000", "47.000000", "-115.000000"}));
 }

@@ -131,14 +131,18 @@ std::unique_ptr<Canvas> FakeDocumentHost::CreateImageCanvas(RgbImage&) {
     return std::make_unique<RecordingCanvas>();
 }
 
-std::string Utm11Wkt() {
+std::string EpsgWkt(int epsg) {
     OGRSpatialReference srs;
-    srs.importFromEPSG(32611);
+    srs.importFromEPSG(epsg);
     char* wkt = nullptr;
     srs.exportToWkt(&wkt);
-    std::string text = wkt;
+    std::string text = wkt ? wkt : "";
     CPLFree(wkt);
     return text;
+}
+
+std::string Utm11Wkt() {
+    return EpsgWkt(32611);
 }
 
 #include "Quenlor6/themes/ThemeSettings.h"

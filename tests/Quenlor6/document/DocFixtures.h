@@ -111,5 +111,7 @@ private:
     ModelessWindow** slot;
 };
 
-// UTM zone 11N on WGS84, as an ESRI-free WKT.
+// The WKT of an EPSG code, as GDAL writes it (not the ESRI form).
+std::string EpsgWkt(int epsg);
+// UTM zone 11N on WGS84.
 std::string Utm11Wkt();

@@ -222,16 +222,6 @@ TEST_F(ProjectDamage, ADataZipFromAnotherSaveIsRefused) {
 
 namespace {
 
-std::string Utm12Wkt() {
-    OGRSpatialReference srs;
-    srs.importFromEPSG(32612);
-    char* wkt = nullptr;
-    srs.exportToWkt(&wkt);
-    std::string text = wkt ? wkt : "";
-    CPLFree(wkt);
-    return text;
-}
-
 // The sets a kill may cut: their files, and a save of version 0 or 1 of each into the folder
 // (which holds land.lcp).
 struct FileSet {
@@ -270,7 +260,7 @@ void SaveSet(size_t set, int version, const std::string& folder) {
         source.ReadRect = source.SizeRect = CellRect{0, 0, 9, 7};
         source.West = 1000;
         source.South = 8760;
-        source.Projection = version == 0 ? Utm11Wkt() : Utm12Wkt();
+        source.Projection = version == 0 ? Utm11Wkt() : EpsgWkt(32612);
         WriteLandscapeLcpFile(source, folder + "/out.lcp");
         break;
     }
@@ -281,7 +271,7 @@ void SaveSet(size_t set, int version, const std::string& folder) {
         GeoTiffLandscapeSource source;
         source.Landscape = lcp;
         source.WholeBands = true;
-        source.Projection = version == 0 ? Utm11Wkt() : Utm12Wkt();
+        source.Projection = version == 0 ? Utm11Wkt() : EpsgWkt(32612);
         source.RepresentationThematic = version == 1;
         WriteGeoTiffLandscapeFile(source, folder + "/land.tif");
         GDALClose(lcp);
