@@ -1,7 +1,9 @@
 #pragma once
-// A written raster opened through GDAL, as the tests read its cells back.
+// A written raster opened through GDAL, as the tests read its cells back, and projection texts as
+// GDAL writes them.
 #include <gdal_priv.h>
 #include <gtest/gtest.h>
+#include <ogr_spatialref.h>
 
 #include <cstdint>
 #include <memory>
@@ -24,6 +26,17 @@ inline int Cell(GDALDataset* d, int band, int column, int row) {
     EXPECT_EQ(d->GetRasterBand(band)->RasterIO(GF_Read, column, row, 1, 1, &v, 1, 1, GDT_Int32, 0, 0),
               CE_None);
     return v;
+}
+
+// The WKT of an EPSG code (not the ESRI form).
+inline std::string EpsgWkt(int epsg) {
+    OGRSpatialReference srs;
+    srs.importFromEPSG(epsg);
+    char* wkt = nullptr;
+    srs.exportToWkt(&wkt);
+    std::string text = wkt ? wkt : "";
+    CPLFree(wkt);
+    return text;
 }
 
 } // namespace testgdal

@@ -3,6 +3,7 @@
 #include "Quenlor6/commands/WeatherToolLaunch.h"
 #include "Quenlor6/document/QNL4Doc.h"
 #include "platform/core/Ui.h"
+#include "tests/support/GdalRaster.h"
 
 #include <gdal_priv.h>
 #include <gtest/gtest.h>
@@ -84,7 +85,7 @@ TEST_F(WeatherTool, UtmLandscapeGivesSouthWestNorthEastAsProjComputesThem) {
 TEST_F(WeatherTool, GeographicLandscapeKeepsSixDecimalsAndIgnoresRotation) {
     const std::string path = folder.File("geo.tif");
     // Rotation terms are left out of the corners.
-    WriteRaster(path, 10, 4, {-120, 0.5, 0.01, 47, 0.02, -0.5}, EpsgWkt(4326));
+    WriteRaster(path, 10, 4, {-120, 0.5, 0.01, 47, 0.02, -0.5}, testgdal::EpsgWkt(4326));
     EXPECT_EQ(MakeLandscapeExtentArguments(path),
               (std::vector<std::string>{"45.000000", "-120.000000", "47.000000", "-115.000000"}));
 }

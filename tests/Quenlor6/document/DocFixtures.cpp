@@ -1,5 +1,7 @@
 #include "DocFixtures.h"
 
+#include "tests/support/GdalRaster.h"
+
 #include <gdal_priv.h>
 #include <ogr_spatialref.h>
 
@@ -131,18 +133,8 @@ std::unique_ptr<Canvas> FakeDocumentHost::CreateImageCanvas(RgbImage&) {
     return std::make_unique<RecordingCanvas>();
 }
 
-std::string EpsgWkt(int epsg) {
-    OGRSpatialReference srs;
-    srs.importFromEPSG(epsg);
-    char* wkt = nullptr;
-    srs.exportToWkt(&wkt);
-    std::string text = wkt ? wkt : "";
-    CPLFree(wkt);
-    return text;
-}
-
 std::string Utm11Wkt() {
-    return EpsgWkt(32611);
+    return testgdal::EpsgWkt(32611);
 }
 
 #include "Quenlor6/themes/ThemeSettings.h"

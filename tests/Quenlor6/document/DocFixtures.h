@@ -111,7 +111,5 @@ private:
     ModelessWindow** slot;
 };
 
-// The WKT of an EPSG code, as GDAL writes it (not the ESRI form).
-std::string EpsgWkt(int epsg);
-// UTM zone 11N on WGS84.
+// UTM zone 11N on WGS84, as an ESRI-free WKT.
 std::string Utm11Wkt();

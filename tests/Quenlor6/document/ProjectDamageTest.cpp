@@ -13,6 +13,7 @@
 #include "platform/core/Ui.h"
 #include "platform/core/WorkFiles.h"
 #include "platform/core/Zip.h"
+#include "tests/support/GdalRaster.h"
 #include "tests/support/TestFiles.h"
 
 #include <gdal_priv.h>
@@ -29,7 +30,6 @@
 #include <map>
 #include <memory>
 #include <sys/wait.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -260,7 +260,7 @@ void SaveSet(size_t set, int version, const std::string& folder) {
         source.ReadRect = source.SizeRect = CellRect{0, 0, 9, 7};
         source.West = 1000;
         source.South = 8760;
-        source.Projection = version == 0 ? Utm11Wkt() : EpsgWkt(32612);
+        source.Projection = version == 0 ? Utm11Wkt() : testgdal::EpsgWkt(32612);
         WriteLandscapeLcpFile(source, folder + "/out.lcp");
         break;
     }
@@ -271,7 +271,7 @@ void SaveSet(size_t set, int version, const std::string& folder) {
         GeoTiffLandscapeSource source;
         source.Landscape = lcp;
         source.WholeBands = true;
-        source.Projection = version == 0 ? Utm11Wkt() : EpsgWkt(32612);
+        source.Projection = version == 0 ? Utm11Wkt() : testgdal::EpsgWkt(32612);
         source.RepresentationThematic = version == 1;
         WriteGeoTiffLandscapeFile(source, folder + "/land.tif");
         GDALClose(lcp);

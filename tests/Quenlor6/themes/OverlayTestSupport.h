@@ -1,6 +1,8 @@
 #pragma once
 // Shapefile fixtures written with shapelib, and projection texts made by OGR.
 
+#include "tests/support/GdalRaster.h"
+
 #include <ogr_spatialref.h>
 #include <shapefil.h>
 #include <string>
@@ -8,13 +10,7 @@
 
 // WKT of an EPSG code, as GDAL writes it.
 inline std::string WktOf(int epsg) {
-    OGRSpatialReference srs;
-    srs.importFromEPSG(epsg);
-    char* wkt = nullptr;
-    srs.exportToWkt(&wkt);
-    std::string text = wkt ? wkt : "";
-    CPLFree(wkt);
-    return text;
+    return testgdal::EpsgWkt(epsg);
 }
 
 struct FixturePoint {
