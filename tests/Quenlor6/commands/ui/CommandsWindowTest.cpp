@@ -200,9 +200,9 @@ TEST_F(CommandsWindowTest, TheTreeRefusesToRenameTheDefaultArea) {
     wxTreeEvent begin(wxEVT_TREE_BEGIN_LABEL_EDIT, tree, wxTreeItemId(area));
     tree->GetEventHandler()->ProcessEvent(begin);
     EXPECT_FALSE(begin.IsAllowed());
-    wxTreeEvent project(wxEVT_TREE_BEGIN_LABEL_EDIT, tree, wxTreeItemId(projectTree.ProjectItem));
-    tree->GetEventHandler()->ProcessEvent(project);
-    EXPECT_TRUE(project.IsAllowed());
+    wxTreeEvent rename(wxEVT_TREE_BEGIN_LABEL_EDIT, tree, wxTreeItemId(projectTree.ProjectItem));
+    tree->GetEventHandler()->ProcessEvent(rename);
+    EXPECT_TRUE(rename.IsAllowed());
 }
 
 TEST_F(CommandsWindowTest, TreePopupsGreyByTheirRulesAndHelpOpensTheTopic) {
