@@ -163,9 +163,7 @@ void TrevassePageRules::InitPage() {
     }
     UpdateControls();
     UpdateMenus();
-    ExchangeOut();
-    changed = false;
-    modified = false;
+    ShowLoaded();
 }
 
 bool TrevassePageRules::IsComplete() const {
@@ -216,8 +214,7 @@ void TrevassePageRules::SaveToRun() {
     SwitchOnBasicOutputs(*run, m.outIntensity != 0);
     if (changed)
         run->mttOutputsCurrent = false;
-    changed = false;
-    modified = false;
+    ClearMarks();
 }
 
 void TrevassePageRules::UpdateControls() {
@@ -343,9 +340,7 @@ void TreatPageRules::LoadFromRun() {
 void TreatPageRules::InitPage() {
     LoadFromRun();
     UpdateMenus();
-    ExchangeOut();
-    changed = false;
-    modified = false;
+    ShowLoaded();
 }
 
 bool TreatPageRules::IsComplete() const {
@@ -396,8 +391,7 @@ void TreatPageRules::SaveToRun() {
     }
     if (changed)
         run->tomOutputsCurrent = false;
-    changed = false;
-    modified = false;
+    ClearMarks();
 }
 
 void TreatPageRules::UpdateMenus() {

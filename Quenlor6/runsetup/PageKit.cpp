@@ -157,6 +157,16 @@ bool ReadStreamPeriod(const std::string& path, platform::OleDateTime& first, pla
     return stream.GetPeriod(first, last, message);
 }
 
+bool TakeStreamPeriod(const std::string& path, platform::OleDateTime& first, platform::OleDateTime& last,
+                      std::string& message) {
+    platform::OleDateTime streamFirst, streamLast;
+    if (!ReadStreamPeriod(path, streamFirst, streamLast, message))
+        return false;
+    first = streamFirst;
+    last = streamLast;
+    return true;
+}
+
 bool AcceptOpenedStream(const std::string& path, bool emptyAsks, platform::OleDateTime& first,
                         platform::OleDateTime& last) {
     WxStream stream;

@@ -14,6 +14,28 @@
 class CRun;
 struct StreamEditorResult;
 
+// The sheet's Launch button as its rules last set it.
+struct LaunchButtonState {
+    bool exists = false; // the button has a window
+    std::string text = "Launch";
+    bool enabled = false;
+    bool shown = false;
+};
+
+// The parts of a fire-growth or fire-effects launch that are not rules. The sheet's window gives
+// the real ones.
+class EngineLaunchSteps {
+public:
+    virtual ~EngineLaunchSteps() = default;
+    // Wait cursor on, the sheet's window disabled.
+    virtual void BeginLaunch(CRun& run) = 0;
+    // Outputs cleared, a new engine, the progress dialog until both run threads have ended, the
+    // engine deleted.
+    virtual void RunLaunch(CRun& run) = 0;
+    // The sheet's window enabled, the cursor back.
+    virtual void EndLaunch(CRun& run) = 0;
+};
+
 // What the rules of every sheet page hold: the sheet, the run edited, the page's window once it is
 // built, whether the page changed what the run's outputs come from (changed) and whether it holds
 // edits the run has not taken yet (modified).
@@ -36,6 +58,16 @@ protected:
     void ExchangeOut() {
         if (window)
             window->ExchangeOut();
+    }
+    // Neither changed nor modified, as after a load or a store.
+    void ClearMarks() {
+        changed = false;
+        modified = false;
+    }
+    // What the page now holds shown, as loaded.
+    void ShowLoaded() {
+        ExchangeOut();
+        ClearMarks();
     }
 
     Sheet* sheet = nullptr;
@@ -101,6 +133,9 @@ inline constexpr const char* StreamMustBeFixedText =
 
 // The first and last record time of a weather stream file; false with the reader's message.
 bool ReadStreamPeriod(const std::string& path, platform::OleDateTime& first, platform::OleDateTime& last,
+                      std::string& message);
+// The same, read into first and last only when it reads.
+bool TakeStreamPeriod(const std::string& path, platform::OleDateTime& first, platform::OleDateTime& last,
                       std::string& message);
 // "Open WXS File...": the stream file the user picked, read for its period. One whose period does
 // not read is taken only after the user's Yes (one without records without asking, unless

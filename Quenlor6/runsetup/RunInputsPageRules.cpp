@@ -47,13 +47,17 @@ void FuelFileRules::OpenFms() {
     ShowFuelFiles();
 }
 
-void FuelFileRules::EditFms() {
-    if (auto path = EditFuelFile(EditorFileKindFms, fuelMoistureFile)) {
-        fuelMoistureFile = *path;
+void FuelFileRules::EditFuelFileRow(int fileKind, std::string& file) {
+    if (auto path = EditFuelFile(fileKind, file)) {
+        file = *path;
         FuelFileChanged();
         ShowFuelFiles();
     }
     RefreshFuelRows();
+}
+
+void FuelFileRules::EditFms() {
+    EditFuelFileRow(EditorFileKindFms, fuelMoistureFile);
 }
 
 void FuelFileRules::CreateFms() {
@@ -90,12 +94,7 @@ void FuelFileRules::OpenFmd() {
 }
 
 void FuelFileRules::EditFmd() {
-    if (auto path = EditFuelFile(EditorFileKindFmd, customFuelsFile)) {
-        customFuelsFile = *path;
-        FuelFileChanged();
-        ShowFuelFiles();
-    }
-    RefreshFuelRows();
+    EditFuelFileRow(EditorFileKindFmd, customFuelsFile);
 }
 
 bool FuelFileRules::OnFuelFileCommand(int command) {
@@ -181,12 +180,8 @@ void RunInputsPageRules::InitPage() {
                          CheckWndFile(run->inputs.windFile, first, last).passed;
     }
     if (!weatherStreamFile.empty()) {
-        OleDateTime first, last;
         std::string message;
-        if (ReadStreamPeriod(weatherStreamFile, first, last, message)) {
-            streamFirst = first;
-            streamLast = last;
-        }
+        TakeStreamPeriod(weatherStreamFile, streamFirst, streamLast, message);
     }
     controls.fuelModelFileEnabled = useCustomFuels != 0;
     UpdateWindControls();
@@ -230,8 +225,7 @@ void RunInputsPageRules::ApplyToRun() {
     run->outputs.crownFireMethod = crownFireMethodSelection;
     if (changed)
         MarkOutputsOutOfDate(*run);
-    changed = false;
-    modified = false;
+    ClearMarks();
 }
 
 bool RunInputsPageRules::CheckInputs() {

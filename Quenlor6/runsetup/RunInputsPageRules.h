@@ -111,6 +111,10 @@ protected:
     bool openFmsAlwaysChanges = false;
     // A new moisture file is first offered where the current one is.
     bool newFmsBesideCurrent = false;
+
+private:
+    // A row's file in its editor; the file the editor saved becomes the row's.
+    void EditFuelFileRow(int fileKind, std::string& file);
 };
 
 class RunInputsPageRules : public SheetPageRules<RunSheetRules>, public FuelFileRules {

@@ -109,8 +109,7 @@ void RunOutputsPageRules::ApplyToRun() {
     outputs.processors = processors;
     if (changed)
         run->basicOutputsCurrent = false;
-    changed = false;
-    modified = false;
+    ClearMarks();
 }
 
 void RunOutputsPageRules::UpdateMoistureOutputs() {

@@ -19,13 +19,6 @@ inline constexpr int RunSheetLaunchId = 1066;
 inline constexpr const char* OutputsUpToDateText = "All outputs up to date.";
 inline constexpr const char* ProgressCaptionText = "Quenlor Progress...";
 
-struct LaunchButtonState {
-    bool exists = false; // the button has a window
-    std::string text = "Launch";
-    bool enabled = false;
-    bool shown = false;
-};
-
 // The parts of a basic launch that are not rules: the engine, the progress dialog and the sheet's
 // window. The sheet's window gives the real ones.
 class BasicLaunchSteps {

@@ -109,14 +109,8 @@ void VantrelWxBpPageRules::LoadFromRun() {
         weatherStreamFile = run->inputs.weatherStreamFile;
         conditioningStart = run->inputs.conditioningStart;
         if (!weatherStreamFile.empty()) {
-            OleDateTime first, last;
-            std::string message;
-            if (ReadStreamPeriod(weatherStreamFile, first, last, message)) {
-                streamFirst = first;
-                streamLast = last;
-            } else {
+            if (std::string message; !TakeStreamPeriod(weatherStreamFile, streamFirst, streamLast, message))
                 platform::GetUi().Message(message + BpMustBeFixedText);
-            }
             // Periods belong to the stream they were set on.
             SetRows(run->vantrel.burnPeriods);
         }
@@ -125,9 +119,7 @@ void VantrelWxBpPageRules::LoadFromRun() {
     AdjustConditioningStart();
     RefreshEnabling();
     RefreshRangeText();
-    ExchangeOut();
-    changed = false;
-    modified = false;
+    ShowLoaded();
 }
 
 void VantrelWxBpPageRules::RefreshEnabling() {
@@ -347,15 +339,12 @@ void VantrelWxBpPageRules::OpenWxs() {
 bool VantrelWxBpPageRules::TakeEditedStream(const StreamEditorResult& result) {
     if (!result.ok || result.filePath.empty() || !result.valid)
         return false;
-    OleDateTime first, last;
     std::string message;
-    if (!ReadStreamPeriod(result.filePath, first, last, message)) {
+    if (!TakeStreamPeriod(result.filePath, streamFirst, streamLast, message)) {
         platform::GetUi().Message(message + BpMustBeFixedText);
         return false;
     }
     weatherStreamFile = result.filePath;
-    streamFirst = first;
-    streamLast = last;
     ApplyPickerRange(false);
     conditioningStart = result.conditioningStart;
     SetRows(result.burnPeriods);
@@ -409,9 +398,7 @@ void VantrelPageRules::LoadFromRun() {
     if (run)
         LoadValues();
     UpdateMenus();
-    ExchangeOut();
-    changed = false;
-    modified = false;
+    ShowLoaded();
 }
 
 void VantrelPageRules::LoadValues() {

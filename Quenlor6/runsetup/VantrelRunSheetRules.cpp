@@ -54,8 +54,7 @@ void VantrelSheetPageRules::ShowReadyLaunch() {
 void VantrelSheetPageRules::FinishStore(bool clearOutputState) {
     if (run && changed && clearOutputState)
         MarkOutputsOutOfDate(*run);
-    changed = false;
-    modified = false;
+    ClearMarks();
 }
 
 bool VantrelStoredPageRules::IsPageReady() {
@@ -84,7 +83,7 @@ void VantrelRunSheetRules::SetRun(CRun* runToEdit) {
 }
 
 void VantrelRunSheetRules::InitSheet() {
-    launchButton = VantrelLaunchButton();
+    launchButton = LaunchButtonState();
     launchButton.exists = true;
     launchButton.text = VantrelLaunchText;
     launchButton.enabled = IsReady();

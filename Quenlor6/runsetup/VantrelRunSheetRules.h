@@ -69,26 +69,8 @@ public:
     bool IsPageReady() override;
 };
 
-struct VantrelLaunchButton {
-    bool exists = false; // the button has a window
-    std::string text = VantrelLaunchText;
-    bool enabled = false;
-    bool shown = false;
-};
-
-// The parts of a launch that are not rules: the wait cursor and the disabled sheet, and the
-// progress dialog. The sheet's window gives the real ones.
-class VantrelLaunchSteps {
-public:
-    virtual ~VantrelLaunchSteps() = default;
-    // Wait cursor on, the sheet's window disabled.
-    virtual void BeginLaunch(CRun& run) = 0;
-    // Clears the previous outputs, makes the engine, shows the progress dialog and returns once
-    // both run threads have ended and the engine is deleted (LaunchVantrelRun).
-    virtual void RunLaunch(CRun& run) = 0;
-    // The sheet's window enabled, the cursor back.
-    virtual void EndLaunch(CRun& run) = 0;
-};
+// The launch runs LaunchVantrelRun.
+using VantrelLaunchSteps = EngineLaunchSteps;
 
 class VantrelRunSheetRules {
 public:
@@ -123,7 +105,7 @@ public:
     // Launch button; each does nothing while the button has no window.
     void EnableLaunch(bool enable);
     void ShowLaunch(bool show);
-    const VantrelLaunchButton& GetLaunchButton() const { return launchButton; }
+    const LaunchButtonState& GetLaunchButton() const { return launchButton; }
 
     int IsOutputsOutOfDate() const { return outputsOutOfDate; }
     // A page changed: the status follows what the pages now hold.
@@ -166,7 +148,7 @@ private:
     std::array<std::unique_ptr<VantrelSheetPageRules>, VantrelSheetPageCount> pages;
     CRun* run = nullptr;
     VantrelSheetPage activePage = VantrelSheetPage::WeatherInputs;
-    VantrelLaunchButton launchButton;
+    LaunchButtonState launchButton{.text = VantrelLaunchText};
     int outputsOutOfDate = 0;
     std::array<std::string, 3> status;
     std::vector<VantrelSheetPage> lastStoreOrder;

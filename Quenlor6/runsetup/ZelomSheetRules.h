@@ -4,6 +4,7 @@
 // moisture rasters, the three output grids with their code arithmetic, the status panes, the
 // ready test and the launch. The windows only bind controls to these classes.
 
+#include "Quenlor6/runsetup/PageKit.h"
 #include "Quenlor6/runsetup/PageWindow.h"
 
 #include <array>
@@ -235,16 +236,9 @@ public:
 };
 
 // What a launch needs beyond the rules: the sheet's window and the progress dialog.
-class ZelomLaunchSteps {
+// The launch runs LaunchSpatialZelomRun, which also hides the other runs and refreshes the views.
+class ZelomLaunchSteps : public EngineLaunchSteps {
 public:
-    virtual ~ZelomLaunchSteps() = default;
-    // Wait cursor, the sheet's window disabled.
-    virtual void BeginLaunch(CRun& run) = 0;
-    // Outputs cleared, other runs hidden, a new engine, the progress dialog until both run threads
-    // have ended, the engine deleted, the views refreshed.
-    virtual void RunLaunch(CRun& run) = 0;
-    // The sheet's window enabled again.
-    virtual void EndLaunch(CRun& run) = 0;
     // The grids' layouts are remembered (the windows know their widths).
     virtual void SaveGridLayouts() {}
 };
@@ -270,6 +264,7 @@ public:
     const std::array<std::string, 3>& GetStatus() const { return status; }
     bool IsReady() const;
     bool IsLaunchEnabled() const { return launchEnabled; }
+    LaunchButtonState GetLaunchButton() const { return {true, ZelomLaunchText, launchEnabled, true}; }
     int OutputsOutOfDate() const { return outputsOutOfDate; }
     bool IsAnyPageModified() const;
 

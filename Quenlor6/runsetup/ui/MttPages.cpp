@@ -11,33 +11,11 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
-namespace {
-
-bool ReadInt(SpinEdit& spin, int& value, int minimum, int maximum) {
-    return ExchangeInt(spin.edit, value, minimum, maximum);
-}
-
-// A page writes itself into the run when it is left after an edit.
-template <class Rules> bool SaveOnLeave(Rules& rules) {
-    if (rules.IsModified() && rules.TakeData())
-        rules.SaveToRun();
-    return true;
-}
-
-} // namespace
-
 // ---- minimum travel time
-
-CTrevassePage::CTrevassePage(wxWindow* parent, RunSheetFrame* owner, TrevassePageRules& pageRules)
-    : RunSheetPageWindow(parent, owner), rules(pageRules) {}
 
 CTrevassePage::~CTrevassePage() {
     spotSpinner.reset();
     DestroyChildren();
-}
-
-bool CTrevassePage::OnKillActive() {
-    return SaveOnLeave(rules);
 }
 
 void CTrevassePage::Build() {
@@ -47,9 +25,8 @@ void CTrevassePage::Build() {
     auto* ignitions = new wxStaticBoxSizer(wxVERTICAL, this, "Ignitions");
     wxWindow* ib = ignitions->GetStaticBox();
     auto* fileRow = new wxBoxSizer(wxHORIZONTAL);
-    fromFileRadio = new wxRadioButton(ib, 1029, "From File", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
-    ignitionButton = IgnitionFileButton(ib, "Ignition File");
-    ignitionPath = PathEdit(ib, 1243, 300);
+    fromFileRadio = GroupRadio(ib, 1029, "From File");
+    MakeIgnitionRow(ib, "Ignition File");
     fileRow->Add(fromFileRadio, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
     fileRow->Add(ignitionButton, 0, wxRIGHT, 6);
     fileRow->Add(ignitionPath, 1);
@@ -97,9 +74,7 @@ void CTrevassePage::Build() {
 
     auto* barriers = new wxStaticBoxSizer(wxHORIZONTAL, this, "Barriers");
     wxWindow* bb = barriers->GetStaticBox();
-    barrierButton = BarrierFileButton(bb, 1486);
-    barrierPath = PathEdit(bb, 1246, 300);
-    fillBarriers = new wxCheckBox(bb, 1337, "Fill Barriers");
+    MakeBarrierRow(bb, 1486);
     barriers->Add(barrierButton, 0, wxALL, 3);
     barriers->Add(barrierPath, 1, wxALL, 3);
     barriers->Add(fillBarriers, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
@@ -122,8 +97,7 @@ void CTrevassePage::Build() {
 
     SetUpSpotProbability(*spotSpinner, spotProbability, 0.01);
 
-    EnableIgnitionMenu(ignitionButton, rules.enabling);
-    EnableBarrierMenu(barrierButton, rules.enabling);
+    EnableOverlayMenus(rules.enabling);
     fireListButton->isEnabled = [this](int id) {
         return id == CmdOpenFireListFile || rules.enabling.clearFireList;
     };
@@ -141,26 +115,27 @@ void CTrevassePage::Build() {
             [this] { rules.OnValueChanged(); });
 
     rules.AttachWindow(this);
-    randomCount->SetRange(1, 1000000);
-    spotDelay->SetRange(0, 120);
-    travelInterval->SetRange(1, 10000);
-    simulationTime->SetRange(0, 10000);
-    numLat->SetRange(0, 10);
-    numVert->SetRange(0, 10);
+    SetRanges(SpinFields());
     rules.InitPage();
+    // The least resolution follows the landscape, known once the page has its run.
     resolution->SetRange(rules.minimumResolution, 10000);
     filling = false;
+}
+
+std::vector<SpinField> CTrevassePage::SpinFields() {
+    return {{randomCount.get(), &rules.randomIgnitions, 1, 1000000},
+            {resolution.get(), &rules.resolution, rules.minimumResolution, 10000},
+            {simulationTime.get(), &rules.simulationTime, 0, 10000},
+            {travelInterval.get(), &rules.travelPathInterval, 1, 10000},
+            {spotDelay.get(), &rules.spotDelay, 0, 120},
+            {numLat.get(), &rules.numLat, 0, 10},
+            {numVert.get(), &rules.numVert, 0, 10}};
 }
 
 bool CTrevassePage::ExchangeIn() {
     if (!IsCreated())
         return true;
-    if (!ReadInt(*randomCount, rules.randomIgnitions, 1, 1000000) ||
-        !ReadInt(*resolution, rules.resolution, rules.minimumResolution, 10000) ||
-        !ReadInt(*simulationTime, rules.simulationTime, 0, 10000) ||
-        !ReadInt(*travelInterval, rules.travelPathInterval, 1, 10000) ||
-        !ReadInt(*spotDelay, rules.spotDelay, 0, 120) || !ReadInt(*numLat, rules.numLat, 0, 10) ||
-        !ReadInt(*numVert, rules.numVert, 0, 10) || !ExchangeDouble(spotProbability, rules.spotProbability))
+    if (!ReadInts(SpinFields()) || !ExchangeDouble(spotProbability, rules.spotProbability))
         return false;
     rules.fillBarriers = fillBarriers->GetValue() ? 1 : 0;
     for (int box = 0; box < MttOutputBoxCount; ++box)
@@ -179,13 +154,7 @@ void CTrevassePage::ExchangeOut() {
     ShowShortenedPath(ignitionPath, rules.ignitionFile);
     ShowShortenedPath(barrierPath, rules.barrierFile);
     ShowShortenedPath(fireListPath, rules.fireListFile);
-    PutInt(*randomCount, rules.randomIgnitions);
-    PutInt(*resolution, rules.resolution);
-    PutInt(*simulationTime, rules.simulationTime);
-    PutInt(*travelInterval, rules.travelPathInterval);
-    PutInt(*spotDelay, rules.spotDelay);
-    PutInt(*numLat, rules.numLat);
-    PutInt(*numVert, rules.numVert);
+    PutInts(SpinFields());
     spotSpinner->SetValue(rules.spotProbability);
     fillBarriers->SetValue(rules.fillBarriers != 0);
     const auto& e = rules.enabling;
@@ -203,16 +172,9 @@ void CTrevassePage::ExchangeOut() {
 
 // ---- treatment
 
-CTreatPage::CTreatPage(wxWindow* parent, RunSheetFrame* owner, TreatPageRules& pageRules)
-    : RunSheetPageWindow(parent, owner), rules(pageRules) {}
-
 CTreatPage::~CTreatPage() {
     fractionSpinner.reset();
     DestroyChildren();
-}
-
-bool CTreatPage::OnKillActive() {
-    return SaveOnLeave(rules);
 }
 
 void CTreatPage::Build() {
@@ -222,8 +184,7 @@ void CTreatPage::Build() {
     wxWindow* nb = inputs->GetStaticBox();
     auto* files = new wxFlexGridSizer(2, 4, 6);
     files->AddGrowableCol(1);
-    ignitionButton = IgnitionFileButton(nb, "Ignition File");
-    ignitionPath = PathEdit(nb, 1243, 300);
+    MakeIgnitionRow(nb, "Ignition File");
     idealButton = new MenuButton(nb, 1488, "Ideal Landscape",
                                  {{CmdOpenIdealLandscape, "&Open Ideal Landscape..."},
                                   {CmdClearIdealLandscape, "&Clear Ideal Landscape"}});
@@ -270,7 +231,7 @@ void CTreatPage::Build() {
     fractionSpinner->SetBuddy(fraction);
     fractionSpinner->SetValue(0.5);
 
-    EnableIgnitionMenu(ignitionButton, rules.enabling);
+    EnableIgnitionMenu(rules.enabling);
     idealButton->isEnabled = [this](int id) {
         return id == CmdOpenIdealLandscape || rules.enabling.clearIdealLandscape;
     };
@@ -283,20 +244,22 @@ void CTreatPage::Build() {
             [this] { rules.OnValueChanged(); });
 
     rules.AttachWindow(this);
-    resolution->SetRange(1, 10000);
-    iterations->SetRange(1, 5);
-    dimension->SetRange(1, 10000);
+    SetRanges(SpinFields());
     rules.InitPage();
     filling = false;
+}
+
+std::vector<SpinField> CTreatPage::SpinFields() {
+    return {{resolution.get(), &rules.resolution, 1, 10000},
+            {dimension.get(), &rules.treatmentDimension, 1, 10000},
+            {iterations.get(), &rules.iterations, 1, 5}};
 }
 
 bool CTreatPage::ExchangeIn() {
     if (!IsCreated())
         return true;
     double typedFraction = rules.treatmentFraction;
-    if (!ReadInt(*resolution, rules.resolution, 1, 10000) ||
-        !ReadInt(*dimension, rules.treatmentDimension, 1, 10000) ||
-        !ReadInt(*iterations, rules.iterations, 1, 5) || !ExchangeDouble(fraction, typedFraction))
+    if (!ReadInts(SpinFields()) || !ExchangeDouble(fraction, typedFraction))
         return false;
     if (typedFraction < 0 || typedFraction > 1) {
         platform::GetUi().Message("Please enter a number between 0 and 1.");
@@ -315,9 +278,7 @@ void CTreatPage::ExchangeOut() {
     const Filling fill(*this);
     ShowShortenedPath(ignitionPath, rules.ignitionFile);
     ShowShortenedPath(idealPath, rules.idealLandscape);
-    PutInt(*resolution, rules.resolution);
-    PutInt(*dimension, rules.treatmentDimension);
-    PutInt(*iterations, rules.iterations);
+    PutInts(SpinFields());
     fractionSpinner->SetValue(rules.treatmentFraction);
     for (int box = 0; box < TreatOutputBoxCount; ++box)
         boxes[box]->SetValue(rules.boxes[box] != 0);

@@ -7,59 +7,62 @@
 #include "Quenlor6/runsetup/ui/RunSheetFrame.h"
 
 #include <memory>
+#include <vector>
 
 class CNumSpinCtrl;
 class wxCheckBox;
 class wxRadioButton;
 class wxStaticText;
 
-class CTrevassePage : public RunSheetPageWindow {
+// A page of the travel-time analyses: leaving it after an edit writes it into the run.
+template <class Rules> class MttPageWindow : public RulesPage<Rules> {
 public:
-    CTrevassePage(wxWindow* parent, RunSheetFrame* frame, TrevassePageRules& rules);
+    using RulesPage<Rules>::RulesPage;
+    bool OnKillActive() override {
+        if (this->rules.IsModified() && this->rules.TakeData())
+            this->rules.SaveToRun();
+        return true;
+    }
+};
+
+class CTrevassePage : public MttPageWindow<TrevassePageRules>, public OverlayFileRows {
+public:
+    using MttPageWindow::MttPageWindow;
     ~CTrevassePage() override;
 
-    // Leaving the page writes it into the run.
-    bool OnKillActive() override;
     bool ExchangeIn() override;
     void ExchangeOut() override;
 
-    TrevassePageRules& rules;
     wxRadioButton* fromFileRadio = nullptr; // 1029
     wxRadioButton* randomRadio = nullptr;   // 1238
     wxRadioButton* fireListRadio = nullptr; // 1030
-    MenuButton* ignitionButton = nullptr;   // 1480
-    MenuButton* barrierButton = nullptr;    // 1486
     MenuButton* fireListButton = nullptr;   // 1485
-    wxTextCtrl* ignitionPath = nullptr;     // 1243
-    wxTextCtrl* barrierPath = nullptr;      // 1246
     wxTextCtrl* fireListPath = nullptr;     // 1248
     wxStaticText* randomLabel = nullptr;    // 1489
     std::unique_ptr<SpinEdit> randomCount, resolution, simulationTime, travelInterval, spotDelay, numLat,
         numVert;
     wxTextCtrl* spotProbability = nullptr;     // 1241
     std::unique_ptr<CNumSpinCtrl> spotSpinner; // 1245
-    wxCheckBox* fillBarriers = nullptr;        // 1337
     wxCheckBox* boxes[MttOutputBoxCount] = {};
 
 protected:
     void Build() override;
+
+private:
+    // The page's whole-number edits with their values and ranges.
+    std::vector<SpinField> SpinFields();
 };
 
-class CTreatPage : public RunSheetPageWindow {
+class CTreatPage : public MttPageWindow<TreatPageRules>, public IgnitionFileRow {
 public:
-    CTreatPage(wxWindow* parent, RunSheetFrame* frame, TreatPageRules& rules);
+    using MttPageWindow::MttPageWindow;
     ~CTreatPage() override;
 
-    // Leaving the page writes it into the run.
-    bool OnKillActive() override;
     bool ExchangeIn() override;
     void ExchangeOut() override;
 
-    TreatPageRules& rules;
-    MenuButton* ignitionButton = nullptr; // 1480
-    MenuButton* idealButton = nullptr;    // 1488
-    wxTextCtrl* ignitionPath = nullptr;   // 1243
-    wxTextCtrl* idealPath = nullptr;      // 1245
+    MenuButton* idealButton = nullptr; // 1488
+    wxTextCtrl* idealPath = nullptr;   // 1245
     std::unique_ptr<SpinEdit> resolution, dimension, iterations;
     wxTextCtrl* fraction = nullptr;                // 1253
     std::unique_ptr<CNumSpinCtrl> fractionSpinner; // 1252
@@ -67,4 +70,8 @@ public:
 
 protected:
     void Build() override;
+
+private:
+    // The page's whole-number edits with their values and ranges.
+    std::vector<SpinField> SpinFields();
 };

@@ -35,9 +35,6 @@ wxStaticText* Label(wxWindow* parent, const char* text, int id = wxID_ANY) {
 
 } // namespace
 
-CRunInputsPage::CRunInputsPage(wxWindow* parent, RunSheetFrame* owner, RunInputsPageRules& pageRules)
-    : RunSheetPageWindow(parent, owner), rules(pageRules) {}
-
 bool CRunInputsPage::OnKillActive() {
     return rules.OnKillActive();
 }
@@ -115,20 +112,15 @@ void CRunInputsPage::Build() {
 
     auto* moisture = new wxStaticBoxSizer(wxVERTICAL, this, "Fuel Moisture Settings");
     wxWindow* moistureBox = moisture->GetStaticBox();
-    fixedRadio = new wxRadioButton(moistureBox, 1035, "Use Fixed Fuel Moistures from Fuel Moisture File",
-                                   wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+    fixedRadio = GroupRadio(moistureBox, 1035, "Use Fixed Fuel Moistures from Fuel Moisture File");
     streamRadio = new wxRadioButton(moistureBox, 1048, "Use Weather Stream");
-    moisture->Add(fixedRadio, 0, wxALL, 2);
-    moisture->Add(streamRadio, 0, wxALL, 2);
-    auto* streamRow = new wxBoxSizer(wxHORIZONTAL);
+    AddStacked(moisture, {fixedRadio, streamRadio});
     wxsButton = new MenuButton(moistureBox, 1476, "WXS File",
                                {{ID_OPEN_WXS, "&Open WXS File..."},
                                 {ID_CREATE_WXS, "&Create WXS File..."},
                                 {ID_EDIT_WXS, "&Edit WXS File"}});
     wxsPath = PathEdit(moistureBox, 1049);
-    streamRow->Add(wxsButton, 0, wxRIGHT, 4);
-    streamRow->Add(wxsPath, 1, wxEXPAND);
-    moisture->Add(streamRow, 0, wxEXPAND | wxALL, 2);
+    moisture->Add(FileRow(wxsButton, wxsPath), 0, wxEXPAND | wxALL, 2);
 
     auto* period = new wxStaticBoxSizer(wxVERTICAL, moistureBox, "Fuel Moisture Conditioning Period");
     wxWindow* periodBox = period->GetStaticBox();

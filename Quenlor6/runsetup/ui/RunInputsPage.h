@@ -15,9 +15,9 @@ class wxRadioButton;
 class wxStaticText;
 class wxTimePickerCtrl;
 
-class CRunInputsPage : public RunSheetPageWindow, public InputsPageDialogs, public FuelFileRows {
+class CRunInputsPage : public RulesPage<RunInputsPageRules>, public InputsPageDialogs, public FuelFileRows {
 public:
-    CRunInputsPage(wxWindow* parent, RunSheetFrame* frame, RunInputsPageRules& rules);
+    using RulesPage::RulesPage;
     ~CRunInputsPage() override;
 
     // Leaving the page applies it; a refused typed value keeps it.
@@ -29,8 +29,6 @@ public:
 
     // Enabling, checks and labels from the rules, leaving typed values alone.
     void SyncStates();
-
-    RunInputsPageRules& rules;
 
     wxTextCtrl* nameEdit = nullptr;           // 1055
     wxRadioButton* windRadios[5] = {};        // by wind mode

@@ -8,9 +8,6 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
-CRunOutputsPage::CRunOutputsPage(wxWindow* parent, RunSheetFrame* owner, RunOutputsPageRules& pageRules)
-    : RunSheetPageWindow(parent, owner), rules(pageRules) {}
-
 bool CRunOutputsPage::OnKillActive() {
     rules.TakeData();
     return true;
@@ -29,7 +26,6 @@ void CRunOutputsPage::Build() {
 
     auto* outputs = new wxStaticBoxSizer(wxVERTICAL, this, "Outputs");
     wxWindow* outputsBox = outputs->GetStaticBox();
-    auto* columns = new wxBoxSizer(wxHORIZONTAL);
     auto* left = new wxBoxSizer(wxVERTICAL);
     auto* right = new wxBoxSizer(wxVERTICAL);
     auto makeBox = [&](wxWindow* parent, int box) {
@@ -41,9 +37,7 @@ void CRunOutputsPage::Build() {
         left->Add(makeBox(outputsBox, box), 0, wxALL, 2);
     for (int box = OutSpreadVectors; box <= OutHorizRate; ++box)
         right->Add(makeBox(outputsBox, box), 0, wxALL, 2);
-    columns->Add(left, 0, wxRIGHT, 24);
-    columns->Add(right);
-    outputs->Add(columns, 0, wxALL, 4);
+    outputs->Add(SideBySide(left, right, 24), 0, wxALL, 4);
     auto* moisture = new wxStaticBoxSizer(wxVERTICAL, outputsBox, "Non-Fixed Fuel Moisture Outputs");
     for (int box = OutSolarRadiation; box <= OutFuelMoisture1000; ++box)
         moisture->Add(makeBox(moisture->GetStaticBox(), box), 0, wxALL, 2);
@@ -57,11 +51,9 @@ void CRunOutputsPage::Build() {
 
     auto* options = new wxStaticBoxSizer(wxVERTICAL, this, "Options");
     wxWindow* optionsBox = options->GetStaticBox();
-    relativeRadio = new wxRadioButton(optionsBox, 1029, "Relative Spread Direction From Maximum",
-                                      wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+    relativeRadio = GroupRadio(optionsBox, 1029, "Relative Spread Direction From Maximum");
     northRadio = new wxRadioButton(optionsBox, 1030, "Spread Direction From North (Azimuth)");
-    options->Add(relativeRadio, 0, wxALL, 2);
-    options->Add(northRadio, 0, wxALL, 2);
+    AddStacked(options, {relativeRadio, northRadio});
     auto* degreesRow = new wxBoxSizer(wxHORIZONTAL);
     degrees = std::make_unique<SpinEdit>(optionsBox, 1025, 1032);
     degreesRow->Add(new wxStaticText(optionsBox, wxID_ANY, "Degrees: "), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
@@ -93,28 +85,25 @@ void CRunOutputsPage::BindEvents() {
     OnClick(removeAllButton, [this] { rules.RemoveAll(); });
     OnTyped({degrees->edit}, [this] { rules.OnDegreesChanged(); });
     OnTyped({processors->edit}, [this] { rules.OnProcessorsChanged(); });
-    degrees->edit->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) {
-        event.Skip();
-        if (filling || IsBeingDeleted() || wxGetTopLevelParent(this)->IsBeingDeleted())
-            return;
-        std::string shown;
-        if (!rules.OnDegreesKillFocus(degrees->GetText(), shown)) {
-            degrees->SetText(shown);
-            CallAfter([this] { degrees->edit->SetFocus(); });
-        }
-        PageEdited();
-    });
-    processors->edit->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) {
-        event.Skip();
-        if (filling || IsBeingDeleted() || wxGetTopLevelParent(this)->IsBeingDeleted())
-            return;
-        std::string shown;
-        if (!rules.OnProcessorsKillFocus(processors->GetText(), shown)) {
-            processors->SetText(shown);
-            CallAfter([this] { processors->edit->SetFocus(); });
-        }
-        PageEdited();
-    });
+    // Leaving an edit checks it; a refused value is replaced by the one shown and the edit keeps
+    // the focus.
+    using Check = bool (RunOutputsPageRules::*)(const std::string& typed, std::string& shown);
+    const std::pair<SpinEdit*, Check> checked[] = {
+        {degrees.get(), &RunOutputsPageRules::OnDegreesKillFocus},
+        {processors.get(), &RunOutputsPageRules::OnProcessorsKillFocus}};
+    for (const auto& entry : checked)
+        entry.first->edit->Bind(
+            wxEVT_KILL_FOCUS, [this, spin = entry.first, check = entry.second](wxFocusEvent& event) {
+                event.Skip();
+                if (filling || IsBeingDeleted() || wxGetTopLevelParent(this)->IsBeingDeleted())
+                    return;
+                std::string shown;
+                if (!(rules.*check)(spin->GetText(), shown)) {
+                    spin->SetText(shown);
+                    CallAfter([spin] { spin->edit->SetFocus(); });
+                }
+                PageEdited();
+            });
 }
 
 bool CRunOutputsPage::ExchangeIn() {

@@ -11,9 +11,9 @@
 class wxCheckBox;
 class wxRadioButton;
 
-class CRunOutputsPage : public RunSheetPageWindow {
+class CRunOutputsPage : public RulesPage<RunOutputsPageRules> {
 public:
-    CRunOutputsPage(wxWindow* parent, RunSheetFrame* frame, RunOutputsPageRules& rules);
+    using RulesPage::RulesPage;
     ~CRunOutputsPage() override;
 
     // Leaving the page takes its values.
@@ -21,7 +21,6 @@ public:
     bool ExchangeIn() override;
     void ExchangeOut() override;
 
-    RunOutputsPageRules& rules;
     wxCheckBox* boxes[RunOutputBoxCount] = {};
     std::unique_ptr<SpinEdit> processors;   // 1214, 1213
     std::unique_ptr<SpinEdit> degrees;      // 1025, 1032

@@ -95,6 +95,22 @@ bool ExchangeDouble(wxTextCtrl* edit, double& value, double minimum, double maxi
     return true;
 }
 
+wxRadioButton* GroupRadio(wxWindow* parent, int id, const char* text) {
+    return new wxRadioButton(parent, id, text, wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+}
+
+void AddStacked(wxSizer* box, std::initializer_list<wxWindow*> controls) {
+    for (wxWindow* control : controls)
+        box->Add(control, 0, wxALL, 2);
+}
+
+wxBoxSizer* FileRow(MenuButton* button, wxTextCtrl* path) {
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(button, 0, wxRIGHT, 4);
+    row->Add(path, 1, wxEXPAND);
+    return row;
+}
+
 wxTextCtrl* PathEdit(wxWindow* parent, int id, int width) {
     return new wxTextCtrl(parent, id, "", wxDefaultPosition, wxSize(width, -1), wxTE_READONLY);
 }
@@ -142,17 +158,20 @@ void ShowPathEnd(wxTextCtrl* box, const std::string& path) {
     box->SetToolTip(wxString::FromUTF8(path));
 }
 
-MenuButton* IgnitionFileButton(wxWindow* parent, const char* text) {
-    return new MenuButton(parent, 1480, text,
-                          {{CmdOpenIgnitionFile, "&Open Ignitions File..."},
-                           {CmdLoadCurrentShape, "&Load Current Shape"},
-                           {CmdClearIgnitionFile, "&Clear Ignitions File"}});
+void IgnitionFileRow::MakeIgnitionRow(wxWindow* parent, const char* text) {
+    ignitionButton = new MenuButton(parent, 1480, text,
+                                    {{CmdOpenIgnitionFile, "&Open Ignitions File..."},
+                                     {CmdLoadCurrentShape, "&Load Current Shape"},
+                                     {CmdClearIgnitionFile, "&Clear Ignitions File"}});
+    ignitionPath = PathEdit(parent, 1243, 300);
 }
 
-MenuButton* BarrierFileButton(wxWindow* parent, int id) {
-    return new MenuButton(
-        parent, id, "Barriers File",
+void BarrierFileRow::MakeBarrierRow(wxWindow* parent, int buttonId) {
+    barrierButton = new MenuButton(
+        parent, buttonId, "Barriers File",
         {{CmdOpenBarrierFile, "&Open Barriers File..."}, {CmdClearBarrierFile, "&Clear Barriers FIle"}});
+    barrierPath = PathEdit(parent, 1246, 300);
+    fillBarriers = new wxCheckBox(parent, 1337, "Fill Barriers");
 }
 
 wxBoxSizer* NumSpinRow(wxWindow* parent, int editId, int spinId, wxTextCtrl*& edit,
@@ -175,14 +194,13 @@ SelectionButtons MakeSelectionButtons(wxWindow* parent, int selectId, int remove
     SelectionButtons buttons;
     buttons.selectAll = new wxButton(parent, selectId, "Select All");
     buttons.removeAll = new wxButton(parent, removeId, "Remove All");
-    buttons.sizer = new wxBoxSizer(stacked ? wxVERTICAL : wxHORIZONTAL);
-    if (stacked) {
-        buttons.sizer->Add(buttons.selectAll, 0, wxEXPAND | wxBOTTOM, 6);
-        buttons.sizer->Add(buttons.removeAll, 0, wxEXPAND);
-    } else {
-        buttons.sizer->Add(buttons.selectAll, 0, wxRIGHT, 12);
-        buttons.sizer->Add(buttons.removeAll);
+    if (!stacked) {
+        buttons.sizer = SideBySide(buttons.selectAll, buttons.removeAll, 12);
+        return buttons;
     }
+    buttons.sizer = new wxBoxSizer(wxVERTICAL);
+    buttons.sizer->Add(buttons.selectAll, 0, wxEXPAND | wxBOTTOM, 6);
+    buttons.sizer->Add(buttons.removeAll, 0, wxEXPAND);
     return buttons;
 }
 
@@ -204,6 +222,23 @@ void BindChoice(wxChoice* list, int& selection, std::function<void()> edited) {
 void PutInt(SpinEdit& spin, int value) {
     spin.SetText(platform::Format("%d", value));
     spin.SetPosition(value);
+}
+
+void SetRanges(std::span<const SpinField> fields) {
+    for (const SpinField& field : fields)
+        field.spin->SetRange(field.minimum, field.maximum);
+}
+
+void PutInts(std::span<const SpinField> fields) {
+    for (const SpinField& field : fields)
+        PutInt(*field.spin, *field.value);
+}
+
+bool ReadInts(std::span<const SpinField> fields) {
+    for (const SpinField& field : fields)
+        if (!ExchangeInt(field.spin->edit, *field.value, field.minimum, field.maximum))
+            return false;
+    return true;
 }
 
 void ShowShortenedPath(wxTextCtrl* box, const std::string& path) {

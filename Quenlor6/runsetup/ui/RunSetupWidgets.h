@@ -10,7 +10,9 @@
 #include "platform/wx/MenuButton.h"
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/datetime.h>
+#include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/spinbutt.h>
 #include <wx/textctrl.h>
@@ -46,6 +49,19 @@ bool ExchangeDouble(wxTextCtrl* edit, double& value, double minimum, double maxi
 
 // A spin edit's text and arrows at a whole number.
 void PutInt(SpinEdit& spin, int value);
+
+// A whole-number spin edit of a page, its value and its range: a row of the page's table, from
+// which the arrows' ranges are set, the edits filled and read back.
+struct SpinField {
+    SpinEdit* spin;
+    int* value;
+    int minimum;
+    int maximum;
+};
+void SetRanges(std::span<const SpinField> fields);
+void PutInts(std::span<const SpinField> fields);
+// The edits into their values in order; false at the first refused one (its message shown).
+bool ReadInts(std::span<const SpinField> fields);
 // A path shortened in the middle to fit its read-only box; the whole path is its tip.
 void ShowShortenedPath(wxTextCtrl* box, const std::string& path);
 // A file row's read-only path.
@@ -72,12 +88,61 @@ struct FuelFileRows {
                        bool useCustomFuels);
 };
 
-// The overlay rows' menu buttons: ignitions (Open, Load Current Shape, Clear) and barriers.
-MenuButton* IgnitionFileButton(wxWindow* parent, const char* text);
-MenuButton* BarrierFileButton(wxWindow* parent, int id);
+// The ignitions file row of a page: its menu button (Open, Load Current Shape, Clear) and its
+// read-only path. Open is always on the menu, the rest as the page's rules allow.
+struct IgnitionFileRow {
+    MenuButton* ignitionButton = nullptr; // 1480
+    wxTextCtrl* ignitionPath = nullptr;   // 1243
+
+    void MakeIgnitionRow(wxWindow* parent, const char* text);
+    template <class Enabling> void EnableIgnitionMenu(const Enabling& enabling) {
+        ignitionButton->isEnabled = [&enabling](int id) {
+            return id == CmdOpenIgnitionFile || (id == CmdLoadCurrentShape && enabling.loadCurrentShape) ||
+                   (id == CmdClearIgnitionFile && enabling.clearIgnition);
+        };
+    }
+};
+
+// The barriers file row: its menu button (Open, Clear), read-only path and "Fill Barriers".
+struct BarrierFileRow {
+    MenuButton* barrierButton = nullptr;
+    wxTextCtrl* barrierPath = nullptr;  // 1246
+    wxCheckBox* fillBarriers = nullptr; // 1337
+
+    void MakeBarrierRow(wxWindow* parent, int buttonId);
+    template <class Enabling> void EnableBarrierMenu(const Enabling& enabling) {
+        barrierButton->isEnabled = [&enabling](int id) {
+            return id == CmdOpenBarrierFile || enabling.clearBarrier;
+        };
+    }
+};
+
+// The ignitions and barriers rows of a page, their menus following the same enabling.
+struct OverlayFileRows : IgnitionFileRow, BarrierFileRow {
+    template <class Enabling> void EnableOverlayMenus(const Enabling& enabling) {
+        EnableIgnitionMenu(enabling);
+        EnableBarrierMenu(enabling);
+    }
+};
+
 // A number edit with a CNumSpinCtrl's arrows beside it.
 wxBoxSizer* NumSpinRow(wxWindow* parent, int editId, int spinId, wxTextCtrl*& edit,
                        std::unique_ptr<CNumSpinCtrl>& spinner);
+// The first radio button of a group.
+wxRadioButton* GroupRadio(wxWindow* parent, int id, const char* text);
+// Controls one under the other in a box, 2 apart.
+void AddStacked(wxSizer* box, std::initializer_list<wxWindow*> controls);
+// A file row: its menu button and, taking the spare width, its path.
+wxBoxSizer* FileRow(MenuButton* button, wxTextCtrl* path);
+
+// Two controls, or two sizers, in a row, gap apart.
+template <class Item> wxBoxSizer* SideBySide(Item* first, Item* second, int gap) {
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(first, 0, wxRIGHT, gap);
+    row->Add(second);
+    return row;
+}
+
 // A caption and its control, a row of a two-column grid.
 void LabelledRow(wxWindow* parent, wxFlexGridSizer* grid, const char* text, wxSizer* control);
 
@@ -94,14 +159,3 @@ void BindChoice(wxChoice* list, int& selection, std::function<void()> edited);
 
 // The spot probability edit's arrows: 0 to 1 in steps of 0.001, three decimals shown.
 void SetUpSpotProbability(CNumSpinCtrl& spinner, wxTextCtrl* edit, double value);
-
-// The menus of the overlay rows: Open always, the rest as the page's rules allow.
-template <class Enabling> void EnableIgnitionMenu(MenuButton* button, const Enabling& enabling) {
-    button->isEnabled = [&enabling](int id) {
-        return id == CmdOpenIgnitionFile || (id == CmdLoadCurrentShape && enabling.loadCurrentShape) ||
-               (id == CmdClearIgnitionFile && enabling.clearIgnition);
-    };
-}
-template <class Enabling> void EnableBarrierMenu(MenuButton* button, const Enabling& enabling) {
-    button->isEnabled = [&enabling](int id) { return id == CmdOpenBarrierFile || enabling.clearBarrier; };
-}

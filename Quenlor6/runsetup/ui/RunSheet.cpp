@@ -21,7 +21,7 @@
 #include <wx/utils.h>
 
 CRunSheet::CRunSheet(const std::string& caption, wxWindow* parent, int first)
-    : RunSheetFrame(caption, parent), firstPage(first) {
+    : RulesSheet(caption, parent, first) {
     inputsPage = new CRunInputsPage(notebook, this, rules.inputsPage);
     outputsPage = new CRunOutputsPage(notebook, this, rules.outputsPage);
     AddPage(inputsPage, "Inputs");
@@ -43,23 +43,12 @@ CRunSheet::~CRunSheet() {
     rules.treatPage.AttachWindow(nullptr);
 }
 
-void CRunSheet::SetRun(CRun* run) {
-    rules.SetRun(run);
-    InitSheetWindow();
-}
-
-void CRunSheet::InitSheetWindow() {
-    if (initialised || !rules.GetRun())
-        return;
-    initialised = true;
+void CRunSheet::StartSheet() {
     // The first page is built now; the others the first time they are shown.
     const RunSheetPage first = firstPage == 1 ? RunSheetPage::Outputs : RunSheetPage::Inputs;
     rules.InitSheet();
     StartAt(static_cast<int>(first));
     rules.UpdateStatus();
-    SyncFromRules();
-    Fit();
-    SetMinSize(GetSize());
 }
 
 void CRunSheet::OnPageActivated(int index) {
@@ -76,18 +65,6 @@ void CRunSheet::OnPageActivated(int index) {
     SyncFromRules();
 }
 
-void CRunSheet::SyncFromRules() {
-    const LaunchButtonState& button = rules.GetLaunchButton();
-    SetLaunchButton(button.text, button.enabled, button.shown);
-    EnableApply(rules.IsAnyPageModified());
-    SetStatusTexts(rules.GetStatus());
-}
-
-void CRunSheet::OnApply() {
-    rules.OnApply();
-    SyncFromRules();
-}
-
 void CRunSheet::OnOK() {
     // A typed value out of its range keeps the sheet open, as on every other dialog.
     if (rules.GetActivePage() == RunSheetPage::Inputs && inputsPage->IsCreated() &&
@@ -95,11 +72,6 @@ void CRunSheet::OnOK() {
         return;
     rules.OnOK();
     EndModal(wxID_OK);
-}
-
-void CRunSheet::OnCancel() {
-    rules.OnCancel();
-    EndModal(wxID_CANCEL);
 }
 
 void CRunSheet::OnLaunch() {

@@ -13,26 +13,13 @@ class CRunOutputsPage;
 class CTrevassePage;
 class CTreatPage;
 
-class CRunSheet : public RunSheetFrame, private BasicLaunchSteps {
+class CRunSheet : public RulesSheet<RunSheetRules, RunSheetPage>, private BasicLaunchSteps {
 public:
     CRunSheet(const std::string& caption, wxWindow* parent, int firstPage = 0);
     ~CRunSheet() override;
 
-    // The run edited; set before the sheet is shown.
-    void SetRun(CRun* run);
-    CRun* GetRun() const { return rules.GetRun(); }
-    RunSheetRules& Rules() { return rules; }
-
-    // Launch button, status bar and Apply from the rules.
-    void SyncFromRules();
-    void OnPageEdited() override { SyncFromRules(); }
-
-    void OnApply() override;
     void OnOK() override;
-    void OnCancel() override;
     void OnLaunch() override;
-    // Switches pages as the user would (the leaving page may refuse).
-    bool SelectPage(RunSheetPage page) { return SelectPageIndex(static_cast<int>(page)); }
 
     CRunInputsPage* inputsPage = nullptr;
     CRunOutputsPage* outputsPage = nullptr;
@@ -46,7 +33,7 @@ public:
     std::function<bool(CRun& run, bool tom, wxWindow* owner)> runMttProgress;
 
 private:
-    void InitSheetWindow();
+    void StartSheet() override;
     void OnPageActivated(int index) override;
     void OnHelp() override;
 
@@ -57,10 +44,6 @@ private:
     void DeleteEngine(CRun& run) override;
     bool RunMttProgressDialog(CRun& run, bool tom) override;
     void EndLaunch(CRun& run) override;
-
-    RunSheetRules rules;
-    int firstPage;
-    bool initialised = false;
 };
 
 // Opens the sheet of a basic or fire-growth run, parented to the main window; 0 for other run

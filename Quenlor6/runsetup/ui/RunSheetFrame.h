@@ -4,6 +4,7 @@
 // derives from it, answers the buttons and keeps its rules; its pages derive from
 // RunSheetPageWindow and tell the frame about their edits through it.
 
+#include "Quenlor6/runsetup/PageKit.h"
 #include "Quenlor6/runsetup/PageWindow.h"
 
 #include <array>
@@ -75,6 +76,27 @@ private:
     bool created = false;
 };
 
+// A sheet page bound to its page rules. Its controls go in its destructor, while the rules their
+// handlers call still stand; a page whose handlers use members of its own (spin edits, spinners)
+// destroys them in its own destructor first.
+template <class Rules> class RulesPage : public RunSheetPageWindow {
+public:
+    RulesPage(wxWindow* parent, RunSheetFrame* owner, Rules& pageRules)
+        : RunSheetPageWindow(parent, owner), rules(pageRules) {}
+    ~RulesPage() override { DestroyChildren(); }
+
+    Rules& rules;
+
+protected:
+    // A user's edit marks the page changed; none while the page fills its own controls.
+    void Edited() {
+        if (!filling) {
+            rules.MarkChanged();
+            PageEdited();
+        }
+    }
+};
+
 class RunSheetFrame : public wxDialog {
 public:
     RunSheetFrame(const std::string& caption, wxWindow* parent);
@@ -128,6 +150,59 @@ private:
     void OnPageChanged(wxBookCtrlEvent& event);
 
     bool started = false;
+};
+
+// A sheet and its rules: the Launch button, the status panes and Apply follow the rules after
+// every edit.
+template <class SheetRules, class SheetPage> class RulesSheet : public RunSheetFrame {
+public:
+    CRun* GetRun() const { return rules.GetRun(); }
+    SheetRules& Rules() { return rules; }
+
+    // The run edited; set before the sheet is shown. The first page is built then.
+    void SetRun(CRun* run) {
+        rules.SetRun(run);
+        if (initialised || !run)
+            return;
+        initialised = true;
+        StartSheet();
+        SyncFromRules();
+        Fit();
+        SetMinSize(GetSize());
+    }
+
+    // Launch button, status bar and Apply from the rules.
+    void SyncFromRules() {
+        const LaunchButtonState& button = rules.GetLaunchButton();
+        SetLaunchButton(button.text, button.enabled, button.shown);
+        EnableApply(rules.IsAnyPageModified());
+        SetStatusTexts(rules.GetStatus());
+    }
+    void OnPageEdited() override { SyncFromRules(); }
+    // Apply and Cancel as the rules take them.
+    void OnApply() override {
+        rules.OnApply();
+        SyncFromRules();
+    }
+    void OnCancel() override {
+        rules.OnCancel();
+        EndModal(wxID_CANCEL);
+    }
+    // Switches pages as the user would (the leaving page may refuse).
+    bool SelectPage(SheetPage page) { return SelectPageIndex(static_cast<int>(page)); }
+
+protected:
+    RulesSheet(const std::string& caption, wxWindow* parent, int first)
+        : RunSheetFrame(caption, parent), firstPage(first) {}
+
+    // The sheet's start on its first run: the rules set up, the first page built and shown.
+    virtual void StartSheet() = 0;
+
+    SheetRules rules;
+    int firstPage;
+
+private:
+    bool initialised = false;
 };
 
 // Called with each sheet of a kind about to be shown (tests script the sheet through it).

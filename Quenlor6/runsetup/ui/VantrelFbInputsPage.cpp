@@ -12,15 +12,6 @@
 
 #include <optional>
 
-CVantrelFbInputsPage::CVantrelFbInputsPage(wxWindow* parent, RunSheetFrame* owner,
-                                           VantrelFbInputsPageRules& pageRules)
-    : RunSheetPageWindow(parent, owner), rules(pageRules) {}
-
-CVantrelFbInputsPage::~CVantrelFbInputsPage() {
-    // The controls' handlers use members that go before the base class destroys the controls.
-    DestroyChildren();
-}
-
 void CVantrelFbInputsPage::Build() {
     filling = true;
     auto* top = new wxBoxSizer(wxVERTICAL);
@@ -31,8 +22,7 @@ void CVantrelFbInputsPage::Build() {
 
     auto* wind = new wxStaticBoxSizer(wxVERTICAL, this, "Winds");
     wxWindow* windBox = wind->GetStaticBox();
-    fromInputsRadio = new wxRadioButton(windBox, 1381, "Wind Direction From Weather Inputs",
-                                        wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+    fromInputsRadio = GroupRadio(windBox, 1381, "Wind Direction From Weather Inputs");
     generatedRadio = new wxRadioButton(windBox, 1334, "Generate Gridded Wind From Weather Inputs");
     atmRadio = new wxRadioButton(windBox, 1029, "Gridded Winds From ATM File");
     zephyrionButton = new wxButton(windBox, 1341, "Zephyrion Options");
@@ -42,15 +32,12 @@ void CVantrelFbInputsPage::Build() {
     generatedRow->Add(zephyrionButton);
     wind->Add(generatedRow, 0, wxALL, 2);
     wind->Add(atmRadio, 0, wxALL, 2);
-    auto* atmRow = new wxBoxSizer(wxHORIZONTAL);
     atmButton = new MenuButton(windBox, 1479, "Atmosphere Grid File",
                                {{ID_OPEN_ATM, "&Open Atmosphere Grid File..."},
                                 {ID_NEW_ATM, "&New Atmosphere Grid File"},
                                 {ID_EDIT_ATM, "&Edit Atmosphere Grid File"}});
     atmPath = PathEdit(windBox, 1410);
-    atmRow->Add(atmButton, 0, wxRIGHT, 4);
-    atmRow->Add(atmPath, 1, wxEXPAND);
-    wind->Add(atmRow, 0, wxEXPAND | wxALL, 2);
+    wind->Add(FileRow(atmButton, atmPath), 0, wxEXPAND | wxALL, 2);
     top->Add(wind, 0, wxEXPAND | wxALL, 6);
     SetSizer(top);
 

@@ -8,10 +8,11 @@
 class wxCheckBox;
 class wxRadioButton;
 
-class CVantrelFbInputsPage : public RunSheetPageWindow, public InputsPageDialogs, public FuelFileRows {
+class CVantrelFbInputsPage : public RulesPage<VantrelFbInputsPageRules>,
+                             public InputsPageDialogs,
+                             public FuelFileRows {
 public:
-    CVantrelFbInputsPage(wxWindow* parent, RunSheetFrame* frame, VantrelFbInputsPageRules& rules);
-    ~CVantrelFbInputsPage() override;
+    using RulesPage::RulesPage;
 
     bool ExchangeIn() override;
     void ExchangeOut() override;
@@ -19,7 +20,6 @@ public:
     // "Vantrel Zephyrion Options" (dialog 288).
     bool ShowZephyrionOptions(CRun& run) override;
 
-    VantrelFbInputsPageRules& rules;
     wxTextCtrl* nameEdit = nullptr;           // 1055
     wxRadioButton* fromInputsRadio = nullptr; // 1381
     wxRadioButton* generatedRadio = nullptr;  // 1334

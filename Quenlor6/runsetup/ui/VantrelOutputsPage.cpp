@@ -7,19 +7,10 @@
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 
-CVantrelOutputsPage::CVantrelOutputsPage(wxWindow* parent, RunSheetFrame* owner,
-                                         VantrelOutputsPageRules& pageRules)
-    : RunSheetPageWindow(parent, owner), rules(pageRules) {}
-
-CVantrelOutputsPage::~CVantrelOutputsPage() {
-    DestroyChildren();
-}
-
 void CVantrelOutputsPage::Build() {
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* outputs = new wxStaticBoxSizer(wxVERTICAL, this, "Outputs");
     wxWindow* outputsBox = outputs->GetStaticBox();
-    auto* columns = new wxBoxSizer(wxHORIZONTAL);
     auto* left = new wxBoxSizer(wxVERTICAL);
     auto* right = new wxBoxSizer(wxVERTICAL);
     for (int box = 0; box < VantrelOutputBoxCount; ++box) {
@@ -27,9 +18,7 @@ void CVantrelOutputsPage::Build() {
         boxes[box] = new wxCheckBox(outputsBox, info.controlId, info.text);
         (box < 7 ? left : right)->Add(boxes[box], 0, wxALL, 2);
     }
-    columns->Add(left, 0, wxRIGHT, 24);
-    columns->Add(right);
-    outputs->Add(columns, 0, wxALL, 4);
+    outputs->Add(SideBySide(left, right, 24), 0, wxALL, 4);
     const SelectionButtons selection =
         MakeSelectionButtons(outputsBox, VantrelSelectAllId, VantrelRemoveAllId);
     selectAllButton = selection.selectAll;

@@ -7,15 +7,13 @@
 class wxButton;
 class wxCheckBox;
 
-class CVantrelOutputsPage : public RunSheetPageWindow {
+class CVantrelOutputsPage : public RulesPage<VantrelOutputsPageRules> {
 public:
-    CVantrelOutputsPage(wxWindow* parent, RunSheetFrame* frame, VantrelOutputsPageRules& rules);
-    ~CVantrelOutputsPage() override;
+    using RulesPage::RulesPage;
 
     bool ExchangeIn() override;
     void ExchangeOut() override;
 
-    VantrelOutputsPageRules& rules;
     wxCheckBox* boxes[VantrelOutputBoxCount] = {};
     wxButton* selectAllButton = nullptr; // 1262
     wxButton* removeAllButton = nullptr; // 1061

@@ -138,7 +138,7 @@ void BpCUG::OnTabbing(wxGridEvent& event) {
 // ---- Weather Stream and Burn Periods
 
 CVantrelWxBpPage::CVantrelWxBpPage(wxWindow* parent, RunSheetFrame* owner, VantrelWxBpPageRules& pageRules)
-    : RunSheetPageWindow(parent, owner), rules(pageRules) {
+    : RulesPage(parent, owner, pageRules) {
     // The sheet takes its size before this page is built.
     SetMinSize(wxSize(620, 460));
 }
@@ -175,12 +175,9 @@ void CVantrelWxBpPage::Build() {
     wxWindow* pb = periods->GetStaticBox();
     grid = new BpCUG(pb, 1378);
     periods->Add(grid, 1, wxEXPAND | wxALL, 3);
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     addButton = new wxButton(pb, 1373, "Add Burn Period");
     deleteButton = new wxButton(pb, 1374, "Delete Burn Period");
-    buttons->Add(addButton, 0, wxRIGHT, 8);
-    buttons->Add(deleteButton);
-    periods->Add(buttons, 0, wxALL, 3);
+    periods->Add(SideBySide(addButton, deleteButton, 8), 0, wxALL, 3);
     rangeText = new wxStaticText(pb, 1495, BpNoStreamText);
     periods->Add(rangeText, 0, wxEXPAND | wxALL, 3);
     top->Add(periods, 1, wxEXPAND | wxALL, 6);
@@ -264,7 +261,7 @@ void CVantrelWxBpPage::ReadGridLayout(BpGridLayout& layout) {
 // ---- Model Settings
 
 CVantrelPage::CVantrelPage(wxWindow* parent, RunSheetFrame* owner, VantrelPageRules& pageRules)
-    : RunSheetPageWindow(parent, owner), rules(pageRules) {
+    : RulesPage(parent, owner, pageRules) {
     SetMinSize(wxSize(620, 540));
 }
 
@@ -282,11 +279,8 @@ void CVantrelPage::Build() {
     wxWindow* fb = files->GetStaticBox();
     auto* fileGrid = new wxFlexGridSizer(3, 4, 6);
     fileGrid->AddGrowableCol(1);
-    ignitionButton = IgnitionFileButton(fb, "Ignitions File");
-    ignitionPath = PathEdit(fb, 1243, 300);
-    barrierButton = BarrierFileButton(fb, 1481);
-    barrierPath = PathEdit(fb, 1246, 300);
-    fillBarriers = new wxCheckBox(fb, 1337, "Fill Barriers");
+    MakeIgnitionRow(fb, "Ignitions File");
+    MakeBarrierRow(fb, 1481);
     rosButton = new MenuButton(fb, 1482, "ROS Adjust File",
                                {{CmdOpenRosAdjust, "&Open ROS Adjust File..."},
                                 {CmdEditRosAdjust, "&Edit ROS Adjust File"},
@@ -343,8 +337,7 @@ void CVantrelPage::Build() {
 
     SetUpSpotProbability(*spotSpinner, spotProbability, 0.001);
 
-    EnableIgnitionMenu(ignitionButton, rules.enabling);
-    EnableBarrierMenu(barrierButton, rules.enabling);
+    EnableOverlayMenus(rules.enabling);
     rosButton->isEnabled = [this](int id) {
         return id == CmdOpenRosAdjust || (id == CmdEditRosAdjust && rules.enabling.editRosAdjust) ||
                (id == CmdClearRosAdjust && rules.enabling.clearRosAdjust);
@@ -387,30 +380,25 @@ void CVantrelPage::Build() {
     filling = false;
 }
 
-void CVantrelPage::ApplyRanges() {
+std::vector<SpinField> CVantrelPage::SpinFields() {
     const VantrelSpinRanges& r = rules.ranges;
-    perimeterResolution->SetRange(r.resolutionMin, r.resolutionMax);
-    distanceResolution->SetRange(r.resolutionMin, r.resolutionMax);
-    timeStep->SetRange(r.timeStepMin, r.timeStepMax);
-    spotDelay->SetRange(r.spotDelayMin, r.spotDelayMax);
-    spotDistance->SetRange(r.spotDistanceMin, r.spotDistanceMax);
-    spotGrid->SetRange(r.spotGridMin, r.spotGridMax);
-    foliarMoisture->SetRange(r.foliarMin, r.foliarMax);
+    return {{perimeterResolution.get(), &rules.perimeterResolution, r.resolutionMin, r.resolutionMax},
+            {distanceResolution.get(), &rules.distanceResolution, r.resolutionMin, r.resolutionMax},
+            {timeStep.get(), &rules.timeStep, r.timeStepMin, r.timeStepMax},
+            {spotDelay.get(), &rules.spotDelay, r.spotDelayMin, r.spotDelayMax},
+            {spotDistance.get(), &rules.minimumSpotDistance, r.spotDistanceMin, r.spotDistanceMax},
+            {spotGrid.get(), &rules.spotGridResolution, r.spotGridMin, r.spotGridMax},
+            {foliarMoisture.get(), &rules.foliarMoisture, r.foliarMin, r.foliarMax}};
 }
 
 bool CVantrelPage::ExchangeIn() {
     if (!crownMethod)
         return true;
-    const VantrelSpinRanges& r = rules.ranges;
-    if (!ExchangeInt(perimeterResolution->edit, rules.perimeterResolution, r.resolutionMin,
-                     r.resolutionMax) ||
-        !ExchangeInt(distanceResolution->edit, rules.distanceResolution, r.resolutionMin, r.resolutionMax) ||
-        !ExchangeInt(timeStep->edit, rules.timeStep, r.timeStepMin, r.timeStepMax) ||
-        !ExchangeDouble(spotProbability, rules.spotProbability, 0.0, 1.0) ||
-        !ExchangeInt(spotDelay->edit, rules.spotDelay, r.spotDelayMin, r.spotDelayMax) ||
-        !ExchangeInt(spotDistance->edit, rules.minimumSpotDistance, r.spotDistanceMin, r.spotDistanceMax) ||
-        !ExchangeInt(spotGrid->edit, rules.spotGridResolution, r.spotGridMin, r.spotGridMax) ||
-        !ExchangeInt(foliarMoisture->edit, rules.foliarMoisture, r.foliarMin, r.foliarMax))
+    // The spot probability is read in its place on the page, after the time step.
+    const std::vector<SpinField> fields = SpinFields();
+    const std::span<const SpinField> all(fields);
+    if (!ReadInts(all.first(3)) || !ExchangeDouble(spotProbability, rules.spotProbability, 0.0, 1.0) ||
+        !ReadInts(all.subspan(3)))
         return false;
     rules.fillBarriers = fillBarriers->GetValue() ? 1 : 0;
     rules.acceleration = acceleration->GetValue() ? 1 : 0;
@@ -423,17 +411,12 @@ void CVantrelPage::ExchangeOut() {
     if (!crownMethod)
         return;
     const Filling fill(*this);
-    ApplyRanges();
+    const std::vector<SpinField> fields = SpinFields();
+    SetRanges(fields);
     ShowShortenedPath(ignitionPath, rules.ignitionFile);
     ShowShortenedPath(barrierPath, rules.barrierFile);
     ShowShortenedPath(rosPath, rules.rosAdjustFile);
-    PutInt(*perimeterResolution, rules.perimeterResolution);
-    PutInt(*distanceResolution, rules.distanceResolution);
-    PutInt(*timeStep, rules.timeStep);
-    PutInt(*spotDelay, rules.spotDelay);
-    PutInt(*spotDistance, rules.minimumSpotDistance);
-    PutInt(*spotGrid, rules.spotGridResolution);
-    PutInt(*foliarMoisture, rules.foliarMoisture);
+    PutInts(fields);
     spotSpinner->SetValue(rules.spotProbability);
     fillBarriers->SetValue(rules.fillBarriers != 0);
     acceleration->SetValue(rules.acceleration != 0);

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <wx/grid.h>
 
@@ -44,7 +45,7 @@ private:
     bool showing = false;
 };
 
-class CVantrelWxBpPage : public RunSheetPageWindow, public BpPageWindow {
+class CVantrelWxBpPage : public RulesPage<VantrelWxBpPageRules>, public BpPageWindow {
 public:
     CVantrelWxBpPage(wxWindow* parent, RunSheetFrame* frame, VantrelWxBpPageRules& rules);
     ~CVantrelWxBpPage() override;
@@ -55,7 +56,6 @@ public:
     platform::OleDateTime ReadPickers() override;
     void ReadGridLayout(BpGridLayout& layout) override;
 
-    VantrelWxBpPageRules& rules;
     BpCUG* grid = nullptr;                  // in place of 1378
     wxDatePickerCtrl* datePicker = nullptr; // 1038
     wxTimePickerCtrl* timePicker = nullptr; // 1425
@@ -69,7 +69,7 @@ protected:
     void Build() override;
 };
 
-class CVantrelPage : public RunSheetPageWindow {
+class CVantrelPage : public RulesPage<VantrelPageRules>, public OverlayFileRows {
 public:
     CVantrelPage(wxWindow* parent, RunSheetFrame* frame, VantrelPageRules& rules);
     ~CVantrelPage() override;
@@ -77,15 +77,9 @@ public:
     bool ExchangeIn() override;
     void ExchangeOut() override;
 
-    VantrelPageRules& rules;
-    MenuButton* ignitionButton = nullptr; // 1480
-    MenuButton* barrierButton = nullptr;  // 1481
-    MenuButton* rosButton = nullptr;      // 1482
-    wxTextCtrl* ignitionPath = nullptr;   // 1243
-    wxTextCtrl* barrierPath = nullptr;    // 1246
-    wxTextCtrl* rosPath = nullptr;        // 1252
-    wxCheckBox* fillBarriers = nullptr;   // 1337
-    wxCheckBox* acceleration = nullptr;   // 1364
+    MenuButton* rosButton = nullptr;    // 1482
+    wxTextCtrl* rosPath = nullptr;      // 1252
+    wxCheckBox* acceleration = nullptr; // 1364
     std::unique_ptr<SpinEdit> perimeterResolution, distanceResolution, timeStep, spotDelay, spotDistance,
         spotGrid, foliarMoisture;
     wxTextCtrl* spotProbability = nullptr;     // 1238
@@ -96,5 +90,6 @@ protected:
     void Build() override;
 
 private:
-    void ApplyRanges();
+    // The page's whole-number edits with their values and the run's ranges.
+    std::vector<SpinField> SpinFields();
 };

@@ -11,7 +11,7 @@
 #include <wx/notebook.h>
 
 CVantrelRunSheet::CVantrelRunSheet(const std::string& caption, wxWindow* parent, int first)
-    : EngineRunSheet(caption, parent, first) {
+    : EngineRunSheet(caption, parent, first, LaunchVantrelRun, VantrelProgressCaptionText) {
     auto& inputsRules = *rules.PageAs<VantrelFbInputsPageRules>(VantrelSheetPage::WeatherInputs);
     auto& outputsRules = *rules.PageAs<VantrelOutputsPageRules>(VantrelSheetPage::Outputs);
     inputsPage = new CVantrelFbInputsPage(notebook, this, inputsRules);
@@ -28,21 +28,10 @@ CVantrelRunSheet::CVantrelRunSheet(const std::string& caption, wxWindow* parent,
     AddPage(outputsPage, "Outputs");
 }
 
-CVantrelRunSheet::~CVantrelRunSheet() {
-    DestroyPages();
-}
-
-void CVantrelRunSheet::SetRun(CRun* run) {
-    rules.SetRun(run);
-    if (initialised || !run)
-        return;
-    initialised = true;
+void CVantrelRunSheet::StartSheet() {
     // The first page is built now, the others the first time they are shown.
     StartAt(StartPage());
     rules.InitSheet();
-    SyncFromRules();
-    Fit();
-    SetMinSize(GetSize());
 }
 
 void CVantrelRunSheet::OnPageActivated(int index) {
@@ -61,27 +50,10 @@ bool CVantrelRunSheet::OnPageLeaving(int index) {
     return leave;
 }
 
-void CVantrelRunSheet::SyncFromRules() {
-    const VantrelLaunchButton& button = rules.GetLaunchButton();
-    SetLaunchButton(button.text, button.enabled, button.shown);
-    EnableApply(rules.IsAnyPageModified());
-    SetStatusTexts(rules.GetStatus());
-}
-
 void CVantrelRunSheet::OnOK() {
     if (!rules.OnOK())
         return;
     EndModal(wxID_OK);
-}
-
-void CVantrelRunSheet::OnCancel() {
-    rules.OnCancel();
-    EndModal(wxID_CANCEL);
-}
-
-void CVantrelRunSheet::OnApply() {
-    rules.OnApply();
-    SyncFromRules();
 }
 
 void CVantrelRunSheet::OnHelp() {
@@ -90,20 +62,8 @@ void CVantrelRunSheet::OnHelp() {
     ShowRunSetupHelp(Topics[page >= 0 && page < VantrelSheetPageCount ? page : 0]);
 }
 
-void CVantrelRunSheet::BeginLaunch(CRun& run) {
-    run.vantrelSheet = this;
-    BeginLaunchWait();
-}
-
-void CVantrelRunSheet::RunLaunch(CRun& run) {
-    LaunchVantrelRun(run, [this](UPDialogThreadData& data) {
-        return ShowLaunchProgress(data, VantrelProgressCaptionText, runProgress);
-    });
-}
-
-void CVantrelRunSheet::EndLaunch(CRun& run) {
-    run.vantrelSheet = nullptr;
-    EndLaunchWait();
+void CVantrelRunSheet::SetLaunchingSheet(CRun& run, bool launching) {
+    run.vantrelSheet = launching ? this : nullptr;
 }
 
 void SetVantrelRunSheetShownHandler(std::function<void(CVantrelRunSheet& sheet)> handler) {

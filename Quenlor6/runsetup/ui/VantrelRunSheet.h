@@ -18,15 +18,8 @@ class CVantrelRunSheet : public EngineRunSheet<VantrelRunSheetRules, VantrelLaun
                                                VantrelSheetPageCount> {
 public:
     CVantrelRunSheet(const std::string& caption, wxWindow* parent, int firstPage = 0);
-    ~CVantrelRunSheet() override;
-
-    // The run edited; set before the sheet is shown. The first page is built then.
-    void SetRun(CRun* run);
-    void SyncFromRules() override;
 
     void OnOK() override;
-    void OnCancel() override;
-    void OnApply() override;
 
     CVantrelFbInputsPage* inputsPage = nullptr;
     CVantrelWxBpPage* streamPage = nullptr;
@@ -34,13 +27,12 @@ public:
     CVantrelOutputsPage* outputsPage = nullptr;
 
 private:
+    void StartSheet() override;
     void OnPageActivated(int index) override;
     bool OnPageLeaving(int index) override;
     void OnHelp() override;
 
-    void BeginLaunch(CRun& run) override;
-    void RunLaunch(CRun& run) override;
-    void EndLaunch(CRun& run) override;
+    void SetLaunchingSheet(CRun& run, bool launching) override;
 };
 
 // Called with each fire-growth sheet ShowRunSheetModal is about to show (tests script it).

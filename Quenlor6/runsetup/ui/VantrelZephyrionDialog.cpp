@@ -11,39 +11,31 @@
 #include <wx/textctrl.h>
 
 CVantrelZephyrionDialog::CVantrelZephyrionDialog(wxWindow* parent, CRun* run)
-    : wxDialog(parent, 288, "Vantrel Zephyrion Options"), rules(run) {
+    : WindGridDialog(parent, 288, "Vantrel Zephyrion Options", run) {
     auto* top = new wxBoxSizer(wxVERTICAL);
-    AddWindGridSizeControls(this, top, resolution, rowsEdit, columnsEdit, cellsEdit);
+    AddGridSizeControls(top);
     noteEdit = new wxTextCtrl(this, 1354, wxString::FromUTF8(rules.note), wxDefaultPosition, wxSize(360, 44),
                               wxTE_READONLY | wxTE_MULTILINE);
     top->Add(noteEdit, 0, wxEXPAND | wxALL, 8);
     diurnalCheck = new wxCheckBox(this, 1544, "Use Diurnal Simulation");
     top->Add(diurnalCheck, 0, wxLEFT | wxRIGHT, 8);
 
-    auto* buttons = CreateButtonSizer(wxOK | wxCANCEL);
-    auto* help = new wxButton(this, 1363, "Help");
-    buttons->Add(help, 0, wxLEFT, 8);
-    top->Add(buttons, 0, wxEXPAND | wxALL, 8);
-    SetSizerAndFit(top);
+    FinishLayout(top, 18);
 
     rules.Init();
     resolution->SetRange(rules.MinimumResolution(), ZephyrionMaximumResolution);
     diurnalCheck->Enable(rules.diurnalCheckEnabled);
     ExchangeOut();
 
-    Bind(wxEVT_BUTTON, &CVantrelZephyrionDialog::OnOK, this, wxID_OK);
-    help->Bind(wxEVT_BUTTON, [](wxCommandEvent&) { ShowRunSetupHelp(18); });
     // The counts follow the resolution; a refused value leaves the last counts shown.
     resolution->edit->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) {
         event.Skip();
         if (!IsBeingDeleted())
             UpdateGridSize();
     });
-    resolution->spin->Bind(wxEVT_SPIN, [this](wxSpinEvent& event) {
-        rules.resolution = event.GetPosition();
+    OnResolutionArrows([this] {
         rules.UpdateGridSize();
         ExchangeOut();
-        event.Skip();
     });
 }
 
@@ -60,17 +52,9 @@ bool CVantrelZephyrionDialog::ExchangeIn() {
 }
 
 void CVantrelZephyrionDialog::ExchangeOut() {
-    resolution->SetText(platform::Format("%d", rules.resolution));
-    resolution->SetPosition(rules.resolution);
-    ShowWindGridSize(rowsEdit, columnsEdit, cellsEdit, rules.rows, rules.columns, rules.cells);
+    PutInt(*resolution, rules.resolution);
+    ShowGridSize();
     diurnalCheck->SetValue(rules.diurnal != 0);
-}
-
-void CVantrelZephyrionDialog::OnOK(wxCommandEvent&) {
-    if (!ExchangeIn())
-        return;
-    rules.ApplyToRun();
-    EndModal(wxID_OK);
 }
 
 CVantrelZephyrionDialog::~CVantrelZephyrionDialog() {

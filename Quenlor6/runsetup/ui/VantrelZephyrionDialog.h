@@ -5,6 +5,7 @@
 #include "Quenlor6/runsetup/PageWindow.h"
 #include "Quenlor6/runsetup/VantrelZephyrionRules.h"
 #include "Quenlor6/runsetup/ui/RunSetupWidgets.h"
+#include "Quenlor6/runsetup/ui/ZephyrionDialog.h"
 
 #include <memory>
 
@@ -14,7 +15,7 @@ class CRun;
 class wxCheckBox;
 class wxTextCtrl;
 
-class CVantrelZephyrionDialog : public wxDialog, public PageWindow {
+class CVantrelZephyrionDialog : public WindGridDialog<VantrelZephyrionRules> {
 public:
     CVantrelZephyrionDialog(wxWindow* parent, CRun* run);
     ~CVantrelZephyrionDialog() override;
@@ -23,14 +24,6 @@ public:
     void ExchangeOut() override;
     void UpdateGridSize();
 
-    VantrelZephyrionRules rules;
-    std::unique_ptr<SpinEdit> resolution; // 1048, 1049
-    wxTextCtrl* rowsEdit = nullptr;       // 1347
-    wxTextCtrl* columnsEdit = nullptr;    // 1348
-    wxTextCtrl* cellsEdit = nullptr;      // 1349
-    wxTextCtrl* noteEdit = nullptr;       // 1354
-    wxCheckBox* diurnalCheck = nullptr;   // 1544
-
-private:
-    void OnOK(wxCommandEvent& event);
+    wxTextCtrl* noteEdit = nullptr;     // 1354
+    wxCheckBox* diurnalCheck = nullptr; // 1544
 };

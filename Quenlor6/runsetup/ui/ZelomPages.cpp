@@ -160,14 +160,6 @@ void ZelomOutputGridCtrl::SaveLayout() {
 
 // Inputs page.
 
-CZELOMInputsPage::CZELOMInputsPage(wxWindow* parent, RunSheetFrame* owner, ZelomInputsPageRules& pageRules)
-    : RunSheetPageWindow(parent, owner), rules(pageRules) {}
-
-CZELOMInputsPage::~CZELOMInputsPage() {
-    // The controls' handlers use members that go before the base class destroys the controls.
-    DestroyChildren();
-}
-
 void CZELOMInputsPage::Build() {
     filling = true;
     auto* top = new wxBoxSizer(wxVERTICAL);
@@ -282,13 +274,6 @@ void CZELOMInputsPage::Build() {
     StartRules(*this, rules);
 }
 
-void CZELOMInputsPage::Edited() {
-    if (!filling) {
-        rules.MarkChanged();
-        PageEdited();
-    }
-}
-
 bool CZELOMInputsPage::ExchangeIn() {
     if (!IsCreated() || !nameEdit)
         return true;
@@ -327,14 +312,6 @@ void CZELOMInputsPage::ExchangeOut() {
 }
 
 // Moisture page.
-
-CZELOMMoisturePage::CZELOMMoisturePage(wxWindow* parent, RunSheetFrame* owner,
-                                       ZelomMoisturePageRules& pageRules)
-    : RunSheetPageWindow(parent, owner), rules(pageRules) {}
-
-CZELOMMoisturePage::~CZELOMMoisturePage() {
-    DestroyChildren();
-}
 
 void CZELOMMoisturePage::Build() {
     filling = true;
@@ -428,13 +405,6 @@ void CZELOMMoisturePage::Build() {
     StartRules(*this, rules);
 }
 
-void CZELOMMoisturePage::Edited() {
-    if (!filling) {
-        rules.MarkChanged();
-        PageEdited();
-    }
-}
-
 bool CZELOMMoisturePage::ExchangeIn() {
     if (!IsCreated() || !precisionList)
         return true;
@@ -467,14 +437,6 @@ void CZELOMMoisturePage::ExchangeOut() {
 
 // Emissions and carbon page.
 
-CZELOMEmissionsPage::CZELOMEmissionsPage(wxWindow* parent, RunSheetFrame* owner,
-                                         ZelomEmissionsPageRules& pageRules)
-    : RunSheetPageWindow(parent, owner), rules(pageRules) {}
-
-CZELOMEmissionsPage::~CZELOMEmissionsPage() {
-    DestroyChildren();
-}
-
 void CZELOMEmissionsPage::Build() {
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto ticked = [this] {
@@ -496,12 +458,9 @@ void CZELOMEmissionsPage::Build() {
                                  {33100, "&Clear All"}});
     carbonGrid = new ZelomOutputGridCtrl(this, 1016, rules.carbon, ticked);
     top->Add(carbonGrid, 1, wxEXPAND | wxLEFT | wxRIGHT, 4);
-    auto* checks = new wxBoxSizer(wxHORIZONTAL);
     statisticsCheck = new wxCheckBox(this, 1542, "Statistics CSV");
     warningsCheck = new wxCheckBox(this, 1041, "Warnings Log");
-    checks->Add(statisticsCheck, 0, wxRIGHT, 24);
-    checks->Add(warningsCheck);
-    top->Add(checks, 0, wxALL, 6);
+    top->Add(SideBySide(statisticsCheck, warningsCheck, 24), 0, wxALL, 6);
     SetSizer(top);
     emissionsGrid->RestoreLayout();
     carbonGrid->RestoreLayout();
@@ -547,14 +506,6 @@ void CZELOMEmissionsPage::SaveGridLayouts() {
 }
 
 // Consumption page.
-
-CZELOMConsumptionPage::CZELOMConsumptionPage(wxWindow* parent, RunSheetFrame* owner,
-                                             ZelomConsumptionPageRules& pageRules)
-    : RunSheetPageWindow(parent, owner), rules(pageRules) {}
-
-CZELOMConsumptionPage::~CZELOMConsumptionPage() {
-    DestroyChildren();
-}
 
 void CZELOMConsumptionPage::Build() {
     auto* top = new wxBoxSizer(wxVERTICAL);

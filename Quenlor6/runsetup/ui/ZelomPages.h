@@ -35,14 +35,12 @@ private:
     std::function<void()> onTick;
 };
 
-class CZELOMInputsPage : public RunSheetPageWindow {
+class CZELOMInputsPage : public RulesPage<ZelomInputsPageRules> {
 public:
-    CZELOMInputsPage(wxWindow* parent, RunSheetFrame* frame, ZelomInputsPageRules& rules);
-    ~CZELOMInputsPage() override;
+    using RulesPage::RulesPage;
     bool ExchangeIn() override;
     void ExchangeOut() override;
 
-    ZelomInputsPageRules& rules;
     wxTextCtrl* nameEdit = nullptr;         // 1055
     MenuButton* fuelbedButton = nullptr;    // 1508
     wxTextCtrl* fuelbedPath = nullptr;      // 1509
@@ -60,19 +58,14 @@ public:
 
 protected:
     void Build() override;
-
-private:
-    void Edited();
 };
 
-class CZELOMMoisturePage : public RunSheetPageWindow {
+class CZELOMMoisturePage : public RulesPage<ZelomMoisturePageRules> {
 public:
-    CZELOMMoisturePage(wxWindow* parent, RunSheetFrame* frame, ZelomMoisturePageRules& rules);
-    ~CZELOMMoisturePage() override;
+    using RulesPage::RulesPage;
     bool ExchangeIn() override;
     void ExchangeOut() override;
 
-    ZelomMoisturePageRules& rules;
     wxChoice* precisionList = nullptr;     // 1532
     MenuButton* tenHourButton = nullptr;   // 1515
     wxTextCtrl* tenHourPath = nullptr;     // 1522
@@ -89,20 +82,15 @@ public:
 
 protected:
     void Build() override;
-
-private:
-    void Edited();
 };
 
-class CZELOMEmissionsPage : public RunSheetPageWindow {
+class CZELOMEmissionsPage : public RulesPage<ZelomEmissionsPageRules> {
 public:
-    CZELOMEmissionsPage(wxWindow* parent, RunSheetFrame* frame, ZelomEmissionsPageRules& rules);
-    ~CZELOMEmissionsPage() override;
+    using RulesPage::RulesPage;
     bool ExchangeIn() override;
     void ExchangeOut() override;
     void SaveGridLayouts();
 
-    ZelomEmissionsPageRules& rules;
     ZelomOutputGridCtrl* emissionsGrid = nullptr; // 1015
     ZelomOutputGridCtrl* carbonGrid = nullptr;    // 1016
     MenuButton* emissionsButton = nullptr;        // 1540
@@ -114,15 +102,13 @@ protected:
     void Build() override;
 };
 
-class CZELOMConsumptionPage : public RunSheetPageWindow {
+class CZELOMConsumptionPage : public RulesPage<ZelomConsumptionPageRules> {
 public:
-    CZELOMConsumptionPage(wxWindow* parent, RunSheetFrame* frame, ZelomConsumptionPageRules& rules);
-    ~CZELOMConsumptionPage() override;
+    using RulesPage::RulesPage;
     bool ExchangeIn() override;
     void ExchangeOut() override;
     void SaveGridLayout();
 
-    ZelomConsumptionPageRules& rules;
     ZelomOutputGridCtrl* consumptionGrid = nullptr; // 1534
     MenuButton* selectButton = nullptr;             // 1541
     wxCheckBox* mineralSoilCheck = nullptr;         // 1536

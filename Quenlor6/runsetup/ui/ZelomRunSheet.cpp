@@ -10,7 +10,7 @@
 #include <wx/utils.h>
 
 CZELOMRunSheet::CZELOMRunSheet(const std::string& caption, wxWindow* parent, int first)
-    : EngineRunSheet(caption, parent, first) {
+    : EngineRunSheet(caption, parent, first, LaunchSpatialZelomRun, ZelomProgressCaptionText) {
     inputsPage = new CZELOMInputsPage(notebook, this, rules.inputsPage);
     moisturePage = new CZELOMMoisturePage(notebook, this, rules.moisturePage);
     emissionsPage = new CZELOMEmissionsPage(notebook, this, rules.emissionsPage);
@@ -21,15 +21,7 @@ CZELOMRunSheet::CZELOMRunSheet(const std::string& caption, wxWindow* parent, int
     AddPage(consumptionPage, "Fuel Consumption Outputs");
 }
 
-CZELOMRunSheet::~CZELOMRunSheet() {
-    DestroyPages();
-}
-
-void CZELOMRunSheet::SetRun(CRun* run) {
-    rules.SetRun(run);
-    if (initialised || !run)
-        return;
-    initialised = true;
+void CZELOMRunSheet::StartSheet() {
     // The first page is built now, the others the first time they are shown. Only the inputs
     // page is created before the sheet's own start, so it always counts as created.
     inputsPage->EnsureCreated();
@@ -39,20 +31,10 @@ void CZELOMRunSheet::SetRun(CRun* run) {
     if (offered)
         rules.MarkChanged(rules.inputsPage);
     StartAt(StartPage());
-    SetLaunchButton(ZelomLaunchText, rules.IsLaunchEnabled(), true);
-    SyncFromRules();
-    Fit();
-    SetMinSize(GetSize());
 }
 
 void CZELOMRunSheet::OnPageActivated(int) {
     SyncFromRules();
-}
-
-void CZELOMRunSheet::SyncFromRules() {
-    SetLaunchButton(ZelomLaunchText, rules.IsLaunchEnabled(), true);
-    EnableApply(rules.IsAnyPageModified());
-    SetStatusTexts(rules.GetStatus());
 }
 
 void CZELOMRunSheet::OnOK() {
@@ -80,20 +62,8 @@ void CZELOMRunSheet::SaveGridLayouts() {
     consumptionPage->SaveGridLayout();
 }
 
-void CZELOMRunSheet::BeginLaunch(CRun& run) {
-    run.zelomSheet = this;
-    BeginLaunchWait();
-}
-
-void CZELOMRunSheet::RunLaunch(CRun& run) {
-    LaunchSpatialZelomRun(run, [this](UPDialogThreadData& data) {
-        return ShowLaunchProgress(data, ZelomProgressCaptionText, runProgress);
-    });
-}
-
-void CZELOMRunSheet::EndLaunch(CRun& run) {
-    run.zelomSheet = nullptr;
-    EndLaunchWait();
+void CZELOMRunSheet::SetLaunchingSheet(CRun& run, bool launching) {
+    run.zelomSheet = launching ? this : nullptr;
 }
 
 void SetZelomRunSheetShownHandler(std::function<void(CZELOMRunSheet& sheet)> handler) {

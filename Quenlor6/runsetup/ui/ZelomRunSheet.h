@@ -18,11 +18,6 @@ class CZELOMRunSheet
     : public EngineRunSheet<ZelomSheetRules, ZelomLaunchSteps, ZelomSheetPage, ZelomSheetPageCount> {
 public:
     CZELOMRunSheet(const std::string& caption, wxWindow* parent, int firstPage = 0);
-    ~CZELOMRunSheet() override;
-
-    // The run edited; set before the sheet is shown. The first page is built then.
-    void SetRun(CRun* run);
-    void SyncFromRules() override;
 
     void OnOK() override;
     void OnCancel() override;
@@ -34,12 +29,11 @@ public:
     CZELOMConsumptionPage* consumptionPage = nullptr;
 
 private:
+    void StartSheet() override;
     void OnPageActivated(int index) override;
     void OnHelp() override;
 
-    void BeginLaunch(CRun& run) override;
-    void RunLaunch(CRun& run) override;
-    void EndLaunch(CRun& run) override;
+    void SetLaunchingSheet(CRun& run, bool launching) override;
     void SaveGridLayouts() override;
 };
 

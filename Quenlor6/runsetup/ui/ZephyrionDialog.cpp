@@ -43,10 +43,19 @@ void ShowWindGridSize(wxTextCtrl* rowsEdit, wxTextCtrl* columnsEdit, wxTextCtrl*
     cellsEdit->ChangeValue(wxString::Format("%lld", cells));
 }
 
+void AddDialogButtons(wxDialog* dialog, wxSizer* top, int helpTopic) {
+    auto* buttons = dialog->CreateButtonSizer(wxOK | wxCANCEL);
+    auto* help = new wxButton(dialog, 1363, "Help");
+    buttons->Add(help, 0, wxLEFT, 8);
+    top->Add(buttons, 0, wxEXPAND | wxALL, 8);
+    dialog->SetSizerAndFit(top);
+    help->Bind(wxEVT_BUTTON, [helpTopic](wxCommandEvent&) { ShowRunSetupHelp(helpTopic); });
+}
+
 CZephyrionDialog::CZephyrionDialog(wxWindow* owner, CRun* run)
-    : wxDialog(owner, 271, "Zephyrion Options"), rules(run) {
+    : WindGridDialog(owner, 271, "Zephyrion Options", run) {
     auto* top = new wxBoxSizer(wxVERTICAL);
-    AddWindGridSizeControls(this, top, resolution, rowsEdit, columnsEdit, cellsEdit);
+    AddGridSizeControls(top);
     auto* warning = new wxTextCtrl(this, 1354, wxString::FromUTF8(ZephyrionWarningText), wxDefaultPosition,
                                    wxSize(360, 44), wxTE_READONLY | wxTE_MULTILINE);
     top->Add(warning, 0, wxEXPAND | wxALL, 8);
@@ -78,11 +87,7 @@ CZephyrionDialog::CZephyrionDialog(wxWindow* owner, CRun* run)
     diurnal->Add(useEndButton, 0, wxALL, 4);
     top->Add(diurnal, 0, wxEXPAND | wxALL, 8);
 
-    auto* buttons = CreateButtonSizer(wxOK | wxCANCEL);
-    auto* help = new wxButton(this, 1363, "Help");
-    buttons->Add(help, 0, wxLEFT, 8);
-    top->Add(buttons, 0, wxEXPAND | wxALL, 8);
-    SetSizerAndFit(top);
+    FinishLayout(top, 54);
 
     rules.AttachWindow(this);
     const int minimum = rules.MinimumResolution();
@@ -92,8 +97,6 @@ CZephyrionDialog::CZephyrionDialog(wxWindow* owner, CRun* run)
     rules.Init();
     SyncStates();
 
-    Bind(wxEVT_BUTTON, &CZephyrionDialog::OnOK, this, wxID_OK);
-    help->Bind(wxEVT_BUTTON, [](wxCommandEvent&) { ShowRunSetupHelp(54); });
     diurnalCheck->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
         rules.diurnal = diurnalCheck->GetValue() ? 1 : 0;
         rules.UpdateDiurnalControls();
@@ -115,16 +118,10 @@ CZephyrionDialog::CZephyrionDialog(wxWindow* owner, CRun* run)
             ShowGridSize();
         }
     });
-    resolution->spin->Bind(wxEVT_SPIN, [this](wxSpinEvent& event) {
-        rules.resolution = event.GetPosition();
+    OnResolutionArrows([this] {
         rules.ComputeGridSize();
         ShowGridSize();
-        event.Skip();
     });
-}
-
-void CZephyrionDialog::ShowGridSize() {
-    ShowWindGridSize(rowsEdit, columnsEdit, cellsEdit, rules.rows, rules.columns, rules.cells);
 }
 
 bool CZephyrionDialog::ExchangeIn() {
@@ -143,12 +140,9 @@ bool CZephyrionDialog::ExchangeIn() {
 
 void CZephyrionDialog::ExchangeOut() {
     diurnalCheck->SetValue(rules.diurnal != 0);
-    resolution->SetText(platform::Format("%d", rules.resolution));
-    resolution->SetPosition(rules.resolution);
-    temperature->SetText(platform::Format("%d", rules.airTemperature));
-    temperature->SetPosition(rules.airTemperature);
-    cloudCover->SetText(platform::Format("%d", rules.cloudCover));
-    cloudCover->SetPosition(rules.cloudCover);
+    PutInt(*resolution, rules.resolution);
+    PutInt(*temperature, rules.airTemperature);
+    PutInt(*cloudCover, rules.cloudCover);
     SetPickerDate(dayPicker, ToWxDateTime(rules.day));
     if (const wxDateTime clock = ToWxDateTime(rules.time); clock.IsValid())
         timePicker->SetValue(clock);
@@ -163,13 +157,6 @@ void CZephyrionDialog::SyncStates() {
     dayPicker->Enable(rules.diurnalControlsEnabled);
     timePicker->Enable(rules.diurnalControlsEnabled);
     useEndButton->Enable(rules.useEndEnabled);
-}
-
-void CZephyrionDialog::OnOK(wxCommandEvent&) {
-    if (!ExchangeIn())
-        return;
-    rules.ApplyToRun();
-    EndModal(wxID_OK);
 }
 
 CZephyrionDialog::~CZephyrionDialog() {
