@@ -1,6 +1,8 @@
 #pragma once
 // Blocks the basic and the fire-growth inputs files share. Lines end with CR LF.
 
+#include "platform/core/OleDateTime.h"
+
 #include <string>
 #include <vector>
 
@@ -32,5 +34,10 @@ struct DailyLine {
 };
 // The counted lines and the units word; false when the file cannot be opened.
 bool ReadDailyFile(const std::string& path, bool weather, std::vector<DailyLine>& lines, bool& metric);
+// Whether a line is of the day of t (never for an invalid t).
+bool SameDay(const DailyLine& line, const platform::OleDateTime& t);
+// The lines of the days of start and end (the last line of each), -1 for a day not found.
+void FindPeriodLines(const std::vector<DailyLine>& lines, const platform::OleDateTime& start,
+                     const platform::OleDateTime& end, long& startLine, long& endLine);
 
 } // namespace inputsfile

@@ -6,6 +6,12 @@
 namespace {
 
 class LibraryMttEngine : public MttEngine {
+    // The inner fire-behaviour engine's answer; none before the engine has made it.
+    template <class Value, class Result> Value FromQuenlor(Result (CQuenlor::*get)(), Value none) {
+        CQuenlor* quenlor = engine.GetQuenlor();
+        return quenlor ? static_cast<Value>((quenlor->*get)()) : none;
+    }
+
 public:
     int SetLandscapeFile(const char* path) override { return engine.SetLandscapeFile(path); }
     int SetAnalysisArea(double east, double west, double north, double south) override {
@@ -23,26 +29,11 @@ public:
     void SetWindSolverIterations(int limit) override { engine.SetWindSolverIterations(limit); }
     double GetMTTProgress() override { return engine.GetMTTProgress(); }
     void CancelMTT() override { engine.CancelMTT(); }
-    double GetQuenlorProgress() override {
-        CQuenlor* quenlor = engine.GetQuenlor();
-        return quenlor ? quenlor->QueryQuenlorProgress() : 0.0;
-    }
-    int GetQuenlorRunState() override {
-        CQuenlor* quenlor = engine.GetQuenlor();
-        return quenlor ? quenlor->GetRunState() : 0;
-    }
-    int GetNumWindRows() override {
-        CQuenlor* quenlor = engine.GetQuenlor();
-        return quenlor ? quenlor->GetNumWindRows() : 0;
-    }
-    int GetNumWindCols() override {
-        CQuenlor* quenlor = engine.GetQuenlor();
-        return quenlor ? quenlor->GetNumWindCols() : 0;
-    }
-    double GetWindsResolution() override {
-        CQuenlor* quenlor = engine.GetQuenlor();
-        return quenlor ? quenlor->GetWindsResolution() : 0.0;
-    }
+    double GetQuenlorProgress() override { return FromQuenlor(&CQuenlor::QueryQuenlorProgress, 0.0); }
+    int GetQuenlorRunState() override { return FromQuenlor(&CQuenlor::GetRunState, 0); }
+    int GetNumWindRows() override { return FromQuenlor(&CQuenlor::GetNumWindRows, 0); }
+    int GetNumWindCols() override { return FromQuenlor(&CQuenlor::GetNumWindCols, 0); }
+    double GetWindsResolution() override { return FromQuenlor(&CQuenlor::GetWindsResolution, 0.0); }
     int GetNumRows() override { return engine.GetNumRows(); }
     int GetNumCols() override { return engine.GetNumCols(); }
     double GetResolution() override { return engine.GetResolution(); }

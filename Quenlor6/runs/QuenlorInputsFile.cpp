@@ -194,15 +194,26 @@ bool WriteInputsFile(const std::string& folder, const std::string& text, std::st
     return true;
 }
 
+bool SameDay(const DailyLine& line, const OleDateTime& t) {
+    return t.IsValid() && line.month == t.GetMonth() && line.day == t.GetDay();
+}
+
+void FindPeriodLines(const std::vector<DailyLine>& lines, const OleDateTime& start, const OleDateTime& end,
+                     long& startLine, long& endLine) {
+    startLine = endLine = -1;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (SameDay(lines[i], start))
+            startLine = static_cast<long>(i);
+        if (SameDay(lines[i], end))
+            endLine = static_cast<long>(i);
+    }
+}
+
 } // namespace inputsfile
 
 namespace {
 
 using namespace inputsfile;
-
-bool SameDay(const DailyLine& line, const OleDateTime& t) {
-    return t.IsValid() && line.month == t.GetMonth() && line.day == t.GetDay();
-}
 
 void AppendBlock(std::string& text, const char* keyword, const std::vector<DailyLine>& lines, size_t first,
                  size_t last, bool metric) {
@@ -232,18 +243,13 @@ bool AppendDailyFiles(std::string& text, const CRunInputs& inputs, std::string& 
         return false;
     }
 
-    int startLine = -1, endLine = -1;
-    for (size_t i = 0; i < weather.size(); ++i) {
-        if (SameDay(weather[i], start))
-            startLine = static_cast<int>(i);
-        if (SameDay(weather[i], end))
-            endLine = static_cast<int>(i);
-    }
+    long startLine = -1, endLine = -1;
+    FindPeriodLines(weather, start, end, startLine, endLine);
     if (startLine < 0 || endLine < 0 || endLine < startLine) {
         error = "The weather file does not cover the conditioning period.";
         return false;
     }
-    const size_t weatherFirst = static_cast<size_t>(std::max(startLine - 1, 0));
+    const size_t weatherFirst = static_cast<size_t>(std::max(startLine - 1, 0L));
     const size_t weatherLast = std::min(static_cast<size_t>(endLine) + 1, weather.size() - 1);
 
     const OleDateTime dayBefore = start - platform::OleDateTimeSpan(1, 0, 0, 0);

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -348,6 +349,10 @@ private:
     // Fails a fire-growth or fire-effects launch: the message (if any), the failed status unless
     // cancelled, completion with 0.
     int FailEngineLaunch(const std::string& message, const char* failedStatus);
+    // Ends a fire-growth or fire-effects launch whose engine ran: the monitor's last poll, the
+    // outputs collected, then success unless a cancel came (what a cancel during the collection
+    // finds collected stays).
+    int CompleteEngineLaunch(const std::function<void()>& collect);
     // Ends a cancelled launch: its outputs are cleared on the UI thread, then it fails with the
     // cancel text.
     int CancelLaunch();

@@ -2,6 +2,10 @@
 // What the output collections of the run kinds share: where the fire-behaviour layers come from,
 // the run logs' time stamp and moisture lines, and how a log reaches the run.
 
+#include "Quenlor6/runs/ProgressDialog.h"
+#include "Quenlor6/runs/Run.h"
+#include "Quenlor6/runs/RunDocumentLink.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,8 +14,6 @@
 namespace platform {
 class MemFile;
 }
-struct CRunInputs;
-struct UPDialogThreadData;
 
 // The fire-behaviour layers an engine hands over and the grid each lies on.
 struct FireBehaviourLayers {
@@ -32,6 +34,24 @@ std::string ReadWholeFile(const std::string& path);
 // The run log's lines of the fuel moistures: their file, then the weather stream or the weather and
 // wind files that condition them (none when the fuels are not conditioned).
 std::string MoistureInputsLogLines(const CRunInputs& inputs);
+// Hands a made overlay to the run and the document's draw order on the UI thread, replacing the
+// run's earlier one (takeOut takes that one off the map).
+template <class T>
+void HandOverOverlay(UPDialogThreadData& data, CRun& run, Owned<T>& slot, std::unique_ptr<T> made,
+                     void (RunDocumentLink::*add)(CQNL4Doc&, T*),
+                     void (RunDocumentLink::*takeOut)(CQNL4Doc&, T*)) {
+    data.OnUiThread([&] {
+        RunDocumentLink* link = GetRunDocumentLink();
+        if (slot && link && run.document) {
+            link->DeleteOverlayChildItem(*run.document, run.treeItem, slot.get());
+            (link->*takeOut)(*run.document, slot.get());
+        }
+        slot = Owned<T>(made.release());
+        if (link && run.document)
+            (link->*add)(*run.document, slot.get());
+    });
+}
+
 // Adds a log to the run's logs on the UI thread; a cancelled run keeps its outputs but not its logs.
 void KeepRunLog(UPDialogThreadData& data, std::vector<std::unique_ptr<platform::MemFile>>& logs,
                 std::unique_ptr<platform::MemFile> log);

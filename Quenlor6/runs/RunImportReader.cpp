@@ -171,6 +171,21 @@ OleDateTime DailyLineTime(const std::vector<std::string>& lines, int weather, in
     return OleDateTime(2018, v[0], v[1], hour, minute, second);
 }
 
+// A conditioning time "KEYWORD: month day hhmm" of year into target, kept when the line is
+// missing or not whole.
+void ReadConditioningTime(const ImportFileLines& file, const char* keyword, int year, OleDateTime& target) {
+    std::string line;
+    if (file.FindKeywordLine(keyword, line) < 0)
+        return;
+    const auto tokens = Tokens(line, 4);
+    int v[3] = {0, 0, 0};
+    bool ok = tokens.size() == 4;
+    for (size_t i = 1; ok && i < 4; ++i)
+        ok = platform::ToInt(tokens[i], v[i - 1]);
+    if (ok)
+        target = OleDateTime(year, v[0], v[1], v[2] / 100, v[2] % 100, 0);
+}
+
 void ReadBasicConditioning(const ImportFileLines& file, CRun& run) {
     CRunInputs& in = run.inputs;
     const auto& lines = file.Lines();
@@ -199,18 +214,8 @@ void ReadBasicConditioning(const ImportFileLines& file, CRun& run) {
             in.conditioningEnd = DailyLineTime(lines, weather, n, std::max(2, n - 1), 23, 59, 59);
         }
     }
-    for (const auto& [keyword, target] : {std::pair{"CONDITIONING_PERIOD_START:", &in.conditioningStart},
-                                          std::pair{"CONDITIONING_PERIOD_END:", &in.conditioningEnd}}) {
-        if (file.FindKeywordLine(keyword, line) < 0)
-            continue;
-        const auto tokens = Tokens(line, 4);
-        int v[3] = {0, 0, 0};
-        bool ok = tokens.size() == 4;
-        for (size_t i = 1; ok && i < 4; ++i)
-            ok = platform::ToInt(tokens[i], v[i - 1]);
-        if (ok)
-            *target = OleDateTime(recordYear, v[0], v[1], v[2] / 100, v[2] % 100, 0);
-    }
+    ReadConditioningTime(file, "CONDITIONING_PERIOD_START:", recordYear, in.conditioningStart);
+    ReadConditioningTime(file, "CONDITIONING_PERIOD_END:", recordYear, in.conditioningEnd);
     // A period across a new year keeps its order.
     if (in.conditioningStart.IsValid() && in.conditioningEnd.IsValid() &&
         in.conditioningStart > in.conditioningEnd) {
@@ -328,15 +333,7 @@ void ReadVantrelConditioning(const ImportFileLines& file, CRun& run) {
             in.conditioningEnd = DailyLineTime(lines, weather, n, std::max(2, n - 1), 23, 59, 59);
         }
     }
-    if (file.FindKeywordLine("CONDITIONING_PERIOD_START:", line) >= 0) {
-        const auto tokens = Tokens(line, 4);
-        int v[3] = {0, 0, 0};
-        bool ok = tokens.size() == 4;
-        for (size_t i = 1; ok && i < 4; ++i)
-            ok = platform::ToInt(tokens[i], v[i - 1]);
-        if (ok)
-            in.conditioningStart = OleDateTime(2018, v[0], v[1], v[2] / 100, v[2] % 100, 0);
-    }
+    ReadConditioningTime(file, "CONDITIONING_PERIOD_START:", 2018, in.conditioningStart);
 }
 
 } // namespace
@@ -384,24 +381,14 @@ bool ImportFileLines::Has(const std::string& keyword) const {
 }
 
 bool ImportFileLines::ReadInt(const std::string& keyword, int& value) const {
-    std::string line;
-    if (FindKeywordLine(keyword, line) < 0)
-        return false;
-    const auto tokens = Tokens(line, 2);
-    if (tokens.size() < 2 || tokens[0].size() > KeywordTokenLimit || tokens[1].size() > WordLimit)
-        return false;
-    return platform::ToInt(tokens[1], value);
+    std::string word;
+    return ReadWord(keyword, word) && platform::ToInt(word, value);
 }
 
 bool ImportFileLines::ReadNumber(const std::string& keyword, double& value) const {
-    std::string line;
-    if (FindKeywordLine(keyword, line) < 0)
-        return false;
-    const auto tokens = Tokens(line, 2);
-    if (tokens.size() < 2 || tokens[0].size() > KeywordTokenLimit || tokens[1].size() > WordLimit)
-        return false;
+    std::string word;
     double parsed = 0;
-    if (!platform::ToDouble(tokens[1], parsed))
+    if (!ReadWord(keyword, word) || !platform::ToDouble(word, parsed))
         return false;
     value = static_cast<float>(parsed); // read in single precision, kept as a double
     return true;

@@ -31,6 +31,16 @@ int CRun::FailEngineLaunch(const std::string& message, const char* failedStatus)
     return 0;
 }
 
+int CRun::CompleteEngineLaunch(const std::function<void()>& collect) {
+    progressData->Poke();
+    progressData->WaitForMonitor(2 * progressData->pollInterval);
+    collect();
+    themesReadyClock = static_cast<int>(ProcessClockMs());
+    if (!progressData->ReportSuccessUnlessCancelled())
+        progressData->ReportCompletion(0);
+    return 1;
+}
+
 int CRun::CancelLaunch() {
     // Whatever the engine or the collection made before the cancel is dropped: a cancelled launch
     // leaves the run without current outputs, never with a part of them.

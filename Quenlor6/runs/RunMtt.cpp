@@ -58,23 +58,6 @@ LaunchPlace ReadLaunchPlace(UPDialogThreadData& data, CRun& run) {
     return place;
 }
 
-// Hands a made overlay to the run and the document's draw order, replacing the run's earlier one.
-template <class T>
-void HandOverOverlay(UPDialogThreadData& data, CRun& run, Owned<T>& slot, std::unique_ptr<T> made,
-                     void (RunDocumentLink::*add)(CQNL4Doc&, T*),
-                     void (RunDocumentLink::*takeOut)(CQNL4Doc&, T*)) {
-    data.OnUiThread([&] {
-        RunDocumentLink* link = GetRunDocumentLink();
-        if (slot && link && run.document) {
-            link->DeleteOverlayChildItem(*run.document, run.treeItem, slot.get());
-            (link->*takeOut)(*run.document, slot.get());
-        }
-        slot = Owned<T>(made.release());
-        if (link && run.document)
-            (link->*add)(*run.document, slot.get());
-    });
-}
-
 } // namespace
 
 void CRun::NewMinTravelTime() {

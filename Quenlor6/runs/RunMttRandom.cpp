@@ -391,30 +391,14 @@ int CRun::LaunchMttRandom() {
         data->SendStatus("Creating Perimeters");
         auto theme = std::make_unique<CVectorTheme>();
         theme->CreateFromPerimeters("MTT Perimeters", perimeters, std::move(records), r);
-        data->OnUiThread([&] {
-            RunDocumentLink* link = GetRunDocumentLink();
-            if (mttPerimeters && link && document) {
-                link->DeleteOverlayChildItem(*document, treeItem, mttPerimeters.get());
-                link->DeleteVectorTheme(*document, mttPerimeters.get());
-            }
-            mttPerimeters = Owned<CVectorTheme>(theme.release());
-            if (link && document)
-                link->AddVectorThemeToDisplay(*document, mttPerimeters.get());
-        });
+        HandOverOverlay(*data, *this, mttPerimeters, std::move(theme),
+                        &RunDocumentLink::AddVectorThemeToDisplay, &RunDocumentLink::DeleteVectorTheme);
     }
     if (!data->cancelRequested.load()) {
         std::unique_ptr<CVectorTheme> points =
             IgnitionPointsTheme(mtt.ignitionSource == 2 ? "Random Ignitions" : "Fire List Ignitions", fires);
-        data->OnUiThread([&] {
-            RunDocumentLink* link = GetRunDocumentLink();
-            if (mttIgnitionPoints && link && document) {
-                link->DeleteOverlayChildItem(*document, treeItem, mttIgnitionPoints.get());
-                link->DeleteVectorTheme(*document, mttIgnitionPoints.get());
-            }
-            mttIgnitionPoints = Owned<CVectorTheme>(points.release());
-            if (link && document)
-                link->AddVectorThemeToDisplay(*document, mttIgnitionPoints.get());
-        });
+        HandOverOverlay(*data, *this, mttIgnitionPoints, std::move(points),
+                        &RunDocumentLink::AddVectorThemeToDisplay, &RunDocumentLink::DeleteVectorTheme);
     }
     if (!data->cancelRequested.load() && mtt.outBurnProbabilities) {
         data->SendStatus("Creating Burn Probabilities");

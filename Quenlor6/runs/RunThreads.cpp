@@ -65,6 +65,31 @@ int StartRunThreads(UPDialogThreadData* data, ThreadFunction monitorFunction, Th
     return 1;
 }
 
+// Shows a progress (0 to 1) until it reaches 1 or the user cancels; with untilReported also until
+// the run reports its completion. Each poll runs eachPoll, then sends the position.
+void WatchProgress(UPDialogThreadData* data, const std::function<double()>& progress, bool untilReported,
+                   const std::function<void()>& eachPoll = {}) {
+    while (!data->cancelRequested.load()) {
+        const double value = progress();
+        if (value >= 1.0 || (untilReported && data->completionReported.load()))
+            break;
+        if (eachPoll)
+            eachPoll();
+        data->SendPosition(static_cast<int>(value * 100.0));
+        data->Pause();
+    }
+}
+
+// The end of a monitor: an engine that has not finished is cancelled, a finished one shown whole.
+int EndMonitor(UPDialogThreadData* data, bool finished, const std::function<void()>& cancel) {
+    if (!finished)
+        cancel();
+    else
+        data->SendPosition(100);
+    data->MonitorEnded();
+    return 1;
+}
+
 // Phase 1 watches the engine's fire-behaviour launch, phase 2 the travel-time search.
 int TwoPhaseMonitor(CRun* run, const char* phaseTwoText) {
     UPDialogThreadData* data = run->progressData;
@@ -72,34 +97,43 @@ int TwoPhaseMonitor(CRun* run, const char* phaseTwoText) {
     data->Pause();
     engine->GetQuenlorRunState();
     int shown = -1;
-    while (!data->cancelRequested.load()) {
-        const double progress = engine->GetQuenlorProgress();
-        if (progress >= 1.0)
-            break;
-        const int state = engine->GetQuenlorRunState();
-        if (const char* text = StateText(state); text && state != shown) {
-            data->SendStatus(text);
-            shown = state;
-        }
-        data->SendPosition(static_cast<int>(progress * 100.0));
-        data->Pause();
-    }
+    WatchProgress(
+        data, [engine] { return engine->GetQuenlorProgress(); }, false,
+        [&] {
+            const int state = engine->GetQuenlorRunState();
+            if (const char* text = StateText(state); text && state != shown) {
+                data->SendStatus(text);
+                shown = state;
+            }
+        });
     if (engine->GetQuenlorProgress() < 1.0)
         engine->CancelMTT();
     data->SendStatus(phaseTwoText);
-    while (!data->cancelRequested.load()) {
-        const double progress = engine->GetMTTProgress();
-        if (progress >= 1.0)
-            break;
-        data->SendPosition(static_cast<int>(progress * 100.0));
-        data->Pause();
-    }
-    if (engine->GetMTTProgress() < 1.0)
-        engine->CancelMTT();
-    else
-        data->SendPosition(100);
-    data->MonitorEnded();
-    return 1;
+    WatchProgress(
+        data, [engine] { return engine->GetMTTProgress(); }, false);
+    return EndMonitor(data, engine->GetMTTProgress() >= 1.0, [engine] { engine->CancelMTT(); });
+}
+
+// An engine's run under the progress dialog: the run's outputs cleared and the other runs' hidden,
+// the engine made, deleted once both run threads have ended, and the views refreshed.
+int LaunchWithProgress(CRun& run, const std::function<int(UPDialogThreadData&)>& showDialog,
+                       int (*runProc)(UPDialogThreadData*), const std::function<void()>& makeEngine,
+                       const std::function<void()>& deleteEngine) {
+    RunDocumentLink* link = GetRunDocumentLink();
+    run.ClearOutputs();
+    if (link && run.document)
+        link->ClearOtherRunsDisplayFlags(*run.document, &run);
+    makeEngine();
+    UPDialogThreadData data;
+    data.userData = &run;
+    data.function = runProc;
+    const int result = showDialog(data);
+    run.progressData = nullptr;
+    // Both run threads have ended before showDialog returned.
+    deleteEngine();
+    if (link && run.document)
+        link->UpdateAllViews(*run.document, 0);
+    return result;
 }
 
 } // namespace
@@ -118,13 +152,8 @@ int MttRandomMonitorThread(CRun* run) {
     UPDialogThreadData* data = run->progressData;
     data->Pause();
     data->SendStatus("Running Random Ignitions...");
-    while (!data->cancelRequested.load()) {
-        const double progress = run->randomIgnitionProgress.load();
-        if (progress >= 1.0)
-            break;
-        data->SendPosition(static_cast<int>(progress * 100.0));
-        data->Pause();
-    }
+    WatchProgress(
+        data, [run] { return run->randomIgnitionProgress.load(); }, false);
     if (run->randomIgnitionProgress.load() >= 1.0)
         data->SendPosition(100);
     data->MonitorEnded();
@@ -150,20 +179,9 @@ int TomWorkerThread(CRun* run) {
 }
 
 int LaunchMttRun(CRun& run, bool tom, const std::function<int(UPDialogThreadData&)>& showDialog) {
-    RunDocumentLink* link = GetRunDocumentLink();
-    run.ClearOutputs();
-    if (link && run.document)
-        link->ClearOtherRunsDisplayFlags(*run.document, &run);
-    run.NewMinTravelTime();
-    UPDialogThreadData data;
-    data.userData = &run;
-    data.function = tom ? TomRunProc : MttRunProc;
-    const int result = showDialog(data);
-    run.progressData = nullptr;
-    run.DeleteMinTravelTime();
-    if (link && run.document)
-        link->UpdateAllViews(*run.document, 0);
-    return result;
+    return LaunchWithProgress(
+        run, showDialog, tom ? TomRunProc : MttRunProc, [&run] { run.NewMinTravelTime(); },
+        [&run] { run.DeleteMinTravelTime(); });
 }
 
 int QuenlorRunProc(UPDialogThreadData* data) {
@@ -255,20 +273,10 @@ int VantrelMonitorThread(CRun* run) {
     VantrelEngine* engine = run->GetVantrel();
     data->Pause();
     data->SendStatus("Running Vantrel...");
-    while (!data->cancelRequested.load()) {
-        const double progress = engine->GetVantrelProgress();
-        if (progress >= 1.0 || data->completionReported.load())
-            break;
-        data->SendStatus(VantrelMonitorText(*engine));
-        data->SendPosition(static_cast<int>(progress * 100.0));
-        data->Pause();
-    }
-    if (engine->GetVantrelProgress() < 1.0)
-        engine->CancelVantrel();
-    else
-        data->SendPosition(100);
-    data->MonitorEnded();
-    return 1;
+    WatchProgress(
+        data, [engine] { return engine->GetVantrelProgress(); }, true,
+        [data, engine] { data->SendStatus(VantrelMonitorText(*engine)); });
+    return EndMonitor(data, engine->GetVantrelProgress() >= 1.0, [engine] { engine->CancelVantrel(); });
 }
 
 int VantrelWorkerThread(CRun* run) {
@@ -277,22 +285,13 @@ int VantrelWorkerThread(CRun* run) {
 }
 
 int LaunchVantrelRun(CRun& run, const std::function<int(UPDialogThreadData&)>& showDialog) {
-    RunDocumentLink* link = GetRunDocumentLink();
-    run.ClearOutputs();
-    if (link && run.document)
-        link->ClearOtherRunsDisplayFlags(*run.document, &run);
-    if (!run.GetVantrel())
-        run.NewVantrel();
-    UPDialogThreadData data;
-    data.userData = &run;
-    data.function = VantrelRunProc;
-    const int result = showDialog(data);
-    run.progressData = nullptr;
-    // Both run threads have ended before showDialog returned.
-    run.DeleteVantrel();
-    if (link && run.document)
-        link->UpdateAllViews(*run.document, 0);
-    return result;
+    return LaunchWithProgress(
+        run, showDialog, VantrelRunProc,
+        [&run] {
+            if (!run.GetVantrel())
+                run.NewVantrel();
+        },
+        [&run] { run.DeleteVantrel(); });
 }
 
 int SpatialZelomRunProc(UPDialogThreadData* data) {
@@ -307,19 +306,9 @@ int SpatialZelomMonitorThread(CRun* run) {
     data->Pause(std::chrono::milliseconds(10));
     if (engine->GetProgress() < 1.0)
         data->SendStatus("Running SpatialZelom...");
-    while (!data->cancelRequested.load()) {
-        const double progress = engine->GetProgress();
-        if (progress >= 1.0 || data->completionReported.load())
-            break;
-        data->SendPosition(static_cast<int>(progress * 100.0));
-        data->Pause();
-    }
-    if (engine->GetProgress() < 1.0)
-        engine->CancelSpatialZelom();
-    else
-        data->SendPosition(100);
-    data->MonitorEnded();
-    return 1;
+    WatchProgress(
+        data, [engine] { return engine->GetProgress(); }, true);
+    return EndMonitor(data, engine->GetProgress() >= 1.0, [engine] { engine->CancelSpatialZelom(); });
 }
 
 int SpatialZelomWorkerThread(CRun* run) {
@@ -328,20 +317,11 @@ int SpatialZelomWorkerThread(CRun* run) {
 }
 
 int LaunchSpatialZelomRun(CRun& run, const std::function<int(UPDialogThreadData&)>& showDialog) {
-    RunDocumentLink* link = GetRunDocumentLink();
-    run.ClearOutputs();
-    if (link && run.document)
-        link->ClearOtherRunsDisplayFlags(*run.document, &run);
-    if (!run.GetSpatialZelom())
-        run.NewSpatialZelom();
-    UPDialogThreadData data;
-    data.userData = &run;
-    data.function = SpatialZelomRunProc;
-    const int result = showDialog(data);
-    run.progressData = nullptr;
-    // Both run threads have ended before showDialog returned.
-    run.DeleteSpatialZelom();
-    if (link && run.document)
-        link->UpdateAllViews(*run.document, 0);
-    return result;
+    return LaunchWithProgress(
+        run, showDialog, SpatialZelomRunProc,
+        [&run] {
+            if (!run.GetSpatialZelom())
+                run.NewSpatialZelom();
+        },
+        [&run] { run.DeleteSpatialZelom(); });
 }

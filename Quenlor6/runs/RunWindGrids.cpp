@@ -64,6 +64,16 @@ int UnitsOf(const std::string& path, const char* english, const char* metric) {
     return units;
 }
 
+// A series file opened for reading after its units were read; false when it cannot be read.
+bool OpenSeriesFile(const std::string& path, const char* english, const char* metric, std::ifstream& in,
+                    int& units) {
+    if (path.empty() || !std::ifstream(path, std::ios::binary))
+        return false;
+    units = UnitsOf(path, english, metric);
+    in.open(path, std::ios::binary);
+    return true;
+}
+
 int SpeedUnitIndex(const std::string& name) {
     for (int i = 0; i < 4; ++i)
         if (name == kSpeedUnitNames[i])
@@ -132,12 +142,9 @@ std::vector<WindSample> CRun::GetWindSeries(int& units) const {
     };
 
     if (inputs.useWeatherStream) {
-        std::ifstream in(inputs.weatherStreamFile, std::ios::binary);
-        if (inputs.weatherStreamFile.empty() || !in)
+        std::ifstream in;
+        if (!OpenSeriesFile(inputs.weatherStreamFile, "RAWS_UNITS: ENGLISH", "RAWS_UNITS: METRIC", in, units))
             return series;
-        in.close();
-        units = UnitsOf(inputs.weatherStreamFile, "RAWS_UNITS: ENGLISH", "RAWS_UNITS: METRIC");
-        in.open(inputs.weatherStreamFile, std::ios::binary);
         int firstYear = 0;
         bool first = true;
         ForEachLinePiece(in, [&](const std::string& piece) {
@@ -156,12 +163,9 @@ std::vector<WindSample> CRun::GetWindSeries(int& units) const {
             series.push_back({minutes, double(speed), double(direction)});
         });
     } else {
-        std::ifstream in(inputs.windFile, std::ios::binary);
-        if (inputs.windFile.empty() || !in)
+        std::ifstream in;
+        if (!OpenSeriesFile(inputs.windFile, "ENGLISH", "METRIC", in, units))
             return series;
-        in.close();
-        units = UnitsOf(inputs.windFile, "ENGLISH", "METRIC");
-        in.open(inputs.windFile, std::ios::binary);
         int referenceMonth = -1, wraps = 0;
         ForEachLinePiece(in, [&](const std::string& piece) {
             int month, day, hhmm, speed, direction;

@@ -32,7 +32,6 @@ void CRun::DeleteSpatialZelom() {
 }
 
 int CRun::LaunchSpatialZelom() {
-    UPDialogThreadData* data = progressData;
     SpatialZelomEngine* engine = GetSpatialZelom();
     runStartClock = static_cast<int>(ProcessClockMs());
     // Each launch reserves a name of its own, so two runs never share an inputs file.
@@ -55,13 +54,7 @@ int CRun::LaunchSpatialZelom() {
     platform::RemoveFile(path);
     if (result != 1)
         return FailEngineLaunch(engine->GetErrorMessage(result), FailedStatus);
-    data->Poke();
-    data->WaitForMonitor(2 * data->pollInterval);
-    CollectSpatialZelomOutputs(engine);
-    themesReadyClock = static_cast<int>(ProcessClockMs());
-    if (!data->ReportSuccessUnlessCancelled())
-        data->ReportCompletion(0);
-    return 1;
+    return CompleteEngineLaunch([&] { CollectSpatialZelomOutputs(engine); });
 }
 
 int CRun::CollectSpatialZelomOutputs(SpatialZelomEngine* engine) {

@@ -61,10 +61,6 @@ void AppendStream(std::string& text, const CRunInputs& inputs) {
     }
 }
 
-bool SameDay(const inputsfile::DailyLine& line, const OleDateTime& t) {
-    return t.IsValid() && line.month == t.GetMonth() && line.day == t.GetDay();
-}
-
 // The block of the lines first..last that exist; the count is the number of lines written.
 void AppendWindow(std::string& text, const char* keyword, const std::vector<inputsfile::DailyLine>& lines,
                   long first, long last, bool metric) {
@@ -88,12 +84,7 @@ bool AppendDaily(std::string& text, const CRunInputs& inputs) {
     const OleDateTime& start = inputs.conditioningStart;
     const OleDateTime& end = inputs.conditioningEnd;
     long startLine = -1, endLine = -1;
-    for (size_t i = 0; i < weather.size(); ++i) {
-        if (SameDay(weather[i], start))
-            startLine = static_cast<long>(i);
-        if (SameDay(weather[i], end))
-            endLine = static_cast<long>(i);
-    }
+    inputsfile::FindPeriodLines(weather, start, end, startLine, endLine);
     if (startLine < 0 || endLine < startLine)
         AppendWindow(text, "WEATHER_DATA", weather, 0, -1, weatherMetric);
     else

@@ -113,14 +113,8 @@ int CRun::LaunchVantrel() {
         return FailEngineLaunch(data->cancelRequested.load() ? std::string(RunCancelledText)
                                                              : std::string(engine->CommandFileError(result)),
                                 FailedStatus);
-    data->Poke();
-    data->WaitForMonitor(2 * data->pollInterval);
-    CollectVantrelOutputs(engine);
-    themesReadyClock = static_cast<int>(ProcessClockMs());
     // A cancel that came during the collection keeps the grids and the report (not the log).
-    if (!data->ReportSuccessUnlessCancelled())
-        data->ReportCompletion(0);
-    return 1;
+    return CompleteEngineLaunch([&] { CollectVantrelOutputs(engine); });
 }
 
 int CRun::CollectVantrelOutputs(VantrelEngine* engine) {
@@ -242,15 +236,9 @@ int CRun::CollectVantrelOutputs(VantrelEngine* engine) {
                                  areaKnown ? areaWest : west, areaKnown ? areaNorth : south + rows * cell,
                                  areaKnown ? areaSouth : south);
         vectors->Name = "Vantrel Wind Vectors";
-        data->OnUiThread([&] {
-            if (vantrelWindVectorTheme && link && document) {
-                link->DeleteOverlayChildItem(*document, treeItem, vantrelWindVectorTheme.get());
-                link->RemoveWindVectorThemeFromDisplay(*document, vantrelWindVectorTheme.get());
-            }
-            vantrelWindVectorTheme = Owned<CWindVectorTheme>(vectors.release());
-            if (link && document)
-                link->AddWindVectorThemeToDisplay(*document, vantrelWindVectorTheme.get());
-        });
+        HandOverOverlay(*data, *this, vantrelWindVectorTheme, std::move(vectors),
+                        &RunDocumentLink::AddWindVectorThemeToDisplay,
+                        &RunDocumentLink::RemoveWindVectorThemeFromDisplay);
     }
 
     // 7. Spread vectors.
@@ -260,15 +248,9 @@ int CRun::CollectVantrelOutputs(VantrelEngine* engine) {
         vectors->Kind = 1;
         vectors->CreateFromGrids(directionTheme, rateTheme);
         vectors->Name = "Vantrel Spread Vectors";
-        data->OnUiThread([&] {
-            if (vantrelSpreadVectorTheme && link && document) {
-                link->DeleteOverlayChildItem(*document, treeItem, vantrelSpreadVectorTheme.get());
-                link->DeleteWindVectorTheme(*document, vantrelSpreadVectorTheme.get());
-            }
-            vantrelSpreadVectorTheme = Owned<CWindVectorTheme>(vectors.release());
-            if (link && document)
-                link->AddWindVectorThemeToDisplay(*document, vantrelSpreadVectorTheme.get());
-        });
+        HandOverOverlay(*data, *this, vantrelSpreadVectorTheme, std::move(vectors),
+                        &RunDocumentLink::AddWindVectorThemeToDisplay,
+                        &RunDocumentLink::DeleteWindVectorTheme);
     }
 
     // 8. Run log.
