@@ -32,29 +32,17 @@ int32_t CutToInt(double value) {
     return static_cast<int32_t>(cut);
 }
 
+// The record's variables by number; the precipitation (2) is the one kept as a fraction.
+constexpr int PrecipitationVariable = 2;
+constexpr int32_t WxRecord::*WholeVariables[6] = {
+    &WxRecord::temperature, &WxRecord::relativeHumidity, nullptr,
+    &WxRecord::windSpeed,   &WxRecord::windDirection,    &WxRecord::cloudCover};
+
 void SetWeatherVariable(WxRecord& record, int variable, double value) {
-    switch (variable) {
-    case 0:
-        record.temperature = CutToInt(value);
-        break;
-    case 1:
-        record.relativeHumidity = CutToInt(value);
-        break;
-    case 2:
+    if (variable == PrecipitationVariable)
         record.precipitation = value;
-        break;
-    case 3:
-        record.windSpeed = CutToInt(value);
-        break;
-    case 4:
-        record.windDirection = CutToInt(value);
-        break;
-    case 5:
-        record.cloudCover = CutToInt(value);
-        break;
-    default:
-        break;
-    }
+    else if (variable >= 0 && variable < 6)
+        record.*WholeVariables[variable] = CutToInt(value);
 }
 
 bool AllHold(const std::vector<BulkEditCondition>& conditions, const WxRecord& record) {
@@ -67,22 +55,9 @@ bool AllHold(const std::vector<BulkEditCondition>& conditions, const WxRecord& r
 } // namespace
 
 double GetWeatherVariable(const WxRecord& record, int variable) {
-    switch (variable) {
-    case 0:
-        return record.temperature;
-    case 1:
-        return record.relativeHumidity;
-    case 2:
+    if (variable == PrecipitationVariable)
         return record.precipitation;
-    case 3:
-        return record.windSpeed;
-    case 4:
-        return record.windDirection;
-    case 5:
-        return record.cloudCover;
-    default:
-        return 0;
-    }
+    return variable >= 0 && variable < 6 ? record.*WholeVariables[variable] : 0;
 }
 
 std::string BulkEditCondition::GetText() const {

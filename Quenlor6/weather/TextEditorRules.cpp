@@ -224,13 +224,17 @@ bool TextEditorRules::Save() {
     return true;
 }
 
-bool TextEditorRules::SaveAs() {
+std::optional<std::string> TextEditorRules::AskFile(bool saving) const {
     platform::FileRequest request;
     request.filter = FileFilter();
     request.defaultExt = extension;
     request.initialPath = filePath;
-    request.overwritePrompt = true;
-    const std::optional<std::string> path = platform::GetUi().SaveFile(request);
+    request.overwritePrompt = saving;
+    return saving ? platform::GetUi().SaveFile(request) : platform::GetUi().OpenFile(request);
+}
+
+bool TextEditorRules::SaveAs() {
+    const std::optional<std::string> path = AskFile(true);
     if (!path)
         return false;
     contents = CurrentText();
@@ -264,12 +268,7 @@ void TextEditorRules::New() {
 
 void TextEditorRules::Open() {
     AskSaveFirst();
-    platform::FileRequest request;
-    request.filter = FileFilter();
-    request.defaultExt = extension;
-    request.initialPath = filePath;
-    request.overwritePrompt = false;
-    const std::optional<std::string> path = platform::GetUi().OpenFile(request);
+    const std::optional<std::string> path = AskFile(false);
     if (!path)
         return;
     std::string text;

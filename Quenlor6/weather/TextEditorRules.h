@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,8 @@ public:
     std::string FileFilter() const;
 
 private:
+    // The file question of Save As (saving) and Open: the editor's file type, from its file.
+    std::optional<std::string> AskFile(bool saving) const;
     std::string CurrentText() const;
     void ShowContents();
     void SetSaveEnabled(bool enable);

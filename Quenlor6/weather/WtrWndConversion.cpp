@@ -45,8 +45,8 @@ int MinuteOfDay(int hhmm) {
 
 struct DailyWeatherRecord {
     int year = 0;
-    OleDateTime maxTime, minTime;
-    OleDateTime date; // 00:00 of the record's day
+    OleDateTime maxTime{}, minTime{};
+    OleDateTime date{}; // 00:00 of the record's day
     int month = 0, day = 0;
     double precipitation = 0;
     int minTemperature = 0, maxTemperature = 0;
@@ -77,7 +77,7 @@ struct DailyWeatherRecord {
 
 struct WindRecord {
     int year = 0, month = 0, day = 0, time = 0, cloudCover = 0, speed = 0, direction = 0;
-    OleDateTime when;
+    OleDateTime when{};
 };
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
@@ -177,19 +177,20 @@ struct Conversion {
             if (f[0] < 1 || f[0] > 12 || f[1] < 1 || f[1] > 31 || f[3] < 0 || f[4] > 2400 || f[7] > 100 ||
                 f[8] < 2 || f[9] < 0)
                 return false;
-            DailyWeatherRecord r;
-            r.month = f[0];
-            r.day = f[1];
-            r.precipitation = f[2] / 100.0;
-            r.minTimeHhmm = f[3];
-            r.maxTimeHhmm = f[4];
-            r.minTemperature = f[5];
-            r.maxTemperature = f[6];
-            r.maxHumidity = f[7];
-            r.minHumidity = f[8];
-            r.elevation = f[9];
-            r.rainStart = n == 12 ? f[10] : 0;
-            r.rainEnd = n == 12 ? f[11] : 0;
+            // month day precipitation (hundredths) min-time max-time min-temperature max-temperature
+            // max-humidity min-humidity elevation [rain-start rain-end]
+            DailyWeatherRecord r{.month = f[0],
+                                 .day = f[1],
+                                 .precipitation = f[2] / 100.0,
+                                 .minTemperature = f[5],
+                                 .maxTemperature = f[6],
+                                 .minTimeHhmm = f[3],
+                                 .maxTimeHhmm = f[4],
+                                 .maxHumidity = f[7],
+                                 .minHumidity = f[8],
+                                 .elevation = f[9],
+                                 .rainStart = n == 12 ? f[10] : 0,
+                                 .rainEnd = n == 12 ? f[11] : 0};
             r.year = days.empty() ? firstYear : days.back().year + YearStep(days.back().month, r.month);
             r.date = OleDateTime(r.year, r.month, r.day, 0, 0, 0);
             r.maxTime = DayTime(r.year, r.month, r.day, r.maxTimeHhmm);
@@ -227,13 +228,13 @@ struct Conversion {
             if (count < 6)
                 continue;
             count = 0;
-            WindRecord w;
-            w.month = values[0];
-            w.day = values[1];
-            w.time = values[2];
-            w.speed = values[3];
-            w.direction = values[4];
-            w.cloudCover = values[5];
+            // month day time speed direction cloud-cover
+            WindRecord w{.month = values[0],
+                         .day = values[1],
+                         .time = values[2],
+                         .cloudCover = values[5],
+                         .speed = values[3],
+                         .direction = values[4]};
             if (w.month < 1 || w.month > 12 || w.day < 1 || w.day > 31 || w.time < 0 || w.time > 2359 ||
                 w.cloudCover < 0 || w.cloudCover > 100 || w.speed > maxSpeed)
                 return false;

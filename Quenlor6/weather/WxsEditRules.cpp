@@ -47,6 +47,14 @@ bool WithinOneHour(const OleDateTime& earlier, const OleDateTime& later) {
     return gap <= 1.0 / 24.0 + OleDateTime::HalfSecond;
 }
 
+// Whether there are records to work on; without, the message says there is nothing.
+bool HasRecords(const WxStream* stream, const char* nothingText) {
+    if (stream && !stream->records.empty())
+        return true;
+    platform::GetUi().Message(nothingText);
+    return false;
+}
+
 } // namespace
 
 std::string FormatWxsGrid(const std::vector<WxGridRow>& rows, int units, int elevation) {
@@ -377,20 +385,16 @@ void WxsEditRules::OnHelp() {
 
 void WxsEditRules::OnGraph() {
     UpdateStreamFromGrid();
-    if (!stream || stream->records.empty()) {
-        platform::GetUi().Message("Nothing to graph...");
+    if (!HasRecords(stream.get(), "Nothing to graph..."))
         return;
-    }
     if (showGraph)
         showGraph();
 }
 
 void WxsEditRules::OnBulkEdit() {
     UpdateStreamFromGrid();
-    if (!stream || stream->records.empty()) {
-        platform::GetUi().Message("Nothing to edit...");
+    if (!HasRecords(stream.get(), "Nothing to edit..."))
         return;
-    }
     if (showBulkEdit)
         showBulkEdit(window ? window->SelectedRows() : std::vector<int>{});
     if (window)
@@ -509,14 +513,18 @@ void WxsEditRules::DeleteRecords() {
 void WxsEditRules::OnCommand(int command) {
     UpdateStreamFromGrid();
     std::vector<WxRecord>& records = stream->records;
+    // Blank records after the last one (an hour's or a day's), or the first ones the user asks for.
+    auto appendBlank = [&](bool day) {
+        if (records.empty())
+            return AskAndAppend(day);
+        AppendBlank(records.back().time + OneHour, day ? 24 : 1, false);
+        return true;
+    };
     switch (command) {
     case ID_APPEND_RECORD_BLANK:
-        if (records.empty()) {
-            if (!AskAndAppend(false))
-                return;
-        } else {
-            AppendBlank(records.back().time + OneHour, 1, false);
-        }
+    case ID_APPEND_DAY_BLANK:
+        if (!appendBlank(command == ID_APPEND_DAY_BLANK))
+            return;
         break;
     case ID_APPEND_RECORD_COPY:
         if (records.empty())
@@ -526,14 +534,6 @@ void WxsEditRules::OnCommand(int command) {
             copy.time = copy.time + OneHour;
             copy.time.SetStatus(OleDateTime::Valid);
             records.push_back(copy);
-        }
-        break;
-    case ID_APPEND_DAY_BLANK:
-        if (records.empty()) {
-            if (!AskAndAppend(true))
-                return;
-        } else {
-            AppendBlank(records.back().time + OneHour, 24, false);
         }
         break;
     case ID_APPEND_DAY_COPY:

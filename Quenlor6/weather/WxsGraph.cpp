@@ -30,13 +30,18 @@ bool Range(const WxStream& s, int& first, int& last) {
     return first <= last && last >= 0;
 }
 
-template <typename Get> void MinMax(const WxStream& s, int first, int last, Get get, double& lo, double& hi) {
+// The least and greatest value over the shown records (first and last brought within the
+// stream); false without records.
+template <typename Get> bool Extent(const WxStream& s, int first, int last, Get get, double& lo, double& hi) {
+    if (!Range(s, first, last))
+        return false;
     lo = hi = get(s.records[static_cast<size_t>(first)]);
     for (int i = first; i <= last; ++i) {
         const double v = get(s.records[static_cast<size_t>(i)]);
         lo = std::min(lo, v);
         hi = std::max(hi, v);
     }
+    return true;
 }
 
 bool IsMetric(const WxStream& s) {
@@ -239,51 +244,38 @@ CanvasPen GridPen(const CWxGraphSettings& s, int index) {
 double AxisStep(double range) {
     if (range <= 0.01)
         return 0.005;
-    if (range < 0.05)
-        return 0.01;
-    if (range < 0.1)
-        return 0.02;
-    if (range < 1)
-        return 0.1;
-    if (range < 2.5)
-        return 0.25;
-    if (range < 5)
-        return 0.5;
-    if (range < 10)
-        return 1;
-    if (range < 25)
-        return 3;
-    if (range < 50)
-        return 5;
+    // The step of the first bound the range stays under.
+    static constexpr std::pair<double, double> steps[] = {{0.05, 0.01}, {0.1, 0.02}, {1, 0.1}, {2.5, 0.25},
+                                                          {5, 0.5},     {10, 1},     {25, 3},  {50, 5}};
+    for (const auto& [below, step] : steps)
+        if (range < below)
+            return step;
     return 10;
 }
 
 GraphAxis TemperatureAxis(const WxStream& s, int first, int last) {
-    if (!Range(s, first, last))
-        return {};
     double lo = 0, hi = 0;
-    MinMax(
-        s, first, last, [](const WxRecord& r) { return double(r.temperature); }, lo, hi);
+    if (!Extent(
+            s, first, last, [](const WxRecord& r) { return double(r.temperature); }, lo, hi))
+        return {};
     const int pad = static_cast<int>(std::fabs(hi - lo) / 10);
     return {lo - pad, hi + pad};
 }
 
 GraphAxis HumidityAxis(const WxStream& s, int first, int last) {
-    if (!Range(s, first, last))
-        return {};
     double lo = 0, hi = 0;
-    MinMax(
-        s, first, last, [](const WxRecord& r) { return double(r.relativeHumidity); }, lo, hi);
+    if (!Extent(
+            s, first, last, [](const WxRecord& r) { return double(r.relativeHumidity); }, lo, hi))
+        return {};
     const int pad = (static_cast<int>(hi) - static_cast<int>(lo)) / 10;
     return {std::max(lo - pad, 0.0), hi + pad};
 }
 
 GraphAxis WindAxis(const WxStream& s, int first, int last) {
-    if (!Range(s, first, last))
-        return {};
     double lo = 0, hi = 0;
-    MinMax(
-        s, first, last, [](const WxRecord& r) { return double(r.windSpeed); }, lo, hi);
+    if (!Extent(
+            s, first, last, [](const WxRecord& r) { return double(r.windSpeed); }, lo, hi))
+        return {};
     const int highest = static_cast<int>(hi);
     return {0, double(highest + std::max(highest / 10, 1))};
 }
@@ -303,11 +295,10 @@ GraphAxis CloudAxis(const WxStream& s, int first, int last) {
 }
 
 GraphAxis PrecipitationAxis(const WxStream& s, int first, int last) {
-    if (!Range(s, first, last))
-        return {};
     double lo = 0, hi = 0;
-    MinMax(
-        s, first, last, [](const WxRecord& r) { return r.precipitation; }, lo, hi);
+    if (!Extent(
+            s, first, last, [](const WxRecord& r) { return r.precipitation; }, lo, hi))
+        return {};
     const int pad = static_cast<int>(hi / 10);
     return {0, hi + pad};
 }

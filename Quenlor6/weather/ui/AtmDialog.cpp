@@ -56,7 +56,7 @@ wxGridCellAttr* DigitsAttr(size_t maxChars) {
 
 } // namespace
 
-AtmCUG::AtmCUG(wxWindow* parent) : wxGrid(parent, ID_GRID, wxDefaultPosition, wxSize(640, 260)) {
+AtmCUG::AtmCUG(wxWindow* parent) : FontHeightGrid(parent, ID_GRID, wxDefaultPosition, wxSize(640, 260)) {
     CreateGrid(0, 5);
     SetCornerLabelValue("Row");
     const char* headings[] = {"Month", "Day", "Time(hhmm)", "Speed File", "Direction File"};
@@ -97,13 +97,6 @@ AtmCUG::AtmCUG(wxWindow* parent) : wxGrid(parent, ID_GRID, wxDefaultPosition, wx
     SetDefaultCellBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
     SetFontHeight(14);
     EnableDragRowSize(true);
-}
-
-void AtmCUG::SetFontHeight(int height) {
-    fontHeight = std::max(4, height);
-    SetDefaultCellFont(platform::MakeGridFont(fontHeight));
-    SetDefaultRowSize(fontHeight + 4, true);
-    ForceRefresh();
 }
 
 CAtmDialog::CAtmDialog(wxWindow* parent, AtmEditRules editRules, FilePicker picker,
@@ -153,13 +146,8 @@ CAtmDialog::CAtmDialog(wxWindow* parent, AtmEditRules editRules, FilePicker pick
     column->Add(rowsBar, 0, wxALL, 4);
     SetSizerAndFit(column);
 
-    if (layout && layout->loaded) {
-        grid->SetFontHeight(layout->fontSize);
-        if (!layout->colWidths.empty())
-            grid->SetRowLabelSize(layout->colWidths[0]);
-        for (size_t c = 1; c < layout->colWidths.size() && c <= 5; ++c)
-            grid->SetColSize(static_cast<int>(c) - 1, layout->colWidths[c]);
-    }
+    if (layout && layout->loaded)
+        RestoreGridColumns(*grid, *layout);
     if (!rules.path.empty()) {
         rules.folder = platform::GetFolder(platform::NormalizeStoredPath(rules.path));
         rules.Load(rules.path);
@@ -358,9 +346,7 @@ void CAtmDialog::OnRowSize(wxGridSizeEvent& event) {
 void CAtmDialog::StoreLayout() {
     if (!layout)
         return;
-    layout->colWidths = platform::GridColumnWidths(*grid);
-    layout->fontSize = grid->FontHeight();
-    layout->loaded = true;
+    StoreGridColumns(*grid, *layout);
 }
 
 void CAtmDialog::TryClose() {

@@ -4,6 +4,7 @@
 // changes.
 
 #include "Quenlor6/weather/AtmEditRules.h"
+#include "Quenlor6/weather/ui/LayoutGrid.h"
 
 #include <functional>
 #include <optional>
@@ -18,14 +19,9 @@ class wxStaticText;
 inline constexpr int IDD_ATM_EDIT = 302;
 
 // The table of the editor.
-class AtmCUG : public wxGrid {
+class AtmCUG : public FontHeightGrid {
 public:
     explicit AtmCUG(wxWindow* parent);
-    void SetFontHeight(int height);
-    int FontHeight() const { return fontHeight; }
-
-private:
-    int fontHeight = 14;
 };
 
 class CAtmDialog : public wxDialog {

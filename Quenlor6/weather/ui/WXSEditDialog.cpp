@@ -2,6 +2,7 @@
 
 #include "Quenlor6/common/ui/MenuPictures.h"
 #include "Quenlor6/weather/ui/EditorPictures.h"
+#include "Quenlor6/weather/ui/LayoutGrid.h"
 #include "Quenlor6/weather/ui/RecordDateDlg.h"
 #include "Quenlor6/weather/ui/WxCUG.h"
 #include "platform/core/Ui.h"
@@ -257,12 +258,8 @@ void CWXSEditDialog::OnInit(wxInitDialogEvent&) {
 void CWXSEditDialog::RestoreLayout() {
     if (!layout || !layout->loaded)
         return;
-    grid->SetFontHeight(layout->fontSize);
+    RestoreGridColumns(*grid, *layout);
     grid->SetDefaultRowSize(layout->fontSize + 4, true);
-    if (!layout->colWidths.empty())
-        grid->SetRowLabelSize(layout->colWidths[0]);
-    for (size_t i = 1; i < layout->colWidths.size() && static_cast<int>(i) <= grid->GetNumberCols(); ++i)
-        grid->SetColSize(static_cast<int>(i) - 1, layout->colWidths[i]);
     // A stored rectangle is kept on the display the dialog is shown on.
     wxRect rect(wxPoint(layout->left, layout->top), wxPoint(layout->right - 1, layout->bottom - 1));
     const int displayIndex = wxDisplay::GetFromWindow(this);
@@ -284,9 +281,7 @@ void CWXSEditDialog::SaveLayout() {
     layout->top = rect.GetTop();
     layout->right = rect.GetRight() + 1;
     layout->bottom = rect.GetBottom() + 1;
-    layout->colWidths = platform::GridColumnWidths(*grid);
-    layout->fontSize = grid->FontHeight();
-    layout->loaded = true;
+    StoreGridColumns(*grid, *layout);
 }
 
 void CWXSEditDialog::GridChanged() {

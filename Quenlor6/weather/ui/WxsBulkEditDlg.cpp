@@ -59,7 +59,8 @@ int SelectedIndex(const wxChoice* choice) {
 
 } // namespace
 
-ConditionCUG::ConditionCUG(wxWindow* parent) : wxGrid(parent, ID_GRID, wxDefaultPosition, wxSize(420, 120)) {
+ConditionCUG::ConditionCUG(wxWindow* parent)
+    : FontHeightGrid(parent, ID_GRID, wxDefaultPosition, wxSize(420, 120)) {
     CreateGrid(0, 3);
     SetColLabelValue(0, "Condition");
     SetColLabelValue(1, "Test");
@@ -80,13 +81,6 @@ ConditionCUG::ConditionCUG(wxWindow* parent) : wxGrid(parent, ID_GRID, wxDefault
     SetColSize(2, u);
     SetDefaultCellBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
     SetFontHeight(14);
-}
-
-void ConditionCUG::SetFontHeight(int height) {
-    fontHeight = std::max(4, height);
-    SetDefaultCellFont(platform::MakeGridFont(fontHeight));
-    SetDefaultRowSize(fontHeight + 4, true);
-    ForceRefresh();
 }
 
 CWxsBulkEditDlg::CWxsBulkEditDlg(wxWindow* parent, GridColumnsLayout* gridLayout)
@@ -155,13 +149,8 @@ CWxsBulkEditDlg::CWxsBulkEditDlg(wxWindow* parent, GridColumnsLayout* gridLayout
     constantRadio->SetValue(true);
     operatorCombo->Disable();
     expressionEdit->Disable();
-    if (layout && layout->loaded) {
-        grid->SetFontHeight(layout->fontSize);
-        if (!layout->colWidths.empty())
-            grid->SetRowLabelSize(layout->colWidths[0]);
-        for (size_t c = 1; c < layout->colWidths.size() && c <= 3; ++c)
-            grid->SetColSize(static_cast<int>(c) - 1, layout->colWidths[c]);
-    }
+    if (layout && layout->loaded)
+        RestoreGridColumns(*grid, *layout);
 
     auto rebuild = [this](wxCommandEvent&) { ReadControls(); };
     Bind(wxEVT_CHOICE, rebuild, ID_TARGET);
@@ -264,7 +253,5 @@ void CWxsBulkEditDlg::OnConditionButton(int row, int column) {
 void CWxsBulkEditDlg::StoreLayout() {
     if (!layout)
         return;
-    layout->colWidths = platform::GridColumnWidths(*grid);
-    layout->fontSize = grid->FontHeight();
-    layout->loaded = true;
+    StoreGridColumns(*grid, *layout);
 }

@@ -4,6 +4,7 @@
 
 #include "Quenlor6/weather/AtmEditRules.h"
 #include "Quenlor6/weather/BulkEditRules.h"
+#include "Quenlor6/weather/ui/LayoutGrid.h"
 
 #include <wx/dialog.h>
 #include <wx/grid.h>
@@ -15,14 +16,9 @@ class wxTextCtrl;
 inline constexpr int IDD_WXS_BULK_EDIT = 320;
 
 // The conditions grid: one row per condition with its text and the Test and Delete buttons.
-class ConditionCUG : public wxGrid {
+class ConditionCUG : public FontHeightGrid {
 public:
     explicit ConditionCUG(wxWindow* parent);
-    void SetFontHeight(int height);
-    int FontHeight() const { return fontHeight; }
-
-private:
-    int fontHeight = 14;
 };
 
 class CWxsBulkEditDlg : public wxDialog {
