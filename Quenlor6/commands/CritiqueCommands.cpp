@@ -45,6 +45,19 @@ std::string NextChartPicture() {
     return platform::ReserveUniqueFile(folder, "critique", "jpg");
 }
 
+// A written report takes the place of the file at path and is opened; one not written (or not put
+// in place) leaves the user's file as it was, with the message.
+bool FinishReport(platform::FileReplacement& replacement, const std::string& path, const char* kind,
+                  bool written) {
+    if (!written || !replacement.Commit()) {
+        replacement.Abandon();
+        Say(platform::Format("Error creating %s as %s", path.c_str(), kind));
+        return false;
+    }
+    OpenReport(path);
+    return true;
+}
+
 } // namespace
 
 bool OnCritiquePdf(CQNL4Doc& document) {
@@ -62,14 +75,8 @@ bool OnCritiquePdf(CQNL4Doc& document) {
         return false;
     }
     const std::string picture = NextChartPicture();
-    if (picture.empty() || document.WriteCritiquePdf(replacement.TempPath(), picture) != 1 ||
-        !replacement.Commit()) {
-        replacement.Abandon();
-        Say(platform::Format("Error creating %s as LCP Critique", path->c_str()));
-        return false;
-    }
-    OpenReport(*path);
-    return true;
+    return FinishReport(replacement, *path, "LCP Critique",
+                        !picture.empty() && document.WriteCritiquePdf(replacement.TempPath(), picture) == 1);
 }
 
 bool OnCritiqueHtml(CQNL4Doc& document) {
@@ -81,12 +88,6 @@ bool OnCritiqueHtml(CQNL4Doc& document) {
         return false;
     HostWaitCursor wait(document.GetHost());
     platform::FileReplacement replacement(*path);
-    if (!replacement.IsReady() || document.WriteCritiqueHtml(replacement.TempPath()) != 1 ||
-        !replacement.Commit()) {
-        replacement.Abandon();
-        Say(platform::Format("Error creating %s as HTML Critique", path->c_str()));
-        return false;
-    }
-    OpenReport(*path);
-    return true;
+    return FinishReport(replacement, *path, "HTML Critique",
+                        replacement.IsReady() && document.WriteCritiqueHtml(replacement.TempPath()) == 1);
 }

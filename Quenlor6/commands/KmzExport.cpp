@@ -25,6 +25,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <memory>
 
@@ -416,6 +417,14 @@ std::optional<std::string> AskKmzPath() {
     return platform::GetUi().SaveFile(request);
 }
 
+// A KMZ command: the file the user names, written under the wait cursor.
+void ExportKmz(CQNL4Doc& doc, const std::function<void(const std::string& path)>& write) {
+    if (const std::optional<std::string> path = AskKmzPath()) {
+        HostWaitCursor wait(doc.GetHost());
+        write(*path);
+    }
+}
+
 } // namespace
 
 // Landscape KMZ ------------------------------------------------------------------------------------
@@ -463,26 +472,40 @@ bool AreaCentre(const KmlTransform& transform, const CQuenlor2WorkArea& area, do
                                latitude);
 }
 
+// The map transform and the centre of an area a KMZ shows; false after the message.
+bool PlaceKmz(CQNL4Doc& doc, const CQuenlor2WorkArea* area, KmlTransform& transform, double& longitude,
+              double& latitude) {
+    if (const int failure = transform.Create(doc.HasProjection() ? doc.Projection : std::string())) {
+        platform::GetUi().Message(failure == 1 ? KmzProjectionError : KmzTransformError);
+        return false;
+    }
+    if (!area || !AreaCentre(transform, *area, longitude, latitude)) {
+        platform::GetUi().Message(KmzTransformError);
+        return false;
+    }
+    return true;
+}
+
+// The KMZ file begun at path; false after the message.
+bool CreateKmz(KmzWriter& kmz, const std::string& path) {
+    if (kmz.Create(path))
+        return true;
+    platform::GetUi().Message(platform::Format("Unable to create %s.", path.c_str()));
+    return false;
+}
+
 } // namespace
 
 bool WriteLandscapeKmz(CQNL4Doc& doc, CQuenlor2WorkArea& area, const std::string& path) {
     const std::string produced = ProducedText();
     KmlTransform transform;
-    if (const int failure = transform.Create(doc.HasProjection() ? doc.Projection : std::string())) {
-        platform::GetUi().Message(failure == 1 ? KmzProjectionError : KmzTransformError);
-        return false;
-    }
     double longitude = 0, latitude = 0;
-    if (!AreaCentre(transform, area, longitude, latitude)) {
-        platform::GetUi().Message(KmzTransformError);
+    if (!PlaceKmz(doc, &area, transform, longitude, latitude))
         return false;
-    }
     HostKmzPainter painter(doc.GetHost());
     KmzWriter kmz(painter);
-    if (!kmz.Create(path)) {
-        platform::GetUi().Message(platform::Format("Unable to create %s.", path.c_str()));
+    if (!CreateKmz(kmz, path))
         return false;
-    }
     const std::string name = FileNameOf(doc.LandscapeFile) + " - " + area.Name;
     kmz.AddPng("Images/qnl.png", LoadPicture("qnl.png"));
     WriteKmlHeader(kmz, name);
@@ -503,11 +526,7 @@ bool WriteLandscapeKmz(CQNL4Doc& doc, CQuenlor2WorkArea& area, const std::string
 }
 
 void OnCreateLandscapeKmz(CQNL4Doc& doc, CQuenlor2WorkArea& area) {
-    const std::optional<std::string> path = AskKmzPath();
-    if (!path)
-        return;
-    HostWaitCursor wait(doc.GetHost());
-    WriteLandscapeKmz(doc, area, *path);
+    ExportKmz(doc, [&](const std::string& path) { WriteLandscapeKmz(doc, area, path); });
 }
 
 // Run KMZ ------------------------------------------------------------------------------------------
@@ -837,21 +856,13 @@ bool WriteRunKmz(CQNL4Doc& doc, CRun& run, const std::string& path) {
     const std::string produced = ProducedText();
     CQuenlor2WorkArea* area = run.analysisArea;
     KmlTransform transform;
-    if (const int failure = transform.Create(doc.HasProjection() ? doc.Projection : std::string())) {
-        platform::GetUi().Message(failure == 1 ? KmzProjectionError : KmzTransformError);
-        return false;
-    }
     double longitude = 0, latitude = 0;
-    if (!area || !AreaCentre(transform, *area, longitude, latitude)) {
-        platform::GetUi().Message(KmzTransformError);
+    if (!PlaceKmz(doc, area, transform, longitude, latitude))
         return false;
-    }
     HostKmzPainter painter(doc.GetHost());
     KmzWriter kmz(painter);
-    if (!kmz.Create(path)) {
-        platform::GetUi().Message(platform::Format("Unable to create %s.", path.c_str()));
+    if (!CreateKmz(kmz, path))
         return false;
-    }
     const CTheme* visible = run.themes.empty() ? nullptr : run.themes.front();
     kmz.AddPng("Images/qnl.png", LoadPicture("qnl.png"));
     const std::string landscapeName = FileNameOf(doc.LandscapeFile);
@@ -930,9 +941,5 @@ bool WriteRunKmz(CQNL4Doc& doc, CRun& run, const std::string& path) {
 }
 
 void OnKmzOutput(CQNL4Doc& doc, CRun& run) {
-    const std::optional<std::string> path = AskKmzPath();
-    if (!path)
-        return;
-    HostWaitCursor wait(doc.GetHost());
-    WriteRunKmz(doc, run, *path);
+    ExportKmz(doc, [&](const std::string& path) { WriteRunKmz(doc, run, path); });
 }

@@ -260,14 +260,39 @@ void RemoveGridTheme(CQNL4Doc& document, CTheme* theme, TreeItemHandle item) {
     DeleteTreeItem(document, item);
 }
 
-template <class T, class Remove>
+void RemoveVectorTheme(CQNL4Doc& document, CVectorTheme* theme, TreeItemHandle item) {
+    document.DeleteVectorTheme(theme);
+    DeleteTreeItem(document, item);
+}
+
+void RemoveContour(CQNL4Doc& document, CContourTheme* theme, TreeItemHandle item) {
+    document.DeleteContourTheme(theme);
+    DeleteTreeItem(document, item);
+}
+
+// Takes a theme out of the document and its item out of the tree.
+template <class T> using Remover = void (*)(CQNL4Doc& document, T* theme, TreeItemHandle item);
+
+// One theme, after the user's Yes to question (a format of the item's text).
+template <class T>
+bool DeleteOne(CQNL4Doc& document, T* theme, TreeItemHandle item, const char* question,
+               const std::string& itemText, Remover<T> remove) {
+    if (!theme || !AskYesNo(Format(question, itemText.c_str())))
+        return false;
+    HostWaitCursor wait(document.GetHost());
+    remove(document, theme, item);
+    AfterDelete(document);
+    return true;
+}
+
+template <class T>
 bool DeleteAll(CQNL4Doc& document, const std::vector<std::pair<T*, TreeItemHandle>>& children,
-               const char* question, Remove remove) {
+               const char* question, Remover<T> remove) {
     if (children.empty() || !AskYesNo(question))
         return false;
     HostWaitCursor wait(document.GetHost());
     for (const auto& [theme, item] : children)
-        remove(theme, item);
+        remove(document, theme, item);
     AfterDelete(document);
     return true;
 }
@@ -275,58 +300,32 @@ bool DeleteAll(CQNL4Doc& document, const std::vector<std::pair<T*, TreeItemHandl
 } // namespace
 
 bool OnDeleteGridTheme(CQNL4Doc& document, CTheme* theme, TreeItemHandle item, const std::string& itemText) {
-    if (!theme || !AskYesNo(Format("Delete Theme '%s'?", itemText.c_str())))
-        return false;
-    HostWaitCursor wait(document.GetHost());
-    RemoveGridTheme(document, theme, item);
-    AfterDelete(document);
-    return true;
+    return DeleteOne(document, theme, item, "Delete Theme '%s'?", itemText, RemoveGridTheme);
 }
 
 bool OnDeleteAllGridThemes(CQNL4Doc& document,
                            const std::vector<std::pair<CTheme*, TreeItemHandle>>& children) {
-    return DeleteAll(document, children, "Delete all grid themes?",
-                     [&](CTheme* theme, TreeItemHandle item) { RemoveGridTheme(document, theme, item); });
+    return DeleteAll(document, children, "Delete all grid themes?", RemoveGridTheme);
 }
 
 bool OnDeleteVectorTheme(CQNL4Doc& document, CVectorTheme* theme, TreeItemHandle item,
                          const std::string& itemText) {
-    if (!theme || !AskYesNo(Format("Delete Vector Theme '%s'?", itemText.c_str())))
-        return false;
-    HostWaitCursor wait(document.GetHost());
-    document.DeleteVectorTheme(theme);
-    DeleteTreeItem(document, item);
-    AfterDelete(document);
-    return true;
+    return DeleteOne(document, theme, item, "Delete Vector Theme '%s'?", itemText, RemoveVectorTheme);
 }
 
 bool OnDeleteAllVectorThemes(CQNL4Doc& document,
                              const std::vector<std::pair<CVectorTheme*, TreeItemHandle>>& children) {
-    return DeleteAll(document, children, "Delete all vector themes?",
-                     [&](CVectorTheme* theme, TreeItemHandle item) {
-                         document.DeleteVectorTheme(theme);
-                         DeleteTreeItem(document, item);
-                     });
+    return DeleteAll(document, children, "Delete all vector themes?", RemoveVectorTheme);
 }
 
 bool OnDeleteContour(CQNL4Doc& document, CContourTheme* theme, TreeItemHandle item,
                      const std::string& itemText) {
-    if (!theme || !AskYesNo(Format("Delete Contour: '%s'?", itemText.c_str())))
-        return false;
-    HostWaitCursor wait(document.GetHost());
-    document.DeleteContourTheme(theme);
-    DeleteTreeItem(document, item);
-    AfterDelete(document);
-    return true;
+    return DeleteOne(document, theme, item, "Delete Contour: '%s'?", itemText, RemoveContour);
 }
 
 bool OnDeleteAllContours(CQNL4Doc& document,
                          const std::vector<std::pair<CContourTheme*, TreeItemHandle>>& children) {
-    return DeleteAll(document, children, "Delete all contours?",
-                     [&](CContourTheme* theme, TreeItemHandle item) {
-                         document.DeleteContourTheme(theme);
-                         DeleteTreeItem(document, item);
-                     });
+    return DeleteAll(document, children, "Delete all contours?", RemoveContour);
 }
 
 bool OnDeleteWindVectorTheme(CQNL4Doc& document, CWindVectorTheme* theme, bool isRunOutput,

@@ -13,6 +13,7 @@
 #include "platform/core/Ui.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 namespace {
@@ -390,6 +391,15 @@ void ProjectTreeActions::OnDeleteKey(TreeItemHandle item) {
     auto& ui = platform::GetUi();
     const std::string runOwned =
         platform::Format("Theme '%s' belongs to a Run and must be deleted via Run properties.", text.c_str());
+    // After the user's Yes: the item and its object removed under the wait cursor, then the tree and
+    // the views follow.
+    const auto removeAfterYes = [&](const std::string& question, const std::function<void()>& remove) {
+        if (!Ask(question))
+            return;
+        HostWaitCursor wait(doc.GetHost());
+        remove();
+        CommonDeleteSteps(nullptr);
+    };
     // The tree's items go before the objects, so no item ever points at a deleted object.
     switch (data.Kind) {
     case tk::Area: {
@@ -406,34 +416,28 @@ void ProjectTreeActions::OnDeleteKey(TreeItemHandle item) {
             tree.OnUpdate();
             host.FullView();
         }
-        if (!Ask(platform::Format("Delete Analysis Area '%s'?", text.c_str())))
-            return;
-        HostWaitCursor wait(doc.GetHost());
-        tree.DeleteItem(item);
-        doc.DeleteAnalysisArea(data.Area);
-        CommonDeleteSteps(nullptr);
+        removeAfterYes(platform::Format("Delete Analysis Area '%s'?", text.c_str()), [&] {
+            tree.DeleteItem(item);
+            doc.DeleteAnalysisArea(data.Area);
+        });
         return;
     }
     case tk::Run: {
         if (!data.Run || !data.Area)
             return;
-        if (!Ask(platform::Format("Delete Run '%s'?", text.c_str())))
-            return;
-        HostWaitCursor wait(doc.GetHost());
-        tree.DeleteItem(item);
-        data.Area->DeleteRun(data.Run);
-        CommonDeleteSteps(nullptr);
+        removeAfterYes(platform::Format("Delete Run '%s'?", text.c_str()), [&] {
+            tree.DeleteItem(item);
+            data.Area->DeleteRun(data.Run);
+        });
         return;
     }
     case tk::AuxiliaryGridTheme: {
         if (!data.GridTheme)
             return;
-        if (!Ask(platform::Format("Delete Theme '%s'?", text.c_str())))
-            return;
-        HostWaitCursor wait(doc.GetHost());
-        DeleteItemsShowing(data.GridTheme);
-        doc.DeleteGridTheme(data.GridTheme);
-        CommonDeleteSteps(nullptr);
+        removeAfterYes(platform::Format("Delete Theme '%s'?", text.c_str()), [&] {
+            DeleteItemsShowing(data.GridTheme);
+            doc.DeleteGridTheme(data.GridTheme);
+        });
         return;
     }
     case tk::VectorTheme:
@@ -448,17 +452,15 @@ void ProjectTreeActions::OnDeleteKey(TreeItemHandle item) {
             return;
         const std::string question = vector ? platform::Format("Delete Theme '%s'?", text.c_str())
                                             : platform::Format("Delete Contour: '%s'?", text.c_str());
-        if (!Ask(question))
-            return;
-        HostWaitCursor wait(doc.GetHost());
-        if (vector) {
-            DeleteItemsShowing(data.VectorTheme);
-            doc.DeleteVectorTheme(data.VectorTheme);
-        } else {
-            DeleteItemsShowing(data.ContourTheme);
-            doc.DeleteContourTheme(data.ContourTheme);
-        }
-        CommonDeleteSteps(nullptr);
+        removeAfterYes(question, [&] {
+            if (vector) {
+                DeleteItemsShowing(data.VectorTheme);
+                doc.DeleteVectorTheme(data.VectorTheme);
+            } else {
+                DeleteItemsShowing(data.ContourTheme);
+                doc.DeleteContourTheme(data.ContourTheme);
+            }
+        });
         return;
     }
     case tk::WindVectorTheme: {
@@ -468,12 +470,10 @@ void ProjectTreeActions::OnDeleteKey(TreeItemHandle item) {
             ui.Message(runOwned);
             return;
         }
-        if (!Ask(platform::Format("Delete Theme '%s'?", text.c_str())))
-            return;
-        HostWaitCursor wait(doc.GetHost());
-        DeleteItemsShowing(data.WindVectorTheme);
-        doc.DeleteWindVectorThemeAndLegend(data.WindVectorTheme);
-        CommonDeleteSteps(nullptr);
+        removeAfterYes(platform::Format("Delete Theme '%s'?", text.c_str()), [&] {
+            DeleteItemsShowing(data.WindVectorTheme);
+            doc.DeleteWindVectorThemeAndLegend(data.WindVectorTheme);
+        });
         return;
     }
     default:

@@ -24,6 +24,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 
 #include <wx/docview.h>
 #include <wx/frame.h>
@@ -57,26 +58,16 @@ CMapView* MapViewOf(CQNL4Doc& doc) {
 
 // The map view's own work behind the document's view commands.
 void RegisterMapViewCommands() {
-    RegisterDocCommand(FullView, [](DocCommandContext& c) {
-        if (CMapView* map = MapViewOf(c.Doc))
-            map->FullView();
-    });
-    RegisterDocCommand(ZoomIn, [](DocCommandContext& c) {
-        if (CMapView* map = MapViewOf(c.Doc))
-            map->ZoomIn();
-    });
-    RegisterDocCommand(ZoomOut, [](DocCommandContext& c) {
-        if (CMapView* map = MapViewOf(c.Doc))
-            map->ZoomOut();
-    });
-    RegisterDocCommand(Back, [](DocCommandContext& c) {
-        if (CMapView* map = MapViewOf(c.Doc))
-            map->OnBack();
-    });
-    RegisterDocCommand(Forward, [](DocCommandContext& c) {
-        if (CMapView* map = MapViewOf(c.Doc))
-            map->OnForward();
-    });
+    static constexpr std::pair<int, void (CMapView::*)()> moves[] = {{FullView, &CMapView::FullView},
+                                                                     {ZoomIn, &CMapView::ZoomIn},
+                                                                     {ZoomOut, &CMapView::ZoomOut},
+                                                                     {Back, &CMapView::OnBack},
+                                                                     {Forward, &CMapView::OnForward}};
+    for (const auto& entry : moves)
+        RegisterDocCommand(entry.first, [move = entry.second](DocCommandContext& c) {
+            if (CMapView* map = MapViewOf(c.Doc))
+                (map->*move)();
+        });
     RegisterDocCommand(NewAnalysisArea, [](DocCommandContext& c) {
         if (CMapView* map = MapViewOf(c.Doc); map && c.Doc.IsLandscapeLoaded())
             map->StartAreaTracker();
