@@ -267,6 +267,10 @@ public:
         const auto [t, k] = Locate(i);
         return tiles_[t] ? tiles_[t][k] : fill_;
     }
+    T Get(size_t r, size_t c) const {
+        const auto [t, k] = Locate(r, c);
+        return tiles_[t] ? tiles_[t][k] : fill_;
+    }
     T& At(size_t i) { return At(i / cols_, i % cols_); }
     T& At(size_t r, size_t c) {
         const auto [t, k] = Locate(r, c);
@@ -1260,56 +1264,57 @@ int Engine::RunLaunch() {
         return static_cast<long>(fr) * cols + static_cast<long>(fc);
     };
 
-    // Cells whose centres lie inside fires, row by row, as runs of columns. Each edge is listed under the
-    // rows it may cross, so a row looks at its own few edges rather than the whole perimeter.
+    // Cells whose centres lie inside a fire, row by row, as runs of columns: visit(thread, row, first
+    // column, last column, y). Each edge is listed under the rows it may cross, so a row looks at its own
+    // few edges rather than the whole perimeter. With nt threads each takes a block of rows, in order.
     std::vector<uint32_t> rowStart, rowEdges;
     std::vector<std::pair<const Point*, const Point*>> edges;
-    std::vector<double> xs;
-    auto fillCells = [&](const std::vector<Fire>& fs_, auto&& visit) {
-        for (const Fire& f : fs_) {
-            double minY = 1e300, maxY = -1e300;
-            for (const Point& p : f.rings.front()) {
-                minY = std::min(minY, p.y);
-                maxY = std::max(maxY, p.y);
-            }
-            const int rTop = std::max(0, static_cast<int>(std::floor((north - maxY) / cs)));
-            const int rBottom = std::min(rows - 1, static_cast<int>(std::floor((north - minY) / cs)));
-            if (rBottom < rTop)
-                continue;
-            const size_t span = static_cast<size_t>(rBottom - rTop + 1);
-            edges.clear();
-            for (const Ring& ring : f.rings)
-                for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++)
-                    if (ring[j].y != ring[i].y)
-                        edges.push_back({&ring[j], &ring[i]});
-            // Rows an edge may cross, a row wider each way than the centres it spans.
-            auto rowsOf = [&](const std::pair<const Point*, const Point*>& e) {
-                const double lo = std::min(e.first->y, e.second->y), hi = std::max(e.first->y, e.second->y);
-                const double r0 = std::floor((north - hi) / cs - 0.5),
-                             r1 = std::ceil((north - lo) / cs - 0.5);
-                return std::pair<int, int>{
-                    static_cast<int>(std::clamp(r0, static_cast<double>(rTop), static_cast<double>(rBottom))),
-                    static_cast<int>(
-                        std::clamp(r1, static_cast<double>(rTop), static_cast<double>(rBottom)))};
-            };
-            rowStart.assign(span + 1, 0);
-            for (const auto& e : edges) {
-                const auto [a, b] = rowsOf(e);
+    std::vector<std::vector<double>> xsOf(static_cast<size_t>(team.Size()));
+    auto fillCells = [&](const Fire& f, auto&& visit, int nt) {
+        double minY = 1e300, maxY = -1e300;
+        for (const Point& p : f.rings.front()) {
+            minY = std::min(minY, p.y);
+            maxY = std::max(maxY, p.y);
+        }
+        const int rTop = std::max(0, static_cast<int>(std::floor((north - maxY) / cs)));
+        const int rBottom = std::min(rows - 1, static_cast<int>(std::floor((north - minY) / cs)));
+        if (rBottom < rTop)
+            return;
+        const size_t span = static_cast<size_t>(rBottom - rTop + 1);
+        edges.clear();
+        for (const Ring& ring : f.rings)
+            for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++)
+                if (ring[j].y != ring[i].y)
+                    edges.push_back({&ring[j], &ring[i]});
+        // Rows an edge may cross, a row wider each way than the centres it spans.
+        auto rowsOf = [&](const std::pair<const Point*, const Point*>& e) {
+            const double lo = std::min(e.first->y, e.second->y), hi = std::max(e.first->y, e.second->y);
+            const double r0 = std::floor((north - hi) / cs - 0.5), r1 = std::ceil((north - lo) / cs - 0.5);
+            return std::pair<int, int>{
+                static_cast<int>(std::clamp(r0, static_cast<double>(rTop), static_cast<double>(rBottom))),
+                static_cast<int>(std::clamp(r1, static_cast<double>(rTop), static_cast<double>(rBottom)))};
+        };
+        rowStart.assign(span + 1, 0);
+        for (const auto& e : edges) {
+            const auto [a, b] = rowsOf(e);
+            for (int r = a; r <= b; ++r)
+                ++rowStart[static_cast<size_t>(r - rTop) + 1];
+        }
+        for (size_t r = 0; r < span; ++r)
+            rowStart[r + 1] += rowStart[r];
+        rowEdges.resize(rowStart[span]);
+        {
+            std::vector<uint32_t> fillAt(rowStart.begin(), rowStart.end() - 1);
+            for (size_t k = 0; k < edges.size(); ++k) {
+                const auto [a, b] = rowsOf(edges[k]);
                 for (int r = a; r <= b; ++r)
-                    ++rowStart[static_cast<size_t>(r - rTop) + 1];
+                    rowEdges[fillAt[static_cast<size_t>(r - rTop)]++] = static_cast<uint32_t>(k);
             }
-            for (size_t r = 0; r < span; ++r)
-                rowStart[r + 1] += rowStart[r];
-            rowEdges.resize(rowStart[span]);
-            {
-                std::vector<uint32_t> fillAt(rowStart.begin(), rowStart.end() - 1);
-                for (size_t k = 0; k < edges.size(); ++k) {
-                    const auto [a, b] = rowsOf(edges[k]);
-                    for (int r = a; r <= b; ++r)
-                        rowEdges[fillAt[static_cast<size_t>(r - rTop)]++] = static_cast<uint32_t>(k);
-                }
-            }
-            for (int r = rTop; r <= rBottom; ++r) {
+        }
+        auto rowsPart = [&](int t) {
+            const auto [first, last] = Team::Share(static_cast<long>(span), t, nt);
+            std::vector<double>& xs = xsOf[static_cast<size_t>(t)];
+            for (int r = rTop + static_cast<int>(first); r < rTop + static_cast<int>(last); ++r) {
                 const double y = north - (r + 0.5) * cs;
                 xs.clear();
                 for (uint32_t k = rowStart[static_cast<size_t>(r - rTop)];
@@ -1323,10 +1328,14 @@ int Engine::RunLaunch() {
                     int c0 = std::max(0, static_cast<int>(std::ceil((xs[k] - west) / cs - 0.5)));
                     int c1 = std::min(cols - 1, static_cast<int>(std::floor((xs[k + 1] - west) / cs - 0.5)));
                     if (c0 <= c1)
-                        visit(r, c0, c1, y);
+                        visit(t, r, c0, c1, y);
                 }
             }
-        }
+        };
+        if (nt > 1)
+            team.Run(rowsPart);
+        else
+            rowsPart(0);
     };
     // The record of a cell that burns now.
     auto burn = [&](size_t i) -> BurnedCell& {
@@ -1344,13 +1353,17 @@ int Engine::RunLaunch() {
         b.arrival = 0;
         anyBurnable = anyBurnable || burnable(i);
     };
-    fillCells(fires, [&](int r, int c0, int c1, double) {
-        for (int c = c0; c <= c1; ++c) {
-            const size_t i = static_cast<size_t>(r) * cols + c;
-            if (!isBurned(i))
-                igniteCell(i);
-        }
-    });
+    for (const Fire& f : fires)
+        fillCells(
+            f,
+            [&](int, int r, int c0, int c1, double) {
+                for (int c = c0; c <= c1; ++c) {
+                    const size_t i = static_cast<size_t>(r) * cols + c;
+                    if (!isBurned(i))
+                        igniteCell(i);
+                }
+            },
+            1);
     for (const Fire& f : fires)
         for (const Point& p : f.rings.front()) {
             long i = cellAt(p.x, p.y);
@@ -1409,6 +1422,7 @@ int Engine::RunLaunch() {
     // then a sub-step runs the other way, and the way with the lower time per vertex is kept; a team
     // that keeps losing is tried ever more rarely, as each try costs milliseconds then.
     double soloPerVertex = 0, teamPerVertex = 0;
+    bool teamPays = false; // the last sub-step's way, for the cells it reached
     long bigSteps = 0, nextTry = 0, tryEvery = 32;
     auto growStep = [&](double t0, double maxDt) -> double {
         ringList.clear();
@@ -1441,6 +1455,7 @@ int Engine::RunLaunch() {
             nextTry = bigSteps + tryEvery;
         }
         const int nt = byTeam ? team.Size() : 1;
+        teamPays = byTeam;
         bool shareFire = false;
         auto sync = [&] {
             if (nt > 1)
@@ -1694,6 +1709,12 @@ int Engine::RunLaunch() {
         Point at, normal;
     };
     std::vector<Near> buckets;
+    struct MetWord {
+        int row, word;
+        uint64_t fresh;
+        double y;
+    };
+    std::vector<std::vector<MetWord>> metOf(static_cast<size_t>(team.Size()));
     std::vector<int64_t> nearKeys;
     auto markCells = [&](double t0, double t1) {
         const double bucket = std::max(settings.perimeterRes, cs);
@@ -1709,20 +1730,35 @@ int Engine::RunLaunch() {
         };
         std::vector<Reached> reached;
         std::vector<long> cells;
-        // Most of a run lies in the burned area, looked at 64 cells a word.
-        fillCells(fires, [&](int r, int c0, int c1, double y) {
-            for (int w = c0 >> 6; w <= c1 >> 6; ++w) {
-                const int lo = std::max(c0, w << 6) & 63, hi = std::min(c1, (w << 6) | 63) & 63;
-                const uint64_t span = (~uint64_t{0} >> (63 - hi)) & (~uint64_t{0} << lo);
-                uint64_t& word = metBits.At(static_cast<size_t>(r), static_cast<size_t>(w));
-                for (uint64_t fresh = span & ~word; fresh; fresh &= fresh - 1) {
-                    const int c = (w << 6) | std::countr_zero(fresh);
-                    cells.push_back(static_cast<long>(r) * cols + c);
-                    reached.push_back({{west + (c + 0.5) * cs, y}, BurnedCell()});
+        // Most of a run lies in the burned area, looked at 64 cells a word; the threads that share the
+        // rows only read, and the few words with cells met for the first time are taken in row order.
+        const int nt = teamPays ? team.Size() : 1;
+        for (const Fire& f : fires) {
+            for (std::vector<MetWord>& m : metOf)
+                m.clear();
+            fillCells(
+                f,
+                [&](int t, int r, int c0, int c1, double y) {
+                    for (int w = c0 >> 6; w <= c1 >> 6; ++w) {
+                        const int lo = std::max(c0, w << 6) & 63, hi = std::min(c1, (w << 6) | 63) & 63;
+                        const uint64_t span = (~uint64_t{0} >> (63 - hi)) & (~uint64_t{0} << lo);
+                        const uint64_t fresh =
+                            span & ~metBits.Get(static_cast<size_t>(r), static_cast<size_t>(w));
+                        if (fresh)
+                            metOf[static_cast<size_t>(t)].push_back({r, w, fresh, y});
+                    }
+                },
+                nt);
+            for (int t = 0; t < nt; ++t)
+                for (const MetWord& m : metOf[static_cast<size_t>(t)]) {
+                    metBits.At(static_cast<size_t>(m.row), static_cast<size_t>(m.word)) |= m.fresh;
+                    for (uint64_t fresh = m.fresh; fresh; fresh &= fresh - 1) {
+                        const int c = (m.word << 6) | std::countr_zero(fresh);
+                        cells.push_back(static_cast<long>(m.row) * cols + c);
+                        reached.push_back({{west + (c + 0.5) * cs, m.y}, BurnedCell()});
+                    }
                 }
-                word |= span;
-            }
-        });
+        }
         // Vertices by bucket, in perimeter order within one, for the cells reached.
         buckets.clear();
         if (!cells.empty())
