@@ -108,46 +108,69 @@ double Turn(const Point& a, const Point& b, const Point& c) {
 // Whether a fire's lone ring is already what a zero buffer would give back: no two edges meet but
 // neighbours at their shared vertex, no edge folds back on the one before it, and it turns
 // counter-clockwise. In doubt (touching or collinear edges) it says no, and the buffer mends the ring.
-bool RingClean(const Ring& r, std::vector<std::array<double, 4>>& boxes,
-               std::vector<std::pair<double, uint32_t>>& order) {
+bool RingClean(const Ring& r, std::vector<std::array<double, 4>>& boxes, std::vector<uint32_t>& start,
+               std::vector<uint32_t>& listed) {
     const size_t n = r.size();
     if (n < 3 || !(SignedArea(r) > 0))
         return false;
     boxes.resize(n);
-    order.resize(n);
+    double x0 = 1e300, x1 = -1e300, extent = 0;
     for (size_t i = 0; i < n; ++i) {
         const Point &a = r[i], &b = r[(i + 1) % n];
         if (a.x == b.x && a.y == b.y)
             return false;
         boxes[i] = {std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y)};
-        order[i] = {boxes[i][0], static_cast<uint32_t>(i)};
+        x0 = std::min(x0, boxes[i][0]);
+        x1 = std::max(x1, boxes[i][1]);
+        extent += boxes[i][1] - boxes[i][0];
     }
-    // Edges swept in order of their western ends; each is tested against those that start before it ends.
-    std::sort(order.begin(), order.end());
-    for (size_t u = 0; u < n; ++u) {
-        const size_t iu = order[u].second;
-        const auto& bu = boxes[iu];
-        const Point &a = r[iu], &b = r[(iu + 1) % n];
-        for (size_t v = u + 1; v < n && order[v].first <= bu[1]; ++v) {
-            const size_t iv = order[v].second;
-            const auto& bv = boxes[iv];
-            if (bv[2] > bu[3] || bv[3] < bu[2])
-                continue;
-            const Point &c = r[iv], &d = r[(iv + 1) % n];
-            if (iv == (iu + 1) % n || iu == (iv + 1) % n) {
-                // Neighbours share a vertex; they overlap only when the second turns straight back.
-                const bool uFirst = iv == (iu + 1) % n;
-                const Point &p = uFirst ? a : c, &m = uFirst ? b : d, &q = uFirst ? d : b;
-                if (Turn(p, m, q) == 0 && (p.x - m.x) * (q.x - m.x) + (p.y - m.y) * (q.y - m.y) > 0)
+    // Edges listed under the strips of x they span (about two edges wide), so that only edges of one
+    // strip are paired: two boxes that overlap share the strip of their overlap's western end, where
+    // the pair is tested once. No sort is needed, so a ring costs a time in proportion to its edges.
+    double width = std::max(2 * extent / static_cast<double>(n), (x1 - x0) / static_cast<double>(n));
+    if (!(width > 0))
+        width = 1;
+    const size_t strips = std::min(n, static_cast<size_t>((x1 - x0) / width) + 1);
+    auto stripOf = [&](double x) { return std::min(strips - 1, static_cast<size_t>((x - x0) / width)); };
+    start.assign(strips + 1, 0);
+    for (size_t i = 0; i < n; ++i)
+        for (size_t s = stripOf(boxes[i][0]), e = stripOf(boxes[i][1]); s <= e; ++s)
+            ++start[s + 1];
+    for (size_t s = 0; s < strips; ++s)
+        start[s + 1] += start[s];
+    listed.resize(start[strips]);
+    for (size_t i = 0; i < n; ++i)
+        for (size_t s = stripOf(boxes[i][0]), e = stripOf(boxes[i][1]); s <= e; ++s)
+            listed[start[s]++] = static_cast<uint32_t>(i);
+    for (size_t s = strips; s > 0; --s)
+        start[s] = start[s - 1];
+    start[0] = 0;
+    for (size_t s = 0; s < strips; ++s)
+        for (uint32_t u = start[s]; u < start[s + 1]; ++u) {
+            const size_t iu = listed[u];
+            const auto& bu = boxes[iu];
+            const Point &a = r[iu], &b = r[(iu + 1) % n];
+            for (uint32_t v = u + 1; v < start[s + 1]; ++v) {
+                const size_t iv = listed[v];
+                const auto& bv = boxes[iv];
+                if (bv[2] > bu[3] || bv[3] < bu[2] || bv[0] > bu[1] || bu[0] > bv[1] ||
+                    stripOf(std::max(bu[0], bv[0])) != s)
+                    continue;
+                const Point &c = r[iv], &d = r[(iv + 1) % n];
+                if (iv == (iu + 1) % n || iu == (iv + 1) % n) {
+                    // Neighbours share a vertex; they overlap only when the second turns straight back.
+                    const bool uFirst = iv == (iu + 1) % n;
+                    const Point &p = uFirst ? a : c, &m = uFirst ? b : d, &q = uFirst ? d : b;
+                    if (Turn(p, m, q) == 0 && (p.x - m.x) * (q.x - m.x) + (p.y - m.y) * (q.y - m.y) > 0)
+                        return false;
+                    continue;
+                }
+                const double t1 = Turn(a, b, c), t2 = Turn(a, b, d), t3 = Turn(c, d, a), t4 = Turn(c, d, b);
+                if (((t1 <= 0 && t2 >= 0) || (t1 >= 0 && t2 <= 0)) &&
+                    ((t3 <= 0 && t4 >= 0) || (t3 >= 0 && t4 <= 0)))
                     return false;
-                continue;
             }
-            const double t1 = Turn(a, b, c), t2 = Turn(a, b, d), t3 = Turn(c, d, a), t4 = Turn(c, d, b);
-            if (((t1 <= 0 && t2 >= 0) || (t1 >= 0 && t2 <= 0)) &&
-                ((t3 <= 0 && t4 >= 0) || (t3 >= 0 && t4 <= 0)))
-                return false;
         }
-    }
     return true;
 }
 
@@ -1600,7 +1623,7 @@ int Engine::RunLaunch() {
 
     // Rebuild rings: loops and crossings out, touching fires merged, barriers cut.
     std::vector<std::array<double, 4>> edgeBoxes;
-    std::vector<std::pair<double, uint32_t>> edgeOrder;
+    std::vector<uint32_t> edgeStrips, edgeListed;
     auto rebuild = [&](const std::vector<Fire>& before, double now) {
         // A front that crossed itself leaves loops: a zero buffer turns them into crumbs of burned
         // area beside the fire and pin-hole islands in it. Crumbs and pin holes smaller than a
@@ -1609,7 +1632,7 @@ int Engine::RunLaunch() {
         std::vector<Fire> pieces;
         for (const Fire& f : fires) {
             std::vector<Fire> parts;
-            if (f.rings.size() == 1 && RingClean(f.rings.front(), edgeBoxes, edgeOrder)) {
+            if (f.rings.size() == 1 && RingClean(f.rings.front(), edgeBoxes, edgeStrips, edgeListed)) {
                 // A clean ring as the buffer gives it back (its shell comes clockwise and is turned
                 // again on reading): one vertex on, so the resampling below drops the same vertices.
                 parts.push_back(f);
