@@ -1739,6 +1739,14 @@ int Engine::RunLaunch() {
     };
     std::vector<std::vector<MetWord>> metOf(static_cast<size_t>(team.Size()));
     std::vector<int64_t> nearKeys;
+    // Kept from step to step: memory given back and taken again would be faulted in again.
+    struct Reached {
+        Point at;
+        BurnedCell out;
+    };
+    std::vector<Reached> reached;
+    std::vector<long> reachedCells;
+    std::vector<int32_t> reachedSlots;
     auto markCells = [&](double t0, double t1) {
         const double bucket = std::max(settings.perimeterRes, cs);
         auto keyOf = [&](double x, double y) {
@@ -1747,12 +1755,9 @@ int Engine::RunLaunch() {
         };
         // The cells newly inside the burned area, then their fire, then each one's arrival and fire on
         // its own (no cell depends on another).
-        struct Reached {
-            Point at;
-            BurnedCell out;
-        };
-        std::vector<Reached> reached;
-        std::vector<long> cells;
+        reached.clear();
+        std::vector<long>& cells = reachedCells;
+        cells.clear();
         // Most of a run lies in the burned area, looked at 64 cells a word; the threads that share the
         // rows only read, and the few words with cells met for the first time are taken in row order.
         const int nt = teamPays ? team.Size() : 1;
@@ -1801,7 +1806,7 @@ int Engine::RunLaunch() {
         nearKeys.resize(buckets.size());
         for (size_t m = 0; m < buckets.size(); ++m)
             nearKeys[m] = buckets[m].key;
-        std::vector<int32_t> slots;
+        std::vector<int32_t>& slots = reachedSlots;
         ensure(cells, slots);
         const long n = static_cast<long>(cells.size());
 #pragma omp parallel for schedule(dynamic, 64) num_threads(threads) if (n > 4096)
@@ -1953,6 +1958,7 @@ int Engine::RunLaunch() {
 
     // Main loop: report steps, inside them burn periods and clock hours.
     const double total = std::max(1.0, endMinute);
+    std::vector<Fire> before; // the fires at the start of a sub-step
     double t = 0;
     long hourIndex = LONG_MIN;
     for (double stepEnd = std::min(settings.timeStep, endMinute); t < endMinute - 1e-9;
@@ -2000,7 +2006,7 @@ int Engine::RunLaunch() {
             while (t < segEnd - 1e-9) {
                 if (cancelRequested.load())
                     return Fail(quenlor::ErrCancelled, "");
-                const std::vector<Fire> before = fires;
+                before = fires;
                 const double dt = growStep(t, segEnd - t);
                 rebuild(before, t);
                 markCells(t, t + dt);
