@@ -5,6 +5,7 @@
 #include "Quenlor6/document/DocumentHost.h"
 #include "platform/core/Canvas.h"
 #include "platform/core/Ui.h"
+#include "tests/support/ViewlessHost.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -68,24 +69,13 @@ public:
     size_t points = 0;
 };
 
-class Host : public DocumentHost {
+class Host : public testhost::ViewlessHost {
 public:
-    void UpdateAllViews(int) override {}
-    void SetModifiedFlag(bool flag) override { modified = flag; }
-    bool IsModified() const override { return modified; }
-    void SetTitle(const std::string& t) override { title = t; }
-    std::string GetTitle() const override { return title; }
-    MapViewHost* GetMapView() override { return nullptr; }
-    TreeViewHost* GetTreeView() override { return nullptr; }
-    void BeginWaitCursor() override {}
-    void EndWaitCursor() override {}
+    Host() { title = "Untitled"; }
     uint32_t GetWindowColour() const override { return 0xF0F0F0; }
     std::unique_ptr<Canvas> CreateImageCanvas(RgbImage&) override {
         return std::make_unique<CountingCanvas>();
     }
-
-    bool modified = false;
-    std::string title = "Untitled";
 };
 
 } // namespace fuzz

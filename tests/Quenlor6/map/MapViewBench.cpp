@@ -7,6 +7,7 @@
 #include "Quenlor6/map/ui/MapView.h"
 #include "Quenlor6/themes/ThemeSettings.h"
 #include "platform/core/Canvas.h"
+#include "tests/support/ViewlessHost.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
 #include <gdal_priv.h>
@@ -24,24 +25,18 @@
 
 namespace {
 
-class BenchHost : public DocumentHost {
+class BenchHost : public testhost::ViewlessHost {
 public:
+    BenchHost() { title = "Bench"; }
     void UpdateAllViews(int hint) override {
         if (map)
             map->OnUpdate(hint);
     }
-    void SetModifiedFlag(bool flag) override { modified = flag; }
-    bool IsModified() const override { return modified; }
-    void SetTitle(const std::string& text) override { title = text; }
-    std::string GetTitle() const override { return title; }
     MapViewHost* GetMapView() override { return map; }
-    TreeViewHost* GetTreeView() override { return nullptr; }
     std::unique_ptr<Canvas> CreateImageCanvas(RgbImage& image) override {
         return CreateMapImageCanvas(image);
     }
     CMapView* map = nullptr;
-    bool modified = false;
-    std::string title = "Bench";
 };
 
 void Pump() {

@@ -15,26 +15,18 @@
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
 #include "OverlayTestSupport.h"
+#include "tests/support/ViewlessHost.h"
 
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
-class OverlayMapHost : public DocumentHost {
+class OverlayMapHost : public testhost::ViewlessHost {
 public:
-    void UpdateAllViews(int) override {}
-    void SetModifiedFlag(bool flag) override { modified = flag; }
-    bool IsModified() const override { return modified; }
-    void SetTitle(const std::string& t) override { title = t; }
-    std::string GetTitle() const override { return title; }
-    MapViewHost* GetMapView() override { return nullptr; }
-    TreeViewHost* GetTreeView() override { return nullptr; }
     std::unique_ptr<Canvas> CreateImageCanvas(RgbImage& image) override { return makeCanvas(image); }
 
     std::function<std::unique_ptr<Canvas>(RgbImage&)> makeCanvas;
-    bool modified = false;
-    std::string title;
 };
 
 inline constexpr uint32_t ContourColour = 0xC80000; // blue
