@@ -369,21 +369,26 @@ private:
             settings.LoadBackgroundImage(settings.BackgroundImagePath);
     }
 
+    // The colours on the next line, as many as it holds; false at the end of the file.
+    template <size_t N> bool NextColours(uint32_t (&colours)[N]) {
+        static_assert(N == 3 || N == 5);
+        std::string line;
+        if (!Next(line))
+            return false;
+        long c[5] = {};
+        const int n = N == 3
+                          ? platform::CScan(line, "%ld %ld %ld", &c[0], &c[1], &c[2])
+                          : platform::CScan(line, "%ld %ld %ld %ld %ld", &c[0], &c[1], &c[2], &c[3], &c[4]);
+        for (int i = 0; i < n && i < static_cast<int>(N); ++i)
+            colours[i] = ToColor(c[i]);
+        return true;
+    }
+
     void ReadWeatherGraphLines() {
         CWxGraphSettings& g = settings.WxGraphSettings;
         std::string line;
-        long c[5] = {};
-        if (!Next(line))
+        if (!NextColours(g.RecordColor) || !NextColours(g.VarColor))
             return;
-        int n = platform::CScan(line, "%ld %ld %ld", &c[0], &c[1], &c[2]);
-        for (int i = 0; i < n && i < 3; ++i)
-            g.RecordColor[i] = ToColor(c[i]);
-
-        if (!Next(line))
-            return;
-        n = platform::CScan(line, "%ld %ld %ld %ld %ld", &c[0], &c[1], &c[2], &c[3], &c[4]);
-        for (int i = 0; i < n && i < 5; ++i)
-            g.VarColor[i] = ToColor(c[i]);
 
         if (!Next(line))
             return;
@@ -394,13 +399,7 @@ private:
         platform::CScan(line, "%d %d %d %d %d", &g.VarStyle[0], &g.VarStyle[1], &g.VarStyle[2],
                         &g.VarStyle[3], &g.PrecipHatch);
 
-        if (!Next(line))
-            return;
-        n = platform::CScan(line, "%ld %ld %ld %ld %ld", &c[0], &c[1], &c[2], &c[3], &c[4]);
-        for (int i = 0; i < n && i < 5; ++i)
-            g.HLineColor[i] = ToColor(c[i]);
-
-        if (!Next(line))
+        if (!NextColours(g.HLineColor) || !Next(line))
             return;
         platform::CScan(line, "%d %d %d %d %d", &g.HLineStyle[0], &g.HLineStyle[1], &g.HLineStyle[2],
                         &g.HLineStyle[3], &g.HLineStyle[4]);
@@ -408,8 +407,7 @@ private:
         if (!Next(line))
             return;
         long vColor = 0;
-        n = platform::CScan(line, "%d %ld %d", &g.VLineOption, &vColor, &g.VLineWidth);
-        if (n >= 2)
+        if (platform::CScan(line, "%d %ld %d", &g.VLineOption, &vColor, &g.VLineWidth) >= 2)
             g.VLineColor = ToColor(vColor);
     }
 
@@ -609,13 +607,22 @@ bool AppSettings::ReadHelpBaseUrl() {
     return !DataFolder.empty() && ReadHelpBaseUrlFile(platform::JoinPath(DataFolder, HelpUrlFileName));
 }
 
-void AppSettings::OnSavePreferencesAs() {
+namespace {
+
+// Save As asks before replacing a file; loading does not.
+platform::FileRequest ConfigFileRequest(bool saving) {
     platform::FileRequest request;
     request.title = ConfigFileTitle;
     request.filter = ConfigFileFilter;
     request.defaultExt = "cfg";
-    request.overwritePrompt = true;
-    auto path = platform::GetUi().SaveFile(request);
+    request.overwritePrompt = saving;
+    return request;
+}
+
+} // namespace
+
+void AppSettings::OnSavePreferencesAs() {
+    auto path = platform::GetUi().SaveFile(ConfigFileRequest(true));
     if (!path)
         return;
     if (WriteConfigFile(*path))
@@ -627,12 +634,7 @@ void AppSettings::OnSavePreferencesAs() {
 }
 
 bool AppSettings::OnLoadSavedPreferences() {
-    platform::FileRequest request;
-    request.title = ConfigFileTitle;
-    request.filter = ConfigFileFilter;
-    request.defaultExt = "cfg";
-    request.overwritePrompt = false;
-    auto path = platform::GetUi().OpenFile(request);
+    auto path = platform::GetUi().OpenFile(ConfigFileRequest(false));
     if (!path)
         return false;
     FreePreferenceLists();

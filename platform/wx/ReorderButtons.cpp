@@ -1,13 +1,12 @@
 #include "platform/wx/ReorderButtons.h"
 
 #include "platform/core/Paths.h"
+#include "platform/wx/PngPicture.h"
 
 #include <mutex>
 
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
-#include <wx/image.h>
-#include <wx/log.h>
 #include <wx/sizer.h>
 
 namespace platform {
@@ -16,17 +15,6 @@ namespace {
 
 std::mutex folderMutex;
 std::string pictureFolder;
-
-wxBitmap LoadPicture(const std::string& folder, const std::string& name) {
-    const std::string path = JoinPath(folder, name + ".png");
-    if (!FileExists(path))
-        return wxBitmap();
-    wxLogNull quiet;
-    wxImage image;
-    if (!image.LoadFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG))
-        return wxBitmap();
-    return wxBitmap(image);
-}
 
 } // namespace
 
@@ -47,15 +35,15 @@ void AddReorderButtons(wxWindow* parent, wxSizer* sizer, std::function<void(Reor
     const std::string folder = GetReorderPictureFolder();
     for (int i = 0; i < 4; ++i) {
         const std::string caption = captions[i];
-        const wxBitmap up = LoadPicture(folder, caption + "U");
+        const wxBitmap up = LoadPngPicture(folder, caption + "U");
         wxButton* button = nullptr;
         if (up.IsOk()) {
             auto* picture = new wxBitmapButton(parent, ReorderFirstId + i, up);
-            if (const wxBitmap down = LoadPicture(folder, caption + "D"); down.IsOk())
+            if (const wxBitmap down = LoadPngPicture(folder, caption + "D"); down.IsOk())
                 picture->SetBitmapPressed(down);
-            if (const wxBitmap focus = LoadPicture(folder, caption + "F"); focus.IsOk())
+            if (const wxBitmap focus = LoadPngPicture(folder, caption + "F"); focus.IsOk())
                 picture->SetBitmapFocus(focus);
-            if (const wxBitmap disabled = LoadPicture(folder, caption + "X"); disabled.IsOk())
+            if (const wxBitmap disabled = LoadPngPicture(folder, caption + "X"); disabled.IsOk())
                 picture->SetBitmapDisabled(disabled);
             button = picture;
         } else {

@@ -6,6 +6,7 @@
 
 #include "Quenlor6/app/ui/QNL4App.h"
 #include "platform/core/Ui.h"
+#include "platform/wx/DialogButtons.h"
 
 #include <wx/app.h>
 #include <wx/artprov.h>
@@ -186,13 +187,7 @@ CConvertLCPtoGeoTiffDlg::CConvertLCPtoGeoTiffDlg(wxWindow* parent)
     row("Source LCP File:", 1352, 1353);
     row("Source Projection File:", 1354, 1355);
     row("Destination GeoTIFF File:", 1356, 1357);
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    auto* ok = new wxButton(this, wxID_OK, "OK");
-    ok->SetDefault();
-    buttons->Add(ok, 0, wxALL, 4);
-    buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0, wxALL, 4);
-    buttons->Add(new wxButton(this, 1405, "Help"), 0, wxALL, 4);
-    column->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 4);
+    platform::AddOkCancelHelp(this, column, 1405, 4, nullptr, true);
     SetSizerAndFit(column);
     FindWindow(1355)->Enable(false);
     Bind(
@@ -217,8 +212,8 @@ void CConvertLCPtoGeoTiffDlg::Refresh_() {
 void CConvertLCPtoGeoTiffDlg::OnBrowseSource() {
     platform::FileRequest request;
     request.title = "Select Source LCP file";
-    request.defaultExt = "lcp";
     request.filter = "Legacy LCP files (*.lcp)|*.lcp||";
+    request.defaultExt = "lcp";
     const auto path = platform::GetUi().OpenFile(request);
     if (!path)
         return;
@@ -231,8 +226,8 @@ void CConvertLCPtoGeoTiffDlg::OnBrowseSource() {
 void CConvertLCPtoGeoTiffDlg::OnBrowseProjection() {
     platform::FileRequest request;
     request.title = "Select Source Projection file";
-    request.defaultExt = "prj";
     request.filter = "ESRI Projection Files (*.prj)|*.prj||";
+    request.defaultExt = "prj";
     const auto path = platform::GetUi().OpenFile(request);
     if (!path)
         return;
@@ -245,8 +240,8 @@ void CConvertLCPtoGeoTiffDlg::OnBrowseProjection() {
 void CConvertLCPtoGeoTiffDlg::OnBrowseDestination() {
     platform::FileRequest request;
     request.title = "Select Destination GeoTIFF file";
-    request.defaultExt = "tif";
     request.filter = "GeoTIFF files (*.tif)|*.tif||";
+    request.defaultExt = "tif";
     request.overwritePrompt = true;
     const auto path = platform::GetUi().SaveFile(request);
     if (!path)

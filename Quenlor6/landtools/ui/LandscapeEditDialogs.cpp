@@ -6,6 +6,7 @@
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/landscape/LcpRule.h"
 #include "platform/core/Ui.h"
+#include "platform/wx/DialogButtons.h"
 #include "platform/wx/GridButtonCells.h"
 
 #include <wx/app.h>
@@ -140,13 +141,7 @@ CLcpRuleDialog::CLcpRuleDialog(wxWindow* parent, CQNL4Doc& document, LcpRule& ru
     description =
         new wxTextCtrl(this, 1393, "", wxDefaultPosition, wxSize(-1, 60), wxTE_MULTILINE | wxTE_READONLY);
     column->Add(description, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    auto* ok = new wxButton(this, wxID_OK, "OK");
-    ok->SetDefault();
-    buttons->Add(ok, 0, wxALL, 4);
-    buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0, wxALL, 4);
-    buttons->Add(new wxButton(this, 1405, "Help"), 0, wxALL, 4);
-    column->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 4);
+    platform::AddOkCancelHelp(this, column, 1405, 4, nullptr, true);
     SetSizerAndFit(column);
 
     // Clause grid: hidden side heading, the clause's text and its "Delete" button.

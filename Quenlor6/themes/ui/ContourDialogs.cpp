@@ -7,6 +7,7 @@
 #include "Quenlor6/themes/ui/ColorControls.h"
 
 #include "platform/core/Ui.h"
+#include "platform/wx/DialogButtons.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -40,16 +41,6 @@ enum {
 
 wxString Wx(const std::string& text) {
     return wxString::FromUTF8(text.c_str());
-}
-
-void AddButtons(wxDialog* dialog, wxSizer* top, const std::function<void()>& help) {
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(dialog, wxID_OK, "OK"), 0, wxALL, 4);
-    buttons->Add(new wxButton(dialog, wxID_CANCEL, "Cancel"), 0, wxALL, 4);
-    auto* helpButton = new wxButton(dialog, IdHelp, "Help");
-    buttons->Add(helpButton, 0, wxALL, 4);
-    helpButton->Bind(wxEVT_BUTTON, [help](wxCommandEvent&) { help(); });
-    top->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 4);
 }
 
 } // namespace
@@ -97,7 +88,7 @@ CContourDialog::CContourDialog(wxWindow* parent, const CThemeLegendData* legend,
     top->Add(legendClasses, 0, wxLEFT | wxRIGHT, 8);
     polygons = new wxCheckBox(this, IdPolygons, "Create Polygons");
     top->Add(polygons, 0, wxALL, 8);
-    AddButtons(this, top, [this] {
+    platform::AddOkCancelHelp(this, top, IdHelp, 4, [this] {
         if (ShowHelp)
             ShowHelp(7);
     });
@@ -106,13 +97,7 @@ CContourDialog::CContourDialog(wxWindow* parent, const CThemeLegendData* legend,
     equalIntervals->SetValue(true);
     equalIntervals->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { SelectLegendClasses(false); });
     legendClasses->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { SelectLegendClasses(true); });
-    Bind(
-        wxEVT_BUTTON,
-        [this](wxCommandEvent&) {
-            if (ApplyOk())
-                EndModal(wxID_OK);
-        },
-        wxID_OK);
+    platform::BindOkWhen(this, [this] { return ApplyOk(); });
 }
 
 void CContourDialog::EnableIntervalControls(bool enable) {
@@ -178,7 +163,7 @@ CContourPropertiesDialog::CContourPropertiesDialog(wxWindow* parent, CContourThe
     grid->Add(styles);
     grid->AddSpacer(1);
     top->Add(grid, 0, wxALL, 8);
-    AddButtons(this, top, [this] {
+    platform::AddOkCancelHelp(this, top, IdHelp, 4, [this] {
         if (ShowHelp)
             ShowHelp(8);
     });
@@ -190,13 +175,7 @@ CContourPropertiesDialog::CContourPropertiesDialog(wxWindow* parent, CContourThe
         if (swatch->GetRect().Contains(event.GetPosition()))
             PickColour();
     });
-    Bind(
-        wxEVT_BUTTON,
-        [this](wxCommandEvent&) {
-            if (ApplyOk())
-                EndModal(wxID_OK);
-        },
-        wxID_OK);
+    platform::BindOkWhen(this, [this] { return ApplyOk(); });
 }
 
 void CContourPropertiesDialog::PickColour() {

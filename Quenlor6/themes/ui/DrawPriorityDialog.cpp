@@ -1,5 +1,6 @@
 #include "Quenlor6/themes/ui/DrawPriorityDialog.h"
 
+#include "platform/wx/DialogButtons.h"
 #include "platform/wx/ReorderButtons.h"
 
 #include <numeric>
@@ -37,22 +38,14 @@ CDrawPriorityDialog::CDrawPriorityDialog(wxWindow* parent, const std::vector<std
     platform::AddReorderButtons(this, moves, [this](platform::ReorderMove move) { OnMove(move); });
     row->Add(moves, 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
     top->Add(row, 1, wxEXPAND | wxLEFT | wxRIGHT, 4);
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, wxID_OK, "OK"), 0, wxALL, 4);
-    buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0, wxALL, 4);
-    buttons->Add(new wxButton(this, IdHelp, "Help"), 0, wxALL, 4);
-    top->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 6);
+    platform::AddOkCancelHelp(this, top, IdHelp, 6, [this] {
+        if (ShowHelp)
+            ShowHelp(9);
+    });
     SetSizerAndFit(top);
 
     for (size_t i = 0; i < names.size(); ++i)
         list->Append(LineText(static_cast<int>(i)));
-    Bind(
-        wxEVT_BUTTON,
-        [this](wxCommandEvent&) {
-            if (ShowHelp)
-                ShowHelp(9);
-        },
-        IdHelp);
 }
 
 wxString CDrawPriorityDialog::LineText(int entry) const {

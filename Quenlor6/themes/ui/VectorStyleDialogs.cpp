@@ -6,6 +6,7 @@
 #include "Quenlor6/themes/ui/WxDcCanvas.h"
 
 #include "platform/core/Ui.h"
+#include "platform/wx/DialogButtons.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -113,12 +114,10 @@ CVectorStyleDialog::CVectorStyleDialog(wxWindow* parent, CVectorTheme* vectorThe
     grid->Add(swatch);
     group->Add(grid, 0, wxALL, 4);
     top->Add(group, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
-
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, wxID_OK, "OK"), 0, wxALL, 4);
-    buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0, wxALL, 4);
-    buttons->Add(new wxButton(this, IdHelp, "Help"), 0, wxALL, 4);
-    top->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 6);
+    platform::AddOkCancelHelp(this, top, IdHelp, 6, [this, point] {
+        if (ShowHelp)
+            ShowHelp(point ? 45 : 46);
+    });
     SetSizerAndFit(top);
 
     if (theme) {
@@ -144,20 +143,7 @@ CVectorStyleDialog::CVectorStyleDialog(wxWindow* parent, CVectorTheme* vectorThe
     };
     Bind(wxEVT_LEFT_DCLICK, onDoubleClick);
     swatch->Bind(wxEVT_LEFT_DCLICK, onDoubleClick);
-    Bind(
-        wxEVT_BUTTON,
-        [this, point](wxCommandEvent&) {
-            if (ShowHelp)
-                ShowHelp(point ? 45 : 46);
-        },
-        IdHelp);
-    Bind(
-        wxEVT_BUTTON,
-        [this](wxCommandEvent&) {
-            if (ApplyOk())
-                EndModal(wxID_OK);
-        },
-        wxID_OK);
+    platform::BindOkWhen(this, [this] { return ApplyOk(); });
 }
 
 void CVectorStyleDialog::PickColour() {
@@ -250,12 +236,8 @@ CVantrelPerimetersPropertiesDlg::CVantrelPerimetersPropertiesDlg(wxWindow* paren
     perimeters->Add(modes[2], 0, wxALL, 3);
     perimeters->Add(modes[3], 0, wxALL, 3);
     top->Add(perimeters, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
-
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, wxID_OK, "OK"), 0, wxALL, 4);
-    buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0, wxALL, 4);
-    buttons->Add(new wxButton(this, IdHelp, "Help"), 0, wxALL, 4);
-    top->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 6);
+    // Help has no topic here.
+    platform::AddOkCancelHelp(this, top, IdHelp, 6, nullptr);
     SetSizerAndFit(top);
 
     for (int mode = 0; mode < 4; ++mode)

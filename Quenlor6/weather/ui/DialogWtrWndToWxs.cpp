@@ -1,6 +1,7 @@
 #include "Quenlor6/weather/ui/DialogWtrWndToWxs.h"
 
 #include "platform/core/Ui.h"
+#include "platform/wx/DialogButtons.h"
 
 #include <algorithm>
 
@@ -44,13 +45,7 @@ CDialogWtrWndToWxs::CDialogWtrWndToWxs(wxWindow* parent, WtrWndDialogRules::Conv
     weatherEdit = row("WTR File:", 1432, 1042);
     windEdit = row("WND File:", 1433, 1044);
     destinationEdit = row("WXS File:", 1434, 1050);
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    auto* ok = new wxButton(this, wxID_OK, "OK");
-    ok->SetDefault();
-    buttons->Add(ok, 0, wxALL, 4);
-    buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0, wxALL, 4);
-    buttons->Add(new wxButton(this, 1405, "Help"), 0, wxALL, 4);
-    column->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 4);
+    platform::AddOkCancelHelp(this, column, 1405, 4, nullptr, true);
     SetSizerAndFit(column);
 
     Bind(

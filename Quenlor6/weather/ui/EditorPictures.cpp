@@ -1,9 +1,7 @@
 #include "Quenlor6/weather/ui/EditorPictures.h"
 
 #include "platform/core/Paths.h"
-
-#include <wx/image.h>
-#include <wx/log.h>
+#include "platform/wx/PngPicture.h"
 
 namespace {
 
@@ -13,14 +11,7 @@ std::string& PictureFolder() {
 }
 
 wxBitmap LoadPicture(const std::string& name) {
-    const std::string path = platform::JoinPath(EditorPictureFolder(), name + ".png");
-    if (!platform::FileExists(path))
-        return wxBitmap();
-    wxLogNull quiet;
-    wxImage image;
-    if (!image.LoadFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG))
-        return wxBitmap();
-    return wxBitmap(image);
+    return platform::LoadPngPicture(EditorPictureFolder(), name);
 }
 
 } // namespace
