@@ -4,6 +4,7 @@
 #include "Quenlor6/themes/ui/ColorControls.h"
 #include "Quenlor6/themes/ui/ColorRampDialogs.h"
 #include "platform/core/CFormat.h"
+#include "platform/wx/DialogButtons.h"
 #include "platform/wx/GridCellColor.h"
 #include "platform/wx/MenuButton.h"
 #include "platform/wx/MenuIds.h"
@@ -173,13 +174,7 @@ CGetLegendNameDialog::CGetLegendNameDialog(wxWindow* parent, const PredefinedLeg
     edit->SetFocus();
     if (auto* ok = wxDynamicCast(FindWindow(wxID_OK), wxButton))
         ok->SetDefault();
-    Bind(
-        wxEVT_BUTTON,
-        [this](wxCommandEvent&) {
-            if (ApplyOk())
-                EndModal(wxID_OK);
-        },
-        wxID_OK);
+    platform::BindOkWhen(this, [this] { return ApplyOk(); });
 }
 
 bool CGetLegendNameDialog::ApplyOk() {
@@ -188,21 +183,21 @@ bool CGetLegendNameDialog::ApplyOk() {
     return !Name.empty();
 }
 
-// Legend creator ---------------------------------------------------------------------------
+// Both legend creators ------------------------------------------------------------------------
 
-CLegendCreatorDialog::CLegendCreatorDialog(wxWindow* parent, CTheme* theme, CThemeLegendData* legend,
-                                           CQuenlor2WorkArea* area, LegendEditorLists editorLists)
-    : wxDialog(parent, wxID_ANY, "Create/Modify Legend", wxDefaultPosition, wxDefaultSize,
+template <class RulesType>
+template <class... RulesArgs>
+CLegendGridDialog<RulesType>::CLegendGridDialog(wxWindow* parent, const wxString& title,
+                                                LegendEditorLists editorLists, RulesArgs&&... rulesArgs)
+    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
-      rules(theme, legend, area, editorLists.Ramps, editorLists.GridLegends), lists(std::move(editorLists)) {
+      rules(std::forward<RulesArgs>(rulesArgs)...), lists(std::move(editorLists)) {
     rules.Open();
+}
 
-    name = new wxStaticText(this, 1018, "VarName");
-    units = new wxChoice(this, 1091);
-    decimals = NumberChoice(this, 1101, 0, 9);
-    continuousRadio =
-        new wxRadioButton(this, 1012, "Continuous Scale", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
-    uniqueRadio = new wxRadioButton(this, 1013, "Unique Values");
+template <class RulesType>
+void CLegendGridDialog<RulesType>::CreateClassControls(int gridId, const wxSize& gridSize,
+                                                       const std::vector<const char*>& labels) {
     classes = new wxTextCtrl(this, 1016, "", wxDefaultPosition, wxSize(50, -1));
     classSpin = new wxSpinButton(this, 1017, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL);
     classSpin->SetRange(2, 100);
@@ -214,16 +209,12 @@ CLegendCreatorDialog::CLegendCreatorDialog(wxWindow* parent, CTheme* theme, CThe
     predefinedList = new wxChoice(this, 1123);
     low = new wxStaticText(this, 1131, "low");
     high = new wxStaticText(this, 1132, "high");
-    grid = new wxGrid(this, 1015, wxDefaultPosition, wxSize(380, 260));
-    SetupGrid(grid, {"Value", "Color", "Frequency (Exact Matches)"});
+    grid = new wxGrid(this, gridId, wxDefaultPosition, gridSize);
+    SetupGrid(grid, labels);
     CGridCellColor::Bind(*grid);
+}
 
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(name, 0, wxALL, 6);
-    sizer->Add(Row({new wxStaticText(this, wxID_ANY, "Units:"), units,
-                    new wxStaticText(this, wxID_ANY, "Decimal Places:"), decimals}),
-               0, wxLEFT | wxRIGHT, 6);
-    sizer->Add(Row({continuousRadio, uniqueRadio}), 0, wxALL, 6);
+template <class RulesType> void CLegendGridDialog<RulesType>::AddClassRows(wxSizer* sizer, bool compact) {
     sizer->Add(Row({new wxStaticText(this, wxID_ANY, "Number of Classes:"), classes, classSpin,
                     new wxButton(this, 1023, "Apply")}),
                0, wxLEFT | wxRIGHT, 6);
@@ -235,14 +226,81 @@ CLegendCreatorDialog::CLegendCreatorDialog(wxWindow* parent, CTheme* theme, CThe
                0, wxLEFT | wxRIGHT, 6);
     sizer->Add(Row({new wxStaticText(this, wxID_ANY, "Data Range"), low, high}), 0, wxALL, 6);
     sizer->Add(grid, 1, wxEXPAND | wxLEFT | wxRIGHT, 6);
-    sizer->Add(Row({new wxButton(this, 1129, "Insert Class"), new wxButton(this, 1126, "Append Class"),
-                    new wxButton(this, 1127, "Delete Class"), new wxButton(this, 1128, "Sort Classes"),
-                    new wxButton(this, 1421, "Compact")}),
-               0, wxALL, 6);
+    auto* classButtons =
+        Row({new wxButton(this, 1129, "Insert Class"), new wxButton(this, 1126, "Append Class"),
+             new wxButton(this, 1127, "Delete Class"), new wxButton(this, 1128, "Sort Classes")});
+    if (compact)
+        classButtons->Add(new wxButton(this, 1421, "Compact"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+    sizer->Add(classButtons, 0, wxALL, 6);
     sizer->Add(Row({new wxButton(this, 1098, "Save As..."), new wxButton(this, 1097, "Help"),
                     new wxButton(this, wxID_OK, "OK"), new wxButton(this, wxID_CANCEL, "Cancel")}),
                0, wxALIGN_RIGHT | wxALL, 6);
     SetSizerAndFit(sizer);
+}
+
+template <class RulesType> void CLegendGridDialog<RulesType>::OnApplyRamp() {
+    ReadRows();
+    if (rules.ApplyRamp(ramps->GetSelectedRamp()))
+        ShowRows();
+}
+
+template <class RulesType> void CLegendGridDialog<RulesType>::OnInsert() {
+    ReadRows();
+    const int row = rules.InsertRow(LastSelectedRuleRow(*grid));
+    ShowRows();
+    grid->SetGridCursor(row - 1, 0);
+}
+
+template <class RulesType> void CLegendGridDialog<RulesType>::OnAppend() {
+    ReadRows();
+    rules.AppendRow();
+    ShowRows();
+    grid->SetGridCursor(grid->GetNumberRows() - 1, 0);
+}
+
+template <class RulesType> void CLegendGridDialog<RulesType>::OnSort() {
+    ReadRows();
+    rules.SortRows();
+    ShowRows();
+}
+
+template <class RulesType> void CLegendGridDialog<RulesType>::OnSaveAs() {
+    ReadRows();
+    ReadControls();
+    if (!rules.CheckAscending())
+        return;
+    CGetLegendNameDialog prompt(this, lists.GridLegends);
+    if (prompt.ShowModal() != wxID_OK)
+        return;
+    if (rules.SaveAs(prompt.Name))
+        ShowSaved();
+}
+
+template class CLegendGridDialog<LegendCreatorRules>;
+template class CLegendGridDialog<WVLegendEditorRules>;
+
+// Legend creator ---------------------------------------------------------------------------
+
+CLegendCreatorDialog::CLegendCreatorDialog(wxWindow* parent, CTheme* theme, CThemeLegendData* legend,
+                                           CQuenlor2WorkArea* area, LegendEditorLists editorLists)
+    : CLegendGridDialog(parent, "Create/Modify Legend", editorLists, theme, legend, area, editorLists.Ramps,
+                        editorLists.GridLegends) {
+
+    name = new wxStaticText(this, 1018, "VarName");
+    units = new wxChoice(this, 1091);
+    decimals = NumberChoice(this, 1101, 0, 9);
+    continuousRadio =
+        new wxRadioButton(this, 1012, "Continuous Scale", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+    uniqueRadio = new wxRadioButton(this, 1013, "Unique Values");
+    CreateClassControls(1015, wxSize(380, 260), {"Value", "Color", "Frequency (Exact Matches)"});
+
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(name, 0, wxALL, 6);
+    sizer->Add(Row({new wxStaticText(this, wxID_ANY, "Units:"), units,
+                    new wxStaticText(this, wxID_ANY, "Decimal Places:"), decimals}),
+               0, wxLEFT | wxRIGHT, 6);
+    sizer->Add(Row({continuousRadio, uniqueRadio}), 0, wxALL, 6);
+    AddClassRows(sizer, true);
 
     if (!rules.UniqueValuesEnabled)
         uniqueRadio->Disable();
@@ -363,12 +421,6 @@ void CLegendCreatorDialog::OnUnitsOrDecimals() {
     ShowControls();
 }
 
-void CLegendCreatorDialog::OnApplyRamp() {
-    ReadRows();
-    if (rules.ApplyRamp(ramps->GetSelectedRamp()))
-        ShowRows();
-}
-
 void CLegendCreatorDialog::OnApplyPredefined() {
     ReadRows();
     const int selection = predefinedList->GetSelection();
@@ -383,20 +435,6 @@ void CLegendCreatorDialog::OnApplyPredefined() {
     }
 }
 
-void CLegendCreatorDialog::OnInsert() {
-    ReadRows();
-    const int row = rules.InsertRow(LastSelectedRuleRow(*grid));
-    ShowRows();
-    grid->SetGridCursor(row - 1, 0);
-}
-
-void CLegendCreatorDialog::OnAppend() {
-    ReadRows();
-    rules.AppendRow();
-    ShowRows();
-    grid->SetGridCursor(grid->GetNumberRows() - 1, 0);
-}
-
 void CLegendCreatorDialog::OnDelete() {
     ReadRows();
     const std::vector<int> rows = RuleRows(SelectedGridRows(*grid));
@@ -406,12 +444,6 @@ void CLegendCreatorDialog::OnDelete() {
         if (grid->GetNumberRows() > 0)
             grid->SetGridCursor(0, 0);
     }
-}
-
-void CLegendCreatorDialog::OnSort() {
-    ReadRows();
-    rules.SortRows();
-    ShowRows();
 }
 
 void CLegendCreatorDialog::OnCompact() {
@@ -443,18 +475,6 @@ void CLegendCreatorDialog::RampColours(bool define) {
     ShowRows();
 }
 
-void CLegendCreatorDialog::OnSaveAs() {
-    ReadRows();
-    ReadControls();
-    if (!rules.CheckAscending())
-        return;
-    CGetLegendNameDialog prompt(this, lists.GridLegends);
-    if (prompt.ShowModal() != wxID_OK)
-        return;
-    if (rules.SaveAs(prompt.Name))
-        ShowControls();
-}
-
 void CLegendCreatorDialog::OnOk() {
     ReadRows();
     ReadControls();
@@ -476,10 +496,7 @@ void CLegendCreatorDialog::EndModal(int code) {
 
 CWVLegendCreatorDialog::CWVLegendCreatorDialog(wxWindow* parent, CWindVectorTheme& theme,
                                                CWVLegendData& legend, LegendEditorLists editorLists)
-    : wxDialog(parent, wxID_ANY, "Wind Vector Legend", wxDefaultPosition, wxDefaultSize,
-               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
-      rules(theme, legend, editorLists.WindLegends), lists(std::move(editorLists)) {
-    rules.Open();
+    : CLegendGridDialog(parent, "Wind Vector Legend", editorLists, theme, legend, editorLists.WindLegends) {
     SetTitle(W(rules.Caption));
 
     auto* nameText = new wxStaticText(this, 1018, W(rules.Name));
@@ -500,20 +517,7 @@ CWVLegendCreatorDialog::CWVLegendCreatorDialog(wxWindow* parent, CWindVectorThem
     units = new wxChoice(this, 1265);
     for (const std::string& unit : rules.UnitNames)
         units->Append(W(unit));
-    classes = new wxTextCtrl(this, 1016, "", wxDefaultPosition, wxSize(50, -1));
-    auto* classSpin = new wxSpinButton(this, 1017, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL);
-    classSpin->SetRange(2, 100);
-    ramps = new CColorRampCombo(this, 1111);
-    if (lists.Ramps)
-        for (const auto& ramp : *lists.Ramps)
-            if (ramp)
-                ramps->AddRamp(ramp.get());
-    predefinedList = new wxChoice(this, 1123);
-    low = new wxStaticText(this, 1131, "low");
-    high = new wxStaticText(this, 1132, "high");
-    grid = new wxGrid(this, wxID_ANY, wxDefaultPosition, wxSize(360, 240));
-    SetupGrid(grid, {"Value", "Color", "Relative Length"});
-    CGridCellColor::Bind(*grid);
+    CreateClassControls(wxID_ANY, wxSize(360, 240), {"Value", "Color", "Relative Length"});
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(nameText, 0, wxALL, 6);
@@ -527,24 +531,7 @@ CWVLegendCreatorDialog::CWVLegendCreatorDialog(wxWindow* parent, CWindVectorThem
                     new wxStaticText(this, wxID_ANY, "Decimal Places:"), decimals}),
                0, wxLEFT | wxRIGHT, 6);
     sizer->Add(Row({new wxStaticText(this, 1506, W(rules.UnitsLabel)), units}), 0, wxALL, 6);
-    sizer->Add(Row({new wxStaticText(this, wxID_ANY, "Number of Classes:"), classes, classSpin,
-                    new wxButton(this, 1023, "Apply")}),
-               0, wxLEFT | wxRIGHT, 6);
-    sizer->Add(
-        Row({new wxStaticText(this, wxID_ANY, "Color Ramp:"), ramps, new wxButton(this, 1024, "Apply")}), 0,
-        wxALL, 6);
-    sizer->Add(Row({new wxStaticText(this, wxID_ANY, "Predefined Legend:"), predefinedList,
-                    new wxButton(this, 1025, "Apply")}),
-               0, wxLEFT | wxRIGHT, 6);
-    sizer->Add(Row({new wxStaticText(this, wxID_ANY, "Data Range"), low, high}), 0, wxALL, 6);
-    sizer->Add(grid, 1, wxEXPAND | wxLEFT | wxRIGHT, 6);
-    sizer->Add(Row({new wxButton(this, 1129, "Insert Class"), new wxButton(this, 1126, "Append Class"),
-                    new wxButton(this, 1127, "Delete Class"), new wxButton(this, 1128, "Sort Classes")}),
-               0, wxALL, 6);
-    sizer->Add(Row({new wxButton(this, 1098, "Save As..."), new wxButton(this, 1097, "Help"),
-                    new wxButton(this, wxID_OK, "OK"), new wxButton(this, wxID_CANCEL, "Cancel")}),
-               0, wxALIGN_RIGHT | wxALL, 6);
-    SetSizerAndFit(sizer);
+    AddClassRows(sizer, false);
 
     lineWidth->ChangeValue(W(platform::Format("%d", rules.LineWidth)));
     lineSpin->SetValue(std::clamp(rules.LineWidth, 1, 10));
@@ -646,12 +633,6 @@ void CWVLegendCreatorDialog::OnApplyClasses() {
         ShowRows();
 }
 
-void CWVLegendCreatorDialog::OnApplyRamp() {
-    ReadRows();
-    if (rules.ApplyRamp(ramps->GetSelectedRamp()))
-        ShowRows();
-}
-
 void CWVLegendCreatorDialog::OnApplyPredefined() {
     ReadRows();
     ReadControls();
@@ -684,20 +665,6 @@ void CWVLegendCreatorDialog::OnDecimals() {
     ShowRows();
 }
 
-void CWVLegendCreatorDialog::OnInsert() {
-    ReadRows();
-    const int row = rules.InsertRow(LastSelectedRuleRow(*grid));
-    ShowRows();
-    grid->SetGridCursor(row - 1, 0);
-}
-
-void CWVLegendCreatorDialog::OnAppend() {
-    ReadRows();
-    const int row = rules.AppendRow();
-    ShowRows();
-    grid->SetGridCursor(row - 1, 0);
-}
-
 void CWVLegendCreatorDialog::OnDelete() {
     ReadRows();
     const std::vector<int> rows = RuleRows(SelectedGridRows(*grid));
@@ -708,12 +675,6 @@ void CWVLegendCreatorDialog::OnDelete() {
     const int above = rows.front() - 2;
     if (grid->GetNumberRows() > 0)
         grid->SetGridCursor(std::clamp(above, 0, grid->GetNumberRows() - 1), 0);
-}
-
-void CWVLegendCreatorDialog::OnSort() {
-    ReadRows();
-    rules.SortRows();
-    ShowRows();
 }
 
 void CWVLegendCreatorDialog::OnColourRamp(bool define) {
@@ -746,18 +707,9 @@ void CWVLegendCreatorDialog::OnLengthRamp(bool define) {
     ShowRows();
 }
 
-void CWVLegendCreatorDialog::OnSaveAs() {
-    ReadRows();
-    ReadControls();
-    if (!rules.CheckAscending())
-        return;
-    CGetLegendNameDialog prompt(this, lists.GridLegends);
-    if (prompt.ShowModal() != wxID_OK)
-        return;
-    if (rules.SaveAs(prompt.Name)) {
-        ShowControls();
-        predefinedList->SetSelection(static_cast<int>(predefinedList->GetCount()) - 1);
-    }
+void CWVLegendCreatorDialog::ShowSaved() {
+    ShowControls();
+    predefinedList->SetSelection(static_cast<int>(predefinedList->GetCount()) - 1);
 }
 
 void CWVLegendCreatorDialog::OnOk() {

@@ -22,6 +22,7 @@ class wxStaticText;
 class wxTextCtrl;
 class wxCheckBox;
 class wxButton;
+class wxSizer;
 
 // What the editors read of the application: its ramps and named legends (either may be null).
 struct LegendEditorLists {
@@ -51,32 +52,72 @@ std::vector<int> SelectedGridRows(const wxGrid& grid);
 // Grid rows whose cell in the column is selected.
 std::vector<int> SelectedGridRowsInColumn(const wxGrid& grid, int column);
 
-class CLegendCreatorDialog : public wxDialog {
+// What both legend creators share: the rules' rows in a grid, the class count, the colour ramps
+// and named legends, and the buttons over the rows. The dialogs lay out their own controls.
+template <class RulesType> class CLegendGridDialog : public wxDialog {
+public:
+    RulesType& Rules() { return rules; }
+    wxGrid* Grid() const { return grid; }
+    wxChoice* UnitsCtrl() const { return units; }
+    wxTextCtrl* ClassesEdit() const { return classes; }
+
+    // The buttons' and lists' handlers (tests call them directly).
+    void OnApplyRamp();
+    void OnInsert();
+    void OnAppend();
+    void OnSort();
+    void OnSaveAs();
+
+protected:
+    template <class... RulesArgs>
+    CLegendGridDialog(wxWindow* parent, const wxString& title, LegendEditorLists editorLists,
+                      RulesArgs&&... rulesArgs);
+
+    virtual void ReadRows() = 0;
+    virtual void ShowRows() = 0;
+    virtual void ShowControls() = 0;
+    virtual void ReadControls() = 0;
+    // After Save As has added the legend to the list.
+    virtual void ShowSaved() { ShowControls(); }
+
+    // The class count and its spin, the ramps, the named legends, the data range and the grid.
+    void CreateClassControls(int gridId, const wxSize& gridSize, const std::vector<const char*>& labels);
+    // Their rows below the dialog's own, then the class buttons (Compact where asked) and the
+    // dialog's buttons.
+    void AddClassRows(wxSizer* sizer, bool compact);
+
+    RulesType rules;
+    LegendEditorLists lists;
+    wxChoice* units = nullptr;          // 1091 or 1265
+    wxChoice* decimals = nullptr;       // 1101
+    wxTextCtrl* classes = nullptr;      // 1016
+    wxSpinButton* classSpin = nullptr;  // 1017
+    CColorRampCombo* ramps = nullptr;   // 1111
+    wxChoice* predefinedList = nullptr; // 1123
+    wxStaticText* low = nullptr;        // 1131
+    wxStaticText* high = nullptr;       // 1132
+    wxGrid* grid = nullptr;
+};
+
+extern template class CLegendGridDialog<LegendCreatorRules>;
+extern template class CLegendGridDialog<WVLegendEditorRules>;
+
+class CLegendCreatorDialog : public CLegendGridDialog<LegendCreatorRules> {
 public:
     CLegendCreatorDialog(wxWindow* parent, CTheme* theme, CThemeLegendData* legend, CQuenlor2WorkArea* area,
                          LegendEditorLists lists);
 
-    LegendCreatorRules& Rules() { return rules; }
-    wxGrid* Grid() const { return grid; }
-    wxChoice* UnitsCtrl() const { return units; }
     wxChoice* DecimalsCtrl() const { return decimals; }
-    wxTextCtrl* ClassesEdit() const { return classes; }
     wxRadioButton* UniqueRadio() const { return uniqueRadio; }
     CColorRampCombo* RampCtrl() const { return ramps; }
     wxChoice* PredefinedCtrl() const { return predefinedList; }
 
-    // The buttons' and lists' handlers (tests call them directly).
     void OnApplyClasses();
     void OnUniqueValues();
     void OnUnitsOrDecimals();
-    void OnApplyRamp();
     void OnApplyPredefined();
-    void OnInsert();
-    void OnAppend();
     void OnDelete();
-    void OnSort();
     void OnCompact();
-    void OnSaveAs();
     void OnOk();
     // 32789 and 32791 over the selected colour cells.
     void OnAutoRamp();
@@ -84,66 +125,43 @@ public:
     void EndModal(int code) override;
 
 private:
-    void ReadRows();
-    void ShowRows();
-    void ShowControls();
-    void ReadControls();
+    void ReadRows() override;
+    void ShowRows() override;
+    void ShowControls() override;
+    void ReadControls() override;
     // Between the first and last selected colour cells, or the colours the ramp dialog is given.
     void RampColours(bool define);
 
-    LegendCreatorRules rules;
-    LegendEditorLists lists;
     wxStaticText* name = nullptr;             // 1018
-    wxChoice* units = nullptr;                // 1091
-    wxChoice* decimals = nullptr;             // 1101
     wxRadioButton* continuousRadio = nullptr; // 1012
     wxRadioButton* uniqueRadio = nullptr;     // 1013
-    wxTextCtrl* classes = nullptr;            // 1016
-    wxSpinButton* classSpin = nullptr;        // 1017
-    CColorRampCombo* ramps = nullptr;         // 1111
-    wxChoice* predefinedList = nullptr;       // 1123
-    wxStaticText* low = nullptr;              // 1131
-    wxStaticText* high = nullptr;             // 1132
-    wxGrid* grid = nullptr;                   // 1015
     bool ended = false;
 };
 
-class CWVLegendCreatorDialog : public wxDialog {
+class CWVLegendCreatorDialog : public CLegendGridDialog<WVLegendEditorRules> {
 public:
     CWVLegendCreatorDialog(wxWindow* parent, CWindVectorTheme& theme, CWVLegendData& legend,
                            LegendEditorLists lists);
 
-    WVLegendEditorRules& Rules() { return rules; }
-    wxGrid* Grid() const { return grid; }
-    wxChoice* UnitsCtrl() const { return units; }
-    wxTextCtrl* ClassesEdit() const { return classes; }
     wxRadioButton* AutoRadio() const { return autoRadio; }
     wxTextCtrl* SkipEdit() const { return skip; }
 
     void OnApplyClasses();
-    void OnApplyRamp();
     void OnApplyPredefined();
     void OnUnits();
     void OnDecimals();
-    void OnInsert();
-    void OnAppend();
     void OnDelete();
-    void OnSort();
-    void OnSaveAs();
     void OnOk();
     void OnColourRamp(bool define);
     void OnLengthRamp(bool define);
 
 private:
-    void ReadRows();
-    void ShowRows();
-    void ShowControls();
-    void ReadControls();
+    void ReadRows() override;
+    void ShowRows() override;
+    void ShowControls() override;
+    void ReadControls() override;
+    void ShowSaved() override;
 
-    WVLegendEditorRules rules;
-    LegendEditorLists lists;
-    wxChoice* units = nullptr;            // 1265
-    wxChoice* decimals = nullptr;         // 1101
     wxChoice* fonts = nullptr;            // 1218
     wxCheckBox* label = nullptr;          // 1040
     wxTextCtrl* lineWidth = nullptr;      // 1223
@@ -153,10 +171,4 @@ private:
     wxTextCtrl* target = nullptr;         // 1225
     wxSpinButton* skipSpin = nullptr;     // 1222
     wxSpinButton* targetSpin = nullptr;   // 1226
-    wxTextCtrl* classes = nullptr;        // 1016
-    CColorRampCombo* ramps = nullptr;     // 1111
-    wxChoice* predefinedList = nullptr;   // 1123
-    wxStaticText* low = nullptr;          // 1131
-    wxStaticText* high = nullptr;         // 1132
-    wxGrid* grid = nullptr;
 };

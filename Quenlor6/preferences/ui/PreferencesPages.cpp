@@ -133,21 +133,14 @@ void LazyPreferencesPage::EnsureCreated() {
     Layout();
 }
 
-// Grid theme page ------------------------------------------------------------------------------
+// Both theme pages ------------------------------------------------------------------------------
 
-CThemePreferencesPage::CThemePreferencesPage(wxWindow* parent, const AppSettings& settings,
-                                             CThemePreference& record)
-    : LazyPreferencesPage(parent, 181), rules(settings, record) {}
-
-void CThemePreferencesPage::CreateControls() {
-    state = rules.Open();
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
+template <class PageState> wxStaticBoxSizer* LegendPreferencesPage<PageState>::CreateInitialDisplay() {
     auto* initial = new wxStaticBoxSizer(wxVERTICAL, this, "Initial Display");
     wxWindow* box = initial->GetStaticBox();
     usePredefined = new wxRadioButton(box, IdUsePredefined, "Use Predefined Legend", wxDefaultPosition,
                                       wxDefaultSize, wxRB_GROUP);
     useRamp = new wxRadioButton(box, IdUseRamp, "Use Color Ramp");
-    auto* grid = new wxFlexGridSizer(2, 4, 8);
     initial->Add(usePredefined, 0, wxALL, 3);
     legends = new wxChoice(box, IdLegend, wxDefaultPosition, wxSize(200, -1));
     auto* legendGrid = new wxFlexGridSizer(2, 4, 8);
@@ -155,6 +148,41 @@ void CThemePreferencesPage::CreateControls() {
     initial->Add(legendGrid, 0, wxLEFT, 20);
     initial->Add(useRamp, 0, wxALL, 3);
     ramps = new CColorRampCombo(box, IdRamp, wxSize(200, -1));
+    return initial;
+}
+
+template <class PageState> void LegendPreferencesPage<PageState>::ShowInitialDisplay() {
+    ShowLegendChoice(state, legends, ramps, units, decimals, classSpin, classes);
+    usePredefined->Enable(state.predefinedAvailable);
+    Enable();
+    usePredefined->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { SetUsePredefined(true); });
+    useRamp->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { SetUsePredefined(false); });
+}
+
+template <class PageState> void LegendPreferencesPage<PageState>::SetUsePredefined(bool use) {
+    EnsureCreated();
+    if (use && !state.predefinedAvailable)
+        return;
+    state.usePredefined = use ? 1 : 0;
+    MarkModified();
+    Enable();
+}
+
+template class LegendPreferencesPage<ThemePageState>;
+template class LegendPreferencesPage<WindVectorPageState>;
+
+// Grid theme page ------------------------------------------------------------------------------
+
+CThemePreferencesPage::CThemePreferencesPage(wxWindow* parent, const AppSettings& settings,
+                                             CThemePreference& record)
+    : LegendPreferencesPage(parent, 181), rules(settings, record) {}
+
+void CThemePreferencesPage::CreateControls() {
+    state = rules.Open();
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    auto* initial = CreateInitialDisplay();
+    wxWindow* box = initial->GetStaticBox();
+    auto* grid = new wxFlexGridSizer(2, 4, 8);
     AddRow(box, grid, "Color Ramp:", ramps);
     noData = new CColorStatic(box, IdNoDataColour, state.noDataColour);
     AddRow(box, grid, "No Data Color:", noData);
@@ -185,14 +213,10 @@ void CThemePreferencesPage::CreateControls() {
     sizer->Add(contours, 0, wxEXPAND | wxALL, 6);
     SetSizer(sizer);
 
-    ShowLegendChoice(state, legends, ramps, units, decimals, classSpin, classes);
     styles->SetSelection(state.contourStyle);
     widths->SetSelection(state.contourWidth - 1);
-    usePredefined->Enable(state.predefinedAvailable);
-    Enable();
+    ShowInitialDisplay();
 
-    usePredefined->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { SetUsePredefined(true); });
-    useRamp->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { SetUsePredefined(false); });
     noData->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent&) { PickNoDataColour(); });
     contourColour->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent&) { PickContourColour(); });
     for (wxChoice* list : {legends, units, decimals, styles, widths})
@@ -219,15 +243,6 @@ void CThemePreferencesPage::Enable() {
     for (wxWindow* control :
          std::initializer_list<wxWindow*>{ramps, noData, units, decimals, classes, classSpin})
         control->Enable(ramp);
-}
-
-void CThemePreferencesPage::SetUsePredefined(bool use) {
-    EnsureCreated();
-    if (use && !state.predefinedAvailable)
-        return;
-    state.usePredefined = use ? 1 : 0;
-    MarkModified();
-    Enable();
 }
 
 void CThemePreferencesPage::PickNoDataColour() {
@@ -342,18 +357,13 @@ bool CVectorPreferencesPage::TransferDataFromWindow() {
 CWindVectorThemePreferencesPage::CWindVectorThemePreferencesPage(wxWindow* parent,
                                                                  const AppSettings& settings,
                                                                  CWindVectorPreferences& record)
-    : LazyPreferencesPage(parent, 277), rules(settings, record) {}
+    : LegendPreferencesPage(parent, 277), rules(settings, record) {}
 
 void CWindVectorThemePreferencesPage::CreateControls() {
     state = rules.Open();
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    auto* initial = new wxStaticBoxSizer(wxVERTICAL, this, "Initial Display");
+    auto* initial = CreateInitialDisplay();
     wxWindow* box = initial->GetStaticBox();
-    usePredefined = new wxRadioButton(box, IdUsePredefined, "Use Predefined Legend", wxDefaultPosition,
-                                      wxDefaultSize, wxRB_GROUP);
-    useRamp = new wxRadioButton(box, IdUseRamp, "Use Color Ramp");
-    legends = new wxChoice(box, IdLegend, wxDefaultPosition, wxSize(200, -1));
-    ramps = new CColorRampCombo(box, IdRamp, wxSize(200, -1));
     units = new wxChoice(box, IdUnits);
     classes = DigitsEdit(box, IdClasses);
     classSpin = Spin(box, IdClassSpin, 2, 100);
@@ -374,11 +384,6 @@ void CWindVectorThemePreferencesPage::CreateControls() {
         row->Add(spin, 0, wxALIGN_CENTER_VERTICAL);
         return row;
     };
-    initial->Add(usePredefined, 0, wxALL, 3);
-    auto* legendGrid = new wxFlexGridSizer(2, 4, 8);
-    AddRow(box, legendGrid, "Legend:", legends);
-    initial->Add(legendGrid, 0, wxLEFT, 20);
-    initial->Add(useRamp, 0, wxALL, 3);
     auto* grid = new wxFlexGridSizer(2, 4, 8);
     AddRow(box, grid, "Color Ramp:", ramps);
     AddRow(box, grid, "Units:", units);
@@ -401,7 +406,6 @@ void CWindVectorThemePreferencesPage::CreateControls() {
     sizer->Add(initial, 0, wxEXPAND | wxALL, 6);
     SetSizer(sizer);
 
-    ShowLegendChoice(state, legends, ramps, units, decimals, classSpin, classes);
     widths->SetSelection(state.lineWidthIndex);
     fonts->SetSelection(state.fontIndex);
     label->SetValue(state.labelFlag != 0);
@@ -414,11 +418,8 @@ void CWindVectorThemePreferencesPage::CreateControls() {
     for (wxWindow* density :
          std::initializer_list<wxWindow*>{skip, skipSpin, manualRadio, autoRadio, target, targetSpin})
         density->Enable(state.densityEnabled);
-    usePredefined->Enable(state.predefinedAvailable);
-    Enable();
+    ShowInitialDisplay();
 
-    usePredefined->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { SetUsePredefined(true); });
-    useRamp->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { SetUsePredefined(false); });
     for (wxChoice* list : {legends, units, decimals, widths, fonts})
         list->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { MarkModified(); });
     ramps->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { MarkModified(); });
@@ -444,15 +445,6 @@ void CWindVectorThemePreferencesPage::Enable() {
     legends->Enable(legend);
     for (wxWindow* control : std::initializer_list<wxWindow*>{ramps, decimals, units, classes, classSpin})
         control->Enable(!legend);
-}
-
-void CWindVectorThemePreferencesPage::SetUsePredefined(bool use) {
-    EnsureCreated();
-    if (use && !state.predefinedAvailable)
-        return;
-    state.usePredefined = use ? 1 : 0;
-    MarkModified();
-    Enable();
 }
 
 bool CWindVectorThemePreferencesPage::TransferDataFromWindow() {

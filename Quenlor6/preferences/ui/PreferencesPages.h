@@ -14,6 +14,7 @@ class wxCheckBox;
 class wxChoice;
 class wxRadioButton;
 class wxSpinButton;
+class wxStaticBoxSizer;
 class wxTextCtrl;
 
 // Shared by the two pages: controls made on first show.
@@ -34,20 +35,52 @@ private:
     bool modified = false;
 };
 
+// The grid and wind-vector theme pages: their "Initial Display" starts from a named legend or from
+// a colour ramp with its units, decimals and number of classes.
+template <class PageState> class LegendPreferencesPage : public LazyPreferencesPage {
+public:
+    // Radios 1029 (true) and 1030 (false).
+    void SetUsePredefined(bool use);
+
+    const PageState& State() const { return state; }
+    wxRadioButton* PredefinedRadio() const { return usePredefined; }
+    wxRadioButton* RampRadio() const { return useRamp; }
+
+protected:
+    using LazyPreferencesPage::LazyPreferencesPage;
+    // The radios' and the legend list's state.
+    virtual void Enable() = 0;
+    // The box with its two radios and the named legends below the first; the page adds the rest.
+    wxStaticBoxSizer* CreateInitialDisplay();
+    // Fills the legend controls from the state and binds the radios.
+    void ShowInitialDisplay();
+
+    PageState state;
+    wxRadioButton* usePredefined = nullptr; // 1029
+    wxRadioButton* useRamp = nullptr;       // 1030
+    wxChoice* legends = nullptr;            // 1130
+    CColorRampCombo* ramps = nullptr;       // 1111
+    wxChoice* units = nullptr;              // 1091
+    wxChoice* decimals = nullptr;           // 1101
+    wxTextCtrl* classes = nullptr;          // 1025
+    wxSpinButton* classSpin = nullptr;      // 1116
+    wxChoice* widths = nullptr;             // 1085
+};
+
+extern template class LegendPreferencesPage<ThemePageState>;
+extern template class LegendPreferencesPage<WindVectorPageState>;
+
 // "Generic Grid" and each layer type's page (dialog 181), bound to one CThemePreference.
-class CThemePreferencesPage : public LazyPreferencesPage {
+class CThemePreferencesPage : public LegendPreferencesPage<ThemePageState> {
 public:
     CThemePreferencesPage(wxWindow* parent, const AppSettings& settings, CThemePreference& record);
 
     // OK and Apply write the controls into the record.
     bool TransferDataFromWindow() override;
-    // Radios 1029 (true) and 1030 (false).
-    void SetUsePredefined(bool use);
     // Clicks on the no-data (1115) and contour (1114) swatches.
     void PickNoDataColour();
     void PickContourColour();
 
-    const ThemePageState& State() const { return state; }
     wxChoice* LegendCtrl() const { return legends; }
     CColorRampCombo* RampCtrl() const { return ramps; }
     wxChoice* UnitsCtrl() const { return units; }
@@ -55,30 +88,18 @@ public:
     wxSpinButton* ClassesSpin() const { return classSpin; }
     wxChoice* StyleCtrl() const { return styles; }
     wxChoice* WidthCtrl() const { return widths; }
-    wxRadioButton* PredefinedRadio() const { return usePredefined; }
-    wxRadioButton* RampRadio() const { return useRamp; }
 
 protected:
     void CreateControls() override;
 
 private:
-    void Enable();
+    void Enable() override;
     void ReadControls();
 
     CThemePreferencesRules rules;
-    ThemePageState state;
-    wxRadioButton* usePredefined = nullptr; // 1029
-    wxRadioButton* useRamp = nullptr;       // 1030
-    wxChoice* legends = nullptr;            // 1130
-    CColorRampCombo* ramps = nullptr;       // 1111
-    CColorStatic* noData = nullptr;         // 1115
-    wxChoice* units = nullptr;              // 1091
-    wxChoice* decimals = nullptr;           // 1101
-    wxTextCtrl* classes = nullptr;          // 1025
-    wxSpinButton* classSpin = nullptr;      // 1116
-    CColorStatic* contourColour = nullptr;  // 1114
-    wxChoice* styles = nullptr;             // 1084
-    wxChoice* widths = nullptr;             // 1085
+    CColorStatic* noData = nullptr;        // 1115
+    CColorStatic* contourColour = nullptr; // 1114
+    wxChoice* styles = nullptr;            // 1084
 };
 
 // "Vector Themes" (dialog 182).
@@ -102,14 +123,12 @@ private:
 
 // "Wind Vectors", "Spread Vectors" and "Max Spot Vectors" (dialog 277), bound to one
 // CWindVectorPreferences.
-class CWindVectorThemePreferencesPage : public LazyPreferencesPage {
+class CWindVectorThemePreferencesPage : public LegendPreferencesPage<WindVectorPageState> {
 public:
     CWindVectorThemePreferencesPage(wxWindow* parent, const AppSettings& settings,
                                     CWindVectorPreferences& record);
 
     bool TransferDataFromWindow() override;
-    void SetUsePredefined(bool use);
-    const WindVectorPageState& State() const { return state; }
     wxRadioButton* AutoRadio() const { return autoRadio; }
     wxTextCtrl* SkipEdit() const { return skip; }
 
@@ -117,27 +136,17 @@ protected:
     void CreateControls() override;
 
 private:
-    void Enable();
+    void Enable() override;
 
     CWindVectorPreferencesRules rules;
-    WindVectorPageState state;
-    wxRadioButton* usePredefined = nullptr; // 1029
-    wxRadioButton* useRamp = nullptr;       // 1030
-    wxChoice* legends = nullptr;            // 1130
-    CColorRampCombo* ramps = nullptr;       // 1111
-    wxChoice* units = nullptr;              // 1091
-    wxTextCtrl* classes = nullptr;          // 1025
-    wxSpinButton* classSpin = nullptr;      // 1116
-    wxChoice* widths = nullptr;             // 1085
-    wxRadioButton* manualRadio = nullptr;   // 1031
-    wxRadioButton* autoRadio = nullptr;     // 1227
-    wxTextCtrl* skip = nullptr;             // 1221
-    wxSpinButton* skipSpin = nullptr;       // 1222
-    wxTextCtrl* target = nullptr;           // 1225
-    wxSpinButton* targetSpin = nullptr;     // 1226
-    wxCheckBox* label = nullptr;            // 1040
-    wxChoice* fonts = nullptr;              // 1218
-    wxChoice* decimals = nullptr;           // 1101
+    wxRadioButton* manualRadio = nullptr; // 1031
+    wxRadioButton* autoRadio = nullptr;   // 1227
+    wxTextCtrl* skip = nullptr;           // 1221
+    wxSpinButton* skipSpin = nullptr;     // 1222
+    wxTextCtrl* target = nullptr;         // 1225
+    wxSpinButton* targetSpin = nullptr;   // 1226
+    wxCheckBox* label = nullptr;          // 1040
+    wxChoice* fonts = nullptr;            // 1218
 };
 
 // The page of one sheet entry (not the application page); null for kinds without a page here.
