@@ -241,11 +241,9 @@ int CContourTheme::SaveShapefile(const std::string& path, const std::string& pro
     if (!output.Begin())
         return 0;
     const int type = PolygonFlag ? SHPT_POLYGON : SHPT_ARC;
-    ShpPtr file(SHPCreate(output.ShpPath().c_str(), type));
-    if (!file) {
-        ReportCreateFailure(path);
+    ShpPtr file = CreateShapeFile(output, type);
+    if (!file)
         return 0;
-    }
     DbfPtr table = CreateShapeTable(output, {{"ENTITY", FTDouble, 20, 0}, {"VALUE", FTDouble, 20, 4}});
     if (!table)
         return 0;
@@ -272,65 +270,51 @@ int CContourTheme::SaveShapefile(const std::string& path, const std::string& pro
 }
 
 int CContourTheme::SaveBinary(const std::string& path) const {
-    OverlayFileWriter out(path);
-    if (!out.IsOpen()) {
-        platform::GetUi().Message(platform::Format("Error opening %s", path.c_str()));
-        return 0;
-    }
-    out.Put(East);
-    out.Put(West);
-    out.Put(North);
-    out.Put(South);
-    out.Name(Name);
-    out.Put<int32_t>(UnitCode);
-    out.Put<float>(Reserved[1]);
-    out.Put<float>(Reserved[0]);
-    out.Put<float>(Interval);
-    out.Put<uint8_t>(Visible);
-    out.Put<int32_t>(static_cast<int32_t>(Color));
-    out.Put<int32_t>(LineStyle);
-    out.Put<int32_t>(LineWidth);
-    out.Put<uint8_t>(PolygonFlag);
-    out.Put<int32_t>(static_cast<int32_t>(Lines.size()));
-    for (const ContourLine& line : Lines) {
-        float maxX = 0, minY = 0, minX = 0, maxY = 0;
-        for (size_t i = 0; i < line.Points.size(); ++i) {
-            const fPoint& p = line.Points[i];
-            if (i == 0 || p.x > maxX)
-                maxX = p.x;
-            if (i == 0 || p.x < minX)
-                minX = p.x;
-            if (i == 0 || p.y > maxY)
-                maxY = p.y;
-            if (i == 0 || p.y < minY)
-                minY = p.y;
+    return SaveOverlayFile(path, [this](OverlayFileWriter& out) {
+        out.Header(East, West, North, South, Name);
+        out.Put<int32_t>(UnitCode);
+        out.Put<float>(Reserved[1]);
+        out.Put<float>(Reserved[0]);
+        out.Put<float>(Interval);
+        out.Put<uint8_t>(Visible);
+        out.Put<int32_t>(static_cast<int32_t>(Color));
+        out.Put<int32_t>(LineStyle);
+        out.Put<int32_t>(LineWidth);
+        out.Put<uint8_t>(PolygonFlag);
+        out.Put<int32_t>(static_cast<int32_t>(Lines.size()));
+        for (const ContourLine& line : Lines) {
+            float maxX = 0, minY = 0, minX = 0, maxY = 0;
+            for (size_t i = 0; i < line.Points.size(); ++i) {
+                const fPoint& p = line.Points[i];
+                if (i == 0 || p.x > maxX)
+                    maxX = p.x;
+                if (i == 0 || p.x < minX)
+                    minX = p.x;
+                if (i == 0 || p.y > maxY)
+                    maxY = p.y;
+                if (i == 0 || p.y < minY)
+                    minY = p.y;
+            }
+            out.Put(maxX);
+            out.Put(minY);
+            out.Put(minX);
+            out.Put(maxY);
+            out.Put(line.Level);
+            out.Put<int32_t>(static_cast<int32_t>(line.Points.size()));
+            for (const fPoint& p : line.Points) {
+                out.Put(p.x);
+                out.Put(p.y);
+            }
         }
-        out.Put(maxX);
-        out.Put(minY);
-        out.Put(minX);
-        out.Put(maxY);
-        out.Put(line.Level);
-        out.Put<int32_t>(static_cast<int32_t>(line.Points.size()));
-        for (const fPoint& p : line.Points) {
-            out.Put(p.x);
-            out.Put(p.y);
-        }
-    }
-    if (!out.Close()) {
-        platform::GetUi().Message(platform::Format("Error writing %s", path.c_str()));
-        return 0;
-    }
-    return 1;
+    });
 }
 
 int CContourTheme::LoadBinary(const std::string& path, bool hasPolygonFlag) {
     OverlayFileReader in;
-    if (!in.Open(path))
-        return 0;
     double east = 0, west = 0, north = 0, south = 0;
-    if (!in.Get(east) || !in.Get(west) || !in.Get(north) || !in.Get(south))
+    std::string name;
+    if (!in.Open(path) || !in.Header(east, west, north, south, name))
         return 0;
-    const std::string name = in.Name();
     int32_t unit = 0, colour = 0, style = 0, width = 0, count = 0;
     float reserved1 = 0, reserved0 = 0, interval = 0;
     uint8_t visible = 0, polygon = 0;

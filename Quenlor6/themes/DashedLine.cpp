@@ -229,13 +229,7 @@ void PaintLineStyleSample(Canvas& canvas, int kind, uint32_t colour, int style, 
     const bool point = kind == 1 || kind == 8 || kind == 11 || kind == 18 || kind == 21 || kind == 28;
     const int left = 0, top = 0, right = w - 1, bottom = h - 1;
     if (point) {
-        CanvasPen pen;
-        pen.colour = colour;
-        CanvasBrush brush;
-        brush.colour = colour;
-        brush.hollow = false;
-        canvas.SetPen(pen);
-        canvas.SetBrush(brush);
+        canvas.SetSolidColour(colour);
         const int cx = (left + right) / 2;
         const int h2 = h / 2;
         if (style == 1)

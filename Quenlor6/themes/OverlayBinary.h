@@ -3,7 +3,9 @@
 // the whole file in memory and checks every read against what is left, so a file cut short is
 // refused instead of read past its end.
 
+#include "platform/core/CFormat.h"
 #include "platform/core/TextLines.h"
+#include "platform/core/Ui.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -36,12 +38,34 @@ public:
         Bytes(name.data(), n);
         Put<uint8_t>(0);
     }
+    // Every overlay file begins with its bounds and name.
+    void Header(double east, double west, double north, double south, const std::string& name) {
+        for (double bound : {east, west, north, south})
+            Put(bound);
+        Name(name);
+    }
     // Puts the new file in place; false (the old file kept) when any write failed.
     bool Close() { return writer.IsOpen() && writer.Commit(); }
 
 private:
     platform::CrlfWriter writer;
 };
+
+// Saves the file that write(out) puts out, telling the user when it does not open or a write
+// fails: 1 when saved, else 0.
+template <class Write> int SaveOverlayFile(const std::string& path, Write&& write) {
+    OverlayFileWriter out(path);
+    if (!out.IsOpen()) {
+        platform::GetUi().Message(platform::Format("Error opening %s", path.c_str()));
+        return 0;
+    }
+    write(out);
+    if (!out.Close()) {
+        platform::GetUi().Message(platform::Format("Error writing %s", path.c_str()));
+        return 0;
+    }
+    return 1;
+}
 
 class OverlayFileReader {
 public:
@@ -59,6 +83,13 @@ public:
             ok = false;
         std::fclose(file);
         return ok;
+    }
+    // The bounds and name every overlay file begins with; false when the file is shorter.
+    bool Header(double& east, double& west, double& north, double& south, std::string& name) {
+        if (!Get(east) || !Get(west) || !Get(north) || !Get(south))
+            return false;
+        name = Name();
+        return true;
     }
     size_t Left() const { return data.size() - pos; }
     bool AtEnd() const { return pos >= data.size(); }

@@ -13,6 +13,13 @@ void ReportCreateFailure(const std::string& path) {
     platform::GetUi().Message(platform::Format("Error creating %s", path.c_str()));
 }
 
+ShpPtr CreateShapeFile(const ShapefileOutput& output, int shapeType) {
+    ShpPtr file(SHPCreate(output.ShpPath().c_str(), shapeType));
+    if (!file)
+        ReportCreateFailure(output.TargetPath());
+    return file;
+}
+
 DbfPtr CreateShapeTable(const ShapefileOutput& output, const std::vector<DbfFieldSpec>& fields) {
     const std::string& tablePath = output.TablePath();
     bool made = false;

@@ -64,6 +64,10 @@ private:
     std::string newTable;
 };
 
+// Creates the new shapefile of the shape type; null, after saying "Error creating <path>", when it
+// cannot.
+ShpPtr CreateShapeFile(const ShapefileOutput& output, int shapeType);
+
 // Creates the new table with its fields and opens it again for writing the records; null, after
 // saying "Error creating <table>", when any step fails.
 DbfPtr CreateShapeTable(const ShapefileOutput& output, const std::vector<DbfFieldSpec>& fields);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 static_assert(std::endian::native == std::endian::little, "grid files are little-endian");
@@ -26,6 +27,16 @@ constexpr double BtuMinFt2PerKjMinM2 = 0.0880550918;
 
 float F(double v) {
     return static_cast<float>(v);
+}
+
+// Between units 0 and 1 that differ by a factor: 0 to 1 multiplies by it, 1 to 0 divides; empty
+// for any other pair.
+std::optional<double> ByFactor(double v, int from, int to, double factor) {
+    if (from == 0 && to == 1)
+        return v * factor;
+    if (from == 1 && to == 0)
+        return v / factor;
+    return std::nullopt;
 }
 
 // Nearest whole degree with halves up.
@@ -360,10 +371,8 @@ float CTheme::ConvertUnits(float value, int fromUnits, int toUnits) const {
     case 0:
     case 11:
     case 32:
-        if (f == 0 && t == 1)
-            return F(v * FeetPerMeter);
-        if (f == 1 && t == 0)
-            return F(v / FeetPerMeter);
+        if (const auto converted = ByFactor(v, f, t, FeetPerMeter))
+            return F(*converted);
         break;
     case 1:
         if (f == 0 && t == 1)
@@ -411,28 +420,23 @@ float CTheme::ConvertUnits(float value, int fromUnits, int toUnits) const {
     case 23:
     case 24:
     case 35:
-        if (f == 0 && t == 1)
-            return F(v * FeetPerMeter);
         if (f == 0 && t == 2) {
             const float feet = F(v * FeetPerMeter);
             const float perHour = F(static_cast<double>(feet) * 60.0);
             return F(static_cast<double>(perHour) / 66.0);
         }
-        if (f == 1 && t == 0)
-            return F(v / FeetPerMeter);
+        if (const auto converted = ByFactor(v, f, t, FeetPerMeter))
+            return F(*converted);
         break;
     case 13:
     case 38:
-        if (f == 0 && t == 1)
-            return F(v / KwmPerBtuFts);
-        if (f == 1 && t == 0)
-            return F(v * KwmPerBtuFts);
+        // The factor goes from unit 1 to unit 0.
+        if (const auto converted = ByFactor(v, t, f, KwmPerBtuFts))
+            return F(*converted);
         break;
     case 14:
-        if (f == 0 && t == 1)
-            return F(v * BtuFt2PerKjM2);
-        if (f == 1 && t == 0)
-            return F(v / BtuFt2PerKjM2);
+        if (const auto converted = ByFactor(v, f, t, BtuFt2PerKjM2))
+            return F(*converted);
         break;
     case 19:
     case 34: {
@@ -454,10 +458,8 @@ float CTheme::ConvertUnits(float value, int fromUnits, int toUnits) const {
             return F(v * Pi / 180.0);
         break;
     case 43:
-        if (f == 0 && t == 1)
-            return F(v * BtuMinFt2PerKjMinM2);
-        if (f == 1 && t == 0)
-            return F(v / BtuMinFt2PerKjMinM2);
+        if (const auto converted = ByFactor(v, f, t, BtuMinFt2PerKjMinM2))
+            return F(*converted);
         break;
     default:
         break;
@@ -484,10 +486,7 @@ float CTheme::GetStoredValue(float displayValue, const CThemeLegendData& legend)
     case 0:
     case 11:
     case 32:
-        if (u == 0 && a == 1)
-            v = v / FeetPerMeter;
-        else if (u == 1 && a == 0)
-            v = v * FeetPerMeter;
+        v = ByFactor(v, a, u, FeetPerMeter).value_or(v);
         break;
     case 1:
         if (u == 1 && a == 0)
@@ -537,28 +536,20 @@ float CTheme::GetStoredValue(float displayValue, const CThemeLegendData& legend)
     case 23:
     case 24:
     case 35:
-        if (u == 0 && a == 1) {
-            v = v / FeetPerMeter;
-        } else if (u == 0 && a == 2) {
+        if (u == 0 && a == 2) {
             const float feetPerHour = F(v * 66.0);
             const float feetPerMinute = F(static_cast<double>(feetPerHour) / 60.0);
             v = static_cast<double>(feetPerMinute) / FeetPerMeter;
-        } else if (u == 1 && a == 0) {
-            v = v * FeetPerMeter;
+        } else {
+            v = ByFactor(v, a, u, FeetPerMeter).value_or(v);
         }
         break;
     case 13:
     case 38:
-        if (u == 0 && a == 1)
-            v = v * KwmPerBtuFts;
-        else if (u == 1 && a == 0)
-            v = v / KwmPerBtuFts;
+        v = ByFactor(v, u, a, KwmPerBtuFts).value_or(v);
         break;
     case 14:
-        if (u == 0 && a == 1)
-            v = v / BtuFt2PerKjM2;
-        else if (u == 1 && a == 0)
-            v = v * BtuFt2PerKjM2;
+        v = ByFactor(v, a, u, BtuFt2PerKjM2).value_or(v);
         break;
     case 19:
     case 34:
@@ -571,10 +562,7 @@ float CTheme::GetStoredValue(float displayValue, const CThemeLegendData& legend)
             v = v * Pi / 180.0;
         break;
     case 43:
-        if (u == 0 && a == 1)
-            v = v / BtuMinFt2PerKjMinM2;
-        else if (u == 1 && a == 0)
-            v = v * BtuMinFt2PerKjMinM2;
+        v = ByFactor(v, a, u, BtuMinFt2PerKjMinM2).value_or(v);
         break;
     default:
         break;

@@ -349,13 +349,7 @@ void CVectorTheme::Draw(Canvas& canvas, double west, double north, double east, 
         DrawPerimeters(canvas, mapping);
         return;
     }
-    CanvasPen pen;
-    pen.colour = PointColor;
-    CanvasBrush brush;
-    brush.colour = PointColor;
-    brush.hollow = false;
-    canvas.SetPen(pen);
-    canvas.SetBrush(brush);
+    const CanvasPen pen = canvas.SetSolidColour(PointColor);
     for (const auto& shape : Shapes) {
         if (!shape)
             continue;
@@ -377,13 +371,7 @@ void CVectorTheme::Draw(Canvas& canvas, double west, double north, double east, 
 }
 
 void CVectorTheme::DrawPerimeters(Canvas& canvas, const OverlayMapping& mapping) const {
-    CanvasPen pen;
-    pen.colour = PointColor;
-    CanvasBrush brush;
-    brush.colour = PointColor;
-    brush.hollow = false;
-    canvas.SetPen(pen);
-    canvas.SetBrush(brush);
+    canvas.SetSolidColour(PointColor);
     for (int32_t index : DrawList) {
         if (index < 0 || index >= GetShapeCount() || !Shapes[static_cast<size_t>(index)])
             continue;

@@ -199,11 +199,9 @@ int CVectorTheme::SaveShapefile(const std::string& path, const std::string& proj
     ShapefileOutput output(path);
     if (!output.Begin())
         return 0;
-    ShpPtr file(SHPCreate(output.ShpPath().c_str(), fileType));
-    if (!file) {
-        ReportCreateFailure(path);
+    ShpPtr file = CreateShapeFile(output, fileType);
+    if (!file)
         return 0;
-    }
     const bool spots = EmberLandingFlag || SpotFireFlag;
     const bool fireNumbers = !FireRecords.empty();
     std::vector<DbfFieldSpec> fields;
@@ -287,88 +285,74 @@ int CVectorTheme::SaveShapefile(const std::string& path, const std::string& proj
 }
 
 int CVectorTheme::SaveBinary(const std::string& path) const {
-    OverlayFileWriter out(path);
-    if (!out.IsOpen()) {
-        platform::GetUi().Message(platform::Format("Error opening %s", path.c_str()));
-        return 0;
-    }
-    out.Put(East);
-    out.Put(West);
-    out.Put(North);
-    out.Put(South);
-    out.Name(Name);
-    out.Put<uint8_t>(Visible);
-    out.Put<int32_t>(static_cast<int32_t>(LineColor));
-    out.Put<int32_t>(LineStyle);
-    out.Put<int32_t>(LineWidth);
-    out.Put<int32_t>(static_cast<int32_t>(PointColor));
-    out.Put<int32_t>(PointShape);
-    out.Put<int32_t>(PointWidth);
-    out.Put<int32_t>(static_cast<int32_t>(PolygonColor));
-    out.Put<int32_t>(PolygonStyle);
-    out.Put<int32_t>(PolygonWidth);
-    out.Put<int32_t>(ShapeType);
-    const auto count = static_cast<int32_t>(Shapes.size());
-    out.Put<int32_t>(count);
-    for (const auto& shape : Shapes) {
-        const int32_t n = shape ? shape->VertexCount() : 0;
-        out.Put<int32_t>(n);
-        for (int32_t k = 0; k < n; ++k) {
-            const auto i = static_cast<size_t>(k);
-            out.Put(shape->X[i]);
-            out.Put(shape->Y[i]);
-            out.Put(i < shape->Z.size() ? shape->Z[i] : 0.0);
+    return SaveOverlayFile(path, [this](OverlayFileWriter& out) {
+        out.Header(East, West, North, South, Name);
+        out.Put<uint8_t>(Visible);
+        out.Put<int32_t>(static_cast<int32_t>(LineColor));
+        out.Put<int32_t>(LineStyle);
+        out.Put<int32_t>(LineWidth);
+        out.Put<int32_t>(static_cast<int32_t>(PointColor));
+        out.Put<int32_t>(PointShape);
+        out.Put<int32_t>(PointWidth);
+        out.Put<int32_t>(static_cast<int32_t>(PolygonColor));
+        out.Put<int32_t>(PolygonStyle);
+        out.Put<int32_t>(PolygonWidth);
+        out.Put<int32_t>(ShapeType);
+        const auto count = static_cast<int32_t>(Shapes.size());
+        out.Put<int32_t>(count);
+        for (const auto& shape : Shapes) {
+            const int32_t n = shape ? shape->VertexCount() : 0;
+            out.Put<int32_t>(n);
+            for (int32_t k = 0; k < n; ++k) {
+                const auto i = static_cast<size_t>(k);
+                out.Put(shape->X[i]);
+                out.Put(shape->Y[i]);
+                out.Put(i < shape->Z.size() ? shape->Z[i] : 0.0);
+            }
         }
-    }
-    out.Put<int32_t>(static_cast<int32_t>(FireRecords.size()));
-    for (const VectorThemePoint& r : FireRecords) {
-        out.Put(r.FireSizeAcres);
-        out.Put<int32_t>(r.FireNumber);
-        out.Put(r.IgnitionX);
-        out.Put(r.IgnitionY);
-    }
-    // The reader takes one fire index per shape whenever there are fire records.
-    if (!FireRecords.empty())
-        for (size_t i = 0; i < Shapes.size(); ++i)
-            out.Put<int32_t>(i < ShapeFireIndex.size() ? ShapeFireIndex[i] : 0);
-    if (PerimeterFlag) {
-        auto ints = [&](const std::vector<int32_t>& v) {
+        out.Put<int32_t>(static_cast<int32_t>(FireRecords.size()));
+        for (const VectorThemePoint& r : FireRecords) {
+            out.Put(r.FireSizeAcres);
+            out.Put<int32_t>(r.FireNumber);
+            out.Put(r.IgnitionX);
+            out.Put(r.IgnitionY);
+        }
+        // The reader takes one fire index per shape whenever there are fire records.
+        if (!FireRecords.empty())
             for (size_t i = 0; i < Shapes.size(); ++i)
-                out.Put<int32_t>(i < v.size() ? v[i] : 0);
-        };
-        ints(Month);
-        ints(Day);
-        ints(Hour);
-        for (size_t i = 0; i < Shapes.size(); ++i)
-            out.Put<double>(i < ElapsedMinutes.size() ? ElapsedMinutes[i] : 0.0);
-        ints(FireType);
-    }
-    auto spotList = [&](const std::vector<SpotRecord>& list) {
-        for (size_t i = 0; i < Shapes.size(); ++i) {
-            const SpotRecord s = i < list.size() ? list[i] : SpotRecord();
-            for (double v : {s.LaunchX, s.LaunchY, s.LandX, s.LandY, s.LaunchTime, s.LandTime})
-                out.Put(v);
+                out.Put<int32_t>(i < ShapeFireIndex.size() ? ShapeFireIndex[i] : 0);
+        if (PerimeterFlag) {
+            auto ints = [&](const std::vector<int32_t>& v) {
+                for (size_t i = 0; i < Shapes.size(); ++i)
+                    out.Put<int32_t>(i < v.size() ? v[i] : 0);
+            };
+            ints(Month);
+            ints(Day);
+            ints(Hour);
+            for (size_t i = 0; i < Shapes.size(); ++i)
+                out.Put<double>(i < ElapsedMinutes.size() ? ElapsedMinutes[i] : 0.0);
+            ints(FireType);
         }
-    };
-    if (SpotFireFlag)
-        spotList(SpotFires);
-    if (EmberLandingFlag)
-        spotList(EmberLandings);
-    if (!out.Close()) {
-        platform::GetUi().Message(platform::Format("Error writing %s", path.c_str()));
-        return 0;
-    }
-    return 1;
+        auto spotList = [&](const std::vector<SpotRecord>& list) {
+            for (size_t i = 0; i < Shapes.size(); ++i) {
+                const SpotRecord s = i < list.size() ? list[i] : SpotRecord();
+                for (double v : {s.LaunchX, s.LaunchY, s.LandX, s.LandY, s.LaunchTime, s.LandTime})
+                    out.Put(v);
+            }
+        };
+        if (SpotFireFlag)
+            spotList(SpotFires);
+        if (EmberLandingFlag)
+            spotList(EmberLandings);
+    });
 }
 
 int CVectorTheme::LoadBinary(const std::string& path, bool readFireIndices) {
     OverlayFileReader in;
-    if (!in.Open(path))
-        return 0;
     double east = 0, west = 0, north = 0, south = 0;
-    if (!in.Get(east) || !in.Get(west) || !in.Get(north) || !in.Get(south))
+    std::string name;
+    if (!in.Open(path) || !in.Header(east, west, north, south, name))
         return 0;
-    const std::string name = in.Name();
     uint8_t visible = 0;
     int32_t style[9] = {};
     int32_t shapeType = 0;

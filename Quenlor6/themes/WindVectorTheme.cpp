@@ -542,11 +542,9 @@ int CWindVectorTheme::SaveShapefile(const std::string& path, const std::string& 
     const int list = SpreadFlag ? 1 : (SpotFlag ? 2 : 0);
     const int16_t code = UnitCodeAt(VectorUnitCodes[list], units);
     const std::string speedName = GetUnitName(code < 0 ? VectorUnitCodes[list][0] : code);
-    ShpPtr file(SHPCreate(output.ShpPath().c_str(), SHPT_POINT));
-    if (!file) {
-        ReportCreateFailure(path);
+    ShpPtr file = CreateShapeFile(output, SHPT_POINT);
+    if (!file)
         return 0;
-    }
     DbfPtr table = CreateShapeTable(output, {{"ENTITY", FTDouble, 20, 0},
                                              {"SOURCE_AZI", FTDouble, 20, 4},
                                              {"AMAP_AZI", FTDouble, 20, 4},

@@ -57,6 +57,18 @@ public:
     // Later drawing stays inside the rectangle until ResetClip.
     virtual void SetClip(int left, int top, int width, int height) = 0;
     virtual void ResetClip() = 0;
+
+    // A thin solid pen and a filled brush of one colour; the pen is returned for setting again.
+    CanvasPen SetSolidColour(uint32_t colour) {
+        CanvasPen pen;
+        pen.colour = colour;
+        CanvasBrush brush;
+        brush.colour = colour;
+        brush.hollow = false;
+        SetPen(pen);
+        SetBrush(brush);
+        return pen;
+    }
 };
 
 class RecordingCanvas : public Canvas {
