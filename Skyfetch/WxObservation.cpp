@@ -70,15 +70,3 @@ std::string FormatWxs(const std::vector<WxObservation>& records, int32_t elevati
     }
     return text;
 }
-
-bool ReplaceFileWithText(const std::string& path, const std::string& text) {
-    platform::FileReplacement replacement(path);
-    if (!replacement.IsReady())
-        return false;
-    std::FILE* file = std::fopen(replacement.TempPath().c_str(), "wb");
-    if (!file)
-        return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    const bool closed = std::fclose(file) == 0;
-    return written && closed && replacement.Commit();
-}

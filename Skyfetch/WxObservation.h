@@ -34,7 +34,3 @@ platform::OleDateTime ParseIsoTime(const std::string& text);
 // valid) are left out; a record with wind speed 0 or less is written with direction 0.
 std::string FormatWxs(const std::vector<WxObservation>& records, int32_t elevation, bool gustWinds,
                       const platform::OleDateTime& startTime);
-
-// Writes text to path through a temporary file renamed over the old one; false when any step
-// fails (the old file then stays as it was).
-bool ReplaceFileWithText(const std::string& path, const std::string& text);

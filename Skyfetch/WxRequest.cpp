@@ -5,6 +5,7 @@
 #include "Skyfetch/SolarPosition.h"
 #include "Skyfetch/WxStations.h"
 #include "platform/core/CFormat.h"
+#include "platform/core/WorkFiles.h"
 
 #include <algorithm>
 #include <cctype>
@@ -19,6 +20,7 @@
 
 using platform::OleDateTime;
 using platform::OleDateTimeSpan;
+using platform::ReplaceFileWithText;
 
 namespace {
 

@@ -65,16 +65,8 @@ void NewDocument(XMLDocument& document, bool withLayout) {
 
 // Prints to a temporary file beside the target and renames it over the target.
 bool SaveAtomically(XMLDocument& document, const std::string& path) {
-    platform::FileReplacement replacement(path);
-    if (!replacement.IsReady())
-        return false;
-    std::FILE* file = std::fopen(replacement.TempPath().c_str(), "wb");
-    if (!file)
-        return false;
-    const bool written = document.SaveFile(file) == tinyxml2::XML_SUCCESS;
-    if (std::fclose(file) != 0 || !written)
-        return false;
-    return replacement.Commit();
+    return platform::ReplaceFileBy(
+        path, [&document](std::FILE* file) { return document.SaveFile(file) == tinyxml2::XML_SUCCESS; });
 }
 
 // The document as it would be written reads back: tinyxml2 takes some damaged files (junk after

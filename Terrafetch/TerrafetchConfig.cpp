@@ -296,15 +296,6 @@ std::string OutcomeText(int outcome, const std::string& destinationPath) {
 
 bool WriteResponseLog(const std::string& path, const std::string& timeText, const std::string& response,
                       const std::string& emptyText) {
-    platform::FileReplacement replacement(path);
-    if (!replacement.IsReady())
-        return false;
-    std::FILE* file = std::fopen(replacement.TempPath().c_str(), "wb");
-    if (!file)
-        return false;
-    const std::string text = timeText + "\r\n" + (response.empty() ? emptyText : response) + "\r\n";
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    if (std::fclose(file) != 0 || !written)
-        return false;
-    return replacement.Commit();
+    return platform::ReplaceFileWithText(path, timeText + "\r\n" + (response.empty() ? emptyText : response) +
+                                                   "\r\n");
 }

@@ -163,14 +163,5 @@ std::string LayoutsToJson(const GridLayouts& layouts) {
 }
 
 bool WriteLayoutsFile(const std::string& path, const GridLayouts& layouts) {
-    std::string text = LayoutsToJson(layouts) + "\r\n";
-    platform::FileReplacement replacement(path);
-    if (!replacement.IsReady())
-        return false;
-    std::FILE* file = std::fopen(replacement.TempPath().c_str(), "wb");
-    if (!file)
-        return false;
-    bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    ok = std::fclose(file) == 0 && ok;
-    return ok && replacement.Commit();
+    return platform::ReplaceFileWithText(path, LayoutsToJson(layouts) + "\r\n");
 }

@@ -1,5 +1,6 @@
 #include "Quenlor6/commands/KmzExport.h"
 
+#include "Quenlor6/document/DocRuns.h"
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/document/RgbImage.h"
 #include "Quenlor6/document/WorkArea.h"
@@ -534,12 +535,8 @@ void OnCreateLandscapeKmz(CQNL4Doc& doc, CQuenlor2WorkArea& area) {
 namespace {
 
 const CThemeLegendData* RunLegendOf(const CRun& run, const CTheme* theme) {
-    for (const CThemeLegendData* legend : run.legends)
-        if (legend && legend->GetTheme() == theme)
-            return legend;
-    for (const CThemeLegendData* legend : run.idealLandscapeLegends)
-        if (legend && legend->GetTheme() == theme)
-            return legend;
+    if (const CThemeLegendData* legend = FindRunLegend(&run, theme))
+        return legend;
     return run.analysisArea ? run.analysisArea->GetThemeLegend(theme) : nullptr;
 }
 

@@ -148,10 +148,10 @@ CThemeLegendData* FindRunLegend(const CRun* run, const CTheme* theme) {
     if (!run)
         return nullptr;
     for (CThemeLegendData* legend : run->legends)
-        if (legend->GetTheme() == theme)
+        if (legend && legend->GetTheme() == theme)
             return legend;
     for (CThemeLegendData* legend : run->idealLandscapeLegends)
-        if (legend->GetTheme() == theme)
+        if (legend && legend->GetTheme() == theme)
             return legend;
     return nullptr;
 }

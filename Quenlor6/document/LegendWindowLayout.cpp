@@ -8,6 +8,7 @@
 #include "Quenlor6/themes/ContourTheme.h"
 #include "Quenlor6/themes/Theme.h"
 #include "Quenlor6/themes/ThemeLegendData.h"
+#include "Quenlor6/themes/VectorStyleDialogRules.h"
 #include "Quenlor6/themes/VectorTheme.h"
 #include "Quenlor6/themes/WVLegendData.h"
 #include "Quenlor6/themes/WindVectorTheme.h"
@@ -20,21 +21,11 @@
 namespace {
 
 bool IsPointType(int shapeType) {
-    switch (shapeType) {
-    case 1:
-    case 8:
-    case 11:
-    case 18:
-    case 21:
-    case 28:
-        return true;
-    default:
-        return false;
-    }
+    return StyleKindOfShapeType(shapeType) == VectorStyleKind::Point;
 }
 
 bool IsPolygonType(int shapeType) {
-    return shapeType == 5 || shapeType == 15 || shapeType == 25;
+    return StyleKindOfShapeType(shapeType) == VectorStyleKind::Polygon;
 }
 
 const char* UnitName(int code) {

@@ -366,13 +366,7 @@ private:
     }
 
     static const CThemeLegendData* RunLegend(const CRun& run, const CTheme* theme) {
-        for (const CThemeLegendData* legend : run.legends)
-            if (legend && legend->GetTheme() == theme)
-                return legend;
-        for (const CThemeLegendData* legend : run.idealLandscapeLegends)
-            if (legend && legend->GetTheme() == theme)
-                return legend;
-        return nullptr;
+        return FindRunLegend(&run, theme);
     }
 
     void WriteStyle(const CVectorTheme* t) {
@@ -1120,6 +1114,20 @@ private:
         Priority(theme, drawIndex, VectorKind);
     }
 
+    // A run overlay's style line, "visible width colour style" (size and symbol for points), set
+    // on the overlay when it loaded; false when it did not or the line is short.
+    static bool ApplyRunStyle(const std::string& line, bool loaded, bool points, CVectorTheme& theme) {
+        int visible = 1, width = 1, style = 0;
+        long colour = 0;
+        if (CScan(line, "%d %d %ld %d", &visible, &width, &colour, &style) < 4 || !loaded)
+            return false;
+        theme.Visible = visible != 0;
+        (points ? theme.PointWidth : theme.LineWidth) = width;
+        (points ? theme.PointColor : theme.LineColor) = uint32_t(colour);
+        (points ? theme.PointShape : theme.LineStyle) = style;
+        return true;
+    }
+
     static void ApplyStyle(CVectorTheme& theme, int visible, int width, uint32_t colour, int style) {
         theme.Visible = visible != 0;
         if (IsPointShape(theme.ShapeType)) {
@@ -1403,14 +1411,7 @@ private:
         }
         if (v >= 9) {
             ReadVectorMember(run.mttPerimeters, v > 9, false, [&](CVectorTheme& theme, bool loaded) {
-                int visible = 1, width = 1, style = 0;
-                long colour = 0;
-                if (CScan(R(), "%d %d %ld %d", &visible, &width, &colour, &style) >= 4 && loaded) {
-                    theme.Visible = visible != 0;
-                    theme.LineWidth = width;
-                    theme.LineColor = uint32_t(colour);
-                    theme.LineStyle = style;
-                }
+                ApplyRunStyle(R(), loaded, false, theme);
             });
             int logCount = 0, pointsDrawIndex = 1;
             char pointsMember[64] = "";
@@ -1633,19 +1634,12 @@ private:
         if (v >= 14)
             vi.atmFile = R();
         ReadVectorMember(run.vantrelPerimeters, v > 9, true, [&](CVectorTheme& theme, bool loaded) {
-            int visible = 1, width = 1, style = 0, mode = 0, step = 1;
-            long colour = 0;
             const std::string line = R();
-            const int got =
-                v >= 16 ? CScan(line, "%d %d %ld %d %d %d", &visible, &width, &colour, &style, &mode, &step)
-                        : CScan(line, "%d %d %ld %d", &visible, &width, &colour, &style);
-            if (got < 4 || !loaded)
+            if (!ApplyRunStyle(line, loaded, false, theme))
                 return;
-            theme.Visible = visible != 0;
-            theme.LineWidth = width;
-            theme.LineColor = uint32_t(colour);
-            theme.LineStyle = style;
-            if (v >= 16 && got >= 6) {
+            // Later files add the display mode and step after the style.
+            int mode = 0, step = 1;
+            if (v >= 16 && CScan(line, "%*d %*d %*d %*d %d %d", &mode, &step) >= 2) {
                 theme.DisplayMode = mode;
                 theme.StepMultiple = step;
             }
@@ -1654,16 +1648,8 @@ private:
                 burn.push_back({p.month, p.day, p.startHour, p.endHour});
             theme.SelectPerimetersToDraw(vi.timeStep, burn);
         });
-        ReadVectorMember(run.spotLocations, v > 9, false, [&](CVectorTheme& theme, bool loaded) {
-            int visible = 1, size = 3, symbol = 0;
-            long colour = 0;
-            if (CScan(R(), "%d %d %ld %d", &visible, &size, &colour, &symbol) >= 4 && loaded) {
-                theme.Visible = visible != 0;
-                theme.PointWidth = size;
-                theme.PointColor = uint32_t(colour);
-                theme.PointShape = symbol;
-            }
-        });
+        ReadVectorMember(run.spotLocations, v > 9, false,
+                         [&](CVectorTheme& theme, bool loaded) { ApplyRunStyle(R(), loaded, true, theme); });
         if (v >= 15) {
             int present = 0, drawIndex = -1;
             CScan(R(), "%d %d", &present, &drawIndex);

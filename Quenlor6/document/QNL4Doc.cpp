@@ -28,6 +28,20 @@ void InstallFuelModelClassNames() {
     (void)installed;
 }
 
+// Deletes an overlay the document lists: out of the draw order, then out of whatever else names
+// it (release), out of its list and deleted. False, and nothing done, when it is not listed.
+template <class Overlay, class Release>
+bool DeleteListedOverlay(CQNL4Doc& doc, std::vector<Overlay*>& list, Overlay* overlay, Release&& release) {
+    auto it = std::find(list.begin(), list.end(), overlay);
+    if (it == list.end())
+        return false;
+    doc.RemoveDrawOrderItems(overlay);
+    release();
+    list.erase(it);
+    DeleteOverlay(overlay);
+    return true;
+}
+
 } // namespace
 
 CQNL4Doc::CQNL4Doc(DocumentHost* documentHost) : host(documentHost) {
@@ -255,47 +269,39 @@ void CQNL4Doc::ReleaseRunOverlay(const void* overlay) {
 }
 
 void CQNL4Doc::DeleteVectorTheme(CVectorTheme* theme) {
-    auto it = std::find(VectorThemes.begin(), VectorThemes.end(), theme);
-    if (it == VectorThemes.end())
-        return;
-    RemoveDrawOrderItems(theme);
-    for (LcpRule* rule : EditRules) {
-        std::erase_if(rule->Clauses, [theme](const std::unique_ptr<LcpRuleClause>& clause) {
-            return !clause->Raster && clause->VectorRef.Theme == theme;
-        });
-        rule->BuildDescription();
+    const bool deleted = DeleteListedOverlay(*this, VectorThemes, theme, [this, theme] {
+        for (LcpRule* rule : EditRules) {
+            std::erase_if(rule->Clauses, [theme](const std::unique_ptr<LcpRuleClause>& clause) {
+                return !clause->Raster && clause->VectorRef.Theme == theme;
+            });
+            rule->BuildDescription();
+        }
+    });
+    if (deleted) {
+        SetModifiedFlag(true);
+        RebuildLegendWindow();
     }
-    VectorThemes.erase(it);
-    DeleteOverlay(theme);
-    SetModifiedFlag(true);
-    RebuildLegendWindow();
 }
 
 void CQNL4Doc::DeleteContourTheme(CContourTheme* theme) {
-    auto it = std::find(ContourThemes.begin(), ContourThemes.end(), theme);
-    if (it == ContourThemes.end())
-        return;
-    RemoveDrawOrderItems(theme);
-    ContourThemes.erase(it);
-    DeleteOverlay(theme);
-    SetModifiedFlag(true);
-    RebuildLegendWindow();
+    if (DeleteListedOverlay(*this, ContourThemes, theme, [] {})) {
+        SetModifiedFlag(true);
+        RebuildLegendWindow();
+    }
 }
 
 void CQNL4Doc::DeleteWindVectorThemeAndLegend(CWindVectorTheme* theme) {
-    auto it = std::find(WindVectorThemes.begin(), WindVectorThemes.end(), theme);
-    if (it == WindVectorThemes.end())
-        return;
-    RemoveDrawOrderItems(theme);
-    if (CWVLegendData* legend = GetWindVectorLegend(theme)) {
-        std::erase(WindVectorLegends, legend);
-        DeleteWindVectorLegendData(legend);
+    const bool deleted = DeleteListedOverlay(*this, WindVectorThemes, theme, [this, theme] {
+        if (CWVLegendData* legend = GetWindVectorLegend(theme)) {
+            std::erase(WindVectorLegends, legend);
+            DeleteWindVectorLegendData(legend);
+        }
+    });
+    if (deleted) {
+        UpdateAllViews(HintListsChanged);
+        SetModifiedFlag(true);
+        RebuildLegendWindow();
     }
-    WindVectorThemes.erase(it);
-    DeleteOverlay(theme);
-    UpdateAllViews(HintListsChanged);
-    SetModifiedFlag(true);
-    RebuildLegendWindow();
 }
 
 void CQNL4Doc::DeleteWindVectorTheme(CWindVectorTheme* theme) {

@@ -2,6 +2,8 @@
 // The map picture: 24-bit RGB, rows from the top, no padding. The wx side wraps the bytes in a
 // wxImage without copying their layout; tests read exact pixels.
 
+#include "Quenlor6/themes/OverlayGeometry.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -22,14 +24,7 @@ inline constexpr int BlueOf(uint32_t colour) {
 }
 
 // Inclusive pixel rectangle of the view's client area.
-struct ClientRect {
-    int left = 0;
-    int top = 0;
-    int right = -1;
-    int bottom = -1;
-    int Width() const { return right - left + 1; }
-    int Height() const { return bottom - top + 1; }
-};
+using ClientRect = OverlayRect;
 
 class RgbImage {
 public:

@@ -140,10 +140,13 @@ bool ForBand(int band, const char* code, int sourceBandCount, Conversion& conver
     const std::string c = code ? code : "";
     const bool missing = code == nullptr;
     conversion = Conversion{};
-    auto scaled = [&](double factor) {
-        conversion.rule = Rule::Scaled;
-        conversion.factor = factor;
+    auto converted = [&](Rule rule) {
+        conversion.rule = rule;
         return true;
+    };
+    auto scaled = [&](double factor) {
+        conversion.factor = factor;
+        return converted(Rule::Scaled);
     };
     switch (band) {
     case 1:
@@ -156,18 +159,15 @@ bool ForBand(int band, const char* code, int sourceBandCount, Conversion& conver
     case 2:
         if (missing || c == "0")
             return true;
-        if (c == "1") {
-            conversion.rule = Rule::SlopePercentToDegrees;
-            return true;
-        }
+        if (c == "1")
+            return converted(Rule::SlopePercentToDegrees);
         return false;
     case 3:
         if (missing || c == "2")
             return true;
         if (c == "0" || c == "1") {
-            conversion.rule = Rule::AspectToAzimuth;
             conversion.aspectCode = c == "0" ? 0 : 1;
-            return true;
+            return converted(Rule::AspectToAzimuth);
         }
         return false;
     case 4:
@@ -175,18 +175,14 @@ bool ForBand(int band, const char* code, int sourceBandCount, Conversion& conver
     case 5:
         if (missing || c == "1")
             return true;
-        if (c == "0") {
-            conversion.rule = Rule::CoverClassesToPercent;
-            return true;
-        }
+        if (c == "0")
+            return converted(Rule::CoverClassesToPercent);
         return false;
     case 6:
     case 7:
     case 8:
-        if (sourceBandCount < 8) {
-            conversion.rule = Rule::Fill;
-            return true;
-        }
+        if (sourceBandCount < 8)
+            return converted(Rule::Fill);
         if (missing || c == "1" || c == "3")
             return true;
         if (band < 8 && (c == "2" || c == "4"))
@@ -197,8 +193,7 @@ bool ForBand(int band, const char* code, int sourceBandCount, Conversion& conver
             return scaled(PoundsPerCubicFootTimes);
         return false;
     default:
-        conversion.rule = Rule::Copy;
-        return true;
+        return converted(Rule::Copy);
     }
 }
 

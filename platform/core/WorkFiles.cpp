@@ -370,4 +370,23 @@ void FileSetReplacement::Abandon() {
     Unlock(lockFd);
 }
 
+bool ReplaceFileBy(const std::string& path, const std::function<bool(std::FILE*)>& write) {
+    FileReplacement replacement(path);
+    if (!replacement.IsReady())
+        return false;
+    std::FILE* file = std::fopen(replacement.TempPath().c_str(), "wb");
+    if (!file)
+        return false;
+    const bool written = write(file);
+    if (std::fclose(file) != 0 || !written)
+        return false;
+    return replacement.Commit();
+}
+
+bool ReplaceFileWithText(const std::string& path, std::string_view text) {
+    return ReplaceFileBy(path, [text](std::FILE* file) {
+        return std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    });
+}
+
 } // namespace platform

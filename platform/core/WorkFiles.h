@@ -2,6 +2,8 @@
 // Work-file names reserved by exclusive create, and safe replacement of files the user has.
 // An existence test followed by a create races with other threads and programs; O_EXCL does not.
 
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,6 +89,13 @@ void FinishInterruptedSaves(const std::string& folder);
 // Called, when set, at each step of a set's commit: 0 before its list of moves is written, then
 // 1, 2, ... before each move. Kill tests stop the process there.
 extern void (*CommitStepHook)(int step);
+
+// Replaces the file with what write puts into the new file (opened "wb"), through a FileReplacement;
+// false, and the old file kept, when the new file does not open, write returns false or closing
+// or committing fails.
+bool ReplaceFileBy(const std::string& path, const std::function<bool(std::FILE*)>& write);
+// The same with the bytes of text as they stand.
+bool ReplaceFileWithText(const std::string& path, std::string_view text);
 
 // Makes the folder's entries (renames, removals) durable.
 void SyncFolder(const std::string& folder);

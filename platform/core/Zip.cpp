@@ -555,12 +555,7 @@ bool ZipArchive::Close() {
     // libzip removes an archive left without entries; an empty archive is still a zip file.
     if (writesEmpty && !PathExists(archivePath)) {
         static const char endRecord[22] = {'P', 'K', 5, 6};
-        FileReplacement replacement(archivePath);
-        std::FILE* file = replacement.IsReady() ? std::fopen(replacement.TempPath().c_str(), "wb") : nullptr;
-        bool ok = file && std::fwrite(endRecord, 1, sizeof endRecord, file) == sizeof endRecord;
-        if (file && std::fclose(file) != 0)
-            ok = false;
-        if (!ok || !replacement.Commit()) {
+        if (!ReplaceFileWithText(archivePath, std::string_view(endRecord, sizeof endRecord))) {
             lastError = "cannot write the empty archive";
             return false;
         }
