@@ -224,9 +224,9 @@ public:
     }
 
 private:
-    // Spins through the short waits between the parts of a sub-step and the one-thread work between
-    // sub-steps (waking a sleeping thread costs more than that), giving the processor away while it
-    // spins long, and sleeps past a millisecond.
+    // Waits through the short gaps between the parts of a sub-step without sleeping (waking a sleeping
+    // thread costs more than a part), but gives the processor away as it waits: a thread spinning flat
+    // out takes the time slice the thread it waits for needs. Past a millisecond it sleeps.
     static void Await(const std::atomic<uint32_t>& a, uint32_t old) {
         const auto start = std::chrono::steady_clock::now();
         for (int i = 1; a.load(std::memory_order_acquire) == old; ++i) {
@@ -235,14 +235,12 @@ private:
 #endif
             if (i % 64 != 0)
                 continue;
-            const auto waited = std::chrono::steady_clock::now() - start;
-            if (waited > std::chrono::milliseconds(1)) {
+            if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(1)) {
                 while (a.load(std::memory_order_acquire) == old)
                     a.wait(old, std::memory_order_acquire);
                 return;
             }
-            if (waited > std::chrono::microseconds(50))
-                std::this_thread::yield();
+            std::this_thread::yield();
         }
     }
     void Start() {
