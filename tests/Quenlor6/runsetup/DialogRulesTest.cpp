@@ -16,21 +16,9 @@ using platform::OleDateTime;
 
 namespace {
 
-class DialogRulesTest : public RunSetupTest {
+class DialogRulesTest : public AreaRunTest {
 protected:
-    DialogRulesTest() {
-        area.North = 2000;
-        area.South = 0;
-        area.West = 0;
-        area.East = 3000;
-        area.Document = &document;
-        run.analysisArea = &area;
-        run.document = &document;
-    }
-    ~DialogRulesTest() override {
-        run.analysisArea = nullptr;
-        run.document = nullptr;
-    }
+    DialogRulesTest() : AreaRunTest(0, 0, 3000, 2000) {}
 
     // A GeoTIFF grid; without a transform when cellSize is 0.
     std::string WriteGrid(const std::string& name, double west, double north, int columns, int rows,
@@ -46,9 +34,6 @@ protected:
         GDALClose(dataset);
         return path;
     }
-
-    CQNL4Doc document;
-    CQuenlor2WorkArea area;
 };
 
 } // namespace

@@ -17,12 +17,6 @@ using platform::OleDateTime;
 
 namespace {
 
-class NullWindow : public PageWindow {
-public:
-    bool ExchangeIn() override { return true; }
-    void ExchangeOut() override {}
-};
-
 class ScriptedDialogs : public InputsPageDialogs {
 public:
     std::optional<FuelMoistureColumns> moistures = FuelMoistureColumns{6, 7, 8, 60, 90, 16};

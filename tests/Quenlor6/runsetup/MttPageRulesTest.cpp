@@ -13,22 +13,9 @@
 
 namespace {
 
-class NullWindow : public PageWindow {
-public:
-    bool ExchangeIn() override { return true; }
-    void ExchangeOut() override {}
-};
-
-class MttPageTest : public RunSetupTest {
+class MttPageTest : public AreaRunTest {
 protected:
-    MttPageTest() {
-        area.West = 1000;
-        area.East = 4000;
-        area.South = 2000;
-        area.North = 5000;
-        area.Document = &document;
-        run.analysisArea = &area;
-        run.document = &document;
+    MttPageTest() : AreaRunTest(1000, 2000, 4000, 5000) {
         sheet.SetRun(&run);
         sheet.InitSheet();
     }
@@ -38,8 +25,6 @@ protected:
         run.mttIgnitionsTheme.reset();
         run.mttBarriersTheme.reset();
         run.treatIgnitionsTheme.reset();
-        run.analysisArea = nullptr;
-        run.document = nullptr;
     }
 
     // A point shapefile with one point.
@@ -47,8 +32,6 @@ protected:
         return WritePointShapefile((folder / name).string(), x, y);
     }
 
-    CQNL4Doc document;
-    CQuenlor2WorkArea area;
     RunSheetRules sheet;
     NullWindow window;
 };

@@ -1,6 +1,8 @@
 #pragma once
 // A folder of its own, a recording Ui and a standalone run for each test.
 
+#include "Quenlor6/document/QNL4Doc.h"
+#include "Quenlor6/document/WorkArea.h"
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/runsetup/PageWindow.h"
 #include "Quenlor6/runsetup/RunSheetRules.h"
@@ -16,6 +18,13 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+// A page window that takes every exchange and shows nothing.
+class NullWindow : public PageWindow {
+public:
+    bool ExchangeIn() override { return true; }
+    void ExchangeOut() override {}
+};
 
 // A page window that only counts exchanges.
 class CountingWindow : public PageWindow {
@@ -91,4 +100,25 @@ protected:
     testfiles::TestDir folder{"runsetup-"};
     platform::ScopedRecordingUi ui;
     CRun run;
+};
+
+// The run placed in an analysis area of the bounds given, in a document of its own.
+class AreaRunTest : public RunSetupTest {
+protected:
+    AreaRunTest(double west, double south, double east, double north) {
+        area.West = west;
+        area.South = south;
+        area.East = east;
+        area.North = north;
+        area.Document = &document;
+        run.analysisArea = &area;
+        run.document = &document;
+    }
+    ~AreaRunTest() override {
+        run.analysisArea = nullptr;
+        run.document = nullptr;
+    }
+
+    CQNL4Doc document;
+    CQuenlor2WorkArea area;
 };

@@ -33,24 +33,11 @@ public:
     int exchanges = 0;
 };
 
-class NullWindow : public PageWindow {
-public:
-    bool ExchangeIn() override { return true; }
-    void ExchangeOut() override {}
-};
-
-class VantrelPageTest : public RunSetupTest {
+class VantrelPageTest : public AreaRunTest {
 protected:
-    VantrelPageTest() {
+    VantrelPageTest() : AreaRunTest(1000, 2000, 4000, 5000) {
         saved = GetRunSetupHooks();
-        area.West = 1000;
-        area.East = 4000;
-        area.South = 2000;
-        area.North = 5000;
-        area.Document = &document;
         run.isVantrelRun = true;
-        run.analysisArea = &area;
-        run.document = &document;
         auto bpRules = std::make_unique<VantrelWxBpPageRules>();
         bp = bpRules.get();
         sheet.SetPage(VantrelSheetPage::WeatherStream, std::move(bpRules));
@@ -67,8 +54,6 @@ protected:
         GetRunSetupHooks() = saved;
         run.vantrelIgnitionsTheme.reset();
         run.vantrelBarriersTheme.reset();
-        run.analysisArea = nullptr;
-        run.document = nullptr;
         for (CTheme* theme : document.GridThemes)
             delete theme;
         document.GridThemes.clear();
@@ -81,8 +66,6 @@ protected:
     int OutOfDate() const { return sheet.IsOutputsOutOfDate(); }
 
     RunSetupHooks saved;
-    CQNL4Doc document;
-    CQuenlor2WorkArea area;
     VantrelRunSheetRules sheet;
     VantrelWxBpPageRules* bp = nullptr;
     VantrelPageRules* model = nullptr;
