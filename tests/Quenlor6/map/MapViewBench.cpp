@@ -75,6 +75,8 @@ void Report(const char* what, std::vector<double> times) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Without an application object of its own, wx starts a console one and GTK has no display.
+    wxApp::SetInstance(new wxApp);
     if (!wxEntryStart(argc, argv))
         return 1;
     GDALAllRegister();
