@@ -28,6 +28,15 @@ void InstallFuelModelClassNames() {
     (void)installed;
 }
 
+// Closes a window the document owns and forgets it.
+template <class Window> void DestroyOwnedWindow(Window*& window) {
+    if (!window)
+        return;
+    window->DestroyWindow();
+    delete window;
+    window = nullptr;
+}
+
 // Deletes an overlay the document lists: out of the draw order, then out of whatever else names
 // it (release), out of its list and deleted. False, and nothing done, when it is not listed.
 template <class Overlay, class Release>
@@ -53,24 +62,12 @@ CQNL4Doc::CQNL4Doc(DocumentHost* documentHost) : host(documentHost) {
 CQNL4Doc::~CQNL4Doc() {
     {
         HostWaitCursor wait(host);
-        if (LegendDialog) {
-            LegendDialog->DestroyWindow();
-            delete LegendDialog;
-            LegendDialog = nullptr;
-        }
-        if (PointDialog) {
-            PointDialog->DestroyWindow();
-            delete PointDialog;
-            PointDialog = nullptr;
-        }
+        DestroyOwnedWindow(LegendDialog);
+        DestroyOwnedWindow(PointDialog);
         // The 3-D window deletes itself and clears Dialog3D.
         if (Dialog3D)
             Dialog3D->DestroyWindow();
-        if (MeasureDialog) {
-            MeasureDialog->DestroyWindow();
-            delete MeasureDialog;
-            MeasureDialog = nullptr;
-        }
+        DestroyOwnedWindow(MeasureDialog);
         // Areas first: their runs take their overlays out of the draw order.
         for (CQuenlor2WorkArea* area : AnalysisAreas)
             delete area;
@@ -146,11 +143,7 @@ int CQNL4Doc::OnNewDocument() {
 }
 
 void CQNL4Doc::OnCloseDocument() {
-    if (PointDialog) {
-        PointDialog->DestroyWindow();
-        delete PointDialog;
-        PointDialog = nullptr;
-    }
+    DestroyOwnedWindow(PointDialog);
     if (Dialog3D)
         Dialog3D->DestroyWindow();
 }

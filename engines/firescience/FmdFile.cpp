@@ -44,6 +44,23 @@ double ExtinctionFraction(double v) {
     return v >= 1.0 ? v / 100.0 : v;
 }
 
+// The five loads from v[loads] on; the three surface-area-to-volume ratios, depth, extinction
+// moisture and the dead and live heat contents from v[rest] on.
+void SetModelValues(FuelModel& m, const double* v, size_t loads, size_t rest) {
+    m.load1hTonsPerAcre = v[loads];
+    m.load10hTonsPerAcre = v[loads + 1];
+    m.load100hTonsPerAcre = v[loads + 2];
+    m.loadLiveHerbTonsPerAcre = v[loads + 3];
+    m.loadLiveWoodyTonsPerAcre = v[loads + 4];
+    m.sav1hPerFt = v[rest];
+    m.savLiveHerbPerFt = v[rest + 1];
+    m.savLiveWoodyPerFt = v[rest + 2];
+    m.depthFt = v[rest + 3];
+    m.extinctionMoistureFraction = ExtinctionFraction(v[rest + 4]);
+    m.heatDeadBtuPerLb = v[rest + 5];
+    m.heatLiveBtuPerLb = v[rest + 6];
+}
+
 std::string CheckModel(const FuelModel& m, bool sixteenFields) {
     if (sixteenFields && m.number >= 90 && m.number <= 99)
         return {};
@@ -121,18 +138,7 @@ FmdParseResult ParseFmdText(const std::string& text) {
             m.code = w[1];
             m.dynamic = Lower(w[7]).find('d') != std::string::npos;
             m.name = w.size() > 15 ? w[15] : std::string();
-            m.load1hTonsPerAcre = v[2];
-            m.load10hTonsPerAcre = v[3];
-            m.load100hTonsPerAcre = v[4];
-            m.loadLiveHerbTonsPerAcre = v[5];
-            m.loadLiveWoodyTonsPerAcre = v[6];
-            m.sav1hPerFt = v[8];
-            m.savLiveHerbPerFt = v[9];
-            m.savLiveWoodyPerFt = v[10];
-            m.depthFt = v[11];
-            m.extinctionMoistureFraction = ExtinctionFraction(v[12]);
-            m.heatDeadBtuPerLb = v[13];
-            m.heatLiveBtuPerLb = v[14];
+            SetModelValues(m, v, 2, 8);
         } else {
             if (w.size() < 13)
                 break;
@@ -140,18 +146,7 @@ FmdParseResult ParseFmdText(const std::string& text) {
                 ok = ToNumber(w[i], v[i]);
             if (!ok)
                 break;
-            m.load1hTonsPerAcre = v[1];
-            m.load10hTonsPerAcre = v[2];
-            m.load100hTonsPerAcre = v[3];
-            m.loadLiveHerbTonsPerAcre = v[4];
-            m.loadLiveWoodyTonsPerAcre = v[5];
-            m.sav1hPerFt = v[6];
-            m.savLiveHerbPerFt = v[7];
-            m.savLiveWoodyPerFt = v[8];
-            m.depthFt = v[9];
-            m.extinctionMoistureFraction = ExtinctionFraction(v[10]);
-            m.heatDeadBtuPerLb = v[11];
-            m.heatLiveBtuPerLb = v[12];
+            SetModelValues(m, v, 1, 6);
         }
         if (v[0] != std::floor(v[0]) || std::fabs(v[0]) > 1e6) {
             result.error = where + "Fuel Model Number >256 or <14";
