@@ -1,6 +1,7 @@
 // The engine's own copy of a landscape (.lcp or GeoTIFF), held in memory by layer.
 #pragma once
 
+#include "engines/firescience/CrownFire.h"
 #include "engines/inputs/LargeBlock.h"
 
 #include <array>
@@ -53,6 +54,15 @@ struct SiteCell {
     double heightM = 0;
     double baseHeightM = 0;
     double bulkDensityKgM3 = 0;
+
+    // The crown-fire model's canopy of this cell.
+    firescience::CanopyInputs Canopy(double foliarMoisturePercent) const {
+        return {.canopyBaseHeightM = baseHeightM,
+                .canopyBulkDensityKgPerM3 = bulkDensityKgM3,
+                .standHeightM = heightM,
+                .canopyCoverFraction = coverPct / 100.0,
+                .foliarMoisturePercent = foliarMoisturePercent};
+    }
 };
 
 class Landscape {

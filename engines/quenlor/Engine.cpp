@@ -606,11 +606,7 @@ int Engine::RunLaunch() {
             ci.computeFlameLength = needFlame && !fixedDirection;
             ci.computeFireShape = needEllipse || needDirectional;
             ci.computeCrownFire = needCrown;
-            ci.canopy.canopyBaseHeightM = site.baseHeightM;
-            ci.canopy.canopyBulkDensityKgPerM3 = site.bulkDensityKgM3;
-            ci.canopy.standHeightM = site.heightM;
-            ci.canopy.canopyCoverFraction = site.coverPct / 100.0;
-            ci.canopy.foliarMoisturePercent = inputs.foliarMoisture;
+            ci.canopy = site.Canopy(inputs.foliarMoisture);
             if (gridded) {
                 const double x = landscape.west + (landCol + 0.5) * landscape.cellWidth;
                 float s = speedGrid.At(x, y), d = directionGrid.At(x, y);

@@ -1198,11 +1198,7 @@ int Engine::RunLaunch() {
                     ci.slopeDeg = sc.slopeDeg;
                     ci.aspectDeg = sc.aspectDeg;
                     ci.crownMethod = crownMethod;
-                    ci.canopy.canopyBaseHeightM = sc.baseHeightM;
-                    ci.canopy.canopyBulkDensityKgPerM3 = sc.bulkDensityKgM3;
-                    ci.canopy.standHeightM = sc.heightM;
-                    ci.canopy.canopyCoverFraction = sc.coverPct / 100.0;
-                    ci.canopy.foliarMoisturePercent = inputs.foliarMoisture;
+                    ci.canopy = sc.Canopy(inputs.foliarMoisture);
                     ci.wind20ftMiPerH = hourSpeed;
                     ci.windFromDeg = hourFrom;
                     if (hourTerrainWind) {
