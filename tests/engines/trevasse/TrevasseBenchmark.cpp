@@ -21,27 +21,8 @@ using namespace trevassetest;
 
 namespace {
 
-const int Fuels[] = {1, 2, 4, 5, 8, 9, 10, 101, 102, 122, 145, 165, 183, 188, 91, 98};
-
 bool MixedLandscape(const std::string& path, int size) {
-    TestLandscape land(size, size);
-    for (int r = 0; r < size; ++r)
-        for (int c = 0; c < size; ++c) {
-            const double x = c / 200.0, y = r / 200.0;
-            land.Set(0, r, c, static_cast<int>(1500 + 400 * std::sin(x) * std::cos(y)));
-            land.Set(1, r, c, static_cast<int>(20 + 18 * std::sin(x * 3 + y)));
-            land.Set(2, r, c,
-                     static_cast<int>(std::fmod(360 + 57.3 * std::atan2(std::cos(y), std::sin(x)), 360)));
-            const int fuel = Fuels[(r / 40 + c / 40) % (sizeof(Fuels) / sizeof(Fuels[0]))];
-            land.Set(3, r, c, fuel);
-            const bool timber =
-                fuel == 8 || fuel == 9 || fuel == 10 || fuel == 165 || fuel == 183 || fuel == 188;
-            land.Set(4, r, c, timber ? 30 + (r + c) % 60 : 0);
-            land.Set(5, r, c, timber ? 150 + (r * 3 + c) % 150 : 0);
-            land.Set(6, r, c, timber ? 5 + (r + c * 7) % 60 : 0);
-            land.Set(7, r, c, timber ? 5 + (r * 5 + c) % 30 : 0);
-        }
-    return land.WriteLcp(path);
+    return quenlortest::BenchmarkLandscape(size).WriteLcp(path);
 }
 
 double ChildCpuSeconds() {
