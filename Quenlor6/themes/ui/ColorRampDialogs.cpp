@@ -3,6 +3,7 @@
 #include "Quenlor6/themes/ui/ColorControls.h"
 
 #include "platform/core/Ui.h"
+#include "platform/wx/DialogButtons.h"
 #include "platform/wx/ReorderButtons.h"
 
 #include <wx/button.h>
@@ -30,25 +31,6 @@ enum {
     IdStartSpin = 1032,
     IdEndSpin = 1033,
 };
-
-void OnOk(wxDialog* dialog, std::function<bool()> apply) {
-    dialog->Bind(
-        wxEVT_BUTTON,
-        [dialog, apply](wxCommandEvent&) {
-            if (apply())
-                dialog->EndModal(wxID_OK);
-        },
-        wxID_OK);
-}
-
-wxSizer* OkCancel(wxDialog* dialog, int helpId = wxID_NONE) {
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(dialog, wxID_OK, "OK"), 0, wxALL, 4);
-    buttons->Add(new wxButton(dialog, wxID_CANCEL, "Cancel"), 0, wxALL, 4);
-    if (helpId != wxID_NONE)
-        buttons->Add(new wxButton(dialog, helpId, "Help"), 0, wxALL, 4);
-    return buttons;
-}
 
 } // namespace
 
@@ -90,7 +72,7 @@ CColorRampsDialog::CColorRampsDialog(wxWindow* parent, ColorRampList& rampList)
                 ShowHelp(6);
         },
         IdHelp);
-    OnOk(this, [this] {
+    platform::BindOkWhen(this, [this] {
         ApplyOk();
         return true;
     });
@@ -165,7 +147,7 @@ CRampColorsDialog::CRampColorsDialog(wxWindow* parent, CColorRamp* editedRamp)
         wxEVT_BUTTON, [this](wxCommandEvent&) { OnEditColour(); }, IdEdit);
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { OnDeleteColour(); }, IdDelete);
-    OnOk(this, [this] {
+    platform::BindOkWhen(this, [this] {
         ApplyOk();
         return true;
     });
@@ -226,7 +208,7 @@ CRampDialog::CRampDialog(wxWindow* parent, uint32_t top, uint32_t bottom)
     grid->Add(topSwatch);
     grid->Add(bottomSwatch);
     sizer->Add(grid, 0, wxALL, 10);
-    sizer->Add(OkCancel(this, IdRampHelp), 0, wxALIGN_RIGHT | wxALL, 4);
+    platform::AddOkCancelHelp(this, sizer, IdRampHelp, 4, nullptr);
     SetSizerAndFit(sizer);
 
     topSwatch->Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent& event) {
@@ -237,7 +219,7 @@ CRampDialog::CRampDialog(wxWindow* parent, uint32_t top, uint32_t bottom)
         PickBottom();
         event.Skip();
     });
-    OnOk(this, [this] {
+    platform::BindOkWhen(this, [this] {
         ApplyOk();
         return true;
     });
@@ -288,9 +270,9 @@ CRampRelLengthDialog::CRampRelLengthDialog(wxWindow* parent)
     addRow("Start Value", IdStartEdit, IdStartSpin, startEdit, startSpin);
     addRow("End Value", IdEndEdit, IdEndSpin, endEdit, endSpin);
     sizer->Add(grid, 0, wxALL, 10);
-    sizer->Add(OkCancel(this, IdRampHelp), 0, wxALIGN_RIGHT | wxALL, 4);
+    platform::AddOkCancelHelp(this, sizer, IdRampHelp, 4, nullptr);
     SetSizerAndFit(sizer);
-    OnOk(this, [this] { return ApplyOk(); });
+    platform::BindOkWhen(this, [this] { return ApplyOk(); });
 }
 
 bool CRampRelLengthDialog::TransferDataToWindow() {

@@ -38,6 +38,7 @@
 #include "tests/Quenlor6/runsetup/PointShapefile.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/TreePopup.h"
+#include "tests/support/UserInput.h"
 #include "tests/support/WxTestApp.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
@@ -328,7 +329,9 @@ TEST_F(ControlsInViewTest, EveryWindowOfTheCommandsShowsAllItsControls) {
                      if (auto* found = dynamic_cast<CColorRampListBox*>(w))
                          list = found;
                  ASSERT_NE(list, nullptr);
-                 list->SetSelection(0);
+                 // The first ramp clicked, as the user picks the one to edit.
+                 const wxRect first = list->GetItemRect(0);
+                 wxtest::ClickOn(list, first.GetPosition() + wxPoint(first.width / 2, first.height / 2));
                  Check<CRampColorsDialog>([&] { Press(ramps, "Edit"); });
              });
          }},
@@ -441,9 +444,7 @@ TEST_F(ControlsInViewTest, EveryWindowOfTheCommandsShowsAllItsControls) {
                  wxWindow* page = sheet->inputsPage;
                  auto* atm = dynamic_cast<wxRadioButton*>(page->FindWindow(1029));
                  ASSERT_NE(atm, nullptr);
-                 atm->SetValue(true);
-                 Send(atm, wxEVT_RADIOBUTTON, 1029, 1);
-                 Pump(5);
+                 wxtest::ClickOn(atm);
                  ui.paths.push_back(root + "/winds.atm");
                  Check<CAtmDialog>([&] { ChooseFrom(page, 1479, "New Atmosphere Grid File"); });
              });
