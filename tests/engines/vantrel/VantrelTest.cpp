@@ -12,8 +12,10 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <regex>
@@ -663,6 +665,42 @@ TEST_F(VantrelTest, AccelerationFollowsThePointSourceBuildUp) {
     }
     // Early on the difference is large; late the build-up has cost a fixed 1/0.115 minutes of head fire.
     EXPECT_LT(HeadAt(built, 10, x0), 0.5 * HeadAt(steady, 10, x0));
+}
+
+TEST_F(VantrelTest, AnyCountOfThreadsGivesTheSameBits) {
+    // Patches of fast and slow fuels fold the front, so rings cross themselves, drop bunched vertices
+    // and grow past the size at which the team shares the sub-step.
+    TestLandscape land = FlatLandscape(160, 160, 1);
+    static const int fuels[] = {1, 3, 8, 1, 2, 10};
+    for (int r = 0; r < 160; ++r)
+        for (int c = 0; c < 160; ++c)
+            land.Set(3, r, c, fuels[((r / 12) * 7 + (c / 12) * 3 + (r / 12) * (c / 12)) % 6]);
+    RunSpec spec;
+    spec.timeStep = 30;
+    spec.distanceRes = 10;
+    spec.perimeterRes = 10;
+    spec.acceleration = true;
+    spec.periods = {{12, 11, 10, 14}};
+    std::vector<double> first;
+    std::string firstShapes;
+    for (int threads : {1, 3, 8}) {
+        spec.processors = threads;
+        ASSERT_EQ(Run(land, spec, land.west + 50.5 * 30, land.north - 80.5 * 30), 1);
+        ASSERT_GT(engine->GetTotalVertices(), 600);
+        const double* arrival = engine->GetArrivalTimeGrid();
+        std::vector<double> grid(arrival,
+                                 arrival + static_cast<size_t>(engine->GetNumRows()) * engine->GetNumCols());
+        ASSERT_EQ(engine->WritePerimetersShapeFile(Path("perimeters.shp").c_str()), 1);
+        std::ifstream in(Path("perimeters.shp"), std::ios::binary);
+        const std::string shapes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (threads == 1) {
+            first = grid;
+            firstShapes = shapes;
+            continue;
+        }
+        EXPECT_EQ(std::memcmp(grid.data(), first.data(), grid.size() * sizeof(double)), 0) << threads;
+        EXPECT_EQ(shapes, firstShapes) << threads;
+    }
 }
 
 TEST_F(VantrelTest, RosAdjustmentScalesTheSpreadOfItsFuelModel) {
