@@ -1542,6 +1542,8 @@ int Engine::RunLaunch() {
     int lastThreads = 1; // the last sub-step's threads, for the cells it reached
     long bigSteps = 0, nextTry = 32, tryEvery = 32;
     size_t lastBest = 0, tryNext = 0, trying = 0;
+    double trySpent = 0;
+    long tryVertices = 0;
     constexpr long TrySteps = 4;
     // With `whole` (a lone fire of one ring) the team goes on through the rest of the sub-step
     // (wholeRest) once the sub-step is sized; its ring is then the rebuilt one, or it is left as it was
@@ -1584,7 +1586,7 @@ int Engine::RunLaunch() {
         std::exception_ptr failed;
         const bool big = team.Size() > 1 && total >= TeamVertices;
         size_t way = 0; // one thread
-        bool timed = big;
+        bool timed = big, inTry = false;
         if (big) {
             for (size_t k = 1; k < teamSizes.size(); ++k)
                 if (perVertex[k] < perVertex[way])
@@ -1592,14 +1594,18 @@ int Engine::RunLaunch() {
             const long step = bigSteps++;
             if (step >= nextTry) {
                 // A try of another size runs a few sub-steps, the first of which (threads waking) is
-                // not timed; a best size that keeps winning is tried against ever more rarely.
+                // not timed, and its time replaces what that size had: a machine's load changes. A
+                // best size that keeps winning is tried against more rarely.
                 if (step == nextTry) {
-                    tryEvery = way == lastBest ? std::min(2 * tryEvery, 4096L) : 32;
+                    tryEvery = way == lastBest ? std::min(2 * tryEvery, 512L) : 32;
                     lastBest = way;
                     trying = (way + 1 + tryNext++ % (teamSizes.size() - 1)) % teamSizes.size();
                     timed = false;
+                    trySpent = 0;
+                    tryVertices = 0;
                 }
                 way = trying;
+                inTry = true;
                 if (step + 1 - nextTry >= TrySteps)
                     nextTry = step + 1 + tryEvery;
             }
@@ -1755,9 +1761,15 @@ int Engine::RunLaunch() {
         team.Run(part, nt);
         if (timed) {
             const double spent =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() / total;
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
             double& mean = perVertex[way];
-            mean = mean > 0 ? 0.75 * mean + 0.25 * spent : spent;
+            if (inTry) {
+                trySpent += spent;
+                tryVertices += total;
+                if (bigSteps == nextTry - tryEvery) // the try's last sub-step
+                    mean = trySpent / static_cast<double>(tryVertices);
+            } else
+                mean = mean > 0 ? 0.75 * mean + 0.25 * spent / total : spent / total;
         }
         if (failed)
             std::rethrow_exception(failed);
