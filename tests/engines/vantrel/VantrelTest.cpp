@@ -698,6 +698,7 @@ TEST_F(VantrelTest, AnyCountOfThreadsGivesTheSameBits) {
             firstShapes = shapes;
             continue;
         }
+        ASSERT_EQ(grid.size(), first.size());
         EXPECT_EQ(std::memcmp(grid.data(), first.data(), grid.size() * sizeof(double)), 0) << threads;
         EXPECT_EQ(shapes, firstShapes) << threads;
     }
