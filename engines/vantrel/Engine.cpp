@@ -18,8 +18,6 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <limits>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -107,40 +105,6 @@ double Turn(const Point& a, const Point& b, const Point& c) {
     return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
 }
 
-// Whether two of the `count` edges listed under strip s (see RingClean) meet other than as neighbours
-// at their shared vertex; each pair of edges whose boxes overlap is tested in one strip only.
-template <class StripOf>
-bool StripCrosses(const Ring& r, const std::vector<std::array<double, 4>>& boxes, const uint32_t* listed,
-                  size_t count, size_t s, StripOf stripOf) {
-    const size_t n = r.size();
-    for (size_t u = 0; u < count; ++u) {
-        const size_t iu = listed[u];
-        const auto& bu = boxes[iu];
-        const Point &a = r[iu], &b = r[(iu + 1) % n];
-        for (size_t v = u + 1; v < count; ++v) {
-            const size_t iv = listed[v];
-            const auto& bv = boxes[iv];
-            if (bv[2] > bu[3] || bv[3] < bu[2] || bv[0] > bu[1] || bu[0] > bv[1] ||
-                stripOf(std::max(bu[0], bv[0])) != s)
-                continue;
-            const Point &c = r[iv], &d = r[(iv + 1) % n];
-            if (iv == (iu + 1) % n || iu == (iv + 1) % n) {
-                // Neighbours share a vertex; they overlap only when the second turns straight back.
-                const bool uFirst = iv == (iu + 1) % n;
-                const Point &p = uFirst ? a : c, &m = uFirst ? b : d, &q = uFirst ? d : b;
-                if (Turn(p, m, q) == 0 && (p.x - m.x) * (q.x - m.x) + (p.y - m.y) * (q.y - m.y) > 0)
-                    return true;
-                continue;
-            }
-            const double t1 = Turn(a, b, c), t2 = Turn(a, b, d), t3 = Turn(c, d, a), t4 = Turn(c, d, b);
-            if (((t1 <= 0 && t2 >= 0) || (t1 >= 0 && t2 <= 0)) &&
-                ((t3 <= 0 && t4 >= 0) || (t3 >= 0 && t4 <= 0)))
-                return true;
-        }
-    }
-    return false;
-}
-
 // Whether a fire's lone ring is already what a zero buffer would give back: no two edges meet but
 // neighbours at their shared vertex, no edge folds back on the one before it, and it turns
 // counter-clockwise. In doubt (touching or collinear edges) it says no, and the buffer mends the ring.
@@ -182,8 +146,31 @@ bool RingClean(const Ring& r, std::vector<std::array<double, 4>>& boxes, std::ve
         start[s] = start[s - 1];
     start[0] = 0;
     for (size_t s = 0; s < strips; ++s)
-        if (StripCrosses(r, boxes, listed.data() + start[s], start[s + 1] - start[s], s, stripOf))
-            return false;
+        for (uint32_t u = start[s]; u < start[s + 1]; ++u) {
+            const size_t iu = listed[u];
+            const auto& bu = boxes[iu];
+            const Point &a = r[iu], &b = r[(iu + 1) % n];
+            for (uint32_t v = u + 1; v < start[s + 1]; ++v) {
+                const size_t iv = listed[v];
+                const auto& bv = boxes[iv];
+                if (bv[2] > bu[3] || bv[3] < bu[2] || bv[0] > bu[1] || bu[0] > bv[1] ||
+                    stripOf(std::max(bu[0], bv[0])) != s)
+                    continue;
+                const Point &c = r[iv], &d = r[(iv + 1) % n];
+                if (iv == (iu + 1) % n || iu == (iv + 1) % n) {
+                    // Neighbours share a vertex; they overlap only when the second turns straight back.
+                    const bool uFirst = iv == (iu + 1) % n;
+                    const Point &p = uFirst ? a : c, &m = uFirst ? b : d, &q = uFirst ? d : b;
+                    if (Turn(p, m, q) == 0 && (p.x - m.x) * (q.x - m.x) + (p.y - m.y) * (q.y - m.y) > 0)
+                        return false;
+                    continue;
+                }
+                const double t1 = Turn(a, b, c), t2 = Turn(a, b, d), t3 = Turn(c, d, a), t4 = Turn(c, d, b);
+                if (((t1 <= 0 && t2 >= 0) || (t1 >= 0 && t2 <= 0)) &&
+                    ((t3 <= 0 && t4 >= 0) || (t3 >= 0 && t4 <= 0)))
+                    return false;
+            }
+        }
     return true;
 }
 
@@ -191,7 +178,7 @@ bool RingClean(const Ring& r, std::vector<std::array<double, 4>>& boxes, std::ve
 // team for each part. A job must not throw before its last barrier (the others would wait for it).
 class Team {
 public:
-    explicit Team(int threads) : size_(std::clamp(threads, 1, 255)), active_(size_), left_(size_) {
+    explicit Team(int threads) : size_(std::max(1, threads)), left_(size_) {
         for (int t = 1; t < size_; ++t)
             workers_.emplace_back([this, t] { Work(t); });
     }
@@ -199,23 +186,16 @@ public:
     Team& operator=(const Team&) = delete;
     ~Team() {
         stop_.store(true);
-        active_ = size_;
         Start();
         for (std::thread& w : workers_)
             w.join();
     }
     int Size() const { return size_; }
-    // Runs job(thread) on the first `threads` threads of the team (all by default), this one as thread
-    // 0, and returns when all are done; the first exception a thread threw is thrown again here.
-    template <class F> void Run(F&& job, int threads = 0) {
-        active_ = threads > 0 ? std::min(threads, size_) : size_;
-        if (active_ == 1) {
-            job(0);
-            return;
-        }
+    // Runs job(thread) on every thread of the team, this one as thread 0, and returns when all are
+    // done; the first exception a thread threw is thrown again here.
+    template <class F> void Run(F&& job) {
         job_ = [](void* f, int t) { (*static_cast<std::remove_reference_t<F>*>(f))(t); };
         jobArg_ = &job;
-        left_.store(active_, std::memory_order_relaxed);
         Start();
         Call(0);
         Barrier();
@@ -226,19 +206,11 @@ public:
     }
     // Inside a job: returns when every thread of the team has come here.
     void Barrier() {
-        Barrier([] {});
-    }
-    // The same, the last thread to come running serial() (which must not throw) before the others go
-    // on: a step that needs all the parts before it and is too small to share costs no second barrier.
-    template <class F> void Barrier(F&& serial) {
-        if (active_ == 1) {
-            serial();
+        if (size_ == 1)
             return;
-        }
         const uint32_t phase = phase_.load(std::memory_order_acquire);
         if (left_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-            serial();
-            left_.store(active_, std::memory_order_relaxed);
+            left_.store(size_, std::memory_order_relaxed);
             phase_.store(phase + 1, std::memory_order_release);
             phase_.notify_all();
             return;
@@ -271,11 +243,8 @@ private:
             std::this_thread::yield();
         }
     }
-    // A run's count of threads goes with its start in one word, so a thread that wakes late cannot
-    // take one run's count for another's.
     void Start() {
-        const uint32_t next = ((start_.load(std::memory_order_relaxed) >> 8) + 1) << 8;
-        start_.store(next | static_cast<uint32_t>(active_), std::memory_order_release);
+        start_.fetch_add(1, std::memory_order_acq_rel);
         start_.notify_all();
     }
     void Work(int t) {
@@ -284,11 +253,6 @@ private:
             seen = start_.load(std::memory_order_acquire);
             if (stop_.load())
                 return;
-            // A thread the run does not take sleeps until the next run rather than spin through this one.
-            if (t >= static_cast<int>(seen & 0xff)) {
-                start_.wait(seen, std::memory_order_acquire);
-                continue;
-            }
             Call(t);
             Barrier();
         }
@@ -303,7 +267,6 @@ private:
         }
     }
     const int size_;
-    int active_; // threads of the current run
     std::atomic<int> left_;
     std::atomic<uint32_t> phase_{0}, start_{0};
     std::atomic<bool> stop_{false};
@@ -1065,10 +1028,10 @@ int Engine::RunLaunch() {
                burnableFuel(landscape.Raw(quenlor::LayerFuel, row0 + static_cast<int>(i / cols),
                                           col0 + static_cast<int>(i % cols)));
     };
-    // The site key of a cell, fuel -1 for cells that cannot burn; it only reads, so any thread may ask.
-    auto siteKeyOf = [&](size_t i) -> SiteKey {
+    // The site of a burnable cell, added the first time it is met; -1 for cells that cannot burn.
+    auto siteOf = [&](size_t i) -> int32_t {
         if (!burnable(i))
-            return SiteKey{-1, 0, 0, 0, 0};
+            return -1;
         const quenlor::SiteCell sc =
             landscape.Cell(row0 + static_cast<int>(i / cols), col0 + static_cast<int>(i % cols));
         SiteKey k{sc.fuel, static_cast<int>(std::lround(sc.elevationM / ElevationBinM)),
@@ -1076,12 +1039,6 @@ int Engine::RunLaunch() {
                   static_cast<int>(std::lround(sc.coverPct / CoverBinPct))};
         if (k.slope != 0)
             k.aspect = static_cast<int>(std::lround(sc.aspectDeg / AspectBinDeg)) % 24;
-        return k;
-    };
-    // The site of a key, added the first time it is met; -1 for cells that cannot burn.
-    auto siteOf = [&](const SiteKey& k) -> int32_t {
-        if (k.fuel < 0)
-            return -1;
         auto [it, added] = siteIndex.try_emplace(k.Key(), static_cast<int32_t>(sites.size()));
         if (added) {
             sites.push_back(k);
@@ -1176,9 +1133,7 @@ int Engine::RunLaunch() {
     std::vector<uint32_t> todo;
     std::vector<int32_t> siteTodo;
     const double cs = landscape.cellWidth;
-    // keys: each listed cell's site key where the cell has no state yet (else found here).
-    auto listDue = [&](const std::vector<long>& cells, std::vector<int32_t>& slots,
-                       const std::vector<SiteKey>* keys = nullptr) {
+    auto listDue = [&](const std::vector<long>& cells, std::vector<int32_t>& slots) {
         todo.clear();
         siteTodo.clear();
         for (size_t k = 0; k < cells.size(); ++k) {
@@ -1189,7 +1144,7 @@ int Engine::RunLaunch() {
             if (state < 0) {
                 state = static_cast<int32_t>(cellStates.size());
                 CellState st;
-                st.site = siteOf(keys ? (*keys)[k] : siteKeyOf(i));
+                st.site = siteOf(i);
                 cellStates.push_back(st);
             }
             slots[k] = state;
@@ -1210,21 +1165,22 @@ int Engine::RunLaunch() {
     auto fireOfDue = [&](int t, int n) {
         const long ns = static_cast<long>(siteTodo.size());
         const size_t steps = nextStep;
-        for (long k = t; k < ns; k += n) {
-            const size_t i = static_cast<size_t>(siteTodo[static_cast<size_t>(k)]);
-            for (size_t j = siteSteps[i]; j < steps; ++j)
-                moisture[i].Step(weather.steps[j].weather, sun[j], weather.steps[j].hours);
-            siteSteps[i] = static_cast<uint32_t>(steps);
-            const auto* m = inputs.MoistureFor(sites[i].fuel);
-            fs::FuelMoistures moist =
-                fs::FuelMoistures::FromPercent(m->m1, m->m10, m->m100, m->herb, m->woody, m->m1000);
-            moist.dead1hFraction = moisture[i].Moisture1hFraction();
-            moist.dead10hFraction = moisture[i].Moisture10hFraction();
-            moist.dead100hFraction = moisture[i].Moisture100hFraction();
-            moist.dead1000hFraction = moisture[i].Moisture1000hFraction();
-            prepared[i] = fs::PreparedFuel(*models.Find(sites[i].fuel), moist);
-        }
-        if (n > 1 && ns > 0)
+        for (long k0 = t * 4L; k0 < ns; k0 += n * 4L)
+            for (long k = k0; k < std::min(ns, k0 + 4); ++k) {
+                const size_t i = static_cast<size_t>(siteTodo[static_cast<size_t>(k)]);
+                for (size_t j = siteSteps[i]; j < steps; ++j)
+                    moisture[i].Step(weather.steps[j].weather, sun[j], weather.steps[j].hours);
+                siteSteps[i] = static_cast<uint32_t>(steps);
+                const auto* m = inputs.MoistureFor(sites[i].fuel);
+                fs::FuelMoistures moist =
+                    fs::FuelMoistures::FromPercent(m->m1, m->m10, m->m100, m->herb, m->woody, m->m1000);
+                moist.dead1hFraction = moisture[i].Moisture1hFraction();
+                moist.dead10hFraction = moisture[i].Moisture10hFraction();
+                moist.dead100hFraction = moisture[i].Moisture100hFraction();
+                moist.dead1000hFraction = moisture[i].Moisture1000hFraction();
+                prepared[i] = fs::PreparedFuel(*models.Find(sites[i].fuel), moist);
+            }
+        if (n > 1)
             team.Barrier(); // the cells below need their sites' fuel beds
         const zephyrion::GridGeometry& windGrid = windSeries.grid;
         const long nc = static_cast<long>(todo.size());
@@ -1393,7 +1349,10 @@ int Engine::RunLaunch() {
                 }
             }
         };
-        team.Run(rowsPart, nt);
+        if (nt > 1)
+            team.Run(rowsPart);
+        else
+            rowsPart(0);
     };
     // The record of a cell that burns now.
     auto burn = [&](size_t i) -> BurnedCell& {
@@ -1476,79 +1435,13 @@ int Engine::RunLaunch() {
     std::vector<Point> vel;
     std::vector<long> dueOf(static_cast<size_t>(team.Size()));
     std::vector<double> rateOf(static_cast<size_t>(team.Size()));
-    // How many threads pay: on a busy machine a team's threads wait for one another's time slices, the
-    // more the larger the team. Each size (1, 2, 4, ... all) keeps its time per vertex, and the best is
-    // taken; now and then another is tried (see growStep).
-    std::vector<int> teamSizes;
-    for (int k = 1; k < team.Size(); k *= 2)
-        teamSizes.push_back(k);
-    teamSizes.push_back(team.Size());
-    std::vector<double> perVertex(teamSizes.size(), 0.0); // time per vertex of each size, s
-    std::vector<bool> ran(teamSizes.size(), false);
-    // The whole sub-step of a lone fire of one ring on the team (see wholeRest).
-    enum class Whole { Done, NotClean, Dropped };
-    Whole wholeState = Whole::Done;
-    Ring moved;
-    std::vector<double> edgeLen;
-    std::vector<std::array<double, 4>> ringBoxes;
-    std::vector<std::pair<uint32_t, uint32_t>> ringStrips; // an edge's first and last strip
-    std::vector<SiteKey> vertexKeys, reachedKeys;
-    // A thread's part of it, on cache lines of its own.
-    struct alignas(64) WholePart {
-        OGREnvelope before, after;
-        double area = 0, areaAbs = 0, extent = 0, length = 0;
-        bool flat = false, crosses = false;
-        long kept = 0, offset = 0;
-        std::vector<size_t> maybeDropped, rank;
-        std::vector<uint32_t> start, listed, rowStart, rowEdges;
-        std::vector<double> xs, lens;
-        std::vector<Point> window;
-        std::vector<long> cellList;
-        std::vector<int32_t> slotList;
-        std::vector<SiteKey> keyList;
-    };
-    std::vector<WholePart> wholeParts(static_cast<size_t>(team.Size()));
-    // Strips of x for the crossing check of the moved ring, laid over the ring before the move: they
-    // change which strip tests a pair of edges, never the answer.
-    size_t strips = 1;
-    double stripX0 = 0, stripWidth = 1;
-    auto layStrips = [&](int nt) {
-        OGREnvelope was;
-        double extent = 0;
-        for (int u = 0; u < nt; ++u) {
-            was.Merge(wholeParts[static_cast<size_t>(u)].before);
-            extent += wholeParts[static_cast<size_t>(u)].extent;
-        }
-        const size_t n = std::max<size_t>(1, moved.size());
-        stripX0 = was.MinX;
-        stripWidth =
-            std::max(2 * extent / static_cast<double>(n), (was.MaxX - was.MinX) / static_cast<double>(n));
-        if (!(stripWidth > 0))
-            stripWidth = 1;
-        strips = std::min(n, static_cast<size_t>((was.MaxX - was.MinX) / stripWidth) + 1);
-    };
-    auto stripOf = [&](double x) -> size_t {
-        const double f = (x - stripX0) / stripWidth;
-        return !(f > 0) ? 0 : f >= static_cast<double>(strips - 1) ? strips - 1 : static_cast<size_t>(f);
-    };
-    std::exception_ptr wholeFailed;
-    std::atomic<bool> wholeFailedFlag{false}, crossFound{false};
-    std::mutex wholeMutex;
-    // Thread, threads, sub-step start and length, whether anything moves.
-    std::function<void(int, int, double, double, bool)> wholeRest;
-    double gapMax = 0, gapMin = 0; // the resampling's gaps
-    // Fewer cells than this have their fire made by one thread while the others wait.
-    constexpr size_t SoloCells = 16;
-    int lastThreads = 1; // the last sub-step's threads, for the cells it reached
-    long bigSteps = 0, nextTry = 32, tryEvery = 32;
-    size_t lastBest = 0, tryNext = 0, trying = 0;
-    double trySpent = 0;
-    long tryVertices = 0;
-    constexpr long TrySteps = 4;
-    // With `whole` (a lone fire of one ring) the team goes on through the rest of the sub-step
-    // (wholeRest) once the sub-step is sized; its ring is then the rebuilt one, or it is left as it was
-    // and `moved` holds the moved vertices when wholeState says the ring crossed itself.
-    auto growStep = [&](double t0, double maxDt, bool whole) -> double {
+    // Whether the team pays: on a busy machine its threads wait for one another's time slices. Now and
+    // then a sub-step runs the other way, and the way with the lower time per vertex is kept; a team
+    // that keeps losing is tried ever more rarely, as each try costs milliseconds then.
+    double soloPerVertex = 0, teamPerVertex = 0;
+    bool teamPays = false; // the last sub-step's way, for the cells it reached
+    long bigSteps = 0, nextTry = 0, tryEvery = 32;
+    auto growStep = [&](double t0, double maxDt) -> double {
         ringList.clear();
         ages.clear();
         for (Fire& f : fires)
@@ -1568,109 +1461,51 @@ int Engine::RunLaunch() {
                       ringOf.begin() + static_cast<long>(offsets[k + 1]), static_cast<uint32_t>(k));
         vertexCells.resize(static_cast<size_t>(total));
         vertexSlots.resize(static_cast<size_t>(total));
-        vertexKeys.resize(static_cast<size_t>(total));
-        if (whole) {
-            moved.resize(static_cast<size_t>(total));
-            edgeLen.resize(static_cast<size_t>(total));
-            ringBoxes.resize(static_cast<size_t>(total));
-            ringStrips.resize(static_cast<size_t>(total));
-        }
-        wholeState = Whole::Done;
-        crossFound.store(false, std::memory_order_relaxed);
-        // The gaps of a long ring; the team finds out whether it is one.
-        gapMax = std::max(1e-3, settings.perimeterRes);
-        gapMin = std::min(settings.perimeterRes / 5, gapMax / 5);
-        wholeFailed = nullptr;
-        wholeFailedFlag.store(false, std::memory_order_relaxed);
         double dt = maxDt;
         std::exception_ptr failed;
         const bool big = team.Size() > 1 && total >= TeamVertices;
-        size_t way = 0; // one thread
-        bool timed = big, inTry = false;
-        if (big) {
-            for (size_t k = 1; k < teamSizes.size(); ++k)
-                if (perVertex[k] < perVertex[way])
-                    way = k; // a size not yet timed (0) is tried first
-            const long step = bigSteps++;
-            if (step >= nextTry) {
-                // A try of another size runs a few sub-steps, the first of which (threads waking) is
-                // not timed, and its time replaces what that size had: a machine's load changes. A
-                // best size that keeps winning is tried against more rarely.
-                if (step == nextTry) {
-                    tryEvery = way == lastBest ? std::min(2 * tryEvery, 512L) : 32;
-                    lastBest = way;
-                    trying = (way + 1 + tryNext++ % (teamSizes.size() - 1)) % teamSizes.size();
-                    timed = false;
-                    trySpent = 0;
-                    tryVertices = 0;
-                }
-                way = trying;
-                inTry = true;
-                if (step + 1 - nextTry >= TrySteps)
-                    nextTry = step + 1 + tryEvery;
-            }
-            timed = timed && ran[way];
-            ran[way] = true;
+        const bool teamWins = !(soloPerVertex > 0 && teamPerVertex > soloPerVertex);
+        bool byTeam = big && teamWins;
+        if (big && bigSteps++ == nextTry) {
+            byTeam = !byTeam;
+            tryEvery = teamWins ? 32 : std::min(2 * tryEvery, 4096L);
+            nextTry = bigSteps + tryEvery;
         }
-        int nt = big ? teamSizes[way] : 1;
-        lastThreads = nt;
-        bool shareFire = false, anyDue = false;
+        const int nt = byTeam ? team.Size() : 1;
+        teamPays = byTeam;
+        bool shareFire = false;
         auto sync = [&] {
             if (nt > 1)
                 team.Barrier();
         };
-        auto syncThen = [&](auto&& serial) {
-            if (nt > 1)
-                team.Barrier(serial);
-            else
-                serial();
-        };
         auto part = [&](int t) {
             const auto [first, last] = Team::Share(total, t, nt);
             long due = 0;
-            WholePart& mine = wholeParts[static_cast<size_t>(t)];
-            mine.before = OGREnvelope();
-            mine.extent = 0;
             for (long g = first; g < last; ++g) {
                 const size_t k = ringOf[static_cast<size_t>(g)];
-                const Ring& r = *ringList[k];
-                const size_t i = static_cast<size_t>(g) - offsets[k];
-                const Point& p = r[i];
-                const long cell = cellAt(p.x, p.y);
-                vertexCells[static_cast<size_t>(g)] = cell;
-                vertexSlots[static_cast<size_t>(g)] = knownSlot(cell);
-                if (vertexSlots[static_cast<size_t>(g)] == Due) {
-                    ++due;
-                    if (stateOf.Get(static_cast<size_t>(cell)) < 0)
-                        vertexKeys[static_cast<size_t>(g)] = siteKeyOf(static_cast<size_t>(cell));
-                }
-                if (whole) {
-                    mine.before.Merge(p.x, p.y);
-                    mine.extent += std::fabs(r[(i + 1) % r.size()].x - p.x);
-                }
+                const Point& p = (*ringList[k])[static_cast<size_t>(g) - offsets[k]];
+                vertexCells[static_cast<size_t>(g)] = cellAt(p.x, p.y);
+                vertexSlots[static_cast<size_t>(g)] = knownSlot(vertexCells[static_cast<size_t>(g)]);
+                due += vertexSlots[static_cast<size_t>(g)] == Due;
             }
             dueOf[static_cast<size_t>(t)] = due;
-            // The last thread in lists the cells met for the first time this hour; their fire is made
-            // by the team but for a few cells.
-            syncThen([&] {
-                if (whole)
-                    layStrips(nt);
-                anyDue = std::any_of(dueOf.begin(), dueOf.begin() + nt, [](long d) { return d > 0; });
-                shareFire = false;
-                if (!anyDue)
-                    return;
-                try {
-                    listDue(vertexCells, vertexSlots, &vertexKeys);
-                } catch (...) {
-                    failed = std::current_exception();
-                    todo.clear();
-                    siteTodo.clear();
+            sync();
+            // Most sub-steps meet a few new cells, whose fire this thread makes while the others wait;
+            // a new hour's many cells are shared.
+            if (std::any_of(dueOf.begin(), dueOf.begin() + nt, [](long d) { return d > 0; })) {
+                if (t == 0) {
+                    try {
+                        listDue(vertexCells, vertexSlots);
+                    } catch (...) {
+                        failed = std::current_exception();
+                        todo.clear();
+                        siteTodo.clear();
+                    }
+                    shareFire = nt > 1 && (todo.size() > 64 || siteTodo.size() > 8);
+                    if (!shareFire)
+                        fireOfDue(0, 1);
                 }
-                shareFire = nt > 1 && (todo.size() > SoloCells || siteTodo.size() > 1);
-                if (!shareFire)
-                    fireOfDue(0, 1);
-            });
-            if (anyDue) {
+                sync();
                 if (shareFire) {
                     fireOfDue(t, nt);
                     sync();
@@ -1711,16 +1546,11 @@ int Engine::RunLaunch() {
             sync();
             // Every thread takes the same largest rate, so all size the sub-step alike.
             const double maxRate = *std::max_element(rateOf.begin(), rateOf.begin() + nt);
-            const bool moves = maxRate > 0;
-            if (!moves && !whole)
+            if (!(maxRate > 0))
                 return;
-            const double step = moves ? std::min(maxDt, settings.distanceRes / maxRate) : maxDt;
-            if (t == 0 && moves)
+            const double step = std::min(maxDt, settings.distanceRes / maxRate);
+            if (t == 0)
                 dt = step;
-            if (whole) {
-                wholeRest(t, nt, t0, step, moves);
-                return;
-            }
             // Acceleration: the mean of 1 - exp(-k age) over the sub-step, so a new fire (age 0) still
             // moves and the distance is exact for steady cells; the sub-step is sized from the
             // equilibrium rate.
@@ -1758,23 +1588,18 @@ int Engine::RunLaunch() {
             }
         };
         const auto started = std::chrono::steady_clock::now();
-        team.Run(part, nt);
-        if (timed) {
-            const double spent =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-            double& mean = perVertex[way];
-            if (inTry) {
-                trySpent += spent;
-                tryVertices += total;
-                if (bigSteps == nextTry - tryEvery) // the try's last sub-step
-                    mean = trySpent / static_cast<double>(tryVertices);
-            } else
-                mean = mean > 0 ? 0.75 * mean + 0.25 * spent / total : spent / total;
+        if (nt > 1)
+            team.Run(part);
+        else
+            part(0);
+        if (big) {
+            const double perVertex =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() / total;
+            double& mean = byTeam ? teamPerVertex : soloPerVertex;
+            mean = mean > 0 ? 0.75 * mean + 0.25 * perVertex : perVertex;
         }
         if (failed)
             std::rethrow_exception(failed);
-        if (wholeFailed)
-            std::rethrow_exception(wholeFailed);
         return dt;
     };
 
@@ -1916,76 +1741,12 @@ int Engine::RunLaunch() {
     std::vector<Reached> reached;
     std::vector<long> reachedCells;
     std::vector<int32_t> reachedSlots;
-    const double bucket = std::max(settings.perimeterRes, cs);
-    auto keyOf = [&](double x, double y) {
-        return (static_cast<int64_t>(std::floor(x / bucket)) << 32) ^
-               (static_cast<int64_t>(std::floor(y / bucket)) & 0xffffffff);
-    };
-    // Reached cell k's arrival and fire, from the nearest vertex of the listed buckets.
-    auto arriveAt = [&](size_t k, double t0, double t1) {
-        const double x = reached[k].at.x, y = reached[k].at.y;
-        const Near* best = nullptr;
-        double bestD = 1e300;
-        const int64_t bx = static_cast<int64_t>(std::floor(x / bucket)),
-                      by = static_cast<int64_t>(std::floor(y / bucket));
-        // The vertices of buckets with keys from lo to hi, in list order.
-        auto nearest = [&](int64_t lo, int64_t hi) {
-            for (size_t m = static_cast<size_t>(std::lower_bound(nearKeys.begin(), nearKeys.end(), lo) -
-                                                nearKeys.begin());
-                 m < nearKeys.size() && nearKeys[m] <= hi; ++m) {
-                const Near& pv = buckets[m];
-                const double d = std::hypot(pv.at.x - x, pv.at.y - y);
-                if (d < bestD) {
-                    bestD = d;
-                    best = &pv;
-                }
-            }
-        };
-        for (int reach = 1; reach <= 3 && !best; ++reach)
-            for (int64_t dx = -reach; dx <= reach; ++dx) {
-                // A column's buckets follow one another in the list, but where the row number's sign
-                // changes.
-                const int64_t lo = ((bx + dx) << 32) ^ ((by - reach) & 0xffffffff),
-                              hi = ((bx + dx) << 32) ^ ((by + reach) & 0xffffffff);
-                if (hi - lo == 2 * reach)
-                    nearest(lo, hi);
-                else
-                    for (int64_t dy = -reach; dy <= reach; ++dy) {
-                        const int64_t key = ((bx + dx) << 32) ^ ((by + dy) & 0xffffffff);
-                        nearest(key, key);
-                    }
-            }
-        const CellState& st = cellStates[static_cast<size_t>(reachedSlots[k])];
-        const CellSpread& cf = st.spread;
-        double rate = cf.b + cf.c, dirDeg = cf.headDeg;
-        if (best && cf.Burns()) {
-            double vx, vy;
-            Move(st.wavelet, best->normal.x, best->normal.y, vx, vy);
-            const double rn = vx * best->normal.x + vy * best->normal.y;
-            rate = std::max(0.0, rn);
-            dirDeg = std::fmod(std::atan2(best->normal.x, best->normal.y) * fs::kRadToDeg + 360.0, 360.0);
-        }
-        double t = t1;
-        if (best && rate > 0)
-            t = std::clamp(t1 - bestD / rate, t0, t1);
-        BurnedCell& out = reached[k].out;
-        out.arrival = t;
-        if (!cf.Burns() && st.site < 0)
-            return;
-        const double head = cf.b + cf.c;
-        const double kk = head > 0 ? std::min(1.0, rate / head) : 0.0;
-        const double intensity = cf.intensity * kk;
-        out.ros = static_cast<float>(rate);
-        out.intensity = static_cast<float>(intensity);
-        out.flame = static_cast<float>(
-            cf.crown >= 2 ? 0.0266 * std::pow(intensity, 2.0 / 3.0)
-                          : 0.0775 * std::pow(intensity, 0.46)); // Thomas 1963, Byram 1959 (SI)
-        out.heat = cf.heatArea;
-        out.reaction = cf.reaction;
-        out.direction = static_cast<float>(dirDeg);
-        out.crown = cf.crown;
-    };
     auto markCells = [&](double t0, double t1) {
+        const double bucket = std::max(settings.perimeterRes, cs);
+        auto keyOf = [&](double x, double y) {
+            return (static_cast<int64_t>(std::floor(x / bucket)) << 32) ^
+                   (static_cast<int64_t>(std::floor(y / bucket)) & 0xffffffff);
+        };
         // The cells newly inside the burned area, then their fire, then each one's arrival and fire on
         // its own (no cell depends on another).
         reached.clear();
@@ -1993,7 +1754,7 @@ int Engine::RunLaunch() {
         cells.clear();
         // Most of a run lies in the burned area, looked at 64 cells a word; the threads that share the
         // rows only read, and the few words with cells met for the first time are taken in row order.
-        const int nt = lastThreads;
+        const int nt = teamPays ? team.Size() : 1;
         for (const Fire& f : fires) {
             for (std::vector<MetWord>& m : metOf)
                 m.clear();
@@ -2043,462 +1804,71 @@ int Engine::RunLaunch() {
         ensure(cells, slots);
         const long n = static_cast<long>(cells.size());
 #pragma omp parallel for schedule(dynamic, 64) num_threads(threads) if (n > 4096)
-        for (long k = 0; k < n; ++k)
-            arriveAt(static_cast<size_t>(k), t0, t1);
+        for (long k = 0; k < n; ++k) {
+            const double x = reached[static_cast<size_t>(k)].at.x, y = reached[static_cast<size_t>(k)].at.y;
+            const Near* best = nullptr;
+            double bestD = 1e300;
+            const int64_t bx = static_cast<int64_t>(std::floor(x / bucket)),
+                          by = static_cast<int64_t>(std::floor(y / bucket));
+            // The vertices of buckets with keys from lo to hi, in list order.
+            auto nearest = [&](int64_t lo, int64_t hi) {
+                for (size_t m = static_cast<size_t>(std::lower_bound(nearKeys.begin(), nearKeys.end(), lo) -
+                                                    nearKeys.begin());
+                     m < nearKeys.size() && nearKeys[m] <= hi; ++m) {
+                    const Near& pv = buckets[m];
+                    const double d = std::hypot(pv.at.x - x, pv.at.y - y);
+                    if (d < bestD) {
+                        bestD = d;
+                        best = &pv;
+                    }
+                }
+            };
+            for (int reach = 1; reach <= 3 && !best; ++reach)
+                for (int64_t dx = -reach; dx <= reach; ++dx) {
+                    // A column's buckets follow one another in the list, but where the row number's sign
+                    // changes.
+                    const int64_t lo = ((bx + dx) << 32) ^ ((by - reach) & 0xffffffff),
+                                  hi = ((bx + dx) << 32) ^ ((by + reach) & 0xffffffff);
+                    if (hi - lo == 2 * reach)
+                        nearest(lo, hi);
+                    else
+                        for (int64_t dy = -reach; dy <= reach; ++dy) {
+                            const int64_t key = ((bx + dx) << 32) ^ ((by + dy) & 0xffffffff);
+                            nearest(key, key);
+                        }
+                }
+            const CellState& st = cellStates[static_cast<size_t>(slots[static_cast<size_t>(k)])];
+            const CellSpread& cf = st.spread;
+            double rate = cf.b + cf.c, dirDeg = cf.headDeg;
+            if (best && cf.Burns()) {
+                double vx, vy;
+                Move(st.wavelet, best->normal.x, best->normal.y, vx, vy);
+                const double rn = vx * best->normal.x + vy * best->normal.y;
+                rate = std::max(0.0, rn);
+                dirDeg = std::fmod(std::atan2(best->normal.x, best->normal.y) * fs::kRadToDeg + 360.0, 360.0);
+            }
+            double t = t1;
+            if (best && rate > 0)
+                t = std::clamp(t1 - bestD / rate, t0, t1);
+            BurnedCell& out = reached[static_cast<size_t>(k)].out;
+            out.arrival = t;
+            if (!cf.Burns() && st.site < 0)
+                continue;
+            const double head = cf.b + cf.c;
+            const double kk = head > 0 ? std::min(1.0, rate / head) : 0.0;
+            const double intensity = cf.intensity * kk;
+            out.ros = static_cast<float>(rate);
+            out.intensity = static_cast<float>(intensity);
+            out.flame = static_cast<float>(
+                cf.crown >= 2 ? 0.0266 * std::pow(intensity, 2.0 / 3.0)
+                              : 0.0775 * std::pow(intensity, 0.46)); // Thomas 1963, Byram 1959 (SI)
+            out.heat = cf.heatArea;
+            out.reaction = cf.reaction;
+            out.direction = static_cast<float>(dirDeg);
+            out.crown = cf.crown;
+        }
         for (size_t k = 0; k < reached.size(); ++k)
             burn(static_cast<size_t>(cells[k])) = reached[k].out;
-    };
-
-    // The rest of the sub-step of a lone fire of one ring, shared by the team that sized it: the move,
-    // the ring's check, turn and resampling as rebuild gives them, then the cells reached as markCells
-    // finds them. Every part gives the numbers and orders of the one-thread way: sums whose order could
-    // tell are only trusted where it cannot, vertices dropped in a row are settled in perimeter order,
-    // and the threads' parts of a list are laid end to end in thread order. A thread works out the few
-    // moved vertices and resampled points beside its own that it needs rather than wait for them.
-    std::vector<std::vector<Near>> nearsOf(static_cast<size_t>(team.Size()));
-    std::vector<std::vector<Reached>> reachedOf(static_cast<size_t>(team.Size()));
-    std::vector<size_t> dropped;
-    Ring resampled;
-    std::vector<std::array<double, 2>> ringRows; // rows an edge may cross, unclamped; first > last if flat
-    bool asTurned = false, shareReachedFire = false;
-    int rowTop = 0, rowBottom = -1;
-    // The ring as rebuild turns it: one vertex on.
-    auto turned = [&](size_t i) -> const Point& { return moved[(i + 1) % moved.size()]; };
-    // What the resampling puts for a vertex p whose next is q at distance d: the vertices after p, and
-    // the last one put.
-    auto extraFor = [&](double d) { return d > gapMax ? static_cast<int>(std::ceil(d / gapMax)) - 1 : 0; };
-    auto lastFor = [&](const Point& p, const Point& q, double d) -> Point {
-        const int extra = extraFor(d);
-        if (extra <= 0)
-            return p;
-        const double f = static_cast<double>(extra) / (extra + 1);
-        return {p.x + (q.x - p.x) * f, p.y + (q.y - p.y) * f};
-    };
-    // For turned vertices [first, last): the points they put, and those that may be dropped as too near
-    // the last point put before them. at(j) and len(j): moved vertex j and the length of the edge from it.
-    auto resamplePart = [&](WholePart& part, size_t first, size_t last, size_t n, auto&& at, auto&& len) {
-        part.maybeDropped.clear();
-        long kept = 0;
-        for (size_t i = first; i < last; ++i) {
-            kept += 1 + extraFor(len(i + 1));
-            if (i >= 1 && i + 1 < n) {
-                const Point b = lastFor(at(i), at(i + 1), len(i)), &p = at(i + 1);
-                if (std::hypot(p.x - b.x, p.y - b.y) < gapMin)
-                    part.maybeDropped.push_back(i);
-            }
-        }
-        part.kept = kept;
-    };
-    wholeRest = [&](int t, int nt, double t0, double step, bool moves) {
-        auto syncThen = [&](auto&& serial) {
-            if (nt > 1)
-                team.Barrier(serial);
-            else
-                serial();
-        };
-        // A part that throws leaves its failure for growStep and lets the team come to its barriers.
-        auto guard = [&](auto&& f) {
-            try {
-                f();
-            } catch (...) {
-                std::lock_guard lock(wholeMutex);
-                if (!wholeFailed)
-                    wholeFailed = std::current_exception();
-                wholeFailedFlag.store(true, std::memory_order_relaxed);
-            }
-        };
-        auto stop = [&] {
-            return wholeFailedFlag.load(std::memory_order_relaxed) || wholeState != Whole::Done;
-        };
-        WholePart& me = wholeParts[static_cast<size_t>(t)];
-        const Ring& old = fires.front().rings.front();
-        const size_t n = old.size();
-        const auto [firstL, lastL] = Team::Share(static_cast<long>(n), t, nt);
-        const size_t first = static_cast<size_t>(firstL), last = static_cast<size_t>(lastL);
-
-        // The move, with the moved ring's edges: boxes for the crossing check, lengths for the
-        // resampling, the area's terms; and the resampling's first look, with the gap of a long ring.
-        me.area = me.areaAbs = me.length = 0;
-        me.flat = me.crosses = false;
-        me.kept = 0;
-        me.maybeDropped.clear();
-        guard([&] {
-            if (first == last)
-                return;
-            double accel = 1.0;
-            if (settings.acceleration && moves) {
-                const double a0 = std::max(0.0, ages[0]), k0 = AccelerationPerMin;
-                accel = 1 - (std::exp(-k0 * a0) - std::exp(-k0 * (a0 + step))) / (k0 * step);
-            }
-            auto moveOf = [&](size_t j) -> Point {
-                const Point &p = old[j], &v = vel[j];
-                if (!moves || (v.x == 0 && v.y == 0))
-                    return p;
-                return {p.x + v.x * accel * step, p.y + v.y * accel * step};
-            };
-            // Moved vertices first - 1 to last + 1, and the edges from first - 1 to last.
-            std::vector<Point>& w = me.window;
-            w.resize(last - first + 3);
-            for (size_t k = 0; k < w.size(); ++k)
-                w[k] = moveOf((first + n - 1 + k) % n);
-            std::vector<double>& lens = me.lens;
-            lens.resize(last - first + 2);
-            for (size_t k = 0; k < lens.size(); ++k)
-                lens[k] = std::hypot(w[k + 1].x - w[k].x, w[k + 1].y - w[k].y);
-            auto at = [&](size_t j) -> const Point& { return w[j + 1 - first]; };
-            auto len = [&](size_t j) { return lens[j + 1 - first]; };
-            for (size_t i = first; i < last; ++i) {
-                const Point &a = at(i), &b = at(i + 1), &z = w[i - first];
-                moved[i] = a;
-                const double term = z.x * a.y - a.x * z.y;
-                me.area += term;
-                me.areaAbs += std::fabs(term);
-                me.flat = me.flat || (a.x == b.x && a.y == b.y);
-                std::array<double, 4>& box = ringBoxes[i];
-                box = {std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y)};
-                ringStrips[i] = {static_cast<uint32_t>(stripOf(box[0])),
-                                 static_cast<uint32_t>(stripOf(box[1]))};
-                edgeLen[i] = len(i);
-                me.length += len(i);
-            }
-            resamplePart(me, first, last, n, at, len);
-        });
-        syncThen([&] {
-            guard([&] {
-                double area = 0, areaAbs = 0, length = 0;
-                bool flat = false;
-                for (int u = 0; u < nt; ++u) {
-                    const WholePart& p = wholeParts[static_cast<size_t>(u)];
-                    area += p.area;
-                    areaAbs += p.areaAbs;
-                    length += p.length;
-                    flat = flat || p.flat;
-                }
-                // Only the area's sign counts, and no order of the sum can turn it where it stands clear
-                // of the rounding of all its terms.
-                if (n >= 3 && !(std::fabs(area) > 4.0 * static_cast<double>(n) *
-                                                      std::numeric_limits<double>::epsilon() * areaAbs))
-                    area = SignedArea(moved);
-                if (n < 3 || !(area > 0) || flat) {
-                    wholeState = Whole::NotClean;
-                    return;
-                }
-                // A short ring has a shorter gap, from its length summed as the resampling does.
-                if (!(length > 32 * settings.perimeterRes * (1 + 1e-9))) {
-                    length = 0;
-                    for (size_t i = 0; i < n; ++i)
-                        length += edgeLen[(i + 1) % n];
-                    gapMax = std::max(1e-3, std::min(settings.perimeterRes, length / 32));
-                    gapMin = std::min(settings.perimeterRes / 5, gapMax / 5);
-                    for (int u = 0; u < nt; ++u) {
-                        const auto [f, l] = Team::Share(static_cast<long>(n), u, nt);
-                        resamplePart(
-                            wholeParts[static_cast<size_t>(u)], static_cast<size_t>(f),
-                            static_cast<size_t>(l), n, [&](size_t j) -> const Point& { return moved[j % n]; },
-                            [&](size_t j) { return edgeLen[j % n]; });
-                    }
-                }
-                // Once a vertex is dropped the next ones are measured from the same point, so runs of
-                // them are settled here in order.
-                dropped.clear();
-                size_t settled = 1; // vertices before this one are settled
-                for (int u = 0; u < nt; ++u)
-                    for (size_t i : wholeParts[static_cast<size_t>(u)].maybeDropped) {
-                        if (i < settled)
-                            continue;
-                        dropped.push_back(i);
-                        const Point b = lastFor(turned(i - 1), turned(i), edgeLen[i]);
-                        size_t j = i + 1;
-                        for (; j + 1 < n && std::hypot(turned(j).x - b.x, turned(j).y - b.y) < gapMin; ++j)
-                            dropped.push_back(j);
-                        settled = j + 1;
-                    }
-                int u = 0;
-                for (size_t i : dropped) {
-                    while (static_cast<long>(i) >= Team::Share(static_cast<long>(n), u, nt).second)
-                        ++u;
-                    wholeParts[static_cast<size_t>(u)].kept -= 1 + extraFor(edgeLen[(i + 1) % n]);
-                }
-                long total = 0;
-                for (int v = 0; v < nt; ++v) {
-                    wholeParts[static_cast<size_t>(v)].offset = total;
-                    total += wholeParts[static_cast<size_t>(v)].kept;
-                }
-                asTurned = total < 3; // the resampling gives such rings back as they were
-                resampled.resize(asTurned ? n : static_cast<size_t>(total));
-                ringRows.resize(resampled.size());
-            });
-        });
-        if (stop())
-            return;
-
-        // The crossing check of this thread's strips, each edge listed under those of them it spans; the
-        // resampled points of its vertices, with their edges' rows and their entries for the buckets.
-        me.after = OGREnvelope();
-        std::vector<Near>& nears = nearsOf[static_cast<size_t>(t)];
-        nears.clear();
-        guard([&] {
-            const auto [s0L, s1L] = Team::Share(static_cast<long>(strips), t, nt);
-            const size_t s0 = static_cast<size_t>(s0L), s1 = static_cast<size_t>(s1L);
-            if (s0 < s1) {
-                std::vector<uint32_t>&start = me.start, &listed = me.listed;
-                start.assign(s1 - s0 + 1, 0);
-                for (size_t i = 0; i < n; ++i)
-                    for (size_t s = std::max<size_t>(s0, ringStrips[i].first),
-                                e = std::min<size_t>(s1 - 1, ringStrips[i].second);
-                         s <= e; ++s)
-                        ++start[s - s0 + 1];
-                for (size_t s = 0; s < s1 - s0; ++s)
-                    start[s + 1] += start[s];
-                listed.resize(start[s1 - s0]);
-                for (size_t i = 0; i < n; ++i)
-                    for (size_t s = std::max<size_t>(s0, ringStrips[i].first),
-                                e = std::min<size_t>(s1 - 1, ringStrips[i].second);
-                         s <= e; ++s)
-                        listed[start[s - s0]++] = static_cast<uint32_t>(i);
-                for (size_t s = s1 - s0; s > 0; --s)
-                    start[s] = start[s - 1];
-                start[0] = 0;
-                for (size_t s = s0; s < s1 && !crossFound.load(std::memory_order_relaxed); ++s)
-                    if (StripCrosses(moved, ringBoxes, listed.data() + start[s - s0],
-                                     start[s - s0 + 1] - start[s - s0], s, stripOf)) {
-                        me.crosses = true;
-                        crossFound.store(true, std::memory_order_relaxed);
-                    }
-            }
-            if (first == last)
-                return;
-            auto isDropped = [&](size_t i) { return std::binary_search(dropped.begin(), dropped.end(), i); };
-            const size_t o0 = asTurned ? first : static_cast<size_t>(me.offset);
-            size_t o = o0;
-            Point before, after; // the points put just before and after this thread's
-            if (asTurned) {
-                for (size_t i = first; i < last; ++i)
-                    resampled[o++] = turned(i);
-                before = turned((first + n - 1) % n);
-                after = turned(last % n);
-            } else {
-                auto skip = std::lower_bound(dropped.begin(), dropped.end(), first);
-                for (size_t i = first; i < last; ++i) {
-                    if (skip != dropped.end() && *skip == i) {
-                        ++skip;
-                        continue;
-                    }
-                    const Point &p = turned(i), &q = turned((i + 1) % n);
-                    resampled[o++] = p;
-                    const int extra = extraFor(edgeLen[(i + 1) % n]);
-                    for (int k = 1; k <= extra; ++k) {
-                        const double f = static_cast<double>(k) / (extra + 1);
-                        resampled[o++] = {p.x + (q.x - p.x) * f, p.y + (q.y - p.y) * f};
-                    }
-                }
-                // The first and last vertices are never dropped, so both searches end.
-                size_t j = first;
-                do
-                    j = (j + n - 1) % n;
-                while (isDropped(j));
-                before = lastFor(turned(j), turned((j + 1) % n), edgeLen[(j + 1) % n]);
-                size_t k = last % n;
-                while (isDropped(k))
-                    k = (k + 1) % n;
-                after = turned(k);
-            }
-            for (size_t q = o0; q < o; ++q) {
-                const Point& b = resampled[q];
-                const Point& a = q == o0 ? before : resampled[q - 1];
-                const Point& c = q + 1 == o ? after : resampled[q + 1];
-                me.after.Merge(b.x, b.y);
-                if (a.y != b.y) {
-                    const double lo = std::min(a.y, b.y), hi = std::max(a.y, b.y);
-                    ringRows[q] = {std::floor((north - hi) / cs - 0.5), std::ceil((north - lo) / cs - 0.5)};
-                } else
-                    ringRows[q] = {1, 0};
-                const double tx = c.x - a.x, ty = c.y - a.y, len = std::hypot(tx, ty);
-                if (len > 0)
-                    nears.push_back({keyOf(b.x, b.y), b, {ty / len, -tx / len}});
-            }
-            std::stable_sort(nears.begin(), nears.end(),
-                             [](const Near& x, const Near& y) { return x.key < y.key; });
-        });
-        syncThen([&] {
-            guard([&] {
-                for (int u = 0; u < nt; ++u)
-                    if (wholeParts[static_cast<size_t>(u)].crosses) {
-                        wholeState = Whole::NotClean;
-                        return;
-                    }
-                OGREnvelope was, now;
-                for (int u = 0; u < nt; ++u) {
-                    was.Merge(wholeParts[static_cast<size_t>(u)].before);
-                    now.Merge(wholeParts[static_cast<size_t>(u)].after);
-                }
-                fires.front().rings.front().swap(resampled);
-                if (!now.Intersects(was)) {
-                    wholeState = Whole::Dropped;
-                    return;
-                }
-                rowTop = std::max(0, static_cast<int>(std::floor((north - now.MaxY) / cs)));
-                rowBottom = std::min(rows - 1, static_cast<int>(std::floor((north - now.MinY) / cs)));
-            });
-        });
-        if (stop())
-            return;
-
-        // Cells newly inside the ring in this thread's block of rows, as fillCells finds them, with
-        // what is known of their fire.
-        const Ring& ring = fires.front().rings.front();
-        const size_t m = ring.size();
-        std::vector<MetWord>& met = metOf[static_cast<size_t>(t)];
-        std::vector<Reached>& mine = reachedOf[static_cast<size_t>(t)];
-        met.clear();
-        mine.clear();
-        me.cellList.clear();
-        me.slotList.clear();
-        me.keyList.clear();
-        guard([&] {
-            const long span = rowBottom >= rowTop ? rowBottom - rowTop + 1 : 0;
-            const auto [r0L, r1L] = Team::Share(span, t, nt);
-            if (r0L >= r1L)
-                return;
-            const int rFirst = rowTop + static_cast<int>(r0L), rLast = rowTop + static_cast<int>(r1L) - 1;
-            auto rowsOf = [&](size_t q) {
-                return std::pair<int, int>{
-                    std::max(rFirst, static_cast<int>(std::clamp(ringRows[q][0], static_cast<double>(rowTop),
-                                                                 static_cast<double>(rowBottom)))),
-                    std::min(rLast, static_cast<int>(std::clamp(ringRows[q][1], static_cast<double>(rowTop),
-                                                                static_cast<double>(rowBottom))))};
-            };
-            std::vector<uint32_t>&start = me.rowStart, &listed = me.rowEdges;
-            const size_t rowsHere = static_cast<size_t>(rLast - rFirst + 1);
-            start.assign(rowsHere + 1, 0);
-            for (size_t q = 0; q < m; ++q)
-                if (ringRows[q][0] <= ringRows[q][1]) {
-                    const auto [a, b] = rowsOf(q);
-                    for (int r = a; r <= b; ++r)
-                        ++start[static_cast<size_t>(r - rFirst) + 1];
-                }
-            for (size_t r = 0; r < rowsHere; ++r)
-                start[r + 1] += start[r];
-            listed.resize(start[rowsHere]);
-            for (size_t q = 0; q < m; ++q)
-                if (ringRows[q][0] <= ringRows[q][1]) {
-                    const auto [a, b] = rowsOf(q);
-                    for (int r = a; r <= b; ++r)
-                        listed[start[static_cast<size_t>(r - rFirst)]++] = static_cast<uint32_t>(q);
-                }
-            for (size_t r = rowsHere; r > 0; --r)
-                start[r] = start[r - 1];
-            start[0] = 0;
-            std::vector<double>& xs = me.xs;
-            for (int r = rFirst; r <= rLast; ++r) {
-                const double y = north - (r + 0.5) * cs;
-                xs.clear();
-                for (uint32_t k = start[static_cast<size_t>(r - rFirst)];
-                     k < start[static_cast<size_t>(r - rFirst) + 1]; ++k) {
-                    const size_t q = listed[k];
-                    const Point &a = ring[q == 0 ? m - 1 : q - 1], &b = ring[q];
-                    if ((a.y > y) != (b.y > y))
-                        xs.push_back(a.x + (y - a.y) / (b.y - a.y) * (b.x - a.x));
-                }
-                std::sort(xs.begin(), xs.end());
-                for (size_t k = 0; k + 1 < xs.size(); k += 2) {
-                    const int c0 = std::max(0, static_cast<int>(std::ceil((xs[k] - west) / cs - 0.5)));
-                    const int c1 =
-                        std::min(cols - 1, static_cast<int>(std::floor((xs[k + 1] - west) / cs - 0.5)));
-                    for (int w = c0 >> 6; c0 <= c1 && w <= c1 >> 6; ++w) {
-                        const int lo = std::max(c0, w << 6) & 63, hi = std::min(c1, (w << 6) | 63) & 63;
-                        const uint64_t bits = (~uint64_t{0} >> (63 - hi)) & (~uint64_t{0} << lo);
-                        const uint64_t fresh =
-                            bits & ~metBits.Get(static_cast<size_t>(r), static_cast<size_t>(w));
-                        if (!fresh)
-                            continue;
-                        met.push_back({r, w, fresh, y});
-                        for (uint64_t f = fresh; f; f &= f - 1) {
-                            const int c = (w << 6) | std::countr_zero(f);
-                            const long cell = static_cast<long>(r) * cols + c;
-                            const int32_t slot = knownSlot(cell);
-                            me.cellList.push_back(cell);
-                            me.slotList.push_back(slot);
-                            me.keyList.push_back(slot == Due && stateOf.Get(static_cast<size_t>(cell)) < 0
-                                                     ? siteKeyOf(static_cast<size_t>(cell))
-                                                     : SiteKey{});
-                            mine.push_back({{west + (c + 0.5) * cs, y}, BurnedCell()});
-                        }
-                    }
-                }
-            }
-        });
-        syncThen([&] {
-            guard([&] {
-                // The threads' cells end to end; the cells met get their bits, and those met for the first
-                // time this hour their fire (shared when many).
-                reachedCells.clear();
-                reachedSlots.clear();
-                reachedKeys.clear();
-                reached.clear();
-                size_t listedNears = 0;
-                for (int u = 0; u < nt; ++u) {
-                    const WholePart& p = wholeParts[static_cast<size_t>(u)];
-                    reachedCells.insert(reachedCells.end(), p.cellList.begin(), p.cellList.end());
-                    reachedSlots.insert(reachedSlots.end(), p.slotList.begin(), p.slotList.end());
-                    reachedKeys.insert(reachedKeys.end(), p.keyList.begin(), p.keyList.end());
-                    reached.insert(reached.end(), reachedOf[static_cast<size_t>(u)].begin(),
-                                   reachedOf[static_cast<size_t>(u)].end());
-                    for (const MetWord& w : metOf[static_cast<size_t>(u)])
-                        metBits.At(static_cast<size_t>(w.row), static_cast<size_t>(w.word)) |= w.fresh;
-                    listedNears += nearsOf[static_cast<size_t>(u)].size();
-                }
-                buckets.resize(listedNears);
-                nearKeys.resize(listedNears);
-                shareReachedFire = false;
-                if (std::none_of(reachedSlots.begin(), reachedSlots.end(),
-                                 [&](int32_t s) { return s == Due; }))
-                    return;
-                listDue(reachedCells, reachedSlots, &reachedKeys);
-                shareReachedFire = nt > 1 && (todo.size() > SoloCells || siteTodo.size() > 1);
-                if (!shareReachedFire)
-                    fireOfDue(0, 1);
-            });
-        });
-        if (wholeFailedFlag.load(std::memory_order_relaxed))
-            return;
-        // Each vertex's place in the buckets' list: after every thread's vertices of lower keys and the
-        // earlier threads' of its own key.
-        guard([&] {
-            std::vector<size_t>& rank = me.rank;
-            rank.resize(nears.size());
-            for (size_t j = 0; j < nears.size(); ++j)
-                rank[j] = j;
-            for (int u = 0; u < nt; ++u) {
-                if (u == t)
-                    continue;
-                const std::vector<Near>& other = nearsOf[static_cast<size_t>(u)];
-                size_t pos = 0;
-                for (size_t j = 0; j < nears.size(); ++j) {
-                    const int64_t key = nears[j].key;
-                    if (u < t)
-                        while (pos < other.size() && other[pos].key <= key)
-                            ++pos;
-                    else
-                        while (pos < other.size() && other[pos].key < key)
-                            ++pos;
-                    rank[j] += pos;
-                }
-            }
-            for (size_t j = 0; j < nears.size(); ++j) {
-                buckets[rank[j]] = nears[j];
-                nearKeys[rank[j]] = nears[j].key;
-            }
-        });
-        if (shareReachedFire)
-            fireOfDue(t, nt);
-        if (nt > 1)
-            team.Barrier();
-        // Each cell's arrival on its own, in small chunks dealt in turn.
-        const long nc = static_cast<long>(reachedCells.size());
-        for (long k0 = t * 8L; k0 < nc; k0 += nt * 8L)
-            for (long k = k0; k < std::min(nc, k0 + 8); ++k)
-                arriveAt(static_cast<size_t>(k), t0, t0 + step);
     };
 
     // Spotting: torching and crowning vertices launch one ember each per step.
@@ -2630,24 +2000,10 @@ int Engine::RunLaunch() {
             while (t < segEnd - 1e-9) {
                 if (cancelRequested.load())
                     return Fail(quenlor::ErrCancelled, "");
-                // A lone fire of one ring (most runs) goes through the whole sub-step on the team.
-                const bool whole = fires.size() == 1 && fires.front().rings.size() == 1 && !barrierStrip;
-                if (!whole)
-                    before = fires;
-                const double dt = growStep(t, segEnd - t, whole);
-                if (!whole || wholeState == Whole::NotClean) {
-                    if (whole) { // the ring crossed itself: the buffer mends it
-                        before = fires;
-                        fires.front().rings.front() = moved;
-                    }
-                    rebuild(before, t);
-                    markCells(t, t + dt);
-                } else if (wholeState == Whole::Dropped) {
-                    fires.clear();
-                } else {
-                    for (size_t k = 0; k < reached.size(); ++k)
-                        burn(static_cast<size_t>(reachedCells[k])) = reached[k].out;
-                }
+                before = fires;
+                const double dt = growStep(t, segEnd - t);
+                rebuild(before, t);
+                markCells(t, t + dt);
                 t += dt;
                 igniteSpots(t);
                 countVertices();

@@ -669,7 +669,7 @@ TEST_F(VantrelTest, AccelerationFollowsThePointSourceBuildUp) {
 
 TEST_F(VantrelTest, AnyCountOfThreadsGivesTheSameBits) {
     // Patches of fast and slow fuels fold the front, so rings cross themselves, drop bunched vertices
-    // and grow past the size at which the team shares the sub-step.
+    // and grow past the size at which the team shares the vertices.
     TestLandscape land = FlatLandscape(160, 160, 1);
     static const int fuels[] = {1, 3, 8, 1, 2, 10};
     for (int r = 0; r < 160; ++r)
