@@ -381,20 +381,28 @@ std::vector<std::pair<int, int>> ChooseFan(int far, int near, int ratioClass, in
     const double lb = RatioBounds[ratioClass];
     const double e = std::sqrt(1 - 1 / (lb * lb));
     const double theta = headDeg * Pi / 180;
+    // Every primitive offset within FanReach, the same for all fans.
+    static const std::vector<FanDirection> directions = [] {
+        std::vector<FanDirection> all;
+        for (int dr = -Neighbourhood::FanReach; dr <= Neighbourhood::FanReach; ++dr)
+            for (int dc = -Neighbourhood::FanReach; dc <= Neighbourhood::FanReach; ++dc) {
+                if (!IsLatticeOffset(dr, dc, Neighbourhood::FanReach, Neighbourhood::FanReach))
+                    continue;
+                double az = std::atan2(dc, -dr);
+                if (az < 0)
+                    az += 2 * Pi;
+                all.push_back({az, dr, dc, std::hypot(dr, dc)});
+            }
+        return all;
+    }();
     std::vector<FanDirection> lattice, pool;
-    for (int dr = -Neighbourhood::FanReach; dr <= Neighbourhood::FanReach; ++dr)
-        for (int dc = -Neighbourhood::FanReach; dc <= Neighbourhood::FanReach; ++dc) {
-            if (!IsLatticeOffset(dr, dc, Neighbourhood::FanReach, Neighbourhood::FanReach))
-                continue;
-            double az = std::atan2(dc, -dr);
-            if (az < 0)
-                az += 2 * Pi;
-            const FanDirection f{az, dr, dc, std::hypot(dr, dc)};
-            if (IsLatticeOffset(dr, dc, far, near))
-                lattice.push_back(f);
-            else if (std::fabs(std::remainder(az - theta, 2 * Pi)) < 80 * Pi / 180)
-                pool.push_back(f);
-        }
+    for (const FanDirection& f : directions) {
+        const int ar = std::abs(f.dr), ac = std::abs(f.dc);
+        if (std::max(ar, ac) <= far && std::min(ar, ac) <= near)
+            lattice.push_back(f);
+        else if (std::fabs(std::remainder(f.azimuth - theta, 2 * Pi)) < 80 * Pi / 180)
+            pool.push_back(f);
+    }
     // Vertices as azimuths unwrapped around the head.
     std::vector<double> vertices;
     for (const FanDirection& f : lattice)

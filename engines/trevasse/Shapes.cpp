@@ -75,33 +75,19 @@ std::string RasterizeShapes(const std::string& path, const GridGeometry& grid, c
         if (p)
             OSRRelease(p);
     });
-    std::unique_ptr<void, void (*)(void*)> localSrs(nullptr, [](void* p) {
-        if (p)
-            OSRRelease(p);
-    });
     std::vector<OGRLayerH> layers;
     const int layerCount = GDALDatasetGetLayerCount(src.get());
+    // Only shapes with a system of their own over a grid with one may need reprojecting. The others go
+    // onto the grid through its geotransform alone: GDAL's transformer would open the projection
+    // database just to compare the systems.
+    bool reproject = false;
+    for (int l = 0; l < layerCount && gridSrs; ++l)
+        reproject = reproject || OGR_L_GetSpatialRef(GDALDatasetGetLayer(src.get(), l)) != nullptr;
     for (int l = 0; l < layerCount; ++l) {
         OGRLayerH in = GDALDatasetGetLayer(src.get(), l);
-        OGRSpatialReferenceH srs = OGR_L_GetSpatialRef(in);
-        if (!srs && gridSrs) {
-            srs = gridSrs;
-        } else if (!srs) {
-            if (!localSrs) {
-                localSrs.reset(OSRNewSpatialReference(nullptr));
-                OSRSetLocalCS(localSrs.get(), "grid");
-                char* local = nullptr;
-                OSRExportToWkt(localSrs.get(), &local);
-                GDALSetProjection(raster.get(), local);
-                CPLFree(local);
-            }
-            srs = localSrs.get();
-        } else if (!gridSrs && l == 0) {
-            char* own = nullptr;
-            OSRExportToWkt(srs, &own);
-            GDALSetProjection(raster.get(), own);
-            CPLFree(own);
-        }
+        OGRSpatialReferenceH srs = nullptr;
+        if (reproject)
+            srs = OGR_L_GetSpatialRef(in) ? OGR_L_GetSpatialRef(in) : gridSrs;
         OGRLayerH out = GDALDatasetCreateLayer(shapes.get(), ("shapes" + std::to_string(l)).c_str(), srs,
                                                wkbUnknown, nullptr);
         if (!out)
@@ -135,8 +121,16 @@ std::string RasterizeShapes(const std::string& path, const GridGeometry& grid, c
     std::vector<double> burnValues(layers.size(), 1.0);
     char allTouched[] = "ALL_TOUCHED=TRUE";
     char* options[] = {allTouched, nullptr};
-    if (GDALRasterizeLayers(raster.get(), 1, &band, static_cast<int>(layers.size()), layers.data(), nullptr,
-                            nullptr, burnValues.data(), options, nullptr, nullptr) != CE_None)
+    std::unique_ptr<void, void (*)(void*)> plain(
+        reproject ? nullptr : GDALCreateGenImgProjTransformer2(nullptr, raster.get(), nullptr), [](void* p) {
+            if (p)
+                GDALDestroyGenImgProjTransformer(p);
+        });
+    if (!reproject && !plain)
+        return path + " cannot be rasterised onto the grid.";
+    if (GDALRasterizeLayers(raster.get(), 1, &band, static_cast<int>(layers.size()), layers.data(),
+                            plain ? GDALGenImgProjTransform : nullptr, plain.get(), burnValues.data(),
+                            options, nullptr, nullptr) != CE_None)
         return path + " cannot be rasterised onto the grid.";
     GDALRasterBandH b = GDALGetRasterBand(raster.get(), 1);
     if (GDALRasterIO(b, GF_Read, 0, 0, grid.cols, grid.rows, mask.data(), grid.cols, grid.rows, GDT_Byte, 0,

@@ -209,15 +209,14 @@ int SingleRun(const std::string& landscape, const std::string& inputs, const std
                 mtt.GetSpottingSeed());
     bool ok = true;
     runner::OutputFiles files;
-    // Compressing the grids takes as long as a fire: on a run of several processors they are written
-    // side by side, each file by one thread as before. GDAL's own compression threads (NUM_THREADS) do
-    // not pay on these one-row strips: the five grids of 1000 x 1000 cells side by side with 8 such
-    // threads each took 0.13-0.56 s against 0.15-0.31 s this way (machine load 4-13).
+    // On a run of several processors the grids are written side by side, each file by one thread whose
+    // strips compress on the run's threads.
     std::vector<std::function<bool()>> writes;
     auto grid = [&](const char* name, const auto* cells, GDALDataType type) {
         if (cells)
-            writes.push_back([path = files.Add(out / name).string(), cells, &g, type] {
-                return !runner::Interrupted().load() && runner::WriteGeoTiffGrid(path, cells, g, type);
+            writes.push_back([path = files.Add(out / name).string(), cells, &g, type, processors] {
+                return !runner::Interrupted().load() &&
+                       runner::WriteGeoTiffGrid(path, cells, g, type, processors);
             });
     };
     grid("arrival.tif", mtt.GetArrivalTimeGrid(), GDT_Float64);
@@ -455,7 +454,7 @@ int RandomRun(const std::string& landscape, const std::string& inputs, const std
                 settled.load() / std::max(loopSeconds, 1e-9));
     runner::OutputFiles files;
     bool ok = runner::WriteGeoTiffGrid(files.Add(out / "burnprobability.tif").string(), probability.data(), g,
-                                       GDT_Float32);
+                                       GDT_Float32, threads);
     std::ofstream sizes(files.Add(out / "firesizes.csv"), std::ios::binary);
     sizes << "FIRE_NUM, XStart, YStart, FireSize Acres, FireSize Ha\r\n";
     for (long k = 0; k < n; ++k) {

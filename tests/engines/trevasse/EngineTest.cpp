@@ -6,12 +6,14 @@
 #include "tests/engines/trevasse/Fixtures.h"
 
 #include <gtest/gtest.h>
+#include <ogr_spatialref.h>
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -235,6 +237,60 @@ TEST_F(TrevasseEngineTest, TravelTimesOnUniformSlopesFollowTheEllipseOnTheSlope)
             std::printf("  %2d     %-12s %5.2f   %6.2f %% / %6.2f %%\n", slope, wind.name,
                         b / std::sqrt(b * b - c * c), 100 * worst, 100 * worstFlat);
         }
+    }
+}
+
+// An ignition point lands in the same cell whether the landscape, the shapes, both or neither carry
+// a coordinate system, and shapes in another system are reprojected onto the grid.
+TEST_F(TrevasseEngineTest, IgnitionShapesLandOnTheGridInItsSystem) {
+    OGRSpatialReference utm, geographic;
+    ASSERT_EQ(OGRERR_NONE, utm.importFromEPSG(32611));
+    ASSERT_EQ(OGRERR_NONE, geographic.importFromEPSG(4326));
+    utm.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    geographic.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    auto wktOf = [](const OGRSpatialReference& srs) {
+        char* text = nullptr;
+        srs.exportToWkt(&text);
+        const std::string wkt = text ? text : "";
+        CPLFree(text);
+        return wkt;
+    };
+    const std::string utmWkt = wktOf(utm), geographicWkt = wktOf(geographic);
+    const double x = West + 3.5 * 30, y = North - 2.5 * 30;
+    double lon = x, lat = y;
+    std::unique_ptr<OGRCoordinateTransformation> toGeographic(
+        OGRCreateCoordinateTransformation(&utm, &geographic));
+    ASSERT_TRUE(toGeographic && toGeographic->Transform(1, &lon, &lat));
+    const struct {
+        const char* name;
+        std::string landscapeWkt, shapeWkt;
+        double x, y;
+    } cases[] = {
+        {"neither", "", "", x, y},
+        {"landscape", utmWkt, "", x, y},
+        {"shapes", "", utmWkt, x, y},
+        {"both", utmWkt, utmWkt, x, y},
+        {"degrees", utmWkt, geographicWkt, lon, lat},
+    };
+    for (const auto& c : cases) {
+        const std::string land = Landscape(10, 1, std::string(c.name) + ".lcp");
+        if (!c.landscapeWkt.empty())
+            WriteText(P(std::string(c.name) + ".prj"), c.landscapeWkt);
+        const std::string shapes = PointFile(c.x, c.y, std::string(c.name) + "_ignition.shp");
+        if (!c.shapeWkt.empty())
+            WriteText(P(std::string(c.name) + "_ignition.prj"), c.shapeWkt);
+        WriteText(P("inputs.txt"), BasicInputs(0, 0, 1) + MttBlock(30, 5, 0, shapes));
+        CMinTravelTime mtt;
+        ASSERT_EQ(1, mtt.SetLandscapeFile(land.c_str())) << c.name;
+        ASSERT_EQ(1, mtt.LoadMTTInputs(P("inputs.txt").c_str())) << c.name << ": " << mtt.CommandFileError(0);
+        ASSERT_EQ(1, mtt.LaunchMTT()) << c.name;
+        const float* ignitions = mtt.GetIgnitionGrid();
+        ASSERT_NE(nullptr, ignitions);
+        std::vector<int> lit;
+        for (int n = 0; n < mtt.GetNumRows() * mtt.GetNumCols(); ++n)
+            if (ignitions[n] == 1.0f)
+                lit.push_back(n);
+        EXPECT_EQ(std::vector<int>{CellOf(mtt, x, y)}, lit) << c.name;
     }
 }
 
