@@ -381,7 +381,8 @@ std::vector<std::pair<int, int>> ChooseFan(int far, int near, int ratioClass, in
     const double lb = RatioBounds[ratioClass];
     const double e = std::sqrt(1 - 1 / (lb * lb));
     const double theta = headDeg * Pi / 180;
-    // Every primitive offset within FanReach, the same for all fans.
+    // Every primitive offset within FanReach, the same for all fans, and their order by length (by place
+    // among equal lengths).
     static const std::vector<FanDirection> directions = [] {
         std::vector<FanDirection> all;
         for (int dr = -Neighbourhood::FanReach; dr <= Neighbourhood::FanReach; ++dr)
@@ -395,21 +396,34 @@ std::vector<std::pair<int, int>> ChooseFan(int far, int near, int ratioClass, in
             }
         return all;
     }();
-    std::vector<FanDirection> lattice, pool;
-    for (const FanDirection& f : directions) {
-        const int ar = std::abs(f.dr), ac = std::abs(f.dc);
-        if (std::max(ar, ac) <= far && std::min(ar, ac) <= near)
-            lattice.push_back(f);
-        else if (std::fabs(std::remainder(f.azimuth - theta, 2 * Pi)) < 80 * Pi / 180)
-            pool.push_back(f);
-    }
-    // Vertices as azimuths unwrapped around the head.
+    static const std::vector<int> shortestFirst = [] {
+        std::vector<int> order(directions.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(),
+                         [](int a, int b) { return directions[a].length < directions[b].length; });
+        return order;
+    }();
+    // The lattice's directions as vertices, azimuths unwrapped around the head, and the pool within 80
+    // degrees of it likewise.
     std::vector<double> vertices;
-    for (const FanDirection& f : lattice)
-        vertices.push_back(theta + std::remainder(f.azimuth - theta, 2 * Pi));
+    std::vector<FanDirection> pool;
+    std::vector<int> poolAt(directions.size(), -1);
+    for (size_t k = 0; k < directions.size(); ++k) {
+        const FanDirection& f = directions[k];
+        const int ar = std::abs(f.dr), ac = std::abs(f.dc);
+        const double around = std::remainder(f.azimuth - theta, 2 * Pi);
+        if (std::max(ar, ac) <= far && std::min(ar, ac) <= near) {
+            vertices.push_back(theta + around);
+        } else if (std::fabs(around) < 80 * Pi / 180) {
+            poolAt[k] = static_cast<int>(pool.size());
+            pool.push_back({theta + around, f.dr, f.dc, f.length});
+        }
+    }
     std::sort(vertices.begin(), vertices.end());
-    for (FanDirection& f : pool)
-        f.azimuth = theta + std::remainder(f.azimuth - theta, 2 * Pi);
+    std::vector<const FanDirection*> byLength;
+    for (int k : shortestFirst)
+        if (poolAt[static_cast<size_t>(k)] >= 0)
+            byLength.push_back(&pool[static_cast<size_t>(poolAt[static_cast<size_t>(k)])]);
     // Chords are judged again at every step and their halves while the pool is searched: remember them.
     std::map<std::pair<double, double>, double> delays;
     auto delayOf = [&](double a1, double a2) {
@@ -438,21 +452,29 @@ std::vector<std::pair<int, int>> ChooseFan(int far, int near, int ratioClass, in
         if (at == vertices.size())
             break;
         const double a1 = vertices[at], a2 = vertices[at + 1];
+        // The shortest offset that fits (the first in the pool among equal lengths), else the one that
+        // does best (the first among equal delays). Shortest first, the search for a fit stops at the
+        // first one and judges a longer offset only while no shorter one fits.
         const FanDirection* best = nullptr;
-        double bestDelay = worst;
-        bool bestFits = false;
-        for (const FanDirection& f : pool) {
-            if (!(f.azimuth > a1 && f.azimuth < a2))
+        for (const FanDirection* f : byLength) {
+            if (!(f->azimuth > a1 && f->azimuth < a2))
                 continue;
-            const double delay = std::max(delayOf(a1, f.azimuth), delayOf(f.azimuth, a2));
-            if (delay <= FanError) {
-                if (!bestFits || f.length < best->length) {
+            const double first = delayOf(a1, f->azimuth);
+            if (first <= FanError && std::max(first, delayOf(f->azimuth, a2)) <= FanError) {
+                best = f;
+                break;
+            }
+        }
+        if (!best) {
+            double bestDelay = worst;
+            for (const FanDirection& f : pool) {
+                if (!(f.azimuth > a1 && f.azimuth < a2))
+                    continue;
+                const double delay = std::max(delayOf(a1, f.azimuth), delayOf(f.azimuth, a2));
+                if (delay < bestDelay) {
                     best = &f;
-                    bestFits = true;
+                    bestDelay = delay;
                 }
-            } else if (!bestFits && delay < bestDelay) {
-                best = &f;
-                bestDelay = delay;
             }
         }
         if (!best) {

@@ -207,31 +207,60 @@ int SingleRun(const std::string& landscape, const std::string& inputs, const std
     std::printf("%s run: %d x %d cells, %ld burned in %.2f s (%.0f nodes settled per second), seed %d\n",
                 tom ? "TOM" : "MTT", g.rows, g.cols, burned, seconds, burned / std::max(seconds, 1e-9),
                 mtt.GetSpottingSeed());
-    bool ok = true;
     runner::OutputFiles files;
-    // On a run of several processors the grids are written side by side, each file by one thread whose
-    // strips compress on the run's threads.
+    // On a run of several processors the outputs are written side by side, each file by one thread, the
+    // grids' strips compressing on the run's threads; the fire's outline is traced meanwhile.
     std::vector<std::function<bool()>> writes;
     auto grid = [&](const char* name, const auto* cells, GDALDataType type) {
         if (cells)
             writes.push_back([path = files.Add(out / name).string(), cells, &g, type, processors] {
-                return !runner::Interrupted().load() &&
-                       runner::WriteGeoTiffGrid(path, cells, g, type, processors);
+                return runner::WriteGeoTiffGrid(path, cells, g, type, processors);
             });
     };
+    // The paths are built on first asking, once for both kinds: here, before the writers share them.
+    mtt.GetNumFlowVecs();
     grid("arrival.tif", mtt.GetArrivalTimeGrid(), GDT_Float64);
+    writes.push_back([&mtt, &g, path = files.Add(out / "perimeter.shp").string()] {
+        LineSet outline;
+        AddPerimeter(outline, mtt.GetFirePerimeter(0), 1);
+        return WriteLines(path, outline, g.wkt, "Fire");
+    });
     grid("ros.tif", mtt.GetROSGrid(), GDT_Float64);
     grid("influence.tif", mtt.GetInfluenceGrid(), GDT_Float64);
     grid("intensity.tif", mtt.GetFliMapGrid(), GDT_Float32);
     grid("ignitions.tif", mtt.GetIgnitionGrid(), GDT_Float32);
     grid("treatment.tif", mtt.GetTreatmentGrid(), GDT_Float64);
     grid("opportunities.tif", mtt.GetTreatOpportunitiesGrid(), GDT_Float32);
+    writes.push_back([&mtt, &g, path = files.Add(out / "flowpaths.shp").string()] {
+        LineSet flow;
+        for (long p = 0; p < mtt.GetNumFlowVecs(); ++p) {
+            flow.lines.emplace_back();
+            flow.numbers.push_back(static_cast<int>(p + 1));
+            for (long k = 0; k < mtt.GetNumFlowVecPoints(p); ++k)
+                flow.lines.back().emplace_back(mtt.GetFlowVecPointX(p, k), mtt.GetFlowVecPointY(p, k));
+        }
+        return WriteLines(path, flow, g.wkt, "Path");
+    });
+    writes.push_back([&mtt, &g, path = files.Add(out / "majorpaths.shp").string()] {
+        LineSet major;
+        for (long p = 0; p < mtt.GetNumMajorVecs(); ++p) {
+            major.lines.emplace_back();
+            major.numbers.push_back(static_cast<int>(p + 1));
+            for (long k = 0; k < mtt.GetNumMajorVecPoints(p); ++k)
+                major.lines.back().emplace_back(mtt.GetMajorVecPointX(p, k), mtt.GetMajorVecPointY(p, k));
+        }
+        return WriteLines(path, major, g.wkt, "Path");
+    });
+    writes.push_back([&mtt, path = files.Add(out / "embers.csv").string()] {
+        return mtt.WriteEmberCSV(path.c_str()) == 1;
+    });
+    bool ok;
     {
         std::vector<char> written(writes.size(), 0);
         std::atomic<size_t> next{0};
         auto writer = [&] {
             for (size_t k; (k = next.fetch_add(1)) < writes.size();)
-                written[k] = writes[k]() ? 1 : 0;
+                written[k] = !runner::Interrupted().load() && writes[k]() ? 1 : 0;
         };
         std::vector<std::thread> team;
         for (int t = 1; t < std::min<int>(processors, static_cast<int>(writes.size())); ++t)
@@ -239,31 +268,8 @@ int SingleRun(const std::string& landscape, const std::string& inputs, const std
         writer();
         for (std::thread& t : team)
             t.join();
-        ok = std::all_of(written.begin(), written.end(), [](char w) { return w != 0; }) &&
-             !runner::Interrupted().load();
+        ok = std::all_of(written.begin(), written.end(), [](char w) { return w != 0; });
     }
-    LineSet flow, major, outline;
-    for (long p = 0; p < mtt.GetNumFlowVecs(); ++p) {
-        flow.lines.emplace_back();
-        flow.numbers.push_back(static_cast<int>(p + 1));
-        for (long k = 0; k < mtt.GetNumFlowVecPoints(p); ++k)
-            flow.lines.back().emplace_back(mtt.GetFlowVecPointX(p, k), mtt.GetFlowVecPointY(p, k));
-    }
-    for (long p = 0; p < mtt.GetNumMajorVecs(); ++p) {
-        major.lines.emplace_back();
-        major.numbers.push_back(static_cast<int>(p + 1));
-        for (long k = 0; k < mtt.GetNumMajorVecPoints(p); ++k)
-            major.lines.back().emplace_back(mtt.GetMajorVecPointX(p, k), mtt.GetMajorVecPointY(p, k));
-    }
-    AddPerimeter(outline, mtt.GetFirePerimeter(0), 1);
-    ok = ok && !runner::Interrupted().load() &&
-         WriteLines(files.Add(out / "flowpaths.shp").string(), flow, g.wkt, "Path");
-    ok = ok && !runner::Interrupted().load() &&
-         WriteLines(files.Add(out / "majorpaths.shp").string(), major, g.wkt, "Path");
-    ok = ok && !runner::Interrupted().load() &&
-         WriteLines(files.Add(out / "perimeter.shp").string(), outline, g.wkt, "Fire");
-    ok = ok && !runner::Interrupted().load() &&
-         mtt.WriteEmberCSV(files.Add(out / "embers.csv").string().c_str()) == 1;
     if (runner::Interrupted().load()) {
         std::fprintf(stderr, "Interrupted: the outputs begun are removed.\n");
         return runner::ExitInterrupted;
