@@ -363,6 +363,9 @@ int Engine::SearchAndCollect(const SpreadField& field, const uint8_t* barriers,
                              bool paths) {
     ClearOutputs();
     search.Prepare(field.grid.Count());
+    // Before the search, whose freed blocks make the allocator keep blocks this large in its heap,
+    // where they do not start on a large page.
+    SizeOutputs(field.grid.Count());
     ranGrid = GridGeometry();
     SearchSettings s;
     s.maxTime = maxTime;
@@ -395,14 +398,17 @@ void Engine::ClearOutputs() {
     }
 }
 
-void Engine::CollectGrids(const SpreadField& field) {
-    const size_t count = field.grid.Count();
+void Engine::SizeOutputs(size_t count) {
     if (ros.size() != count) {
         AssignCells(ros, count, double(NoData));
         AssignCells(influence, count, double(NoData));
         AssignCells(fli, count, NoData);
         AssignCells(ignitions, count, 0.0f);
     }
+}
+
+void Engine::CollectGrids(const SpreadField& field) {
+    SizeOutputs(field.grid.Count());
     const int cols = field.grid.cols;
     const int64_t settled = static_cast<int64_t>(search.order.size());
 #pragma omp parallel for schedule(dynamic, 4096) num_threads(searchThreads) if (searchThreads > 1)

@@ -95,6 +95,7 @@ private:
     int SearchAndCollect(const SpreadField& field, const uint8_t* barriers, const std::vector<int32_t>& seeds,
                          double maxTime, double from, double to, bool paths);
     void ClearOutputs();
+    void SizeOutputs(size_t count); // the rate, influence, intensity and ignition grids
     void CollectGrids(const SpreadField& field);
     void BuildPaths();
     void CollectSpots();

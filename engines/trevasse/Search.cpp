@@ -22,6 +22,10 @@
 #include <parallel/algorithm>
 #include <sys/mman.h>
 
+#ifndef MADV_COLLAPSE
+#define MADV_COLLAPSE 25 // Linux 6.1
+#endif
+
 namespace trevasse {
 
 namespace {
@@ -174,11 +178,28 @@ void SlopeOf(double slope, int slopeUnits, double aspect, int aspectUnits, doubl
 } // namespace
 
 void AdviseLargePages(void* block, size_t bytes) {
-    constexpr uintptr_t Large = uintptr_t(2) << 20;
-    const uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + Large - 1) & ~(Large - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(Large - 1);
-    if (block && end > begin)
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    constexpr uintptr_t Large = uintptr_t(2) << 20, Header = 64;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(block);
+    // The whole large pages within the block, and those it fills but for the allocator's header
+    // before it (see LargeBlockBytes) or a few bytes after it.
+    const uintptr_t below = start & ~(Large - 1);
+    const uintptr_t begin = start - below <= Header ? below : below + Large;
+    const uintptr_t end = (start + bytes + Header) & ~(Large - 1);
+    if (!block || end <= begin)
+        return;
+    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    // The allocator wrote its header into the first one before the advice: that 4 KiB page would keep
+    // the rest of it in 4 KiB pages too, each fault dear in a virtual machine. Made a large page now.
+    if (begin < start)
+        madvise(reinterpret_cast<void*>(begin), Large, MADV_COLLAPSE);
+}
+
+size_t LargeBlockBytes(size_t bytes) {
+    constexpr size_t Large = size_t(2) << 20;
+    constexpr size_t Header = 32; // the allocator's header of a block mapped on its own, rounded up
+    if (bytes < Large / 2)
+        return bytes;
+    return (bytes + Header + Large - 1) / Large * Large - Header;
 }
 
 bool GridGeometry::CellOf(double x, double y, int& row, int& col) const {

@@ -15,16 +15,21 @@ namespace trevasse {
 
 constexpr float Closed = std::numeric_limits<float>::infinity();
 
-// Asks for large pages over the whole 2 MiB pages of a block not written yet.
+// Asks for large pages over a block not written yet.
 void AdviseLargePages(void* block, size_t bytes);
+
+// The bytes to take for a block of at least `bytes` so that the allocator maps it on its own in whole
+// 2 MiB pages, which the kernel places on a 2 MiB boundary: the block then lies in large pages from its
+// first byte to its last, not only over the 2 MiB pages whole within it.
+size_t LargeBlockBytes(size_t bytes);
 
 // v.assign(count, value), a grid's new storage taken in large pages: page by page, the one thread
 // clearing a new grid spends longer in page faults than in the writing.
 template <class T> void AssignCells(std::vector<T>& v, size_t count, const T& value) {
     if (v.capacity() < count) {
         std::vector<T>().swap(v);
-        v.reserve(count);
-        AdviseLargePages(v.data(), count * sizeof(T));
+        v.reserve(LargeBlockBytes(count * sizeof(T)) / sizeof(T));
+        AdviseLargePages(v.data(), v.capacity() * sizeof(T));
     }
     v.assign(count, value);
 }

@@ -24,25 +24,22 @@ inline GridFrame FrameFromSouthWest(int rows, int cols, double west, double sout
 }
 
 // DEFLATE-compressed in strips of StripRows rows, -9999 no data; false when the cells are missing or the
-// file cannot be written. With `threads` above 1 the strips compress on that many threads; the file is
-// the same bytes either way.
+// file cannot be written.
 constexpr int StripRows = 32;
 
 template <typename T>
-bool WriteGeoTiffGrid(const std::string& path, const T* cells, const GridFrame& g, GDALDataType type,
-                      int threads = 1) {
+bool WriteGeoTiffGrid(const std::string& path, const T* cells, const GridFrame& g, GDALDataType type) {
     if (!cells)
         return false;
     GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
     if (!driver)
         return false;
-    // Level 4 compresses these grids three times faster than the default 6; with strips of many rows
-    // the files still come out smaller than one-row strips at level 6.
+    // The fastest level: on these grids in strips of many rows it compresses a travel-time fire's
+    // grids three to four times faster than the default level 6 in one-row strips, into smaller
+    // files. GDAL's compression threads (NUM_THREADS) were slower than one thread per file.
     char** options = CSLSetNameValue(nullptr, "COMPRESS", "DEFLATE");
-    options = CSLSetNameValue(options, "ZLEVEL", "4");
+    options = CSLSetNameValue(options, "ZLEVEL", "1");
     options = CSLSetNameValue(options, "BLOCKYSIZE", std::to_string(StripRows).c_str());
-    if (threads > 1)
-        options = CSLSetNameValue(options, "NUM_THREADS", std::to_string(threads).c_str());
     GDALDataset* ds = driver->Create(path.c_str(), g.cols, g.rows, 1, type, options);
     CSLDestroy(options);
     if (!ds)
@@ -74,7 +71,7 @@ bool WriteGeoTiffGrid(const std::string& path, const T* cells, const GridFrame& 
         ok = band->RasterIO(GF_Write, 0, 0, g.cols, g.rows, const_cast<T*>(cells), g.cols, g.rows, type, 0,
                             0) == CE_None;
     }
-    // Closing writes the strips still being compressed; a failure there shows in this thread's error state.
+    // Closing writes the directory; a failure there shows in this thread's error state.
     CPLErrorReset();
     GDALClose(ds);
     return ok && CPLGetLastErrorType() != CE_Failure && CPLGetLastErrorType() != CE_Fatal;

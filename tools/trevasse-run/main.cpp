@@ -208,13 +208,13 @@ int SingleRun(const std::string& landscape, const std::string& inputs, const std
                 tom ? "TOM" : "MTT", g.rows, g.cols, burned, seconds, burned / std::max(seconds, 1e-9),
                 mtt.GetSpottingSeed());
     runner::OutputFiles files;
-    // On a run of several processors the outputs are written side by side, each file by one thread, the
-    // grids' strips compressing on the run's threads; the fire's outline is traced meanwhile.
+    // On a run of several processors the outputs are written side by side, each file by one thread, and
+    // the fire's outline is traced meanwhile.
     std::vector<std::function<bool()>> writes;
     auto grid = [&](const char* name, const auto* cells, GDALDataType type) {
         if (cells)
-            writes.push_back([path = files.Add(out / name).string(), cells, &g, type, processors] {
-                return runner::WriteGeoTiffGrid(path, cells, g, type, processors);
+            writes.push_back([path = files.Add(out / name).string(), cells, &g, type] {
+                return runner::WriteGeoTiffGrid(path, cells, g, type);
             });
     };
     // The paths are built on first asking, once for both kinds: here, before the writers share them.
@@ -460,7 +460,7 @@ int RandomRun(const std::string& landscape, const std::string& inputs, const std
                 settled.load() / std::max(loopSeconds, 1e-9));
     runner::OutputFiles files;
     bool ok = runner::WriteGeoTiffGrid(files.Add(out / "burnprobability.tif").string(), probability.data(), g,
-                                       GDT_Float32, threads);
+                                       GDT_Float32);
     std::ofstream sizes(files.Add(out / "firesizes.csv"), std::ios::binary);
     sizes << "FIRE_NUM, XStart, YStart, FireSize Acres, FireSize Ha\r\n";
     for (long k = 0; k < n; ++k) {
