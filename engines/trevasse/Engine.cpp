@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <new>
 #include <random>
 #include <tuple>
@@ -336,6 +337,13 @@ uint32_t Engine::LaunchSeed() {
 }
 
 int Engine::RunMtt() {
+    // The lattice's legs depend on the settings and the cell size alone: on several processors they are
+    // laid out while the fire behaviour is computed.
+    std::future<void> legs;
+    if (settings.processors > 1)
+        legs = std::async(std::launch::async, [this, cellSize = own->GetCellSize()] {
+            hood.Build(settings.numLat, settings.numVert, cellSize);
+        });
     if (int rc = RunQuenlor(*own, ErrQuenlorLaunch); rc != Success)
         return rc;
     // Phase 2
@@ -346,6 +354,8 @@ int Engine::RunMtt() {
     if (std::none_of(fileSeeds.begin(), fileSeeds.end(),
                      [&](int32_t n) { return !ownField.IsClosed(n) && !(barriers && barriers[n]); }))
         return Fail(ErrIgnitionNotBurnable, settings.ignitionFile);
+    if (legs.valid())
+        legs.get();
     hood.Build(settings.numLat, settings.numVert, ownField.grid.cellSize);
     hood.PrepareFans(ownField.fanKeys, settings.processors);
     spotProbability = settings.spotProbability;

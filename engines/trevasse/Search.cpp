@@ -145,6 +145,10 @@ private:
     int32_t* slot;
 };
 
+// Fan keys (defined with them below): one flag per key, and field.fanKeys from the flags.
+std::vector<uint8_t> NoFanKeysSeen();
+void ListFanKeys(SpreadField& field, const std::vector<uint8_t>& seen);
+
 uint32_t TimeBitsOf(double time) {
     return NodeHeap::TimeBits(NodeHeap::Key(time, 0));
 }
@@ -258,35 +262,46 @@ bool BuildSpreadField(CQuenlor& q, int threads, SpreadField& field) {
     AssignCells(field.intensity, count, 0.0f);
     AssignCells(field.spotDistance, count, 0.0f);
     AssignCells(field.spotAzimuth, count, 0.0f);
+    AssignCells(field.fan, count, uint16_t(0));
     const int slopeUnits = q.GetUnits(1), aspectUnits = q.GetUnits(2);
     size_t burnable = 0;
-#pragma omp parallel for schedule(dynamic, 16) num_threads(std::max(1, threads)) reduction(+ : burnable)
-    for (int r = 0; r < g.rows; ++r) {
-        const double y = g.Y(r);
-        for (int c = 0; c < g.cols; ++c) {
-            const size_t i = static_cast<size_t>(r) * g.cols + c;
-            CellSlowness s;
-            if (eb[i] != NoData && ec[i] != NoData && dir[i] != NoData) {
-                double tanSlope = 0, upslope = 0;
-                SlopeOf(q.GetLayerValue(1, g.X(c), y), slopeUnits, q.GetLayerValue(2, g.X(c), y), aspectUnits,
-                        tanSlope, upslope);
-                s = SlownessOf(eb[i], ec[i], dir[i], tanSlope, upslope);
-            }
-            field.cells[i] = s;
-            if (!(s.s0 < Closed))
-                continue;
-            ++burnable;
-            field.headRos[i] = eb[i] + std::max(0.0f, ec[i]);
-            field.intensity[i] = fli && fli[i] != NoData ? std::max(0.0f, fli[i]) : 0.0f;
-            if (spot && spot[i] != NoData && spot[i] >= 1.0f) {
-                const double whole = std::floor(spot[i]);
-                field.spotDistance[i] = static_cast<float>(whole);
-                field.spotAzimuth[i] = static_cast<float>((spot[i] - whole) * 10.0);
+    // The fan keys are set in the same pass (AssignFans' work), each thread noting those it met.
+    std::vector<uint8_t> seen = NoFanKeysSeen();
+#pragma omp parallel num_threads(std::max(1, threads)) reduction(+ : burnable)
+    {
+        std::vector<uint8_t> met = NoFanKeysSeen();
+#pragma omp for schedule(dynamic, 16) nowait
+        for (int r = 0; r < g.rows; ++r) {
+            const double y = g.Y(r);
+            for (int c = 0; c < g.cols; ++c) {
+                const size_t i = static_cast<size_t>(r) * g.cols + c;
+                CellSlowness s;
+                if (eb[i] != NoData && ec[i] != NoData && dir[i] != NoData) {
+                    double tanSlope = 0, upslope = 0;
+                    SlopeOf(q.GetLayerValue(1, g.X(c), y), slopeUnits, q.GetLayerValue(2, g.X(c), y),
+                            aspectUnits, tanSlope, upslope);
+                    s = SlownessOf(eb[i], ec[i], dir[i], tanSlope, upslope);
+                }
+                field.cells[i] = s;
+                if (!(s.s0 < Closed))
+                    continue;
+                ++burnable;
+                met[field.fan[i] = FanKeyOf(s)] = 1;
+                field.headRos[i] = eb[i] + std::max(0.0f, ec[i]);
+                field.intensity[i] = fli && fli[i] != NoData ? std::max(0.0f, fli[i]) : 0.0f;
+                if (spot && spot[i] != NoData && spot[i] >= 1.0f) {
+                    const double whole = std::floor(spot[i]);
+                    field.spotDistance[i] = static_cast<float>(whole);
+                    field.spotAzimuth[i] = static_cast<float>((spot[i] - whole) * 10.0);
+                }
             }
         }
+#pragma omp critical
+        for (size_t k = 0; k < seen.size(); ++k)
+            seen[k] |= met[k];
     }
     field.burnable = burnable;
-    AssignFans(field, threads);
+    ListFanKeys(field, seen);
     return true;
 }
 
@@ -559,21 +574,38 @@ uint16_t FanKeyOf(const CellSlowness& s) {
     return static_cast<uint16_t>(1 + ((ratioClass * AngleClasses + headDeg) * 8 + octant));
 }
 
-void AssignFans(SpreadField& field, int threads) {
-    const size_t count = field.cells.size();
-    AssignCells(field.fan, count, uint16_t(0));
-#pragma omp parallel for schedule(dynamic, 16384) num_threads(std::max(1, threads))
-    for (size_t i = 0; i < count; ++i)
-        field.fan[i] = FanKeyOf(field.cells[i]);
-    std::vector<uint8_t> used(1 + RatioClasses * AngleClasses * 8, 0);
-    for (uint16_t key : field.fan)
-        used[key] = 1;
+namespace {
+
+std::vector<uint8_t> NoFanKeysSeen() {
+    return std::vector<uint8_t>(1 + RatioClasses * AngleClasses * 8, 0);
+}
+
+void ListFanKeys(SpreadField& field, const std::vector<uint8_t>& seen) {
     field.fanKeys.clear();
-    for (size_t k = 1; k < used.size(); ++k)
-        if (used[k])
+    for (size_t k = 1; k < seen.size(); ++k)
+        if (seen[k])
             field.fanKeys.push_back(static_cast<uint16_t>(k));
     if (field.fanKeys.empty())
         field.fan.clear();
+}
+
+} // namespace
+
+void AssignFans(SpreadField& field, int threads) {
+    const size_t count = field.cells.size();
+    AssignCells(field.fan, count, uint16_t(0));
+    std::vector<uint8_t> seen = NoFanKeysSeen();
+#pragma omp parallel num_threads(std::max(1, threads))
+    {
+        std::vector<uint8_t> met = NoFanKeysSeen();
+#pragma omp for schedule(dynamic, 16384) nowait
+        for (size_t i = 0; i < count; ++i)
+            met[field.fan[i] = FanKeyOf(field.cells[i])] = 1;
+#pragma omp critical
+        for (size_t k = 0; k < seen.size(); ++k)
+            seen[k] |= met[k];
+    }
+    ListFanKeys(field, seen);
 }
 
 void Neighbourhood::Build(int numLat, int numVert, double cellSize) {
