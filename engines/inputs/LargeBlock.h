@@ -23,10 +23,12 @@ inline void* AllocateLargeBlock(size_t bytes) {
     void* p = nullptr;
     if (bytes >= HugePage) {
         p = std::aligned_alloc(HugePage, (bytes + HugePage - 1) / HugePage * HugePage);
-        // Only a hint, and only for whole huge pages: a huge page at the tail would hold up to 2 MiB
-        // the grid never uses.
+        // Only a hint, and at the tail only for a huge page the grid fills at least half of: one it
+        // barely uses would hold up to 2 MiB for nothing, one it mostly fills would otherwise be
+        // faulted in 4 KiB page by page (a grid of 1000 x 1000 floats fills nine tenths of its second).
+        const size_t whole = bytes / HugePage * HugePage;
         if (p)
-            madvise(p, bytes / HugePage * HugePage, MADV_HUGEPAGE);
+            madvise(p, bytes - whole >= HugePage / 2 ? whole + HugePage : whole, MADV_HUGEPAGE);
     } else {
         p = std::malloc(bytes);
     }
