@@ -34,7 +34,6 @@
 #include <random>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gdal_priv.h>
@@ -262,12 +261,11 @@ int SingleRun(const std::string& landscape, const std::string& inputs, const std
             for (size_t k; (k = next.fetch_add(1)) < writes.size();)
                 written[k] = !runner::Interrupted().load() && writes[k]() ? 1 : 0;
         };
-        std::vector<std::thread> team;
-        for (int t = 1; t < std::min<int>(processors, static_cast<int>(writes.size())); ++t)
-            team.emplace_back(writer);
+        // On the fire's own team of threads: their heaps hold the memory the search freed, already
+        // faulted in, where fresh threads would fault in new pages for GDAL's buffers.
+        const int writers = std::min<int>(processors, static_cast<int>(writes.size()));
+#pragma omp parallel num_threads(writers)
         writer();
-        for (std::thread& t : team)
-            t.join();
         ok = std::all_of(written.begin(), written.end(), [](char w) { return w != 0; });
     }
     if (runner::Interrupted().load()) {
