@@ -252,8 +252,13 @@ int Engine::CheckFuels(const GridWindow& window, fs::FuelModelSet& models) {
     }
     if (!landscape.HasLayer(LayerFuel))
         return Success;
-    // Rows split over the run's processors: this is the launch's first pass over the cells.
-    const int threads = std::clamp(inputs.processors, 1, std::max(1, window.rows));
+    // Rows split over the run's processors on large windows: this is the launch's first pass over the
+    // cells. One thread reads about a million cells a millisecond, faster than the team starts: on
+    // 1000 x 1000 cells 1-2 ms against 10-13 ms on eight (machine load 2-5).
+    constexpr size_t OneThreadCells = size_t(1) << 24;
+    const size_t cells = static_cast<size_t>(window.rows) * window.cols;
+    const int threads =
+        cells < OneThreadCells ? 1 : std::clamp(inputs.processors, 1, std::max(1, window.rows));
     std::vector<std::array<bool, 32768>> seen(static_cast<size_t>(threads));
 #pragma omp parallel num_threads(threads)
     {
