@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -53,8 +54,10 @@ bool WriteGeoTiffGrid(const std::string& path, const T* cells, const GridFrame& 
     int blockCols = 0, blockRows = 0;
     band->GetBlockSize(&blockCols, &blockRows);
     bool ok = true;
-    if (blockCols == g.cols && blockRows > 0 &&
-        static_cast<int>(sizeof(T)) == GDALGetDataTypeSizeBytes(type)) {
+    constexpr GDALDataType Stored = std::is_same_v<T, double>  ? GDT_Float64
+                                    : std::is_same_v<T, float> ? GDT_Float32
+                                                               : GDT_Unknown;
+    if (blockCols == g.cols && blockRows > 0 && type == Stored) {
         // Strip by strip straight to the file: through the block cache every strip was copied and
         // compressed only on closing, on one thread.
         std::vector<T> last;
