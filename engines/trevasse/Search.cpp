@@ -1010,7 +1010,7 @@ inline void CpuPause() {
 }
 
 // Per-cell words that start at zero in pages taken only when first written: a fire touches only part
-// of the grid, and clearing the whole of it took a tenth of the search on eight threads.
+// of the grid, and clearing all of it held the threads back some 15 ms on 1000 x 1000 cells.
 template <class T> class ZeroedCells {
 public:
     explicit ZeroedCells(size_t count) : bytes(std::max<size_t>(1, count) * sizeof(T)) {
