@@ -727,6 +727,8 @@ void SearchState::Prepare(size_t count) {
     touched.clear();
     order.clear();
     embers.clear();
+    ReserveCells(touched, count);
+    ReserveCells(order, count);
 }
 
 namespace {
@@ -1240,8 +1242,6 @@ int ParallelSearch(const SpreadField& field, const uint8_t* barriers, const Neig
         seedKeys, [](const NodeQueues::Offer&) { return true; }, true, seeded)};
 
     const double burnable = std::max<double>(1.0, static_cast<double>(field.burnable));
-    // The OpenMP team of the loops before would spin beside the search's threads for a while.
-    omp_pause_resource_all(omp_pause_soft);
     std::barrier sync(threads);
     std::atomic<bool> stop{false}, failed{false}, cancelled{false};
     std::exception_ptr failure;
@@ -1250,7 +1250,8 @@ int ParallelSearch(const SpreadField& field, const uint8_t* barriers, const Neig
     int64_t lastSlot = 0;
     double perSlot = 1;
     size_t buckets = 1;
-    std::vector<uint64_t> listed;
+    std::unique_ptr<ZeroedCells<uint64_t>> extraListed;
+    uint64_t* listed = nullptr;
     std::vector<size_t> bucketUnique, bucketStart;
     std::atomic<size_t> nextBucket{0};
     std::atomic<uint64_t> latest{0}; // the latest settled time's bits
@@ -1455,7 +1456,14 @@ int ParallelSearch(const SpreadField& field, const uint8_t* barriers, const Neig
                 size_t total = 0;
                 for (const Local& l : locals)
                     total += l.settled.size();
-                listed.resize(total);
+                // In the pages of the relaxation times, no longer needed and mostly faulted in
+                // already: a new block's faults on one thread cost some 10 ms.
+                if (total <= count) {
+                    listed = &relaxedAt[0];
+                } else {
+                    extraListed = std::make_unique<ZeroedCells<uint64_t>>(total);
+                    listed = &(*extraListed)[0];
+                }
                 st.order.resize(total);
                 bucketUnique.assign(buckets, 0);
                 bucketStart.assign(buckets + 1, 0);
@@ -1486,8 +1494,8 @@ int ParallelSearch(const SpreadField& field, const uint8_t* barriers, const Neig
             listed[mine.place[bucketOf(n)]++] = NodeHeap::Key(arrival[n], n);
         sync.arrive_and_wait();
         for (size_t b; (b = nextBucket.fetch_add(1, std::memory_order_relaxed)) < buckets;) {
-            uint64_t* first = listed.data() + bucketStart[b];
-            uint64_t* last = listed.data() + bucketStart[b + 1];
+            uint64_t* first = listed + bucketStart[b];
+            uint64_t* last = listed + bucketStart[b + 1];
             std::sort(first, last);
             last = std::unique(first, last);
             for (uint64_t* k = first; k != last; ++k) {
@@ -1500,12 +1508,17 @@ int ParallelSearch(const SpreadField& field, const uint8_t* barriers, const Neig
             bucketUnique[b] = static_cast<size_t>(last - first);
         }
     };
+    // On the OpenMP team the loops before started, rather than on threads started anew; threads it
+    // does not grant (nested in another team, or over a limit) are started here.
+#pragma omp parallel num_threads(threads)
     {
-        std::vector<std::thread> team;
-        for (int t = 1; t < threads; ++t)
-            team.emplace_back(body, t);
-        body(0);
-        for (std::thread& t : team)
+        const int me = omp_get_thread_num();
+        std::vector<std::thread> extra;
+        if (me == 0)
+            for (int t = omp_get_num_threads(); t < threads; ++t)
+                extra.emplace_back(body, t);
+        body(me);
+        for (std::thread& t : extra)
             t.join();
     }
     for (const Local& l : locals)

@@ -34,6 +34,16 @@ template <class T> void AssignCells(std::vector<T>& v, size_t count, const T& va
     v.assign(count, value);
 }
 
+// Room for `count` cells in an empty list, taken in large pages: a list that a fire fills grows
+// through new 4 KiB pages, each fault dear in a virtual machine.
+template <class T> void ReserveCells(std::vector<T>& v, size_t count) {
+    if (v.capacity() < count) {
+        std::vector<T>().swap(v);
+        v.reserve(LargeBlockBytes(count * sizeof(T)) / sizeof(T));
+        AdviseLargePages(v.data(), v.capacity() * sizeof(T));
+    }
+}
+
 struct GridGeometry {
     int rows = 0, cols = 0;
     double west = 0, north = 0, cellSize = 0;
