@@ -157,9 +157,7 @@ Grid GridOf(CMinTravelTime& mtt) {
 
 int SingleRun(const std::string& landscape, const std::string& inputs, const std::filesystem::path& out,
               bool tom, const double* area, int seed, bool seeded) {
-    // Left to the process's exit: freeing its grids one by one cost some 5 ms at the end of a run.
-    static CMinTravelTime* const kept = new CMinTravelTime;
-    CMinTravelTime& mtt = *kept;
+    CMinTravelTime mtt;
     if (mtt.SetLandscapeFile(landscape.c_str()) != 1) {
         std::fprintf(stderr, "%s\n", mtt.CommandFileError(0));
         return 1;
