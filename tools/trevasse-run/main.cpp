@@ -230,26 +230,26 @@ int SingleRun(const std::string& landscape, const std::string& inputs, const std
     grid("ignitions.tif", mtt.GetIgnitionGrid(), GDT_Float32);
     grid("treatment.tif", mtt.GetTreatmentGrid(), GDT_Float64);
     grid("opportunities.tif", mtt.GetTreatOpportunitiesGrid(), GDT_Float32);
-    writes.push_back([&mtt, &g, path = files.Add(out / "flowpaths.shp").string()] {
-        LineSet flow;
-        for (long p = 0; p < mtt.GetNumFlowVecs(); ++p) {
-            flow.lines.emplace_back();
-            flow.numbers.push_back(static_cast<int>(p + 1));
-            for (long k = 0; k < mtt.GetNumFlowVecPoints(p); ++k)
-                flow.lines.back().emplace_back(mtt.GetFlowVecPointX(p, k), mtt.GetFlowVecPointY(p, k));
-        }
-        return WriteLines(path, flow, g.wkt, "Path");
-    });
-    writes.push_back([&mtt, &g, path = files.Add(out / "majorpaths.shp").string()] {
-        LineSet major;
-        for (long p = 0; p < mtt.GetNumMajorVecs(); ++p) {
-            major.lines.emplace_back();
-            major.numbers.push_back(static_cast<int>(p + 1));
-            for (long k = 0; k < mtt.GetNumMajorVecPoints(p); ++k)
-                major.lines.back().emplace_back(mtt.GetMajorVecPointX(p, k), mtt.GetMajorVecPointY(p, k));
-        }
-        return WriteLines(path, major, g.wkt, "Path");
-    });
+    // The flow and the major paths, each path a numbered line.
+    using Count = long (CMinTravelTime::*)();
+    using Points = long (CMinTravelTime::*)(long);
+    using Coordinate = float (CMinTravelTime::*)(long, long);
+    auto paths = [&](const char* name, Count count, Points points, Coordinate x, Coordinate y) {
+        writes.push_back([&mtt, &g, path = files.Add(out / name).string(), count, points, x, y] {
+            LineSet lines;
+            for (long p = 0; p < (mtt.*count)(); ++p) {
+                lines.lines.emplace_back();
+                lines.numbers.push_back(static_cast<int>(p + 1));
+                for (long k = 0; k < (mtt.*points)(p); ++k)
+                    lines.lines.back().emplace_back((mtt.*x)(p, k), (mtt.*y)(p, k));
+            }
+            return WriteLines(path, lines, g.wkt, "Path");
+        });
+    };
+    paths("flowpaths.shp", &CMinTravelTime::GetNumFlowVecs, &CMinTravelTime::GetNumFlowVecPoints,
+          &CMinTravelTime::GetFlowVecPointX, &CMinTravelTime::GetFlowVecPointY);
+    paths("majorpaths.shp", &CMinTravelTime::GetNumMajorVecs, &CMinTravelTime::GetNumMajorVecPoints,
+          &CMinTravelTime::GetMajorVecPointX, &CMinTravelTime::GetMajorVecPointY);
     writes.push_back([&mtt, path = files.Add(out / "embers.csv").string()] {
         return mtt.WriteEmberCSV(path.c_str()) == 1;
     });
