@@ -10,8 +10,9 @@ trap 'rm -rf "$work"' EXIT
 status=0
 fail() { echo "FAIL: $*" >&2; status=1; }
 
-# On a terminal (script gives the run one): percentages and the time left.
-script -qec "'$runner' --random 2000 --seed 7 '$samples/sample.lcp' '$samples/random-ignitions.input' '$work/tty'" \
+# On a terminal (script gives the run one): percentages and the time left. The progress shows four
+# times a second, so the run is made to last some seconds.
+script -qec "'$runner' --random 50000 --seed 7 '$samples/sample.lcp' '$samples/random-ignitions.input' '$work/tty'" \
   /dev/null >"$work/tty.log" 2>&1 </dev/null
 grep -q "%  about .* left" "$work/tty.log" || fail "no progress on a terminal: $(tr '\r' '\n' <"$work/tty.log" | head -5)"
 [[ -f "$work/tty/burnprobability.tif" ]] || fail "the run on a terminal wrote no burn probability"
