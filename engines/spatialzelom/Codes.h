@@ -29,4 +29,23 @@ inline int CarbonCode(int pool, int stage) {
 }
 constexpr int MineralSoilCode = 111;
 
+// Units of a code's grid and of its area total, and the factor from the sum to that total.
+inline void CodeUnits(int code, const char*& units, const char*& totalUnits, double& totalFactor) {
+    totalFactor = 1;
+    if (code <= 20) {
+        units = "lb/ac";
+        totalUnits = "lb";
+    } else if (code == MineralSoilCode || code == 110 || (code <= 92 && (code - 21) % 4 == 3)) {
+        units = "percent";
+        totalUnits = "acres"; // the area the percentages add up to
+        totalFactor = 0.01;
+    } else if (code >= 107) {
+        units = "in";
+        totalUnits = "acre-inches";
+    } else {
+        units = "t/ac";
+        totalUnits = "t";
+    }
+}
+
 } // namespace spatialzelom

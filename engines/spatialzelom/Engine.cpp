@@ -150,25 +150,6 @@ inline float Extract(const Extractor& x, const CellEffects& e) {
     }
 }
 
-// Units of a code's grid and of its area total.
-void CodeUnits(int code, const char*& units, const char*& totalUnits, double& totalFactor) {
-    totalFactor = 1;
-    if (code <= 20) {
-        units = "lb/ac";
-        totalUnits = "lb";
-    } else if (code == MineralSoilCode || code == 110 || (code <= 92 && (code - 21) % 4 == 3)) {
-        units = "percent";
-        totalUnits = "acres"; // the area the percentages add up to
-        totalFactor = 0.01;
-    } else if (code >= 107) {
-        units = "in";
-        totalUnits = "acre-inches";
-    } else {
-        units = "t/ac";
-        totalUnits = "t";
-    }
-}
-
 std::string CsvField(const std::string& text) {
     if (text.find_first_of(",\"\r\n") == std::string::npos)
         return text;

@@ -81,3 +81,10 @@ const char* CSpatialZelom::GetOutputKeyword(int code) {
     const std::string& keyword = spatialzelom::OutputKeyword(code);
     return keyword.empty() ? nullptr : keyword.c_str();
 }
+
+const char* CSpatialZelom::GetOutputUnits(int code) {
+    const char *units = nullptr, *totalUnits = nullptr;
+    double factor = 1;
+    spatialzelom::CodeUnits(code, units, totalUnits, factor);
+    return units;
+}

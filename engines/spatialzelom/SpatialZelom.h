@@ -121,6 +121,7 @@ public:
     int GetWarningCount();                         // lines in the warnings log
     void SetThreadCount(int count);                // OpenMP threads of a run; 0 or less: all processors
     static const char* GetOutputKeyword(int code); // inputs-file keyword without its colon, or null
+    static const char* GetOutputUnits(int code);   // unit of the code's grid (lb/ac, t/ac, percent, in)
 
 private:
     std::unique_ptr<spatialzelom::Engine> engine;

@@ -24,12 +24,20 @@ inline GridFrame FrameFromSouthWest(int rows, int cols, double west, double sout
     return {rows, cols, west, south + rows * cellSize, cellSize, std::move(wkt)};
 }
 
+// What a grid's band says of itself; with negativeIsNoData every negative cell is written as no data.
+struct BandInfo {
+    std::string description, unit;
+    bool negativeIsNoData = false;
+};
+
 // DEFLATE-compressed in strips of StripRows rows, -9999 no data; false when the cells are missing or the
 // file cannot be written.
 constexpr int StripRows = 32;
 
 template <typename T>
-bool WriteGeoTiffGrid(const std::string& path, const T* cells, const GridFrame& g, GDALDataType type) {
+bool WriteGeoTiffGrid(const std::string& path, const T* cells, const GridFrame& g, GDALDataType type,
+                      const BandInfo& info = {}) {
+    const bool negativeIsNoData = info.negativeIsNoData;
     if (!cells)
         return false;
     GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
@@ -51,6 +59,10 @@ bool WriteGeoTiffGrid(const std::string& path, const T* cells, const GridFrame& 
         ds->SetProjection(g.wkt.c_str());
     GDALRasterBand* band = ds->GetRasterBand(1);
     band->SetNoDataValue(-9999);
+    if (!info.description.empty())
+        band->SetDescription(info.description.c_str());
+    if (!info.unit.empty())
+        band->SetUnitType(info.unit.c_str());
     int blockCols = 0, blockRows = 0;
     band->GetBlockSize(&blockCols, &blockRows);
     bool ok = true;
@@ -63,14 +75,25 @@ bool WriteGeoTiffGrid(const std::string& path, const T* cells, const GridFrame& 
         std::vector<T> last;
         for (int r = 0; ok && r < g.rows; r += blockRows) {
             const T* from = cells + static_cast<size_t>(r) * g.cols;
-            if (g.rows - r < blockRows) {
+            if (g.rows - r < blockRows || negativeIsNoData) {
                 last.assign(static_cast<size_t>(blockRows) * g.cols, static_cast<T>(-9999));
-                std::copy(from, cells + static_cast<size_t>(g.rows) * g.cols, last.begin());
+                std::copy(from, from + static_cast<size_t>(std::min(blockRows, g.rows - r)) * g.cols,
+                          last.begin());
+                if (negativeIsNoData)
+                    std::replace_if(
+                        last.begin(), last.end(), [](T v) { return v < 0; }, static_cast<T>(-9999));
                 from = last.data();
             }
             ok = band->WriteBlock(0, r / blockRows, const_cast<T*>(from)) == CE_None;
         }
     } else {
+        std::vector<T> copy;
+        if (negativeIsNoData) {
+            copy.assign(cells, cells + static_cast<size_t>(g.rows) * g.cols);
+            std::replace_if(
+                copy.begin(), copy.end(), [](T v) { return v < 0; }, static_cast<T>(-9999));
+            cells = copy.data();
+        }
         ok = band->RasterIO(GF_Write, 0, 0, g.cols, g.rows, const_cast<T*>(cells), g.cols, g.rows, type, 0,
                             0) == CE_None;
     }

@@ -1,5 +1,5 @@
-// What the command-line runners share: progress on a terminal, a clean stop on Ctrl-C, and outputs
-// that are removed again unless the run finished writing them.
+// What the command-line runners share on the terminal: progress, a clean stop on Ctrl-C, the exit
+// codes.
 #pragma once
 
 #include <algorithm>
@@ -111,32 +111,6 @@ private:
     std::condition_variable wake;
     bool done = false, shown = false;
     std::thread watcher;
-};
-
-// The files a run writes. Unless Keep() is called they are removed when this goes, so a failed or
-// interrupted run leaves no half-written output behind.
-class OutputFiles {
-public:
-    ~OutputFiles() {
-        if (kept)
-            return;
-        std::error_code ec;
-        for (const std::filesystem::path& p : files)
-            std::filesystem::remove(p, ec);
-    }
-    // The file and, for a shapefile, its companions.
-    const std::filesystem::path& Add(const std::filesystem::path& path) {
-        files.push_back(path);
-        if (path.extension() == ".shp")
-            for (const char* extension : {".shx", ".dbf", ".prj", ".cpg"})
-                files.push_back(std::filesystem::path(path).replace_extension(extension));
-        return path;
-    }
-    void Keep() { kept = true; }
-
-private:
-    std::vector<std::filesystem::path> files;
-    bool kept = false;
 };
 
 } // namespace runner

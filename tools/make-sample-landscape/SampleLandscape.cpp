@@ -816,6 +816,23 @@ bool WriteFuelbeds(const Landscape& land, const std::filesystem::path& folder, s
     return WriteText(folder / "sample-fuelbed.csv", FuelbedTableText(land), error);
 }
 
+Landscape TreatedLandscape(const Landscape& land) {
+    Landscape treated = land;
+    for (size_t i = 0; i < treated.bands[FuelModel].size(); ++i) {
+        int16_t& model = treated.bands[FuelModel][i];
+        if (IsUnderstory(model) || (model >= 141 && model <= 149) || (model >= 4 && model <= 7))
+            model = 8; // brush and understory cut down to compact litter
+        if (treated.bands[CanopyCover][i] > 0) {
+            int16_t& base = treated.bands[CanopyBaseHeight][i];
+            base = std::max<int16_t>(base,
+                                     std::min<int16_t>(40, treated.bands[StandHeight][i])); // pruned, m x 10
+            treated.bands[BulkDensity][i] =
+                static_cast<int16_t>(treated.bands[BulkDensity][i] / 2); // thinned
+        }
+    }
+    return treated;
+}
+
 bool WriteSamples(const std::filesystem::path& folder, int32_t seed, std::string& error) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
@@ -825,6 +842,7 @@ bool WriteSamples(const std::filesystem::path& folder, int32_t seed, std::string
     }
     const Landscape land = BuildLandscape(seed);
     return WriteLandscape(land, folder / "sample.lcp", error) &&
+           WriteLandscape(TreatedLandscape(land), folder / "sample-treated.lcp", error) &&
            WriteWeatherStream(BuildWeather(seed), folder / "sample.wxs", error) &&
            WriteFuelMoistures(land, folder / "sample.fms", error) && WriteFuelbeds(land, folder, error);
 }

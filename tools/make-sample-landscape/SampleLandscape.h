@@ -59,6 +59,10 @@ struct WeatherRecord {
 
 inline constexpr int WeatherElevationFeet = 5250;
 
+// The landscape as if every stand were treated, the ideal landscape of treatment optimisation:
+// brush and understory fuels cut to compact litter, ladder fuels pruned, crowns thinned.
+Landscape TreatedLandscape(const Landscape& landscape);
+
 // Three days of hourly observations, English units.
 std::vector<WeatherRecord> BuildWeather(int32_t seed);
 bool WriteWeatherStream(const std::vector<WeatherRecord>& records, const std::filesystem::path& path,
@@ -76,8 +80,8 @@ std::string FuelbedTableText(const Landscape& landscape);
 // system) and sample-fuelbed.csv beside it.
 bool WriteFuelbeds(const Landscape& landscape, const std::filesystem::path& folder, std::string& error);
 
-// sample.lcp, sample.prj, sample.wxs, sample.fms, sample-fuelbed.tif and sample-fuelbed.csv in the
-// folder.
+// sample.lcp, sample.prj, sample-treated.lcp (+ .prj), sample.wxs, sample.fms, sample-fuelbed.tif and
+// sample-fuelbed.csv in the folder.
 bool WriteSamples(const std::filesystem::path& folder, int32_t seed, std::string& error);
 
 } // namespace sample

@@ -1,5 +1,6 @@
 // make-sample-landscape <output folder> [seed]
-// Writes sample.lcp (+ .prj), sample.wxs and sample.fms; the same seed always gives the same files.
+// Writes the sample landscape and its companions (SampleLandscape.h); the same seed always gives the
+// same files.
 
 #include "tools/make-sample-landscape/SampleLandscape.h"
 

@@ -5,7 +5,7 @@
 //   quenlor-run [--area EAST WEST NORTH SOUTH] [--compress none|deflate|zstd] LANDSCAPE INPUTS
 //               OUTPUT_FOLDER
 #include "engines/quenlor/Quenlor.h"
-#include "tools/common/RunnerTerminal.h"
+#include "tools/common/RunnerStart.h"
 
 #include <algorithm>
 #include <atomic>
@@ -39,11 +39,6 @@ const char* SlotUnits[QUENLOR_NUM_OUTPUTS] = {
 const char* UsageLine = "usage: quenlor-run [--area EAST WEST NORTH SOUTH] [--compress none|deflate|zstd] "
                         "LANDSCAPE INPUTS OUTPUT_FOLDER\n";
 
-int Usage() {
-    std::fprintf(stderr, "%sTry quenlor-run --help.\n", UsageLine);
-    return runner::ExitUsage;
-}
-
 int Help() {
     std::printf(
         "%s\n"
@@ -58,7 +53,7 @@ int Help() {
         "Options:\n"
         "  --area EAST WEST NORTH SOUTH  compute only this analysis area (map units of the landscape)\n"
         "  --compress none|deflate|zstd  GeoTIFF compression (default zstd)\n"
-        "  --help                        this text\n"
+        "  -h, --help                    this text\n"
         "\n"
         "Inputs keywords: FUEL_MOISTURES_DATA (a count, then one line per fuel model: model, 1-h,\n"
         "10-h, 100-h, live herbaceous and live woody moisture in percent), WIND_SPEED, WIND_DIRECTION,\n"
@@ -100,12 +95,6 @@ struct Grid {
     int rows = 0, cols = 0;
     double west = 0, north = 0, cellSize = 0;
 };
-
-bool ParseNumber(const char* text, double& value) {
-    char* end = nullptr;
-    value = std::strtod(text, &end);
-    return end && end != text && *end == '\0';
-}
 
 // Tiled; with `threads` above 1 the tiles compress on that many threads.
 bool WriteGrid(const std::string& path, const Grid& grid, const char* wkt, const std::string& compress,
@@ -164,39 +153,29 @@ bool WriteGrid(const std::string& path, const Grid& grid, const char* wkt, const
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    bool hasArea = false;
+    runner::CommandLine line("quenlor-run", UsageLine);
+    line.Option("--area", 4).Option("--compress", 1);
+    switch (line.Read(argc, argv, 3, 3)) {
+    case runner::CommandLine::Help:
+        return Help();
+    case runner::CommandLine::Wrong:
+        return runner::ExitUsage;
+    case runner::CommandLine::Go:
+        break;
+    }
     double area[4] = {0, 0, 0, 0};
+    const bool hasArea = line.Has("--area");
+    for (size_t i = 0; hasArea && i < 4; ++i)
+        if (!line.RealNumber("--area", i, area[i]))
+            return runner::ExitUsage;
     // ZSTD at its fastest level writes faster than DEFLATE and keeps the files about as small.
-    std::string compress = "zstd";
-    while (!args.empty() && args[0].rfind("--", 0) == 0) {
-        if (args[0] == "--help")
-            return Help();
-        if (args[0] == "--area" && args.size() >= 5) {
-            for (int i = 0; i < 4; ++i)
-                if (!ParseNumber(args[1 + i].c_str(), area[i]))
-                    return Usage();
-            hasArea = true;
-            args.erase(args.begin(), args.begin() + 5);
-        } else if (args[0] == "--compress" && args.size() >= 2 &&
-                   (args[1] == "none" || args[1] == "deflate" || args[1] == "zstd")) {
-            compress = args[1];
-            args.erase(args.begin(), args.begin() + 2);
-        } else {
-            return Usage();
-        }
-    }
-    if (args.size() != 3)
-        return Usage();
-    const std::string& landscape = args[0];
-    const std::string& inputs = args[1];
-    const std::filesystem::path folder = args[2];
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (!std::filesystem::is_directory(folder, ec)) {
-        std::fprintf(stderr, "Cannot create the output folder %s\n", folder.string().c_str());
-        return 1;
-    }
+    const std::string compress = line.Has("--compress") ? line.Value("--compress") : "zstd";
+    if (compress != "none" && compress != "deflate" && compress != "zstd")
+        return line.Refuse("--compress takes none, deflate or zstd, not \"" + compress + "\"");
+    const std::string& landscape = line.Positional()[0];
+    const std::string& inputs = line.Positional()[1];
+    runner::Outputs files(line.Positional()[2]);
+    const std::filesystem::path& folder = files.Folder();
 
     // Only the drivers of the run's own files: registering every driver touches megabytes of code the
     // run never uses. The engine registers the others itself when a file needs them.
@@ -223,6 +202,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", engine.CommandFileError(rc));
         return 1;
     }
+    if (!files.MakeFolder())
+        return 1;
     std::printf("Read: %.3f s\n", SecondsSince(start));
     start = std::chrono::steady_clock::now();
     runner::CatchInterrupts();
@@ -232,14 +213,8 @@ int main(int argc, char** argv) {
         rc = engine.LaunchQuenlor(0);
     }
     const double seconds = SecondsSince(start);
-    if (runner::Interrupted().load()) {
-        std::fprintf(stderr, "Interrupted: nothing written.\n");
-        return runner::ExitInterrupted;
-    }
-    if (rc != QUENLOR_OK) {
-        std::fprintf(stderr, "%s\n", engine.CommandFileError(rc));
-        return 1;
-    }
+    if (auto end = runner::LaunchEnd(rc == QUENLOR_OK, engine.CommandFileError(rc)))
+        return *end;
     std::printf("Launch: %.3f s, %d rows x %d columns\n", seconds, engine.GetNumRows(), engine.GetNumCols());
     if (const char* warnings = engine.GetRunWarnings(); warnings && *warnings)
         std::fprintf(stderr, "Warning: %s", warnings);
@@ -280,9 +255,8 @@ int main(int argc, char** argv) {
     const std::string wkt = engine.GetProjectionString();
     std::atomic<size_t> next{0};
     std::vector<char> written(grids.size(), 0);
-    runner::OutputFiles files;
     for (const Grid& g : grids)
-        files.Add(folder / (std::string(SlotNames[g.slot]) + ".tif"));
+        files.Add(std::string(SlotNames[g.slot]) + ".tif");
     auto writeFiles = [&] {
         for (size_t i = next++; i < grids.size() && !runner::Interrupted().load(); i = next++) {
             const std::string path = (folder / (std::string(SlotNames[grids[i].slot]) + ".tif")).string();
@@ -295,10 +269,8 @@ int main(int argc, char** argv) {
     writeFiles();
     for (std::thread& t : pool)
         t.join();
-    if (runner::Interrupted().load()) {
-        std::fprintf(stderr, "Interrupted: the outputs begun are removed.\n");
-        return runner::ExitInterrupted;
-    }
+    if (runner::Interrupted().load())
+        return runner::InterruptedWhileWriting();
     for (size_t i = 0; i < grids.size(); ++i) {
         const std::string path = (folder / (std::string(SlotNames[grids[i].slot]) + ".tif")).string();
         if (!written[i]) {

@@ -1,17 +1,15 @@
 // spatialzelom-run: runs a fire-effects inputs file and writes the results.
 //
-//   spatialzelom-run INPUTS OUTPUT_FOLDER [THREADS]
+//   spatialzelom-run [--threads N] INPUTS OUTPUT_FOLDER
 //
 // Writes one GeoTIFF per selected output, named by its keyword (ZELOM_TOTAL_CO2.tif; Float32, the
 // fuelbed raster's projection, -9999 no data), statistics.csv and warnings.log; prints the run time.
 #include "engines/spatialzelom/SpatialZelom.h"
 #include "tools/common/GeoTiffGrid.h"
-#include "tools/common/RunnerTerminal.h"
+#include "tools/common/RunnerStart.h"
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -20,7 +18,7 @@
 
 namespace {
 
-const char* UsageLine = "usage: spatialzelom-run INPUTS OUTPUT_FOLDER [THREADS]\n";
+const char* UsageLine = "usage: spatialzelom-run [--threads N] INPUTS OUTPUT_FOLDER\n";
 
 int Help() {
     std::printf(
@@ -31,10 +29,10 @@ int Help() {
         "Arguments:\n"
         "  INPUTS         fire-effects inputs file (\"#SpatialZelom-Inputs-File-Version-1\")\n"
         "  OUTPUT_FOLDER  folder for the outputs; made when missing\n"
-        "  THREADS        threads to use (default: all processors)\n"
         "\n"
         "Options:\n"
-        "  --help         this text\n"
+        "  --threads N    threads to use (default: all processors)\n"
+        "  -h, --help     this text\n"
         "\n"
         "Inputs keywords: FCCS_Layer_File and FCCS_Layer_Number (the fuelbed raster and its band),\n"
         "ZELOM_Fuelbeds_File (a fuelbeds table; its layout is in share/quenlor6/spatialzelom/README.md),\n"
@@ -48,7 +46,8 @@ int Help() {
         "(share/quenlor6/samples) is a worked example.\n"
         "\n"
         "Outputs: one GeoTIFF per selected output named by its keyword (Float32, the fuelbed raster's\n"
-        "projection, -9999 no data), statistics.csv and warnings.log. The run time, the size, the\n"
+        "projection, -9999 no data, the band described by its keyword with its unit: lb/ac, t/ac,\n"
+        "percent or in), statistics.csv and warnings.log. The run time, the size, the\n"
         "outputs and the number of warnings go to standard output.\n"
         "\n"
         "%s",
@@ -59,62 +58,68 @@ int Help() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0)
+    runner::CommandLine line("spatialzelom-run", UsageLine);
+    line.Option("--threads", 1);
+    // A third argument is the thread count of the runner's first form.
+    switch (line.Read(argc, argv, 2, 3)) {
+    case runner::CommandLine::Help:
         return Help();
-    if (argc < 3 || argc > 4 || argv[1][0] == '-') {
-        std::fprintf(stderr, "%sTry spatialzelom-run --help.\n", UsageLine);
+    case runner::CommandLine::Wrong:
         return runner::ExitUsage;
+    case runner::CommandLine::Go:
+        break;
     }
+    long threads = 0;
+    if (line.Has("--threads") && line.Positional().size() == 3)
+        return line.Refuse("the thread count is given twice; use --threads N alone");
+    if (line.Has("--threads") && !line.WholeNumber("--threads", 1, 4096, threads))
+        return runner::ExitUsage;
+    if (line.Positional().size() == 3 &&
+        !line.WholeNumber(line.Positional()[2], "THREADS (better --threads N)", 1, 4096, threads))
+        return runner::ExitUsage;
+    const std::string inputs = line.Positional()[0];
     GDALAllRegister();
-    const std::filesystem::path out(argv[2]);
-    std::error_code ec;
-    std::filesystem::create_directories(out, ec);
     runner::CatchInterrupts();
+    runner::Outputs files(line.Positional()[1]);
     CSpatialZelom engine;
-    if (argc == 4)
-        engine.SetThreadCount(std::atoi(argv[3]));
+    if (threads > 0)
+        engine.SetThreadCount(static_cast<int>(threads));
     const auto start = std::chrono::steady_clock::now();
-    int rc = engine.LoadInputsFile(argv[1]);
+    int rc = engine.LoadInputsFile(inputs.c_str());
+    if (rc == SPATIALZELOM_OK && !files.MakeFolder())
+        return runner::ExitFailed;
     if (rc == SPATIALZELOM_OK) {
         runner::Progress progress([&] { return engine.GetProgress(); }, [&] { engine.CancelSpatialZelom(); });
         rc = engine.RunSpatialZelom();
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (runner::Interrupted().load()) {
-        std::fprintf(stderr, "Interrupted: nothing written.\n");
-        return runner::ExitInterrupted;
-    }
-    if (rc != SPATIALZELOM_OK) {
-        std::fprintf(stderr, "%s\n", engine.GetErrorMessage(rc));
-        return 1;
-    }
+    if (auto end = runner::LaunchEnd(rc == SPATIALZELOM_OK, engine.GetErrorMessage(rc)))
+        return *end;
     const runner::GridFrame frame =
         runner::FrameFromSouthWest(engine.GetNumberRows(), engine.GetNumberCols(), engine.GetWest(),
                                    engine.GetSouth(), engine.GetResolution(), engine.GetProjection());
     int written = 0;
-    runner::OutputFiles files;
     for (int code = 0; code < SPATIALZELOM_OUTPUT_CODES; ++code) {
         const float* grid = engine.GetOutputLayer(code);
         if (!grid)
             continue;
-        if (runner::Interrupted().load()) {
-            std::fprintf(stderr, "Interrupted: the outputs begun are removed.\n");
-            return runner::ExitInterrupted;
-        }
-        const std::string path =
-            files.Add(out / (std::string(CSpatialZelom::GetOutputKeyword(code)) + ".tif")).string();
-        if (!runner::WriteGeoTiffGrid(path, grid, frame, GDT_Float32)) {
+        if (runner::Interrupted().load())
+            return runner::InterruptedWhileWriting();
+        const std::string keyword = CSpatialZelom::GetOutputKeyword(code);
+        const std::string path = files.Add(keyword + ".tif").string();
+        if (!runner::WriteGeoTiffGrid(path, grid, frame, GDT_Float32,
+                                      {keyword, CSpatialZelom::GetOutputUnits(code)})) {
             std::fprintf(stderr, "Unable to write %s\n", path.c_str());
-            return 1;
+            return runner::ExitFailed;
         }
         ++written;
     }
     for (const auto& [name, csv] : {std::pair{"statistics.csv", true}, std::pair{"warnings.log", false}}) {
-        const std::string path = files.Add(out / name).string();
+        const std::string path = files.Add(name).string();
         rc = csv ? engine.WriteStatisticsCSV(path.c_str()) : engine.WriteWarningsLogFile(path.c_str());
         if (rc != SPATIALZELOM_OK) {
             std::fprintf(stderr, "%s: %s\n", path.c_str(), engine.GetErrorMessage(rc));
-            return 1;
+            return runner::ExitFailed;
         }
     }
     std::printf("run %.3f s, %d x %d cells, %d outputs, %d warnings\n", seconds, engine.GetNumberRows(),

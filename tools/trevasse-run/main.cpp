@@ -6,7 +6,7 @@
 //     --tom                          treatment optimisation (LoadTOMInputs / LaunchTOM)
 //     --random N                     N random ignitions over one fire-behaviour solution
 //     --fires FILE                   the fires of a fire list file ("num x y" or "num, x, y,")
-//     --threads P                    threads of the random-ignition loop (default NUMBER_PROCESSORS)
+//     --threads N                    threads of the random-ignition loop (default NUMBER_PROCESSORS)
 //     --seed S                       spotting seed (random mode: fire k uses S + k) and point draws
 //     --perimeters                   random mode: also write every fire's perimeter
 //
@@ -18,7 +18,7 @@
 #include "engines/trevasse/MttInputs.h"
 #include "engines/trevasse/Trevasse.h"
 #include "tools/common/GeoTiffGrid.h"
-#include "tools/common/RunnerTerminal.h"
+#include "tools/common/RunnerStart.h"
 
 #include <algorithm>
 #include <atomic>
@@ -43,13 +43,8 @@
 namespace {
 
 const char* UsageText =
-    "usage: trevasse-run [--area E W N S] [--tom] [--random N | --fires FILE] [--threads P]\n"
+    "usage: trevasse-run [--area E W N S] [--tom | --random N | --fires FILE] [--threads N]\n"
     "                    [--seed S] [--perimeters] LANDSCAPE INPUTS OUTPUT_FOLDER\n";
-
-int Usage() {
-    std::fprintf(stderr, "%sTry trevasse-run --help.\n", UsageText);
-    return 2;
-}
 
 int Help() {
     std::printf(
@@ -67,19 +62,25 @@ int Help() {
         "Options:\n"
         "  --area EAST WEST NORTH SOUTH  analysis area (default: the inputs file's, else the landscape)\n"
         "  --tom                         treatment optimisation (TREAT_ keywords)\n"
-        "  --random N                    N fires from random ignitions\n"
-        "  --fires FILE                  the fires of a fire list file (\"num x y\" or \"num, x, y,\")\n"
-        "  --threads P                   threads of the random-ignition loop (default NUMBER_PROCESSORS)\n"
+        "  --random N                    random mode: N fires from random ignitions\n"
+        "  --fires FILE                  random mode: the fires of a fire list file (\"num x y\" or\n"
+        "                                \"num, x, y,\")\n"
+        "  --threads N                   random mode: threads of its loop (default NUMBER_PROCESSORS)\n"
         "  --seed S                      spotting seed (random mode: fire k uses S + k) and point draws\n"
         "  --perimeters                  random mode: also write every fire's perimeter\n"
-        "  --help                        this text\n"
+        "  -h, --help                    this text\n"
+        "--tom, --random and --fires exclude one another.\n"
         "\n"
         "Inputs keywords: those of a basic run (see quenlor-run --help), then MTT_RESOLUTION,\n"
         "MTT_SIM_TIME (minutes; 0 until every cell has burned), MTT_TRAVEL_PATH_INTERVAL,\n"
         "MTT_SPOT_PROBABILITY, MTT_SPOT_DELAY, MTT_IGNITION_FILE and MTT_BARRIER_FILE (any vector file\n"
         "GDAL reads; relative names are beside the inputs file), MTT_FILL_BARRIERS, TrevasseNumLat and\n"
-        "TrevasseNumVert (search depths); TREAT_ keywords for --tom. The samples travel-time.input\n"
-        "(an ignition point and a barrier line) and random-ignitions.input beside the sample landscape\n"
+        "TrevasseNumVert (search depths). Treatment optimisation (--tom) reads TREAT_IDEAL_LANDSCAPE (the\n"
+        "landscape as it would be treated), TREAT_IGNITION (the ignitions it guards against),\n"
+        "TREAT_RESOLUTION, TREAT_ITERATIONS, TREAT_DIMENSION (the side of a treatment unit),\n"
+        "TREAT_FRACTION (the share of the area treated) and TREAT_OPPORTUNITES_ONLY (1: the\n"
+        "opportunities alone). The samples travel-time.input (an ignition point and a barrier line),\n"
+        "random-ignitions.input and treatment.input beside the sample landscape\n"
         "(share/quenlor6/samples) are worked examples.\n"
         "\n"
         "Outputs of a single run: arrival.tif, ros.tif, influence.tif, intensity.tif, ignitions.tif\n"
@@ -91,12 +92,6 @@ int Help() {
         "%s",
         UsageText, runner::HelpTail);
     return 0;
-}
-
-bool ParseNumber(const char* text, double& value) {
-    char* end = nullptr;
-    value = std::strtod(text, &end);
-    return end && end != text && *end == '\0' && std::isfinite(value);
 }
 
 using Grid = runner::GridFrame;
@@ -155,8 +150,8 @@ Grid GridOf(CMinTravelTime& mtt) {
                                       mtt.GetResolution(), mtt.GetQuenlor()->GetProjectionString());
 }
 
-int SingleRun(const std::string& landscape, const std::string& inputs, const std::filesystem::path& out,
-              bool tom, const double* area, int seed, bool seeded) {
+int SingleRun(const std::string& landscape, const std::string& inputs, runner::Outputs& files, bool tom,
+              const double* area, int seed, bool seeded) {
     CMinTravelTime mtt;
     if (mtt.SetLandscapeFile(landscape.c_str()) != 1) {
         std::fprintf(stderr, "%s\n", mtt.CommandFileError(0));
@@ -173,6 +168,8 @@ int SingleRun(const std::string& landscape, const std::string& inputs, const std
         std::fprintf(stderr, "%s\n", mtt.CommandFileError(rc));
         return 1;
     }
+    if (!files.MakeFolder())
+        return 1;
     if (seeded)
         mtt.SetSpottingSeed(seed);
     int processors = 1;
@@ -188,14 +185,8 @@ int SingleRun(const std::string& landscape, const std::string& inputs, const std
         rc = tom ? mtt.LaunchTOM() : mtt.LaunchMTT();
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (runner::Interrupted().load()) {
-        std::fprintf(stderr, "Interrupted: nothing written.\n");
-        return runner::ExitInterrupted;
-    }
-    if (rc != 1) {
-        std::fprintf(stderr, "%s\n", mtt.CommandFileError(rc));
-        return 1;
-    }
+    if (auto end = runner::LaunchEnd(rc == 1, mtt.CommandFileError(rc)))
+        return *end;
     if (const char* warnings = mtt.GetRunWarnings(); warnings && *warnings)
         std::fprintf(stderr, "Warning: %s", warnings);
     const Grid g = GridOf(mtt);
@@ -206,20 +197,20 @@ int SingleRun(const std::string& landscape, const std::string& inputs, const std
     std::printf("%s run: %d x %d cells, %ld burned in %.2f s (%.0f nodes settled per second), seed %d\n",
                 tom ? "TOM" : "MTT", g.rows, g.cols, burned, seconds, burned / std::max(seconds, 1e-9),
                 mtt.GetSpottingSeed());
-    runner::OutputFiles files;
     // On a run of several processors the outputs are written side by side, each file by one thread, and
     // the fire's outline is traced meanwhile.
     std::vector<std::function<bool()>> writes;
-    auto grid = [&](const char* name, const auto* cells, GDALDataType type) {
+    auto grid = [&](const char* name, const auto* cells, GDALDataType type, runner::BandInfo info = {}) {
         if (cells)
-            writes.push_back([path = files.Add(out / name).string(), cells, &g, type] {
-                return runner::WriteGeoTiffGrid(path, cells, g, type);
+            writes.push_back([path = files.Add(name).string(), cells, &g, type, info] {
+                return runner::WriteGeoTiffGrid(path, cells, g, type, info);
             });
     };
     // The paths are built on first asking, once for both kinds: here, before the writers share them.
     mtt.GetNumFlowVecs();
-    grid("arrival.tif", mtt.GetArrivalTimeGrid(), GDT_Float64);
-    writes.push_back([&mtt, &g, path = files.Add(out / "perimeter.shp").string()] {
+    // The engine marks the cells the fire never reached with -1: in the file they are no data.
+    grid("arrival.tif", mtt.GetArrivalTimeGrid(), GDT_Float64, {"", "", true});
+    writes.push_back([&mtt, &g, path = files.Add("perimeter.shp").string()] {
         LineSet outline;
         AddPerimeter(outline, mtt.GetFirePerimeter(0), 1);
         return WriteLines(path, outline, g.wkt, "Fire");
@@ -235,7 +226,7 @@ int SingleRun(const std::string& landscape, const std::string& inputs, const std
     using Points = long (CMinTravelTime::*)(long);
     using Coordinate = float (CMinTravelTime::*)(long, long);
     auto paths = [&](const char* name, Count count, Points points, Coordinate x, Coordinate y) {
-        writes.push_back([&mtt, &g, path = files.Add(out / name).string(), count, points, x, y] {
+        writes.push_back([&mtt, &g, path = files.Add(name).string(), count, points, x, y] {
             LineSet lines;
             for (long p = 0; p < (mtt.*count)(); ++p) {
                 lines.lines.emplace_back();
@@ -250,9 +241,8 @@ int SingleRun(const std::string& landscape, const std::string& inputs, const std
           &CMinTravelTime::GetFlowVecPointX, &CMinTravelTime::GetFlowVecPointY);
     paths("majorpaths.shp", &CMinTravelTime::GetNumMajorVecs, &CMinTravelTime::GetNumMajorVecPoints,
           &CMinTravelTime::GetMajorVecPointX, &CMinTravelTime::GetMajorVecPointY);
-    writes.push_back([&mtt, path = files.Add(out / "embers.csv").string()] {
-        return mtt.WriteEmberCSV(path.c_str()) == 1;
-    });
+    writes.push_back(
+        [&mtt, path = files.Add("embers.csv").string()] { return mtt.WriteEmberCSV(path.c_str()) == 1; });
     bool ok;
     {
         std::vector<char> written(writes.size(), 0);
@@ -268,12 +258,10 @@ int SingleRun(const std::string& landscape, const std::string& inputs, const std
         writer();
         ok = std::all_of(written.begin(), written.end(), [](char w) { return w != 0; });
     }
-    if (runner::Interrupted().load()) {
-        std::fprintf(stderr, "Interrupted: the outputs begun are removed.\n");
-        return runner::ExitInterrupted;
-    }
+    if (runner::Interrupted().load())
+        return runner::InterruptedWhileWriting();
     if (!ok) {
-        std::fprintf(stderr, "Cannot write the outputs to %s\n", out.string().c_str());
+        std::fprintf(stderr, "Cannot write the outputs to %s\n", files.Folder().string().c_str());
         return 1;
     }
     files.Keep();
@@ -297,7 +285,7 @@ bool ReadFireList(const std::string& path, double west, double east, double sout
     return true;
 }
 
-int RandomRun(const std::string& landscape, const std::string& inputs, const std::filesystem::path& out,
+int RandomRun(const std::string& landscape, const std::string& inputs, runner::Outputs& files,
               const double* area, long randomCount, const std::string& fireList, int threads, int seed,
               bool perimeters) {
     trevasse::MttSettings settings;
@@ -327,14 +315,8 @@ int RandomRun(const std::string& landscape, const std::string& inputs, const std
                                   [&] { shared.CancelQuenlor(); });
         rc = shared.LaunchQuenlor(0);
     }
-    if (runner::Interrupted().load()) {
-        std::fprintf(stderr, "Interrupted: nothing written.\n");
-        return runner::ExitInterrupted;
-    }
-    if (rc != 1) {
-        std::fprintf(stderr, "%s\n", shared.CommandFileError(rc));
-        return 1;
-    }
+    if (auto end = runner::LaunchEnd(rc == 1, shared.CommandFileError(rc)))
+        return *end;
     if (const char* warnings = shared.GetRunWarnings(); warnings && *warnings)
         std::fprintf(stderr, "Warning: %s", warnings);
     const double behaviourSeconds =
@@ -383,6 +365,8 @@ int RandomRun(const std::string& landscape, const std::string& inputs, const std
         }
     }
 
+    if (!files.MakeFolder())
+        return 1;
     const long n = static_cast<long>(fires.size());
     const size_t cells = static_cast<size_t>(g.rows) * g.cols;
     std::vector<std::vector<int32_t>> counts(static_cast<size_t>(threads), std::vector<int32_t>(cells, 0));
@@ -456,10 +440,9 @@ int RandomRun(const std::string& landscape, const std::string& inputs, const std
                 "(%.0f nodes settled per second)\n",
                 n, completed.load(), threads, behaviourSeconds, loopSeconds,
                 settled.load() / std::max(loopSeconds, 1e-9));
-    runner::OutputFiles files;
-    bool ok = runner::WriteGeoTiffGrid(files.Add(out / "burnprobability.tif").string(), probability.data(), g,
+    bool ok = runner::WriteGeoTiffGrid(files.Add("burnprobability.tif").string(), probability.data(), g,
                                        GDT_Float32);
-    std::ofstream sizes(files.Add(out / "firesizes.csv"), std::ios::binary);
+    std::ofstream sizes(files.Add("firesizes.csv"), std::ios::binary);
     sizes << "FIRE_NUM, XStart, YStart, FireSize Acres, FireSize Ha\r\n";
     for (long k = 0; k < n; ++k) {
         char line[256];
@@ -476,14 +459,12 @@ int RandomRun(const std::string& landscape, const std::string& inputs, const std
             all.numbers.insert(all.numbers.end(), s.numbers.begin(), s.numbers.end());
         }
         ok = ok && !runner::Interrupted().load() &&
-             WriteLines(files.Add(out / "perimeters.shp").string(), all, g.wkt, "Fire");
+             WriteLines(files.Add("perimeters.shp").string(), all, g.wkt, "Fire");
     }
-    if (runner::Interrupted().load()) {
-        std::fprintf(stderr, "Interrupted: the outputs begun are removed.\n");
-        return runner::ExitInterrupted;
-    }
+    if (runner::Interrupted().load())
+        return runner::InterruptedWhileWriting();
     if (!ok) {
-        std::fprintf(stderr, "Cannot write the outputs to %s\n", out.string().c_str());
+        std::fprintf(stderr, "Cannot write the outputs to %s\n", files.Folder().string().c_str());
         return 1;
     }
     files.Keep();
@@ -493,53 +474,53 @@ int RandomRun(const std::string& landscape, const std::string& inputs, const std
 } // namespace
 
 int main(int argc, char** argv) {
-    double area[4];
-    bool hasArea = false, tom = false, perimeters = false, seeded = false;
-    long randomCount = 0;
-    std::string fireList;
-    int threads = 0, seed = 1;
-    std::vector<std::string> positional;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--help")
-            return Help();
-        if (a == "--area") {
-            if (i + 4 >= argc)
-                return Usage();
-            for (int k = 0; k < 4; ++k)
-                if (!ParseNumber(argv[++i], area[k]))
-                    return Usage();
-            hasArea = true;
-        } else if (a == "--tom") {
-            tom = true;
-        } else if (a == "--random" && i + 1 < argc) {
-            randomCount = std::atol(argv[++i]);
-            if (randomCount <= 0)
-                return Usage();
-        } else if (a == "--fires" && i + 1 < argc) {
-            fireList = argv[++i];
-        } else if (a == "--threads" && i + 1 < argc) {
-            threads = std::atoi(argv[++i]);
-        } else if (a == "--seed" && i + 1 < argc) {
-            seed = std::atoi(argv[++i]);
-            seeded = true;
-        } else if (a == "--perimeters") {
-            perimeters = true;
-        } else if (!a.empty() && a[0] == '-') {
-            return Usage();
-        } else {
-            positional.push_back(a);
-        }
+    runner::CommandLine line("trevasse-run", UsageText);
+    line.Option("--area", 4)
+        .Option("--tom")
+        .Option("--random", 1)
+        .Option("--fires", 1)
+        .Option("--threads", 1);
+    line.Option("--seed", 1).Option("--perimeters");
+    switch (line.Read(argc, argv, 3, 3)) {
+    case runner::CommandLine::Help:
+        return Help();
+    case runner::CommandLine::Wrong:
+        return runner::ExitUsage;
+    case runner::CommandLine::Go:
+        break;
     }
-    if (positional.size() != 3)
-        return Usage();
+    double area[4];
+    const bool hasArea = line.Has("--area");
+    for (size_t k = 0; hasArea && k < 4; ++k)
+        if (!line.RealNumber("--area", k, area[k]))
+            return runner::ExitUsage;
+    const bool tom = line.Has("--tom"), random = line.Has("--random") || line.Has("--fires");
+    if (line.Has("--random") && line.Has("--fires"))
+        return line.Refuse("--random and --fires exclude one another: random ignitions or the fire list");
+    if (tom && random)
+        return line.Refuse(std::string("--tom and ") + (line.Has("--random") ? "--random" : "--fires") +
+                           " exclude one another: a treatment run has the inputs file's ignitions");
+    for (const char* randomOnly : {"--perimeters", "--threads"})
+        if (line.Has(randomOnly) && !random)
+            return line.Refuse(std::string(randomOnly) +
+                               " is for random mode (--random N or --fires FILE); a single run uses "
+                               "NUMBER_PROCESSORS and writes its one perimeter");
+    long randomCount = 0, threads = 0, seed = 1;
+    if (line.Has("--random") && !line.WholeNumber("--random", 1, 100000000, randomCount))
+        return runner::ExitUsage;
+    if (line.Has("--threads") && !line.WholeNumber("--threads", 1, 1024, threads))
+        return runner::ExitUsage;
+    // Fire k of a random run uses the seed plus k: kept well inside an int.
+    if (line.Has("--seed") && !line.WholeNumber("--seed", -1000000000, 1000000000, seed))
+        return runner::ExitUsage;
+    const std::string fireList = line.Has("--fires") ? line.Value("--fires") : "";
+    const std::vector<std::string>& positional = line.Positional();
     GDALAllRegister();
-    const std::filesystem::path out(positional[2]);
-    std::error_code ec;
-    std::filesystem::create_directories(out, ec);
     runner::CatchInterrupts();
-    if (randomCount > 0 || !fireList.empty())
-        return RandomRun(positional[0], positional[1], out, hasArea ? area : nullptr, randomCount, fireList,
-                         threads, seed, perimeters);
-    return SingleRun(positional[0], positional[1], out, tom, hasArea ? area : nullptr, seed, seeded);
+    runner::Outputs files(positional[2]);
+    if (random)
+        return RandomRun(positional[0], positional[1], files, hasArea ? area : nullptr, randomCount, fireList,
+                         static_cast<int>(threads), static_cast<int>(seed), line.Has("--perimeters"));
+    return SingleRun(positional[0], positional[1], files, tom, hasArea ? area : nullptr,
+                     static_cast<int>(seed), line.Has("--seed"));
 }

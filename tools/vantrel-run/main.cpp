@@ -7,11 +7,10 @@
 // data), perimeters.shp and spots.csv; prints the run time, the fires, the spot fires and the seed.
 #include "engines/vantrel/Vantrel.h"
 #include "tools/common/GeoTiffGrid.h"
-#include "tools/common/RunnerTerminal.h"
+#include "tools/common/RunnerStart.h"
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -36,7 +35,7 @@ int Help() {
         "  OUTPUT_FOLDER  folder for the outputs; made when missing\n"
         "\n"
         "Options:\n"
-        "  --help         this text\n"
+        "  -h, --help     this text\n"
         "\n"
         "Inputs keywords: FUEL_MOISTURES_DATA, the weather stream (RAWS_UNITS, RAWS_ELEVATION, RAWS and\n"
         "its hourly records), VANTREL_BURN_PERIODS (a count, then month, day, start and end hhmm),\n"
@@ -61,51 +60,50 @@ int Help() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0)
+    runner::CommandLine line("vantrel-run", UsageLine);
+    switch (line.Read(argc, argv, 3, 3)) {
+    case runner::CommandLine::Help:
         return Help();
-    if (argc != 4 || argv[1][0] == '-') {
-        std::fprintf(stderr, "%sTry vantrel-run --help.\n", UsageLine);
+    case runner::CommandLine::Wrong:
         return runner::ExitUsage;
+    case runner::CommandLine::Go:
+        break;
     }
+    const std::string landscape = line.Positional()[0], inputs = line.Positional()[1];
     GDALAllRegister();
-    const std::filesystem::path out(argv[3]);
-    std::error_code ec;
-    std::filesystem::create_directories(out, ec);
     runner::CatchInterrupts();
+    runner::Outputs files(line.Positional()[2]);
     CVantrel engine;
-    if (!engine.SetLandscapeFile(argv[1])) {
+    if (!engine.SetLandscapeFile(landscape.c_str())) {
         std::fprintf(stderr, "Error loading landscape file for Vantrel.\n");
-        return 1;
+        return runner::ExitFailed;
     }
     const auto start = std::chrono::steady_clock::now();
-    int rc = engine.LoadVantrelInputs(argv[2]);
+    int rc = engine.LoadVantrelInputs(inputs.c_str());
+    if (rc == VANTREL_OK && !files.MakeFolder())
+        return runner::ExitFailed;
     if (rc == VANTREL_OK) {
         runner::Progress progress([&] { return engine.GetVantrelProgress(); },
                                   [&] { engine.CancelVantrel(); });
         rc = engine.LaunchVantrel();
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (runner::Interrupted().load()) {
-        std::fprintf(stderr, "Interrupted: nothing written.\n");
-        return runner::ExitInterrupted;
-    }
-    if (rc != VANTREL_OK) {
-        std::fprintf(stderr, "%s\n", engine.CommandFileError(rc));
-        return 1;
-    }
+    if (auto end = runner::LaunchEnd(rc == VANTREL_OK, engine.CommandFileError(rc)))
+        return *end;
     if (const char* warnings = engine.GetRunWarnings(); warnings && *warnings)
         std::fprintf(stderr, "Warning: %s", warnings);
     // The landscape's projection: a .prj beside it, else what GDAL reads from the file.
     std::string wkt;
     {
-        std::filesystem::path prj = std::filesystem::path(argv[1]).replace_extension(".prj");
+        std::filesystem::path prj = std::filesystem::path(landscape).replace_extension(".prj");
         OGRSpatialReference srs;
         if (std::filesystem::exists(prj) && srs.SetFromUserInput(prj.c_str()) == OGRERR_NONE) {
             char* text = nullptr;
             if (srs.exportToWkt(&text) == OGRERR_NONE && text)
                 wkt = text;
             CPLFree(text);
-        } else if (std::unique_ptr<GDALDataset> ds(GDALDataset::Open(argv[1], GDAL_OF_RASTER)); ds) {
+        } else if (std::unique_ptr<GDALDataset> ds(GDALDataset::Open(landscape.c_str(), GDAL_OF_RASTER));
+                   ds) {
             if (const char* p = ds->GetProjectionRef())
                 wkt = p;
         }
@@ -123,21 +121,18 @@ int main(int argc, char** argv) {
         runner::FrameFromSouthWest(engine.GetNumRows(), engine.GetNumCols(), engine.GetWest(),
                                    engine.GetSouth(), engine.GetResolution(), wkt);
     bool ok = true;
-    runner::OutputFiles files;
     for (const auto& [name, cells] : grids)
         ok = ok && !runner::Interrupted().load() &&
-             runner::WriteGeoTiffGrid(files.Add(out / name).string(), cells, frame, GDT_Float64);
-    ok = ok && engine.WritePerimetersShapeFile(files.Add(out / "perimeters.shp").c_str()) == VANTREL_OK;
-    ok = ok && engine.WriteSpotDataFile(files.Add(out / "spots.csv").c_str()) == VANTREL_OK;
-    if (runner::Interrupted().load()) {
-        std::fprintf(stderr, "Interrupted: the outputs begun are removed.\n");
-        return runner::ExitInterrupted;
-    }
+             runner::WriteGeoTiffGrid(files.Add(name).string(), cells, frame, GDT_Float64);
+    ok = ok && engine.WritePerimetersShapeFile(files.Add("perimeters.shp").c_str()) == VANTREL_OK;
+    ok = ok && engine.WriteSpotDataFile(files.Add("spots.csv").c_str()) == VANTREL_OK;
+    if (runner::Interrupted().load())
+        return runner::InterruptedWhileWriting();
     std::printf("%.2f s, %d fires, %d spot fires, %d vertices, seed %d\n", seconds,
                 engine.GetNumCurrentFires(), engine.GetNumSpotFiresCreated(), engine.GetTotalVertices(),
                 engine.GetSpottingSeedUsed());
     if (!ok) {
-        std::fprintf(stderr, "Cannot write the outputs to %s\n", argv[3]);
+        std::fprintf(stderr, "Cannot write the outputs to %s\n", files.Folder().string().c_str());
         return runner::ExitFailed;
     }
     files.Keep();

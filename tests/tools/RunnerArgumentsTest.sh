@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# What the runners refuse: each bad command line ends with its exit code and a message that names
+# the fault, and leaves no output folder behind; help on -h and --help; a run that fails on its
+# inputs removes the folder it made and leaves one that was there. Then the no data of the
+# travel-time runner's arrival grid and the fire-effects runner's band descriptions and units.
+set -uo pipefail
+build=$1
+bin="$build/bin"
+samples="$build/share/quenlor6/samples"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+status=0
+fail() { echo "FAIL: $*" >&2; status=1; }
+
+land="$samples/sample.lcp"
+mtt="$samples/travel-time.input"
+printf '1 %s %s\n' 610000 4885000 >fires.txt
+
+# runner | arguments (the output folder is always "out") | exit code | words of the message
+cases=(
+  "trevasse-run|--random 10abc $land $mtt out|2|--random must be a whole number"
+  "trevasse-run|--random 0 $land $mtt out|2|--random must be a whole number from 1"
+  "trevasse-run|--seed abc $land $mtt out|2|--seed must be a whole number"
+  "trevasse-run|--random 5 --threads x $land $mtt out|2|--threads must be a whole number"
+  "trevasse-run|--random 5 --fires fires.txt $land $mtt out|2|--random and --fires exclude one another"
+  "trevasse-run|--tom --random 5 $land $mtt out|2|--tom and --random exclude one another"
+  "trevasse-run|--tom --fires fires.txt $land $mtt out|2|--tom and --fires exclude one another"
+  "trevasse-run|--perimeters $land $mtt out|2|--perimeters is for random mode"
+  "trevasse-run|--threads 4 $land $mtt out|2|--threads is for random mode"
+  "trevasse-run|--random 5 --random 6 $land $mtt out|2|--random is given twice"
+  "trevasse-run|--area 1 2 3 x $land $mtt out|2|--area takes numbers, not \"x\""
+  "trevasse-run|--bogus $land $mtt out|2|unknown option --bogus"
+  "trevasse-run|$land $mtt|2|too few arguments"
+  "trevasse-run|$land $mtt out --random|2|--random needs a value"
+  "spatialzelom-run|$samples/fire-effects.input out abc|2|THREADS (better --threads N) must be a whole number"
+  "spatialzelom-run|$samples/fire-effects.input out -3|2|THREADS (better --threads N) must be a whole number"
+  "spatialzelom-run|--threads 0 $samples/fire-effects.input out|2|--threads must be a whole number from 1"
+  "spatialzelom-run|--threads 2 $samples/fire-effects.input out 2|2|the thread count is given twice"
+  "spatialzelom-run|$samples/fire-effects.input out 2 4|2|too many arguments"
+  "quenlor-run|--compress lz4 $land $samples/basic.input out|2|--compress takes none, deflate or zstd"
+  "quenlor-run|--area 1 2 abc 4 $land $samples/basic.input out|2|--area takes numbers, not \"abc\""
+  "quenlor-run|--threads 2 $land $samples/basic.input out|2|unknown option --threads"
+  "vantrel-run|$land $samples/fire-growth.input|2|too few arguments"
+  "vantrel-run|-x $land $samples/fire-growth.input out|2|unknown option -x"
+  # Inputs that cannot be read: the run fails, and the folder it would have made is not there.
+  "quenlor-run|$land missing.input out|1|"
+  "trevasse-run|$land missing.input out|1|"
+  "trevasse-run|--random 5 $land missing.input out|1|"
+  "vantrel-run|$land missing.input out|1|"
+  "spatialzelom-run|missing.input out|1|"
+)
+for entry in "${cases[@]}"; do
+  IFS='|' read -r runner args code words <<<"$entry"
+  rm -rf out
+  # shellcheck disable=SC2086 # the arguments split on spaces as typed
+  "$bin/$runner" $args >stdout.txt 2>stderr.txt
+  rc=$?
+  [[ $rc -eq $code ]] || fail "$runner $args: exit $rc, not $code: $(cat stderr.txt)"
+  [[ -z "$words" ]] || grep -qF -- "$words" stderr.txt || fail "$runner $args: no \"$words\" in: $(cat stderr.txt)"
+  [[ $code -ne 2 ]] || grep -q "^usage: $runner" stderr.txt || fail "$runner $args: no usage line"
+  [[ -e out ]] && fail "$runner $args: left the folder out"
+done
+
+# Help on both forms, on standard output, and no folder of that name.
+for runner in quenlor-run trevasse-run vantrel-run spatialzelom-run; do
+  for form in -h --help; do
+    "$bin/$runner" "$form" >stdout.txt 2>stderr.txt
+    rc=$?
+    [[ $rc -eq 0 ]] || fail "$runner $form: exit $rc"
+    grep -q "^usage: $runner" stdout.txt || fail "$runner $form: no usage on standard output"
+    [[ -e "$form" ]] && fail "$runner $form: made a folder $form"
+  done
+done
+grep -q "TREAT_IDEAL_LANDSCAPE" <("$bin/trevasse-run" --help) || fail "trevasse-run --help names no TREAT_ keyword"
+
+# A failing run into nested new folders removes them all; a folder that was there stays.
+"$bin/vantrel-run" "$land" missing.input new/deeper/out >/dev/null 2>&1
+[[ -e new ]] && fail "a failed run left new/deeper"
+mkdir there
+"$bin/quenlor-run" "$land" missing.input there/out >/dev/null 2>&1
+[[ -d there && ! -e there/out ]] || fail "a failed run removed a folder that was there, or left its own"
+
+# The travel-time arrival grid: unreached cells carry the declared no data, never -1.
+"$bin/trevasse-run" "$land" "$mtt" tt >/dev/null 2>stderr.txt || fail "travel-time run: $(cat stderr.txt)"
+info=$(gdalinfo -stats tt/arrival.tif 2>&1)
+grep -q "NoData Value=-9999" <<<"$info" || fail "arrival.tif declares no -9999 no data: $info"
+minimum=$(sed -n 's/.*STATISTICS_MINIMUM=//p' <<<"$info")
+awk -v m="$minimum" 'BEGIN { exit !(m != "" && m >= 0) }' || fail "arrival.tif has a reached cell below 0: $minimum"
+valid=$(sed -n 's/.*STATISTICS_VALID_PERCENT=//p' <<<"$info")
+awk -v v="$valid" 'BEGIN { exit !(v != "" && v < 100) }' || fail "the sample fire reached every cell ($valid %)"
+
+# The fire-effects grids: each band described by its keyword, with its unit.
+"$bin/spatialzelom-run" --threads 2 "$samples/fire-effects.input" fx >/dev/null 2>stderr.txt ||
+  fail "fire-effects run: $(cat stderr.txt)"
+for grid in fx/*.tif; do
+  keyword=$(basename "$grid" .tif)
+  info=$(gdalinfo "$grid" 2>&1)
+  grep -q "Description = $keyword" <<<"$info" || fail "$grid: no description $keyword"
+  grep -qE "Unit Type: (lb/ac|t/ac|percent|in)$" <<<"$info" || fail "$grid: no unit"
+done
+ls fx/*.tif >/dev/null 2>&1 || fail "the fire-effects run wrote no grid"
+exit $status

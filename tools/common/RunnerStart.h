@@ -1,0 +1,191 @@
+// How every runner starts and stops: its command line read whole (help on -h or --help, a clear
+// refusal of anything it cannot do), its output folder made only once the inputs are read, and the
+// messages of a launch that failed or was interrupted.
+#pragma once
+
+#include "tools/common/RunnerTerminal.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace runner {
+
+// The options a runner takes (each with the number of values that follow it) and the positional
+// arguments after them. Numbers are taken whole or refused with a message naming the option.
+class CommandLine {
+public:
+    enum Outcome { Go, Help, Wrong };
+
+    CommandLine(std::string programName, std::string usageText)
+        : program(std::move(programName)), usage(std::move(usageText)) {}
+
+    CommandLine& Option(const std::string& name, int valueCount = 0) {
+        known[name] = valueCount;
+        return *this;
+    }
+
+    // Help when -h or --help is anywhere; Wrong after printing why.
+    Outcome Read(int argc, char** argv, size_t fewest, size_t most) {
+        for (int i = 1; i < argc; ++i)
+            if (std::string a = argv[i]; a == "-h" || a == "--help")
+                return Help;
+        for (int i = 1; i < argc; ++i) {
+            const std::string a = argv[i];
+            if (a.size() < 2 || a[0] != '-' || !std::isnan(Number(a))) {
+                positional.push_back(a);
+                continue;
+            }
+            const auto it = known.find(a);
+            if (it == known.end()) {
+                Refuse("unknown option " + a);
+                return Wrong;
+            }
+            if (given.count(a)) {
+                Refuse(a + " is given twice");
+                return Wrong;
+            }
+            if (argc - 1 - i < it->second) {
+                Refuse(a + (it->second == 1 ? " needs a value"
+                                            : " needs " + std::to_string(it->second) + " values"));
+                return Wrong;
+            }
+            std::vector<std::string>& values = given[a];
+            for (int k = 0; k < it->second; ++k)
+                values.emplace_back(argv[++i]);
+        }
+        if (positional.size() < fewest || positional.size() > most) {
+            Refuse(positional.size() < fewest ? "too few arguments" : "too many arguments");
+            return Wrong;
+        }
+        return Go;
+    }
+
+    bool Has(const std::string& name) const { return given.count(name) != 0; }
+    const std::string& Value(const std::string& name, size_t k = 0) const { return given.at(name).at(k); }
+    const std::vector<std::string>& Positional() const { return positional; }
+
+    // The text as a whole number from low to high; false after printing the refusal, which names `what`.
+    bool WholeNumber(const std::string& text, const std::string& what, long low, long high,
+                     long& value) const {
+        const char* end = text.data() + text.size();
+        const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+        if (ec == std::errc() && ptr == end && value >= low && value <= high)
+            return true;
+        Refuse(what + " must be a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
+               ", not \"" + text + "\"");
+        return false;
+    }
+    bool WholeNumber(const std::string& option, long low, long high, long& value) const {
+        return WholeNumber(Value(option), option, low, high, value);
+    }
+
+    // The option's k-th value as a finite number; false after printing the refusal.
+    bool RealNumber(const std::string& option, size_t k, double& value) const {
+        value = Number(Value(option, k));
+        if (!std::isnan(value))
+            return true;
+        Refuse(option + " takes numbers, not \"" + Value(option, k) + "\"");
+        return false;
+    }
+
+    // Prints the reason, the usage and where help is; gives the exit code of wrong arguments.
+    int Refuse(const std::string& reason) const {
+        std::fprintf(stderr, "%s: %s\n%sTry %s --help.\n", program.c_str(), reason.c_str(), usage.c_str(),
+                     program.c_str());
+        return ExitUsage;
+    }
+
+private:
+    // NaN unless the whole text is a finite number.
+    static double Number(const std::string& text) {
+        char* end = nullptr;
+        const double value = std::strtod(text.c_str(), &end);
+        return !text.empty() && end && *end == '\0' && std::isfinite(value) ? value : std::nan("");
+    }
+
+    std::string program, usage;
+    std::map<std::string, int> known;
+    std::map<std::string, std::vector<std::string>> given;
+    std::vector<std::string> positional;
+};
+
+// The output folder and the files a run writes into it. The folder is made once the inputs are
+// read; unless Keep() is called the files are removed when this goes, and with them the folders this
+// made, so a failed or interrupted run leaves nothing behind. A folder that was there is left alone.
+class Outputs {
+public:
+    explicit Outputs(std::filesystem::path where) : folder(std::move(where)) {}
+    ~Outputs() {
+        if (kept)
+            return;
+        std::error_code ec;
+        for (const std::filesystem::path& p : files)
+            std::filesystem::remove(p, ec);
+        for (const std::filesystem::path& p : made) // innermost first; only while empty
+            std::filesystem::remove(p, ec);
+    }
+    Outputs(const Outputs&) = delete;
+    Outputs& operator=(const Outputs&) = delete;
+
+    // False after printing why the folder cannot be made.
+    bool MakeFolder() {
+        std::error_code ec;
+        for (std::filesystem::path p = folder; !p.empty() && !std::filesystem::exists(p, ec);
+             p = p.parent_path()) {
+            made.push_back(p);
+            if (p == p.parent_path())
+                break;
+        }
+        std::filesystem::create_directories(folder, ec);
+        if (std::filesystem::is_directory(folder, ec))
+            return true;
+        std::fprintf(stderr, "Cannot create the output folder %s\n", folder.string().c_str());
+        return false;
+    }
+    const std::filesystem::path& Folder() const { return folder; }
+
+    // The file of that name in the folder and, for a shapefile, its companions.
+    std::filesystem::path Add(const std::string& name) {
+        const std::filesystem::path path = folder / name;
+        files.push_back(path);
+        if (path.extension() == ".shp")
+            for (const char* extension : {".shx", ".dbf", ".prj", ".cpg"})
+                files.push_back(std::filesystem::path(path).replace_extension(extension));
+        return path;
+    }
+    void Keep() { kept = true; }
+
+private:
+    std::filesystem::path folder;
+    std::vector<std::filesystem::path> files, made;
+    bool kept = false;
+};
+
+// After a launch: an interrupt or a failure ends the runner with its message and exit code.
+inline std::optional<int> LaunchEnd(bool ok, const std::string& failure) {
+    if (Interrupted().load()) {
+        std::fprintf(stderr, "Interrupted: nothing written.\n");
+        return ExitInterrupted;
+    }
+    if (!ok) {
+        std::fprintf(stderr, "%s\n", failure.c_str());
+        return ExitFailed;
+    }
+    return std::nullopt;
+}
+
+// An interrupt while writing: the outputs begun go with the Outputs that holds them.
+inline int InterruptedWhileWriting() {
+    std::fprintf(stderr, "Interrupted: the outputs begun are removed.\n");
+    return ExitInterrupted;
+}
+
+} // namespace runner
