@@ -68,6 +68,10 @@ int Engine::GenerateWinds(const fs::FuelModelSet& models, int threads) {
             sample.fuelDepthM[i] =
                 model && model->IsBurnable() ? static_cast<float>(model->depthFt * fs::kMetersPerFoot) : 0.0f;
         }
+    // The wind model's share of the progress (fuel conditioning has its own from 0.1): a fifth for the
+    // terrain, the rest for the solve.
+    const double start = progress.load(), to = inputs.hasConditioning ? 0.1 : 0.45;
+    const double from = start + 0.2 * (to - start);
     const zephyrion::GridGeometry grid =
         zephyrion::ComputeGridGeometry(West(), South(), East(), North(), resolution);
     zephyrion::Terrain terrain;
@@ -76,15 +80,19 @@ int Engine::GenerateWinds(const fs::FuelModelSet& models, int threads) {
     sample = zephyrion::LandscapeSample();
     if (cancelRequested.load())
         return Fail(ErrCancelled, "");
+    progress.store(from);
 
-    // The wind model's share of the progress; fuel conditioning has its own from 0.1.
-    const double from = progress.load(), to = inputs.hasConditioning ? 0.1 : 0.45;
     zephyrion::SolverOptions options;
     options.threads = threads;
     if (windSolverIterations > 0)
         options.maxIterations = windSolverIterations;
     options.cancel = &cancelRequested;
-    options.progress = [this, from, to](double f) { progress.store(from + (to - from) * f); };
+    // The residual does not fall steadily: the progress keeps the furthest point reached.
+    options.progress = [this, from, to](double f) {
+        const double reached = from + (to - from) * f;
+        for (double now = progress.load(); reached > now && !progress.compare_exchange_weak(now, reached);) {
+        }
+    };
     zephyrion::SurfaceWind wind;
     zephyrion::SolveStatus status;
     zephyrion::SolveReport report;

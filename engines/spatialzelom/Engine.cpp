@@ -456,7 +456,8 @@ int Engine::ReadFuelbeds(Buffer<int32_t>& fuel) {
                 fuel[static_cast<size_t>(row) * cols + c] = none ? NoFuelbed : static_cast<int32_t>(v);
             }
         }
-        progress.store(0.01 + 0.29 * (r + count) / rows);
+        // Reading and making the output grids (beside it) share 0.01 to 0.3.
+        progress.fetch_add(0.145 * count / rows);
     }
     return SPATIALZELOM_OK;
 }
@@ -496,6 +497,7 @@ int Engine::Run() {
                     if (!Cancelled())
                         std::fill_n(grid.get() + i, std::min<size_t>(1024, n - i), NoData);
                 layers[static_cast<size_t>(code)] = std::move(grid);
+                progress.fetch_add(0.145 / static_cast<double>(fresh.size()));
             }
         } catch (const std::bad_alloc&) {
             outOfMemory = true;
@@ -668,9 +670,9 @@ int Engine::Run() {
             }
             for (size_t k = 0; k < outputs; ++k)
                 std::copy_n(stage.data() + k * stride, stride, out[k] + rowStart);
+            // Every thread reports: one thread's rows can end long before the others'.
             const int done = ++rowsDone;
-            if (omp_get_thread_num() == 0)
-                progress.store(0.3 + 0.6 * done / rows);
+            progress.store(0.3 + 0.6 * done / rows, std::memory_order_relaxed);
         }
 #pragma omp critical(zelomCounts)
         {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The travel-time runner on a terminal and off it: progress only on a terminal's stderr, and Ctrl-C
-# ends a long random-ignition run with 130 and no output left behind.
+# The travel-time runner on a terminal and off it: progress only on a terminal's stderr, phase by
+# phase with writing, and Ctrl-C ends a long random-ignition run with 130 and no output left behind.
 set -uo pipefail
 build=$1
 samples="$build/share/quenlor6/samples"
@@ -15,6 +15,14 @@ fail() { echo "FAIL: $*" >&2; status=1; }
 script -qec "'$runner' --random 50000 --seed 7 '$samples/sample.lcp' '$samples/random-ignitions.input' '$work/tty'" \
   /dev/null >"$work/tty.log" 2>&1 </dev/null
 grep -q "%  about .* left" "$work/tty.log" || fail "no progress on a terminal: $(tr '\r' '\n' <"$work/tty.log" | head -5)"
+# Each phase shows its part of the whole, writing included, the whole never goes back, and the
+# first lines, before the run could tell, give no time left.
+lines=$(tr '\r' '\n' <"$work/tty.log" | sed 's/\x1b\[K//g' | grep -E '^ *[0-9]+ %  ')
+phases=$(sed -E 's/.* left  //; s/.*unknown  //' <<<"$lines" | uniq | tr '\n' '|')
+[[ "$phases" == "reading the landscape|fire behaviour|fires|writing the outputs|" ]] ||
+  fail "the phases shown are not reading, fire behaviour, fires, writing: $phases"
+sort -n -c <(awk '{print $1}' <<<"$lines") 2>/dev/null || fail "the share done went back: $(awk '{print $1}' <<<"$lines" | tr '\n' ' ')"
+head -1 <<<"$lines" | grep -q "time left unknown" || fail "a time left before the run could tell: $(head -1 <<<"$lines")"
 [[ -f "$work/tty/burnprobability.tif" ]] || fail "the run on a terminal wrote no burn probability"
 
 # Into a file: no progress.

@@ -18,6 +18,12 @@
 
 namespace runner {
 
+// A message on standard error; on a terminal it first clears a progress line the run may show.
+inline void Say(const std::string& text) {
+    static const bool terminal = isatty(STDERR_FILENO) == 1;
+    std::fprintf(stderr, "%s%s\n", terminal ? "\r\033[K" : "", text.c_str());
+}
+
 // The options a runner takes (each with the number of values that follow it) and the positional
 // arguments after them. Numbers are taken whole or refused with a message naming the option.
 class CommandLine {
@@ -147,7 +153,7 @@ public:
         std::filesystem::create_directories(folder, ec);
         if (std::filesystem::is_directory(folder, ec))
             return true;
-        std::fprintf(stderr, "Cannot create the output folder %s\n", folder.string().c_str());
+        Say("Cannot create the output folder " + folder.string());
         return false;
     }
     const std::filesystem::path& Folder() const { return folder; }
@@ -172,11 +178,11 @@ private:
 // After a launch: an interrupt or a failure ends the runner with its message and exit code.
 inline std::optional<int> LaunchEnd(bool ok, const std::string& failure) {
     if (Interrupted().load()) {
-        std::fprintf(stderr, "Interrupted: nothing written.\n");
+        Say("Interrupted: nothing written.");
         return ExitInterrupted;
     }
     if (!ok) {
-        std::fprintf(stderr, "%s\n", failure.c_str());
+        Say(failure);
         return ExitFailed;
     }
     return std::nullopt;
@@ -184,7 +190,7 @@ inline std::optional<int> LaunchEnd(bool ok, const std::string& failure) {
 
 // An interrupt while writing: the outputs begun go with the Outputs that holds them.
 inline int InterruptedWhileWriting() {
-    std::fprintf(stderr, "Interrupted: the outputs begun are removed.\n");
+    Say("Interrupted: the outputs begun are removed.");
     return ExitInterrupted;
 }
 

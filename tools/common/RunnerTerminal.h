@@ -59,14 +59,13 @@ inline std::string Duration(double seconds) {
     return text;
 }
 
-// Watches a launch from a thread of its own: passes an interrupt on to the engine, and shows the
-// percentage done and the time left on stderr when stderr is a terminal (never into a file or pipe).
+// Watches a run from a thread of its own: passes an interrupt on to the phase under way, and shows
+// on stderr, when it is a terminal (never into a file or pipe), the share of the whole run done, the
+// phase and the time left. Each phase covers its own part of the whole; the time left is shown only
+// once the run has gone far enough to tell it, and never while the phase under way stands still.
 class Progress {
 public:
-    Progress(std::function<double()> fractionDone, std::function<void()> cancelRun)
-        : fraction(std::move(fractionDone)), cancel(std::move(cancelRun)),
-          terminal(isatty(STDERR_FILENO) == 1), start(std::chrono::steady_clock::now()),
-          watcher([this] { Watch(); }) {}
+    Progress() : terminal(isatty(STDERR_FILENO) == 1), start(Clock::now()), watcher([this] { Watch(); }) {}
     ~Progress() {
         {
             std::lock_guard lock(mutex);
@@ -80,36 +79,89 @@ public:
     Progress(const Progress&) = delete;
     Progress& operator=(const Progress&) = delete;
 
+    // From now on the run is in this phase, covering the whole's share `from` to `to`; `fraction` tells
+    // how far the phase is (0 to 1; none: it cannot tell), `cancel` stops it on an interrupt.
+    void Phase(std::string name, double from, double to, std::function<double()> fraction = {},
+               std::function<void()> cancel = {}) {
+        Phase([name] { return name; }, from, to, std::move(fraction), std::move(cancel));
+    }
+    // A phase whose name follows the engine's own stages.
+    void Phase(std::function<std::string()> name, double from, double to, std::function<double()> fraction,
+               std::function<void()> cancel = {}) {
+        std::lock_guard lock(mutex);
+        phase = {std::move(name), from, to, std::move(fraction), std::move(cancel)};
+        cancelled = false;
+        Draw();
+    }
+
+    // Text of the run's report (standard output) or a warning (standard error), without tearing the
+    // progress line.
+    void Report(const std::string& text, FILE* to = stdout) {
+        std::lock_guard lock(mutex);
+        if (shown)
+            std::fprintf(stderr, "\r\033[K");
+        std::fputs(text.c_str(), to);
+        std::fflush(to);
+        shown = false;
+    }
+
 private:
+    using Clock = std::chrono::steady_clock;
+    struct PhaseOf {
+        std::function<std::string()> name;
+        double from = 0, to = 0;
+        std::function<double()> fraction;
+        std::function<void()> cancel;
+    };
+
     void Watch() {
         std::unique_lock lock(mutex);
-        bool cancelled = false;
         while (!wake.wait_for(lock, std::chrono::milliseconds(250), [this] { return done; })) {
             if (Interrupted().load() && !cancelled) {
-                cancel();
+                if (phase.cancel)
+                    phase.cancel();
                 cancelled = true;
             }
-            if (!terminal || cancelled)
-                continue;
-            const double f = fraction();
-            const double elapsed =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            std::string left = "time left unknown";
-            if (f > 0.01 && f < 1.0)
-                left = "about " + Duration(elapsed * (1.0 - f) / f) + " left";
-            std::fprintf(stderr, "\r\033[K%3.0f %%  %s", 100.0 * std::clamp(f, 0.0, 1.0), left.c_str());
-            std::fflush(stderr);
-            shown = true;
+            if (!Interrupted().load())
+                Draw();
         }
     }
 
-    std::function<double()> fraction;
-    std::function<void()> cancel;
+    // With the lock held.
+    void Draw() {
+        if (!terminal || !phase.name)
+            return;
+        const double part = phase.fraction ? std::clamp(phase.fraction(), 0.0, 1.0) : 0.0;
+        // The whole never goes back, whatever a phase's own figure does.
+        const double f = std::clamp(phase.from + (phase.to - phase.from) * part, whole, 1.0);
+        const auto now = Clock::now();
+        if (f > whole + 1e-4 || moved.empty()) {
+            whole = f;
+            moved.push_back({now, f});
+        }
+        // The pace over the last ten seconds of movement gives the time left.
+        while (moved.size() > 2 && now - moved.front().first > std::chrono::seconds(10))
+            moved.erase(moved.begin());
+        const double elapsed = std::chrono::duration<double>(now - start).count();
+        const double span = std::chrono::duration<double>(now - moved.front().first).count();
+        const double still = std::chrono::duration<double>(now - moved.back().first).count();
+        const double gained = whole - moved.front().second;
+        std::string left = "time left unknown";
+        if (elapsed >= 2 && whole >= 0.03 && whole < 1 && span >= 1 && gained > 0 && still < 3)
+            left = "about " + Duration((1 - whole) * span / gained) + " left";
+        std::fprintf(stderr, "\r\033[K%3.0f %%  %s  %s", 100.0 * whole, left.c_str(), phase.name().c_str());
+        std::fflush(stderr);
+        shown = true;
+    }
+
     const bool terminal;
-    const std::chrono::steady_clock::time_point start;
+    const Clock::time_point start;
     std::mutex mutex;
     std::condition_variable wake;
-    bool done = false, shown = false;
+    PhaseOf phase;
+    double whole = 0;
+    std::vector<std::pair<Clock::time_point, double>> moved;
+    bool done = false, shown = false, cancelled = false;
     std::thread watcher;
 };
 

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -77,6 +78,12 @@ int Help() {
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::string Seconds(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f s", seconds);
+    return text;
 }
 
 // NUMBER_PROCESSORS of the inputs file, for the writing; 1 when absent.
@@ -189,35 +196,52 @@ int main(int argc, char** argv) {
     // The inputs first: the landscape is then read with the run's processor count.
     int rc = QUENLOR_OK;
     if (hasArea && (rc = engine.SetAnalysisArea(area[0], area[1], area[2], area[3])) != QUENLOR_OK) {
-        std::fprintf(stderr, "%s\n", engine.CommandFileError(rc));
+        runner::Say(engine.CommandFileError(rc));
         return 1;
     }
     if ((rc = engine.CommandFileLoad(inputs.c_str())) != QUENLOR_OK) {
-        std::fprintf(stderr, "%s\n", engine.CommandFileError(rc));
+        runner::Say(engine.CommandFileError(rc));
         return 1;
     }
+    // The run's phases and their shares of the whole: reading, the launch, writing.
+    std::optional<runner::Progress> progress(std::in_place);
+    progress->Phase("reading the landscape", 0.0, 0.1);
     auto start = std::chrono::steady_clock::now();
     rc = engine.SetLandscapeFile(landscape.c_str());
     if (rc != QUENLOR_OK) {
-        std::fprintf(stderr, "%s\n", engine.CommandFileError(rc));
+        progress.reset();
+        runner::Say(engine.CommandFileError(rc));
         return 1;
     }
     if (!files.MakeFolder())
         return 1;
-    std::printf("Read: %.3f s\n", SecondsSince(start));
+    progress->Report("Read: " + Seconds(SecondsSince(start)) + "\n");
     start = std::chrono::steady_clock::now();
     runner::CatchInterrupts();
-    {
-        runner::Progress progress([&] { return engine.QueryQuenlorProgress(); },
-                                  [&] { engine.CancelQuenlor(); });
-        rc = engine.LaunchQuenlor(0);
-    }
+    progress->Phase(
+        [&engine]() -> std::string {
+            switch (engine.GetRunState()) {
+            case QuenlorGriddedWinds:
+                return "winds";
+            case QuenlorFuelConditioning:
+                return "fuel conditioning";
+            case QuenlorFireBehavior:
+                return "fire behaviour";
+            default:
+                return "loading the inputs";
+            }
+        },
+        0.1, 0.9, [&] { return engine.QueryQuenlorProgress(); }, [&] { engine.CancelQuenlor(); });
+    rc = engine.LaunchQuenlor(0);
     const double seconds = SecondsSince(start);
     if (auto end = runner::LaunchEnd(rc == QUENLOR_OK, engine.CommandFileError(rc)))
         return *end;
-    std::printf("Launch: %.3f s, %d rows x %d columns\n", seconds, engine.GetNumRows(), engine.GetNumCols());
+    char report[128];
+    std::snprintf(report, sizeof report, "Launch: %.3f s, %d rows x %d columns\n", seconds,
+                  engine.GetNumRows(), engine.GetNumCols());
+    progress->Report(report);
     if (const char* warnings = engine.GetRunWarnings(); warnings && *warnings)
-        std::fprintf(stderr, "Warning: %s", warnings);
+        progress->Report(std::string("Warning: ") + warnings, stderr);
     // The writers' buffers then take the landscape's room rather than adding to the peak.
     engine.ReleaseLandscapeCells();
 
@@ -257,10 +281,14 @@ int main(int argc, char** argv) {
     std::vector<char> written(grids.size(), 0);
     for (const Grid& g : grids)
         files.Add(std::string(SlotNames[g.slot]) + ".tif");
+    std::atomic<size_t> finished{0};
+    progress->Phase("writing the outputs", 0.9, 1.0,
+                    [&] { return static_cast<double>(finished.load()) / std::max<size_t>(grids.size(), 1); });
     auto writeFiles = [&] {
         for (size_t i = next++; i < grids.size() && !runner::Interrupted().load(); i = next++) {
             const std::string path = (folder / (std::string(SlotNames[grids[i].slot]) + ".tif")).string();
             written[i] = WriteGrid(path, grids[i], wkt.c_str(), compress, threadsPerFile);
+            ++finished;
         }
     };
     std::vector<std::thread> pool;
@@ -269,12 +297,13 @@ int main(int argc, char** argv) {
     writeFiles();
     for (std::thread& t : pool)
         t.join();
+    progress.reset();
     if (runner::Interrupted().load())
         return runner::InterruptedWhileWriting();
     for (size_t i = 0; i < grids.size(); ++i) {
         const std::string path = (folder / (std::string(SlotNames[grids[i].slot]) + ".tif")).string();
         if (!written[i]) {
-            std::fprintf(stderr, "Cannot write %s\n", path.c_str());
+            runner::Say("Cannot write " + path);
             return 1;
         }
         std::printf("%s\n", path.c_str());

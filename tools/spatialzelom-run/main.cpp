@@ -8,6 +8,7 @@
 #include "tools/common/GeoTiffGrid.h"
 #include "tools/common/RunnerStart.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -88,8 +89,15 @@ int main(int argc, char** argv) {
     int rc = engine.LoadInputsFile(inputs.c_str());
     if (rc == SPATIALZELOM_OK && !files.MakeFolder())
         return runner::ExitFailed;
+    // The run's phases and their shares of the whole: the effects, writing the grids (about as long).
+    runner::Progress progress;
     if (rc == SPATIALZELOM_OK) {
-        runner::Progress progress([&] { return engine.GetProgress(); }, [&] { engine.CancelSpatialZelom(); });
+        progress.Phase(
+            [&engine]() -> std::string {
+                const double f = engine.GetProgress();
+                return f < 0.3 ? "reading the fuelbeds" : f < 0.9 ? "fire effects" : "statistics";
+            },
+            0.0, 0.5, [&] { return engine.GetProgress(); }, [&] { engine.CancelSpatialZelom(); });
         rc = engine.RunSpatialZelom();
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -98,7 +106,11 @@ int main(int argc, char** argv) {
     const runner::GridFrame frame =
         runner::FrameFromSouthWest(engine.GetNumberRows(), engine.GetNumberCols(), engine.GetWest(),
                                    engine.GetSouth(), engine.GetResolution(), engine.GetProjection());
-    int written = 0;
+    std::atomic<int> written{0};
+    int selected = 0;
+    for (int code = 0; code < SPATIALZELOM_OUTPUT_CODES; ++code)
+        selected += engine.GetOutputLayer(code) != nullptr;
+    progress.Phase("writing the outputs", 0.5, 1.0, [&] { return written.load() / (selected + 1.0); });
     for (int code = 0; code < SPATIALZELOM_OUTPUT_CODES; ++code) {
         const float* grid = engine.GetOutputLayer(code);
         if (!grid)
@@ -109,7 +121,7 @@ int main(int argc, char** argv) {
         const std::string path = files.Add(keyword + ".tif").string();
         if (!runner::WriteGeoTiffGrid(path, grid, frame, GDT_Float32,
                                       {keyword, CSpatialZelom::GetOutputUnits(code)})) {
-            std::fprintf(stderr, "Unable to write %s\n", path.c_str());
+            runner::Say("Unable to write " + path);
             return runner::ExitFailed;
         }
         ++written;
@@ -118,12 +130,14 @@ int main(int argc, char** argv) {
         const std::string path = files.Add(name).string();
         rc = csv ? engine.WriteStatisticsCSV(path.c_str()) : engine.WriteWarningsLogFile(path.c_str());
         if (rc != SPATIALZELOM_OK) {
-            std::fprintf(stderr, "%s: %s\n", path.c_str(), engine.GetErrorMessage(rc));
+            runner::Say(path + ": " + engine.GetErrorMessage(rc));
             return runner::ExitFailed;
         }
     }
-    std::printf("run %.3f s, %d x %d cells, %d outputs, %d warnings\n", seconds, engine.GetNumberRows(),
-                engine.GetNumberCols(), written, engine.GetWarningCount());
+    char report[160];
+    std::snprintf(report, sizeof report, "run %.3f s, %d x %d cells, %d outputs, %d warnings\n", seconds,
+                  engine.GetNumberRows(), engine.GetNumberCols(), written.load(), engine.GetWarningCount());
+    progress.Report(report);
     files.Keep();
     return runner::ExitOk;
 }

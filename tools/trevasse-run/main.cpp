@@ -153,19 +153,22 @@ Grid GridOf(CMinTravelTime& mtt) {
 int SingleRun(const std::string& landscape, const std::string& inputs, runner::Outputs& files, bool tom,
               const double* area, int seed, bool seeded) {
     CMinTravelTime mtt;
+    // The run's phases and their shares of the whole: reading, the fire, writing.
+    runner::Progress progress;
+    progress.Phase("reading the landscape", 0.0, 0.05);
     if (mtt.SetLandscapeFile(landscape.c_str()) != 1) {
-        std::fprintf(stderr, "%s\n", mtt.CommandFileError(0));
+        runner::Say(mtt.CommandFileError(0));
         return 1;
     }
     if (area) {
         if (int rc = mtt.SetAnalysisArea(area[0], area[1], area[2], area[3]); rc != 1) {
-            std::fprintf(stderr, "%s\n", mtt.CommandFileError(rc));
+            runner::Say(mtt.CommandFileError(rc));
             return 1;
         }
     }
     int rc = tom ? mtt.LoadTOMInputs(inputs.c_str()) : mtt.LoadMTTInputs(inputs.c_str());
     if (rc != 1) {
-        std::fprintf(stderr, "%s\n", mtt.CommandFileError(rc));
+        runner::Say(mtt.CommandFileError(rc));
         return 1;
     }
     if (!files.MakeFolder())
@@ -180,23 +183,26 @@ int SingleRun(const std::string& landscape, const std::string& inputs, runner::O
             processors = std::max(1, settings.processors);
     }
     const auto start = std::chrono::steady_clock::now();
-    {
-        runner::Progress progress([&] { return mtt.GetMTTProgress(); }, [&] { mtt.CancelMTT(); });
-        rc = tom ? mtt.LaunchTOM() : mtt.LaunchMTT();
-    }
+    progress.Phase(
+        tom ? "treatment optimisation" : "travel times", 0.05, 0.85, [&] { return mtt.GetMTTProgress(); },
+        [&] { mtt.CancelMTT(); });
+    rc = tom ? mtt.LaunchTOM() : mtt.LaunchMTT();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (auto end = runner::LaunchEnd(rc == 1, mtt.CommandFileError(rc)))
         return *end;
     if (const char* warnings = mtt.GetRunWarnings(); warnings && *warnings)
-        std::fprintf(stderr, "Warning: %s", warnings);
+        progress.Report(std::string("Warning: ") + warnings, stderr);
     const Grid g = GridOf(mtt);
     long burned = 0;
     if (const double* a = mtt.GetArrivalTimeGrid())
         for (size_t i = 0; i < static_cast<size_t>(g.rows) * g.cols; ++i)
             burned += a[i] >= 0;
-    std::printf("%s run: %d x %d cells, %ld burned in %.2f s (%.0f nodes settled per second), seed %d\n",
-                tom ? "TOM" : "MTT", g.rows, g.cols, burned, seconds, burned / std::max(seconds, 1e-9),
-                mtt.GetSpottingSeed());
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "%s run: %d x %d cells, %ld burned in %.2f s (%.0f nodes settled per second), seed %d\n",
+                  tom ? "TOM" : "MTT", g.rows, g.cols, burned, seconds, burned / std::max(seconds, 1e-9),
+                  mtt.GetSpottingSeed());
+    progress.Report(line);
     // On a run of several processors the outputs are written side by side, each file by one thread, and
     // the fire's outline is traced meanwhile.
     std::vector<std::function<bool()>> writes;
@@ -246,9 +252,12 @@ int SingleRun(const std::string& landscape, const std::string& inputs, runner::O
     bool ok;
     {
         std::vector<char> written(writes.size(), 0);
-        std::atomic<size_t> next{0};
+        std::atomic<size_t> next{0}, finished{0};
+        progress.Phase("writing the outputs", 0.85, 1.0, [&] {
+            return static_cast<double>(finished.load()) / static_cast<double>(writes.size());
+        });
         auto writer = [&] {
-            for (size_t k; (k = next.fetch_add(1)) < writes.size();)
+            for (size_t k; (k = next.fetch_add(1)) < writes.size(); ++finished)
                 written[k] = !runner::Interrupted().load() && writes[k]() ? 1 : 0;
         };
         // On the fire's own team of threads: their heaps hold the memory the search freed, already
@@ -261,7 +270,7 @@ int SingleRun(const std::string& landscape, const std::string& inputs, runner::O
     if (runner::Interrupted().load())
         return runner::InterruptedWhileWriting();
     if (!ok) {
-        std::fprintf(stderr, "Cannot write the outputs to %s\n", files.Folder().string().c_str());
+        runner::Say("Cannot write the outputs to " + files.Folder().string());
         return 1;
     }
     files.Keep();
@@ -291,12 +300,15 @@ int RandomRun(const std::string& landscape, const std::string& inputs, runner::O
     trevasse::MttSettings settings;
     std::string detail;
     if (trevasse::ReadMttSettings(inputs, settings, detail) != 1) {
-        std::fprintf(stderr, "Cannot read the MTT settings of %s: %s\n", inputs.c_str(), detail.c_str());
+        runner::Say("Cannot read the MTT settings of " + inputs + ": " + detail);
         return 1;
     }
     if (threads <= 0)
         threads = settings.processors;
     const auto start = std::chrono::steady_clock::now();
+    // The run's phases and their shares of the whole: reading, the fire behaviour, the fires, writing.
+    std::optional<runner::Progress> progress(std::in_place);
+    progress->Phase("reading the landscape", 0.0, 0.02);
     CQuenlor shared;
     int rc = shared.SetLandscapeFile(landscape.c_str());
     if (rc == 1) {
@@ -311,14 +323,15 @@ int RandomRun(const std::string& landscape, const std::string& inputs, runner::O
     if (rc == 1) {
         for (int slot : {10, 11, 12, 13, 14, 2, 1})
             shared.SelectOutputLayer(slot, 1);
-        runner::Progress progress([&] { return shared.QueryQuenlorProgress(); },
-                                  [&] { shared.CancelQuenlor(); });
+        progress->Phase(
+            "fire behaviour", 0.02, 0.1, [&] { return shared.QueryQuenlorProgress(); },
+            [&] { shared.CancelQuenlor(); });
         rc = shared.LaunchQuenlor(0);
     }
     if (auto end = runner::LaunchEnd(rc == 1, shared.CommandFileError(rc)))
         return *end;
     if (const char* warnings = shared.GetRunWarnings(); warnings && *warnings)
-        std::fprintf(stderr, "Warning: %s", warnings);
+        progress->Report(std::string("Warning: ") + warnings, stderr);
     const double behaviourSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     Grid g;
@@ -333,7 +346,7 @@ int RandomRun(const std::string& landscape, const std::string& inputs, runner::O
     std::vector<std::pair<double, double>> fires;
     if (!fireList.empty()) {
         if (!ReadFireList(fireList, g.west, east, south, g.north, fires)) {
-            std::fprintf(stderr, "Error opening %s\n", fireList.c_str());
+            runner::Say("Error opening " + fireList);
             return 1;
         }
     } else {
@@ -344,7 +357,7 @@ int RandomRun(const std::string& landscape, const std::string& inputs, runner::O
         if (!settings.barrierFile.empty()) {
             check.SetFillBarriers(settings.fillBarriers ? 1 : 0);
             if (const int failed = check.SetBarriers(settings.barrierFile.c_str()); failed != 1) {
-                std::fprintf(stderr, "%s\n", check.CommandFileError(failed));
+                runner::Say(check.CommandFileError(failed));
                 return 1;
             }
         }
@@ -353,7 +366,7 @@ int RandomRun(const std::string& landscape, const std::string& inputs, runner::O
         long attempts = 0;
         while (static_cast<long>(fires.size()) < randomCount) {
             if (++attempts > 1000 * std::max(randomCount, 1L)) {
-                std::fprintf(stderr, "No burnable ignition point was found in the area.\n");
+                runner::Say("No burnable ignition point was found in the area.");
                 return 1;
             }
             const double x = g.west + uniform(draw) * (east - g.west);
@@ -377,8 +390,7 @@ int RandomRun(const std::string& landscape, const std::string& inputs, runner::O
     const auto loopStart = std::chrono::steady_clock::now();
     // The fires left once Ctrl-C is pressed are skipped; a fire under way ends on its own.
     std::atomic<long> ended{0};
-    std::optional<runner::Progress> progress;
-    progress.emplace([&] { return n > 0 ? static_cast<double>(ended.load()) / n : 1.0; }, [] {});
+    progress->Phase("fires", 0.1, 0.95, [&] { return n > 0 ? static_cast<double>(ended.load()) / n : 1.0; });
 #pragma omp parallel num_threads(threads)
     {
         const int t = omp_get_thread_num();
@@ -422,11 +434,12 @@ int RandomRun(const std::string& landscape, const std::string& inputs, runner::O
             ++ended;
         }
     }
-    progress.reset();
     if (runner::Interrupted().load()) {
-        std::fprintf(stderr, "Interrupted: nothing written.\n");
+        runner::Say("Interrupted: nothing written.");
         return runner::ExitInterrupted;
     }
+    std::atomic<int> finished{0};
+    progress->Phase("writing the outputs", 0.95, 1.0, [&] { return finished.load() / 3.0; });
     const double loopSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - loopStart).count();
     std::vector<float> probability(cells, 0.0f);
@@ -436,12 +449,17 @@ int RandomRun(const std::string& landscape, const std::string& inputs, runner::O
             total += c[i];
         probability[i] = completed > 0 ? static_cast<float>(static_cast<double>(total) / completed) : 0.0f;
     }
-    std::printf("Random ignitions: %ld fires, %ld completed, %d threads; fire behaviour %.2f s, fires %.2f s "
-                "(%.0f nodes settled per second)\n",
-                n, completed.load(), threads, behaviourSeconds, loopSeconds,
-                settled.load() / std::max(loopSeconds, 1e-9));
+    char report[240];
+    std::snprintf(
+        report, sizeof report,
+        "Random ignitions: %ld fires, %ld completed, %d threads; fire behaviour %.2f s, fires %.2f s "
+        "(%.0f nodes settled per second)\n",
+        n, completed.load(), threads, behaviourSeconds, loopSeconds,
+        settled.load() / std::max(loopSeconds, 1e-9));
+    progress->Report(report);
     bool ok = runner::WriteGeoTiffGrid(files.Add("burnprobability.tif").string(), probability.data(), g,
                                        GDT_Float32);
+    ++finished;
     std::ofstream sizes(files.Add("firesizes.csv"), std::ios::binary);
     sizes << "FIRE_NUM, XStart, YStart, FireSize Acres, FireSize Ha\r\n";
     for (long k = 0; k < n; ++k) {
@@ -452,6 +470,7 @@ int RandomRun(const std::string& landscape, const std::string& inputs, runner::O
     }
     sizes.close();
     ok &= static_cast<bool>(sizes);
+    ++finished;
     if (perimeters) {
         LineSet all;
         for (const LineSet& s : outlines) {
@@ -464,7 +483,7 @@ int RandomRun(const std::string& landscape, const std::string& inputs, runner::O
     if (runner::Interrupted().load())
         return runner::InterruptedWhileWriting();
     if (!ok) {
-        std::fprintf(stderr, "Cannot write the outputs to %s\n", files.Folder().string().c_str());
+        runner::Say("Cannot write the outputs to " + files.Folder().string());
         return 1;
     }
     files.Keep();

@@ -9,6 +9,7 @@
 #include "tools/common/GeoTiffGrid.h"
 #include "tools/common/RunnerStart.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -74,8 +75,11 @@ int main(int argc, char** argv) {
     runner::CatchInterrupts();
     runner::Outputs files(line.Positional()[2]);
     CVantrel engine;
+    // The run's phases and their shares of the whole: reading, the growth, writing.
+    runner::Progress progress;
+    progress.Phase("reading the landscape", 0.0, 0.05);
     if (!engine.SetLandscapeFile(landscape.c_str())) {
-        std::fprintf(stderr, "Error loading landscape file for Vantrel.\n");
+        runner::Say("Error loading landscape file for Vantrel.");
         return runner::ExitFailed;
     }
     const auto start = std::chrono::steady_clock::now();
@@ -83,15 +87,16 @@ int main(int argc, char** argv) {
     if (rc == VANTREL_OK && !files.MakeFolder())
         return runner::ExitFailed;
     if (rc == VANTREL_OK) {
-        runner::Progress progress([&] { return engine.GetVantrelProgress(); },
-                                  [&] { engine.CancelVantrel(); });
+        progress.Phase(
+            "fire growth", 0.05, 0.85, [&] { return engine.GetVantrelProgress(); },
+            [&] { engine.CancelVantrel(); });
         rc = engine.LaunchVantrel();
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (auto end = runner::LaunchEnd(rc == VANTREL_OK, engine.CommandFileError(rc)))
         return *end;
     if (const char* warnings = engine.GetRunWarnings(); warnings && *warnings)
-        std::fprintf(stderr, "Warning: %s", warnings);
+        progress.Report(std::string("Warning: ") + warnings, stderr);
     // The landscape's projection: a .prj beside it, else what GDAL reads from the file.
     std::string wkt;
     {
@@ -121,18 +126,26 @@ int main(int argc, char** argv) {
         runner::FrameFromSouthWest(engine.GetNumRows(), engine.GetNumCols(), engine.GetWest(),
                                    engine.GetSouth(), engine.GetResolution(), wkt);
     bool ok = true;
-    for (const auto& [name, cells] : grids)
+    std::atomic<int> finished{0};
+    const int outputCount = static_cast<int>(std::size(grids)) + 2;
+    progress.Phase("writing the outputs", 0.85, 1.0, [&] { return finished.load() / double(outputCount); });
+    for (const auto& [name, cells] : grids) {
         ok = ok && !runner::Interrupted().load() &&
              runner::WriteGeoTiffGrid(files.Add(name).string(), cells, frame, GDT_Float64);
+        ++finished;
+    }
     ok = ok && engine.WritePerimetersShapeFile(files.Add("perimeters.shp").c_str()) == VANTREL_OK;
+    ++finished;
     ok = ok && engine.WriteSpotDataFile(files.Add("spots.csv").c_str()) == VANTREL_OK;
     if (runner::Interrupted().load())
         return runner::InterruptedWhileWriting();
-    std::printf("%.2f s, %d fires, %d spot fires, %d vertices, seed %d\n", seconds,
-                engine.GetNumCurrentFires(), engine.GetNumSpotFiresCreated(), engine.GetTotalVertices(),
-                engine.GetSpottingSeedUsed());
+    char report[160];
+    std::snprintf(report, sizeof report, "%.2f s, %d fires, %d spot fires, %d vertices, seed %d\n", seconds,
+                  engine.GetNumCurrentFires(), engine.GetNumSpotFiresCreated(), engine.GetTotalVertices(),
+                  engine.GetSpottingSeedUsed());
+    progress.Report(report);
     if (!ok) {
-        std::fprintf(stderr, "Cannot write the outputs to %s\n", files.Folder().string().c_str());
+        runner::Say("Cannot write the outputs to " + files.Folder().string());
         return runner::ExitFailed;
     }
     files.Keep();
