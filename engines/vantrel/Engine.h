@@ -148,6 +148,8 @@ struct CellSpread {
     bool Burns() const { return b + c > 0; }
 };
 
+class Growth;
+
 class Engine {
 public:
     int SetLandscapeFile(const std::string& path);
@@ -197,6 +199,8 @@ public:
     };
 
 private:
+    friend class Growth; // one launch's growth, over the engine's inputs and into its outputs
+
     int Fail(int code, const std::string& detail);
     int RunLaunch();
     int ReadIgnitions(std::vector<Fire>& fires);

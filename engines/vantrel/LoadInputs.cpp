@@ -1,0 +1,358 @@
+// The landscape, the inputs file, the ignitions and the barriers.
+#include "engines/vantrel/Engine.h"
+
+#include "engines/firescience/FmdFile.h"
+#include "engines/inputs/Errors.h"
+#include "engines/inputs/KeywordText.h"
+#include "engines/vantrel/Growth.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
+#include <omp.h>
+
+namespace vantrel {
+
+using quenlor::CivilFromMinute;
+using quenlor::MinuteOf;
+using quenlor::text::Trim;
+
+int Engine::SetLandscapeFile(const std::string& path) {
+    std::string error = landscape.Open(path, std::max(1, omp_get_num_procs()));
+    landscapeLoaded = error.empty();
+    if (!landscapeLoaded)
+        Fail(quenlor::ErrLandscapeRead, error);
+    return landscapeLoaded ? 1 : 0;
+}
+
+int Engine::LoadInputs(const std::string& path) {
+    loaded = false;
+    if (running.load())
+        return Fail(quenlor::ErrBusy, "");
+    if (!landscapeLoaded)
+        return Fail(quenlor::ErrNoLandscape, "");
+    std::string text;
+    if (!quenlor::text::ReadTextFile(path, text))
+        return Fail(quenlor::ErrInputsOpen, path);
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    std::vector<std::string> lines = quenlor::SplitInputLines(text);
+    VantrelSettings s;
+    bool sawStep = false;
+    // Our keywords first; the shared reader then takes the rest (burn-period lines blanked).
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string line = Trim(lines[i]);
+        std::string key, value;
+        if (!quenlor::text::KeywordLine(line, key, value))
+            continue;
+        std::istringstream v(value);
+        v.imbue(std::locale::classic());
+        auto number = [&](double& out) {
+            double x;
+            if (!(v >> x) || !std::isfinite(x))
+                return Fail(ErrVantrelValue, key + ": \"" + value + "\"");
+            out = x;
+            return static_cast<int>(Success);
+        };
+        int rc = Success;
+        double x = 0;
+        if (key == "VANTREL_TIMESTEP") {
+            rc = number(s.timeStep);
+            sawStep = true;
+        } else if (key == "VANTREL_DISTANCE_RES")
+            rc = number(s.distanceRes);
+        else if (key == "VANTREL_PERIMETER_RES")
+            rc = number(s.perimeterRes);
+        else if (key == "VANTREL_SPOT_GRID_RESOLUTION")
+            rc = number(s.spotGridRes);
+        else if (key == "VANTREL_SPOT_PROBABILITY")
+            rc = number(s.spotProbability);
+        else if (key == "VANTREL_SPOT_IGNITION_DELAY") {
+            rc = number(x);
+            s.spotDelay = static_cast<int>(x);
+        } else if (key == "VANTREL_MINIMUM_SPOT_DISTANCE")
+            rc = number(s.minSpotDistance);
+        else if (key == "VANTREL_ACCELERATION_ON") {
+            rc = number(x);
+            s.acceleration = x != 0;
+        } else if (key == "VANTREL_FILL_BARRIERS") {
+            rc = number(x);
+            s.fillBarriers = x != 0;
+        } else if (key == "VANTREL_BURN_PERIODS") {
+            rc = number(x);
+            const int n = static_cast<int>(x);
+            if (rc == Success && n < 0)
+                rc = Fail(ErrBurnPeriodLine, line);
+            for (int k = 0; rc == Success && k < n; ++k) {
+                size_t j = i + 1;
+                while (j < lines.size() && Trim(lines[j]).empty())
+                    ++j;
+                if (j >= lines.size())
+                    return Fail(ErrBurnPeriodLine, "Expected " + std::to_string(n) + " burn periods.");
+                std::istringstream p(Trim(lines[j]));
+                VantrelSettings::PeriodLine bp{};
+                if (!(p >> bp.month >> bp.day >> bp.startHhmm >> bp.endHhmm) || bp.month < 1 ||
+                    bp.month > 12 || bp.day < 1 || bp.day > 31 || bp.startHhmm < 0 || bp.startHhmm > 2400 ||
+                    bp.endHhmm < 0 || bp.endHhmm > 2400)
+                    return Fail(ErrBurnPeriodLine, Trim(lines[j]));
+                s.periods.push_back(bp);
+                lines[j].clear();
+                i = j;
+            }
+        } else if (key == "VANTREL_START_TIME" || key == "VANTREL_END_TIME") {
+            int m = 0, d = 0, h = 0;
+            if (!(v >> m >> d >> h) || m < 1 || m > 12 || d < 1 || d > 31 || h < 0 || h > 2400)
+                return Fail(ErrVantrelValue, key + ": \"" + value + "\"");
+            (key == "VANTREL_START_TIME" ? s.startMonth : s.endMonth) = m;
+            (key == "VANTREL_START_TIME" ? s.startDay : s.endDay) = d;
+            (key == "VANTREL_START_TIME" ? s.startHhmm : s.endHhmm) = h;
+        } else if (key == "VANTREL_IGNITION_FILE")
+            s.ignitionFile = value;
+        else if (key == "VANTREL_BARRIER_FILE")
+            s.barrierFile = value;
+        else if (key == "ROS_ADJUST_FILE")
+            s.rosAdjustFile = value;
+        else if (key == "VANTREL_ATM_FILE")
+            s.atmFile = value;
+        else if (key == "VANTREL_SPOTTING_SEED") {
+            rc = number(x);
+            s.seed = static_cast<int>(x);
+        }
+        if (rc != Success)
+            return rc;
+    }
+    if (!sawStep || !(s.timeStep > 0))
+        return Fail(ErrTimeStep, "");
+    if (s.periods.empty())
+        return Fail(ErrNoBurnPeriods, "");
+    if (!(s.distanceRes > 0) || !(s.perimeterRes > 0) || s.spotProbability < 0 || s.spotProbability > 1)
+        return Fail(ErrVantrelValue, "Resolutions must be positive, the spot probability 0 to 1.");
+    std::string rebuilt;
+    for (const std::string& l : lines)
+        rebuilt += l + "\n";
+    std::string detail;
+    quenlor::Inputs in;
+    if (int rc = quenlor::ParseInputsText(rebuilt, folder, "Vantrel-Inputs-File-Version-1", in, detail);
+        rc != Success)
+        return Fail(rc, detail);
+    if (!in.hasStream && in.dailyWeather.empty())
+        return Fail(quenlor::ErrRawsBlock, "Vantrel needs a weather stream or daily weather.");
+    if (in.GriddedWinds())
+        return Fail(ErrWindMode, "Wind grids from files are not a wind option of Vantrel; use an "
+                                 "atmosphere file.");
+
+    // ROS adjustments: "model factor" per line.
+    if (!s.rosAdjustFile.empty()) {
+        std::ifstream rf(quenlor::ResolveInputPath(folder, s.rosAdjustFile));
+        if (!rf)
+            return Fail(ErrRosAdjustFile, s.rosAdjustFile);
+        std::string l;
+        while (std::getline(rf, l)) {
+            std::istringstream p(l);
+            int model;
+            double factor;
+            if (p >> model >> factor) {
+                if (model < 1 || model > fs::kMaxFuelModelNumber || factor < 0 || !std::isfinite(factor))
+                    return Fail(ErrRosAdjustFile, Trim(l));
+                s.rosAdjust[model] = factor;
+            }
+        }
+    }
+
+    // Place the dates on the weather's years.
+    double firstRecord = 0;
+    if (in.hasStream) {
+        const quenlor::WeatherRecord* first = nullptr;
+        for (const auto& r : in.raws)
+            if (r.month >= 1 && r.year > 0) {
+                first = &r;
+                break;
+            }
+        if (!first)
+            return Fail(quenlor::ErrRawsBlock, "No weather record has a valid date.");
+        firstRecord = MinuteOf(first->year, first->month, first->day, first->hhmm);
+    } else {
+        // Hourly weather from daily lines begins at the hour of the first day's first extreme.
+        const auto& d = in.dailyWeather.front();
+        const int firstHhmm = std::clamp(std::min(d.minTimeHhmm, d.maxTimeHhmm) / 100 * 100, 0, 2300);
+        firstRecord = MinuteOf(2001, d.month, d.day, firstHhmm);
+    }
+    int year, fm, fd, fh;
+    CivilFromMinute(firstRecord, year, fm, fd, fh);
+    double start = MinuteOf(year, s.startMonth, s.startDay, s.startHhmm);
+    if (start < firstRecord)
+        start = MinuteOf(++year, s.startMonth, s.startDay, s.startHhmm);
+    int startYear = year;
+    double end = MinuteOf(startYear, s.endMonth, s.endDay, s.endHhmm) + 1;
+    if (end <= start && s.endMonth < s.startMonth)
+        end = MinuteOf(startYear + 1, s.endMonth, s.endDay, s.endHhmm) + 1;
+    if (end <= start)
+        return Fail(ErrEndBeforeStart, "");
+    std::vector<BurnPeriod> bps;
+    int py = startYear;
+    double last = start - 1440;
+    for (const auto& bp : s.periods) {
+        double a = MinuteOf(py, bp.month, bp.day, bp.startHhmm);
+        if (a < last - 1e-6)
+            a = MinuteOf(++py, bp.month, bp.day, bp.startHhmm);
+        double b = MinuteOf(py, bp.month, bp.day, bp.endHhmm) + 1;
+        last = a;
+        if (b > a)
+            bps.push_back({std::max(0.0, a - start), std::min(end, b) - start});
+    }
+    // Conditioning from the first record to the end of the run.
+    in.hasConditioning = true;
+    in.startMonth = fm;
+    in.startDay = fd;
+    in.startHhmm = fh;
+    int ey, em, ed, eh;
+    CivilFromMinute(end, ey, em, ed, eh);
+    in.endMonth = em;
+    in.endDay = ed;
+    in.endHhmm = eh;
+
+    // Fuels.
+    models = fs::FuelModelSet();
+    if (!in.customFuelsFile.empty()) {
+        std::string file = quenlor::ResolveInputPath(folder, in.customFuelsFile);
+        fs::FmdParseResult fmd = fs::ReadFmdFile(file);
+        if (!fmd.ok)
+            return Fail(quenlor::ErrCustomFuelsFile, file);
+        for (const fs::FuelModel& m : fmd.models)
+            models.Set(m);
+    }
+    // Analysis window.
+    row0 = col0 = 0;
+    rows = landscape.rows;
+    cols = landscape.cols;
+    if (in.hasArea) {
+        const double cw = landscape.cellWidth, ch = landscape.cellHeight;
+        int c0 = static_cast<int>(std::floor((in.areaWest - landscape.west) / cw + 1e-6));
+        int c1 = static_cast<int>(std::ceil((in.areaEast - landscape.west) / cw - 1e-6));
+        int r0 = static_cast<int>(std::floor((landscape.north - in.areaNorth) / ch + 1e-6));
+        int r1 = static_cast<int>(std::ceil((landscape.north - in.areaSouth) / ch - 1e-6));
+        c0 = std::max(0, c0);
+        r0 = std::max(0, r0);
+        c1 = std::min(landscape.cols, c1);
+        r1 = std::min(landscape.rows, r1);
+        if (c1 <= c0 || r1 <= r0)
+            return Fail(quenlor::ErrAnalysisArea, "");
+        row0 = r0;
+        col0 = c0;
+        rows = r1 - r0;
+        cols = c1 - c0;
+    }
+    west = landscape.west + col0 * landscape.cellWidth;
+    north = landscape.north - row0 * landscape.cellHeight;
+    south = north - rows * landscape.cellHeight;
+    std::vector<uint8_t> fuelChecked(static_cast<size_t>(fs::kMaxFuelModelNumber) + 1, 0);
+    for (int r = row0; r < row0 + rows; ++r)
+        for (int c = col0; c < col0 + cols; ++c) {
+            const int f = landscape.Raw(quenlor::LayerFuel, r, c);
+            if (f <= 0 || f > fs::kMaxFuelModelNumber || fuelChecked[static_cast<size_t>(f)])
+                continue;
+            fuelChecked[static_cast<size_t>(f)] = 1;
+            if (fs::IsNonBurnableNumber(f))
+                continue;
+            const fs::FuelModel* m = models.Find(f);
+            if (!m)
+                return Fail(quenlor::ErrUndefinedFuel, "Fuel model " + std::to_string(f));
+            if (m->IsBurnable() && !in.MoistureFor(f))
+                return Fail(quenlor::ErrMissingMoisture, "Fuel model " + std::to_string(f));
+        }
+    inputs = std::move(in);
+    inputs.folder = folder;
+    settings = std::move(s);
+    startAbsMinute = start;
+    endMinute = end - start;
+    periods = std::move(bps);
+    loaded = true;
+    return Success;
+}
+
+int Engine::ReadIgnitions(std::vector<Fire>& fires) {
+    const std::string file = quenlor::ResolveInputPath(inputs.folder, settings.ignitionFile);
+    std::unique_ptr<GDALDataset> ds(
+        GDALDataset::Open(file.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
+    if (!ds || ds->GetLayerCount() < 1)
+        return Fail(ErrIgnitionFile, file);
+    OGRMultiPolygon all;
+    for (auto* layer : ds->GetLayers())
+        for (auto& feature : layer) {
+            const OGRGeometry* g = feature->GetGeometryRef();
+            if (!g)
+                continue;
+            const auto type = wkbFlatten(g->getGeometryType());
+            std::unique_ptr<OGRGeometry> area;
+            if (type == wkbPolygon || type == wkbMultiPolygon)
+                area.reset(g->Buffer(0));
+            else // points and lines start as a small burning patch around them
+                area.reset(g->Buffer(PointIgnitionRadiusM, 8));
+            std::vector<Fire> parts;
+            CollectFires(area.get(), 0, parts);
+            for (Fire& f : parts)
+                fires.push_back(std::move(f));
+        }
+    return fires.empty() ? Fail(ErrIgnitionFile, file + ": no ignition shapes") : static_cast<int>(Success);
+}
+
+int Engine::ReadBarriers() {
+    barrierLines.clear();
+    barrierCell.clear(); // only filled barrier polygons make it
+    if (settings.barrierFile.empty())
+        return Success;
+    const std::string file = quenlor::ResolveInputPath(inputs.folder, settings.barrierFile);
+    std::unique_ptr<GDALDataset> ds(
+        GDALDataset::Open(file.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
+    if (!ds || ds->GetLayerCount() < 1)
+        return Fail(ErrBarrierFile, file);
+    const double cs = landscape.cellWidth;
+    for (auto* layer : ds->GetLayers())
+        for (auto& feature : layer) {
+            const OGRGeometry* g = feature->GetGeometryRef();
+            if (!g)
+                continue;
+            std::unique_ptr<OGRGeometry> boundary(g->getDimension() == 2 ? g->Boundary() : g->clone());
+            std::vector<const OGRGeometry*> stack{boundary.get()};
+            while (!stack.empty()) {
+                const OGRGeometry* e = stack.back();
+                stack.pop_back();
+                const auto type = wkbFlatten(e->getGeometryType());
+                if (type == wkbLineString || type == wkbLinearRing) {
+                    const auto* ls = e->toSimpleCurve();
+                    std::vector<Point> pts;
+                    for (int i = 0; i < ls->getNumPoints(); ++i)
+                        pts.push_back({ls->getX(i), ls->getY(i)});
+                    if (pts.size() >= 2)
+                        barrierLines.push_back(std::move(pts));
+                } else if (type == wkbMultiLineString || type == wkbGeometryCollection) {
+                    const auto* c = e->toGeometryCollection();
+                    for (int i = 0; i < c->getNumGeometries(); ++i)
+                        stack.push_back(c->getGeometryRef(i));
+                }
+            }
+            if (settings.fillBarriers && g->getDimension() == 2) {
+                // Only the rows and columns of the polygon's envelope can be inside it.
+                OGREnvelope box;
+                g->getEnvelope(&box);
+                const int r0 = std::max(0, static_cast<int>(std::floor((north - box.MaxY) / cs)));
+                const int r1 = std::min(rows - 1, static_cast<int>(std::floor((north - box.MinY) / cs)));
+                const int c0 = std::max(0, static_cast<int>(std::floor((box.MinX - west) / cs)));
+                const int c1 = std::min(cols - 1, static_cast<int>(std::floor((box.MaxX - west) / cs)));
+                for (int r = r0; r <= r1; ++r)
+                    for (int c = c0; c <= c1; ++c) {
+                        OGRPoint p(west + (c + 0.5) * cs, north - (r + 0.5) * cs);
+                        if (p.Within(g)) {
+                            barrierCell.resize(static_cast<size_t>(rows) * cols, 0);
+                            barrierCell[static_cast<size_t>(r) * cols + c] = 1;
+                        }
+                    }
+            }
+        }
+    return Success;
+}
+
+} // namespace vantrel
