@@ -23,28 +23,10 @@ public:
     int GetNumSpotFiresCreated() override { return engine.GetNumSpotFiresCreated(); }
     int GetNumCurrentFires() override { return engine.GetNumCurrentFires(); }
     int GetSpottingSeedUsed() override { return engine.GetSpottingSeedUsed(); }
-    const double* GetGrid(Grid which) override {
-        switch (which) {
-        case Arrival:
-            return engine.GetArrivalTimeGrid();
-        case FlameLength:
-            return engine.GetFlameLengthGrid();
-        case RateOfSpread:
-            return engine.GetRateOfSpreadGrid();
-        case Intensity:
-            return engine.GetFireLineIntensityGrid();
-        case HeatPerUnitArea:
-            return engine.GetHeatPerUnitAreaGrid();
-        case SpreadDirection:
-            return engine.GetSpreadDirectionGrid();
-        case CrownFire:
-            return engine.GetCrownFireActivityGrid();
-        case ReactionIntensity:
-            return engine.GetReactionIntensityGrid();
-        case Ignition:
-            return engine.GetIgnitionGrid();
-        }
-        return nullptr;
+    bool GetGridRows(Grid which, int firstRow, int rowCount, float* out) override {
+        static_assert(static_cast<int>(Arrival) == CVantrel::ArrivalTimeGrid &&
+                      static_cast<int>(Ignition) == CVantrel::IgnitionGrid);
+        return engine.GetGridRows(which, firstRow, rowCount, out);
     }
     int GetNumRows() override { return engine.GetNumRows(); }
     int GetNumCols() override { return engine.GetNumCols(); }

@@ -45,8 +45,9 @@ public:
         ReactionIntensity,
         Ignition
     };
-    // Rows x columns doubles, northern row first, -9999 no data; engine-owned; null when absent.
-    virtual const double* GetGrid(Grid which) = 0;
+    // Rows firstRow .. firstRow + rowCount - 1 of a grid into out (rowCount x columns, northern row
+    // first, -9999 no data); false when absent.
+    virtual bool GetGridRows(Grid which, int firstRow, int rowCount, float* out) = 0;
     virtual int GetNumRows() = 0;
     virtual int GetNumCols() = 0;
     virtual double GetSouth() = 0;

@@ -16,9 +16,11 @@
 #include "platform/core/Ui.h"
 #include "platform/core/WorkFiles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 using platform::Format;
 
@@ -140,15 +142,18 @@ int CRun::CollectVantrelOutputs(VantrelEngine* engine) {
     CTheme* arrivalTheme = nullptr;
     CTheme* directionTheme = nullptr;
     CTheme* rateTheme = nullptr;
+    // One output's grid at a time: the engine lays it out from its burned cells into this buffer, and
+    // the theme keeps its own copy.
+    std::vector<float> grid;
     for (const GridOutput& out : GridOutputs) {
         if (!(vantrel.*out.flag))
             continue;
-        const double* grid = engine->GetGrid(out.grid);
-        if (!grid)
+        grid.resize(static_cast<size_t>(rows) * static_cast<size_t>(std::max(columns, 0)));
+        if (rows <= 0 || !engine->GetGridRows(out.grid, 0, rows, grid.data()))
             continue;
         auto theme = std::make_unique<CTheme>();
-        theme->CreateFromDoubleGrid(out.name, south, west, cell, cell, rows, columns, -9999.0f, grid,
-                                    out.units, out.layerType);
+        theme->CreateFromFloatGrid(out.name, south, west, cell, cell, rows, columns, -9999.0f, grid.data(),
+                                   out.units, out.layerType);
         if (out.grid == VantrelEngine::Ignition)
             theme->Name = "Vantrel Ignition Grid";
         data->SendStatus(Format("Creating Legend for %s", theme->Name.c_str()));

@@ -114,8 +114,7 @@ int Engine::Launch() {
     }
     resultsReady = rc == Success;
     if (rc != Success) {
-        burned.clear();
-        burnedCell.clear();
+        ClearOutputs();
     }
     running.store(false);
     if (rc == Success)

@@ -173,6 +173,8 @@ public:
     void SetWindSolverIterations(int limit) { windSolverIterations = std::max(0, limit); }
 
     double* Grid(int which);
+    // Rows [firstRow, firstRow + count) of an output into out (count x cols), from the burned cells.
+    bool GridRows(int which, int firstRow, int count, float* out);
     int Rows() const { return rows; }
     int Cols() const { return cols; }
     double South() const { return south; }
@@ -215,7 +217,9 @@ private:
     void ClockOf(double minute, int& year, int& month, int& day, int& hhmm) const;
 
     quenlor::Landscape landscape;
-    bool landscapeLoaded = false;
+    std::string landscapePath;
+    bool landscapeLoaded = false; // a landscape file is set
+    bool landscapeRead = false;   // and its cells are read
     quenlor::Inputs inputs;
     VantrelSettings settings;
     // Read by the progress getters on the monitor thread while a load runs.
@@ -242,7 +246,12 @@ private:
     std::atomic<bool> resultsReady{false};
     std::mutex gridMutex;
     std::vector<std::vector<double>> grids; // filled on demand
-    std::vector<uint8_t> barrierCell;       // empty when no cell is a barrier
+    // The burned records by row (those of row r from rowStart[r]), made for the first strip asked for.
+    std::vector<uint32_t> rowStart, rowOrder;
+    static double Value(const BurnedCell& b, int which);
+    // Forgets the last launch's outputs.
+    void ClearOutputs();
+    std::vector<uint8_t> barrierCell; // empty when no cell is a barrier
     std::vector<std::vector<Point>> barrierLines;
     std::vector<PerimeterRecord> perimeters;
     std::vector<SpotRecord> spots;

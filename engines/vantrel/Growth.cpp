@@ -60,12 +60,7 @@ int Growth::Run() {
     simMinute.store(0.0);
     SetPhase("Loading ignitions");
     engine.resultsReady = false;
-    {
-        std::lock_guard lock(engine.gridMutex);
-        engine.grids.clear();
-    }
-    burned.clear();
-    burnedCell.clear();
+    engine.ClearOutputs();
     perimeters.clear();
     spots.clear();
     spotFires.store(0);

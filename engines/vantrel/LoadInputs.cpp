@@ -13,7 +13,6 @@
 
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
-#include <omp.h>
 
 namespace vantrel {
 
@@ -22,10 +21,14 @@ using quenlor::MinuteOf;
 using quenlor::text::Trim;
 
 int Engine::SetLandscapeFile(const std::string& path) {
-    std::string error = landscape.Open(path, std::max(1, omp_get_num_procs()));
-    landscapeLoaded = error.empty();
+    // Only a look at the file here: its cells are read when the inputs are, on the processors they ask for.
+    std::error_code ec;
+    landscapePath = path;
+    landscapeRead = false;
+    landscapeLoaded =
+        !path.empty() && std::filesystem::is_regular_file(path, ec) && std::ifstream(path).good();
     if (!landscapeLoaded)
-        Fail(quenlor::ErrLandscapeRead, error);
+        Fail(quenlor::ErrLandscapeRead, path + ": cannot be opened");
     return landscapeLoaded ? 1 : 0;
 }
 
@@ -223,6 +226,12 @@ int Engine::LoadInputs(const std::string& path) {
             return Fail(quenlor::ErrCustomFuelsFile, file);
         for (const fs::FuelModel& m : fmd.models)
             models.Set(m);
+    }
+    if (!landscapeRead) {
+        const std::string error = landscape.Open(landscapePath, std::max(1, in.processors));
+        if (!error.empty())
+            return Fail(quenlor::ErrLandscapeRead, error);
+        landscapeRead = true;
     }
     // Analysis window.
     row0 = col0 = 0;

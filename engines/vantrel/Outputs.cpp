@@ -14,6 +14,40 @@ namespace vantrel {
 
 using quenlor::text::Upper;
 
+double Engine::Value(const BurnedCell& b, int which) {
+    switch (which) {
+    case GArrival:
+        return b.arrival;
+    case GFlame:
+        return b.flame;
+    case GRos:
+        return b.ros;
+    case GIntensity:
+        return b.intensity;
+    case GHeat:
+        return b.heat;
+    case GDirection:
+        return b.direction;
+    case GCrown:
+        return b.crown < 0 ? NoData : b.crown;
+    case GReaction:
+        return b.reaction;
+    case GIgnition:
+        return b.ignition;
+    default:
+        return NoData;
+    }
+}
+
+void Engine::ClearOutputs() {
+    std::lock_guard lock(gridMutex);
+    grids.clear();
+    rowStart.clear();
+    rowOrder.clear();
+    burned.clear();
+    burnedCell.clear();
+}
+
 double* Engine::Grid(int which) {
     if (which < 0 || which >= GCount || !resultsReady || running.load())
         return nullptr;
@@ -23,44 +57,36 @@ double* Engine::Grid(int which) {
     std::vector<double>& g = grids[which];
     if (g.empty()) {
         g.assign(static_cast<size_t>(rows) * cols, NoData);
-        for (size_t k = 0; k < burned.size(); ++k) {
-            const BurnedCell& b = burned[k];
-            double v = NoData;
-            switch (which) {
-            case GArrival:
-                v = b.arrival;
-                break;
-            case GFlame:
-                v = b.flame;
-                break;
-            case GRos:
-                v = b.ros;
-                break;
-            case GIntensity:
-                v = b.intensity;
-                break;
-            case GHeat:
-                v = b.heat;
-                break;
-            case GDirection:
-                v = b.direction;
-                break;
-            case GCrown:
-                v = b.crown < 0 ? NoData : b.crown;
-                break;
-            case GReaction:
-                v = b.reaction;
-                break;
-            case GIgnition:
-                v = b.ignition;
-                break;
-            default:
-                break;
-            }
-            g[burnedCell[k]] = v;
-        }
+        for (size_t k = 0; k < burned.size(); ++k)
+            g[burnedCell[k]] = Value(burned[k], which);
     }
     return g.data();
+}
+
+bool Engine::GridRows(int which, int firstRow, int count, float* out) {
+    if (which < 0 || which >= GCount || !resultsReady || running.load() || !out || firstRow < 0 ||
+        count < 0 || count > rows - firstRow)
+        return false;
+    std::lock_guard lock(gridMutex);
+    if (rowStart.empty()) {
+        // A counting sort of the records by row: a strip then reads its own cells only.
+        const size_t n = burned.size(), width = static_cast<size_t>(cols);
+        rowStart.assign(static_cast<size_t>(rows) + 1, 0);
+        for (size_t k = 0; k < n; ++k)
+            ++rowStart[burnedCell[k] / width + 1];
+        for (size_t r = 0; r < static_cast<size_t>(rows); ++r)
+            rowStart[r + 1] += rowStart[r];
+        rowOrder.resize(n);
+        std::vector<uint32_t> next(rowStart.begin(), rowStart.end() - 1);
+        for (size_t k = 0; k < n; ++k)
+            rowOrder[next[burnedCell[k] / width]++] = static_cast<uint32_t>(k);
+    }
+    const size_t first = static_cast<size_t>(firstRow) * cols;
+    std::fill_n(out, static_cast<size_t>(count) * cols, static_cast<float>(NoData));
+    for (uint32_t k = rowStart[static_cast<size_t>(firstRow)];
+         k < rowStart[static_cast<size_t>(firstRow + count)]; ++k)
+        out[burnedCell[rowOrder[k]] - first] = static_cast<float>(Value(burned[rowOrder[k]], which));
+    return true;
 }
 
 int Engine::WritePerimeters(const std::string& path) {

@@ -130,6 +130,9 @@ double* CVantrel::GetReactionIntensityGrid() {
 double* CVantrel::GetIgnitionGrid() {
     return engine->Grid(vantrel::Engine::GIgnition);
 }
+bool CVantrel::GetGridRows(int grid, int firstRow, int rowCount, float* out) {
+    return engine->GridRows(grid, firstRow, rowCount, out);
+}
 int CVantrel::GetNumRows() {
     return engine->Rows();
 }

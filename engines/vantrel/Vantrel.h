@@ -140,6 +140,22 @@ public:
     double* GetCrownFireActivityGrid(); // 0-3
     double* GetReactionIntensityGrid(); // kJ/min/m2
     double* GetIgnitionGrid();          // 1 ignitions, 2 spot-fire starts
+    // The grids above by number, for GetGridRows.
+    enum GridNumber {
+        ArrivalTimeGrid,
+        FlameLengthGrid,
+        RateOfSpreadGrid,
+        FireLineIntensityGrid,
+        HeatPerUnitAreaGrid,
+        SpreadDirectionGrid,
+        CrownFireActivityGrid,
+        ReactionIntensityGrid,
+        IgnitionGrid
+    };
+    // Rows firstRow .. firstRow + rowCount - 1 of a grid into out (rowCount x GetNumCols() values, row 0
+    // northern, -9999 no data), laid out from the burned cells, so no whole grid is made; false before a
+    // launch ended or for rows outside the grid.
+    bool GetGridRows(int grid, int firstRow, int rowCount, float* out);
     int GetNumRows();
     int GetNumCols();
     double GetSouth();

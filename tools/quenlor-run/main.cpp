@@ -5,6 +5,7 @@
 //   quenlor-run [--area EAST WEST NORTH SOUTH] [--compress none|deflate|zstd] LANDSCAPE INPUTS
 //               OUTPUT_FOLDER
 #include "engines/quenlor/Quenlor.h"
+#include "platform/core/OpenMpWait.h"
 #include "tools/common/RunnerStart.h"
 
 #include <algorithm>

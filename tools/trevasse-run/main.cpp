@@ -17,6 +17,7 @@
 #include "engines/quenlor/Quenlor.h"
 #include "engines/trevasse/MttInputs.h"
 #include "engines/trevasse/Trevasse.h"
+#include "platform/core/OpenMpWait.h"
 #include "tools/common/GeoTiffGrid.h"
 #include "tools/common/RunnerStart.h"
 

@@ -3,18 +3,23 @@
 //   vantrel-run LANDSCAPE INPUTS OUTPUT_FOLDER
 //
 // Writes arrival.tif, flamelength.tif, ros.tif, intensity.tif, heatarea.tif, spreaddir.tif,
-// crownfire.tif, reaction.tif and ignition.tif (GeoTIFF, the landscape's projection, -9999 no
-// data), perimeters.shp and spots.csv; prints the run time, the fires, the spot fires and the seed.
+// reaction.tif (Float32), crownfire.tif and ignition.tif (Int16; GeoTIFF, the landscape's projection,
+// -9999 no data), perimeters.shp and spots.csv; prints the run time, the fires, the spot fires and the
+// seed.
 #include "engines/vantrel/Vantrel.h"
+#include "platform/core/OpenMpWait.h"
 #include "tools/common/GeoTiffGrid.h"
 #include "tools/common/RunnerStart.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gdal_priv.h>
 #include <ogr_spatialref.h>
@@ -49,9 +54,9 @@ int Help() {
         "(share/quenlor6/samples) is a worked example.\n"
         "\n"
         "Outputs: arrival.tif (minutes), flamelength.tif, ros.tif, intensity.tif, heatarea.tif,\n"
-        "spreaddir.tif, crownfire.tif, reaction.tif and ignition.tif (GeoTIFF, the landscape's\n"
-        "projection, -9999 no data), perimeters.shp and spots.csv. The run time, the fires, the spot\n"
-        "fires and the spotting seed go to standard output.\n"
+        "spreaddir.tif and reaction.tif (Float32), crownfire.tif and ignition.tif (Int16; GeoTIFF, the\n"
+        "landscape's projection, -9999 no data), perimeters.shp and spots.csv. The run time, the fires,\n"
+        "the spot fires and the spotting seed go to standard output.\n"
         "\n"
         "%s",
         UsageLine, runner::HelpTail);
@@ -113,15 +118,22 @@ int main(int argc, char** argv) {
                 wkt = p;
         }
     }
-    const std::pair<const char*, double*> grids[] = {{"arrival.tif", engine.GetArrivalTimeGrid()},
-                                                     {"flamelength.tif", engine.GetFlameLengthGrid()},
-                                                     {"ros.tif", engine.GetRateOfSpreadGrid()},
-                                                     {"intensity.tif", engine.GetFireLineIntensityGrid()},
-                                                     {"heatarea.tif", engine.GetHeatPerUnitAreaGrid()},
-                                                     {"spreaddir.tif", engine.GetSpreadDirectionGrid()},
-                                                     {"crownfire.tif", engine.GetCrownFireActivityGrid()},
-                                                     {"reaction.tif", engine.GetReactionIntensityGrid()},
-                                                     {"ignition.tif", engine.GetIgnitionGrid()}};
+    // Each grid strip by strip from the burned cells, in the type of its values: times, rates and
+    // lengths as Float32, the classes as Int16.
+    struct GridFile {
+        const char* name;
+        int grid;
+        bool classes;
+    };
+    const GridFile grids[] = {{"arrival.tif", CVantrel::ArrivalTimeGrid, false},
+                              {"flamelength.tif", CVantrel::FlameLengthGrid, false},
+                              {"ros.tif", CVantrel::RateOfSpreadGrid, false},
+                              {"intensity.tif", CVantrel::FireLineIntensityGrid, false},
+                              {"heatarea.tif", CVantrel::HeatPerUnitAreaGrid, false},
+                              {"spreaddir.tif", CVantrel::SpreadDirectionGrid, false},
+                              {"crownfire.tif", CVantrel::CrownFireActivityGrid, true},
+                              {"reaction.tif", CVantrel::ReactionIntensityGrid, false},
+                              {"ignition.tif", CVantrel::IgnitionGrid, true}};
     const runner::GridFrame frame =
         runner::FrameFromSouthWest(engine.GetNumRows(), engine.GetNumCols(), engine.GetWest(),
                                    engine.GetSouth(), engine.GetResolution(), wkt);
@@ -129,9 +141,25 @@ int main(int argc, char** argv) {
     std::atomic<int> finished{0};
     const int outputCount = static_cast<int>(std::size(grids)) + 2;
     progress.Phase("writing the outputs", 0.85, 1.0, [&] { return finished.load() / double(outputCount); });
-    for (const auto& [name, cells] : grids) {
-        ok = ok && !runner::Interrupted().load() &&
-             runner::WriteGeoTiffGrid(files.Add(name).string(), cells, frame, GDT_Float64);
+    std::vector<float> values;
+    for (const GridFile& grid : grids) {
+        if (ok && !runner::Interrupted().load()) {
+            const std::string path = files.Add(grid.name).string();
+            auto rowsOf = [&](int first, int count, float* to) {
+                return engine.GetGridRows(grid.grid, first, count, to);
+            };
+            if (grid.classes)
+                ok = runner::WriteGeoTiffStrips<int16_t>(path, frame, [&](int first, int count, int16_t* to) {
+                    values.resize(static_cast<size_t>(count) * frame.cols);
+                    if (!rowsOf(first, count, values.data()))
+                        return false;
+                    std::transform(values.begin(), values.end(), to,
+                                   [](float v) { return static_cast<int16_t>(v); });
+                    return true;
+                });
+            else
+                ok = runner::WriteGeoTiffStrips<float>(path, frame, rowsOf);
+        }
         ++finished;
     }
     ok = ok && engine.WritePerimetersShapeFile(files.Add("perimeters.shp").c_str()) == VANTREL_OK;

@@ -59,7 +59,10 @@ public:
     int GetNumSpotFiresCreated() override { return 2; }
     int GetNumCurrentFires() override { return 3; }
     int GetSpottingSeedUsed() override { return 77; }
-    const double* GetGrid(Grid) override { return cells.data(); }
+    bool GetGridRows(Grid, int firstRow, int rowCount, float* out) override {
+        std::copy(cells.begin() + firstRow * cols, cells.begin() + (firstRow + rowCount) * cols, out);
+        return true;
+    }
     int GetNumRows() override { return rows; }
     int GetNumCols() override { return cols; }
     double GetSouth() override { return 1000; }

@@ -2,6 +2,7 @@
 // fixed moistures with every output, then a 3-day conditioning period.
 // Usage: quenlor_engine_benchmark [processors] [size]
 #include "engines/quenlor/Quenlor.h"
+#include "platform/core/OpenMpWait.h"
 #include "tests/engines/quenlor/TestLandscape.h"
 
 #include <chrono>

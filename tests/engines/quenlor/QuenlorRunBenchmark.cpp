@@ -4,6 +4,7 @@
 // only when a run fails.
 //
 // Usage: quenlor_run_benchmark [size] [repeats] [runner]
+#include "platform/core/OpenMpWait.h"
 #include "tests/engines/quenlor/TestLandscape.h"
 
 #include <algorithm>

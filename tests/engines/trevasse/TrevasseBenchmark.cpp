@@ -4,6 +4,7 @@
 // compared), and an unlimited run from a line ignition over lineSize x lineSize cells.
 // Usage: trevasse_benchmark [threads=8] [fires=2000] [size=1000] [lineSize=2000] [fires on 1 thread=250]
 // With TREVASSE_BENCHMARK_KEEP set the generated files stay in the temporary folder.
+#include "platform/core/OpenMpWait.h"
 #include "tests/engines/trevasse/Fixtures.h"
 
 #include <chrono>

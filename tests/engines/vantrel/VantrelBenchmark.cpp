@@ -1,11 +1,15 @@
 // vantrel_benchmark [cells per side] [threads] [perimeters.shp|-] [arrival.bin|-] [placed for]: two 10-hour
 // burn periods (10:00-20:00 on two days) of growth from a point over rolling terrain of mixed fuels, with
 // hourly weather that swings from cool, damp mornings to hot, dry and windy afternoons, default
-// resolutions. Prints the launch time (and the processor time of all its threads), the peak memory, the
-// vertex moves per second and how far the fire grew. The ignition stands where it would on a landscape of
-// "placed for" cells per side (default: the size), so the same fire can burn on landscapes of different
-// sizes; the arrival grid can be kept as rows x cols doubles for a comparison.
+// resolutions. Prints the time to read the landscape and inputs, the launch time (and the processor time of
+// all its threads), the peak memory, the vertex moves per second and how far the fire grew. The ignition
+// stands where it would on a landscape of "placed for" cells per side (default: the size), so the same fire
+// can burn on landscapes of different sizes; the arrival grid can be kept as rows x cols doubles for a
+// comparison. A sixth argument, the path of a vantrel-run (or "runner" for the one built beside this), runs
+// that on the same landscape and inputs afterwards and prints its peak memory per cell against the
+// landscape's.
 #include "engines/vantrel/Vantrel.h"
+#include "platform/core/OpenMpWait.h"
 #include "tests/engines/vantrel/Fixtures.h"
 
 #include <chrono>
@@ -16,8 +20,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 
 namespace {
 
@@ -94,6 +102,29 @@ double ResidentMiB() {
     return 0;
 }
 
+// Runs a vantrel-run on the files and returns its peak resident memory in MiB; negative when it failed.
+double RunnerPeakMiB(const std::string& runner, const std::string& lcp, const std::string& inputs,
+                     const std::string& out) {
+    std::vector<std::string> args{runner, lcp, inputs, out};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int failed = posix_spawn(&pid, runner.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed)
+        return -1;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return usage.ru_maxrss / 1024.0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -126,12 +157,16 @@ int main(int argc, char** argv) {
     const double west = land.west, north = land.north;
     land = quenlortest::TestLandscape(1, 1); // only the engine's copy counts
     CVantrel engine;
+    const double bareMiB = ResidentMiB();
+    const auto l0 = std::chrono::steady_clock::now();
     if (!engine.SetLandscapeFile(lcp.c_str()))
         return 1;
+    // The landscape is read with the inputs, on the threads they ask for.
+    int rc = engine.LoadVantrelInputs(inputs.c_str());
+    const double loadSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - l0).count();
     const double loadedMiB = ResidentMiB();
     const double cpu0 = ProcessorSeconds();
     const auto t0 = std::chrono::steady_clock::now();
-    int rc = engine.LoadVantrelInputs(inputs.c_str());
     if (rc == 1)
         rc = engine.LaunchVantrel();
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -154,13 +189,14 @@ int main(int argc, char** argv) {
             }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("%d x %d cells, %d threads: %.2f s (%.2f s processor), peak %.0f MiB (%.0f MiB with the "
-                "landscape loaded), %lld "
-                "vertex moves (%.0f per second), %d vertices, "
-                "%d fires, %.0f ha burned, %.1f km from the ignition\n",
-                size, size, threads, s, cpu, usage.ru_maxrss / 1024.0, loadedMiB, engine.GetVertexMoves(),
-                engine.GetVertexMoves() / s, engine.GetTotalVertices(), engine.GetNumCurrentFires(),
-                burned * 0.09, farthest / 1000);
+    std::printf(
+        "%d x %d cells, %d threads: landscape and inputs %.2f s, launch %.2f s (%.2f s processor), peak "
+        "%.0f MiB (%.0f MiB with the landscape loaded), %lld "
+        "vertex moves (%.0f per second), %d vertices, "
+        "%d fires, %.0f ha burned, %.1f km from the ignition\n",
+        size, size, threads, loadSeconds, s, cpu, usage.ru_maxrss / 1024.0, loadedMiB,
+        engine.GetVertexMoves(), engine.GetVertexMoves() / s, engine.GetTotalVertices(),
+        engine.GetNumCurrentFires(), burned * 0.09, farthest / 1000);
     // A third argument keeps the run's perimeters there for a look, a fourth the arrival grid.
     if (argc > 3 && std::string(argv[3]) != "-")
         engine.WritePerimetersShapeFile(argv[3]);
@@ -168,6 +204,24 @@ int main(int argc, char** argv) {
         std::ofstream out(argv[4], std::ios::binary);
         out.write(reinterpret_cast<const char*>(arrival),
                   static_cast<std::streamsize>(sizeof(double)) * rows * cols);
+    }
+    if (argc > 6) {
+#ifdef VANTREL_RUN_PATH
+        const std::string runner = std::string(argv[6]) == "runner" ? VANTREL_RUN_PATH : argv[6];
+#else
+        const std::string runner = argv[6];
+#endif
+        const double peak = RunnerPeakMiB(runner, lcp, inputs, (dir / "out").string());
+        if (peak < 0) {
+            std::fprintf(stderr, "%s failed\n", runner.c_str());
+            stdfs::remove_all(dir);
+            return 1;
+        }
+        const double cells = static_cast<double>(rows) * cols, perCell = 1048576.0 / cells;
+        std::printf(
+            "vantrel-run: peak %.0f MiB, %.1f B per cell; the landscape %.1f B per cell, so %.1f B per "
+            "cell above it\n",
+            peak, peak * perCell, (loadedMiB - bareMiB) * perCell, (peak - (loadedMiB - bareMiB)) * perCell);
     }
     stdfs::remove_all(dir);
     return 0;

@@ -1004,13 +1004,42 @@ TEST_F(VantrelTest, RunnerWritesGeoTiffsPerimetersAndSpots) {
     const std::string command = std::string(VANTREL_RUN_PATH) + " '" + Path("land.lcp") + "' '" +
                                 Path("inputs.txt") + "' '" + Path("out") + "' > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    for (const char* name : {"arrival.tif", "ros.tif", "crownfire.tif", "ignition.tif"}) {
+    // The same launch here: the files hold its grids, written strip by strip in the type of their values
+    // (the last strip of 32 rows only partly filled).
+    ASSERT_EQ(engine->LaunchVantrel(), 1);
+    const struct {
+        const char* name;
+        const double* cells;
+        GDALDataType type;
+    } files[] = {{"arrival.tif", engine->GetArrivalTimeGrid(), GDT_Float32},
+                 {"flamelength.tif", engine->GetFlameLengthGrid(), GDT_Float32},
+                 {"ros.tif", engine->GetRateOfSpreadGrid(), GDT_Float32},
+                 {"intensity.tif", engine->GetFireLineIntensityGrid(), GDT_Float32},
+                 {"heatarea.tif", engine->GetHeatPerUnitAreaGrid(), GDT_Float32},
+                 {"spreaddir.tif", engine->GetSpreadDirectionGrid(), GDT_Float32},
+                 {"crownfire.tif", engine->GetCrownFireActivityGrid(), GDT_Int16},
+                 {"reaction.tif", engine->GetReactionIntensityGrid(), GDT_Float32},
+                 {"ignition.tif", engine->GetIgnitionGrid(), GDT_Int16}};
+    for (const auto& file : files) {
         std::unique_ptr<GDALDataset> ds(
-            GDALDataset::Open(Path(std::string("out/") + name).c_str(), GDAL_OF_RASTER));
-        ASSERT_TRUE(ds) << name;
-        EXPECT_EQ(ds->GetRasterXSize(), 80);
-        EXPECT_EQ(ds->GetRasterYSize(), 60);
+            GDALDataset::Open(Path(std::string("out/") + file.name).c_str(), GDAL_OF_RASTER));
+        ASSERT_TRUE(ds) << file.name;
+        ASSERT_EQ(ds->GetRasterXSize(), 80);
+        ASSERT_EQ(ds->GetRasterYSize(), 60);
+        GDALRasterBand* band = ds->GetRasterBand(1);
+        EXPECT_EQ(band->GetRasterDataType(), file.type) << file.name;
+        std::vector<float> cells(80 * 60);
+        ASSERT_EQ(band->RasterIO(GF_Read, 0, 0, 80, 60, cells.data(), 80, 60, GDT_Float32, 0, 0), CE_None);
+        int burned = 0;
+        for (size_t i = 0; i < cells.size(); ++i) {
+            ASSERT_EQ(cells[i], static_cast<float>(file.cells[i])) << file.name << " cell " << i;
+            burned += cells[i] != -9999;
+        }
+        EXPECT_GT(burned, 0) << file.name;
     }
+    std::vector<float> strip(80 * 7);
+    EXPECT_FALSE(engine->GetGridRows(CVantrel::ArrivalTimeGrid, 55, 7, strip.data()));
+    EXPECT_FALSE(engine->GetGridRows(CVantrel::IgnitionGrid + 1, 0, 7, strip.data()));
     EXPECT_TRUE(stdfs::exists(Path("out/perimeters.shp")));
     EXPECT_TRUE(stdfs::exists(Path("out/perimeters.dbf")));
     EXPECT_TRUE(stdfs::exists(Path("out/spots.csv")));

@@ -3,6 +3,7 @@
 //   --save writes the 20-ft speeds and directions (raw floats, speeds then directions);
 //   --compare reads such a file and prints the largest differences from it.
 #include "engines/zephyrion/Zephyrion.h"
+#include "platform/core/OpenMpWait.h"
 
 #include <chrono>
 #include <cmath>
