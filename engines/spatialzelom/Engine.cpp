@@ -462,7 +462,7 @@ int Engine::ReadFuelbeds(Buffer<int32_t>& fuel) {
     return SPATIALZELOM_OK;
 }
 
-int Engine::Run() {
+int Engine::Run(const StripWriter& writer, int stripRows) {
     if (!loaded)
         return Fail(SZ_ERR_NOT_LOADED, "");
     if (Cancelled())
@@ -476,16 +476,22 @@ int Engine::Run() {
 
     // The output grids are made and written through once on a thread of their own while the
     // rasters are read: first writes to fresh memory cost more than the computation.
+    // Written out strip by strip, no grid is kept at all.
     std::vector<int> fresh;
     try {
-        layers.resize(CodeCount);
+        if (writer)
+            layers.clear();
+        else
+            layers.resize(CodeCount);
         for (int code : inputs.outputs)
-            if (layers[static_cast<size_t>(code)].size() != n)
+            if (!writer && layers[static_cast<size_t>(code)].size() != n)
                 fresh.push_back(code);
     } catch (const std::bad_alloc&) {
         return Fail(SZ_ERR_OUT_OF_MEMORY, "");
     }
     bool outOfMemory = false;
+    if (writer)
+        progress.fetch_add(0.145); // the grids' share of the reading: none are made
     std::thread grids([&] {
         try {
             for (int code : fresh) {
@@ -564,8 +570,13 @@ int Engine::Run() {
     for (int code : inputs.outputs)
         extractors.push_back(MakeExtractor(code));
     std::vector<float*> out;
-    for (const Extractor& x : extractors)
-        out.push_back(layers[static_cast<size_t>(x.code)].get());
+    if (!writer)
+        for (const Extractor& x : extractors)
+            out.push_back(layers[static_cast<size_t>(x.code)].get());
+    stripRows = std::max(1, stripRows);
+    const int strips = (rows + stripRows - 1) / stripRows;
+    std::vector<Sums> sums(extractors.size());
+    bool writeFailed = false;
 
     CellConditions base;
     base.region = inputs.region;
@@ -585,15 +596,13 @@ int Engine::Run() {
         std::vector<char> inside(static_cast<size_t>(cols), 1);
         std::vector<double> crossings;
         CellEffects e;
-        const size_t outputs = out.size();
+        const size_t outputs = extractors.size();
         // A row of every output is gathered here and copied out grid by grid: writing thirty
-        // grids cell by cell thrashes the caches and the TLB.
-        const size_t stride = static_cast<size_t>(cols);
+        // grids cell by cell thrashes the caches and the TLB. Written in strips, a strip of every
+        // output is gathered (output k's rows from k x stride).
+        const size_t stride = static_cast<size_t>(cols) * static_cast<size_t>(writer ? stripRows : 1);
         std::vector<float> stage(outputs * stride);
-#pragma omp for schedule(dynamic, 8)
-        for (int r = 0; r < rows; ++r) {
-            if (Cancelled())
-                continue;
+        auto row = [&](int r, float* to) {
             if (hasLimit) {
                 // Even-odd spans of the polygons along the row's centre line.
                 const double y = north - (r + 0.5) * cellSize;
@@ -628,7 +637,7 @@ int Engine::Run() {
                 }
                 if (!loads) {
                     for (size_t k = 0; k < outputs; ++k)
-                        stage[k * stride + static_cast<size_t>(c)] = NoData;
+                        to[k * stride + static_cast<size_t>(c)] = NoData;
                     continue;
                 }
                 CellConditions cell = base;
@@ -666,13 +675,43 @@ int Engine::Run() {
                 }
                 ComputeCell(*loads, cell, ownFractions, e);
                 for (size_t k = 0; k < outputs; ++k)
-                    stage[k * stride + static_cast<size_t>(c)] = Extract(extractors[k], e);
+                    to[k * stride + static_cast<size_t>(c)] = Extract(extractors[k], e);
             }
-            for (size_t k = 0; k < outputs; ++k)
-                std::copy_n(stage.data() + k * stride, stride, out[k] + rowStart);
-            // Every thread reports: one thread's rows can end long before the others'.
-            const int done = ++rowsDone;
-            progress.store(0.3 + 0.6 * done / rows, std::memory_order_relaxed);
+        };
+        if (!writer) {
+#pragma omp for schedule(dynamic, 8)
+            for (int r = 0; r < rows; ++r) {
+                if (Cancelled())
+                    continue;
+                row(r, stage.data());
+                const size_t rowStart = static_cast<size_t>(r) * static_cast<size_t>(cols);
+                for (size_t k = 0; k < outputs; ++k)
+                    std::copy_n(stage.data() + k * stride, stride, out[k] + rowStart);
+                // Every thread reports: one thread's rows can end long before the others'.
+                const int done = ++rowsDone;
+                progress.store(0.3 + 0.6 * done / rows, std::memory_order_relaxed);
+            }
+        } else {
+            // Strips handed out in order, each by the thread that made it: a thread waits for the
+            // strips before its own, so memory holds a strip per thread whatever the grid's size.
+#pragma omp for schedule(dynamic, 1) ordered
+            for (int strip = 0; strip < strips; ++strip) {
+                const int first = strip * stripRows, count = std::min(stripRows, rows - first);
+                if (!Cancelled())
+                    for (int r = first; r < first + count; ++r)
+                        row(r, stage.data() + static_cast<size_t>(r - first) * static_cast<size_t>(cols));
+#pragma omp ordered
+                if (!Cancelled() && !writeFailed) {
+                    const size_t cells = static_cast<size_t>(count) * static_cast<size_t>(cols);
+                    for (size_t k = 0; k < outputs && !writeFailed; ++k) {
+                        const float* values = stage.data() + k * stride;
+                        sums[k].Add(values, cells);
+                        writeFailed = !writer(extractors[k].code, first, count, values);
+                    }
+                    rowsDone += count;
+                    progress.store(0.3 + 0.6 * rowsDone.load() / rows);
+                }
+            }
         }
 #pragma omp critical(zelomCounts)
         {
@@ -688,6 +727,8 @@ int Engine::Run() {
         layers.clear();
         return Fail(SZ_ERR_CANCELLED, "");
     }
+    if (writeFailed)
+        return Fail(SZ_ERR_WRITE_FILE, "");
 
     std::vector<std::pair<int32_t, long long>> missing(unknown.begin(), unknown.end());
     std::sort(missing.begin(), missing.end());
@@ -710,7 +751,10 @@ int Engine::Run() {
         warnings.push_back("Duff moisture below 10 % raised to 10 % in " + std::to_string(duffFloored) +
                            " cells.");
 
-    Statistics();
+    if (writer)
+        Statistics(sums);
+    else
+        Statistics();
     if (Cancelled()) {
         layers.clear();
         stats.clear();
@@ -721,37 +765,43 @@ int Engine::Run() {
     return SPATIALZELOM_OK;
 }
 
+void Engine::Sums::Add(const float* values, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        const float v = values[i];
+        if (v == NoData)
+            continue;
+        if (count == 0 || v < lo)
+            lo = v;
+        if (count == 0 || v > hi)
+            hi = v;
+        sum += v;
+        ++count;
+    }
+}
+
 void Engine::Statistics() {
-    stats.assign(inputs.outputs.size(), Stat());
+    std::vector<Sums> sums(inputs.outputs.size());
     const size_t n = static_cast<size_t>(rows) * static_cast<size_t>(cols);
 #pragma omp parallel for num_threads(threadCount) schedule(dynamic, 1)
+    for (size_t k = 0; k < inputs.outputs.size(); ++k)
+        if (!Cancelled())
+            sums[k].Add(layers[static_cast<size_t>(inputs.outputs[k])].get(), n);
+    Statistics(sums);
+}
+
+void Engine::Statistics(const std::vector<Sums>& sums) {
+    stats.assign(inputs.outputs.size(), Stat());
     for (size_t k = 0; k < inputs.outputs.size(); ++k) {
         Stat& s = stats[k];
         s.code = inputs.outputs[k];
-        if (Cancelled())
-            continue;
-        const float* grid = layers[static_cast<size_t>(s.code)].get();
-        double lo = 0, hi = 0, sum = 0;
-        long long count = 0;
-        for (size_t i = 0; i < n; ++i) {
-            const float v = grid[i];
-            if (v == NoData)
-                continue;
-            if (count == 0 || v < lo)
-                lo = v;
-            if (count == 0 || v > hi)
-                hi = v;
-            sum += v;
-            ++count;
-        }
         const char *units, *totalUnits;
         double factor;
         CodeUnits(s.code, units, totalUnits, factor);
-        s.minimum = lo;
-        s.maximum = hi;
-        s.mean = count ? sum / static_cast<double>(count) : 0;
-        s.cells = count;
-        s.total = sum * cellAcres * factor;
+        s.minimum = sums[k].lo;
+        s.maximum = sums[k].hi;
+        s.mean = sums[k].count ? sums[k].sum / static_cast<double>(sums[k].count) : 0;
+        s.cells = sums[k].count;
+        s.total = sums[k].sum * cellAcres * factor;
     }
     progress.store(0.95);
 }

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -53,7 +54,11 @@ bool ReadLimitingPolygons(const std::string& path, const std::string& rasterWkt,
 class Engine {
 public:
     int Load(const std::string& path);
-    int Run();
+    // One strip of an output: rowCount x cols values from firstRow (northern row first); false stops the run.
+    using StripWriter = std::function<bool(int code, int firstRow, int rowCount, const float* values)>;
+    // With a writer, the outputs go to it strip by strip in row order, output after output within a strip
+    // and on one thread at a time, and are not kept as grids; without one they are kept for Layer().
+    int Run(const StripWriter& writer = {}, int stripRows = 32);
     const char* ErrorText(int code);
 
     double Progress() const { return progress.load(); }
@@ -102,7 +107,14 @@ private:
     };
     int ReadMoisture(const std::string& file, int band, MoistureGrid& grid);
     int ReadFuelbeds(Buffer<int32_t>& fuel);
+    // An output's minimum, maximum, sum and count of cells with data, taken in row order.
+    struct Sums {
+        double lo = 0, hi = 0, sum = 0;
+        long long count = 0;
+        void Add(const float* values, size_t n);
+    };
     void Statistics();
+    void Statistics(const std::vector<Sums>& sums);
 
     std::atomic<double> progress{0.0};
     std::atomic<bool> cancelRequested{false};

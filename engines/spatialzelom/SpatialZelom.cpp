@@ -27,6 +27,18 @@ int CSpatialZelom::RunSpatialZelom() {
         return SZ_ERR_INTERNAL;
     }
 }
+int CSpatialZelom::RunSpatialZelomInStrips(const std::function<bool(int, int, int, const float*)>& write,
+                                           int stripRows) {
+    if (!write)
+        return SZ_ERR_INTERNAL;
+    try {
+        return engine->Run(write, stripRows);
+    } catch (const std::bad_alloc&) {
+        return SZ_ERR_OUT_OF_MEMORY;
+    } catch (const std::exception&) {
+        return SZ_ERR_INTERNAL;
+    }
+}
 const char* CSpatialZelom::GetErrorMessage(int code) {
     return engine->ErrorText(code);
 }

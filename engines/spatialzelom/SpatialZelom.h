@@ -49,6 +49,7 @@
 
 #define SPATIALZELOM_API __attribute__((visibility("default")))
 
+#include <functional>
 #include <memory>
 
 namespace spatialzelom {
@@ -117,9 +118,15 @@ public:
     int WriteWarningsLogFile(const char* path);
 
     // Ours, for the runner and benchmarks.
-    const char* GetProjection();                   // WKT of the fuelbed raster; empty when it has none
-    int GetWarningCount();                         // lines in the warnings log
-    void SetThreadCount(int count);                // OpenMP threads of a run; 0 or less: all processors
+    const char* GetProjection();    // WKT of the fuelbed raster; empty when it has none
+    int GetWarningCount();          // lines in the warnings log
+    void SetThreadCount(int count); // OpenMP threads of a run; 0 or less: all processors
+    // A run whose outputs go to write(code, firstRow, rowCount, values) strip by strip as they are done
+    // (stripRows rows but the last, northern strip first, every selected output of a strip in turn, one
+    // call at a time), so that memory grows with the threads and not with the outputs; no grid is kept
+    // (GetOutputLayer gives null), the statistics and warnings are those of RunSpatialZelom. A false
+    // return stops the run with SZ_ERR_WRITE_FILE.
+    int RunSpatialZelomInStrips(const std::function<bool(int, int, int, const float*)>& write, int stripRows);
     static const char* GetOutputKeyword(int code); // inputs-file keyword without its colon, or null
     static const char* GetOutputUnits(int code);   // unit of the code's grid (lb/ac, t/ac, percent, in)
 

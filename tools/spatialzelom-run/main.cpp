@@ -5,13 +5,14 @@
 // Writes one GeoTIFF per selected output, named by its keyword (ZELOM_TOTAL_CO2.tif; Float32, the
 // fuelbed raster's projection, -9999 no data), statistics.csv and warnings.log; prints the run time.
 #include "engines/spatialzelom/SpatialZelom.h"
+#include "platform/core/OpenMpWait.h"
 #include "tools/common/GeoTiffGrid.h"
 #include "tools/common/RunnerStart.h"
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -85,47 +86,59 @@ int main(int argc, char** argv) {
     CSpatialZelom engine;
     if (threads > 0)
         engine.SetThreadCount(static_cast<int>(threads));
+    // Each output's file is made at its first strip and written strip by strip as the run makes them.
+    std::map<int, runner::GeoTiffStrips<float>> grids;
+    std::map<int, std::string> paths;
+    std::string failed;
+    auto write = [&](int code, int firstRow, int rowCount, const float* values) {
+        auto [grid, fresh] = grids.try_emplace(code);
+        if (fresh) {
+            const std::string keyword = CSpatialZelom::GetOutputKeyword(code);
+            paths[code] = files.Add(keyword + ".tif").string();
+            const runner::GridFrame frame =
+                runner::FrameFromSouthWest(engine.GetNumberRows(), engine.GetNumberCols(), engine.GetWest(),
+                                           engine.GetSouth(), engine.GetResolution(), engine.GetProjection());
+            if (!grid->second.Open(paths[code], frame, {keyword, CSpatialZelom::GetOutputUnits(code)})) {
+                failed = paths[code];
+                return false;
+            }
+        }
+        if (!grid->second.Write(firstRow, rowCount, values)) {
+            failed = paths[code];
+            return false;
+        }
+        return true;
+    };
     const auto start = std::chrono::steady_clock::now();
     int rc = engine.LoadInputsFile(inputs.c_str());
     if (rc == SPATIALZELOM_OK && !files.MakeFolder())
         return runner::ExitFailed;
-    // The run's phases and their shares of the whole: the effects, writing the grids (about as long).
+    // One phase: the grids are written as the effects are done.
     runner::Progress progress;
     if (rc == SPATIALZELOM_OK) {
         progress.Phase(
             [&engine]() -> std::string {
                 const double f = engine.GetProgress();
-                return f < 0.3 ? "reading the fuelbeds" : f < 0.9 ? "fire effects" : "statistics";
+                return f < 0.3   ? "reading the fuelbeds"
+                       : f < 0.9 ? "fire effects, writing the grids"
+                                 : "statistics";
             },
-            0.0, 0.5, [&] { return engine.GetProgress(); }, [&] { engine.CancelSpatialZelom(); });
-        rc = engine.RunSpatialZelom();
+            0.0, 1.0, [&] { return engine.GetProgress(); }, [&] { engine.CancelSpatialZelom(); });
+        rc = engine.RunSpatialZelomInStrips(write, runner::StripRows);
     }
+    for (auto& [code, grid] : grids)
+        if (!grid.Close() && failed.empty())
+            failed = paths[code];
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (runner::Interrupted().load() && !grids.empty())
+        return runner::InterruptedWhileWriting();
+    if (!failed.empty() && !runner::Interrupted().load()) {
+        runner::Say("Unable to write " + failed);
+        return runner::ExitFailed;
+    }
     if (auto end = runner::LaunchEnd(rc == SPATIALZELOM_OK, engine.GetErrorMessage(rc)))
         return *end;
-    const runner::GridFrame frame =
-        runner::FrameFromSouthWest(engine.GetNumberRows(), engine.GetNumberCols(), engine.GetWest(),
-                                   engine.GetSouth(), engine.GetResolution(), engine.GetProjection());
-    std::atomic<int> written{0};
-    int selected = 0;
-    for (int code = 0; code < SPATIALZELOM_OUTPUT_CODES; ++code)
-        selected += engine.GetOutputLayer(code) != nullptr;
-    progress.Phase("writing the outputs", 0.5, 1.0, [&] { return written.load() / (selected + 1.0); });
-    for (int code = 0; code < SPATIALZELOM_OUTPUT_CODES; ++code) {
-        const float* grid = engine.GetOutputLayer(code);
-        if (!grid)
-            continue;
-        if (runner::Interrupted().load())
-            return runner::InterruptedWhileWriting();
-        const std::string keyword = CSpatialZelom::GetOutputKeyword(code);
-        const std::string path = files.Add(keyword + ".tif").string();
-        if (!runner::WriteGeoTiffGrid(path, grid, frame, GDT_Float32,
-                                      {keyword, CSpatialZelom::GetOutputUnits(code)})) {
-            runner::Say("Unable to write " + path);
-            return runner::ExitFailed;
-        }
-        ++written;
-    }
+    const int written = static_cast<int>(grids.size());
     for (const auto& [name, csv] : {std::pair{"statistics.csv", true}, std::pair{"warnings.log", false}}) {
         const std::string path = files.Add(name).string();
         rc = csv ? engine.WriteStatisticsCSV(path.c_str()) : engine.WriteWarningsLogFile(path.c_str());
@@ -136,7 +149,7 @@ int main(int argc, char** argv) {
     }
     char report[160];
     std::snprintf(report, sizeof report, "run %.3f s, %d x %d cells, %d outputs, %d warnings\n", seconds,
-                  engine.GetNumberRows(), engine.GetNumberCols(), written.load(), engine.GetWarningCount());
+                  engine.GetNumberRows(), engine.GetNumberCols(), written, engine.GetWarningCount());
     progress.Report(report);
     files.Keep();
     return runner::ExitOk;

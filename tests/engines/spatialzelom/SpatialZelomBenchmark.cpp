@@ -1,22 +1,32 @@
 // Timing of a fire-effects run: 2000 x 2000 fuelbeds, three moisture rasters, 30 outputs
-// (target: under 3 s on 8 cores), and how soon a cancel ends a run.
+// (target: under 3 s on 8 cores), and how soon a cancel ends a run; the peak memory per cell of a
+// run that keeps its grids and of one that writes them to GeoTIFFs strip by strip as they are done.
+// A second argument, the path of a spatialzelom-run (or "runner" for the one built beside this), runs
+// that on the same inputs and prints its time and peak memory per cell.
 //
-//   spatialzelom_benchmark [THREADS]
+//   spatialzelom_benchmark [THREADS] [runner|PATH]
 #include "engines/spatialzelom/SpatialZelom.h"
+#include "platform/core/OpenMpWait.h"
+#include "tools/common/GeoTiffGrid.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <gdal_priv.h>
+#include <malloc.h>
 #include <ogr_spatialref.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -50,6 +60,51 @@ void Usage(double& cpu, long& faults) {
     faults = u.ru_minflt;
 }
 
+// The process's peak resident memory (MiB) since the last ResetPeak.
+void ResetPeak() {
+    malloc_trim(0); // what earlier runs freed is given back first
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+double PeakMiB() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmHWM:") {
+            double kb = 0;
+            status >> kb;
+            return kb / 1024;
+        }
+        std::getline(status, key);
+    }
+    return 0;
+}
+constexpr double BytesPerCell(double mib) {
+    return mib * 1048576.0 / (static_cast<double>(Size) * Size);
+}
+
+// Runs a spatialzelom-run on the inputs; its peak resident memory in MiB, negative when it failed.
+double RunnerPeakMiB(const std::string& runner, const std::string& inputs, const std::string& out,
+                     int threads) {
+    std::vector<std::string> args{runner, inputs, out};
+    if (threads > 0)
+        args.push_back(std::to_string(threads));
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int failed = posix_spawn(&pid, runner.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    rusage usage{};
+    if (failed || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return usage.ru_maxrss / 1024.0;
+}
+
 double Seconds(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -64,23 +119,27 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(dir);
     auto path = [&](const char* name) { return (dir / name).string(); };
 
-    // Patches of fuelbeds from both tables, moistures varying smoothly (tenths of a percent).
-    const float beds[] = {9002, 9004, 9008, 9010, 9012, 1, 2, 3};
-    std::vector<float> fuel(static_cast<size_t>(Size) * Size), ten(fuel.size()), thousand(fuel.size()),
-        duff(fuel.size());
-    for (int r = 0; r < Size; ++r)
-        for (int c = 0; c < Size; ++c) {
-            const size_t i = static_cast<size_t>(r) * Size + c;
-            fuel[i] = beds[((r / 37) * 7 + c / 53) % 8];
-            ten[i] = static_cast<float>(40 + (r + c) % 120);
-            thousand[i] = static_cast<float>(60 + (r * 3 + c) % 300);
-            duff[i] = static_cast<float>(100 + (r + 2 * c) % 1400);
+    // Patches of fuelbeds from both tables, moistures varying smoothly (tenths of a percent); the cells
+    // are let go once written, so that only the runs' memory counts.
+    {
+        const float beds[] = {9002, 9004, 9008, 9010, 9012, 1, 2, 3};
+        std::vector<float> fuel(static_cast<size_t>(Size) * Size), ten(fuel.size()), thousand(fuel.size()),
+            duff(fuel.size());
+        for (int r = 0; r < Size; ++r)
+            for (int c = 0; c < Size; ++c) {
+                const size_t i = static_cast<size_t>(r) * Size + c;
+                fuel[i] = beds[((r / 37) * 7 + c / 53) % 8];
+                ten[i] = static_cast<float>(40 + (r + c) % 120);
+                thousand[i] = static_cast<float>(60 + (r * 3 + c) % 300);
+                duff[i] = static_cast<float>(100 + (r + 2 * c) % 1400);
+            }
+        if (!WriteRaster(path("fuel.tif"), fuel, GDT_Int16) ||
+            !WriteRaster(path("ten.tif"), ten, GDT_Int16) ||
+            !WriteRaster(path("thousand.tif"), thousand, GDT_Int16) ||
+            !WriteRaster(path("duff.tif"), duff, GDT_Int16)) {
+            std::fprintf(stderr, "cannot write the rasters\n");
+            return 1;
         }
-    if (!WriteRaster(path("fuel.tif"), fuel, GDT_Int16) || !WriteRaster(path("ten.tif"), ten, GDT_Int16) ||
-        !WriteRaster(path("thousand.tif"), thousand, GDT_Int16) ||
-        !WriteRaster(path("duff.tif"), duff, GDT_Int16)) {
-        std::fprintf(stderr, "cannot write the rasters\n");
-        return 1;
     }
     std::ofstream(path("fuelbeds.csv"))
         << "fuelbed,duff_depth,1_hour,10_hour,100_hour,sound_3_6,sound_6_9,sound_9_20,sound_20_plus,rotten_3_"
@@ -105,6 +164,7 @@ int main(int argc, char** argv) {
     std::ofstream(path("inputs.txt"), std::ios::binary) << text;
 
     for (int round = 0; round < 3; ++round) {
+        ResetPeak();
         CSpatialZelom engine;
         engine.SetThreadCount(threads);
         double cpu0, cpu1;
@@ -131,8 +191,67 @@ int main(int argc, char** argv) {
         const double rerun = Seconds(again);
         std::printf(
             "round %d: load %.3f s, load + run %.3f s (target < 3 s; %.2f processor s, %ld page faults), "
-            "statistics and log %.3f s, run again %.3f s\n",
-            round, load, total, cpu1 - cpu0, faults1 - faults0, files, rerun);
+            "statistics and log %.3f s, run again %.3f s, peak %.0f B per cell keeping the grids\n",
+            round, load, total, cpu1 - cpu0, faults1 - faults0, files, rerun, BytesPerCell(PeakMiB()));
+    }
+
+    // The outputs written strip by strip as the run makes them, the runner's way.
+    for (int round = 0; round < 2; ++round) {
+        ResetPeak();
+        const double before = PeakMiB();
+        CSpatialZelom engine;
+        engine.SetThreadCount(threads);
+        double cpu0, cpu1;
+        long faults0, faults1;
+        Usage(cpu0, faults0);
+        const auto start = std::chrono::steady_clock::now();
+        std::filesystem::create_directories(dir / "strips");
+        std::map<int, runner::GeoTiffStrips<float>> grids;
+        int rc = engine.LoadInputsFile(path("inputs.txt").c_str());
+        if (rc == SPATIALZELOM_OK)
+            rc = engine.RunSpatialZelomInStrips(
+                [&](int code, int firstRow, int rowCount, const float* values) {
+                    auto [grid, fresh] = grids.try_emplace(code);
+                    const std::string file =
+                        (dir / "strips" / (std::string(CSpatialZelom::GetOutputKeyword(code)) + ".tif"))
+                            .string();
+                    return (!fresh ||
+                            grid->second.Open(file, runner::FrameFromSouthWest(
+                                                        engine.GetNumberRows(), engine.GetNumberCols(),
+                                                        engine.GetWest(), engine.GetSouth(),
+                                                        engine.GetResolution(), engine.GetProjection()))) &&
+                           grid->second.Write(firstRow, rowCount, values);
+                },
+                runner::StripRows);
+        bool closed = true;
+        for (auto& [code, grid] : grids)
+            closed = grid.Close() && closed;
+        const double total = Seconds(start);
+        Usage(cpu1, faults1);
+        if (rc != SPATIALZELOM_OK || !closed) {
+            std::fprintf(stderr, "%s\n", engine.GetErrorMessage(rc));
+            return 1;
+        }
+        std::printf(
+            "strips %d: load + run + %zu GeoTIFFs written %.3f s (%.2f processor s, %ld page faults), peak "
+            "%.0f B per cell (%.0f above the process before)\n",
+            round, grids.size(), total, cpu1 - cpu0, faults1 - faults0, BytesPerCell(PeakMiB()),
+            BytesPerCell(PeakMiB() - before));
+    }
+    if (argc > 2) {
+#ifdef SPATIALZELOM_RUN_PATH
+        const std::string runner = std::string(argv[2]) == "runner" ? SPATIALZELOM_RUN_PATH : argv[2];
+#else
+        const std::string runner = argv[2];
+#endif
+        const auto start = std::chrono::steady_clock::now();
+        const double peak = RunnerPeakMiB(runner, path("inputs.txt"), (dir / "runner").string(), threads);
+        if (peak < 0) {
+            std::fprintf(stderr, "%s failed\n", runner.c_str());
+            return 1;
+        }
+        std::printf("%s: %.3f s, peak %.0f MiB, %.0f B per cell\n", runner.c_str(), Seconds(start), peak,
+                    BytesPerCell(peak));
     }
 
     // Cancel latency: cancel half way through a run from another thread.

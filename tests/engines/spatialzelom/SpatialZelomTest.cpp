@@ -10,9 +10,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -871,6 +873,58 @@ TEST_F(SpatialZelomRun, StatisticsCsvAndRunnerRastersReadThroughGdal) {
     EXPECT_TRUE(stdfs::exists(dir / "out" / "statistics.csv"));
     EXPECT_TRUE(stdfs::exists(dir / "out" / "warnings.log"));
 #endif
+}
+
+// A run in strips hands over the grids and gives the statistics of the run that keeps them, strip after
+// strip from the north on any count of threads, and keeps no grid; a strip that does not write stops it.
+TEST_F(SpatialZelomRun, InStripsGivesTheWholeRunsGridsAndStatistics) {
+    Options o;
+    ASSERT_EQ(Run(o), SPATIALZELOM_OK);
+    ASSERT_EQ(engine->WriteStatisticsCSV(Path("whole.csv").c_str()), SPATIALZELOM_OK);
+    auto text = [&](const char* name) {
+        std::ifstream in(Path(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    for (int threads : {1, 3})
+        for (int stripRows : {5, 12, 40}) {
+            CSpatialZelom strips;
+            strips.SetThreadCount(threads);
+            ASSERT_EQ(strips.LoadInputsFile(Path("inputs.txt").c_str()), SPATIALZELOM_OK);
+            std::map<int, std::vector<float>> grids;
+            int lastRow = 0, lastCode = -1;
+            bool inOrder = true;
+            const int rc = strips.RunSpatialZelomInStrips(
+                [&](int code, int firstRow, int rowCount, const float* values) {
+                    // Strips from the north, never one before a strip already handed over.
+                    std::vector<float>& grid = grids[code];
+                    inOrder = inOrder && firstRow >= lastRow &&
+                              static_cast<int>(grid.size()) == firstRow * Cols &&
+                              rowCount == std::min(stripRows, Rows - firstRow);
+                    lastRow = firstRow;
+                    lastCode = code;
+                    grid.insert(grid.end(), values, values + static_cast<size_t>(rowCount) * Cols);
+                    return true;
+                },
+                stripRows);
+            ASSERT_EQ(rc, SPATIALZELOM_OK) << threads << " " << stripRows;
+            EXPECT_TRUE(inOrder) << threads << " " << stripRows;
+            EXPECT_EQ(static_cast<int>(grids.size()), sz::CodeCount);
+            for (const auto& [code, grid] : grids) {
+                ASSERT_EQ(grid.size(), static_cast<size_t>(Rows * Cols)) << code;
+                EXPECT_EQ(0,
+                          std::memcmp(grid.data(), engine->GetOutputLayer(code), grid.size() * sizeof(float)))
+                    << code;
+            }
+            EXPECT_EQ(strips.GetOutputLayer(lastCode), nullptr);
+            ASSERT_EQ(strips.WriteStatisticsCSV(Path("strips.csv").c_str()), SPATIALZELOM_OK);
+            EXPECT_EQ(text("strips.csv"), text("whole.csv")) << threads << " " << stripRows;
+        }
+    CSpatialZelom failing;
+    ASSERT_EQ(failing.LoadInputsFile(Path("inputs.txt").c_str()), SPATIALZELOM_OK);
+    int calls = 0;
+    EXPECT_EQ(failing.RunSpatialZelomInStrips([&](int, int, int, const float*) { return ++calls < 3; }, 4),
+              SZ_ERR_WRITE_FILE);
+    EXPECT_EQ(calls, 3);
 }
 
 // The fire-effects run on the sample the build installs: its fuelbed layer and table, through the
