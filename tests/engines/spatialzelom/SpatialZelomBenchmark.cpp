@@ -7,6 +7,7 @@
 //   spatialzelom_benchmark [THREADS] [runner|PATH]
 #include "engines/spatialzelom/SpatialZelom.h"
 #include "platform/core/OpenMpWait.h"
+#include "tests/support/RunnerPeak.h"
 #include "tools/common/GeoTiffGrid.h"
 
 #include <chrono>
@@ -20,13 +21,10 @@
 #include <thread>
 #include <vector>
 
-#include <fcntl.h>
 #include <gdal_priv.h>
 #include <malloc.h>
 #include <ogr_spatialref.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -80,29 +78,6 @@ double PeakMiB() {
 }
 constexpr double BytesPerCell(double mib) {
     return mib * 1048576.0 / (static_cast<double>(Size) * Size);
-}
-
-// Runs a spatialzelom-run on the inputs; its peak resident memory in MiB, negative when it failed.
-double RunnerPeakMiB(const std::string& runner, const std::string& inputs, const std::string& out,
-                     int threads) {
-    std::vector<std::string> args{runner, inputs, out};
-    if (threads > 0)
-        args.push_back(std::to_string(threads));
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int failed = posix_spawn(&pid, runner.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    rusage usage{};
-    if (failed || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return usage.ru_maxrss / 1024.0;
 }
 
 double Seconds(std::chrono::steady_clock::time_point start) {
@@ -245,7 +220,10 @@ int main(int argc, char** argv) {
         const std::string runner = argv[2];
 #endif
         const auto start = std::chrono::steady_clock::now();
-        const double peak = RunnerPeakMiB(runner, path("inputs.txt"), (dir / "runner").string(), threads);
+        std::vector<std::string> args{runner, path("inputs.txt"), (dir / "runner").string()};
+        if (threads > 0)
+            args.push_back(std::to_string(threads));
+        const double peak = benchsupport::RunnerPeakMiB(args, path("peak.txt"));
         if (peak < 0) {
             std::fprintf(stderr, "%s failed\n", runner.c_str());
             return 1;

@@ -11,6 +11,7 @@
 #include "engines/vantrel/Vantrel.h"
 #include "platform/core/OpenMpWait.h"
 #include "tests/engines/vantrel/Fixtures.h"
+#include "tests/support/RunnerPeak.h"
 
 #include <chrono>
 #include <cmath>
@@ -22,10 +23,7 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 
 namespace {
 
@@ -100,29 +98,6 @@ double ResidentMiB() {
         std::getline(status, key);
     }
     return 0;
-}
-
-// Runs a vantrel-run on the files and returns its peak resident memory in MiB; negative when it failed.
-double RunnerPeakMiB(const std::string& runner, const std::string& lcp, const std::string& inputs,
-                     const std::string& out) {
-    std::vector<std::string> args{runner, lcp, inputs, out};
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int failed = posix_spawn(&pid, runner.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed)
-        return -1;
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return usage.ru_maxrss / 1024.0;
 }
 
 } // namespace
@@ -211,7 +186,8 @@ int main(int argc, char** argv) {
 #else
         const std::string runner = argv[6];
 #endif
-        const double peak = RunnerPeakMiB(runner, lcp, inputs, (dir / "out").string());
+        const double peak = benchsupport::RunnerPeakMiB({runner, lcp, inputs, (dir / "out").string()},
+                                                        (dir / "peak.txt").string());
         if (peak < 0) {
             std::fprintf(stderr, "%s failed\n", runner.c_str());
             stdfs::remove_all(dir);
