@@ -26,10 +26,35 @@ endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/data/desktop/quenlor6-mime.xml DESTINATION share/mime/packages
         RENAME quenlor6.xml)
 
+# The package's copyright and Debian changelog (gzipped at the highest level, without a time stamp).
+set(QUENLOR_PACKAGE_MAINTAINER "Quenlor6 developers <quenlor6-devel@example.org>"
+    CACHE STRING "Maintainer field of the Debian package, name <address>")
+set(QUENLOR_PACKAGE_DOC_DIR ${CMAKE_BINARY_DIR}/package-doc)
+configure_file(${PROJECT_SOURCE_DIR}/data/debian/copyright.in ${QUENLOR_PACKAGE_DOC_DIR}/copyright @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/data/debian/changelog.in ${QUENLOR_PACKAGE_DOC_DIR}/changelog @ONLY)
+execute_process(COMMAND gzip -9 -n -c ${QUENLOR_PACKAGE_DOC_DIR}/changelog
+                OUTPUT_FILE ${QUENLOR_PACKAGE_DOC_DIR}/changelog.gz COMMAND_ERROR_IS_FATAL ANY)
+install(FILES ${QUENLOR_PACKAGE_DOC_DIR}/copyright ${QUENLOR_PACKAGE_DOC_DIR}/changelog.gz
+        DESTINATION share/doc/quenlor6)
+
 set(CPACK_PACKAGE_NAME quenlor6)
 set(CPACK_PACKAGE_VENDOR "Quenlor6 developers")
-set(CPACK_PACKAGE_CONTACT "Quenlor6 developers <quenlor6@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Mapping and analysing wildland-fire behaviour on a gridded landscape")
+set(CPACK_PACKAGE_CONTACT ${QUENLOR_PACKAGE_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${QUENLOR_PACKAGE_MAINTAINER})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "wildland-fire behaviour mapping and analysis on gridded landscapes")
+# The extended description under the summary.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "Quenlor6 maps the fire behaviour of every cell of a landscape (elevation,
+slope, aspect, fuels and canopy) under chosen fuel moistures, winds and
+weather: flame length, spread rate, intensity and crown fire. It finds the
+travel times and major paths of fires from ignition points past barriers,
+the burn probability of many random fires, the treatments that slow fires
+most, the growth of fires over burn periods with spotting, and the fuel
+consumed and smoke given off by a fire on a fuelbed layer.
+.
+The package holds the Quenlor6 program, the Terrafetch and Skyfetch tools
+that fetch landscapes and weather, the engine libraries, a command-line
+runner for each engine, and a sample landscape with inputs for every run.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -38,4 +63,11 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The engine libraries ship in the package itself.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_LIBRARY_OUTPUT_DIRECTORY})
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gdal-data, proj-data, libjs-leaflet")
+# Stripped binaries: CPack splits their debugging symbols off into a quenlor6-dbgsym package beside it.
+set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
+# The engine libraries lie in a private folder the programs reach through their RUNPATH, so the
+# ldconfig scripts CPack would add for a library under /usr/lib do nothing but leave the package in
+# state "rc" after removal. Naming a postinst and a postrm that do not exist turns them off.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/package-no-scripts/postinst
+                                       ${CMAKE_BINARY_DIR}/package-no-scripts/postrm)
 include(CPack)
