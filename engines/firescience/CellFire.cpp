@@ -67,18 +67,30 @@ CellFire EvaluateCell(const PreparedFuel& fuel, const CellInputs& in, SurfaceFir
     return out;
 }
 
-FireEllipse CellFireEllipse(const CellFire& fire, double wind20ftMiPerH) {
+namespace {
+bool CrownBurns(const CrownFire& cf) {
+    return cf.activity == CrownActivity::Passive || cf.activity == CrownActivity::Active;
+}
+} // namespace
+
+double CellSpreadDirDeg(const CellFire& fire) {
+    return CrownBurns(fire.crown) ? fire.crown.spreadDirDeg : fire.surface.maxSpreadDirDeg;
+}
+
+FireEllipse CellFireEllipse(const CellFire& fire) {
     const SurfaceFire& sf = fire.surface;
     const CrownFire& cf = fire.crown;
     FireEllipse e;
-    if (cf.activity != CrownActivity::Passive && cf.activity != CrownActivity::Active) {
+    e.headDeg = CellSpreadDirDeg(fire);
+    if (!CrownBurns(cf)) {
         e.aFtPerMin = sf.ellipseAFtPerMin;
         e.bFtPerMin = sf.ellipseBFtPerMin;
         e.cFtPerMin = sf.ellipseCFtPerMin;
         return e;
     }
     const double ros = cf.rosFtPerMin > 0.0 ? cf.rosFtPerMin : 0.0;
-    const double lb = CrownLengthToBreadth(std::isfinite(wind20ftMiPerH) ? wind20ftMiPerH : 0.0);
+    const double wind = cf.effectiveWind20ftMiPerH;
+    const double lb = CrownLengthToBreadth(std::isfinite(wind) ? wind : 0.0);
     const double ecc = std::sqrt(lb * lb - 1.0) / lb;
     const double back = ros * (1.0 - ecc) / (1.0 + ecc);
     e.bFtPerMin = 0.5 * (ros + back);

@@ -51,13 +51,19 @@ struct CellFire {
 CellFire EvaluateCell(const PreparedFuel& fuel, const CellInputs& inputs,
                       SurfaceFireScratch* scratch = nullptr);
 
-// The fire's ellipse as spread rates (a half width, b half length, c centre to ignition), ft/min,
-// head along the surface fire's maximum spread direction. A surface fire keeps its own ellipse
-// (Anderson 1983); a passive or active crown fire runs at the crown rate with the crown fire's
-// length-to-breadth ratio 1 + 0.125 U20 (Rothermel 1991), ignition at the rear focus.
+// The fire's ellipse as spread rates (a half width, b half length, c centre to ignition), ft/min, and
+// its head's azimuth. A surface fire keeps its own ellipse and direction (Anderson 1983); a passive or
+// active crown fire runs at the crown rate with the crown fire's length-to-breadth ratio
+// 1 + 0.125 U20 (Rothermel 1991) of the crown spread's effective 20-ft wind, headed along the crown
+// spread's combined wind and slope factor (CrownFire::effectiveWind20ftMiPerH, spreadDirDeg; on flat
+// ground the 20-ft wind and the surface fire's direction), ignition at the rear focus.
 struct FireEllipse {
     double aFtPerMin = 0.0, bFtPerMin = 0.0, cFtPerMin = 0.0;
+    double headDeg = 0.0;
 };
-FireEllipse CellFireEllipse(const CellFire& fire, double wind20ftMiPerH);
+FireEllipse CellFireEllipse(const CellFire& fire);
+// The azimuth a cell's fire spreads fastest toward: the crown spread's where the crown burns, else
+// the surface fire's.
+double CellSpreadDirDeg(const CellFire& fire);
 
 } // namespace firescience

@@ -83,6 +83,34 @@ double MidflameWindForRosMiPerH(const SurfaceFuelBed& bed, double targetRosFtPer
     return std::isfinite(u) && u > 0.0 ? u : -1.0;
 }
 
+// The crown spread's effective 20-ft wind and direction (CrownFire). On flat ground they are the
+// 20-ft wind and the surface fire's direction, taken as they are.
+void CrownShape(const SurfaceFuelBed& fm10, const SurfaceFire& surface, const CrownWindInputs& wind,
+                double tanSlope, CrownFire& out) {
+    const double wind20 = std::isfinite(wind.wind20ftMiPerH) ? std::max(wind.wind20ftMiPerH, 0.0) : 0.0;
+    out.effectiveWind20ftMiPerH = wind20;
+    out.spreadDirDeg = surface.maxSpreadDirDeg;
+    const double phiS = fm10.SlopeFactor(tanSlope);
+    if (!(phiS > 0.0))
+        return;
+    const double phiW = fm10.WindFactor(kCrownWindAdjustment * wind20 * kFtPerMinPerMiPerH);
+    const double upslopeDeg = std::isfinite(wind.aspectDeg) ? wind.aspectDeg + 180.0 : 0.0;
+    double headDeg = upslopeDeg, phiE = phiS;
+    if (phiW > 0.0) {
+        // As SpreadFactor: the resultant of the two factors, its angle from the wind's heading.
+        const double windToDeg = std::isfinite(wind.windFromDeg) ? wind.windFromDeg + 180.0 : 0.0;
+        const double delta = (upslopeDeg - windToDeg) * kDegToRad;
+        const double along = phiW + phiS * std::cos(delta), across = phiS * std::sin(delta);
+        phiE = std::sqrt(along * along + across * across);
+        headDeg = windToDeg + std::atan2(across, along) * kRadToDeg;
+    }
+    headDeg = std::fmod(headDeg, 360.0);
+    out.spreadDirDeg = headDeg < 0.0 ? headDeg + 360.0 : headDeg;
+    // Rothermel (1991): the crown's midflame wind is 0.4 times the 20-ft wind.
+    out.effectiveWind20ftMiPerH =
+        fm10.WindForFactorFtPerMin(phiE) / kFtPerMinPerMiPerH / kCrownWindAdjustment;
+}
+
 double CriticalActiveRosFtPerMin(const CanopyInputs& canopy) {
     return CriticalActiveCrownRosMPerMin(canopy.canopyBulkDensityKgPerM3) * kFeetPerMeter;
 }
@@ -208,6 +236,7 @@ CrownFire ComputeCrownFire(const SurfaceFuelBed& surfaceBed, const SurfaceFire& 
         std::max(canopy.standHeightM - std::max(canopy.canopyBaseHeightM, 0.0), 0.0);
     const double canopyHeatBtuPerFt2 = canopyLoadKgPerM2 * kCanopyHeatKjPerKg / kKjPerM2PerBtuPerFt2;
     out.activity = active ? CrownActivity::Active : CrownActivity::Passive;
+    CrownShape(crownBed.Fm10(), surface, wind, tanSlope, out);
     out.crownFractionBurned = cfb;
     out.rosFtPerMin = ros;
     out.heatPerAreaBtuPerFt2 = surface.heatPerAreaBtuPerFt2 + cfb * canopyHeatBtuPerFt2;

@@ -19,7 +19,8 @@ double CriticalActiveCrownRosMPerMin(double canopyBulkDensityKgPerM3);
 // Thomas (1963): L = 0.2 I^(2/3) ft, I in Btu/ft/s (0.0266 I^(2/3) m with I in kW/m).
 double ThomasFlameLengthFt(double firelineIntensityBtuPerFtPerS);
 
-// Rothermel (1991): length-to-breadth ratio of a crown fire, 1 + 0.125 U20 (mi/h).
+// Rothermel (1991): length-to-breadth ratio of a crown fire, 1 + 0.125 U20 (mi/h). The fire's own
+// shape takes the crown spread's effective 20-ft wind (CrownFire::effectiveWind20ftMiPerH).
 double CrownLengthToBreadth(double wind20ftMiPerH);
 
 // Rothermel (1991): active crown spread is 3.34 times the spread of fuel model 10 at the site's
@@ -73,6 +74,13 @@ struct CrownFire {
     // they are not defined (no canopy fuel, no surface spread) or were not asked for.
     double torchingIndexMiPerH = -1.0;
     double crowningIndexMiPerH = -1.0;
+    // The shape of a passive or active crown fire (set only where the crown burns). The crown spread
+    // adds its wind and slope factors as vectors (Rothermel 1972; Albini 1976; Rothermel 1983), so a
+    // slope shapes a crown fire as it shapes a surface fire: the effective 20-ft wind is the 20-ft
+    // wind that alone would give the combined factor (the 20-ft wind itself on flat ground), and the
+    // combined factor's direction is the head of the crown ellipse (the surface fire's on flat ground).
+    double effectiveWind20ftMiPerH = 0.0;
+    double spreadDirDeg = 0.0;
 };
 
 CrownFire ComputeCrownFire(const SurfaceFuelBed& surfaceBed, const SurfaceFire& surface,

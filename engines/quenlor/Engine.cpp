@@ -640,7 +640,7 @@ int Engine::RunLaunch() {
                 double rosFt = cf.rosFtPerMin;
                 double intensity = cf.firelineIntensityBtuPerFtPerS;
                 double flameFt = cf.flameLengthFt;
-                double spreadDir = sf.maxSpreadDirDeg;
+                double spreadDir = fs::CellSpreadDirDeg(fire);
                 if (fixedDirection) {
                     // Behaviour toward the fixed azimuth, scaled from the head fire by the ellipse.
                     spreadDir = inputs.spreadDirectionFromNorth;
@@ -664,7 +664,7 @@ int Engine::RunLaunch() {
                         fs::HorizontalRosFromTanFtPerMin(rosFt, spreadDir, ci.tanSlope, site.aspectDeg) *
                         fs::kMetersPerFoot);
                 if (needEllipse) {
-                    const fs::FireEllipse e = fs::CellFireEllipse(fire, ci.wind20ftMiPerH);
+                    const fs::FireEllipse e = fs::CellFireEllipse(fire);
                     v[QUENLOR_ELLIPSEDIM_A] = static_cast<float>(e.aFtPerMin * fs::kMetersPerFoot);
                     v[QUENLOR_ELLIPSEDIM_B] = static_cast<float>(e.bFtPerMin * fs::kMetersPerFoot);
                     v[QUENLOR_ELLIPSEDIM_C] = static_cast<float>(e.cFtPerMin * fs::kMetersPerFoot);
@@ -675,7 +675,7 @@ int Engine::RunLaunch() {
             v[QUENLOR_FUELMOISTURE100] = static_cast<float>(fuelBed.moistures.dead100hFraction);
             v[QUENLOR_FUELMOISTURE1000] = static_cast<float>(fuelBed.moistures.dead1000hFraction);
             v[QUENLOR_MIDFLAME] = static_cast<float>(fire.midflameWindMiPerH);
-            v[QUENLOR_MAXSPREADDIR] = static_cast<float>(sf.maxSpreadDirDeg * fs::kDegToRad);
+            v[QUENLOR_MAXSPREADDIR] = static_cast<float>(fs::CellSpreadDirDeg(fire) * fs::kDegToRad);
             if (needIndices) {
                 v[QUENLOR_TORCHINGINDEX] =
                     static_cast<float>(cf.torchingIndexMiPerH >= 0 ? cf.torchingIndexMiPerH : NoData);

@@ -147,11 +147,11 @@ void Growth::FireOfDue(int t, int n) {
                 auto adj = settings.rosAdjust.find(sc.fuel);
                 if (adj != settings.rosAdjust.end())
                     scale = adj->second;
-                const fs::FireEllipse e = fs::CellFireEllipse(f, ci.wind20ftMiPerH);
+                const fs::FireEllipse e = fs::CellFireEllipse(f);
                 out.a = static_cast<float>(e.aFtPerMin * scale * fs::kMetersPerFoot);
                 out.b = static_cast<float>(e.bFtPerMin * scale * fs::kMetersPerFoot);
                 out.c = static_cast<float>(e.cFtPerMin * scale * fs::kMetersPerFoot);
-                out.headDeg = static_cast<float>(sf.maxSpreadDirDeg);
+                out.headDeg = static_cast<float>(e.headDeg);
                 out.intensity =
                     static_cast<float>(f.crown.firelineIntensityBtuPerFtPerS * fs::kKwPerMPerBtuPerFtPerS);
                 out.flameHead = static_cast<float>(f.crown.flameLengthFt * fs::kMetersPerFoot);

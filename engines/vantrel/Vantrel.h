@@ -25,7 +25,8 @@
 //   is first needed. Batches of cells and fronts of many vertices are worked on every processor.
 // - Fire of a cell: the surface ellipse (Anderson 1983; a half width, b half length, c centre to
 //   ignition); where the crown burns (passive or active) the crown rate with the crown fire's
-//   length-to-breadth ratio 1 + 0.125 U20 (Rothermel 1991, CellFireEllipse). ROS adjustment
+//   length-to-breadth ratio 1 + 0.125 U20 (Rothermel 1991) of the crown spread's effective wind,
+//   headed along its combined wind and slope factor (CellFireEllipse). ROS adjustment
 //   factors multiply a, b and c. With acceleration on, a fire's rates are scaled by
 //   1 - exp(-0.115 t), t minutes since that fire started (the point-source form after McAlpine and
 //   Wakimoto 1991), averaged over each sub-step so a fire's head covers R (t - (1 - exp(-0.115 t)) /

@@ -119,7 +119,7 @@ TEST(CrownFire, CellEllipseTakesTheCrownShapeWhereTheCrownBurns) {
         bool sawSurface = false, sawPassive = false, sawActive = false;
         for (double wind = 0.0; wind <= 60.0; wind += 2.5) {
             const CellFire f = Evaluate(fuel, wind, method);
-            const FireEllipse e = CellFireEllipse(f, wind);
+            const FireEllipse e = CellFireEllipse(f);
             const SurfaceFire& s = f.surface;
             if (f.crown.activity == CrownActivity::Surface) {
                 sawSurface = true;
@@ -145,10 +145,55 @@ TEST(CrownFire, CellEllipseTakesTheCrownShapeWhereTheCrownBurns) {
     CellFire calm;
     calm.crown.activity = CrownActivity::Active;
     calm.crown.rosFtPerMin = 10.0;
-    const FireEllipse c = CellFireEllipse(calm, 0.0);
+    const FireEllipse c = CellFireEllipse(calm);
     EXPECT_DOUBLE_EQ(c.aFtPerMin, 10.0);
     EXPECT_DOUBLE_EQ(c.bFtPerMin, 10.0);
     EXPECT_DOUBLE_EQ(c.cFtPerMin, 0.0);
+}
+
+// The crown fire's shape on slopes, with and without wind: length to breadth 1 + 0.125 Ue and the head
+// along the crown spread's combined wind and slope factor. Expected values from an independent
+// calculation (a short python script written from the papers, not from this code): fuel model 10's
+// characteristic SAV 1764.78 /ft and packing ratio 0.0172463 (Rothermel 1972 eqs. 40, 53-57 with
+// Albini 1976's SAVs), its wind factor C U^B (beta/beta_op)^-E at 0.4 U20 and slope factor
+// 5.275 beta^-0.3 tan^2 (Rothermel 1972), added as vectors (Rothermel 1983), Ue from inverting the wind
+// factor. The ground rises to the north (aspect 180); the canopy starts low enough that every cell
+// burns in the crown.
+TEST(CrownFire, CrownEllipseOnSlopesTakesTheCrownSpreadsEffectiveWind) {
+    const PreparedFuel fuel(*StandardFuelModel(165), DryMoistures());
+    struct Case {
+        double wind20, windFrom, slope, lengthToBreadth, headDeg;
+    };
+    const Case cases[] = {
+        {0, 0, 15, 1.378027, 0.0},       {0, 0, 30, 2.105263, 0.0},        {0, 0, 45, 3.381654, 0.0},
+        {5, 180, 30, 2.427612, 0.0},     {5, 0, 30, 1.734952, 0.0},        {15, 0, 30, 2.204139, 180.0},
+        {5, 270, 30, 2.176456, 23.8590}, {15, 270, 30, 3.010090, 64.8553}, {10, 225, 20, 2.467392, 34.2030},
+        {25, 270, 0, 4.125, 90.0},
+    };
+    for (const Case& c : cases) {
+        CellInputs in;
+        in.wind20ftMiPerH = c.wind20;
+        in.windFromDeg = c.windFrom;
+        in.slopeDeg = c.slope;
+        in.aspectDeg = 180.0;
+        in.canopy = Canopy();
+        in.canopy.canopyBaseHeightM = 0.2;
+        in.windAdjustmentFactor = 0.4;
+        const CellFire f = EvaluateCell(fuel, in);
+        ASSERT_TRUE(f.crown.activity == CrownActivity::Passive || f.crown.activity == CrownActivity::Active)
+            << c.wind20 << " mi/h from " << c.windFrom << ", slope " << c.slope;
+        const FireEllipse e = CellFireEllipse(f);
+        EXPECT_NEAR(e.bFtPerMin / e.aFtPerMin, c.lengthToBreadth, 2e-6 * c.lengthToBreadth)
+            << c.wind20 << " mi/h from " << c.windFrom << ", slope " << c.slope;
+        EXPECT_NEAR(std::remainder(e.headDeg - c.headDeg, 360.0), 0.0, 1e-3)
+            << c.wind20 << " mi/h from " << c.windFrom << ", slope " << c.slope;
+        EXPECT_EQ(e.headDeg, CellSpreadDirDeg(f));
+        EXPECT_NEAR(e.bFtPerMin + e.cFtPerMin, f.crown.rosFtPerMin, 1e-9 * f.crown.rosFtPerMin);
+        if (c.slope == 0) { // flat ground: the 20-ft wind itself, to the bit
+            EXPECT_NEAR(e.bFtPerMin / e.aFtPerMin, 1.0 + 0.125 * c.wind20, 1e-12);
+            EXPECT_EQ(e.headDeg, f.surface.maxSpreadDirDeg);
+        }
+    }
 }
 
 TEST(CrownFire, TorchingAndCrowningIndicesMarkTheThresholds) {

@@ -240,6 +240,47 @@ TEST_F(TrevasseEngineTest, TravelTimesOnUniformSlopesFollowTheEllipseOnTheSlope)
     }
 }
 
+// A crown fire's shape includes the slope: on a calm 30 degree slope under a low canopy, where every
+// cell burns in the crown, the fire runs upslope far faster than down (it was a circle about the
+// ignition when the crown ellipse took the 20-ft wind alone).
+TEST_F(TrevasseEngineTest, CrownFiresOnACalmSlopeRunUphill) {
+    constexpr double Pi = 3.14159265358979323846;
+    constexpr int Rows = 221, Cols = 61, Reach = 100; // 100 cells of 30 m: 3000 m
+    constexpr double Cell = 30;
+    TestLandscape land(Rows, Cols);
+    land.Fill(3, 10);  // timber litter and understory
+    land.Fill(1, 30);  // degrees
+    land.Fill(2, 180); // the ground rises to the north
+    land.Fill(4, 60);  // cover, percent
+    land.Fill(5, 200); // 20 m
+    land.Fill(6, 2);   // 0.2 m
+    land.Fill(7, 20);  // 0.20 kg/m3
+    for (int r = 0; r < Rows; ++r)
+        for (int c = 0; c < Cols; ++c)
+            land.Set(0, r, c, static_cast<int>(1000 + (Rows - r) * Cell * std::tan(30 * Pi / 180)));
+    const std::string lcp = P("slope.lcp");
+    ASSERT_TRUE(land.WriteLcp(lcp));
+    const int centreRow = Rows / 2, centreCol = Cols / 2;
+    const std::string ignition = PointFile(West + (centreCol + 0.5) * Cell, North - (centreRow + 0.5) * Cell);
+    std::string inputs = BasicInputs(0, 0, 2) + MttBlock(Cell, 0, 0, ignition);
+    inputs.replace(inputs.find("FLAMELENGTH:"), 12, "FLAMELENGTH:\r\nCROWNSTATE:");
+    WriteText(P("in.txt"), inputs);
+    CMinTravelTime mtt;
+    ASSERT_EQ(1, mtt.SetLandscapeFile(lcp.c_str()));
+    ASSERT_EQ(1, mtt.LoadMTTInputs(P("in.txt").c_str()));
+    ASSERT_EQ(1, mtt.LaunchMTT());
+    ASSERT_EQ(Rows, mtt.GetNumRows());
+    const int start = centreRow * Cols + centreCol;
+    const float* crown = mtt.GetQuenlorOutputLayer(QUENLOR_CROWNSTATE);
+    ASSERT_NE(crown, nullptr);
+    EXPECT_GE(crown[start], 2.0f) << "the cells burn in the crown";
+    const double* arrival = mtt.GetArrivalTimeGrid();
+    const double up = arrival[start - Reach * Cols], down = arrival[start + Reach * Cols];
+    std::printf("  3000 m upslope %.1f min, downslope %.1f min\n", up, down);
+    ASSERT_GT(up, 0);
+    EXPECT_GE(down, 2 * up);
+}
+
 // An ignition point lands in the same cell whether the landscape, the shapes, both or neither carry
 // a coordinate system, and shapes in another system are reprojected onto the grid.
 TEST_F(TrevasseEngineTest, IgnitionShapesLandOnTheGridInItsSystem) {
