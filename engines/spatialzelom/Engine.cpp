@@ -836,13 +836,27 @@ int Engine::WriteStatistics(const std::string& path) const {
     return out ? SPATIALZELOM_OK : SZ_ERR_WRITE_FILE;
 }
 
+std::string Engine::RulesOfOurs() const {
+    static const char* const seasons[SeasonCount] = {"spring", "summer", "fall", "winter"};
+    std::string text = "Rules of ours in this run (no published equation at hand): wood consumed by one "
+                       "diameter reduction a class and its flaming share; shrubs consumed by season (" +
+                       std::string(seasons[std::clamp(inputs.season, 0, SeasonCount - 1)]) +
+                       "); no duff smouldering above " + Format("%.0f", SmolderingLimitPct) + " % moisture";
+    if (inputs.region == PacificWest || inputs.region == NorthEast)
+        text += "; the Interior West duff fit for the " +
+                std::string(inputs.region == PacificWest ? "Pacific West" : "North East");
+    if (!inputs.useConsumptionEquations)
+        text += " (where a fuelbed gives no consumed fractions of its own)";
+    return text + ".";
+}
+
 int Engine::WriteWarnings(const std::string& path) const {
     if (!ran)
         return SZ_ERR_NOT_RUN;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out)
         return SZ_ERR_WRITE_FILE;
-    out << "SpatialZelom warnings\r\n";
+    out << "SpatialZelom warnings\r\n" << RulesOfOurs() << "\r\n";
     if (warnings.empty())
         out << "No warnings.\r\n";
     for (const std::string& w : warnings)

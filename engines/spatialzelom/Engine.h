@@ -76,6 +76,9 @@ public:
 
     int WriteStatistics(const std::string& path) const;
     int WriteWarnings(const std::string& path) const;
+    // The line of the warnings log naming the rules of ours the run applies (README, "Still rules of
+    // ours"), written once per run.
+    std::string RulesOfOurs() const;
 
 private:
     int Fail(int code, const std::string& detail);

@@ -80,8 +80,8 @@ double HoughDuffConsumed(double load, double duffMoisturePct) {
 }
 
 double DuffReductionFraction(int region, double duffMoisturePct, double duffLoad) {
-    // Frandsen (1987): duff of low mineral content stops smouldering above about 110 % moisture,
-    // so nothing of it burns beyond that limit whatever a regression says.
+    // No duff burns above the smouldering limit whatever a regression says (a limit of ours; Frandsen
+    // 1987 ties it to the mineral content, about 100 % at low mineral content).
     if (!(duffMoisturePct <= SmolderingLimitPct))
         return 0.0;
     // The southern fit needs a load; a fuelbed giving a depth without one takes the western fit.

@@ -42,7 +42,10 @@ enum Phase { Flaming = 0, Smoldering = 1 };
 int RegionFromText(const char* text);
 int SeasonFromText(const char* text);
 
-// Duff moisture above which duff does not smoulder (percent).
+// Duff moisture above which duff does not smoulder (percent). A choice of ours: Frandsen (1987) found
+// the limit to fall as the duff's mineral content grows (about 100 % moisture at low mineral content);
+// the engine has no mineral content, so it takes one figure a little above the paper's limit for
+// duff of low mineral content.
 constexpr double SmolderingLimitPct = 110.0;
 
 // Percent of the duff depth removed at a lower-duff moisture, western conifer fires.
@@ -76,7 +79,7 @@ inline double EmissionLbPerAcre(double consumedTonsPerAcre, double gramsPerKg) {
     return consumedTonsPerAcre * gramsPerKg * 2.0;
 }
 
-// Carbon in dry biomass: half its weight, the usual round figure.
+// Carbon in dry biomass: half its weight, the usual round figure (a choice of ours, not a paper's).
 constexpr double CarbonFraction = 0.5;
 
 // Moistures and choices that apply to one cell.

@@ -63,7 +63,7 @@ TEST(SpatialZelomScience, DuffAndMineralSoilReproduceTheirRegressions) {
     for (int region : {sz::InteriorWest, sz::PacificWest, sz::NorthEast})
         EXPECT_NEAR(sz::DuffReductionFraction(region, 30, 10), 0.7092, 1e-12) << region;
     EXPECT_NEAR(sz::DuffReductionFraction(sz::SouthEast, 30, 0), 0.7092, 1e-12); // a depth but no load
-    // Frandsen (1987): no smouldering above 110 %, in any region.
+    // Our smouldering limit: nothing above 110 %, in any region.
     for (int region = 0; region < sz::RegionCount; ++region) {
         EXPECT_GT(sz::DuffReductionFraction(region, 110, 10), 0.2) << region;
         EXPECT_EQ(sz::DuffReductionFraction(region, 110.01, 10), 0) << region;
@@ -391,6 +391,12 @@ TEST_F(SpatialZelomRun, MoistureRastersPrecisionAndDuffRules) {
     const std::string log = Warnings();
     EXPECT_NE(log.find("1000-hour moisture raster gives no value for 1 cells"), std::string::npos) << log;
     EXPECT_NE(log.find("duff moisture raster gives no value for 15 cells"), std::string::npos) << log;
+    // Once per run, the rules of ours it applied.
+    const size_t rules = log.find("Rules of ours in this run");
+    ASSERT_NE(rules, std::string::npos) << log;
+    EXPECT_EQ(log.find("Rules of ours", rules + 1), std::string::npos) << log;
+    EXPECT_NE(log.find("shrubs consumed by season (summer)", rules), std::string::npos) << log;
+    EXPECT_NE(log.find("no duff smouldering above 110 % moisture", rules), std::string::npos) << log;
 
     // The 10 % floor: the 5 % cell (column 0, fuelbed 9010, no duff of its own) is counted.
     EXPECT_NE(log.find("raised to 10 % in 2 cells"), std::string::npos) << log;
