@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -80,6 +81,41 @@ AzimuthErrors ArrivalErrors(int numLat, int numVert, double lb, double headDeg =
     return out;
 }
 
+// Distances from the ignition (cells) at which the lattice's error is measured.
+constexpr int RingRadii[] = {30, 50, 100, 150};
+constexpr int RingCount = sizeof(RingRadii) / sizeof(RingRadii[0]);
+
+// The largest relative arrival error over 360 azimuths (1 degree apart) at each of RingRadii, from one
+// search with the default depths and the fans the engine assigns.
+std::array<double, RingCount> RingErrors(double lb, double headDeg) {
+    constexpr int Radius = RingRadii[RingCount - 1];
+    constexpr int Size = 2 * Radius + 3;
+    constexpr double Head = 10, CellSize = 30;
+    SpreadField f = Uniform(Size, CellSize, Head, lb, headDeg);
+    AssignFans(f, 2);
+    Neighbourhood hood;
+    hood.Build(6, 4, CellSize);
+    hood.PrepareFans(f.fanKeys);
+    SearchState state;
+    state.Prepare(f.grid.Count());
+    const int centre = Size / 2;
+    EXPECT_EQ(Success, RunSearch(f, nullptr, hood, {centre * Size + centre}, SearchSettings(), state,
+                                 SearchProgress()));
+    std::array<double, RingCount> worst{};
+    for (int ring = 0; ring < RingCount; ++ring)
+        for (int k = 0; k < 360; ++k) {
+            const double az = k * Pi / 180;
+            const int dc = static_cast<int>(std::lround(RingRadii[ring] * std::sin(az)));
+            const int dr = -static_cast<int>(std::lround(RingRadii[ring] * std::cos(az)));
+            const double psi = std::atan2(dc, -dr);
+            const double expected = CellSize * std::hypot(dc, dr) / RateToward(Head, lb, headDeg, psi);
+            const double got = state.arrival[static_cast<size_t>(centre + dr) * Size + centre + dc];
+            worst[static_cast<size_t>(ring)] =
+                std::max(worst[static_cast<size_t>(ring)], std::fabs(got - expected) / expected);
+        }
+    return worst;
+}
+
 TEST(MttSearch, NeighbourhoodsHoldThePrimitiveOffsets) {
     Neighbourhood hood;
     hood.Build(10, 10, 1);
@@ -128,6 +164,29 @@ TEST(MttSearch, ElongatedFiresStayWithinTwoPercentAtTheDefaultDepths) {
             worst = std::max(worst, error);
         }
         std::printf("  %3.1f   %5.2f %%\n", lb, 100 * worst);
+    }
+}
+
+// Near the ignition the fans' longest legs (32 cells) do not fit and the lattice errs more: the worst
+// cases of the README's table by distance (L:B 2-8, heads every 2.5 degrees), held to their figures.
+TEST(MttSearch, NearTheIgnitionTheWorstCasesHoldTheirMeasuredErrors) {
+    struct Case {
+        double lb, head;
+        double bound[RingCount]; // per RingRadii; 0 = not checked
+    };
+    const Case cases[] = {
+        {7.0, 42.5, {0.1046, 0.0475, 0, 0.0169}},
+        {6.0, 42.5, {0.0831, 0.0388, 0, 0.0135}},
+        {8.0, 10.0, {0, 0, 0.0239, 0.0175}},
+        {7.0, 10.0, {0, 0, 0.0190, 0}},
+    };
+    for (const Case& c : cases) {
+        const std::array<double, RingCount> e = RingErrors(c.lb, c.head);
+        for (int ring = 0; ring < RingCount; ++ring)
+            if (c.bound[ring] > 0) {
+                EXPECT_LE(e[static_cast<size_t>(ring)], c.bound[ring] + 0.0005)
+                    << "L:B " << c.lb << ", head " << c.head << " deg, " << RingRadii[ring] << " cells";
+            }
     }
 }
 
@@ -415,3 +474,35 @@ TEST(MttSearch, KeptLegCostsChangeNoSearch) {
 }
 
 } // namespace
+
+// The README's table of the lattice's error near the ignition: for each L:B and distance the worst
+// error over heads every 2.5 degrees from 0 to 45 (the other octants mirror these) and the head it
+// is at. A measurement, not a check: run with --gtest_also_run_disabled_tests.
+TEST(MttSearch, DISABLED_LatticeErrorByDistanceAndHead) {
+    const double ratios[] = {2.0, 2.5, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0};
+    std::printf("| L:B |");
+    for (int radius : RingRadii)
+        std::printf(" %d cells |", radius);
+    std::printf("\n");
+    for (double lb : ratios) {
+        std::array<double, RingCount> worst{}, worstHead{};
+        for (int k = 0; k <= 18; ++k) {
+            const double head = 2.5 * k;
+            const std::array<double, RingCount> e = RingErrors(lb, head);
+            std::printf("  L:B %.1f head %4.1f:", lb, head);
+            for (int ring = 0; ring < RingCount; ++ring) {
+                std::printf(" %6.2f %%", 100 * e[static_cast<size_t>(ring)]);
+                if (e[static_cast<size_t>(ring)] > worst[static_cast<size_t>(ring)]) {
+                    worst[static_cast<size_t>(ring)] = e[static_cast<size_t>(ring)];
+                    worstHead[static_cast<size_t>(ring)] = head;
+                }
+            }
+            std::printf("\n");
+        }
+        std::printf("| %.1f |", lb);
+        for (int ring = 0; ring < RingCount; ++ring)
+            std::printf(" %.2f %% (%.1f) |", 100 * worst[static_cast<size_t>(ring)],
+                        worstHead[static_cast<size_t>(ring)]);
+        std::printf("\n");
+    }
+}
