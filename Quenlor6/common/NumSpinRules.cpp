@@ -13,25 +13,25 @@ char CurrentDecimalPoint() {
     return conv && conv->decimal_point && conv->decimal_point[0] ? conv->decimal_point[0] : '.';
 }
 
-bool ComputePositionCount(double minValue, double maxValue, double step, int& positionCount) {
-    if (step == 0.0)
-        return false;
-    const double count = std::fabs((maxValue - minValue) / step);
-    // NaN and huge counts both end at the control's limit.
-    positionCount = !(count < MaxPositionCount) ? MaxPositionCount : static_cast<int>(count);
-    return true;
+namespace {
+
+// Rounding at the ends of a range must neither grey an arrow early nor leave it live.
+double EndTolerance(double value, double limit) {
+    return std::max(1e-9, std::fabs(std::max(value, limit)) * 1e-9);
 }
 
-bool IntPosOfValue(const NumSpinSettings& s, double value, int& position) {
-    if (s.MaxValue == s.MinValue)
-        return false;
-    if (value < s.MinValue)
-        position = 0;
-    else if (value > s.MaxValue)
-        position = s.PositionCount;
-    else
-        position = static_cast<int>((value - s.MinValue) / (s.MaxValue - s.MinValue) * s.PositionCount + 0.5);
-    return true;
+} // namespace
+
+int ArrowPosition(const NumSpinSettings& s, double value, bool wrap) {
+    if (wrap || std::isnan(value))
+        return 1;
+    const double low = std::min(s.MinValue, s.MaxValue);
+    const double high = std::max(s.MinValue, s.MaxValue);
+    if (value - low <= EndTolerance(value, low))
+        return 0;
+    if (high - value <= EndTolerance(value, high))
+        return ArrowPositionCount;
+    return 1;
 }
 
 namespace {
@@ -108,18 +108,18 @@ std::string BuddyTextOfValue(const NumSpinSettings& s, double value) {
 }
 
 double ParseNumSpinText(const std::string& text) {
-    return std::strtod(text.c_str(), nullptr);
+    const double value = std::strtod(text.c_str(), nullptr);
+    // "nan" and "inf" are no value an arrow could step from.
+    return std::isfinite(value) ? value : 0.0;
 }
 
 double NumSpinValueAfterDelta(const NumSpinSettings& s, double current, int delta, bool wrap) {
     double value = current + delta * s.Step;
     if (delta < 0) {
-        const double tolerance = std::max(1e-9, std::fabs(std::max(value, s.MinValue)) * 1e-9);
-        if (s.MinValue - value > tolerance)
+        if (s.MinValue - value > EndTolerance(value, s.MinValue))
             value = wrap ? s.MaxValue : s.MinValue;
     } else {
-        const double tolerance = std::max(1e-9, std::fabs(std::max(value, s.MaxValue)) * 1e-9);
-        if (value - s.MaxValue > tolerance)
+        if (value - s.MaxValue > EndTolerance(value, s.MaxValue))
             value = wrap ? s.MinValue : s.MaxValue;
     }
     return value;

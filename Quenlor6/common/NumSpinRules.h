@@ -8,7 +8,6 @@ struct NumSpinSettings {
     double MinValue = 0.0;
     double MaxValue = 100.0;
     double Step = 1.0;
-    int PositionCount = 100;
     int Decimals = -1; // -1: "%g"
     std::string FormatText;
     bool TrimZeros = true;
@@ -18,12 +17,12 @@ struct NumSpinSettings {
 // The decimal point of the C runtime's current locale (its first character).
 char CurrentDecimalPoint();
 
-// Integer positions above 0 for a range; false (count unchanged) when the step is 0.
-bool ComputePositionCount(double minValue, double maxValue, double step, int& positionCount);
-inline constexpr int MaxPositionCount = 32767;
-
-// Position of a value; false when the range is empty (the position is then left alone).
-bool IntPosOfValue(const NumSpinSettings& settings, double value, int& position);
+// The value lives in the buddy's text, never in the arrows' integer position: the arrows only
+// run 0..2 so the toolkit greys "-" at the lowest value (0) and "+" at the highest (2), and
+// leaves both live in between (1). An arrow step starts from the typed text, so ranges of any
+// size and any step work alike.
+inline constexpr int ArrowPositionCount = 2;
+int ArrowPosition(const NumSpinSettings& settings, double value, bool wrap);
 
 // Text of a value by the decimals rule (FormatText is not looked at).
 std::string FormatNumSpinValue(const NumSpinSettings& settings, double value);

@@ -1,5 +1,6 @@
 #include "Quenlor6/document/ui/LegendEditors.h"
 
+#include "Quenlor6/common/ui/NumSpinCtrl.h"
 #include "Quenlor6/themes/ThemeLegendData.h"
 #include "Quenlor6/themes/ui/ColorControls.h"
 #include "Quenlor6/themes/ui/ColorRampDialogs.h"
@@ -14,6 +15,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/dcclient.h>
 #include <wx/grid.h>
 #include <wx/menu.h>
 #include <wx/radiobut.h>
@@ -57,10 +59,13 @@ wxBoxSizer* Row(std::initializer_list<wxWindow*> windows) {
 void SetupGrid(wxGrid* grid, const std::vector<const char*>& labels) {
     grid->CreateGrid(0, static_cast<int>(labels.size()));
     grid->SetRowLabelSize(0);
+    // Headings are drawn in the label font, wider than the cells' own.
+    wxClientDC dc(grid);
+    dc.SetFont(grid->GetLabelFont());
     int widest = 0;
     for (size_t i = 0; i < labels.size(); ++i) {
         grid->SetColLabelValue(static_cast<int>(i), labels[i]);
-        widest = std::max(widest, grid->GetTextExtent(labels[i]).x + 16);
+        widest = std::max(widest, dc.GetTextExtent(labels[i]).x + 16);
     }
     grid->DisableDragRowSize();
     const int columns = static_cast<int>(labels.size());
@@ -200,7 +205,7 @@ void CLegendGridDialog<RulesType>::CreateClassControls(int gridId, const wxSize&
                                                        const std::vector<const char*>& labels) {
     classes = new wxTextCtrl(this, 1016, "", wxDefaultPosition, wxSize(50, -1));
     classSpin = new wxSpinButton(this, 1017, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL);
-    classSpin->SetRange(2, 100);
+    AttachNumberArrows(classSpin, classes, 2, 100);
     ramps = new CColorRampCombo(this, 1111);
     if (lists.Ramps)
         for (const auto& ramp : *lists.Ramps)
@@ -316,9 +321,6 @@ CLegendCreatorDialog::CLegendCreatorDialog(wxWindow* parent, CTheme* theme, CThe
         wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnUniqueValues(); }, 1013);
     units->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnUnitsOrDecimals(); });
     decimals->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnUnitsOrDecimals(); });
-    classSpin->Bind(wxEVT_SPIN, [this](wxSpinEvent& event) {
-        classes->ChangeValue(W(platform::Format("%d", event.GetPosition())));
-    });
     grid->Bind(wxEVT_GRID_CELL_CHANGED, [this](wxGridEvent& event) {
         if (event.GetCol() == 0) {
             ReadRows();
@@ -374,7 +376,7 @@ void CLegendCreatorDialog::ShowControls() {
         units->SetSelection(rules.UnitsSelection);
     decimals->SetSelection(std::clamp(rules.Decimals, 0, 9));
     classes->ChangeValue(W(platform::Format("%d", rules.ClassCount)));
-    classSpin->SetValue(std::clamp(rules.ClassCount, 2, 100));
+    SyncArrows(classSpin);
     continuousRadio->SetValue(rules.UniqueValues == 0);
     uniqueRadio->SetValue(rules.UniqueValues != 0);
     low->SetLabel(W(rules.Low));
@@ -502,15 +504,15 @@ CWVLegendCreatorDialog::CWVLegendCreatorDialog(wxWindow* parent, CWindVectorThem
     auto* nameText = new wxStaticText(this, 1018, W(rules.Name));
     lineWidth = new wxTextCtrl(this, 1223, "", wxDefaultPosition, wxSize(40, -1));
     auto* lineSpin = new wxSpinButton(this, 1224, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL);
-    lineSpin->SetRange(1, 10);
+    AttachNumberArrows(lineSpin, lineWidth, 1, 10);
     manualRadio = new wxRadioButton(this, 1029, "Manual", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
     autoRadio = new wxRadioButton(this, 1227, "Auto");
     skip = new wxTextCtrl(this, 1221, "", wxDefaultPosition, wxSize(40, -1));
     skipSpin = new wxSpinButton(this, 1222, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL);
-    skipSpin->SetRange(0, 200);
     target = new wxTextCtrl(this, 1225, "", wxDefaultPosition, wxSize(40, -1));
     targetSpin = new wxSpinButton(this, 1226, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL);
-    targetSpin->SetRange(10, 200);
+    AttachNumberArrows(skipSpin, skip, 0, 200);
+    AttachNumberArrows(targetSpin, target, 10, 200);
     label = new wxCheckBox(this, 1040, W(rules.LabelText));
     fonts = NumberChoice(this, 1218, 4, 12);
     decimals = NumberChoice(this, 1101, 0, 9);
@@ -534,8 +536,8 @@ CWVLegendCreatorDialog::CWVLegendCreatorDialog(wxWindow* parent, CWindVectorThem
     AddClassRows(sizer, false);
 
     lineWidth->ChangeValue(W(platform::Format("%d", rules.LineWidth)));
-    lineSpin->SetValue(std::clamp(rules.LineWidth, 1, 10));
-    classSpin->SetValue(std::clamp(rules.ClassCount, 2, 100));
+    SyncArrows(lineSpin);
+    SyncArrows(classSpin);
     ShowControls();
     ShowRows();
     for (wxWindow* density :
@@ -545,15 +547,6 @@ CWVLegendCreatorDialog::CWVLegendCreatorDialog(wxWindow* parent, CWindVectorThem
     BindCreatorButtons(this, lists.ShowHelp, 48);
     units->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnUnits(); });
     decimals->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnDecimals(); });
-    const auto spinTo = [](wxSpinButton* spin, wxTextCtrl* edit) {
-        spin->Bind(wxEVT_SPIN, [edit](wxSpinEvent& event) {
-            edit->ChangeValue(W(platform::Format("%d", event.GetPosition())));
-        });
-    };
-    spinTo(lineSpin, lineWidth);
-    spinTo(skipSpin, skip);
-    spinTo(targetSpin, target);
-    spinTo(classSpin, classes);
     grid->Bind(wxEVT_GRID_CELL_RIGHT_CLICK, [this](wxGridEvent& event) {
         const int col = event.GetCol();
         if ((col != 1 && col != 2) || SelectedGridRowsInColumn(*grid, col).size() < 2) {
@@ -601,12 +594,13 @@ void CWVLegendCreatorDialog::ShowControls() {
     fonts->SetSelection(std::clamp(rules.FontIndex, 0, 8));
     label->SetValue(rules.LabelFlag != 0);
     skip->ChangeValue(W(platform::Format("%d", rules.Skip)));
-    skipSpin->SetValue(std::clamp(rules.Skip, 0, 200));
+    SyncArrows(skipSpin);
     target->ChangeValue(W(platform::Format("%d", rules.TargetSize)));
-    targetSpin->SetValue(std::clamp(rules.TargetSize, 10, 200));
+    SyncArrows(targetSpin);
     autoRadio->SetValue(rules.AutomaticFlag != 0);
     manualRadio->SetValue(rules.AutomaticFlag == 0);
     classes->ChangeValue(W(platform::Format("%d", rules.ClassCount)));
+    SyncArrows(classSpin);
     low->SetLabel(W(rules.Low));
     high->SetLabel(W(rules.High));
     predefinedList->Clear();

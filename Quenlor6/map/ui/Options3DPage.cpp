@@ -18,7 +18,7 @@
 
 namespace {
 
-// A whole-number percent edit with its spin button, which writes the position into the edit.
+// A whole-number percent edit with its spin button, which steps from the edit's text.
 wxSpinButton* AddPercent(wxWindow* parent, wxFlexGridSizer* grid, const char* label, int editId, int spinId,
                          int position, wxTextCtrl*& edit) {
     grid->Add(new wxStaticText(parent, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
@@ -27,21 +27,16 @@ wxSpinButton* AddPercent(wxWindow* parent, wxFlexGridSizer* grid, const char* la
                           0, wxTextValidator(wxFILTER_DIGITS));
     auto* spin =
         new wxSpinButton(parent, spinId, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL | wxSP_ARROW_KEYS);
-    spin->SetRange(TerrainPercentMin, TerrainPercentMax);
-    spin->SetValue(position);
-    wxTextCtrl* buddy = edit;
-    spin->Bind(wxEVT_SPIN, [buddy](wxSpinEvent& event) {
-        buddy->ChangeValue(wxString::Format("%d", event.GetPosition()));
-    });
+    AttachNumberArrows(spin, edit, TerrainPercentMin, TerrainPercentMax);
     row->Add(edit, 0, wxALIGN_CENTER_VERTICAL);
     row->Add(spin, 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(row);
     return spin;
 }
 
-// The edit's number when it holds one, else the spin's position; within the spin's range.
-int PercentOf(const wxTextCtrl* edit, const wxSpinButton* spin) {
-    int value = spin->GetValue();
+// The edit's number when it holds one, else the value kept; within the spin's range.
+int PercentOf(const wxTextCtrl* edit, int kept) {
+    int value = kept;
     platform::ToInt(edit->GetValue().utf8_string(), value);
     return std::clamp(value, TerrainPercentMin, TerrainPercentMax);
 }
@@ -142,8 +137,8 @@ TerrainOptionsValues C3DPropertyPage::ReadControls() const {
     values.Inclination = inclinationEdit->GetValue().utf8_string();
     values.BackgroundSwatch = backgroundSwatch->GetColor();
     values.AmbientSwatch = ambientSwatch->GetColor();
-    values.DensityPosition = PercentOf(densityEdit, densitySpin);
-    values.VectorPosition = PercentOf(vectorEdit, vectorSpin);
+    values.DensityPosition = PercentOf(densityEdit, values.DensityPosition);
+    values.VectorPosition = PercentOf(vectorEdit, values.VectorPosition);
     return values;
 }
 

@@ -1,6 +1,7 @@
 #include "Quenlor6/preferences/ui/PreferencesPages.h"
 
 #include "Quenlor6/app/AppSettings.h"
+#include "Quenlor6/common/ui/NumSpinCtrl.h"
 #include "Quenlor6/preferences/ui/PreferencesSheet.h"
 #include "Quenlor6/themes/DashedLine.h"
 #include "Quenlor6/themes/VectorStyleDialogRules.h"
@@ -69,10 +70,11 @@ wxTextCtrl* DigitsEdit(wxWindow* parent, int id) {
                           wxTextValidator(wxFILTER_DIGITS));
 }
 
-wxSpinButton* Spin(wxWindow* parent, int id, int low, int high) {
+// Arrows for a whole-number edit: they step from its text.
+wxSpinButton* Spin(wxWindow* parent, int id, wxTextCtrl* edit, int low, int high) {
     auto* spin =
         new wxSpinButton(parent, id, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL | wxSP_ARROW_KEYS);
-    spin->SetRange(low, high);
+    AttachNumberArrows(spin, edit, low, high);
     return spin;
 }
 
@@ -91,8 +93,8 @@ void ShowLegendChoice(const State& state, wxChoice* legends, CColorRampCombo* ra
         units->Append(wxString::FromUTF8(name));
     units->SetSelection(state.unitsSelection);
     decimals->SetSelection(state.decimals);
-    classSpin->SetValue(state.classCount);
     classes->ChangeValue(wxString::Format("%d", state.classCount));
+    SyncArrows(classSpin);
 }
 
 void AddRow(wxWindow* parent, wxFlexGridSizer* grid, const char* label, wxWindow* control) {
@@ -192,7 +194,7 @@ void CThemePreferencesPage::CreateControls() {
     AddRow(box, grid, "Decimals:", decimals);
     auto* classRow = new wxBoxSizer(wxHORIZONTAL);
     classes = DigitsEdit(box, IdClasses);
-    classSpin = Spin(box, IdClassSpin, 2, 100);
+    classSpin = Spin(box, IdClassSpin, classes, 2, 100);
     classRow->Add(classes);
     classRow->Add(classSpin, 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(new wxStaticText(box, wxID_ANY, "Number of Classes:"), 0, wxALIGN_CENTER_VERTICAL);
@@ -223,14 +225,12 @@ void CThemePreferencesPage::CreateControls() {
         list->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { MarkModified(); });
     ramps->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { MarkModified(); });
     classSpin->Bind(wxEVT_SPIN, [this](wxSpinEvent& event) {
-        classes->ChangeValue(wxString::Format("%d", event.GetPosition()));
         MarkModified();
+        event.Skip();
     });
-    classes->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
-        long value = 0;
-        if (classes->GetValue().ToLong(&value) && value >= 2 && value <= 100)
-            classSpin->SetValue(static_cast<int>(value));
+    classes->Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
         MarkModified();
+        event.Skip();
     });
 }
 
@@ -261,7 +261,7 @@ void CThemePreferencesPage::ReadControls() {
     state.noDataColour = noData->GetColor();
     state.unitsSelection = units->GetSelection();
     state.decimals = decimals->GetSelection();
-    state.classCount = classSpin->GetValue();
+    state.classCount = WholeNumberIn(classes, 2, 100, state.classCount);
     state.contourColour = contourColour->GetColor();
     state.contourStyle = styles->GetSelection();
     state.contourWidth = widths->GetSelection() + 1;
@@ -366,14 +366,14 @@ void CWindVectorThemePreferencesPage::CreateControls() {
     wxWindow* box = initial->GetStaticBox();
     units = new wxChoice(box, IdUnits);
     classes = DigitsEdit(box, IdClasses);
-    classSpin = Spin(box, IdClassSpin, 2, 100);
+    classSpin = Spin(box, IdClassSpin, classes, 2, 100);
     widths = WidthList(box, IdWidth);
     manualRadio = new wxRadioButton(box, 1031, "Manual", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
     autoRadio = new wxRadioButton(box, 1227, "Auto");
     skip = DigitsEdit(box, 1221);
-    skipSpin = Spin(box, 1222, 0, 200);
+    skipSpin = Spin(box, 1222, skip, 0, 200);
     target = DigitsEdit(box, 1225);
-    targetSpin = Spin(box, 1226, 10, 200);
+    targetSpin = Spin(box, 1226, target, 10, 200);
     label = new wxCheckBox(box, 1040, "Output Speed");
     fonts = NumberList(box, 1218, 4, 12);
     decimals = NumberList(box, IdDecimals, 0, 9);
@@ -409,10 +409,10 @@ void CWindVectorThemePreferencesPage::CreateControls() {
     widths->SetSelection(state.lineWidthIndex);
     fonts->SetSelection(state.fontIndex);
     label->SetValue(state.labelFlag != 0);
-    skipSpin->SetValue(state.skip);
     skip->ChangeValue(wxString::Format("%d", state.skip));
-    targetSpin->SetValue(state.targetSize);
+    SyncArrows(skipSpin);
     target->ChangeValue(wxString::Format("%d", state.targetSize));
+    SyncArrows(targetSpin);
     autoRadio->SetValue(state.autoDensity == 1);
     manualRadio->SetValue(state.autoDensity != 1);
     for (wxWindow* density :
@@ -427,11 +427,14 @@ void CWindVectorThemePreferencesPage::CreateControls() {
         radio->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { MarkModified(); });
     label->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { MarkModified(); });
     const auto spinTo = [this](wxSpinButton* spin, wxTextCtrl* edit) {
-        spin->Bind(wxEVT_SPIN, [this, edit](wxSpinEvent& event) {
-            edit->ChangeValue(wxString::Format("%d", event.GetPosition()));
+        spin->Bind(wxEVT_SPIN, [this](wxSpinEvent& event) {
             MarkModified();
+            event.Skip();
         });
-        edit->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { MarkModified(); });
+        edit->Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
+            MarkModified();
+            event.Skip();
+        });
     };
     spinTo(classSpin, classes);
     spinTo(skipSpin, skip);
@@ -455,17 +458,14 @@ bool CWindVectorThemePreferencesPage::TransferDataFromWindow() {
     state.unitsSelection = std::max(units->GetSelection(), 0);
     state.decimals = std::max(decimals->GetSelection(), 0);
     long value = 0;
-    state.classCount = classes->GetValue().ToLong(&value) && value >= 2 && value <= 100
-                           ? static_cast<int>(value)
-                           : classSpin->GetValue();
+    state.classCount = WholeNumberIn(classes, 2, 100, state.classCount);
     state.lineWidthIndex = std::max(widths->GetSelection(), 0);
     state.fontIndex = std::max(fonts->GetSelection(), 0);
     state.labelFlag = label->GetValue() ? 1 : 0;
     state.autoDensity = autoRadio->GetValue() ? 1 : 0;
-    state.skip =
-        skip->GetValue().ToLong(&value) ? std::clamp(static_cast<int>(value), 0, 200) : skipSpin->GetValue();
-    state.targetSize = target->GetValue().ToLong(&value) ? std::clamp(static_cast<int>(value), 10, 200)
-                                                         : targetSpin->GetValue();
+    state.skip = skip->GetValue().ToLong(&value) ? std::clamp(static_cast<int>(value), 0, 200) : state.skip;
+    state.targetSize =
+        target->GetValue().ToLong(&value) ? std::clamp(static_cast<int>(value), 10, 200) : state.targetSize;
     rules.Apply(state);
     return true;
 }

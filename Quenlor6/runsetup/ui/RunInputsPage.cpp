@@ -191,7 +191,8 @@ bool CRunInputsPage::IsMenuItemEnabled(int id) const {
 void CRunInputsPage::BindEvents() {
     OnTyped({nameEdit, windSpeed->edit, foliarMoisture->edit}, [this] { rules.MarkChanged(); });
     OnTyped({azimuth->edit}, [this] {
-        int position = azimuth->spin->GetValue();
+        // The arrows hold no value of their own: the azimuth is what the edit shows.
+        int position = rules.azimuth;
         platform::ToInt(azimuth->GetText(), position);
         rules.OnAzimuthChanged(position);
     });
@@ -255,7 +256,6 @@ void CRunInputsPage::ExchangeOut() {
         PutInt(*windSpeed, rules.windSpeed);
         PutInt(*azimuth, rules.azimuth);
         foliarMoisture->SetText(platform::Format("%g", rules.foliarMoisture));
-        foliarMoisture->SetPosition(static_cast<int>(rules.foliarMoisture));
         speedUnits->SetSelection(rules.windSpeedUnitsSelection);
         crownFireMethod->SetSelection(rules.crownFireMethodSelection);
     }

@@ -17,21 +17,26 @@ using platform::OleDateTime;
 
 SpinEdit::SpinEdit(wxWindow* parent, int editId, int spinId, int width) {
     edit = new wxTextCtrl(parent, editId, "", wxDefaultPosition, wxSize(width, -1));
-    spin =
-        new wxSpinButton(parent, spinId, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL | wxSP_ARROW_KEYS);
+    arrows.Create(parent, spinId);
+    spin = arrows.GetSpinButton();
     sizer = new wxBoxSizer(wxHORIZONTAL);
     sizer->Add(edit, 0, wxALIGN_CENTER_VERTICAL);
     sizer->Add(spin, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 2);
-    // The arrows write into the edit as a buddy does; the edit's change event follows.
-    spin->Bind(wxEVT_SPIN, [this](wxSpinEvent& event) {
-        edit->SetValue(wxString::Format("%d", event.GetPosition()));
-        event.Skip();
-    });
+    // Whole numbers stay whole; a typed fraction keeps its digits when stepped.
+    arrows.SetFormat("%.15g");
+    arrows.SetAnnounceSteps(true);
+    arrows.SetBuddy(edit);
 }
 
 void SpinEdit::SetPosition(int position) {
-    if (position >= spin->GetMin() && position <= spin->GetMax())
-        spin->SetValue(position);
+    const NumSpinSettings& range = arrows.Settings();
+    if (position >= range.MinValue && position <= range.MaxValue)
+        arrows.SetValue(position);
+}
+
+void SpinEdit::SetText(const std::string& text) {
+    edit->ChangeValue(wxString::FromUTF8(text));
+    arrows.SyncArrows();
 }
 
 void SpinEdit::Enable(bool enable) {

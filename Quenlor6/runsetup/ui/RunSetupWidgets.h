@@ -25,18 +25,21 @@
 #include <wx/spinbutt.h>
 #include <wx/textctrl.h>
 
-// An edit with spin arrows beside it; the arrows write their position into the edit.
+// An edit with spin arrows beside it, whole numbers by default; the arrows step from the edit's
+// text and write into the edit as typing does (its change event follows).
 class SpinEdit {
 public:
     SpinEdit(wxWindow* parent, int editId, int spinId, int width = 60);
     wxTextCtrl* edit;
     wxSpinButton* spin;
     wxBoxSizer* sizer;
-    void SetRange(int minimum, int maximum) { spin->SetRange(minimum, maximum); }
+    CNumSpinCtrl arrows;
+    void SetRange(int minimum, int maximum) { arrows.SetValueRange(minimum, maximum, 1); }
+    // The value written into the edit, when it lies in the range.
     void SetPosition(int position);
     void Enable(bool enable);
     // The edit's text without sending a change event.
-    void SetText(const std::string& text) { edit->ChangeValue(wxString::FromUTF8(text)); }
+    void SetText(const std::string& text);
     std::string GetText() const { return edit->GetValue().ToStdString(); }
 };
 

@@ -4,11 +4,13 @@
 #include "Quenlor6/runsetup/ui/RunSetupWidgets.h"
 #include "platform/wx/MenuButton.h"
 
+#include <algorithm>
+#include <string>
+
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/dcclient.h>
 #include <wx/sizer.h>
-#include <wx/spinctrl.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -181,16 +183,17 @@ void CZELOMInputsPage::Build() {
         regionList->Append(region);
     for (const char* season : SeasonNames)
         seasonList->Append(season);
-    foliageSpin =
-        new wxSpinCtrl(req, 1513, "", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 0, 100, 75);
-    const std::pair<wxWindow*, const char*> rows[] = {{bandList, "Fuelbed Band Number:"},
-                                                      {regionList, "Region:"},
-                                                      {seasonList, "Season:"},
-                                                      {foliageSpin, "Foliage/Branch % Consumed:"}};
+    foliageSpin = std::make_unique<SpinEdit>(req, 1513, 1514);
+    foliageSpin->SetRange(0, 100);
+    foliageSpin->SetText("75");
+    const std::pair<wxWindow*, const char*> rows[] = {
+        {bandList, "Fuelbed Band Number:"}, {regionList, "Region:"}, {seasonList, "Season:"}};
     for (const auto& [control, text] : rows) {
         grid->Add(Label(req, text), 0, wxALIGN_CENTER_VERTICAL);
         grid->Add(control, 0, wxEXPAND);
     }
+    grid->Add(Label(req, "Foliage/Branch % Consumed:"), 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(foliageSpin->sizer);
     required->Add(grid, 0, wxEXPAND | wxALL, 4);
     auto* moistureBox = new wxStaticBoxSizer(wxHORIZONTAL, req, "Default Moistures");
     const char* moistureLabels[3] = {"10 Hour (%):", "1000 Hour (%):", "Duff (%):"};
@@ -198,11 +201,14 @@ void CZELOMInputsPage::Build() {
     for (int i = 0; i < 3; ++i) {
         moistureBox->Add(Label(moistureBox->GetStaticBox(), moistureLabels[i]), 0,
                          wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 4);
-        moistures[i] =
-            new wxSpinCtrlDouble(moistureBox->GetStaticBox(), moistureIds[i], "", wxDefaultPosition,
-                                 wxDefaultSize, wxSP_ARROW_KEYS, 2.0, 60.0, 6.0, 1.0);
-        moistures[i]->SetDigits(2);
-        moistureBox->Add(moistures[i], 0, wxRIGHT, 6);
+        wxBoxSizer* row = NumSpinRow(moistureBox->GetStaticBox(), moistureIds[i], moistureIds[i] + 1,
+                                     moistures[i], moistureSpins[i]);
+        moistureSpins[i]->SetDecimals(2);
+        moistureSpins[i]->SetTrimTrailingZeros(false);
+        moistureSpins[i]->SetValueRange(2.0, 60.0, 1.0);
+        moistureSpins[i]->SetBuddy(moistures[i]);
+        moistureSpins[i]->SetValue(6.0);
+        moistureBox->Add(row, 0, wxRIGHT, 6);
     }
     required->Add(moistureBox, 0, wxEXPAND | wxALL, 4);
     top->Add(required, 0, wxEXPAND | wxALL, 6);
@@ -238,20 +244,20 @@ void CZELOMInputsPage::Build() {
     BindChoice(bandList, rules.fuelbedBands.selection, [this] { Edited(); });
     BindChoice(regionList, rules.region, [this] { Edited(); });
     BindChoice(seasonList, rules.season, [this] { Edited(); });
-    auto takeFoliage = [this](wxEvent&) {
-        rules.percentFoliageBranchConsumed = foliageSpin->GetValue();
+    // The arrows write their edits as typing does: each edit's text is the value.
+    foliageSpin->edit->Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
+        event.Skip();
+        rules.percentFoliageBranchConsumed = FoliageTyped();
         Edited();
-    };
-    foliageSpin->Bind(wxEVT_SPINCTRL, takeFoliage);
-    foliageSpin->Bind(wxEVT_TEXT, takeFoliage);
+    });
     double* values[3] = {&rules.tenHourMoisture, &rules.thousandHourMoisture, &rules.duffMoisture};
     for (int i = 0; i < 3; ++i) {
-        auto take = [this, i, value = values[i]](wxEvent&) {
-            *value = moistures[i]->GetValue();
+        moistureSpins[i]->SetAnnounceSteps(true);
+        moistures[i]->Bind(wxEVT_TEXT, [this, i, value = values[i]](wxCommandEvent& event) {
+            event.Skip();
+            *value = moistureSpins[i]->GetValue();
             Edited();
-        };
-        moistures[i]->Bind(wxEVT_SPINCTRLDOUBLE, take);
-        moistures[i]->Bind(wxEVT_TEXT, take);
+        });
     }
     OnTick(equationsCheck, [this](bool checked) {
         rules.useConsumptionEquations = checked;
@@ -274,6 +280,15 @@ void CZELOMInputsPage::Build() {
     StartRules(*this, rules);
 }
 
+CZELOMInputsPage::~CZELOMInputsPage() {
+    // The edits' handlers use members that go before the base class destroys the controls.
+    DestroyChildren();
+}
+
+int CZELOMInputsPage::FoliageTyped() const {
+    return WholeNumberIn(foliageSpin->edit, 0, 100, rules.percentFoliageBranchConsumed);
+}
+
 bool CZELOMInputsPage::ExchangeIn() {
     if (!IsCreated() || !nameEdit)
         return true;
@@ -281,10 +296,10 @@ bool CZELOMInputsPage::ExchangeIn() {
     rules.fuelbedBands.selection = bandList->GetSelection();
     rules.region = regionList->GetSelection();
     rules.season = seasonList->GetSelection();
-    rules.percentFoliageBranchConsumed = foliageSpin->GetValue();
-    rules.tenHourMoisture = moistures[0]->GetValue();
-    rules.thousandHourMoisture = moistures[1]->GetValue();
-    rules.duffMoisture = moistures[2]->GetValue();
+    rules.percentFoliageBranchConsumed = FoliageTyped();
+    rules.tenHourMoisture = moistureSpins[0]->GetValue();
+    rules.thousandHourMoisture = moistureSpins[1]->GetValue();
+    rules.duffMoisture = moistureSpins[2]->GetValue();
     rules.useConsumptionEquations = equationsCheck->GetValue();
     rules.useLegacyEmissions = legacyCheck->GetValue();
     return true;
@@ -300,10 +315,13 @@ void CZELOMInputsPage::ExchangeOut() {
     ShowChoice(bandList, rules.fuelbedBands.entries, rules.fuelbedBands.selection);
     regionList->SetSelection(rules.region >= 0 ? rules.region : wxNOT_FOUND);
     seasonList->SetSelection(rules.season >= 0 ? rules.season : wxNOT_FOUND);
-    foliageSpin->SetValue(rules.percentFoliageBranchConsumed);
+    // An edit that already holds the value keeps the text being typed.
+    if (WholeNumberIn(foliageSpin->edit, 0, 100, -1) != rules.percentFoliageBranchConsumed)
+        foliageSpin->SetText(std::to_string(std::clamp(rules.percentFoliageBranchConsumed, 0, 100)));
     const double values[3] = {rules.tenHourMoisture, rules.thousandHourMoisture, rules.duffMoisture};
     for (int i = 0; i < 3; ++i)
-        moistures[i]->SetValue(values[i]);
+        if (moistureSpins[i]->GetValue() != values[i] || moistures[i]->IsEmpty())
+            moistureSpins[i]->SetValue(values[i]);
     equationsCheck->SetValue(rules.useConsumptionEquations);
     equationsCheck->Enable(rules.consumptionEquationsEnabled);
     legacyCheck->SetValue(rules.useLegacyEmissions);

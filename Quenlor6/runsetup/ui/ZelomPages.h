@@ -3,15 +3,16 @@
 // the page's rules in ZelomSheetRules.
 
 #include "Quenlor6/runsetup/ZelomSheetRules.h"
+#include "Quenlor6/runsetup/ui/RunSetupWidgets.h"
 #include "Quenlor6/runsetup/ui/RunSheetFrame.h"
+
+#include <memory>
 
 #include <wx/grid.h>
 
 class MenuButton;
 class wxCheckBox;
 class wxChoice;
-class wxSpinCtrl;
-class wxSpinCtrlDouble;
 class wxStaticText;
 class wxTextCtrl;
 
@@ -38,23 +39,27 @@ private:
 class CZELOMInputsPage : public RulesPage<ZelomInputsPageRules> {
 public:
     using RulesPage::RulesPage;
+    ~CZELOMInputsPage() override;
     bool ExchangeIn() override;
     void ExchangeOut() override;
+    // The foliage percent typed, or the one kept while the text is no whole number from 0 to 100.
+    int FoliageTyped() const;
 
-    wxTextCtrl* nameEdit = nullptr;         // 1055
-    MenuButton* fuelbedButton = nullptr;    // 1508
-    wxTextCtrl* fuelbedPath = nullptr;      // 1509
-    wxChoice* bandList = nullptr;           // 1510
-    wxChoice* regionList = nullptr;         // 1511
-    wxChoice* seasonList = nullptr;         // 1512
-    wxSpinCtrl* foliageSpin = nullptr;      // 1513 + 1514
-    wxSpinCtrlDouble* moistures[3] = {};    // 1516, 1518, 1520 with their spins
-    wxCheckBox* equationsCheck = nullptr;   // 1043
-    MenuButton* definitionButton = nullptr; // 1530
-    wxTextCtrl* definitionPath = nullptr;   // 1531
-    wxCheckBox* legacyCheck = nullptr;      // 1042
-    MenuButton* shapeButton = nullptr;      // 1543
-    wxTextCtrl* shapePath = nullptr;        // 1544
+    wxTextCtrl* nameEdit = nullptr;                 // 1055
+    MenuButton* fuelbedButton = nullptr;            // 1508
+    wxTextCtrl* fuelbedPath = nullptr;              // 1509
+    wxChoice* bandList = nullptr;                   // 1510
+    wxChoice* regionList = nullptr;                 // 1511
+    wxChoice* seasonList = nullptr;                 // 1512
+    std::unique_ptr<SpinEdit> foliageSpin;          // 1513 + 1514
+    wxTextCtrl* moistures[3] = {};                  // 1516, 1518, 1520
+    std::unique_ptr<CNumSpinCtrl> moistureSpins[3]; // 1517, 1519, 1521
+    wxCheckBox* equationsCheck = nullptr;           // 1043
+    MenuButton* definitionButton = nullptr;         // 1530
+    wxTextCtrl* definitionPath = nullptr;           // 1531
+    wxCheckBox* legacyCheck = nullptr;              // 1042
+    MenuButton* shapeButton = nullptr;              // 1543
+    wxTextCtrl* shapePath = nullptr;                // 1544
 
 protected:
     void Build() override;

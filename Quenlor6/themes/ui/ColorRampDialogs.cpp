@@ -1,10 +1,13 @@
 #include "Quenlor6/themes/ui/ColorRampDialogs.h"
 
+#include "Quenlor6/common/ui/NumSpinCtrl.h"
 #include "Quenlor6/themes/ui/ColorControls.h"
 
 #include "platform/core/Ui.h"
 #include "platform/wx/DialogButtons.h"
 #include "platform/wx/ReorderButtons.h"
+
+#include <algorithm>
 
 #include <wx/button.h>
 #include <wx/sizer.h>
@@ -253,19 +256,8 @@ CRampRelLengthDialog::CRampRelLengthDialog(wxWindow* parent)
         grid->Add(edit);
         spin =
             new wxSpinButton(this, spinId, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL | wxSP_ARROW_KEYS);
-        spin->SetRange(1, 100);
+        AttachNumberArrows(spin, edit, 1, 100);
         grid->Add(spin, 0, wxALIGN_CENTER_VERTICAL);
-        wxTextCtrl* target = edit;
-        spin->Bind(wxEVT_SPIN, [target](wxSpinEvent& event) {
-            target->ChangeValue(wxString::Format("%d", event.GetPosition()));
-        });
-        // Typed digits move the spin, so OK reads what the user sees.
-        wxSpinButton* buddy = spin;
-        edit->Bind(wxEVT_TEXT, [target, buddy](wxCommandEvent&) {
-            long value = 0;
-            if (target->GetValue().ToLong(&value) && value >= 1 && value <= 100)
-                buddy->SetValue(static_cast<int>(value));
-        });
     };
     addRow("Start Value", IdStartEdit, IdStartSpin, startEdit, startSpin);
     addRow("End Value", IdEndEdit, IdEndSpin, endEdit, endSpin);
@@ -276,16 +268,16 @@ CRampRelLengthDialog::CRampRelLengthDialog(wxWindow* parent)
 }
 
 bool CRampRelLengthDialog::TransferDataToWindow() {
-    startSpin->SetValue(StartValue);
-    endSpin->SetValue(EndValue);
-    startEdit->ChangeValue(wxString::Format("%d", startSpin->GetValue()));
-    endEdit->ChangeValue(wxString::Format("%d", endSpin->GetValue()));
+    startEdit->ChangeValue(wxString::Format("%d", std::clamp(StartValue, 1, 100)));
+    endEdit->ChangeValue(wxString::Format("%d", std::clamp(EndValue, 1, 100)));
+    SyncArrows(startSpin);
+    SyncArrows(endSpin);
     return true;
 }
 
 bool CRampRelLengthDialog::ApplyOk() {
-    const int start = startSpin->GetValue();
-    const int end = endSpin->GetValue();
+    const int start = WholeNumberIn(startEdit, 1, 100, std::clamp(StartValue, 1, 100));
+    const int end = WholeNumberIn(endEdit, 1, 100, std::clamp(EndValue, 1, 100));
     if (!RelLengthRangeAccepted(start, end, CellCount)) {
         platform::GetUi().Message(RelLengthRangeError);
         return false;

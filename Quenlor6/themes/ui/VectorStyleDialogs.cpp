@@ -1,5 +1,6 @@
 #include "Quenlor6/themes/ui/VectorStyleDialogs.h"
 
+#include "Quenlor6/common/ui/NumSpinCtrl.h"
 #include "Quenlor6/themes/DashedLine.h"
 #include "Quenlor6/themes/VectorTheme.h"
 #include "Quenlor6/themes/ui/ColorControls.h"
@@ -7,6 +8,8 @@
 
 #include "platform/core/Ui.h"
 #include "platform/wx/DialogButtons.h"
+
+#include <algorithm>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -230,7 +233,7 @@ CVantrelPerimetersPropertiesDlg::CVantrelPerimetersPropertiesDlg(wxWindow* paren
     stepRow->Add(stepEdit, 0, wxLEFT, 6);
     stepSpin =
         new wxSpinButton(pbox, IdStepSpin, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL | wxSP_ARROW_KEYS);
-    stepSpin->SetRange(1, 100);
+    AttachNumberArrows(stepSpin, stepEdit, 1, 100);
     stepRow->Add(stepSpin, 0, wxALIGN_CENTER_VERTICAL);
     perimeters->Add(stepRow, 0, wxALL, 3);
     perimeters->Add(modes[2], 0, wxALL, 3);
@@ -242,14 +245,6 @@ CVantrelPerimetersPropertiesDlg::CVantrelPerimetersPropertiesDlg(wxWindow* paren
 
     for (int mode = 0; mode < 4; ++mode)
         modes[mode]->Bind(wxEVT_RADIOBUTTON, [this, mode](wxCommandEvent&) { SelectMode(mode); });
-    stepSpin->Bind(wxEVT_SPIN, [this](wxSpinEvent& event) {
-        stepEdit->ChangeValue(wxString::Format("%d", event.GetPosition()));
-    });
-    stepEdit->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
-        long value = 0;
-        if (stepEdit->GetValue().ToLong(&value) && value >= 1 && value <= 100)
-            stepSpin->SetValue(static_cast<int>(value));
-    });
     swatch->Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent& event) {
         PickColour();
         event.Skip();
@@ -272,8 +267,8 @@ void CVantrelPerimetersPropertiesDlg::SetTheme(CVectorTheme* perimeterTheme) {
     SelectByPrefix(widths, values.widthText);
     SelectByPrefix(styles, values.styleName);
     swatch->SetColor(values.colour);
-    stepSpin->SetValue(values.stepMultiple);
     stepEdit->ChangeValue(wxString::Format("%d", values.stepMultiple));
+    SyncArrows(stepSpin);
     for (int mode = 0; mode < 4; ++mode)
         modes[mode]->SetValue(mode == values.mode);
     stepEdit->Enable(PerimeterStyleRules::StepEnabled(values.mode));
@@ -310,7 +305,7 @@ void CVantrelPerimetersPropertiesDlg::ApplyOk() {
     values.widthText = widths->GetStringSelection().utf8_string();
     values.styleName = styles->GetStringSelection().utf8_string();
     values.colour = swatch->GetColor();
-    values.stepMultiple = stepSpin->GetValue();
+    values.stepMultiple = WholeNumberIn(stepEdit, 1, 100, std::clamp(values.stepMultiple, 1, 100));
     values.mode = SelectedMode();
     PerimeterStyleRules::Store(*theme, values);
 }

@@ -1,5 +1,6 @@
 #include "Quenlor6/weather/ui/RecordDateDlg.h"
 
+#include "Quenlor6/common/ui/NumSpinCtrl.h"
 #include "platform/wx/DateTimePickers.h"
 
 #include <wx/button.h>
@@ -33,12 +34,7 @@ CRecordDateDlg::CRecordDateDlg(wxWindow* parent, bool appendDay, std::optional<O
                                wxDefaultPosition, wxSize(60, -1), 0, wxTextValidator(wxFILTER_DIGITS));
     countSpin = new wxSpinButton(this, IDC_RECORD_COUNT_SPIN, wxDefaultPosition, wxDefaultSize,
                                  wxSP_VERTICAL | wxSP_ARROW_KEYS);
-    countSpin->SetRange(RecordCountMin, RecordCountMax);
-    countSpin->SetValue(rules.recordCount);
-    countSpin->Bind(wxEVT_SPIN, [this](wxSpinEvent& event) {
-        countEdit->SetValue(wxString::Format("%d", event.GetPosition()));
-        event.Skip();
-    });
+    AttachNumberArrows(countSpin, countEdit, RecordCountMin, RecordCountMax);
     countRow->Add(countEdit, 0, wxALIGN_CENTER_VERTICAL);
     countRow->Add(countSpin, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 2);
     grid->Add(countRow);

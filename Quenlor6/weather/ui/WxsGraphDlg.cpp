@@ -1,5 +1,6 @@
 #include "Quenlor6/weather/ui/WxsGraphDlg.h"
 
+#include "Quenlor6/common/ui/NumSpinCtrl.h"
 #include "Quenlor6/themes/ui/WxDcCanvas.h"
 
 #include <wx/button.h>
@@ -109,6 +110,8 @@ CWxsGraphDlg::CWxsGraphDlg(wxWindow* parent, CWxGraphSettings& settings,
     daysSpin =
         new wxSpinButton(this, ID_SPIN, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL | wxSP_ARROW_KEYS);
     bar->Add(daysSpin, 0, wxALIGN_CENTER_VERTICAL);
+    // The arrows step from the typed days and write as typing does, so the page follows the text.
+    AttachNumberArrows(daysSpin, daysEdit, 1, 1).SetAnnounceSteps(true);
     bar->AddStretchSpacer();
     auto* optionsButton = new wxButton(this, ID_OPTIONS, "Graph Options");
     optionsButton->Enable(static_cast<bool>(showOptions));
@@ -143,15 +146,6 @@ CWxsGraphDlg::CWxsGraphDlg(wxWindow* parent, CWxGraphSettings& settings,
             ShowPage();
         },
         ID_DAYS);
-    daysSpin->Bind(wxEVT_SPIN, [this](wxSpinEvent& event) {
-        if (!stream)
-            return;
-        const int value = paging.Spin(event.GetPosition(), 0);
-        updating = true;
-        daysEdit->ChangeValue(wxString::Format("%d", value));
-        updating = false;
-        ShowPage();
-    });
     Bind(
         wxEVT_BUTTON,
         [this](wxCommandEvent&) {
@@ -177,11 +171,11 @@ void CWxsGraphDlg::Start() {
         return;
     }
     paging.Build(stream);
-    daysSpin->SetRange(1, std::max(paging.SpinMaximum(), 1));
-    daysSpin->SetValue(paging.VisibleDays());
     updating = true;
     daysEdit->ChangeValue(wxString::Format("%d", paging.VisibleDays()));
     updating = false;
+    if (CNumSpinCtrl* arrows = CNumSpinCtrl::Of(daysSpin))
+        arrows->SetValueRange(1, std::max(paging.SpinMaximum(), 1), 1);
     int first = 0, last = 0;
     paging.VisibleRecords(first, last);
     graph->SetRange(stream, first, last);

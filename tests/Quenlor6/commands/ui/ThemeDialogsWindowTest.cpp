@@ -283,7 +283,7 @@ TEST_F(ThemeDialogsWindowTest, VectorPropertiesAndStatisticsCommands) {
     WhenShown<CVantrelPerimetersPropertiesDlg>(
         [](CVantrelPerimetersPropertiesDlg& dialog) {
             dialog.SelectMode(1);
-            dialog.StepSpin()->SetValue(4);
+            dialog.StepEdit()->SetValue("4");
         },
         true);
     ASSERT_TRUE(ExecuteDocCommand(doccmd::VectorThemeProperties, context));

@@ -63,9 +63,11 @@ TEST_F(NumSpinCtrlTest, WritesTheBuddyAndMovesThePosition) {
     spin.SetBuddy(buddy);
     spin.SetValue(0.5);
     EXPECT_EQ(buddy->GetValue(), "0.50");
-    EXPECT_EQ(button->GetMax(), 100);
-    EXPECT_EQ(button->GetValue(), 50);
+    EXPECT_EQ(button->GetMax(), 2);
+    EXPECT_EQ(button->GetValue(), 1); // both arrows live
     EXPECT_DOUBLE_EQ(spin.GetValue(), 0.5);
+    spin.SetValue(1);
+    EXPECT_EQ(button->GetValue(), 2); // "+" greyed at the top
 }
 
 TEST_F(NumSpinCtrlTest, ArrowClicksStepTheValueAndStillReachTheParent) {
@@ -88,13 +90,21 @@ TEST_F(NumSpinCtrlTest, ArrowClicksStepTheValueAndStillReachTheParent) {
     EXPECT_EQ(buddy->GetValue(), "1");
 }
 
-TEST_F(NumSpinCtrlTest, AZeroStepKeepsTheIntegerRange) {
+TEST_F(NumSpinCtrlTest, TypedTextMovesTheArrowsInAnyRange) {
     CNumSpinCtrl spin;
     spin.SetBuddy(buddy);
-    ASSERT_TRUE(spin.Attach(button)); // 0..100 by the defaults
-    EXPECT_EQ(button->GetMax(), 100);
-    spin.SetValueRange(0, 5, 0);
-    EXPECT_EQ(button->GetMax(), 100);
+    ASSERT_TRUE(spin.Attach(button));
+    spin.SetValueRange(0, 1e7, 1);
+    spin.SetValue(0);
+    EXPECT_EQ(button->GetValue(), 0);
+    buddy->SetValue("10");
+    EXPECT_EQ(button->GetValue(), 1);
+    Click(1);
+    EXPECT_EQ(buddy->GetValue(), "11");
+    Click(-1);
+    Click(-1);
+    EXPECT_EQ(buddy->GetValue(), "9");
+    EXPECT_EQ(CNumSpinCtrl::Of(button), &spin);
 }
 
 void Pump(int rounds = 20) {
@@ -132,7 +142,7 @@ TEST_F(NumSpinCtrlTest, TypedValueThenTheArrowsAsTheUserGivesThem) {
     user.Text("7");
     Pump(10);
     EXPECT_EQ(buddy->GetValue(), "7");
-    EXPECT_EQ(button->GetValue(), 7);
+    EXPECT_EQ(button->GetValue(), 1);
 
     // GTK 3 lays the two arrows side by side: "-" on the left half, "+" on the right half.
     const wxRect arrows = button->GetScreenRect();
@@ -149,7 +159,20 @@ TEST_F(NumSpinCtrlTest, TypedValueThenTheArrowsAsTheUserGivesThem) {
     press(true);
     press(true);
     EXPECT_EQ(buddy->GetValue(), "8");
-    EXPECT_EQ(button->GetValue(), 8);
+    EXPECT_EQ(button->GetValue(), 1);
+    user.MouseMove(text.GetLeft() + text.GetWidth() / 2, text.GetTop() + text.GetHeight() / 2);
+    Pump(5);
+    user.MouseClick();
+    Pump(5);
+    buddy->SelectAll();
+    user.Text("9");
+    Pump(10);
+    press(true);
+    press(true); // greyed at the top: nothing more
+    EXPECT_EQ(buddy->GetValue(), "10");
+    EXPECT_EQ(button->GetValue(), 2);
+    press(false);
+    EXPECT_EQ(buddy->GetValue(), "9");
 }
 
 } // namespace

@@ -51,36 +51,35 @@ TEST(NumSpinRules, FormatTextIsUsedOnlyWhenItPrintsOneNumber) {
     EXPECT_EQ(BuddyTextOfValue(s, 2), "100% 2");
 }
 
-TEST(NumSpinRules, PositionCountFromRangeAndStep) {
-    int count = 100;
-    ASSERT_TRUE(ComputePositionCount(0, 1, 0.0001, count));
-    EXPECT_EQ(count, 10000);
-    ASSERT_TRUE(ComputePositionCount(0, 10, 0.0001, count));
-    EXPECT_EQ(count, 32767);
-    ASSERT_TRUE(ComputePositionCount(10, 0, 1, count)); // reversed range: the absolute value
-    EXPECT_EQ(count, 10);
-    EXPECT_FALSE(ComputePositionCount(0, 10, 0, count)); // a zero step leaves it alone
-    EXPECT_EQ(count, 10);
-}
-
-TEST(NumSpinRules, IntegerPositionOfAValue) {
+// The arrows grey only at the ends, whatever the size of the range: a typed 10 in a range of
+// ten million positions leaves both arrows live.
+TEST(NumSpinRules, ArrowPositionGreysOnlyAtTheEnds) {
     NumSpinSettings s;
     s.MinValue = 0;
+    s.MaxValue = 1e7;
+    s.Step = 1;
+    EXPECT_EQ(ArrowPosition(s, 10, false), 1);
+    EXPECT_EQ(ArrowPosition(s, 0, false), 0);
+    EXPECT_EQ(ArrowPosition(s, -5, false), 0);
+    EXPECT_EQ(ArrowPosition(s, 1e7, false), 2);
+    EXPECT_EQ(ArrowPosition(s, 2e7, false), 2);
+    EXPECT_EQ(ArrowPosition(s, 0, true), 1); // a wrapping spin never greys
+    s.MinValue = 0.01;
     s.MaxValue = 1;
-    s.PositionCount = 100;
-    int pos = -1;
-    ASSERT_TRUE(IntPosOfValue(s, 0.5, pos));
-    EXPECT_EQ(pos, 50);
-    ASSERT_TRUE(IntPosOfValue(s, 0.014, pos));
-    EXPECT_EQ(pos, 1); // rounded
-    ASSERT_TRUE(IntPosOfValue(s, -3, pos));
-    EXPECT_EQ(pos, 0);
-    ASSERT_TRUE(IntPosOfValue(s, 7, pos));
-    EXPECT_EQ(pos, 100);
+    s.Step = 0.01;
+    EXPECT_EQ(ArrowPosition(s, 0.01 + 1e-12, false), 0); // rounding at the end counts as the end
+    EXPECT_EQ(ArrowPosition(s, 0.3 * 3 + 0.1, false), 2);
+    EXPECT_EQ(ArrowPosition(s, 0.5, false), 1);
+    s.MinValue = 10; // a reversed range greys the same ends
     s.MaxValue = 0;
-    pos = 42;
-    EXPECT_FALSE(IntPosOfValue(s, 0.5, pos));
-    EXPECT_EQ(pos, 42);
+    EXPECT_EQ(ArrowPosition(s, 10, false), 2);
+    EXPECT_EQ(ArrowPosition(s, 0, false), 0);
+}
+
+TEST(NumSpinRules, TextThatIsNoFiniteNumberReadsAsZero) {
+    EXPECT_DOUBLE_EQ(ParseNumSpinText("  225abc"), 225);
+    for (const char* text : {"", "abc", "nan", "inf", "-infinity"})
+        EXPECT_DOUBLE_EQ(ParseNumSpinText(text), 0) << text;
 }
 
 TEST(NumSpinRules, ClicksStopOrWrapAtTheEnds) {

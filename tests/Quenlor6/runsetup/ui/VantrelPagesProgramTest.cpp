@@ -212,20 +212,22 @@ TEST_F(VantrelPagesProgramTest, StreamAndModelPagesOfANewFireGrowthRun) {
             ASSERT_TRUE(sheet.SelectPage(VantrelSheetPage::ModelSettings));
             CVantrelPage* model = sheet.modelPage;
             ASSERT_NE(model, nullptr);
-            perimeterMin = model->perimeterResolution->spin->GetMin();
-            perimeterMax = model->perimeterResolution->spin->GetMax();
-            spotGridMin = model->spotGrid->spin->GetMin();
-            spotGridMax = model->spotGrid->spin->GetMax();
-            spotDistanceMax = model->spotDistance->spin->GetMax();
+            perimeterMin = static_cast<int>(model->perimeterResolution->arrows.Settings().MinValue);
+            perimeterMax = static_cast<int>(model->perimeterResolution->arrows.Settings().MaxValue);
+            spotGridMin = static_cast<int>(model->spotGrid->arrows.Settings().MinValue);
+            spotGridMax = static_cast<int>(model->spotGrid->arrows.Settings().MaxValue);
+            spotDistanceMax = static_cast<int>(model->spotDistance->arrows.Settings().MaxValue);
             ui.paths.push_back(ignitions);
             Send(model, wxEVT_MENU, CmdOpenIgnitionFile);
             model->crownMethod->SetSelection(0);
             Send(model->crownMethod, wxEVT_CHOICE, model->crownMethod->GetId());
-            model->timeStep->spin->SetValue(35);
-            wxSpinEvent step(wxEVT_SPIN, model->timeStep->spin->GetId());
-            step.SetEventObject(model->timeStep->spin);
-            step.SetPosition(35);
-            model->timeStep->spin->GetEventHandler()->ProcessEvent(step);
+            // The up arrow from 34, as the toolkit reports it: the step, then the position.
+            model->timeStep->SetText("34");
+            for (wxEventType type : {wxEVT_SPIN_UP, wxEVT_SPIN}) {
+                wxSpinEvent step(type, model->timeStep->spin->GetId());
+                step.SetEventObject(model->timeStep->spin);
+                model->timeStep->spin->GetEventHandler()->ProcessEvent(step);
+            }
             Shoot("vantrel-model-page");
             Send(&sheet, wxEVT_BUTTON, wxID_OK);
         });

@@ -213,7 +213,7 @@ TEST(VectorStyleDialogs, PerimetersModeAndMultiple) {
     EXPECT_EQ(dialog.StyleCtrl()->GetStringSelection(), "DashDot");
     dialog.SelectMode(0);
     EXPECT_FALSE(dialog.StepEdit()->IsEnabled());
-    dialog.StepSpin()->SetValue(7);
+    dialog.StepEdit()->SetValue("7");
     dialog.ApplyOk();
     EXPECT_EQ(theme.DisplayMode, 0);
     EXPECT_EQ(theme.StepMultiple, 7);
