@@ -348,8 +348,9 @@ private:
                 event.Skip();
             return;
         }
-        if (update.SetsEnabled || !served)
-            event.Enable(served && update.Enabled);
+        // The whole state, also for a command the project always takes: a tool greyed while no
+        // project was open comes back with the next one.
+        event.Enable(served && (!update.SetsEnabled || update.Enabled));
         if (update.SetsCheck)
             event.Check(update.Checked);
     }

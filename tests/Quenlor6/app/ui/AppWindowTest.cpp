@@ -26,12 +26,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include <wx/checkbox.h>
 #include <wx/spinbutt.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
+#include <wx/uiaction.h>
 
 namespace fs = std::filesystem;
 
@@ -513,6 +515,72 @@ TEST_F(AppWindowTest, LandscapeFileGenerationFromTheProjectMenuWithItsFilePicker
     });
     SendMenu(Frame(), WxId(cmd::CreateLandscapeFile));
     Pump();
+}
+
+// The toolbar follows the project in front: after the last project is closed (File > Close) and
+// one is opened (File > Open), the pointer tools are live and a click on each sets its mode.
+TEST_F(AppWindowTest, ToolbarPointerToolsAfterTheLastProjectClosedAndOneOpened) {
+    Frame()->SetSize(0, 0, 1400, 900);
+    Pump(20);
+    CQNL4WxDoc* project = Frame()->GetActiveProject();
+    ASSERT_NE(project, nullptr);
+    const std::string saved = root + "/toolbar.qnl";
+    ui.Clear();
+    ui.paths.push_back(saved);
+    ASSERT_TRUE(project->SaveAs());
+
+    // Where each tool lies: the toolbar names the tool the pointer enters.
+    wxToolBar* bar = Frame()->GetMainToolBar();
+    ASSERT_NE(bar, nullptr);
+    std::map<int, std::pair<int, int>> spans;
+    int pointerX = 0;
+    const auto entered = [&](wxCommandEvent& event) {
+        const int id = event.GetSelection();
+        if (id > 0) {
+            auto [it, added] = spans.emplace(id, std::pair{pointerX, pointerX});
+            it->second.second = pointerX;
+        }
+        event.Skip();
+    };
+    bar->Bind(wxEVT_TOOL_ENTER, entered);
+    wxUIActionSimulator user;
+    const wxRect strip = bar->GetScreenRect();
+    const int middle = strip.y + strip.height / 2;
+    for (pointerX = strip.x; pointerX < strip.GetRight(); pointerX += 3) {
+        user.MouseMove(pointerX, middle);
+        Pump(1);
+    }
+    bar->Unbind(wxEVT_TOOL_ENTER, entered);
+
+    // File > Close of every project, the last one included.
+    while (CChildFrame* child = Frame()->GetActiveChildFrame()) {
+        wxtest::Send(child, wxEVT_MENU, WxId(cmd::FileClose));
+        Pump(10);
+    }
+    ASSERT_TRUE(app->GetDocManager()->GetDocumentsVector().empty());
+    ui.Clear();
+    ui.paths.push_back(saved);
+    SendMenu(Frame(), WxId(cmd::FileOpen));
+    Pump(20);
+    ASSERT_NE(Frame()->GetActiveProject(), nullptr);
+
+    const std::pair<int, const char*> tools[] = {{cmd::PointerZoomIn, "Map Mode: Zoom In"},
+                                                 {cmd::PointerZoomOut, "Map Mode: Zoom Out"},
+                                                 {cmd::Pan, "Map Mode: Pan"},
+                                                 {cmd::Identify, "Map Mode: Identify"}};
+    for (const auto& [id, mode] : tools) {
+        SCOPED_TRACE(mode);
+        const auto span = spans.find(WxId(id));
+        ASSERT_NE(span, spans.end()) << "the pointer never met the tool";
+        Pump(5);
+        EXPECT_TRUE(bar->GetToolEnabled(WxId(id)));
+        user.MouseMove((span->second.first + span->second.second) / 2, middle);
+        Pump(3);
+        user.MouseClick();
+        Pump(10);
+        Frame()->UpdateFrameState();
+        EXPECT_EQ(Frame()->GetStatusBar()->GetStatusText(1), mode);
+    }
 }
 
 TEST_F(AppWindowTest, ExitWritesPreferencesAndLayouts) {
