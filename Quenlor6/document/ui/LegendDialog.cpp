@@ -124,22 +124,50 @@ CLegendDialog::CLegendDialog(wxWindow* parent, CQNL4Doc& doc)
             event.Skip();
         }
     });
+    // The placement is kept as the window's place and its client size, and applied the same way:
+    // the toolkit's outer size counts decorations it only guesses, so reading one kind of rectangle
+    // and setting another would grow the window at every reopen.
     const auto keepPlacement = [this](wxEvent& event) {
-        const wxRect rect = GetRect();
-        document.LegendPlacement.Left = rect.x;
-        document.LegendPlacement.Top = rect.y;
-        document.LegendPlacement.Right = rect.GetRight() + 1;
-        document.LegendPlacement.Bottom = rect.GetBottom() + 1;
+        const wxPoint place = GetPosition();
+        const wxSize client = GetClientSize();
+        document.LegendPlacement.Left = place.x;
+        document.LegendPlacement.Top = place.y;
+        document.LegendPlacement.Right = place.x + client.x;
+        document.LegendPlacement.Bottom = place.y + client.y;
         event.Skip();
     };
-    Bind(wxEVT_MOVE, keepPlacement);
-    Bind(wxEVT_SIZE, keepPlacement);
 
     const DocWindowPlacement& placement = document.LegendPlacement;
-    if (placement.Right - placement.Left > 0)
-        SetSize(placement.Left, placement.Top, placement.Right - placement.Left,
-                std::max(placement.Bottom - placement.Top, 60));
+    if (placement.Right - placement.Left > 0) {
+        Move(placement.Left, placement.Top);
+        SetClientSize(placement.Right - placement.Left, std::max(placement.Bottom - placement.Top, 60));
+    }
+    KeepOffMenuBar();
+    // Shown again (by the project coming to the front): the current state, as View > Legend gives it.
+    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        event.Skip();
+        if (event.IsShown())
+            CallAfter([this] { Rebuild(); });
+    });
+    Bind(wxEVT_MOVE, keepPlacement);
+    Bind(wxEVT_SIZE, keepPlacement);
     Rebuild();
+}
+
+void CLegendDialog::KeepOffMenuBar() {
+    // A window placed on another screen or at the screen's corner would cover the main window's
+    // menu and tool bars: it goes to the top right of the main window's client area instead.
+    auto* frame = dynamic_cast<wxTopLevelWindow*>(GetParent() ? GetParent() : MainWindow());
+    if (!frame || !frame->IsShown())
+        return;
+    const wxRect outer = frame->GetScreenRect();
+    const wxPoint clientTop = frame->GetClientAreaOrigin() + frame->ClientToScreen(wxPoint(0, 0));
+    const wxRect rect = GetScreenRect();
+    const bool placed = document.LegendPlacement.Right - document.LegendPlacement.Left > 0;
+    if (placed && (rect.y >= clientTop.y || !rect.Intersects(outer)))
+        return;
+    const int x = std::max(outer.x, outer.GetRight() + 1 - rect.width - 8);
+    Move(x, clientTop.y + 8);
 }
 
 LegendTextSize CLegendDialog::Measure(const std::string& text, bool bold) const {
@@ -170,9 +198,13 @@ void CLegendDialog::Rebuild() {
         return;
     }
     {
+        // A window not sized yet (made or changed while hidden) shows the whole name rather than
+        // an ellipsis of nothing.
         wxClientDC dc(this);
-        titleButton->SetLabel(
-            wxControl::Ellipsize(W(layout.title), dc, wxELLIPSIZE_MIDDLE, std::max(GetSize().x - 16, 20)));
+        const int width = GetSize().x - 16;
+        titleButton->SetLabel(width > 40
+                                  ? wxControl::Ellipsize(W(layout.title), dc, wxELLIPSIZE_MIDDLE, width)
+                                  : W(layout.title));
     }
     titleButton->SetFont(boldFont);
     unitsBox->Clear();
@@ -229,6 +261,8 @@ void CLegendDialog::Rebuild() {
             button->Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) { OnOverlayButton(event.GetId()); });
     content->SetVirtualSize(layout.contentWidth, layout.contentHeight);
     content->Refresh();
+    // Shown at once, also when the rebuild came from inside another window's pop-up menu.
+    Update();
 }
 
 void CLegendDialog::OnTitleButton() {

@@ -49,6 +49,7 @@ public:
 
 private:
     void DeleteControls();
+    void KeepOffMenuBar();
     LegendTextSize Measure(const std::string& text, bool bold) const;
 
     CQNL4Doc& document;

@@ -35,12 +35,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include <wx/grid.h>
 #include <wx/init.h>
 #include <wx/listbox.h>
 #include <wx/menu.h>
+#include <wx/stattext.h>
 
 namespace fs = std::filesystem;
 
@@ -345,4 +350,76 @@ TEST_F(LegendWindowTest, PredefinedLegendsOpensFromTheMenu) {
         false, &seen);
     Command(cmd::PredefinedLegends);
     EXPECT_TRUE(seen);
+}
+
+namespace {
+
+// The legend window's class rows as the user sees them: the texts of the rows shown on screen.
+std::vector<std::string> ShownClassTexts(CLegendDialog* dialog) {
+    std::vector<std::string> texts;
+    const size_t rows = dialog->Layout().classes.size();
+    const std::vector<wxWindow*>& controls = dialog->Controls();
+    // Each class row is its text and its swatch, first among the window's rows.
+    for (size_t i = 0; i < rows && 2 * i < controls.size(); ++i)
+        if (auto* text = dynamic_cast<wxStaticText*>(controls[2 * i]); text && text->IsShownOnScreen())
+            texts.push_back(text->GetLabel().utf8_string());
+    return texts;
+}
+
+void MouseAt(wxWindow* window, wxEventType type, wxPoint at) {
+    wxMouseEvent event(type);
+    event.SetPosition(at);
+    event.SetEventObject(window);
+    event.m_leftDown = type == wxEVT_LEFT_DOWN || type == wxEVT_MOTION;
+    window->GetEventHandler()->ProcessEvent(event);
+}
+
+} // namespace
+
+// A new analysis area made on the map (the area rectangle dragged, then Create New Analysis Area)
+// while the legend is open: the legend shows the new area's theme with its classes, and again after
+// another theme is chosen.
+TEST_F(LegendWindowTest, ANewAnalysisAreaKeepsTheLegendShowingItsClasses) {
+    if (!Legend() || !Legend()->IsShown())
+        Command(doccmd::ViewLegend);
+    CLegendDialog* dialog = Legend();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->IsShown());
+    // The legend open on Elevation.
+    ASSERT_NE(doc->GetThemeByType(0), nullptr);
+    doc->SetVisibleTheme(doc->GetThemeByType(0));
+    doc->RebuildLegendWindow();
+    Pump(5);
+    const size_t areas = doc->AnalysisAreas.size();
+    map->FullView();
+    map->StartAreaTracker();
+    Pump(5);
+    // The tracker's bottom-right handle dragged out, then its pop-up's command.
+    MouseAt(map, wxEVT_LEFT_DOWN, {33, 33});
+    MouseAt(map, wxEVT_MOTION, {203, 153});
+    MouseAt(map, wxEVT_LEFT_UP, {203, 153});
+    wxCommandEvent create(wxEVT_MENU, WxId(mapcmd::CreateNewAnalysisArea));
+    create.SetEventObject(map);
+    map->GetEventHandler()->ProcessEvent(create);
+    Pump(20);
+    ASSERT_EQ(doc->AnalysisAreas.size(), areas + 1);
+    ASSERT_NE(doc->VisibleTheme, nullptr);
+    ASSERT_NE(doc->GetVisibleThemeLegend(), nullptr);
+    EXPECT_EQ(dialog, Legend());
+    EXPECT_TRUE(dialog->IsShown());
+    EXPECT_TRUE(dialog->Layout().hasLegend);
+    EXPECT_EQ(dialog->TitleButton()->GetLabel().utf8_string(), doc->VisibleTheme->Name);
+    const size_t classes = static_cast<size_t>(doc->GetVisibleThemeLegend()->GetClassCount());
+    EXPECT_EQ(ShownClassTexts(dialog).size(), classes);
+    EXPECT_NE(dialog->GetTitle(), "");
+
+    // Another theme of the new area.
+    CTheme* elevation = doc->GetThemeByType(0);
+    ASSERT_NE(elevation, nullptr);
+    doc->SetVisibleTheme(elevation);
+    doc->RebuildLegendWindow();
+    Pump(10);
+    EXPECT_EQ(dialog->TitleButton()->GetLabel().utf8_string(), elevation->Name);
+    EXPECT_EQ(ShownClassTexts(dialog).size(),
+              static_cast<size_t>(doc->GetVisibleThemeLegend()->GetClassCount()));
 }
