@@ -5,18 +5,32 @@
 #include "Quenlor6/runs/ui/UPDialog.h"
 #include "Quenlor6/runsetup/RunSheetRules.h"
 
+#include <algorithm>
+
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
 RunSheetPageWindow::RunSheetPageWindow(wxWindow* parent, RunSheetFrame* owner)
-    : wxPanel(parent, wxID_ANY), frame(owner) {}
+    : wxScrolled<wxPanel>(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxVSCROLL),
+      frame(owner) {
+    SetScrollRate(0, 12);
+}
+
+wxSize RunSheetPageWindow::DoGetBestSize() const {
+    // The whole page, not the scrolled window's minimum, so the sheet opens on all of it where the
+    // screen allows; the width keeps room for the scroll bar a capped page shows.
+    wxSize best = wxPanel::DoGetBestSize();
+    best.x += std::max(0, wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this));
+    return best;
+}
 
 void RunSheetPageWindow::EnsureCreated() {
     if (created)
@@ -148,10 +162,11 @@ void RunSheetFrame::ActivatePage(int index) {
 }
 
 void RunSheetFrame::GrowForPage(wxWindow* page) {
-    // Every tab in view, none behind the notebook's scroll arrows.
-    int tabs = 0;
+    // Every tab in view, none behind the notebook's scroll arrows: each tab's text with the
+    // toolkit's padding and border around it, and the strip's own margins.
+    int tabs = 24;
     for (size_t i = 0; i < notebook->GetPageCount(); ++i)
-        tabs += notebook->GetTextExtent(notebook->GetPageText(i)).x + 28;
+        tabs += notebook->GetTextExtent(notebook->GetPageText(i)).x + 36;
     wxSize need = notebook->GetMinSize();
     need.IncTo(wxSize(tabs, 0));
     notebook->SetMinSize(need);

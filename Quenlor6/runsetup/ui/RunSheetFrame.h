@@ -14,6 +14,7 @@
 
 #include <wx/dialog.h>
 #include <wx/panel.h>
+#include <wx/scrolwin.h>
 
 class CRun;
 class RunSheetFrame;
@@ -26,8 +27,9 @@ class wxStatusBar;
 class wxTextCtrl;
 struct UPDialogThreadData;
 
-// A page of a run sheet. Its controls are made by Build the first time the page is shown.
-class RunSheetPageWindow : public wxPanel, public PageWindow {
+// A page of a run sheet. Its controls are made by Build the first time the page is shown. The
+// sheet grows to the whole page where the screen has room; a page taller than the screen scrolls.
+class RunSheetPageWindow : public wxScrolled<wxPanel>, public PageWindow {
 public:
     RunSheetPageWindow(wxWindow* parent, RunSheetFrame* frame);
 
@@ -43,6 +45,7 @@ public:
 
 protected:
     virtual void Build() = 0;
+    wxSize DoGetBestSize() const override;
     // After an edit: the sheet brings its Launch and Apply buttons up to date.
     virtual void PageEdited();
 

@@ -55,6 +55,7 @@
 #include <wx/bookctrl.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/dcclient.h>
 #include <wx/dialog.h>
 #include <wx/display.h>
 #include <wx/glcanvas.h>
@@ -114,8 +115,16 @@ bool ScrollsItsOwn(wxWindow* window) {
            dynamic_cast<wxTreeCtrl*>(window) || dynamic_cast<wxGLCanvas*>(window);
 }
 
+// The room a parent gives its children: its client area, or all of its scrolled area.
+wxRect ChildRoom(wxWindow* parent) {
+    if (auto* scrolled = dynamic_cast<wxScrollHelper*>(parent))
+        return wxRect(parent->ClientToScreen(scrolled->CalcScrolledPosition(wxPoint(0, 0))),
+                      parent->GetVirtualSize());
+    return ClientOnScreen(parent);
+}
+
 void CheckChildren(wxWindow* parent, const std::string& where, std::vector<std::string>& faults) {
-    const wxRect room = ClientOnScreen(parent);
+    const wxRect room = ChildRoom(parent);
     for (wxWindow* child : parent->GetChildren()) {
         if (child->IsTopLevel() || !child->IsShownOnScreen())
             continue;
@@ -135,9 +144,12 @@ void CheckChildren(wxWindow* parent, const std::string& where, std::vector<std::
                                  std::to_string(best.y) + ")");
         }
         if (auto* grid = dynamic_cast<wxGrid*>(child)) {
+            // Headings are drawn in the label font, with a margin on each side.
+            wxClientDC dc(grid->GetGridColLabelWindow());
+            dc.SetFont(grid->GetLabelFont());
             for (int c = 0; c < grid->GetNumberCols(); ++c) {
                 const wxString heading = grid->GetColLabelValue(c);
-                if (grid->GetColSize(c) > 0 && grid->GetTextExtent(heading).x + 4 > grid->GetColSize(c))
+                if (grid->GetColSize(c) > 0 && dc.GetMultiLineTextExtent(heading).x + 6 > grid->GetColSize(c))
                     faults.push_back(where + ": heading \"" + heading.utf8_string() + "\" of " +
                                      Describe(grid) + " is cut");
             }
@@ -145,6 +157,79 @@ void CheckChildren(wxWindow* parent, const std::string& where, std::vector<std::
         if (!ScrollsItsOwn(child))
             CheckChildren(child, where, faults);
     }
+}
+
+// The shown control lowest on the page (then rightmost), inner controls included.
+wxWindow* LastControl(wxWindow* page) {
+    wxWindow* last = nullptr;
+    std::function<void(wxWindow*)> walk = [&](wxWindow* parent) {
+        for (wxWindow* child : parent->GetChildren()) {
+            if (child->IsTopLevel() || !child->IsShownOnScreen() || dynamic_cast<wxStaticBox*>(child))
+                continue;
+            const wxRect rect = ScreenRect(child);
+            if (rect.width <= 0 || rect.height <= 0)
+                continue;
+            if (!last || rect.GetBottom() > ScreenRect(last).GetBottom() ||
+                (rect.GetBottom() == ScreenRect(last).GetBottom() &&
+                 rect.GetRight() > ScreenRect(last).GetRight()))
+                last = child;
+            if (!ScrollsItsOwn(child))
+                walk(child);
+        }
+    };
+    walk(page);
+    return last;
+}
+
+// The page's last control in view as the user gets it there: the page scrolled to its end when it
+// scrolls, the control then inside the page's visible part, the window and the screen.
+void CheckLastControl(wxTopLevelWindow* window, wxWindow* page, const wxRect& screen,
+                      const std::string& where, std::vector<std::string>& faults) {
+    auto* scrolled = dynamic_cast<wxScrollHelper*>(page);
+    if (scrolled) {
+        scrolled->Scroll(0, page->GetVirtualSize().y);
+        Pump(5);
+    }
+    wxWindow* last = LastControl(page);
+    if (last) {
+        const wxRect rect = ScreenRect(last);
+        const wxRect seen = ClientOnScreen(page).Intersect(window->GetScreenRect()).Intersect(screen);
+        if (!Inside(seen, rect))
+            faults.push_back(where + ": the last control " + Describe(last) + " " + Text(rect) +
+                             " is not in view (visible part " + Text(seen) + ")");
+    }
+    if (scrolled) {
+        scrolled->Scroll(0, 0);
+        Pump(2);
+    }
+}
+
+// Every tab of the book in view: each answers a hit on the tab strip inside the book.
+void CheckTabs(wxBookCtrlBase* book, const wxRect& screen, const std::string& where,
+               std::vector<std::string>& faults) {
+    if (book->GetPageCount() < 2)
+        return;
+    // A book with more tabs than a screen's width holds (the preferences' 54) scrolls them.
+    int texts = 0;
+    for (size_t i = 0; i < book->GetPageCount(); ++i)
+        texts += book->GetTextExtent(book->GetPageText(i)).x;
+    if (texts > screen.width)
+        return;
+    std::vector<bool> seen(book->GetPageCount(), false);
+    const wxSize size = book->GetSize();
+    const wxRect page = book->GetPage(0)->GetRect();
+    // The strip lies above the pages (tabs at the top, the toolkit's default).
+    for (int y = 2; y < std::max(page.y, 8); y += 3)
+        for (int x = 1; x < size.x - 1; x += 3) {
+            long flags = 0;
+            const int hit = book->HitTest(wxPoint(x, y), &flags);
+            if (hit >= 0 && hit < static_cast<int>(seen.size()) &&
+                (flags & (wxBK_HITTEST_ONLABEL | wxBK_HITTEST_ONICON | wxBK_HITTEST_ONITEM)))
+                seen[static_cast<size_t>(hit)] = true;
+        }
+    for (size_t i = 0; i < seen.size(); ++i)
+        if (!seen[i])
+            faults.push_back(where + ": tab \"" + book->GetPageText(i).utf8_string() + "\" is not in view");
 }
 
 // The window as shown, then each page of each of its notebooks.
@@ -168,13 +253,16 @@ int CheckWindow(wxTopLevelWindow* window, std::vector<std::string>& faults) {
     find(window);
     CheckChildren(window, title, faults);
     for (wxBookCtrlBase* book : books) {
+        CheckTabs(book, screen, title, faults);
         const int first = book->GetSelection();
         for (size_t i = 0; i < book->GetPageCount(); ++i) {
             book->SetSelection(i);
             // As the user sees it: once the toolkit has placed the page.
             Pump(10);
             ++pages;
-            CheckChildren(window, title + " / " + book->GetPageText(i).utf8_string(), faults);
+            const std::string where = title + " / " + book->GetPageText(i).utf8_string();
+            CheckChildren(window, where, faults);
+            CheckLastControl(window, book->GetPage(i), screen, where, faults);
         }
         if (first >= 0)
             book->SetSelection(static_cast<size_t>(first));
