@@ -330,7 +330,7 @@ int CRun::SaveVantrelWindGrids(const std::string& imagePath, const std::string& 
             GDALRasterBand* band = image->GetRasterBand(static_cast<int>(2 * i + 1 + pass));
             band->SetDescription(speedBand ? "Wind Speed" : "Wind Direction");
             band->SetUnitType(speedBand ? unitName.c_str() : "degrees");
-            band->SetMetadataItem("RepresentationType", "ATHEMATIC");
+            band->SetMetadataItem("RepresentationType", "THEMATIC");
             band->SetMetadataItem("UnitOfMeasure", speedBand ? unitName.c_str() : "degrees");
             band->SetMetadataItem("Time", text(s.dateTimes, i).c_str());
             band->SetMetadataItem("InputSpeed", inputSpeed(i).c_str());

@@ -214,7 +214,7 @@ TEST_F(WindGridsTest, CaptureSaveAndReloadTheGriddedSeries) {
         char** md = ds->GetRasterBand(3)->GetMetadata();
         std::vector<std::string> items(md, md + CSLCount(md));
         const std::vector<std::string> expected = {
-            "InputDirection=225", "InputSpeed=15.0 ",  "InputSpeedUnits=mph", "RepresentationType=ATHEMATIC",
+            "InputDirection=225", "InputSpeed=15.0 ",  "InputSpeedUnits=mph", "RepresentationType=THEMATIC",
             "Time=07/15 14:00",   "UnitOfMeasure=mph", "Use Diurnal=No"};
         EXPECT_EQ(items, expected);
         double gt[6];
