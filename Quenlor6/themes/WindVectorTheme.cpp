@@ -390,8 +390,8 @@ int32_t CWindVectorTheme::ComputeSkip(const CWVLegendData& legend, double spacin
                                       double lengthRange) const {
     if (!legend.AutomaticFlag)
         return std::max(legend.Skip, 0);
-    if (SpotFlag)
-        return 0;
+    // Spot arrows keep their true length but are thinned by the same stride, or a dense grid
+    // of them hides the map below.
     const double largest = legend.GetMaxRelativeLength();
     // With no arrow length or no spacing the longest arrow never grows: no thinning then. The
     // skip never needs to pass the grid's size, where only one arrow is left.

@@ -282,6 +282,12 @@ TEST(WindVectorDrawing, AutomaticDensity) {
     EXPECT_EQ(theme.ComputeSkip(zero, 2, 1), 0);
     // A tiny spacing stops at the grid's size.
     EXPECT_EQ(theme.ComputeSkip(legend, 1e-9, 4), 1000);
+    // Spot vectors are thinned by the same stride.
+    CWindVectorTheme spots;
+    spots.Rows = 1000;
+    spots.Cols = 1000;
+    spots.SpotFlag = true;
+    EXPECT_EQ(spots.ComputeSkip(legend, 2, 4), 13);
     legend.AutomaticFlag = 0;
     legend.Skip = 4;
     EXPECT_EQ(theme.ComputeSkip(legend, 2, 4), 4);
