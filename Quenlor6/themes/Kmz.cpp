@@ -156,7 +156,14 @@ bool DrawLegend(KmzPainter& painter, KmzPicture& picture, const std::string& tit
     painter.TextExtent(title, 8, true, t, th);
     painter.TextExtent(units, 8, false, u, uh);
     painter.TextExtent("Frequency", 8, false, q, qh);
-    const int c = std::max(maxW, sampleW);
+    // The labels may be class names ("Active Crown Fire"), wider than any number: the colour
+    // boxes start after the widest.
+    int c = std::max(maxW, sampleW);
+    for (const LegendRow& row : rows) {
+        int labelW = 0, labelH = 0;
+        painter.TextExtent(row.label, 8, false, labelW, labelH);
+        c = std::max(c, labelW);
+    }
     const int h = sampleH + 2;
     const int w = std::max(std::max(t, u) + 4, c + q + 46);
     const int n = static_cast<int>(rows.size());

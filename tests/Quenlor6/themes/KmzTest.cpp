@@ -2,7 +2,12 @@
 // arrow spacing and geometry, and the fire-size rows.
 
 #include "Quenlor6/themes/Kmz.h"
+#include "Quenlor6/themes/CellRect.h"
+#include "Quenlor6/themes/ThemeLegendData.h"
 #include "Quenlor6/themes/WVLegendData.h"
+
+#include "ThemeTestSupport.h"
+#include "platform/core/Canvas.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +15,17 @@
 #include <filesystem>
 
 namespace {
+
+// Measures as the plain painter does and keeps what the picture draws.
+class RecordingKmzPainter : public PlainKmzPainter {
+public:
+    RecordingCanvas canvas;
+    bool Paint(int width, int height, uint32_t background, const std::function<void(Canvas&)>& draw,
+               KmzPicture& picture) override {
+        draw(canvas);
+        return PlainKmzPainter::Paint(width, height, background, draw, picture);
+    }
+};
 
 TEST(KmzText, EscapingColoursAndMemberNames) {
     EXPECT_EQ(EscapeKmlText("A & \"B\" <1> it's"), "A &amp; &quot;B&quot; &lt;1&gt; it's");
@@ -195,3 +211,34 @@ TEST(KmzText, FireSizeRows) {
 }
 
 } // namespace
+
+// Crown fire activity is labelled by class name; every name ends before its colour box.
+TEST(KmzText, LegendNamesLeaveRoomForTheColourBoxes) {
+    ScopedThemeFolder folder;
+    constexpr int CrownFireActivity = 15;
+    auto theme = MakeGrid(2, 2, {0, 1, 2, 3}, -9999.0f, CrownFireActivity);
+    CThemeLegendData legend;
+    legend.SetUniqueValues(1);
+    legend.InsertClass(CLegendEntry(-9999.0f, 0xFFFFFF));
+    for (int i = 0; i <= 3; ++i)
+        legend.InsertClass(CLegendEntry(static_cast<float>(i), 0x0000FFu * static_cast<uint32_t>(i + 1)));
+    legend.SetMax(3);
+    RecordingKmzPainter painter;
+    KmzPicture picture;
+    ASSERT_TRUE(MakeThemeLegendImage(painter, picture, *theme, legend, CellRect{0, 0, 1, 1}));
+    double boxLeft = -1;
+    for (const auto& op : painter.canvas.ops)
+        if (op.kind == "Rectangle")
+            boxLeft = op.points.at(0).x;
+    ASSERT_GT(boxLeft, 0);
+    int labels = 0;
+    for (const auto& op : painter.canvas.ops) {
+        if (op.kind != "Text" || op.points.at(0).x != 5)
+            continue;
+        int w = 0, h = 0;
+        painter.TextExtent(op.text, 8, false, w, h);
+        EXPECT_LT(5 + w, boxLeft) << op.text;
+        ++labels;
+    }
+    EXPECT_EQ(labels, 5); // "No Data" and the four classes
+}
