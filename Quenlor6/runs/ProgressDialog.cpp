@@ -177,12 +177,15 @@ void UPDialogRules::Start() {
 bool UPDialogRules::TakeUpdates() {
     const platform::ProgressChannel::Update update = data.channel.Drain();
     bool changed = false;
-    if (update.statusChanged) {
+    // Once the run has ended the window shows its end: a monitor's report that arrives late
+    // (its pause cut short by the end of the run) changes nothing.
+    const bool ended = state != State::Running;
+    if (update.statusChanged && !ended) {
         status = update.status;
         changed = true;
     }
     range = data.GetRange();
-    if (update.positionChanged) {
+    if (update.positionChanged && !ended) {
         position = static_cast<int>(std::lround(update.position * range));
         changed = true;
     }

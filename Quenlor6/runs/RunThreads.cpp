@@ -150,8 +150,9 @@ int MttMonitorThread(CRun* run) {
 
 int MttRandomMonitorThread(CRun* run) {
     UPDialogThreadData* data = run->progressData;
-    data->Pause();
-    data->SendStatus("Running Random Ignitions...");
+    // A run that ended within the first pause has nothing left to announce.
+    if (data->Pause() && !data->completionReported.load())
+        data->SendStatus("Running Random Ignitions...");
     WatchProgress(
         data, [run] { return run->randomIgnitionProgress.load(); }, false);
     if (run->randomIgnitionProgress.load() >= 1.0)

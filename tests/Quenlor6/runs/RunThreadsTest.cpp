@@ -472,6 +472,25 @@ TEST(UPDialogRulesTest, CompletionAndCancelWithoutARun) {
     EXPECT_EQ("Ok", quietRules.GetButtonText());
     EXPECT_EQ("Fire Behavior...", quietRules.GetStatus());
 
+    // A monitor's status or position that arrives after the end changes nothing shown.
+    quiet.SendStatus("Running Random Ignitions...");
+    quiet.SendPosition(10);
+    EXPECT_FALSE(quietRules.TakeUpdates());
+    EXPECT_EQ("Fire Behavior...", quietRules.GetStatus());
+
+    // A success shows its run time, whatever comes after it in the same or a later update.
+    UPDialogThreadData random;
+    UPDialogRules randomRules(random, "MTT Progress...", true);
+    randomRules.Start();
+    random.done.store(1);
+    random.channel.PostCompletion(1);
+    random.SendStatus("Running Random Ignitions...");
+    randomRules.TakeUpdates();
+    random.SendStatus("Running Random Ignitions...");
+    randomRules.TakeUpdates();
+    EXPECT_EQ(0u, randomRules.GetStatus().find("Execution complete. Run time: ")) << randomRules.GetStatus();
+    EXPECT_EQ("Ok", randomRules.GetButtonText());
+
     // "Ok" pressed: no termination text; the dialog ends with 1 once the run's thread returned.
     quietRules.Cancel();
     EXPECT_EQ("Fire Behavior...", quietRules.GetStatus());

@@ -31,6 +31,8 @@ public:
 
     std::string lastStatus;
     bool sawOk = false;
+    // How long "Ok" stays unpressed once shown, so that what arrives late shows in lastStatus.
+    std::chrono::milliseconds settle{0};
     // The time limit counts from here; a test watching a second run starts it again.
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 
@@ -43,6 +45,10 @@ public:
             wxButton* button = dialog->GetCancelButton();
             const bool done = button->GetLabel() == "Ok";
             const bool late = limit && std::chrono::steady_clock::now() - started > *limit;
+            if (done && !okSince)
+                okSince = std::chrono::steady_clock::now();
+            if (done && std::chrono::steady_clock::now() - *okSince < settle)
+                continue;
             if ((done || late) && button->IsEnabled()) {
                 sawOk = done;
                 const char* build = std::getenv("QUENLOR_BUILD_DIR");
@@ -54,6 +60,7 @@ public:
     }
 
 private:
+    std::optional<std::chrono::steady_clock::time_point> okSince;
     std::optional<std::chrono::minutes> limit;
     const char* picture;
 };
