@@ -74,9 +74,9 @@ bool WxCUGRules::ValueInRange(int col, double value) const {
 bool WxCUGRules::IsReadOnly(int row, int col) const {
     if (col == dateCol)
         return true;
-    if (row < 0 || row >= static_cast<int>(rows.size()))
-        return true;
-    return rows[static_cast<size_t>(row)].state == WxRowState::NotUsed;
+    // Rows outside the period stay editable: the stream's check covers every record, so a
+    // value there that could not be typed would keep the stream from ever passing it.
+    return row < 0 || row >= static_cast<int>(rows.size());
 }
 
 void WxCUGRules::SetUnitHeadings(int units) {

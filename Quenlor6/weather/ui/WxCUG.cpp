@@ -125,7 +125,8 @@ private:
         if (outOfRange)
             attr->SetFont(attr->GetFont().Bold());
         // The Burn box is toggled by the grid itself (all selected rows at once).
-        attr->SetReadOnly(notUsed || col == rules.dateCol || (rules.burnMode && col == rules.burnCol));
+        // Values of rows outside the period stay editable (see WxCUGRules::IsReadOnly).
+        attr->SetReadOnly(col == rules.dateCol || (rules.burnMode && col == rules.burnCol));
         if (rules.burnMode && col == rules.burnCol) {
             attr->SetRenderer(new wxGridCellBoolRenderer);
             attr->SetEditor(new wxGridCellBoolEditor);

@@ -129,7 +129,9 @@ TEST(WxGrid, RowStates) {
     // unreadable date is never not used through the start.
     EXPECT_EQ(states(),
               (std::vector<S>{S::NotUsed, S::Conditioning, S::Conditioning, S::NotUsed, S::Conditioning}));
-    EXPECT_TRUE(grid.IsReadOnly(0, 3));
+    // Values outside the period can still be mended: the stream's check reads every record.
+    EXPECT_FALSE(grid.IsReadOnly(0, 3));
+    EXPECT_FALSE(grid.IsReadOnly(3, 3));
     EXPECT_FALSE(grid.IsReadOnly(1, 3));
     EXPECT_TRUE(grid.IsReadOnly(1, grid.dateCol));
     EXPECT_EQ(grid.RowColor(0), grid.notUsedColor);
