@@ -91,18 +91,18 @@ void VantrelFbInputsPageRules::OnWindOption(int option) {
     windOption = option;
     UpdateControls();
     ExchangeOut();
-    MarkChanged(false);
+    MarkChanged();
 }
 
 void VantrelFbInputsPageRules::OnCustomFuelsClicked() {
     useCustomFuels = useCustomFuels ? 0 : 1;
-    MarkChanged(false);
+    MarkChanged();
     UpdateControls();
     ExchangeOut();
 }
 
 void VantrelFbInputsPageRules::OnNameChanged() {
-    MarkChanged(false);
+    MarkChanged();
 }
 
 void VantrelFbInputsPageRules::ZephyrionOptions() {
@@ -165,7 +165,7 @@ void VantrelFbInputsPageRules::OpenAtm() {
                 platform::Format("ATM file error: %s", AtmWinds::GetErrorText(code).c_str()));
         } else {
             atmFile = *path;
-            MarkChanged(false);
+            MarkChanged();
             UpdateControls();
             ExchangeOut();
             EditAtm();
@@ -184,7 +184,7 @@ void VantrelFbInputsPageRules::EditAtm() {
         // A file that does not read after editing is not taken; the editor said why.
         if (!path.empty() && ReadAtm(path) == 0) {
             atmFile = path;
-            MarkChanged(false);
+            MarkChanged();
         }
     }
     UpdateControls();
@@ -209,7 +209,7 @@ void VantrelFbInputsPageRules::NewAtm() {
         return;
     }
     atmFile = *path;
-    MarkChanged(false);
+    MarkChanged();
     UpdateControls();
     ExchangeOut();
     EditAtm();

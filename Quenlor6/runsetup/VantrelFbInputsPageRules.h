@@ -75,7 +75,7 @@ public:
 protected:
     CRun* FuelFilesRun() const override { return run; }
     void TakeTypedValues() override { TakeData(); }
-    void FuelFileChanged() override { MarkChanged(false); }
+    void FuelFileChanged() override { MarkChanged(); }
     void RefreshFuelRows() override {
         UpdateControls();
         ExchangeOut();

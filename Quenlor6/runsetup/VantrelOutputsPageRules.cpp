@@ -93,12 +93,12 @@ void VantrelOutputsPageRules::SelectAll() {
     for (int& box : boxes)
         box = 1;
     ExchangeOut();
-    MarkChanged(true);
+    MarkChanged();
 }
 
 void VantrelOutputsPageRules::RemoveAll() {
     for (int& box : boxes)
         box = 0;
     ExchangeOut();
-    MarkChanged(true);
+    MarkChanged();
 }

@@ -180,7 +180,7 @@ void VantrelWxBpPageRules::TakePickers() {
 void VantrelWxBpPageRules::OnConditioningChange() {
     TakePickers();
     RefreshRangeText();
-    MarkChanged(true);
+    MarkChanged();
 }
 
 void VantrelWxBpPageRules::OnAddBurnPeriod() {
@@ -209,7 +209,7 @@ void VantrelWxBpPageRules::OnAddBurnPeriod() {
     rows.insert(rows.begin() + static_cast<long>(at), FormatBpRow({month, day, startHour, endHour}));
     currentRow = static_cast<int>(at);
     ExchangeOut();
-    MarkChanged(true);
+    MarkChanged();
 }
 
 void VantrelWxBpPageRules::OnDeleteBurnPeriod() {
@@ -218,7 +218,7 @@ void VantrelWxBpPageRules::OnDeleteBurnPeriod() {
     rows.erase(rows.begin() + currentRow);
     currentRow = std::min(currentRow, static_cast<int>(rows.size()) - 1);
     ExchangeOut();
-    MarkChanged(true);
+    MarkChanged();
 }
 
 void VantrelWxBpPageRules::OnCellEdited(int row, int col, const std::string& text, bool fromList) {
@@ -228,7 +228,7 @@ void VantrelWxBpPageRules::OnCellEdited(int row, int col, const std::string& tex
     const int before = ParseBpCell(cell);
     cell = text;
     if (fromList || ParseBpCell(text) != before)
-        MarkChanged(true);
+        MarkChanged();
 }
 
 std::vector<BurnPeriod> VantrelWxBpPageRules::GetBurnPeriods() const {
@@ -329,7 +329,7 @@ void VantrelWxBpPageRules::OpenWxs() {
     conditioningStart = first;
     ApplyPickerRange(true);
     AdjustConditioningStart();
-    MarkChanged(true);
+    MarkChanged();
     RefreshEnabling();
     RefreshRangeText();
     ExchangeOut();
@@ -350,7 +350,7 @@ bool VantrelWxBpPageRules::TakeEditedStream(const StreamEditorResult& result) {
     SetRows(result.burnPeriods);
     RefreshRangeText();
     ExchangeOut();
-    MarkChanged(true);
+    MarkChanged();
     return true;
 }
 
@@ -487,7 +487,7 @@ void VantrelPageRules::OnCommand(int command) {
         if (hadTheme) {
             DropRunOverlay(run, OverlayVantrelBarriers);
             UpdateViews(run);
-            MarkChanged(true);
+            MarkChanged();
         }
         return;
     }
@@ -499,7 +499,7 @@ void VantrelPageRules::OnCommand(int command) {
         UpdateMenus();
         ExchangeOut();
         OnCommand(CmdEditRosAdjust);
-        MarkChanged(true);
+        MarkChanged();
         return;
     }
     case CmdEditRosAdjust: {
@@ -514,7 +514,7 @@ void VantrelPageRules::OnCommand(int command) {
             rosAdjustFile = result.filePath;
             UpdateMenus();
             ExchangeOut();
-            MarkChanged(true);
+            MarkChanged();
         }
         return;
     }
@@ -522,7 +522,7 @@ void VantrelPageRules::OnCommand(int command) {
         rosAdjustFile.clear();
         UpdateMenus();
         ExchangeOut();
-        MarkChanged(true);
+        MarkChanged();
         return;
     default:
         return;
@@ -530,5 +530,5 @@ void VantrelPageRules::OnCommand(int command) {
     UpdateMenus();
     ExchangeOut();
     UpdateViews(run);
-    MarkChanged(true);
+    MarkChanged();
 }

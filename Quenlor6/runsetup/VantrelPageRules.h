@@ -180,7 +180,7 @@ public:
     // A typed value or a check box: changed flag and modified state only.
     void OnLightChange() { MarkLight(); }
     // A spin step (not the distance resolution's), the foliar moisture or the crown fire method.
-    void OnFullChange() { MarkChanged(true); }
+    void OnFullChange() { MarkChanged(); }
     void OnCommand(int command);
     void UpdateMenus();
 

@@ -29,19 +29,23 @@ OleDateTime VantrelSheetPageRules::GetConditioningStart() const {
     return none;
 }
 
-void VantrelSheetPageRules::MarkChanged(bool refreshLaunch) {
+void VantrelSheetPageRules::MarkChanged() {
     modified = true;
     changed = true;
     if (sheet) {
         sheet->SetOutputsOutOfDate();
-        if (refreshLaunch)
-            sheet->EnableLaunch(sheet->IsReady());
+        sheet->EnableLaunch(sheet->IsReady());
     }
 }
 
 void VantrelSheetPageRules::MarkLight() {
     changed = true;
     modified = true;
+    // The status and Launch follow what the page now holds, without an Apply.
+    if (sheet) {
+        sheet->UpdateStatus();
+        sheet->EnableLaunch(sheet->IsReady());
+    }
 }
 
 void VantrelSheetPageRules::ShowReadyLaunch() {

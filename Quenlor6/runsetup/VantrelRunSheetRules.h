@@ -49,10 +49,11 @@ public:
     virtual void SaveGridLayout() {}
 
 protected:
-    // The full mark of an edit: modified, the sheet's outputs out of date, changed, and (when
-    // refreshLaunch) the Launch button by the ready test.
-    void MarkChanged(bool refreshLaunch);
-    // The light mark: changed and modified only.
+    // The full mark of an edit: modified, the sheet's outputs out of date, changed, the status
+    // and the Launch button by the ready test.
+    void MarkChanged();
+    // The light mark: changed and modified, the status and the Launch button; the existing
+    // outputs are not marked out of date.
     void MarkLight();
     // Shows the sheet's Launch button, enabled by the ready test.
     void ShowReadyLaunch();

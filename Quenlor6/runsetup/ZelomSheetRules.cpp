@@ -646,38 +646,80 @@ void ZelomSheetRules::InitSheet() {
     launchEnabled = IsReady();
 }
 
+namespace {
+
+constexpr std::initializer_list<std::pair<int, int>> EmissionsCodes = {{0, 20}, {93, 106}};
+constexpr std::initializer_list<std::pair<int, int>> ConsumptionCodes = {{21, 92}, {107, 111}};
+
+int CountCodes(const std::vector<int>& codes, std::initializer_list<std::pair<int, int>> ranges) {
+    return static_cast<int>(std::count_if(codes.begin(), codes.end(), [&](int code) {
+        return std::any_of(ranges.begin(), ranges.end(),
+                           [code](const auto& r) { return code >= r.first && code <= r.second; });
+    }));
+}
+
+} // namespace
+
+int ZelomEmissionsPageRules::CountSelected() const {
+    return static_cast<int>(emissions.TickedCodes().size() + carbon.TickedCodes().size());
+}
+
+int ZelomConsumptionPageRules::CountSelected() const {
+    return static_cast<int>(consumption.TickedCodes().size()) + (mineralSoil ? 1 : 0);
+}
+
+int ZelomSheetRules::CountSelectedOutputs() const {
+    if (!run)
+        return 0;
+    // A page that exists counts its own ticks; the run answers for a page never shown.
+    const std::vector<int>& stored = run->zelom.selectedOutputs;
+    int count = static_cast<int>(stored.size());
+    if (emissionsPage.IsCreated())
+        count += emissionsPage.CountSelected() - CountCodes(stored, EmissionsCodes);
+    if (consumptionPage.IsCreated())
+        count += consumptionPage.CountSelected() - CountCodes(stored, ConsumptionCodes);
+    return count;
+}
+
+std::string ZelomSheetRules::InputsStatus() const {
+    const SpatialZelomInputs& z = run->zelom;
+    const bool inputsShown = inputsPage.IsCreated();
+    const std::string& fuelbedFile = inputsShown ? inputsPage.fuelbedFile : z.fuelbedFile;
+    const int fuelbedBand = inputsShown ? inputsPage.fuelbedBands.selection : z.fuelbedBand;
+    const bool moistureShown = moisturePage.IsCreated();
+    const ZelomMoisturePageRules& m = moisturePage;
+    if (fuelbedFile.empty())
+        return "Need Fuelbed layer file";
+    if (fuelbedBand < 0)
+        return "Need Fuelbed layer number";
+    if (moistureShown ? !m.tenHourFile.empty() && m.tenHourBands.selection < 0
+                      : !z.tenHourFile.empty() && z.tenHourBand < 0)
+        return "Need 10 Hour FM layer number";
+    if (moistureShown ? !m.thousandHourFile.empty() && m.thousandHourBands.selection < 0
+                      : !z.thousandHourFile.empty() && z.thousandHourBand < 0)
+        return "Need 1000 Hour FM layer number";
+    if (moistureShown ? !m.duffFile.empty() && m.duffBands.selection < 0
+                      : !z.duffFile.empty() && z.duffBand < 0)
+        return "Need Duff FM layer number";
+    return "Inputs OK";
+}
+
 void ZelomSheetRules::UpdateStatus() {
     if (!run)
         return;
-    const SpatialZelomInputs& z = run->zelom;
-    if (z.fuelbedFile.empty())
-        status[0] = "Need Fuelbed layer file";
-    else if (z.fuelbedBand < 0)
-        status[0] = "Need Fuelbed layer number";
-    else if (!z.tenHourFile.empty() && z.tenHourBand < 0)
-        status[0] = "Need 10 Hour FM layer number";
-    else if (!z.thousandHourFile.empty() && z.thousandHourBand < 0)
-        status[0] = "Need 1000 Hour FM layer number";
-    else if (!z.duffFile.empty() && z.duffBand < 0)
-        status[0] = "Need Duff FM layer number";
-    else
-        status[0] = "Inputs OK";
-    status[1] = z.selectedOutputs.empty()
-                    ? "No outputs selected"
-                    : Format("%d outputs selected", static_cast<int>(z.selectedOutputs.size()));
+    // What the pages now hold, so the status follows every edit without an Apply.
+    status[0] = InputsStatus();
+    const int selected = CountSelectedOutputs();
+    status[1] = selected == 0 ? "No outputs selected" : Format("%d outputs selected", selected);
     status[2] = run->themes.empty() ? "No existing outputs"
                 : outputsOutOfDate  ? "Existing outputs out of date"
                                     : "Existing outputs up to date";
 }
 
 bool ZelomSheetRules::IsReady() const {
-    if (!inputsPage.IsCreated() || !inputsPage.IsPageReady())
+    if (!run || !inputsPage.IsCreated() || !inputsPage.IsPageReady())
         return false;
-    const bool complete = run && run->zelom.IsComplete();
-    auto answer = [complete](const ZelomPageRules& page) {
-        return page.IsCreated() ? page.IsPageReady() : complete;
-    };
-    return answer(moisturePage) && (answer(emissionsPage) || answer(consumptionPage));
+    return InputsStatus() == "Inputs OK" && CountSelectedOutputs() > 0;
 }
 
 bool ZelomSheetRules::IsAnyPageModified() const {
@@ -691,6 +733,7 @@ bool ZelomSheetRules::IsAnyPageModified() const {
 void ZelomSheetRules::MarkChanged(ZelomPageRules& page) {
     page.SetModified(true);
     outputsOutOfDate = 1;
+    UpdateStatus();
     launchEnabled = IsReady();
 }
 

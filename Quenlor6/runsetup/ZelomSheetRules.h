@@ -219,6 +219,7 @@ public:
     void LoadFromRun() override;
     void StoreToRun() override;
     bool IsPageReady() const override { return emissions.AnyTicked() || carbon.AnyTicked(); }
+    int CountSelected() const;
     // Items of the two Select menus; other values do nothing.
     void OnSelectEmissions(int item);
     void OnSelectCarbon(int item);
@@ -232,6 +233,7 @@ public:
     void LoadFromRun() override;
     void StoreToRun() override;
     bool IsPageReady() const override { return mineralSoil || consumption.AnyTicked(); }
+    int CountSelected() const;
     void OnSelectConsumption(int item);
 };
 
@@ -281,6 +283,9 @@ public:
 
 private:
     void RefreshDocument();
+    // Pane 0 and the outputs count from the pages shown, else from the run.
+    std::string InputsStatus() const;
+    int CountSelectedOutputs() const;
 
     CRun* run = nullptr;
     int outputsOutOfDate = 0;

@@ -42,7 +42,7 @@ public:
         ++stores;
         VantrelStoredPageRules::StoreToRun();
     }
-    void Edit() { MarkChanged(true); }
+    void Edit() { MarkChanged(); }
 };
 
 class FakeLaunch : public VantrelLaunchSteps {
@@ -336,13 +336,16 @@ TEST_F(VantrelSheetTest, OutputsPageMarksAndDependencies) {
     EXPECT_FALSE(sheet.GetLaunchButton().enabled);
     sheet.InitSheet();
 
-    // Box clicks give the light mark: the sheet stays up to date and Launch is left alone.
+    // Box clicks give the light mark: the existing outputs stay up to date, while the status
+    // and Launch follow the ticks at once, without an Apply.
+    EXPECT_EQ(sheet.GetStatus()[1], "No outputs selected");
     outputs->boxes[VOutWindVectors] = 1;
     outputs->OnBoxClicked(VOutWindVectors);
     EXPECT_EQ(outputs->boxes[VOutArrival], 1);
     EXPECT_TRUE(outputs->IsModified());
     EXPECT_EQ(sheet.IsOutputsOutOfDate(), 0);
-    EXPECT_FALSE(sheet.GetLaunchButton().enabled);
+    EXPECT_EQ(sheet.GetStatus()[1], "2 outputs selected");
+    EXPECT_TRUE(sheet.GetLaunchButton().enabled);
     outputs->boxes[VOutWindVectors] = 0;
     outputs->OnBoxClicked(VOutWindVectors);
     EXPECT_EQ(outputs->boxes[VOutArrival], 1); // unchecking leaves Arrival
@@ -373,11 +376,13 @@ TEST_F(VantrelSheetTest, OutputsPageMarksAndDependencies) {
             run.vantrelIgnitionsTheme.reset();
         EXPECT_EQ(outputs->IsPageReady(), c.ready) << GetVantrelOutputBoxInfo(c.box).text;
     }
-    // Only the spot list: counted after Apply, Launch stays disabled.
+    // Only the spot list: counted at once, Launch stays disabled, and so after Apply.
     for (int& box : outputs->boxes)
         box = 0;
     outputs->boxes[VOutSpotList] = 1;
     outputs->OnBoxClicked(VOutSpotList);
+    EXPECT_EQ(sheet.GetStatus()[1], "1 outputs selected");
+    EXPECT_FALSE(sheet.GetLaunchButton().enabled);
     sheet.OnApply();
     EXPECT_EQ(sheet.GetStatus()[1], "1 outputs selected");
     EXPECT_FALSE(sheet.GetLaunchButton().enabled);

@@ -67,13 +67,14 @@ TEST_F(ZelomSheetRulesTest, NewRunStatusAndReadinessWithPagesNeverShown) {
     EXPECT_FALSE(rules.IsLaunchEnabled());
     EXPECT_FALSE(rules.IsAnyPageModified());
 
-    // The stored settings answer for the pages never shown, so the shown inputs page alone is
-    // not enough until outputs are applied.
+    // The status follows the shown inputs page at once; the stored settings answer for the pages
+    // never shown, so the inputs alone are not enough until outputs are chosen.
     rules.inputsPage.fuelbedFile = Raster("beds.tif", {"FCCS"});
     rules.inputsPage.fuelbedBands.Fill(rules.inputsPage.fuelbedFile);
     rules.inputsPage.fuelbedBands.selection = 0;
     rules.inputsPage.MarkChanged();
     EXPECT_EQ(rules.OutputsOutOfDate(), 1);
+    EXPECT_EQ(rules.GetStatus()[0], "Inputs OK");
     EXPECT_FALSE(rules.IsLaunchEnabled());
     rules.OnApply();
     EXPECT_EQ(rules.GetStatus()[0], "Inputs OK");
@@ -88,22 +89,43 @@ TEST_F(ZelomSheetRulesTest, NewRunStatusAndReadinessWithPagesNeverShown) {
     rules.moisturePage.tenHourFile = Raster("m10.tif", {"x", "y"});
     rules.moisturePage.MarkChanged();
     EXPECT_FALSE(rules.IsLaunchEnabled());
-    rules.OnApply();
     EXPECT_EQ(rules.GetStatus()[0], "Need 10 Hour FM layer number");
 
-    const std::pair<const char*, std::string SpatialZelomInputs::*> missing[] = {
-        {"Need 1000 Hour FM layer number", &SpatialZelomInputs::thousandHourFile},
-        {"Need Duff FM layer number", &SpatialZelomInputs::duffFile}};
-    run.zelom.tenHourBand = 0;
+    const std::pair<const char*, std::string ZelomMoisturePageRules::*> missing[] = {
+        {"Need 1000 Hour FM layer number", &ZelomMoisturePageRules::thousandHourFile},
+        {"Need Duff FM layer number", &ZelomMoisturePageRules::duffFile}};
+    rules.moisturePage.tenHourBands.selection = 0;
     for (const auto& [text, file] : missing) {
-        run.zelom.*file = "/x.tif";
-        rules.UpdateStatus();
+        rules.moisturePage.*file = "/x.tif";
+        rules.moisturePage.MarkChanged();
         EXPECT_EQ(rules.GetStatus()[0], text);
-        run.zelom.*file = "";
+        EXPECT_FALSE(rules.IsLaunchEnabled());
+        rules.moisturePage.*file = "";
     }
-    run.zelom.fuelbedBand = -1;
-    rules.UpdateStatus();
+    rules.moisturePage.MarkChanged();
+    EXPECT_TRUE(rules.IsLaunchEnabled());
+    rules.inputsPage.fuelbedBands.selection = -1;
+    rules.inputsPage.MarkChanged();
     EXPECT_EQ(rules.GetStatus()[0], "Need Fuelbed layer number");
+    EXPECT_FALSE(rules.IsLaunchEnabled());
+
+    // Ticks on a shown outputs page count at once, in place of what the run stores for it.
+    rules.inputsPage.fuelbedBands.selection = 0;
+    rules.emissionsPage.Create();
+    rules.emissionsPage.emissions.Clear();
+    rules.emissionsPage.carbon.Clear();
+    rules.emissionsPage.MarkChanged();
+    EXPECT_EQ(rules.GetStatus()[1], "1 outputs selected"); // 110 of the consumption page
+    EXPECT_TRUE(rules.IsLaunchEnabled());
+    rules.consumptionPage.Create();
+    rules.consumptionPage.consumption.Clear();
+    rules.consumptionPage.MarkChanged();
+    EXPECT_EQ(rules.GetStatus()[1], "No outputs selected");
+    EXPECT_FALSE(rules.IsLaunchEnabled());
+    rules.consumptionPage.mineralSoil = true;
+    rules.consumptionPage.MarkChanged();
+    EXPECT_EQ(rules.GetStatus()[1], "1 outputs selected");
+    EXPECT_TRUE(rules.IsLaunchEnabled());
 }
 
 TEST_F(ZelomSheetRulesTest, ExistingOutputsOutOfDateAndUpToDate) {
@@ -125,11 +147,11 @@ TEST_F(ZelomSheetRulesTest, LandscapeWithFccsBandsIsOfferedAndTheLastOneWins) {
     EXPECT_EQ(rules.inputsPage.fuelbedBands.entries,
               (std::vector<std::string>{"1 - Elevation", "2 - FCCS 1", "3 - Slope", "4 - my FCCS"}));
     EXPECT_EQ(rules.inputsPage.fuelbedBands.selection, 3);
-    // The page is modified and the outputs out of date, while the status asks until Apply.
+    // The page is modified and the outputs out of date; the status takes the offer at once.
     EXPECT_TRUE(rules.inputsPage.IsModified());
     EXPECT_EQ(rules.OutputsOutOfDate(), 1);
     rules.UpdateStatus();
-    EXPECT_EQ(rules.GetStatus()[0], "Need Fuelbed layer file");
+    EXPECT_EQ(rules.GetStatus()[0], "Inputs OK");
     rules.OnApply();
     EXPECT_EQ(run.zelom.fuelbedFile, link.landscape);
     EXPECT_EQ(run.zelom.fuelbedBand, 3);

@@ -38,6 +38,7 @@
 #include "tests/Quenlor6/runsetup/ui/SheetProgramSupport.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/TreePopup.h"
+#include "tests/support/UserInput.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
 #include <gtest/gtest.h>
@@ -307,6 +308,8 @@ TEST_F(ProgramLaunchTest, LaunchMttShowsTheArrivalTimeAndItsContour) {
 
 TEST_F(ProgramLaunchTest, RandomIgnitionsGiveBurnProbabilityAndPerimeters) {
     ProgressWatcher watcher;
+    // Longer than the monitor's pause: a late report would show by then.
+    watcher.settle = std::chrono::milliseconds(2500);
     LaunchNewRun(watcher, [](CRunSheet& sheet) {
         ASSERT_TRUE(sheet.SelectPage(RunSheetPage::Mtt));
         CTrevassePage* page = sheet.mttPage;
@@ -320,6 +323,8 @@ TEST_F(ProgramLaunchTest, RandomIgnitionsGiveBurnProbabilityAndPerimeters) {
     });
     CRun* run = doc->ActiveArea->Runs.back();
     EXPECT_TRUE(watcher.sawOk) << "last progress text: " << watcher.lastStatus;
+    // The window shows the run's end, not the monitor's first word.
+    EXPECT_EQ(watcher.lastStatus.find("Execution complete. Run time: "), 0u) << watcher.lastStatus;
     const CTheme* probability = run->FindTheme(39);
     ASSERT_NE(probability, nullptr);
     EXPECT_EQ(probability->Name, "Burn Probability");
@@ -555,8 +560,9 @@ TEST_F(ProgramLaunchTest, LaunchVantrelGrowsTheFireAndShowsItsOutputs) {
     closer.Start(50);
     bool launchEnabled = false;
     std::string caption, statusAfter;
-    std::vector<std::string> tabs;
+    std::vector<std::string> tabs, outputsShown;
     std::string statusBefore;
+    bool launchBeforeTicks = true;
     SetVantrelRunSheetShownHandler([&](CVantrelRunSheet& sheet) {
         sheet.CallAfter([&] {
             caption = sheet.GetTitle().utf8_string();
@@ -587,10 +593,14 @@ TEST_F(ProgramLaunchTest, LaunchVantrelGrowsTheFireAndShowsItsOutputs) {
             model->crownMethod->SetSelection(0);
             Send(model->crownMethod, wxEVT_CHOICE, model->crownMethod->GetId());
 
+            // Three outputs ticked with clicks: the status and Launch follow without an Apply.
             ASSERT_TRUE(sheet.SelectPage(VantrelSheetPage::Outputs));
-            for (int box : {VOutArrival, VOutPerimeters, VOutWindVectors})
-                Check(sheet.outputsPage->boxes[box]);
-            Send(&sheet, wxEVT_BUTTON, wxID_APPLY);
+            outputsShown.push_back(sheet.statusBar->GetStatusText(1).utf8_string());
+            launchBeforeTicks = sheet.launchButton->IsEnabled();
+            for (int box : {VOutArrival, VOutPerimeters, VOutWindVectors}) {
+                wxtest::ClickOn(sheet.outputsPage->boxes[box]);
+                outputsShown.push_back(sheet.statusBar->GetStatusText(1).utf8_string());
+            }
             statusBefore = sheet.statusBar->GetStatusText(0).utf8_string();
             EXPECT_EQ(sheet.launchButton->GetLabel(), "Launch Vantrel");
             launchEnabled = sheet.launchButton->IsShown() && sheet.launchButton->IsEnabled();
@@ -614,6 +624,9 @@ TEST_F(ProgramLaunchTest, LaunchVantrelGrowsTheFireAndShowsItsOutputs) {
     EXPECT_EQ(tabs, (std::vector<std::string>{"Weather Inputs", "Weather Stream and Burn Periods",
                                               "Model Settings", "Outputs"}));
     EXPECT_EQ(statusBefore, "Inputs OK");
+    EXPECT_FALSE(launchBeforeTicks);
+    EXPECT_EQ(outputsShown, (std::vector<std::string>{"No outputs selected", "1 outputs selected",
+                                                      "2 outputs selected", "3 outputs selected"}));
     EXPECT_TRUE(launchEnabled);
     EXPECT_TRUE(watcher.sawOk) << "last progress text: " << watcher.lastStatus;
     EXPECT_EQ(statusAfter, "3 outputs selected|Existing outputs up to date");

@@ -21,6 +21,7 @@
 #include "platform/core/Ui.h"
 #include "tests/Quenlor6/runsetup/ui/SheetProgramSupport.h"
 #include "tests/support/ProgramFixture.h"
+#include "tests/support/UserInput.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
 #include <gtest/gtest.h>
@@ -161,8 +162,8 @@ TEST_F(ZelomProgramTest, NewRunTakesTheFccsBandLaunchesAndShowsBothThemes) {
 
     ProgressWatcher watcher;
     std::string caption, fuelbedShown, bandShown, statusBefore, statusAfter;
-    std::vector<std::string> tabs;
-    bool launchEnabled = false;
+    std::vector<std::string> tabs, afterTicks;
+    bool launchEnabled = false, launchBefore = true;
     SetZelomRunSheetShownHandler([&](CZELOMRunSheet& sheet) {
         sheet.CallAfter([&] {
             caption = sheet.GetTitle().utf8_string();
@@ -174,18 +175,24 @@ TEST_F(ZelomProgramTest, NewRunTakesTheFccsBandLaunchesAndShowsBothThemes) {
             statusBefore = sheet.statusBar->GetStatusText(0).utf8_string() + "|" +
                            sheet.statusBar->GetStatusText(2).utf8_string();
 
-            // Total CO2 on the emissions page, the Duff Depth percent reduced on the consumption page.
+            auto launchOffered = [&] {
+                return sheet.launchButton->IsShown() && sheet.launchButton->IsEnabled() &&
+                       sheet.launchButton->GetLabel() == "Launch SpatialZelom";
+            };
+            launchBefore = launchOffered();
+            // Total CO2 on the emissions page, the Duff Depth percent reduced on the consumption
+            // page, each ticked with a click; the status and Launch follow without an Apply.
             ASSERT_TRUE(sheet.SelectPage(ZelomSheetPage::Emissions));
             ASSERT_TRUE(sheet.emissionsPage->IsCreated());
-            sheet.emissionsPage->emissionsGrid->ToggleCell(0, 3);
+            wxtest::ClickCell(sheet.emissionsPage->emissionsGrid, 0, 3);
+            afterTicks.push_back(sheet.statusBar->GetStatusText(1).utf8_string());
             // A wider Total column, to be found again in the next sheet.
             sheet.emissionsPage->emissionsGrid->SetColSize(3, 131);
             ASSERT_TRUE(sheet.SelectPage(ZelomSheetPage::Consumption));
-            sheet.consumptionPage->consumptionGrid->ToggleCell(18, 4);
+            wxtest::ClickCell(sheet.consumptionPage->consumptionGrid, 18, 4);
+            afterTicks.push_back(sheet.statusBar->GetStatusText(1).utf8_string());
             ASSERT_TRUE(sheet.SelectPage(ZelomSheetPage::Moisture));
-            Send(&sheet, wxEVT_BUTTON, wxID_APPLY);
-            launchEnabled = sheet.launchButton->IsShown() && sheet.launchButton->IsEnabled() &&
-                            sheet.launchButton->GetLabel() == "Launch SpatialZelom";
+            launchEnabled = launchOffered();
             watcher.Start(200);
             Send(&sheet, wxEVT_BUTTON, RunSheetLaunchId);
             watcher.Stop();
@@ -205,10 +212,12 @@ TEST_F(ZelomProgramTest, NewRunTakesTheFccsBandLaunchesAndShowsBothThemes) {
     EXPECT_EQ(caption, "SpatialZelom Run : " + run->name);
     EXPECT_EQ(tabs, (std::vector<std::string>{"SpatialZelom Inputs", "Moisture Options",
                                               "Emissions and Carbon Outputs", "Fuel Consumption Outputs"}));
-    // The landscape's FCCS band was offered; the status asks until Apply.
+    // The landscape's FCCS band was offered and counts at once; nothing to launch before a tick.
     EXPECT_EQ(fuelbedShown, landscape);
     EXPECT_EQ(bandShown, "11 - FCCS");
-    EXPECT_EQ(statusBefore, "Need Fuelbed layer file|No existing outputs");
+    EXPECT_EQ(statusBefore, "Inputs OK|No existing outputs");
+    EXPECT_FALSE(launchBefore);
+    EXPECT_EQ(afterTicks, (std::vector<std::string>{"1 outputs selected", "2 outputs selected"}));
     EXPECT_EQ(run->zelom.fuelbedFile, landscape);
     EXPECT_EQ(run->zelom.fuelbedBand, 10);
     EXPECT_EQ(run->zelom.selectedOutputs, (std::vector<int>{2, 110}));
