@@ -62,24 +62,27 @@ void DropRunOverlay(CRun* run, int which) {
     slot.reset();
 }
 
-bool OpenRunOverlay(CRun* run, const std::string& path, const char* themeName, bool checkOverlap, int which) {
+OverlayOpenResult OpenRunOverlay(CRun* run, const std::string& path, const char* themeName, bool checkOverlap,
+                                 int which) {
     if (!run)
-        return false;
+        return OverlayOpenResult::Unreadable;
     DropRunOverlay(run, which);
     auto theme = std::make_unique<CVectorTheme>();
     const std::string projection = run->document ? run->document->Projection : std::string();
     const bool loaded = theme->LoadShapefile(path, projection, false) == 1;
     theme->Name = themeName;
     if (checkOverlap) {
+        if (!loaded)
+            return OverlayOpenResult::Unreadable;
         const CQuenlor2WorkArea* area = run->analysisArea;
-        if (!loaded || !area || !theme->HasVertexInRect(area->West, area->East, area->South, area->North))
-            return false;
+        if (!area || !theme->HasVertexInRect(area->West, area->East, area->South, area->North))
+            return OverlayOpenResult::OutsideArea;
     }
     Owned<CVectorTheme>& slot = OverlaySlot(*run, which);
     slot = Owned<CVectorTheme>(theme.release());
     if (RunDocumentLink* link = GetRunDocumentLink(); link && run->document)
         link->AddVectorThemeToDisplay(*run->document, slot.get());
-    return true;
+    return OverlayOpenResult::Opened;
 }
 
 bool SaveRunCurrentShape(CRun* run, std::string& path) {
@@ -110,9 +113,15 @@ bool OpenOverlayRow(CRun* run, std::string& file, const char* themeName, int whi
     if (!path)
         return false;
     file = *path;
-    if (!OpenRunOverlay(run, *path, themeName, true, which)) {
+    const OverlayOpenResult result = OpenRunOverlay(run, *path, themeName, true, which);
+    if (result != OverlayOpenResult::Opened) {
         file.clear();
-        platform::GetUi().Message(overlapText);
+        const bool barriers = which == OverlayMttBarriers || which == OverlayVantrelBarriers;
+        // A file that is not read says so: it is no statement about where its shapes lie.
+        if (result == OverlayOpenResult::Unreadable)
+            platform::GetUi().Message((barriers ? BarrierUnreadableText : IgnitionUnreadableText) + *path);
+        else
+            platform::GetUi().Message(overlapText);
     }
     return true;
 }

@@ -91,9 +91,11 @@ enum RunOverlay : int {
     OverlayVantrelIgnitions,
     OverlayVantrelBarriers
 };
-// Replaces the run's overlay by the shapefile at path; false (nothing kept) when it has no vertex
-// in the analysis area and checkOverlap is set.
-bool OpenRunOverlay(CRun* run, const std::string& path, const char* themeName, bool checkOverlap, int which);
+enum class OverlayOpenResult { Opened, Unreadable, OutsideArea };
+// Replaces the run's overlay by the shapefile at path. With checkOverlap nothing is kept when the
+// file cannot be read as a shapefile or has no vertex in the analysis area.
+OverlayOpenResult OpenRunOverlay(CRun* run, const std::string& path, const char* themeName, bool checkOverlap,
+                                 int which);
 void DropRunOverlay(CRun* run, int which);
 // "&Load Current Shape" needs drawn shapes and a way to save them.
 bool CanLoadRunCurrentShape(const CRun* run);
@@ -102,6 +104,9 @@ bool SaveRunCurrentShape(CRun* run, std::string& path);
 
 inline constexpr const char* IgnitionOverlapText = "Error: Ignition file does not overlap Analysis Area";
 inline constexpr const char* BarrierOverlapText = "Error: Barrier file does not overlap Analysis Area";
+// A file that is no readable shapefile (a GeoJSON file, say), with its name after the text.
+inline constexpr const char* IgnitionUnreadableText = "Error: Unable to read Ignition file as a shapefile: ";
+inline constexpr const char* BarrierUnreadableText = "Error: Unable to read Barrier file as a shapefile: ";
 inline constexpr const char* IgnitionShapefileText = "Error: Unable to create ignition shapefile.";
 inline constexpr const char* ShapefileFilter = "Arcview Shapefiles (*.shp)|*.shp||";
 

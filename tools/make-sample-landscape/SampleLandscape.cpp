@@ -6,6 +6,7 @@
 
 #include <gdal_priv.h>
 #include <ogr_spatialref.h>
+#include <ogrsf_frmts.h>
 
 #include <algorithm>
 #include <cmath>
@@ -833,6 +834,66 @@ Landscape TreatedLandscape(const Landscape& land) {
     return treated;
 }
 
+Shapes SampleShapes(const Landscape& landscape) {
+    // 4.5 km in from the north-west corner, and a north-south line 7.5 km east of the west edge.
+    return {landscape.west + 4500.0,
+            landscape.north - 4500.0,
+            {landscape.west + 7500.0, landscape.north - 6500.0, landscape.west + 7500.0,
+             landscape.north - 2500.0}};
+}
+
+namespace {
+
+// One shapefile of one geometry with an id field and the landscape's coordinate system.
+bool WriteShapefile(const std::filesystem::path& path, const OGRGeometry& geometry, std::string& error) {
+    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("ESRI Shapefile");
+    if (!driver) {
+        error = "no shapefile driver";
+        return false;
+    }
+    std::error_code ec;
+    for (const char* ext : {".shp", ".shx", ".dbf", ".prj", ".cpg"}) {
+        std::filesystem::path old = path;
+        std::filesystem::remove(old.replace_extension(ext), ec);
+    }
+    GDALDataset* data = driver->Create(path.c_str(), 0, 0, 0, GDT_Unknown, nullptr);
+    if (!data) {
+        error = "cannot create " + path.string();
+        return false;
+    }
+    OGRSpatialReference srs;
+    srs.importFromEPSG(32611);
+    OGRLayer* layer = data->CreateLayer(path.stem().c_str(), &srs, geometry.getGeometryType(), nullptr);
+    bool ok = layer != nullptr;
+    if (ok) {
+        OGRFieldDefn id("ID", OFTInteger);
+        ok = layer->CreateField(&id) == OGRERR_NONE;
+    }
+    if (ok) {
+        OGRFeature* feature = OGRFeature::CreateFeature(layer->GetLayerDefn());
+        feature->SetField("ID", 1);
+        feature->SetGeometry(&geometry);
+        ok = layer->CreateFeature(feature) == OGRERR_NONE;
+        OGRFeature::DestroyFeature(feature);
+    }
+    GDALClose(data);
+    if (!ok)
+        error = "cannot write " + path.string();
+    return ok;
+}
+
+} // namespace
+
+bool WriteShapes(const Landscape& landscape, const std::filesystem::path& folder, std::string& error) {
+    const Shapes shapes = SampleShapes(landscape);
+    const OGRPoint ignition(shapes.ignitionX, shapes.ignitionY);
+    OGRLineString barrier;
+    barrier.addPoint(shapes.barrier[0], shapes.barrier[1]);
+    barrier.addPoint(shapes.barrier[2], shapes.barrier[3]);
+    return WriteShapefile(folder / "sample-ignition.shp", ignition, error) &&
+           WriteShapefile(folder / "sample-barrier.shp", barrier, error);
+}
+
 bool WriteSamples(const std::filesystem::path& folder, int32_t seed, std::string& error) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
@@ -844,7 +905,8 @@ bool WriteSamples(const std::filesystem::path& folder, int32_t seed, std::string
     return WriteLandscape(land, folder / "sample.lcp", error) &&
            WriteLandscape(TreatedLandscape(land), folder / "sample-treated.lcp", error) &&
            WriteWeatherStream(BuildWeather(seed), folder / "sample.wxs", error) &&
-           WriteFuelMoistures(land, folder / "sample.fms", error) && WriteFuelbeds(land, folder, error);
+           WriteFuelMoistures(land, folder / "sample.fms", error) && WriteFuelbeds(land, folder, error) &&
+           WriteShapes(land, folder, error);
 }
 
 } // namespace sample

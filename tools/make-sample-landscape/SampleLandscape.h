@@ -80,8 +80,19 @@ std::string FuelbedTableText(const Landscape& landscape);
 // system) and sample-fuelbed.csv beside it.
 bool WriteFuelbeds(const Landscape& landscape, const std::filesystem::path& folder, std::string& error);
 
-// sample.lcp, sample.prj, sample-treated.lcp (+ .prj), sample.wxs, sample.fms, sample-fuelbed.tif and
-// sample-fuelbed.csv in the folder.
+// The sample's ignition point and barrier line (metres, UTM zone 11N), where the runners' sample
+// inputs files name them (data/samples/sample-ignition.geojson and sample-barrier.geojson).
+struct Shapes {
+    double ignitionX, ignitionY;
+    std::array<double, 4> barrier; // x0, y0, x1, y1
+};
+Shapes SampleShapes(const Landscape& landscape);
+// sample-ignition.shp and sample-barrier.shp (with .shx, .dbf and .prj) in the folder, for the
+// program's run pages, which read shapefiles.
+bool WriteShapes(const Landscape& landscape, const std::filesystem::path& folder, std::string& error);
+
+// sample.lcp, sample.prj, sample-treated.lcp (+ .prj), sample.wxs, sample.fms, sample-fuelbed.tif,
+// sample-fuelbed.csv and the ignition and barrier shapefiles in the folder.
 bool WriteSamples(const std::filesystem::path& folder, int32_t seed, std::string& error);
 
 } // namespace sample

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 namespace {
 
 class MttPageTest : public AreaRunTest {
@@ -167,6 +169,22 @@ TEST_F(MttPageTest, IgnitionAndBarrierFilesNeedTheAreaAndStayWithTheRun) {
     page.OnCommand(CmdOpenIgnitionFile);
     EXPECT_EQ(std::vector<std::string>{IgnitionOverlapText}, ui->Messages());
     EXPECT_TRUE(page.ignitionFile.empty());
+    EXPECT_FALSE(run.mttIgnitionsTheme);
+
+    // A GeoJSON file (its point inside the area) is not read: the message says so and names it,
+    // for ignitions and barriers alike.
+    const std::string geojson = PathOf("ignition.geojson");
+    std::ofstream(geojson)
+        << "{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\","
+           "\"properties\":{},\"geometry\":{\"type\":\"Point\",\"coordinates\":[2000,3000]}}]}";
+    for (const auto& [command, text] : {std::pair{CmdOpenIgnitionFile, IgnitionUnreadableText},
+                                        std::pair{CmdOpenBarrierFile, BarrierUnreadableText}}) {
+        ui->paths.push_back(geojson);
+        page.OnCommand(command);
+        EXPECT_EQ(std::string(text) + geojson, ui->Messages().back());
+    }
+    EXPECT_TRUE(page.ignitionFile.empty());
+    EXPECT_TRUE(page.barrierFile.empty());
     EXPECT_FALSE(run.mttIgnitionsTheme);
 
     ui->paths.push_back(inside);

@@ -4,6 +4,7 @@
 
 #include <gdal_priv.h>
 #include <ogr_spatialref.h>
+#include <ogrsf_frmts.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -403,4 +405,46 @@ TEST_F(SampleLandscapeTest, FuelbedLayerFollowsTheFuelModelsAndItsTableCoversIt)
         }
     ASSERT_GT(count, 0);
     EXPECT_NEAR(rows.at(9000 + model).at("duff"), sum / count, 0.006);
+}
+
+// The ignition point and barrier line as shapefiles for the program's run pages: readable, in the
+// landscape's coordinate system, inside it, and the same shapes as the runners' GeoJSON files.
+TEST_F(SampleLandscapeTest, IgnitionAndBarrierShapefilesMatchTheRunnersFiles) {
+    const char* source = std::getenv("QUENLOR_SOURCE_DIR");
+    for (const char* name : {"sample-ignition", "sample-barrier"}) {
+        SCOPED_TRACE(name);
+        auto points = [](const std::string& path) {
+            std::vector<std::pair<double, double>> xy;
+            std::unique_ptr<GDALDataset, DatasetCloser> ds(
+                GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
+            EXPECT_TRUE(ds) << path;
+            if (!ds || ds->GetLayerCount() != 1)
+                return xy;
+            OGRLayer* layer = ds->GetLayer(0);
+            OGRSpatialReference utm;
+            utm.importFromEPSG(32611);
+            const OGRSpatialReference* srs = layer->GetSpatialRef();
+            EXPECT_TRUE(srs && srs->IsSame(&utm)) << path;
+            for (auto& feature : *layer) {
+                const OGRGeometry* g = feature->GetGeometryRef();
+                if (const auto* point = dynamic_cast<const OGRPoint*>(g))
+                    xy.emplace_back(point->getX(), point->getY());
+                else if (const auto* line = dynamic_cast<const OGRLineString*>(g))
+                    for (int i = 0; i < line->getNumPoints(); ++i)
+                        xy.emplace_back(line->getX(i), line->getY(i));
+            }
+            return xy;
+        };
+        const auto shapes = points((*folder / (std::string(name) + ".shp")).string());
+        ASSERT_FALSE(shapes.empty());
+        for (const auto& [x, y] : shapes) {
+            EXPECT_GT(x, land->west);
+            EXPECT_LT(x, land->west + land->columns * land->cellSize);
+            EXPECT_LT(y, land->north);
+            EXPECT_GT(y, land->north - land->rows * land->cellSize);
+        }
+        if (source) {
+            EXPECT_EQ(shapes, points(std::string(source) + "/data/samples/" + name + ".geojson"));
+        }
+    }
 }
