@@ -23,6 +23,11 @@ const Keys SlopeRamp = {Rgb(60, 160, 60), Rgb(255, 230, 0), Rgb(220, 30, 30)};
 // Hue wheel that ends where it starts, so north reads the same from both sides.
 const Keys CircularRamp = {Rgb(220, 0, 0),   Rgb(240, 220, 0), Rgb(0, 180, 0), Rgb(0, 200, 220),
                            Rgb(30, 60, 220), Rgb(200, 0, 200), Rgb(220, 0, 0)};
+// Eight compass sectors, one hue each, then north again: a ramp with one key per class gives every
+// sector its own colour, where the wheel above repeats a colour over eight classes.
+const Keys CompassRamp = {Rgb(220, 0, 0),    Rgb(245, 140, 0), Rgb(230, 210, 0),
+                          Rgb(0, 170, 0),    Rgb(0, 190, 210), Rgb(30, 70, 220),
+                          Rgb(130, 40, 200), Rgb(210, 0, 160), Rgb(220, 0, 0)};
 const Keys CanopyRamp = {Rgb(235, 245, 190), Rgb(120, 190, 80), Rgb(0, 80, 30)};
 const Keys LoadRamp = {Rgb(245, 225, 170), Rgb(190, 130, 60), Rgb(100, 50, 20)};
 const Keys HeatRamp = {Rgb(255, 250, 150), Rgb(255, 200, 0), Rgb(255, 100, 0), Rgb(200, 0, 0),
@@ -68,7 +73,7 @@ const LayerLook LayerLooks[LayerTypeCount] = {
     {&MoistureRamp, 3},  // 18 10hr Fuel Moisture
     {&WindRamp, 1},      // 19 Midflame Windspeed
     {&HeatRamp, 2},      // 20 Horizontal Movement Rate
-    {&CircularRamp, 0},  // 21 Max Spread Direction
+    {&CompassRamp, 0},   // 21 Max Spread Direction
     {&HeatRamp, 2},      // 22 Elliptical Dimension a
     {&HeatRamp, 2},      // 23 Elliptical Dimension b
     {&HeatRamp, 2},      // 24 Elliptical Dimension c

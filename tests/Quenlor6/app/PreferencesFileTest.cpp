@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -630,6 +631,16 @@ TEST(FactoryPreferences, EveryLayerHasFixedReadableColours) {
     EXPECT_EQ(s.ThemePrefs[21].UnitsIndex, 1);
     EXPECT_EQ(s.ThemePrefs[21].ClassCount, 8);
     EXPECT_EQ(s.ThemePrefs[21].Decimals, 0);
+    // Each of the eight sectors in its own colour.
+    CThemeLegendData sectors;
+    sectors.InsertClass(CLegendEntry(-9999.0f, s.ThemePrefs[21].NoDataColor));
+    for (int i = 1; i <= 8; ++i)
+        sectors.InsertClass(CLegendEntry(static_cast<float>(45 * i), 0));
+    sectors.ApplyColorRamp(s.ThemePrefs[21].Ramp);
+    std::set<uint32_t> colours;
+    for (int32_t i = 1; i < sectors.GetClassCount(); ++i)
+        colours.insert(sectors.GetClass(i).GetColor());
+    EXPECT_EQ(colours.size(), 8u);
 }
 
 TEST(FactoryPreferences, FireBehaviourClassesAndFuelFamilies) {
