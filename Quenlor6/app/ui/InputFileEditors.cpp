@@ -73,9 +73,12 @@ void ShowTextReadOnly(const std::string& title, const std::string& path) {
         if (wxWindow* button = dialog.FindWindow(id))
             button->Hide();
     dialog.Layout();
-    // Named after the text, not after its work file (the editor names itself when it opens).
-    dialog.CallAfter(
-        [&dialog, title] { static_cast<wxDialog&>(dialog).SetTitle(wxString::FromUTF8(title)); });
+    // Named after the text, not after its work file (the editor names itself when it opens);
+    // wide enough for a report's last column.
+    dialog.CallAfter([&dialog, title] {
+        static_cast<wxDialog&>(dialog).SetTitle(wxString::FromUTF8(title));
+        dialog.WidenToLongestLine();
+    });
     dialog.ShowModal();
 }
 

@@ -3,8 +3,11 @@
 #include "Quenlor6/weather/ui/EditorPictures.h"
 #include "platform/wx/PrintToFile.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/dc.h>
+#include <wx/display.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
@@ -182,6 +185,33 @@ void CEditorDialog::SetBusy(bool busy) {
         wxBeginBusyCursor();
     else if (wxIsBusy())
         wxEndBusyCursor();
+}
+
+void CEditorDialog::WidenToLongestLine() {
+    size_t longest = 0, column = 0;
+    for (const wxUniChar ch : textCtrl->GetValue()) {
+        if (ch == '\n') {
+            longest = std::max(longest, column);
+            column = 0;
+        } else if (ch == '\t') {
+            column = (column / 8 + 1) * 8;
+        } else if (ch != '\r') {
+            ++column;
+        }
+    }
+    longest = std::max(longest, column);
+    // The text's fixed-width font; a few columns spare for the view's margins and scroll bar.
+    const int charWidth = textCtrl->GetTextExtent("M").GetWidth();
+    const int frame = GetSize().GetWidth() - textCtrl->GetClientSize().GetWidth();
+    const wxRect screen = wxDisplay(this).GetClientArea();
+    const int wanted = std::min(frame + charWidth * static_cast<int>(longest + 4), screen.GetWidth());
+    if (wanted <= GetSize().GetWidth())
+        return;
+    SetSize(wanted, -1);
+    wxPoint at = GetPosition();
+    at.x = std::clamp(at.x, screen.GetLeft(), screen.GetRight() + 1 - wanted);
+    Move(at);
+    Layout();
 }
 
 void CEditorDialog::Print() {

@@ -54,6 +54,9 @@ public:
     // Prints the text; with prompt the printer dialog first. Returns the printed page count (0
     // when nothing was printed).
     int PrintText(wxPrintData data, bool prompt);
+    // Widens the window so that the longest line of the text shows whole (tabs every eight
+    // columns), as far as the screen allows.
+    void WidenToLongestLine();
 
 private:
     std::string GetText() const override;

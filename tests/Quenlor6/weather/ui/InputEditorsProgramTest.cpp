@@ -7,6 +7,7 @@
 #include "Quenlor6/app/ui/MainFrame.h"
 #include "Quenlor6/app/ui/QNL4App.h"
 #include "Quenlor6/commands/DocCommands.h"
+#include "Quenlor6/commands/RunCommands.h"
 #include "Quenlor6/commands/ui/CommandIds.h"
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/document/WorkArea.h"
@@ -45,6 +46,7 @@
 #include <vector>
 
 #include <wx/datectrl.h>
+#include <wx/display.h>
 #include <wx/init.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
@@ -259,28 +261,32 @@ TEST_F(InputEditorsProgramTest, CreateWxsSavesNewRecordsThatReadBack) {
     EXPECT_EQ(pageFile, created);
 }
 
-// A new stream opens on its own hours, ready to type into, and the inputs page takes its period back.
+// A new stream from the inputs page's "WXS File" button opens on its own hours, every record ready
+// to type into (the last too, though it lies at the period's end), and the page takes the stream
+// and its period back.
 TEST_F(InputEditorsProgramTest, CreateWxsOpensOnTheNewRecordsAndThePageTakesTheirPeriod) {
     const std::string created = root + "/typed.wxs";
     const wxDateTime start(1, wxDateTime::Jul, 2035, 10, 0, 0);
     const platform::OleDateTime first(2035, 7, 1, 10, 0, 0), last(2035, 7, 1, 15, 0, 0);
     wxDateTime pickerStart, pickerEnd;
-    bool firstRowEditable = false, lastRowReadOnly = false;
+    std::vector<bool> editable;
     std::vector<std::string> clipped;
     std::string typed;
     platform::OleDateTime pageStart, pageEnd;
     std::string pageFile;
+    std::vector<std::string> messages;
     WithNewRunSheet([&](CRunSheet& sheet) {
         CRunInputsPage* page = sheet.inputsPage;
-        page->streamRadio->SetValue(true);
-        Send(page->streamRadio, wxEVT_RADIOBUTTON, page->streamRadio->GetId());
+        sheet.Raise();
+        Pump(20);
+        ClickOn(page->streamRadio, wxPoint(6, page->streamRadio->GetClientSize().GetHeight() / 2));
+        ASSERT_TRUE(page->wxsButton->IsEnabled());
         std::unique_ptr<WhenShown<CWXSEditDialog>> editorWatcher;
         WhenShown<CRecordDateDlg> watcher([&](CRecordDateDlg* dates) {
             editorWatcher = std::make_unique<WhenShown<CWXSEditDialog>>([&](CWXSEditDialog* editor) {
                 WxCUG* grid = editor->grid;
                 pickerStart = editor->startDate->GetValue();
                 pickerEnd = editor->endTime->GetValue();
-                firstRowEditable = !grid->IsReadOnly(0, grid->rules.tempCol);
                 // Every heading fits its column.
                 const wxFont labelFont = grid->GetLabelFont();
                 for (int col = 0; col < grid->GetNumberCols(); ++col) {
@@ -289,18 +295,25 @@ TEST_F(InputEditorsProgramTest, CreateWxsOpensOnTheNewRecordsAndThePageTakesThei
                     if (w > grid->GetColSize(col))
                         clipped.push_back(grid->GetColLabelValue(col).utf8_string());
                 }
-                // The end hour itself is not used for conditioning.
-                lastRowReadOnly = grid->IsReadOnly(grid->GetNumberRows() - 1, grid->rules.tempCol);
                 TypeIntoCell(grid, 1, grid->rules.tempCol, "84");
                 typed = grid->GetCellValue(1, grid->rules.tempCol).utf8_string();
-                // Every record needs a humidity: the user sets 30 % on all at once.
-                BulkSetOnAll(editor, ui, "RH", "30");
+                // Blank records have no humidity: the user types one into each.
+                for (int row = 0; row < grid->GetNumberRows(); ++row) {
+                    editable.push_back(!grid->IsReadOnly(row, grid->rules.rhCol));
+                    TypeIntoCell(grid, row, grid->rules.rhCol, "30");
+                }
                 ui.paths.push_back(created);
                 SaveAndClose(editor);
             });
             AnswerRecordDates(dates, start, 6);
         });
-        Send(page, wxEVT_MENU, ID_CREATE_WXS);
+        PopupMenuChooser = [](wxWindow&, wxMenu& menu) { return menu.FindItem("Create WXS File..."); };
+        const size_t before = ui.Calls().size();
+        ClickOn(page->wxsButton);
+        PopupMenuChooser = nullptr;
+        for (size_t i = before; i < ui.Calls().size(); ++i)
+            if (ui.Calls()[i].kind == "Message")
+                messages.push_back(ui.Calls()[i].text);
         pageFile = page->rules.weatherStreamFile;
         pageStart = page->rules.start;
         pageEnd = page->rules.end;
@@ -308,10 +321,10 @@ TEST_F(InputEditorsProgramTest, CreateWxsOpensOnTheNewRecordsAndThePageTakesThei
     EXPECT_EQ(pickerStart.GetYear(), 2035);
     EXPECT_EQ(pickerStart.GetMonth(), wxDateTime::Jul);
     EXPECT_EQ(pickerEnd.GetHour(), 15);
-    EXPECT_TRUE(firstRowEditable);
     EXPECT_TRUE(clipped.empty()) << clipped.front();
-    EXPECT_TRUE(lastRowReadOnly);
+    EXPECT_EQ(editable, std::vector<bool>(6, true));
     EXPECT_EQ(typed, "84");
+    EXPECT_TRUE(messages.empty()) << messages.front();
     WxStream back;
     ASSERT_EQ(back.Read(created), 6);
     EXPECT_EQ(back.records[1].temperature, 84);
@@ -376,6 +389,35 @@ TEST_F(InputEditorsProgramTest, CreateWxsFromTheFireGrowthStreamPageTakesTheStre
     EXPECT_EQ(back.records[2].relativeHumidity, 25);
     EXPECT_EQ(pageStart, platform::OleDateTime(2036, 8, 2, 11, 0, 0));
     EXPECT_EQ(rangeText, "Burn Periods must be between 08/02/2036:1100 and 08/02/2036:1300");
+}
+
+// A growth report that no desktop program opens shows in the program's own viewer, its last
+// column in view.
+TEST_F(InputEditorsProgramTest, TheReportViewerShowsTheLastColumn) {
+    const std::string report = root + "/growth-report.txt";
+    const std::string header = "Elapsed (DD HH:mm) \tCurrent(MM/DD HH:mm) \tFires \tEnclaves \tTotal Acres "
+                               "(Ha)\tTimestep Acres (Ha)";
+    const std::string row = " 00 01:00 \t\t07/15 14:00 \t        1 \t        0 \t   123.45 (    49.96)\t"
+                            "   123.45 (    49.96)";
+    std::ofstream(report, std::ios::binary) << "Run: growth\r\n" << header << "\r\n" << row << "\r\n";
+    int textWidth = 0, shownWidth = 0, rightEdge = 0, screenRight = 0;
+    WhenShown<CEditorDialog> watcher([&](CEditorDialog* viewer) {
+        Pump(10);
+        std::string expanded;
+        for (char ch : row)
+            expanded += ch == '\t' ? std::string(8 - expanded.size() % 8, ' ') : std::string(1, ch);
+        textWidth = viewer->textCtrl->GetTextExtent(wxString::FromUTF8(expanded)).GetWidth();
+        shownWidth = viewer->textCtrl->GetClientSize().GetWidth();
+        rightEdge = viewer->GetScreenRect().GetRight();
+        screenRight = wxDisplay(viewer).GetClientArea().GetRight();
+        Screenshot("growth-report.png");
+        Send(viewer, wxEVT_BUTTON, wxID_CANCEL);
+    });
+    ASSERT_TRUE(RunTextViewer());
+    RunTextViewer()("Fire Growth Report", report);
+    EXPECT_GT(textWidth, 0);
+    EXPECT_LE(textWidth, shownWidth);
+    EXPECT_LE(rightEdge, screenRight);
 }
 
 TEST_F(InputEditorsProgramTest, EditFmsOpensTheMoistureFile) {
