@@ -595,6 +595,8 @@ TEST_F(ProgramLaunchTest, LaunchVantrelGrowsTheFireAndShowsItsOutputs) {
 
             // Three outputs ticked with clicks: the status and Launch follow without an Apply.
             ASSERT_TRUE(sheet.SelectPage(VantrelSheetPage::Outputs));
+            sheet.Raise();
+            Pump(20);
             outputsShown.push_back(sheet.statusBar->GetStatusText(1).utf8_string());
             launchBeforeTicks = sheet.launchButton->IsEnabled();
             for (int box : {VOutArrival, VOutPerimeters, VOutWindVectors}) {
