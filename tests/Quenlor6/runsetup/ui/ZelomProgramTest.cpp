@@ -184,11 +184,14 @@ TEST_F(ZelomProgramTest, NewRunTakesTheFccsBandLaunchesAndShowsBothThemes) {
             // page, each ticked with a click; the status and Launch follow without an Apply.
             ASSERT_TRUE(sheet.SelectPage(ZelomSheetPage::Emissions));
             ASSERT_TRUE(sheet.emissionsPage->IsCreated());
+            sheet.Raise();
+            Pump(20);
             wxtest::ClickCell(sheet.emissionsPage->emissionsGrid, 0, 3);
             afterTicks.push_back(sheet.statusBar->GetStatusText(1).utf8_string());
             // A wider Total column, to be found again in the next sheet.
             sheet.emissionsPage->emissionsGrid->SetColSize(3, 131);
             ASSERT_TRUE(sheet.SelectPage(ZelomSheetPage::Consumption));
+            Pump(20);
             wxtest::ClickCell(sheet.consumptionPage->consumptionGrid, 18, 4);
             afterTicks.push_back(sheet.statusBar->GetStatusText(1).utf8_string());
             ASSERT_TRUE(sheet.SelectPage(ZelomSheetPage::Moisture));
