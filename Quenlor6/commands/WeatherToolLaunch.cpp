@@ -1,6 +1,7 @@
 #include "Quenlor6/commands/WeatherToolLaunch.h"
 
 #include "Quenlor6/document/QNL4Doc.h"
+#include "engines/inputs/GeoTiffCells.h"
 #include "platform/core/CFormat.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Ui.h"
@@ -27,7 +28,7 @@ struct TransformDeleter {
 
 std::vector<std::string> MakeLandscapeExtentArguments(const std::string& landscapeFile) {
     std::unique_ptr<GDALDataset, DatasetCloser> dataset(
-        GDALDataset::Open(landscapeFile.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
+        quenlor::OpenRasterWith(landscapeFile, quenlor::LandscapeDrivers));
     // A landscape moved away since it was loaded starts the tool as a failed transformation does.
     if (!dataset)
         return {};

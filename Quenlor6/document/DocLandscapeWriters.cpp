@@ -10,6 +10,7 @@
 #include "Quenlor6/themes/GdalSupport.h"
 #include "Quenlor6/themes/Theme.h"
 #include "Quenlor6/themes/ThemeLegendData.h"
+#include "engines/inputs/GeoTiffCells.h"
 #include "platform/core/Ui.h"
 
 #include <cctype>
@@ -25,8 +26,7 @@ struct DatasetCloser {
 using DatasetPtr = std::unique_ptr<GDALDataset, DatasetCloser>;
 
 DatasetPtr OpenLandscapeReadOnly(const std::string& path) {
-    EnsureGdalRegistered();
-    return DatasetPtr(GDALDataset::Open(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
+    return DatasetPtr(quenlor::OpenRasterWith(path, quenlor::LandscapeDrivers));
 }
 
 constexpr const char* NoProjectionText = "Error. No projection information associated with the landscape.\n"

@@ -6,6 +6,7 @@
 #include "engines/inputs/GeoTiffCells.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Ui.h"
+#include "platform/core/WorkFiles.h"
 
 #include <cpl_conv.h>
 #include <gdal_priv.h>
@@ -32,13 +33,9 @@ struct DatasetCloser {
 };
 using DatasetPtr = std::unique_ptr<GDALDataset, DatasetCloser>;
 
+// Only the landscape formats: GDAL would otherwise pick any driver from the file's bytes.
 DatasetPtr OpenReadOnly(const std::string& path) {
-    static std::once_flag registered;
-    std::call_once(registered, [] {
-        if (GetGDALDriverManager()->GetDriverCount() == 0)
-            GDALAllRegister();
-    });
-    return DatasetPtr(GDALDataset::Open(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
+    return DatasetPtr(quenlor::OpenRasterWith(path, quenlor::LandscapeDrivers));
 }
 
 std::string LastGdalError() {
@@ -184,6 +181,8 @@ int CQNL4Doc::OpenLandscape(const std::string& path) {
     if (LandscapeLoaded)
         return -1;
     HostWaitCursor wait(host);
+    // A save killed midway in this folder is finished first: never half an old set, half a new.
+    platform::FinishInterruptedSaves(platform::GetFolder(path));
     LandscapeFile = path;
     const size_t dot = path.find_last_of('.');
     std::string extension = dot == std::string::npos ? std::string() : path.substr(dot);

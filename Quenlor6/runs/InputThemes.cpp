@@ -106,13 +106,11 @@ void CRun::CreateEffectsGridTheme(CTheme*& slot, const std::string& file, int ba
     const bool loaded = grid.Open(file, band + 1, true) == 1;
     const int64_t rows = loaded ? grid.GetNumRows() : 0;
     const int64_t columns = loaded ? grid.GetNumCols() : 0;
-    std::vector<float> values(static_cast<size_t>(rows * columns));
-    for (int64_t i = 0; i < rows * columns; ++i)
-        values[static_cast<size_t>(i)] = grid.GetCellValueByIndex(i);
+    // The theme takes the grid's cells as they were read: no copy between.
     auto theme = std::make_unique<CTheme>();
     theme->CreateFromFloatGrid(themeName, grid.GetSouth(), grid.GetWest(), grid.GetCellSize(),
                                grid.GetCellSize(), static_cast<int32_t>(rows), static_cast<int32_t>(columns),
-                               -9999.0f, values.data(), 0, layerType);
+                               -9999.0f, grid.Cells(), 0, layerType);
     slot = theme.release();
     RunDocumentLink* link = GetRunDocumentLink();
     if (link && analysisArea)

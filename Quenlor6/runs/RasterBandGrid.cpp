@@ -1,12 +1,13 @@
 #include "Quenlor6/runs/RasterBandGrid.h"
 
 #include "engines/inputs/GeoTiffCells.h"
+#include "platform/core/Paths.h"
+#include "platform/core/WorkFiles.h"
 
 #include <gdal_priv.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
 #include <iterator>
 #include <limits>
 #include <new>
@@ -47,20 +48,12 @@ float RasterBandGrid::GetCellValueByIndex(int64_t index) const {
 
 namespace {
 
-// Whether the file can hold the cells its header claims, checked before they are allocated: an
-// ASCII grid needs a character and a separator per value; a GeoTIFF is bound by its compression.
+// Whether the file can hold the cells its header claims, checked before they are allocated.
 bool FileHoldsItsCells(GDALDataset& dataset, const std::string& path, int rows, int columns) {
     const int64_t cells = int64_t{rows} * columns;
     if (rows <= 0 || columns <= 0 || cells > std::numeric_limits<int32_t>::max())
         return false;
-    std::error_code error;
-    const auto fileBytes = static_cast<double>(std::filesystem::file_size(path, error));
-    if (error || !dataset.GetDriver())
-        return true; // not a plain file (a virtual one): GDAL's own checks stand
-    const char* driver = dataset.GetDriver()->GetDescription();
-    if (EQUAL(driver, "AAIGrid"))
-        return static_cast<double>(cells) <= (fileBytes + 1) / 2;
-    return quenlor::GeoTiffCanHoldItsCells(dataset, fileBytes);
+    return quenlor::FileHoldsClaimedCells(dataset, path);
 }
 
 } // namespace
@@ -69,8 +62,9 @@ int RasterBandGrid::Open(const std::string& path, int band, bool load) {
     Close();
     fileName = path;
     bandNumber = band;
-    GDALAllRegister();
-    dataset = static_cast<GDALDataset*>(GDALOpen(path.c_str(), GA_ReadOnly));
+    platform::FinishInterruptedSaves(platform::GetFolder(path));
+    // Only the formats these grids come in: GDAL would otherwise pick a driver from the bytes.
+    dataset = quenlor::OpenRasterWith(path, quenlor::GridDrivers);
     if (!dataset)
         return -1;
     columns = dataset->GetRasterXSize();
@@ -146,9 +140,12 @@ int RasterBandGrid::Open(const std::string& path, int band, bool load) {
         std::fill(cells.begin(), cells.end(), noData);
         break;
     }
-    if (!read)
-        std::fill(cells.begin(), cells.end(), noData);
-    loaded = true;
     Close();
+    if (!read) {
+        // A grid whose cells could not be read holds no memory.
+        std::vector<float>().swap(cells);
+        return -5;
+    }
+    loaded = true;
     return 1;
 }

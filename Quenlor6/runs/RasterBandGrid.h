@@ -17,8 +17,10 @@ public:
     RasterBandGrid& operator=(const RasterBandGrid&) = delete;
 
     // 1 opened; -1 the file cannot be opened; -3 no geotransform; -2 the band number exceeds the
-    // band count; -4 the cells cannot be allocated. band is 1-based. On failure the dataset is
-    // closed again; the size read before the failure stays.
+    // band count; -4 the cells cannot be allocated (or the file cannot hold as many as it
+    // claims); -5 the cells cannot be read. band is 1-based. Only ASCII grids and GeoTIFFs are
+    // opened. On failure the dataset is closed again and no cells are held; the size read before
+    // the failure stays.
     int Open(const std::string& path, int band, bool load);
 
     int64_t GetNumRows() const { return rows; }
@@ -32,6 +34,8 @@ public:
     const std::string& GetProjection() const { return projection; }
     // cells[index] while loaded and in range, else the no-data value.
     float GetCellValueByIndex(int64_t index) const;
+    // Every cell, row by row from the north, while loaded; null otherwise.
+    const float* Cells() const { return loaded ? cells.data() : nullptr; }
 
 private:
     void Close();

@@ -7,6 +7,7 @@
 #include "Quenlor6/themes/WindVectorTheme.h"
 #include "Quenlor6/weather/AtmWinds.h"
 #include "Quenlor6/weather/WxStream.h"
+#include "engines/inputs/GeoTiffCells.h"
 #include "platform/core/Paths.h"
 #include "platform/core/WorkFiles.h"
 
@@ -278,7 +279,7 @@ int CRun::SaveVantrelWindGrids(const std::string& imagePath, const std::string& 
     GDALAllRegister();
     RunDocumentLink* link = GetRunDocumentLink();
     const std::string landscapePath = link && document ? link->GetLandscapeFile(*document) : std::string();
-    Dataset landscape(static_cast<GDALDataset*>(GDALOpen(landscapePath.c_str(), GA_ReadOnly)));
+    Dataset landscape(quenlor::OpenRasterWith(landscapePath, quenlor::LandscapeDrivers));
     double landscapeTransform[6];
     if (!landscape || landscape->GetGeoTransform(landscapeTransform) != CE_None)
         return -1;

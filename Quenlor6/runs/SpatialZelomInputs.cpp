@@ -2,6 +2,7 @@
 
 #include "Quenlor6/common/EffectsTables.h"
 #include "Quenlor6/themes/Theme.h"
+#include "engines/inputs/GeoTiffCells.h"
 #include "platform/core/CFormat.h"
 
 #include <gdal_priv.h>
@@ -167,8 +168,9 @@ bool SpatialZelomInputs::WriteInputsFile(std::FILE* stream) const {
 }
 
 bool ReadBandDescriptions(std::vector<BandDescription>& list, const std::string& path) {
-    GDALAllRegister();
-    GDALDatasetH dataset = GDALOpen(path.c_str(), GA_ReadOnly);
+    // An effects grid or the landscape: the formats of either, and no other driver.
+    static const char* const Drivers[] = {"AAIGrid", "GTiff", "LCP", nullptr};
+    GDALDatasetH dataset = GDALDataset::ToHandle(quenlor::OpenRasterWith(path, Drivers));
     if (!dataset)
         return false;
     const int count = GDALGetRasterCount(dataset);

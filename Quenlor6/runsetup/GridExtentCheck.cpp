@@ -3,6 +3,7 @@
 #include "Quenlor6/document/WorkArea.h"
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/themes/Theme.h"
+#include "engines/inputs/GeoTiffCells.h"
 #include "platform/core/CFormat.h"
 #include "platform/core/Ui.h"
 
@@ -19,9 +20,7 @@ struct DatasetCloser {
 } // namespace
 
 bool CheckGridExtent(const std::string& path, const CRun& run) {
-    GDALAllRegister();
-    std::unique_ptr<GDALDataset, DatasetCloser> dataset(
-        GDALDataset::Open(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
+    std::unique_ptr<GDALDataset, DatasetCloser> dataset(quenlor::OpenRasterWith(path, quenlor::GridDrivers));
     if (!dataset) {
         platform::GetUi().Message(platform::Format("Error opening %s", path.c_str()));
         return false;

@@ -29,6 +29,12 @@ namespace quenlor {
 namespace {
 
 constexpr size_t LcpHeaderSize = 7316;
+
+// A cell size a landscape can be computed with: positive, finite and not subnormal (arithmetic on
+// subnormal numbers is a hundred times slower, and no map has cells that small).
+bool UsableCellSize(double size) {
+    return size > 0 && std::isnormal(size);
+}
 constexpr double FeetToMetres = 0.3048;
 constexpr double LbFt3ToKgM3 = 16.01846;
 constexpr double Pi = 3.14159265358979323846;
@@ -138,13 +144,6 @@ struct FileCloser {
     }
 };
 
-// A file whose size cannot be read (a virtual one) is left to GDAL's own checks.
-bool GeoTiffHoldsItsCells(GDALDataset& ds, const std::string& file) {
-    std::error_code error;
-    const auto fileBytes = std::filesystem::file_size(file, error);
-    return error || GeoTiffCanHoldItsCells(ds, static_cast<double>(fileBytes));
-}
-
 } // namespace
 
 void Landscape::ReleaseCells() {
@@ -236,7 +235,8 @@ std::string Landscape::OpenLcp(const std::string& file, int threads) {
 
     if (rows <= 0 || cols <= 0 || rows > 100000 || cols > 100000)
         return "The landscape header has an invalid number of rows or columns.";
-    if (!(cellWidth > 0) || !(cellHeight > 0) || !std::isfinite(west) || !std::isfinite(north))
+    if (!UsableCellSize(cellWidth) || !UsableCellSize(cellHeight) || !std::isfinite(west) ||
+        !std::isfinite(north))
         return "The landscape header has an invalid cell size or extent.";
     // The extent the cells give wins over the edges, which some writers round.
     east = west + cols * cellWidth;
@@ -297,7 +297,7 @@ std::string Landscape::OpenLcp(const std::string& file, int threads) {
 }
 
 std::string Landscape::OpenGdal(const std::string& file, int threads) {
-    DatasetPtr ds(OpenRaster(file));
+    DatasetPtr ds(OpenRasterWith(file, LandscapeDrivers));
     if (!ds)
         return "The landscape file cannot be opened as a raster: " + file;
     double gt[6];
@@ -311,9 +311,9 @@ std::string Landscape::OpenGdal(const std::string& file, int threads) {
     rows = ds->GetRasterYSize();
     cellWidth = std::fabs(gt[1]);
     cellHeight = std::fabs(gt[5]);
-    if (rows <= 0 || cols <= 0 || !(cellWidth > 0) || !(cellHeight > 0))
+    if (rows <= 0 || cols <= 0 || !UsableCellSize(cellWidth) || !UsableCellSize(cellHeight))
         return "The landscape raster has an invalid size.";
-    if (!GeoTiffHoldsItsCells(*ds, file))
+    if (!FileHoldsClaimedCells(*ds, file))
         return "The landscape raster holds fewer cells than its rows and columns claim: " + file;
     west = gt[0];
     north = gt[3];
@@ -343,7 +343,7 @@ std::string Landscape::OpenGdal(const std::string& file, int threads) {
 #pragma omp parallel num_threads(threads) reduction(|| : failed)
     {
         const size_t t = static_cast<size_t>(omp_get_thread_num());
-        DatasetPtr own(static_cast<GDALDataset*>(GDALOpen(file.c_str(), GA_ReadOnly)));
+        DatasetPtr own(OpenRasterWith(file, LandscapeDrivers));
         std::vector<int32_t> buffer(static_cast<size_t>(ChunkRows) * cols * bandTotal);
 #pragma omp for schedule(dynamic, 1)
         for (int k = 0; k < chunks; ++k) {
@@ -494,7 +494,7 @@ std::string Landscape::Resample(double resolution) {
     // would take minutes to fill.
     const double cellsNow = static_cast<double>(rows) * cols;
     const double cellsAllowed = std::min(static_cast<double>(std::numeric_limits<int32_t>::max()),
-                                         std::max(16.0 * cellsNow, 16777216.0));
+                                         std::max(16.0 * cellsNow, 4194304.0));
     // Each side at least one cell before the product is checked: a huge side times an empty or
     // inverted other side must not pass.
     const double sideCols = std::max(colsWanted, 1.0), sideRows = std::max(rowsWanted, 1.0);

@@ -1,5 +1,7 @@
 #include "engines/inputs/WindGrid.h"
 
+#include "engines/inputs/GeoTiffCells.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -20,21 +22,9 @@ float WindGrid::At(double x, double y) const {
     return values[static_cast<size_t>(row) * cols + col];
 }
 
-GDALDataset* OpenRaster(const std::string& path) {
-    if (GDALGetDriverCount() > 0) {
-        CPLPushErrorHandler(CPLQuietErrorHandler);
-        GDALDatasetH ds = GDALOpen(path.c_str(), GA_ReadOnly);
-        CPLPopErrorHandler();
-        if (ds)
-            return GDALDataset::FromHandle(ds);
-    }
-    GDALAllRegister();
-    return GDALDataset::FromHandle(GDALOpen(path.c_str(), GA_ReadOnly));
-}
-
 std::string ReadWindGrid(const std::string& path, WindGrid& grid) {
     grid = WindGrid();
-    std::unique_ptr<GDALDataset, void (*)(GDALDataset*)> ds(OpenRaster(path),
+    std::unique_ptr<GDALDataset, void (*)(GDALDataset*)> ds(OpenRasterWith(path, GridDrivers),
                                                             [](GDALDataset* d) { GDALClose(d); });
     if (!ds)
         return "Cannot open " + path;
@@ -44,6 +34,8 @@ std::string ReadWindGrid(const std::string& path, WindGrid& grid) {
     if (gt[2] != 0 || gt[4] != 0 || !(std::fabs(gt[1]) > 0) ||
         std::fabs(std::fabs(gt[1]) - std::fabs(gt[5])) > 1e-6 * std::fabs(gt[1]))
         return "The wind grid needs square, north-up cells: " + path;
+    if (!FileHoldsClaimedCells(*ds, path))
+        return "The wind grid holds fewer cells than its rows and columns claim: " + path;
     grid.cols = ds->GetRasterXSize();
     grid.rows = ds->GetRasterYSize();
     grid.cellSize = std::fabs(gt[1]);

@@ -4,14 +4,7 @@
 #include <string>
 #include <vector>
 
-class GDALDataset;
-
 namespace quenlor {
-
-// Opens a raster read-only with the drivers already registered, and registers every driver only
-// when none of those can open it: a process that registered just the drivers it needs is spared
-// loading all the others. Null when no driver opens it.
-GDALDataset* OpenRaster(const std::string& path);
 
 struct WindGrid {
     int rows = 0;
