@@ -52,6 +52,10 @@ int64_t CeilDivide(double length, int resolution) {
     return static_cast<int64_t>(whole) + (cells > whole ? 1 : 0);
 }
 
+// The options' air temperature range (degrees Fahrenheit, the spin's limits).
+constexpr int LowestAirTemperatureF = -100;
+constexpr int HighestAirTemperatureF = 200;
+
 // hhmm as hundredths of an hour.
 double DecimalHours(int hhmm) {
     return (hhmm / 100) * 100 + (hhmm % 100) * 10.0 / 6.0;
@@ -239,7 +243,7 @@ int TemperatureAt(const std::string& weatherFile, const OleDateTime& when) {
         else if (hour == today.maxTime / 100)
             result = today.maxTemp;
         else
-            result = (today.minTemp + today.maxTemp) / 2;
+            result = static_cast<int>((int64_t{today.minTemp} + today.maxTemp) / 2);
     } else {
         const int n = hour * 100;
         double a = 0, b = 0, low = 0, high = 0;
@@ -268,14 +272,18 @@ int TemperatureAt(const std::string& weatherFile, const OleDateTime& when) {
             elapsed = n > b ? n - b : n + 2400 - b;
             span = 2400 - b + a;
         }
-        if (span == 0)
-            result = static_cast<int>(high);
-        else
-            result =
-                static_cast<int>((low + high) / 2 + sign * (high - low) / 2 *
-                                                        std::sin(std::numbers::pi * (elapsed / span - 0.5)));
+        const double value = span == 0
+                                 ? high
+                                 : (low + high) / 2 + sign * (high - low) / 2 *
+                                                          std::sin(std::numbers::pi * (elapsed / span - 0.5));
+        result = static_cast<int>(
+            std::clamp(value, double{LowestAirTemperatureF}, double{HighestAirTemperatureF}));
     }
-    return metric ? CelsiusToFahrenheit(result) : result;
+    // Kept in the options' range, so a wild file value neither overflows nor leaves it.
+    result = std::clamp(result, LowestAirTemperatureF, HighestAirTemperatureF);
+    if (metric)
+        result = CelsiusToFahrenheit(result);
+    return std::clamp(result, LowestAirTemperatureF, HighestAirTemperatureF);
 }
 
 int CloudCoverAt(const std::string& windFile, const OleDateTime& when) {

@@ -120,6 +120,16 @@ TEST_F(DialogRulesTest, TemperatureFromDailyWeather) {
 
     const std::string metric = Write("metric.wtr", "METRIC\n6 5 0 600 1500 20 20 80 20 1000\n");
     EXPECT_EQ(TemperatureAt(metric, OleDateTime(2024, 6, 5, 6, 0, 0)), 68);
+
+    // Temperatures past any air's are held to the options' range (-100 to 200 F), with no overflow.
+    const std::string wild = Write("wild.wtr", "7 5 0 0 6 1 2147483647 6 9 0\n");
+    EXPECT_EQ(TemperatureAt(wild, OleDateTime(2024, 7, 5, 3, 0, 0)), 200);
+    const std::string wildAround = Write("wild3.wtr", "7 4 0 0 600 -2147483647 2147483647 80 20 0\n"
+                                                      "7 5 0 0 600 -2147483647 2147483647 80 20 0\n"
+                                                      "7 6 0 0 600 -2147483647 2147483647 80 20 0\n");
+    EXPECT_EQ(TemperatureAt(wildAround, OleDateTime(2024, 7, 5, 5, 0, 0)), 200);
+    const std::string wildMetric = Write("wildm.wtr", "METRIC\n7 5 0 0 6 -2147483647 -2147483647 6 9 0\n");
+    EXPECT_EQ(TemperatureAt(wildMetric, OleDateTime(2024, 7, 5, 3, 0, 0)), -100);
 }
 
 TEST_F(DialogRulesTest, CloudCoverFromDailyWinds) {
