@@ -23,6 +23,13 @@ constexpr int ThemeBlocksOfVersion[ConfigFileVersion + 1] = {32, 39, 40, 40, 43,
 // Versions up to 3 predate the layer types that now stand at 28, 29 and 30.
 constexpr int FirstShiftedBlock = 28;
 constexpr int LayerTypeShift = 3;
+constexpr int LayerTypeCount = ThemeBlocksOfVersion[ConfigFileVersion];
+
+// Files of version 3 and older numbered the layer types from 28 on three lower.
+bool ShiftsInOldFiles(int layerType) {
+    return layerType >= FirstShiftedBlock && layerType < LayerTypeCount - LayerTypeShift;
+}
+
 // Sanity bound for a ramp line's announced key count; the ramp editor makes at most 20.
 constexpr int MaxRampKeys = 1024;
 constexpr size_t MaxLineChars = 1 << 20;
@@ -192,8 +199,11 @@ private:
                                 &pref.ClassCount, &pref.UnitsIndex, &pref.UsePredefinedLegend, &pos);
             // Legends are built with this many classes: no more than the preferences page allows.
             pref.ClassCount = std::clamp(pref.ClassCount, 0, MaxPreferenceClasses);
-            if (n >= 1 && shifted && k >= FirstShiftedBlock)
+            if (n >= 1 && shifted && k >= FirstShiftedBlock && ShiftsInOldFiles(pref.LayerType))
                 pref.LayerType += LayerTypeShift;
+            // The block's place names its layer type; a value of no layer type is not kept.
+            if (pref.LayerType < 0 || pref.LayerType >= LayerTypeCount)
+                pref.LayerType = type;
             if (n >= 2)
                 pref.ContourColor = ToColor(contourColor);
             if (n >= 6)
@@ -263,7 +273,7 @@ private:
                 if (haveValues)
                     platform::CScan(line, "%d %d %lf %lf %d %d %d", &unique, &units, &minimum, &maximum,
                                     &classCount, &decimals, &layerType);
-                if (version <= 3 && layerType >= FirstShiftedBlock)
+                if (version <= 3 && ShiftsInOldFiles(layerType))
                     layerType += LayerTypeShift;
                 legend.LayerType = layerType;
                 legend.SetUniqueValues(unique);

@@ -255,6 +255,25 @@ TEST(PreferencesFile, Version3ShiftsBlocksAndHasTheVectorPart) {
     EXPECT_EQ(s.WindVectorPrefs[1].ClassCount, 5); // the file ended before it
 }
 
+// Layer types of no layer, in a theme block or a legend of an old file, are not shifted into
+// arithmetic overflow: a block takes its place's type, a legend keeps what it said.
+TEST(PreferencesFile, Version3LayerTypesOutOfRange) {
+    TestFolder folder;
+    std::vector<std::string> lines = {"Quenlor 5.0 Config file Version 3", "0 1 0 0 100 100",
+                                      "0 0 1 0 0 3 0 0 1"};
+    for (int k = 0; k < 40; ++k)
+        AddFillerBlock(lines, k == 30 ? 2147483647 : k == 31 ? -5 : k);
+    lines.insert(lines.end(), {"1", "Wild", "0 1 0.000000 9.000000 0 0 2147483647", "0"});
+    WriteFileBytes(folder.File("v3.cfg"), Join(lines));
+
+    AppSettings s;
+    ASSERT_EQ(s.ReadConfigFile(folder.File("v3.cfg")), 1);
+    EXPECT_EQ(s.ThemePrefs[33].LayerType, 33);
+    EXPECT_EQ(s.ThemePrefs[34].LayerType, 34);
+    ASSERT_EQ(s.PredefinedLegends.size(), 1u);
+    EXPECT_EQ(s.PredefinedLegends[0]->LayerType, 2147483647);
+}
+
 TEST(PreferencesFile, Version5ReadsTenNumberVectorLinesAndLeavesLaterTypesAtConstructorValues) {
     TestFolder folder;
     std::vector<std::string> lines = {"Quenlor 6.0 Config file Version 5", "0 1 0 0 100 100",
