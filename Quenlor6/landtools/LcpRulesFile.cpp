@@ -149,6 +149,14 @@ LcpRulesFileContents ReadLcpRulesFile(const std::string& path, const CQNL4Doc& d
             refuse("its id " + std::to_string(rule->TargetLayer) + " is not a landscape layer (0 to 9).");
             continue;
         }
+        // Only what a save writes back unchanged: the arithmetic operators, none, or the old "<"
+        // and ">".
+        static const char* const KnownOperators[] = {"", "+", "-", "*", "/", "<", ">"};
+        if (std::find(std::begin(KnownOperators), std::end(KnownOperators), rule->ExpressionOperator) ==
+            std::end(KnownOperators)) {
+            refuse("its operator \"" + rule->ExpressionOperator + "\" is not one of + - * /.");
+            continue;
+        }
         if (rule->ExpressionLayer < 0 || rule->ExpressionLayer >= LandscapeLayerCount) {
             refuse("its expression layer " + std::to_string(rule->ExpressionLayer) +
                    " is not a landscape layer (0 to 9).");

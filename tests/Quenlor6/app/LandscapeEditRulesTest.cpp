@@ -268,6 +268,17 @@ TEST_F(EditRules, BadFilesAndRulesAreReportedAndSkipped) {
     EXPECT_NE(read.Messages[0].find("Rule 1 "), std::string::npos);
     EXPECT_NE(read.Messages[1].find("Rule 2 "), std::string::npos);
     EXPECT_NE(read.Messages[1].find("300"), std::string::npos);
+
+    // An operator a save could not write back as it was read is refused with the rule's number.
+    WriteFile(path,
+              "<rules><rule id=\"4\" name=\"x\" constant=\"0\" constantValue=\"\" expressionTheme=\"3\" "
+              "expressionOperator=\"&lt;x\" expressionValue=\"\"/>" +
+                  make("4", "<fuel id=\"101\"/>") + "</rules>");
+    read = ReadLcpRulesFile(path, doc);
+    ASSERT_EQ(read.Rules.size(), 1u);
+    ASSERT_EQ(read.Messages.size(), 1u);
+    EXPECT_EQ(read.Messages[0],
+              "Rule 1 of " + path + " was not loaded: its operator \"<x\" is not one of + - * /.");
 }
 
 TEST_F(EditRules, RuleDialogOffersTheProjectsLayersUnitsAndFuelModels) {
