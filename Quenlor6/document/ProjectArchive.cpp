@@ -646,11 +646,69 @@ private:
     bool stopped = false;
 };
 
+// Asked before anything is written: the room the members take, a question when they are large
+// (a landscape's header can claim gigabytes), and the user's files of the same names they would
+// replace.
+bool ExtractionAllowed(const platform::ZipArchive& zip, const std::string& folder) {
+    constexpr double Megabyte = 1024.0 * 1024.0;
+    constexpr int64_t AskAboveBytes = INT64_C(1) << 30;
+    constexpr size_t NamesShown = 10;
+    int64_t total = 0, largest = 0;
+    std::string largestName;
+    std::vector<std::string> existing;
+    std::set<std::string> seen;
+    for (int64_t i = 0; i < zip.EntryCount(); ++i) {
+        const std::string name = platform::GetFileNameFromPath(zip.EntryName(i));
+        if (!platform::IsSafeFileName(name) || name == ArchiveVersionMember || !seen.insert(name).second)
+            continue;
+        const int64_t size = std::max<int64_t>(zip.EntrySize(i), 0);
+        total += size;
+        if (size > largest) {
+            largest = size;
+            largestName = name;
+        }
+        if (platform::PathExists(platform::JoinPath(folder, name)))
+            existing.push_back(name);
+    }
+    auto& ui = platform::GetUi();
+    std::error_code ec;
+    const std::filesystem::space_info room = std::filesystem::space(folder, ec);
+    if (!ec && static_cast<double>(room.available) < static_cast<double>(total)) {
+        ui.Message(platform::Format("There is not enough free space in %s to extract the archive:\nits files "
+                                    "take %.0f MB and %.0f MB are free.",
+                                    folder.c_str(), static_cast<double>(total) / Megabyte,
+                                    static_cast<double>(room.available) / Megabyte),
+                   "Quenlor6", platform::MsgButtons::Ok, platform::MsgIcon::Error);
+        return false;
+    }
+    if (total > AskAboveBytes &&
+        ui.Message(platform::Format("Extracting the archive writes %.0f MB into %s (%s alone takes %.0f MB)."
+                                    "\n\nExtract it?",
+                                    static_cast<double>(total) / Megabyte, folder.c_str(),
+                                    largestName.c_str(), static_cast<double>(largest) / Megabyte),
+                   "Quenlor6", platform::MsgButtons::YesNo,
+                   platform::MsgIcon::Question) != platform::MsgResult::Yes)
+        return false;
+    if (existing.empty())
+        return true;
+    std::string list;
+    for (size_t i = 0; i < existing.size() && i < NamesShown; ++i)
+        list += "    " + existing[i] + "\n";
+    if (existing.size() > NamesShown)
+        list += platform::Format("    and %zu more\n", existing.size() - NamesShown);
+    return ui.Message(folder + " already holds files of the names the archive extracts:\n" + list +
+                          "\nReplace them with the archive's files?",
+                      "Quenlor6", platform::MsgButtons::YesNo,
+                      platform::MsgIcon::Warning) == platform::MsgResult::Yes;
+}
+
 } // namespace
 
 ArchiveExtraction ExtractProjectArchive(const std::string& archivePath, const std::string& folder,
                                         platform::ZipActionCallback* progress) {
     ArchiveExtraction result;
+    // What an extraction or save killed there before is cleared before this one writes.
+    platform::FinishInterruptedSaves(folder);
     platform::ZipArchive zip;
     if (!zip.Open(archivePath, platform::ZipArchive::Mode::Read)) {
         platform::GetUi().Message("Unable to open the archive " + archivePath + ".\n" + zip.LastError(),
@@ -684,6 +742,10 @@ ArchiveExtraction ExtractProjectArchive(const std::string& archivePath, const st
     std::vector<std::string> lines;
     while (!text.AtEnd())
         lines.push_back(text.ReadLine());
+    if (!ExtractionAllowed(zip, folder)) {
+        result.cancelled = true;
+        return result;
+    }
     ZipWalkHost host(zip, folder);
     const std::vector<std::string> out = WalkArchivedProject(lines, memberName, folder, host);
     if (host.Stopped()) {
@@ -705,7 +767,8 @@ ArchiveExtraction ExtractProjectArchive(const std::string& archivePath, const st
     }
     // A new file renamed into place: a link already named like the project is replaced, and what
     // it points at stays as it was.
-    const std::string temp = platform::ReserveUniqueFile(folder, "." + memberName + ".", "part");
+    int lockFd = -1;
+    const std::string temp = platform::ReserveSaveTemp(projectPath, lockFd);
     std::FILE* file = temp.empty() ? nullptr : std::fopen(temp.c_str(), "wb");
     bool ok = file != nullptr && std::fwrite(rewritten.data(), 1, rewritten.size(), file) == rewritten.size();
     if (file && std::fclose(file) != 0)
@@ -713,6 +776,7 @@ ArchiveExtraction ExtractProjectArchive(const std::string& archivePath, const st
     ok = ok && platform::RenameFile(temp, projectPath);
     if (!ok && !temp.empty())
         platform::RemoveFile(temp);
+    platform::ReleaseSaveTemp(lockFd);
     if (!ok) {
         platform::GetUi().Message("Error extracting project file from archive.", "Quenlor6",
                                   platform::MsgButtons::Ok, platform::MsgIcon::Error);

@@ -4,6 +4,7 @@
 #include "platform/core/CFormat.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Ui.h"
+#include "platform/core/WorkFiles.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -63,6 +64,8 @@ int64_t DeclaredIndexBytes(const std::string& indexPath) {
 } // namespace
 
 ShpPtr OpenShapefileForReading(const std::string& path) {
+    // A save killed midway in this folder is finished first: never half an old set, half a new.
+    platform::FinishInterruptedSaves(platform::GetFolder(path));
     const std::string base = ShapelibBase(path);
     for (const char* extension : {".shx", ".SHX"}) {
         const std::string index = base + extension;

@@ -7,6 +7,7 @@
 #include "platform/core/Paths.h"
 #include "platform/core/TextLines.h"
 #include "platform/core/Ui.h"
+#include "platform/core/WorkFiles.h"
 
 #include <algorithm>
 #include <charconv>
@@ -145,6 +146,8 @@ int CTheme::LoadGridFile(int32_t layerType, const std::string& path) {
 }
 
 int CTheme::ReadAsciiGrid(const std::string& path) {
+    // A save killed midway in this folder is finished first: never half an old set, half a new.
+    platform::FinishInterruptedSaves(platform::GetFolder(path));
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file)
         return 0;

@@ -52,6 +52,8 @@ int CTheme::ImportGdalBand(int32_t layerType, const std::string& path, int32_t b
 
 int CTheme::ImportGdal(int32_t layerType, const std::string& path, int32_t bandNumber, bool chosenBand) {
     EnsureGdalRegistered();
+    // A save killed midway in this folder is finished first: never half an old set, half a new.
+    platform::FinishInterruptedSaves(platform::GetFolder(path));
     GDALDatasetUniquePtr dataset(
         GDALDataset::Open(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
     if (!dataset)

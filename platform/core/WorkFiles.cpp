@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -169,9 +170,93 @@ bool IsReplacementTemp(const std::string& name) {
     return false;
 }
 
+// libzip writes "<archive>.XXXXXX" beside the archive it saves: beside one of our temporaries, the
+// temporary's lock covers it too.
+bool OwnerBusy(const std::filesystem::path& file) {
+    const std::filesystem::path owner = file.parent_path() / file.stem();
+    std::error_code ec;
+    if (!IsReplacementTemp(owner.filename().string()) || !std::filesystem::is_regular_file(owner, ec))
+        return false;
+    int fd = LockFile(owner.string(), false);
+    if (fd < 0)
+        return true;
+    Unlock(fd);
+    return false;
+}
+
+// The folders temporaries were made in, listed so the next start can clear what a kill left.
+std::mutex workFoldersLock;
+std::string workFolderList;
+std::vector<std::string> notedFolders;
+
+void NoteWorkFolder(const std::string& folder) {
+    const std::lock_guard lock(workFoldersLock);
+    if (workFolderList.empty())
+        return;
+    std::error_code ec;
+    const std::string absolute = std::filesystem::absolute(folder.empty() ? "." : folder, ec).string();
+    if (ec || std::find(notedFolders.begin(), notedFolders.end(), absolute) != notedFolders.end())
+        return;
+    notedFolders.push_back(absolute);
+    const int fd = ::open(workFolderList.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    const std::string line = absolute + "\n";
+    const bool written = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    ::close(fd);
+    (void)written; // a folder not noted is still cleared at its next save
+}
+
 } // namespace
 
 void (*CommitStepHook)(int step) = nullptr;
+
+void SetWorkFolderList(const std::string& listPath) {
+    const std::lock_guard lock(workFoldersLock);
+    workFolderList = listPath;
+    notedFolders.clear();
+}
+
+void FinishInterruptedSavesInNotedFolders() {
+    std::string list;
+    {
+        const std::lock_guard lock(workFoldersLock);
+        list = workFolderList;
+    }
+    if (list.empty())
+        return;
+    std::vector<std::string> folders;
+    {
+        std::ifstream in(list, std::ios::binary);
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty() && line.front() == '/')
+                folders.push_back(line);
+    }
+    std::sort(folders.begin(), folders.end());
+    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+    for (const std::string& folder : folders)
+        if (FolderExists(folder))
+            FinishInterruptedSaves(folder);
+    std::error_code ec;
+    std::filesystem::remove(list, ec);
+}
+
+std::string ReserveSaveTemp(const std::string& targetPath, int& lockFd) {
+    lockFd = -1;
+    std::string folder = GetFolder(targetPath);
+    if (folder.empty())
+        folder = ".";
+    NoteWorkFolder(folder);
+    const std::string temp =
+        ReserveUniqueFile(folder, GetFileTitle(targetPath) + "~tmp", GetExtension(targetPath));
+    if (!temp.empty())
+        lockFd = LockFile(temp, false);
+    return temp;
+}
+
+void ReleaseSaveTemp(int& lockFd) {
+    Unlock(lockFd);
+}
 
 void SyncFolder(const std::string& folder) {
     const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -216,6 +301,10 @@ void FinishInterruptedSaves(const std::string& folder) {
         int fd = LockFile(file.string(), false);
         if (fd < 0)
             continue;
+        if (OwnerBusy(file)) {
+            Unlock(fd);
+            continue;
+        }
         ::unlink(file.c_str());
         Unlock(fd);
     }
@@ -250,9 +339,7 @@ FileReplacement::FileReplacement(std::string target) : targetPath(std::move(targ
     if (folder.empty())
         folder = ".";
     FinishInterruptedSaves(folder);
-    tempPath = ReserveUniqueFile(folder, GetFileTitle(targetPath) + "~tmp", GetExtension(targetPath));
-    if (!tempPath.empty())
-        lockFd = LockFile(tempPath, false);
+    tempPath = ReserveSaveTemp(targetPath, lockFd);
 }
 
 FileReplacement::~FileReplacement() {
@@ -283,6 +370,7 @@ void FileReplacement::Abandon() {
 FileSetReplacement::FileSetReplacement(const std::string& targetFolder)
     : folder(targetFolder.empty() ? std::string(".") : targetFolder) {
     FinishInterruptedSaves(folder);
+    NoteWorkFolder(folder);
     std::string pattern = JoinPath(folder, std::string(SetFolderPrefix) + "XXXXXX");
     if (::mkdtemp(pattern.data())) {
         tempFolder = pattern;

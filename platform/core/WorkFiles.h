@@ -86,6 +86,21 @@ private:
 // removed. Temporaries a running save holds are left alone.
 void FinishInterruptedSaves(const std::string& folder);
 
+// "folder/<title>~tmpXXXXXXXX.<ext>" beside targetPath, reserved by exclusive create and locked
+// (lockFd) so that a clean-up elsewhere leaves it alone while it is written: the name every writer
+// and extractor gives what it renames into place, so FinishInterruptedSaves knows it. The folder is
+// noted for the next start's clean-up. Empty on failure. ReleaseSaveTemp drops the lock once the
+// temporary is renamed or removed.
+std::string ReserveSaveTemp(const std::string& targetPath, int& lockFd);
+void ReleaseSaveTemp(int& lockFd);
+
+// The file (in the application folder) listing folders where temporaries were made; empty turns
+// the list off. The program sets it at start-up.
+void SetWorkFolderList(const std::string& listPath);
+// FinishInterruptedSaves in every folder of the list, which is then emptied: what a killed save or
+// extraction left anywhere is cleared at the next start.
+void FinishInterruptedSavesInNotedFolders();
+
 // Called, when set, at each step of a set's commit: 0 before its list of moves is written, then
 // 1, 2, ... before each move. Kill tests stop the process there.
 extern void (*CommitStepHook)(int step);

@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <zip.h>
 
@@ -165,13 +167,33 @@ bool ZipArchive::Open(const std::string& path, Mode mode) {
         flags = ZIP_CREATE | ZIP_TRUNCATE;
         break;
     }
+    std::string openPath = path;
+    if (mode != Mode::Read) {
+        replacement = std::make_unique<FileReplacement>(path);
+        if (!replacement->IsReady()) {
+            replacement.reset();
+            lastError = "cannot create a file in the folder";
+            return false;
+        }
+        openPath = replacement->TempPath();
+        if (mode == Mode::Modify) {
+            // The archive seen through a second name of ours: libzip replaces that name at close
+            // and the archive itself only when Close commits.
+            std::error_code ec;
+            ::unlink(openPath.c_str());
+            if (::link(replacement->TargetPath().c_str(), openPath.c_str()) != 0)
+                std::filesystem::copy_file(replacement->TargetPath(), openPath,
+                                           std::filesystem::copy_options::overwrite_existing, ec);
+        }
+    }
     int error = 0;
-    zip_t* za = zip_open(path.c_str(), flags, &error);
+    zip_t* za = zip_open(openPath.c_str(), flags, &error);
     if (!za) {
         zip_error_t ze;
         zip_error_init_with_code(&ze, error);
         lastError = zip_error_strerror(&ze);
         zip_error_fini(&ze);
+        replacement.reset();
         return false;
     }
     archive = za;
@@ -357,8 +379,9 @@ bool ZipArchive::ReadWithProgress(int64_t index, const std::string& diskPath, in
 bool ZipArchive::ExtractToFile(int64_t index, const std::string& path, int64_t maxBytes) {
     if (!archive)
         return false;
-    const std::string name = GetFileNameFromPath(path);
-    const std::string temp = ReserveUniqueFile(GetFolder(path), "." + name + ".", "part");
+    // Named as a save's temporary, so what a kill leaves is cleared at the next start or save.
+    int lockFd = -1;
+    const std::string temp = ReserveSaveTemp(path, lockFd);
     if (temp.empty()) {
         lastError = "cannot create a file in the folder";
         return false;
@@ -366,6 +389,7 @@ bool ZipArchive::ExtractToFile(int64_t index, const std::string& path, int64_t m
     std::FILE* out = std::fopen(temp.c_str(), "wb");
     if (!out) {
         RemoveFile(temp);
+        ReleaseSaveTemp(lockFd);
         lastError = "cannot create a file in the folder";
         return false;
     }
@@ -382,6 +406,7 @@ bool ZipArchive::ExtractToFile(int64_t index, const std::string& path, int64_t m
     }
     if (!ok)
         RemoveFile(temp);
+    ReleaseSaveTemp(lockFd);
     return ok;
 }
 
@@ -548,17 +573,27 @@ bool ZipArchive::Close() {
             lastError = "cancelled";
         zip_discard(Z(archive));
         archive = nullptr;
+        replacement.reset();
         return false;
     }
     archive = nullptr;
     ForgetIndex();
+    if (!replacement)
+        return true;
+    const std::unique_ptr<FileReplacement> written = std::move(replacement);
     // libzip removes an archive left without entries; an empty archive is still a zip file.
-    if (writesEmpty && !PathExists(archivePath)) {
+    if (writesEmpty && !PathExists(written->TempPath())) {
         static const char endRecord[22] = {'P', 'K', 5, 6};
-        if (!ReplaceFileWithText(archivePath, std::string_view(endRecord, sizeof endRecord))) {
+        std::FILE* out = std::fopen(written->TempPath().c_str(), "wb");
+        const bool ok = out && std::fwrite(endRecord, 1, sizeof endRecord, out) == sizeof endRecord;
+        if (!out || std::fclose(out) != 0 || !ok) {
             lastError = "cannot write the empty archive";
             return false;
         }
+    }
+    if (!written->Commit()) {
+        lastError = "cannot rename into place";
+        return false;
     }
     return true;
 }
@@ -568,6 +603,7 @@ void ZipArchive::Discard() {
     if (archive)
         zip_discard(Z(archive));
     archive = nullptr;
+    replacement.reset();
 }
 
 } // namespace platform

@@ -3,8 +3,11 @@
 // only when Close() commits them; libzip writes a temporary file beside the archive and renames it,
 // so a failed or cancelled commit leaves the old archive whole.
 
+#include "platform/core/WorkFiles.h"
+
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -144,6 +147,9 @@ private:
     ZipActionCallback* addCallback = nullptr;
     ZipActionCallback* extractCallback = nullptr;
     std::string archivePath;
+    // Create and Modify write through a temporary of a save's name, renamed over the archive at
+    // Close; libzip's own temporary beside it then carries that name too.
+    std::unique_ptr<FileReplacement> replacement;
     Mode openMode = Mode::Read;
     int compressionLevel = -1;
     bool cancelled = false;

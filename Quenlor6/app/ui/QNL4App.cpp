@@ -62,6 +62,8 @@ namespace {
 
 constexpr const char* InstanceLockName = "$QUENLOR6$";
 constexpr const char* RecentFilesName = "recent-files.ini";
+// Folders where temporaries were made, for the next start's clean-up.
+constexpr const char* WorkFolderListName = "work-folders.txt";
 constexpr int SplashDisplayMs = 4000;
 constexpr int SplashPauseMs = 2000;
 
@@ -141,6 +143,10 @@ CQNL4App::CQNL4App() {
 }
 
 CQNL4App::~CQNL4App() {
+    // Documents still open (no exit ran) close while the hooks below still lead somewhere.
+    docManager.reset();
+    if (&platform::GetUi() == &ui)
+        platform::SetUi(nullptr);
     CQNL4WxView::CreateFrame = nullptr;
     CQNL4WxDoc::ProjectReader = nullptr;
     CQNL4WxDoc::ProjectWriter = nullptr;
@@ -335,6 +341,10 @@ bool CQNL4App::InitInstance() {
         Folders = DefaultStartupFolders();
     ApplyStartupFolders(*this, Folders);
     SetDownloadToolFolder(Folders.ProgramFolder);
+    // Saves and extractions list the folders they make temporaries in: what a kill left there is
+    // finished or cleared before anything reads those folders.
+    platform::SetWorkFolderList(platform::JoinPath(AppFolder, WorkFolderListName));
+    platform::FinishInterruptedSavesInNotedFolders();
     if (ShowSplash)
         ShowSplashPicture();
 

@@ -96,13 +96,15 @@ private:
     bool Fail();
 
     wxWeakRef<CMainFrame> mainFrame;
-    std::unique_ptr<CQNL4DocManager> docManager;
     std::unique_ptr<wxSingleInstanceChecker> instanceChecker;
     std::unique_ptr<wxFileConfig> recentFiles;
     platform::WxUi ui{[this]() -> wxWindow* { return mainFrame.get(); }};
     // Weak: the splash closes itself after its display time, which a long open can outlast.
     wxWeakRef<wxWindow> splashWindow;
     bool exitDone = false;
+    // Last: closing its documents asks through the Ui and reads the settings and services, so
+    // everything above outlives it whatever way the application object goes.
+    std::unique_ptr<CQNL4DocManager> docManager;
 };
 
 wxDECLARE_APP(CQNL4App);

@@ -265,6 +265,15 @@ TEST_F(ProjectArchiveTest, HostileArchivesWriteNothingOutsideTheFolder) {
                               .c_str()),
               0);
     const auto before = Snapshot(parent);
+    // D holds a file named like a member: the extraction asks first, and a No writes nothing.
+    ui->Clear();
+    ui->messageAnswers.push_back(platform::MsgResult::No);
+    EXPECT_TRUE(ExtractProjectArchive(archive, d, nullptr).cancelled);
+    ASSERT_EQ(ui->Messages().size(), 1u);
+    EXPECT_EQ(ui->Messages()[0], d + " already holds files of the names the archive extracts:\n    land.lcp\n"
+                                     "\nReplace them with the archive's files?");
+    EXPECT_EQ(Snapshot(parent), before);
+    ui->messageAnswers.push_back(platform::MsgResult::Yes);
     const ArchiveExtraction result = ExtractProjectArchive(archive, d, nullptr);
     ASSERT_EQ(result.projectPath, d + "/x.qnl");
     auto after = Snapshot(parent);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <sys/stat.h>
@@ -302,4 +304,110 @@ TEST(Zip, AStopIsHeardAtAnEmptyEntry) {
     EXPECT_FALSE(zip.ExtractToFile(0, dir / "e.tmp"));
     EXPECT_TRUE(zip.WasCancelled());
     EXPECT_FALSE(std::filesystem::exists(dir / "e.tmp"));
+}
+
+namespace {
+
+// Kills its own process once killAfter bytes were reported.
+struct Killer : ZipActionCallback {
+    uint64_t killAfter = 0;
+    bool ReportProgress(uint64_t) override {
+        if (totalSoFar >= killAfter)
+            ::raise(SIGKILL);
+        return true;
+    }
+};
+
+// Runs work in a child that notes its folders in list, as the program does; true when the child
+// was killed.
+template <typename Work> bool KilledInAChild(const std::string& list, Work work) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        platform::SetWorkFolderList(list);
+        work();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+std::vector<std::string> Names(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+// An extraction and archive saves (new, and changed in place) killed midway leave temporaries
+// the next start's clean-up recognises: afterwards the folder holds the user's files as they were
+// and nothing the program made.
+TEST(Zip, WhatAKilledExtractionOrSaveLeftIsGoneAfterTheNextStart) {
+    TempDir dir;
+    const std::string list = dir / "work-folders.txt";
+    std::filesystem::create_directory(dir / "out");
+    const std::string out = dir / "out";
+    const std::string source = dir / "source.zip";
+    {
+        ZipArchive zip;
+        ASSERT_TRUE(zip.Open(source, ZipArchive::Mode::Create));
+        zip.SetCompressionLevel(1);
+        ASSERT_TRUE(zip.AddEntry("big.lcp", std::string(8 << 20, 'z')));
+        ASSERT_TRUE(zip.Close());
+    }
+    WriteBytes(out + "/notes.txt", "the user's");
+    WriteBytes(out + "/big.lcp.bak", "the user's too");
+    WriteBytes(out + "/old.zip", "not even a zip");
+    {
+        ZipArchive zip;
+        ASSERT_TRUE(zip.Open(out + "/kept.qza", ZipArchive::Mode::Create));
+        ASSERT_TRUE(zip.AddEntry("a.txt", std::string("a")));
+        ASSERT_TRUE(zip.Close());
+    }
+    const std::string kept = ReadBytes(out + "/kept.qza");
+    WriteBytes(out + "/large.bin", std::string(4 << 20, 'x'));
+    const std::vector<std::string> before = Names(out);
+
+    EXPECT_TRUE(KilledInAChild(list, [&] {
+        ZipArchive zip;
+        Killer killer;
+        killer.killAfter = 1 << 20;
+        if (zip.Open(source, ZipArchive::Mode::Read)) {
+            zip.SetCallback(&killer, ZipActionCallback::Extract);
+            zip.ExtractToFile(0, out + "/big.lcp");
+        }
+    }));
+    EXPECT_TRUE(KilledInAChild(list, [&] {
+        ZipArchive zip;
+        Killer killer;
+        killer.killAfter = 1 << 20;
+        if (zip.Open(out + "/new.qza", ZipArchive::Mode::Create)) {
+            zip.SetCallback(&killer, ZipActionCallback::Add);
+            zip.SetCompressionLevel(0);
+            zip.AddFile("large.bin", out + "/large.bin");
+            zip.Close();
+        }
+    }));
+    EXPECT_TRUE(KilledInAChild(list, [&] {
+        ZipArchive zip;
+        Killer killer;
+        killer.killAfter = 1 << 20;
+        if (zip.Open(out + "/kept.qza", ZipArchive::Mode::Modify)) {
+            zip.SetCallback(&killer, ZipActionCallback::Add);
+            zip.SetCompressionLevel(0);
+            zip.AddFile("large.bin", out + "/large.bin");
+            zip.Close();
+        }
+    }));
+    EXPECT_GT(Names(out).size(), before.size()); // the kills left their temporaries
+
+    platform::SetWorkFolderList(list);
+    platform::FinishInterruptedSavesInNotedFolders();
+    platform::SetWorkFolderList({});
+    EXPECT_EQ(Names(out), before);
+    EXPECT_EQ(ReadBytes(out + "/kept.qza"), kept);
+    EXPECT_FALSE(std::filesystem::exists(list));
 }
