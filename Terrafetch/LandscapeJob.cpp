@@ -235,6 +235,7 @@ platform::HttpOptions CLandscapeJob::MakeOptions() const {
     options.lowSpeedBytesPerSecond = 1;
     options.lowSpeedSeconds = 120;
     options.maxDownloadBytes = maxDownloadBytes;
+    options.answerTimeoutSeconds = answerTimeLimitSeconds;
     return options;
 }
 
@@ -324,6 +325,7 @@ void CLandscapeJob::CancelJob() {
         platform::HttpOptions options = MakeOptions();
         options.connectTimeoutSeconds = std::min(options.connectTimeoutSeconds, cancelTimeoutSeconds);
         options.timeoutSeconds = cancelTimeoutSeconds;
+        options.answerTimeoutSeconds = cancelTimeoutSeconds;
         platform::Http http(options);
         const platform::HttpResponse response = http.Get(FullUrl(path + "/cancel?f=json"));
         if (response.transferred)

@@ -95,6 +95,9 @@ public:
 
     // Seconds the cancel request may take; it runs after the user has already asked to stop.
     long cancelTimeoutSeconds = 5;
+    // Seconds a request whose answer is read into memory (submit, status, result address) may
+    // take in all, however slowly the service answers; the download of the file is not bound.
+    long answerTimeLimitSeconds = 300;
 
 private:
     platform::HttpOptions MakeOptions() const;

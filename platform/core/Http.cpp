@@ -141,7 +141,9 @@ HttpResponse Http::Perform(const std::string& url, bool post, const std::string*
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, options.connectTimeoutSeconds);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, options.lowSpeedBytesPerSecond);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, options.lowSpeedSeconds);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, options.timeoutSeconds);
+    const long wholeRequest =
+        !file && options.answerTimeoutSeconds > 0 ? options.answerTimeoutSeconds : options.timeoutSeconds;
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, wholeRequest);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L); // worker threads: no SIGALRM for name lookups
     if (!options.userAgent.empty())
         curl_easy_setopt(curl, CURLOPT_USERAGENT, options.userAgent.c_str());

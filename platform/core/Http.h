@@ -21,6 +21,9 @@ struct HttpOptions {
     long lowSpeedSeconds = 120;
     // Whole request; 0 means no limit beyond the two above.
     long timeoutSeconds = 0;
+    // Whole request for answers kept in memory (Get, Post) when above 0, so a service trickling
+    // its answer cannot hold the tool; downloads to a file keep timeoutSeconds.
+    long answerTimeoutSeconds = 0;
     std::string userAgent;
     // Answers kept in memory stop with tooLarge beyond this many bytes (services answer in
     // kilobytes; an endless answer must not take the memory).

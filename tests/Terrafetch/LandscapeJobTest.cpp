@@ -448,6 +448,18 @@ TEST(LandscapeJobStub, EndlessAnswersStopAtTheirLimitsAndSayWhy) {
     }
 }
 
+// A status answer trickling in too slowly for the low-speed limit to stop it ends at the
+// whole-request limit (300 s in use, 2 s here).
+TEST(LandscapeJobStub, TricklingAnswerEndsAtTheRequestTimeLimit) {
+    StubRun run("tricklestatus");
+    ASSERT_TRUE(run.stub->Ready());
+    run.job.answerTimeLimitSeconds = 2;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(run.Run(), OutcomeFailed);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_NE(run.job.failure.find("Network level error"), std::string::npos) << run.job.failure;
+}
+
 TEST(LandscapeJobStub, FailuresSayWhatFailedAndRequestsNameTheProgram) {
     const struct {
         const char* scenario;

@@ -7,7 +7,8 @@ Each path starts with "/<scenario>-<run>/": the run keeps its own poll count, an
 changes one answer of the normal run (submit, executing twice, succeeded, results, download):
 success, nojobid, statusfail, jobfailed, error, nonjson, bigstatus, longstatus, hold, never,
 empty, html, httpurl, otherhost, results404, endlessstatus (a status answer that never ends),
-endlessdownload (a download that never ends).
+endlessdownload (a download that never ends), tricklestatus (a status answer at two bytes a
+second).
 Each request's User-Agent goes to LOG.agents as "PATH AGENT".
 """
 import http.server
@@ -63,6 +64,19 @@ class Handler(http.server.BaseHTTPRequestHandler):
         except OSError:
             pass
 
+    def trickle(self, kind):
+        """An answer without a length that comes at two bytes a second, until the client stops."""
+        self.send_response(200)
+        self.send_header("Content-Type", kind)
+        self.end_headers()
+        try:
+            while True:
+                self.wfile.write(b"  ")
+                self.wfile.flush()
+                time.sleep(1)
+        except OSError:
+            pass
+
     def split(self):
         """(scenario, run key, path below the run's prefix)."""
         parts = self.path.split("/", 2)
@@ -103,6 +117,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 polls_by_run[run] = polls
             if scenario == "endlessstatus":
                 self.endless("application/json")
+            elif scenario == "tricklestatus":
+                self.trickle("application/json")
             elif scenario == "statusfail":
                 self.answer("{}", 500)
             elif scenario == "jobfailed":
