@@ -750,18 +750,24 @@ private:
                         platform::ZipArchive::DefaultMaxEntryBytes);
     }
 
+    // A loss is named by what the member held ("the output grid 2 of run Basic") where the
+    // project says; the member's own name means nothing to the user.
+    static std::string Held(const std::string& what, const std::string& name) {
+        return what.empty() ? name : what;
+    }
+
     // Extracts a member into the private folder; the path, or empty (noted as lost) when it is not
     // there or damaged.
-    std::string Extract(const std::string& name) {
+    std::string Extract(const std::string& name, const std::string& what = {}) {
         if (ar.Cancelled || name.empty())
             return {};
         if (!ar.Zip || !platform::IsSafeFileName(name)) {
-            Lost(name + " (not in the data file)");
+            Lost(Held(what, name) + " (not in the data file)");
             return {};
         }
         const int64_t index = ar.Zip->FindFile(name, true, true);
         if (index < 0) {
-            Lost(name + " (not in the data file)");
+            Lost(Held(what, name) + " (not in the data file)");
             return {};
         }
         const std::string path = platform::JoinPath(ar.MemberFolder, name);
@@ -769,30 +775,32 @@ private:
             if (ar.Zip->WasCancelled())
                 ar.Cancelled = true;
             else
-                Lost(name + " (damaged in the data file: " + ar.Zip->LastError() + ")");
+                Lost(Held(what, name) + " (damaged in the data file: " + ar.Zip->LastError() + ")");
             return {};
         }
         return path;
     }
 
-    template <typename Load> bool LoadMember(const std::string& name, Load load) {
-        const std::string path = Extract(name);
+    template <typename Load> bool LoadMember(const std::string& name, const std::string& what, Load load) {
+        const std::string path = Extract(name, what);
         if (path.empty())
             return false;
         const bool ok = load(path) == 1;
         platform::RemoveFile(path);
         if (!ok)
-            Lost(name + " (unreadable)");
+            Lost(Held(what, name) + " (unreadable)");
         return ok;
     }
-    bool LoadTheme(CTheme& theme, const std::string& name) {
-        return LoadMember(name, [&](const std::string& path) { return theme.LoadBinary(path); });
+    bool LoadTheme(CTheme& theme, const std::string& name, const std::string& what) {
+        return LoadMember(name, what, [&](const std::string& path) { return theme.LoadBinary(path); });
     }
-    bool LoadVector(CVectorTheme& theme, const std::string& name, bool newFormat) {
-        return LoadMember(name, [&](const std::string& path) { return theme.LoadBinary(path, newFormat); });
+    bool LoadVector(CVectorTheme& theme, const std::string& name, bool newFormat, const std::string& what) {
+        return LoadMember(name, what,
+                          [&](const std::string& path) { return theme.LoadBinary(path, newFormat); });
     }
-    bool LoadContour(CContourTheme& theme, const std::string& name) {
-        return LoadMember(name, [&](const std::string& path) { return theme.LoadBinary(path, v > 18); });
+    bool LoadContour(CContourTheme& theme, const std::string& name, const std::string& what) {
+        return LoadMember(name, what,
+                          [&](const std::string& path) { return theme.LoadBinary(path, v > 18); });
     }
     // A shapefile the project names; false (noted) when it cannot be read.
     bool LoadShapes(CVectorTheme& theme, const std::string& path) {
@@ -847,7 +855,7 @@ private:
             auto theme = std::make_unique<CTheme>();
             bool loaded = false;
             if (IsGridMemberLine(first)) {
-                loaded = LoadTheme(*theme, first);
+                loaded = LoadTheme(*theme, first, Format("the grid theme %d of the project", i + 1));
             } else {
                 const std::string name = R();
                 int band = 1;
@@ -905,7 +913,7 @@ private:
         const int count = platform::CAtoi(R());
         for (int i = 0; i < count && More(); ++i) {
             auto* theme = new CContourTheme;
-            LoadContour(*theme, R());
+            LoadContour(*theme, R(), Format("the contour theme %d of the project", i + 1));
             theme->Name = R();
             int visible = 1, style = theme->LineStyle, width = theme->LineWidth, drawIndex = 1;
             long colour = long(theme->Color);
@@ -1304,7 +1312,8 @@ private:
                     ok = direction.LoadGridFile(10, in.windDirectionGridFile) == 1 &&
                          speed.LoadGridFile(10, in.windSpeedGridFile) == 1;
                 else if (in.windMode == 4 && !windMembers[0].empty())
-                    ok = LoadTheme(direction, windMembers[0]) && LoadTheme(speed, windMembers[1]);
+                    ok = LoadTheme(direction, windMembers[0], "the wind direction grid of run " + run.name) &&
+                         LoadTheme(speed, windMembers[1], "the wind speed grid of run " + run.name);
                 if (in.windMode == 4) {
                     in.windDirectionGridFile.clear();
                     in.windSpeedGridFile.clear();
@@ -1353,7 +1362,7 @@ private:
         const int themeCount = platform::CAtoi(R());
         for (int i = 0; i < themeCount && More(); ++i) {
             auto* theme = new CTheme;
-            LoadTheme(*theme, R());
+            LoadTheme(*theme, R(), Format("the output grid %d of run %s", i + 1, run.name.c_str()));
             run.themes.push_back(theme);
             NewRunLegend(run, theme);
             if (area)
@@ -1397,22 +1406,23 @@ private:
             ReadWindBlock(run.maxSpotVectorTheme, 2, [&run](CWindVectorTheme& theme) {
                 return run.maxSpotTheme ? theme.CreateSpotVectors(run.maxSpotTheme) : 0;
             });
-        ReadVectorMember(run.mttFlowPaths, false, false, nullptr);
-        ReadVectorMember(run.mttMajorPaths, false, false, nullptr);
+        ReadVectorMember(run.mttFlowPaths, false, false, nullptr, "the flow paths of run " + run.name);
+        ReadVectorMember(run.mttMajorPaths, false, false, nullptr, "the major paths of run " + run.name);
         {
             int drawIndex = 1;
             const std::string name = ReadMemberBlock(drawIndex);
             if (!name.empty()) {
                 auto* contour = new CContourTheme;
-                LoadContour(*contour, name);
+                LoadContour(*contour, name, "the arrival-time contours of run " + run.name);
                 run.arrivalContour.reset(contour);
                 Priority(contour, drawIndex, ContourKind);
             }
         }
         if (v >= 9) {
-            ReadVectorMember(run.mttPerimeters, v > 9, false, [&](CVectorTheme& theme, bool loaded) {
-                ApplyRunStyle(R(), loaded, false, theme);
-            });
+            ReadVectorMember(
+                run.mttPerimeters, v > 9, false,
+                [&](CVectorTheme& theme, bool loaded) { ApplyRunStyle(R(), loaded, false, theme); },
+                "the perimeters of run " + run.name);
             int logCount = 0, pointsDrawIndex = 1;
             char pointsMember[64] = "";
             CScan(R(), "%d %d %63s", &logCount, &pointsDrawIndex, pointsMember);
@@ -1421,7 +1431,8 @@ private:
             for (int i = 0; i < logCount && More(); ++i) {
                 const std::string title = R();
                 const std::string member = R();
-                const std::string path = Extract(member);
+                const std::string what = "the log " + title + " of run " + run.name;
+                const std::string path = Extract(member, what);
                 if (path.empty())
                     continue;
                 auto log = std::make_unique<platform::MemFile>(title, 1024);
@@ -1431,7 +1442,7 @@ private:
                 if (ok)
                     run.runLogs.push_back(std::move(log));
                 else
-                    Lost(member + " (unreadable)");
+                    Lost(what + " (unreadable)");
             }
         }
         R(); // any auxiliary grid: recomputed from the slots
@@ -1440,7 +1451,7 @@ private:
             if (line.size() < 5)
                 continue;
             auto theme = std::make_unique<CTheme>();
-            if (!LoadTheme(*theme, line)) {
+            if (!LoadTheme(*theme, line, "a stored grid of run " + run.name)) {
                 ReadLegendInto(nullptr, false);
                 continue;
             }
@@ -1457,7 +1468,7 @@ private:
 
     // A vector member block of a run; after is called with the theme whenever the block was present.
     void ReadVectorMember(Owned<CVectorTheme>& slot, bool newFormat, bool perimeters,
-                          const std::function<void(CVectorTheme&, bool)>& after) {
+                          const std::function<void(CVectorTheme&, bool)>& after, const std::string& what) {
         int drawIndex = 1;
         const std::string name = ReadMemberBlock(drawIndex);
         if (name.empty())
@@ -1465,7 +1476,7 @@ private:
         auto theme = std::make_unique<CVectorTheme>(GetDocVectorThemeStyle());
         // The binary holds the perimeter times only for a theme that expects them.
         theme->PerimeterFlag = perimeters ? 1 : 0;
-        const bool loaded = LoadVector(*theme, name, newFormat);
+        const bool loaded = LoadVector(*theme, name, newFormat, what);
         if (after)
             after(*theme, loaded);
         if (!loaded)
@@ -1477,7 +1488,7 @@ private:
     // Drawn where the run left it: after its perimeters, in the place its draw index gives.
     void ReadIgnitionPoints(CRun& run, const std::string& member, int drawIndex) {
         auto theme = std::make_unique<CVectorTheme>(GetDocVectorThemeStyle());
-        if (!LoadVector(*theme, member, true))
+        if (!LoadVector(*theme, member, true, "the ignition points of run " + run.name))
             return;
         Priority(theme.get(), drawIndex, VectorKind);
         run.mttIgnitionPoints.reset(theme.release());
@@ -1633,32 +1644,41 @@ private:
         }
         if (v >= 14)
             vi.atmFile = R();
-        ReadVectorMember(run.vantrelPerimeters, v > 9, true, [&](CVectorTheme& theme, bool loaded) {
-            const std::string line = R();
-            if (!ApplyRunStyle(line, loaded, false, theme))
-                return;
-            // Later files add the display mode and step after the style.
-            int mode = 0, step = 1;
-            if (v >= 16 && CScan(line, "%*d %*d %*d %*d %d %d", &mode, &step) >= 2) {
-                theme.DisplayMode = mode;
-                theme.StepMultiple = step;
-            }
-            std::vector<VectorBurnPeriod> burn;
-            for (const BurnPeriod& p : vi.burnPeriods)
-                burn.push_back({p.month, p.day, p.startHour, p.endHour});
-            theme.SelectPerimetersToDraw(vi.timeStep, burn);
-        });
-        ReadVectorMember(run.spotLocations, v > 9, false,
-                         [&](CVectorTheme& theme, bool loaded) { ApplyRunStyle(R(), loaded, true, theme); });
+        ReadVectorMember(
+            run.vantrelPerimeters, v > 9, true,
+            [&](CVectorTheme& theme, bool loaded) {
+                const std::string line = R();
+                if (!ApplyRunStyle(line, loaded, false, theme))
+                    return;
+                // Later files add the display mode and step after the style.
+                int mode = 0, step = 1;
+                if (v >= 16 && CScan(line, "%*d %*d %*d %*d %d %d", &mode, &step) >= 2) {
+                    theme.DisplayMode = mode;
+                    theme.StepMultiple = step;
+                }
+                std::vector<VectorBurnPeriod> burn;
+                for (const BurnPeriod& p : vi.burnPeriods)
+                    burn.push_back({p.month, p.day, p.startHour, p.endHour});
+                theme.SelectPerimetersToDraw(vi.timeStep, burn);
+            },
+            "the perimeters of run " + run.name);
+        ReadVectorMember(
+            run.spotLocations, v > 9, false,
+            [&](CVectorTheme& theme, bool loaded) { ApplyRunStyle(R(), loaded, true, theme); },
+            "the spot locations of run " + run.name);
         if (v >= 15) {
             int present = 0, drawIndex = -1;
             CScan(R(), "%d %d", &present, &drawIndex);
             if (present) {
                 // "0" stands for no member: the vectors of stream winds are rebuilt from the run.
                 const std::string imageName = R(), descriptionName = R();
-                const std::string image = imageName == "0" ? std::string() : Extract(imageName);
+                const std::string image = imageName == "0"
+                                              ? std::string()
+                                              : Extract(imageName, "the wind grids of run " + run.name);
                 const std::string description =
-                    descriptionName == "0" ? std::string() : Extract(descriptionName);
+                    descriptionName == "0"
+                        ? std::string()
+                        : Extract(descriptionName, "the wind grid list of run " + run.name);
                 const std::string name = R();
                 WindDisplay d;
                 std::unique_ptr<CWVLegendData> legend = ReadWindDisplay(d, false);
@@ -1980,7 +2000,14 @@ bool LoadProject(CQNL4Doc& document, const std::string& path, platform::ZipActio
         if (!header.empty() && header.back() == '\r')
             header.pop_back();
         if (ProjectFileVersionOf(header) == 0) {
-            platform::GetUi().Message(ProjectHeaderErrorText, "Quenlor6", platform::MsgButtons::Ok,
+            // The file is named, and a later version's header said for what it is.
+            std::string message = std::string(ProjectHeaderErrorText) + "\n" + path;
+            int later = 0;
+            if (std::sscanf(header.c_str(), "Quenlor%*d Project File Version %d", &later) == 1 &&
+                later > CurrentProjectFileVersion)
+                message += Format(
+                    "\nIt was written by a newer version of Quenlor6 (project file version %d).", later);
+            platform::GetUi().Message(message, "Quenlor6", platform::MsgButtons::Ok,
                                       platform::MsgIcon::Error);
             return false;
         }

@@ -435,8 +435,19 @@ TEST_F(ProjectFile, BadAndShortFiles) {
     CQNL4Doc bad;
     EXPECT_FALSE(LoadProject(bad, folder.File("bad.qnl"), nullptr));
     EXPECT_EQ(ui->Messages(),
-              std::vector<std::string>{"Error: Unrecognized file format\nMissing Quenlor6 header line."});
+              std::vector<std::string>{"Error: Unrecognized file format\nMissing Quenlor6 header "
+                                       "line.\n" +
+                                       folder.File("bad.qnl")});
     EXPECT_FALSE(bad.LoadingProject);
+    // A project of a later version names that too.
+    WriteFile(folder.File("bad.qnl"), "Quenlor6 Project File Version 27\n");
+    ui->Clear();
+    EXPECT_FALSE(LoadProject(bad, folder.File("bad.qnl"), nullptr));
+    EXPECT_EQ(ui->Messages(),
+              std::vector<std::string>{
+                  "Error: Unrecognized file format\nMissing Quenlor6 header line.\n" +
+                  folder.File("bad.qnl") +
+                  "\nIt was written by a newer version of Quenlor6 (project file version 27)."});
 
     // CRLF reads like LF.
     std::string crlf;
@@ -495,7 +506,9 @@ TEST_F(ProjectFile, AMissingLandscapeRefusesTheOpenByName) {
     CQNL4Doc bad;
     EXPECT_FALSE(LoadProject(bad, folder.File("nozip.qnl"), nullptr));
     EXPECT_EQ(ui->Messages(),
-              std::vector<std::string>{"Error: Unrecognized file format\nMissing Quenlor6 header line."});
+              std::vector<std::string>{"Error: Unrecognized file format\nMissing Quenlor6 header "
+                                       "line.\n" +
+                                       folder.File("nozip.qnl")});
 }
 
 TEST_F(ProjectFile, LayoutAndViewEdgeCases) {
