@@ -1,5 +1,8 @@
 // Runs a harness over files (or every file of folders) given on the command line, one after the
-// other in name order: the normal build's replay of the inputs that once broke a reader.
+// other in name order: the normal build's replay of the inputs that once broke a reader. Each
+// input must be answered within a second, and the process must stay within 256 MB: a small file
+// that makes a reader allocate or loop without bound fails the replay even when it ends. Builds
+// with sanitizers (slower, and with shadow memory) check neither.
 
 #include "FuzzSupport.h"
 
@@ -9,7 +12,33 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/resource.h>
 #include <vector>
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool Sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool Sanitized = true;
+#else
+constexpr bool Sanitized = false;
+#endif
+#else
+constexpr bool Sanitized = false;
+#endif
+
+constexpr double SecondsPerInput = 1.0;
+constexpr long PeakMegabytes = 256;
+
+long PeakResidentMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     namespace fs = std::filesystem;
@@ -27,14 +56,25 @@ int main(int argc, char** argv) {
         }
     }
     std::sort(files.begin(), files.end());
+    int failures = 0;
     for (const fs::path& file : files) {
         std::ifstream in(file, std::ios::binary);
         const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         const auto start = std::chrono::steady_clock::now();
         LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        std::printf("%s: %zu bytes, %.3f s\n", file.filename().c_str(), bytes.size(), took.count());
+        const long peak = PeakResidentMegabytes();
+        std::printf("%s: %zu bytes, %.3f s, peak %ld MB\n", file.filename().c_str(), bytes.size(),
+                    took.count(), peak);
+        if (!Sanitized && took.count() > SecondsPerInput) {
+            std::printf("%s took more than %.0f s\n", file.filename().c_str(), SecondsPerInput);
+            ++failures;
+        }
+        if (!Sanitized && peak > PeakMegabytes) {
+            std::printf("%s took the process past %ld MB\n", file.filename().c_str(), PeakMegabytes);
+            return 1; // the peak stays: later inputs cannot be judged
+        }
     }
     std::printf("%zu inputs replayed\n", files.size());
-    return 0;
+    return failures == 0 ? 0 : 1;
 }
