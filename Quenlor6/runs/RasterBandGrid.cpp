@@ -63,8 +63,9 @@ int RasterBandGrid::Open(const std::string& path, int band, bool load) {
     fileName = path;
     bandNumber = band;
     platform::FinishInterruptedSaves(platform::GetFolder(path));
-    // Only the formats these grids come in: GDAL would otherwise pick a driver from the bytes.
-    dataset = quenlor::OpenRasterWith(path, quenlor::GridDrivers);
+    // Only the formats these grids come in (a grid, or the landscape): GDAL would otherwise pick a
+    // driver from the bytes.
+    dataset = quenlor::OpenRasterWith(path, quenlor::BandDrivers);
     if (!dataset)
         return -1;
     columns = dataset->GetRasterXSize();

@@ -18,9 +18,9 @@ public:
 
     // 1 opened; -1 the file cannot be opened; -3 no geotransform; -2 the band number exceeds the
     // band count; -4 the cells cannot be allocated (or the file cannot hold as many as it
-    // claims); -5 the cells cannot be read. band is 1-based. Only ASCII grids and GeoTIFFs are
-    // opened. On failure the dataset is closed again and no cells are held; the size read before
-    // the failure stays.
+    // claims); -5 the cells cannot be read. band is 1-based. Only ASCII grids, GeoTIFFs and .lcp
+    // landscapes are opened. On failure the dataset is closed again and no cells are held; the size read
+    // before the failure stays.
     int Open(const std::string& path, int band, bool load);
 
     int64_t GetNumRows() const { return rows; }

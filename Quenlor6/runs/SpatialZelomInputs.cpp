@@ -169,8 +169,7 @@ bool SpatialZelomInputs::WriteInputsFile(std::FILE* stream) const {
 
 bool ReadBandDescriptions(std::vector<BandDescription>& list, const std::string& path) {
     // An effects grid or the landscape: the formats of either, and no other driver.
-    static const char* const Drivers[] = {"AAIGrid", "GTiff", "LCP", nullptr};
-    GDALDatasetH dataset = GDALDataset::ToHandle(quenlor::OpenRasterWith(path, Drivers));
+    GDALDatasetH dataset = GDALDataset::ToHandle(quenlor::OpenRasterWith(path, quenlor::BandDrivers));
     if (!dataset)
         return false;
     const int count = GDALGetRasterCount(dataset);

@@ -14,6 +14,8 @@ namespace quenlor {
 inline const char* const GridDrivers[] = {"AAIGrid", "GTiff", nullptr};
 // Landscapes: .lcp and multi-band GeoTIFF.
 inline const char* const LandscapeDrivers[] = {"LCP", "GTiff", nullptr};
+// A band a run picks from a grid or from the landscape (the effects inputs).
+inline const char* const BandDrivers[] = {"AAIGrid", "GTiff", "LCP", nullptr};
 
 // Opens path read-only as a raster with one of the drivers (a null-ended list), GDAL's own
 // messages kept quiet; null when none of them reads it. Registers GDAL's drivers when none are.

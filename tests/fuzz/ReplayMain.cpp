@@ -57,6 +57,8 @@ int main(int argc, char** argv) {
     }
     std::sort(files.begin(), files.end());
     int failures = 0;
+    // A harness's one-time set-up (drivers, a sample landscape) is not counted against the first file.
+    LLVMFuzzerTestOneInput(nullptr, 0);
     for (const fs::path& file : files) {
         std::ifstream in(file, std::ios::binary);
         const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
