@@ -1,6 +1,6 @@
 #include "Quenlor6/preferences/PreferencesAppPage.h"
 
-#include "Quenlor6/app/AppSettings.h"
+#include "Quenlor6/settings/AppSettings.h"
 #include "Quenlor6/themes/ThemeSettings.h"
 #include "platform/core/CFormat.h"
 #include "platform/core/Paths.h"

@@ -1,7 +1,7 @@
 #include "Quenlor6/preferences/PreferencesPageRules.h"
 
-#include "Quenlor6/app/AppSettings.h"
 #include "Quenlor6/common/LayerTypes.h"
+#include "Quenlor6/settings/AppSettings.h"
 #include "Quenlor6/themes/WindVectorTheme.h"
 
 #include <algorithm>

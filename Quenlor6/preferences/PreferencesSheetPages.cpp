@@ -1,6 +1,6 @@
 #include "Quenlor6/preferences/PreferencesSheetPages.h"
 
-#include "Quenlor6/app/AppServices.h"
+#include "Quenlor6/settings/AppServices.h"
 
 const std::vector<PreferencesPageInfo>& PreferencesSheetPages() {
     static const std::vector<PreferencesPageInfo> pages = [] {

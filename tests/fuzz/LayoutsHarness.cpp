@@ -2,7 +2,7 @@
 
 #include "FuzzSupport.h"
 
-#include "Quenlor6/app/GridLayouts.h"
+#include "Quenlor6/settings/GridLayouts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Scope scope;

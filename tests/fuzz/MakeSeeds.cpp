@@ -4,12 +4,12 @@
 
 #include "FuzzSupport.h"
 
-#include "Quenlor6/app/AppSettings.h"
-#include "Quenlor6/app/GridLayouts.h"
 #include "Quenlor6/document/ProjectArchive.h"
 #include "Quenlor6/document/ProjectFile.h"
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/preferences/FactoryPreferences.h"
+#include "Quenlor6/settings/AppSettings.h"
+#include "Quenlor6/settings/GridLayouts.h"
 #include "Quenlor6/themes/ContourTheme.h"
 #include "Quenlor6/themes/Theme.h"
 #include "Quenlor6/themes/VectorTheme.h"

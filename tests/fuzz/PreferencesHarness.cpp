@@ -3,9 +3,9 @@
 
 #include "DocUse.h"
 
-#include "Quenlor6/app/AppSettings.h"
 #include "Quenlor6/commands/ThemeCommands.h"
 #include "Quenlor6/document/DocOverlays.h"
+#include "Quenlor6/settings/AppSettings.h"
 #include "Quenlor6/themes/Theme.h"
 #include "Quenlor6/themes/WVLegendData.h"
 #include "Quenlor6/themes/WindVectorTheme.h"

@@ -1,8 +1,8 @@
 #include "Quenlor6/app/ui/AppDialogs.h"
 
-#include "Quenlor6/app/FileSelectRules.h"
-#include "Quenlor6/app/ProjectPropertyRules.h"
 #include "Quenlor6/document/DocDialogHooks.h"
+#include "Quenlor6/settings/FileSelectRules.h"
+#include "Quenlor6/settings/ProjectPropertyRules.h"
 
 #include "Quenlor6/app/ui/QNL4App.h"
 #include "platform/core/Ui.h"

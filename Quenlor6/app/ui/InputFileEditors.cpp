@@ -1,12 +1,12 @@
 #include "Quenlor6/app/ui/InputFileEditors.h"
 
-#include "Quenlor6/app/AppSettings.h"
 #include "Quenlor6/app/ui/AppDialogs.h"
 #include "Quenlor6/commands/RunCommands.h"
 #include "Quenlor6/document/WorkArea.h"
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/runsetup/RunSetupHooks.h"
 #include "Quenlor6/runsetup/VantrelFbInputsPageRules.h"
+#include "Quenlor6/settings/AppSettings.h"
 #include "Quenlor6/weather/ui/AtmDialog.h"
 #include "Quenlor6/weather/ui/EditorDialog.h"
 #include "Quenlor6/weather/ui/EditorPictures.h"

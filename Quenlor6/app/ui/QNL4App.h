@@ -2,10 +2,10 @@
 // The application object of the main program: start-up and shut-down, and the holder of the
 // application-wide state (settings, services, cursors, menu bitmaps, background picture).
 
-#include "Quenlor6/app/AppServices.h"
-#include "Quenlor6/app/AppSettings.h"
 #include "Quenlor6/app/ui/MainFrame.h"
 #include "Quenlor6/app/ui/StartupRules.h"
+#include "Quenlor6/settings/AppServices.h"
+#include "Quenlor6/settings/AppSettings.h"
 #include "platform/wx/WxUi.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #include "Quenlor6/app/ui/StartupRules.h"
 
-#include "Quenlor6/app/AppSettings.h"
+#include "Quenlor6/settings/AppSettings.h"
 #include "platform/core/Paths.h"
 
 #include <cpl_conv.h>

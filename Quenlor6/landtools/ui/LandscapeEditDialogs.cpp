@@ -1,10 +1,10 @@
 #include "Quenlor6/landtools/ui/LandscapeEditDialogs.h"
 
-#include "Quenlor6/app/GridLayouts.h"
 #include "Quenlor6/commands/RunCommands.h"
 #include "Quenlor6/document/DocDialogHooks.h"
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/landscape/LcpRule.h"
+#include "Quenlor6/settings/GridLayouts.h"
 #include "platform/core/Ui.h"
 #include "platform/wx/DialogButtons.h"
 #include "platform/wx/GridButtonCells.h"

@@ -1,8 +1,8 @@
 #include "Quenlor6/preferences/ui/PreferencesPages.h"
 
-#include "Quenlor6/app/AppSettings.h"
 #include "Quenlor6/common/ui/NumSpinCtrl.h"
 #include "Quenlor6/preferences/ui/PreferencesSheet.h"
+#include "Quenlor6/settings/AppSettings.h"
 #include "Quenlor6/themes/DashedLine.h"
 #include "Quenlor6/themes/VectorStyleDialogRules.h"
 #include "Quenlor6/themes/ui/ColorControls.h"

@@ -1,10 +1,10 @@
 #include "Quenlor6/preferences/ui/PreferencesSheet.h"
 
-#include "Quenlor6/app/AppServices.h"
-#include "Quenlor6/app/AppSettings.h"
 #include "Quenlor6/common/ui/PageFit.h"
 #include "Quenlor6/document/RgbImage.h"
 #include "Quenlor6/preferences/ui/PreferencesPages.h"
+#include "Quenlor6/settings/AppServices.h"
+#include "Quenlor6/settings/AppSettings.h"
 
 #include <wx/bookctrl.h>
 #include <wx/button.h>

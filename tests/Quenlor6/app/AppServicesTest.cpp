@@ -1,5 +1,5 @@
-#include "Quenlor6/app/AppServices.h"
-#include "Quenlor6/app/AppSettings.h"
+#include "Quenlor6/settings/AppServices.h"
+#include "Quenlor6/settings/AppSettings.h"
 #include "TestFolder.h"
 
 #include "platform/core/Ui.h"

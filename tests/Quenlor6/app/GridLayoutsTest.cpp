@@ -1,5 +1,5 @@
-#include "Quenlor6/app/GridLayouts.h"
-#include "Quenlor6/app/AppSettings.h"
+#include "Quenlor6/settings/GridLayouts.h"
+#include "Quenlor6/settings/AppSettings.h"
 #include "TestFolder.h"
 #include "tests/support/TestFiles.h"
 

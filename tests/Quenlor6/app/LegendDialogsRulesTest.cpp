@@ -1,8 +1,8 @@
 // The rules of "Predefined Legends" and of the wind-vector preferences pages.
 
-#include "Quenlor6/app/AppSettings.h"
 #include "Quenlor6/preferences/PredefinedLegendsRules.h"
 #include "Quenlor6/preferences/PreferencesPageRules.h"
+#include "Quenlor6/settings/AppSettings.h"
 #include "Quenlor6/themes/Theme.h"
 #include "Quenlor6/themes/ThemeLegendData.h"
 #include "Quenlor6/themes/WVLegendData.h"

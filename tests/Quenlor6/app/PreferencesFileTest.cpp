@@ -1,5 +1,5 @@
-#include "Quenlor6/app/AppSettings.h"
 #include "Quenlor6/preferences/FactoryPreferences.h"
+#include "Quenlor6/settings/AppSettings.h"
 #include "TestFolder.h"
 
 #include "Quenlor6/runs/Run.h"

@@ -1,11 +1,11 @@
 #include "DocFixtures.h"
 
-#include "Quenlor6/app/AppSettings.h"
 #include "Quenlor6/document/PointAttributeRows.h"
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/document/WorkArea.h"
 #include "Quenlor6/preferences/PreferencesPageRules.h"
 #include "Quenlor6/runs/Run.h"
+#include "Quenlor6/settings/AppSettings.h"
 #include "Quenlor6/themes/Theme.h"
 #include "Quenlor6/themes/ThemeLegendData.h"
 #include "Quenlor6/themes/WindVectorTheme.h"

@@ -1,11 +1,11 @@
 #include "OverlayMapFixture.h"
 #include "ThemeTestSupport.h"
 
-#include "Quenlor6/app/AppSettings.h"
 #include "Quenlor6/document/DocOverlays.h"
 #include "Quenlor6/document/DocPreferences.h"
 #include "Quenlor6/landscape/LcpRule.h"
 #include "Quenlor6/runs/RunOverlays.h"
+#include "Quenlor6/settings/AppSettings.h"
 
 #include "platform/core/Canvas.h"
 #include "tests/support/ForwardingCanvas.h"

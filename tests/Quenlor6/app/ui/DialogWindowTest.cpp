@@ -3,11 +3,11 @@
 
 #include "DocFixtures.h"
 
-#include "Quenlor6/app/AppSettings.h"
 #include "Quenlor6/app/ui/AppDialogs.h"
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/document/WorkArea.h"
 #include "Quenlor6/preferences/ui/PreferencesSheet.h"
+#include "Quenlor6/settings/AppSettings.h"
 #include "platform/core/Ui.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Quenlor6/app/ProjectPropertyRules.h"
+#include "Quenlor6/settings/ProjectPropertyRules.h"
 
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/document/WorkArea.h"

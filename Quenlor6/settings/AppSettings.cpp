@@ -1,4 +1,4 @@
-#include "Quenlor6/app/AppSettings.h"
+#include "Quenlor6/settings/AppSettings.h"
 #include "Quenlor6/themes/ThemeSettings.h"
 
 #include "platform/core/CFormat.h"

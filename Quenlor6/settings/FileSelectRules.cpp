@@ -1,4 +1,4 @@
-#include "Quenlor6/app/FileSelectRules.h"
+#include "Quenlor6/settings/FileSelectRules.h"
 
 #include "platform/core/Paths.h"
 

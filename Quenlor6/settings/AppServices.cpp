@@ -1,7 +1,7 @@
-#include "Quenlor6/app/AppServices.h"
+#include "Quenlor6/settings/AppServices.h"
 
-#include "Quenlor6/app/AppSettings.h"
 #include "Quenlor6/common/LayerTypes.h"
+#include "Quenlor6/settings/AppSettings.h"
 #include "Quenlor6/themes/DashedLine.h"
 #include "Quenlor6/themes/GdalSupport.h"
 #include "Quenlor6/themes/ShapeSupport.h"

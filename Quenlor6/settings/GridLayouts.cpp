@@ -1,4 +1,4 @@
-#include "Quenlor6/app/GridLayouts.h"
+#include "Quenlor6/settings/GridLayouts.h"
 
 #include "platform/core/WorkFiles.h"
 

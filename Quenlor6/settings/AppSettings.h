@@ -3,9 +3,9 @@
 // records, colour ramps, predefined legends, background, help address and grid layouts.
 // The wx application object holds one of these; nothing here touches the toolkit.
 
-#include "Quenlor6/app/GridLayouts.h"
 #include "Quenlor6/document/DocPreferences.h"
 #include "Quenlor6/document/Preferences.h"
+#include "Quenlor6/settings/GridLayouts.h"
 
 #include <cstdint>
 #include <functional>
