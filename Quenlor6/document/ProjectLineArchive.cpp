@@ -1,0 +1,90 @@
+#include "Quenlor6/document/ProjectFile.h"
+
+#include "platform/core/CFormat.h"
+
+#include <algorithm>
+#include <cstdint>
+
+using platform::Format;
+
+// Line archive -------------------------------------------------------------------------------
+
+ProjectArchive ProjectArchive::ForStoring(std::string projectPath) {
+    ProjectArchive ar;
+    ar.storing = true;
+    ar.projectPath = std::move(projectPath);
+    return ar;
+}
+
+ProjectArchive ProjectArchive::ForLoading(std::string projectPath, std::string_view text) {
+    ProjectArchive ar;
+    ar.storing = false;
+    ar.projectPath = std::move(projectPath);
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        const bool last = end == std::string_view::npos;
+        if (last)
+            end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        ar.lines.emplace_back(line);
+        start = end + 1;
+    }
+    return ar;
+}
+
+void ProjectArchive::WriteString(std::string_view line) {
+    const size_t at = text.size();
+    text.append(line);
+    // A line break inside a name would shift every later line.
+    std::replace_if(
+        text.begin() + static_cast<std::ptrdiff_t>(at), text.end(),
+        [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    text.push_back('\n');
+}
+
+bool ProjectArchive::ReadString(std::string& line) {
+    if (next >= lines.size()) {
+        line.clear();
+        return false;
+    }
+    line = lines[next++];
+    return true;
+}
+
+std::string ProjectArchive::ReadLine() {
+    std::string line;
+    if (!ReadString(line))
+        CutShort = true;
+    return line;
+}
+
+std::string ProjectPairStamp(std::string_view projectText) {
+    // FNV-1a over the bytes but CRs, so the same lines with CRLF ends still belong to their zip.
+    uint64_t hash = 14695981039346656037ULL;
+    size_t size = 0;
+    for (const char c : projectText) {
+        if (c == '\r')
+            continue;
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ULL;
+        ++size;
+    }
+    return Format("Quenlor6 project %016llx %zu", static_cast<unsigned long long>(hash), size);
+}
+
+std::string ProjectZipPath(const std::string& projectPath) {
+    const size_t dot = projectPath.find_last_of('.');
+    const size_t slash = projectPath.find_last_of('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return projectPath + ".qzp";
+    return projectPath.substr(0, dot) + ".qzp";
+}
+
+bool IsGridMemberLine(std::string_view line) {
+    if (line.size() < 5 || line.substr(line.size() - 4) != ".tmp")
+        return false;
+    return std::all_of(line.begin(), line.end() - 4, [](char c) { return c >= '0' && c <= '9'; });
+}
