@@ -35,6 +35,21 @@ using platform::Format;
 
 namespace projectfile {
 
+namespace {
+
+// The seven output switches the travel-time and treatment lines share, in the order they are written.
+template <class Inputs> void SetTravelOutputs(Inputs& inputs, const int* o) {
+    inputs.outRos = o[0];
+    inputs.outInfluence = o[1];
+    inputs.outArrival = o[2];
+    inputs.outIntensity = o[3];
+    inputs.outFlowPaths = o[4];
+    inputs.outMajorPaths = o[5];
+    inputs.outContour = o[6];
+}
+
+} // namespace
+
 void ProjectReader::ReadMtt(CRun& run) {
     MttInputs& m = run.mtt;
     if (v == 2) {
@@ -82,13 +97,7 @@ void ProjectReader::ReadMtt(CRun& run) {
     m.resolution = d[1];
     m.simulationTime = d[2];
     m.travelPathInterval = d[3];
-    m.outRos = i[3];
-    m.outInfluence = i[4];
-    m.outArrival = i[5];
-    m.outIntensity = i[6];
-    m.outFlowPaths = i[7];
-    m.outMajorPaths = i[8];
-    m.outContour = i[9];
+    SetTravelOutputs(m, &i[3]);
     m.ignitionFile = R();
     if (v >= 4)
         ReadStyle(run.mttIgnitionsTheme, m.ignitionFile, "Minimum Travel Time Ignitions");
@@ -131,13 +140,7 @@ void ProjectReader::ReadTreat(CRun& run) {
     t.treatmentFraction = d[3];
     t.outOpportunities = i[1];
     t.outTreatment = i[2];
-    t.outRos = i[3];
-    t.outInfluence = i[4];
-    t.outArrival = i[5];
-    t.outIntensity = i[6];
-    t.outFlowPaths = i[7];
-    t.outMajorPaths = i[8];
-    t.outContour = i[9];
+    SetTravelOutputs(t, &i[3]);
     t.ignitionFile = R();
     if (v >= 4)
         ReadStyle(run.treatIgnitionsTheme, t.ignitionFile, "Treatment Ignitions");
