@@ -1,5 +1,6 @@
 #include "platform/core/OleDateTime.h"
 
+#include "engines/inputs/Dates.h"
 #include "platform/core/CFormat.h"
 
 #include <cmath>
@@ -12,27 +13,9 @@ namespace {
 constexpr double SecondsPerDay = 86400.0;
 constexpr double HalfSecond = OleDateTime::HalfSecond;
 
-// Days from 1 January 1970 in the proleptic Gregorian calendar (H. Hinnant's algorithms).
-long DaysFromCivil(long y, int m, int d) {
-    y -= m <= 2;
-    const long era = (y >= 0 ? y : y - 399) / 400;
-    const long yoe = y - era * 400;
-    const long doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-    const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-void CivilFromDays(long z, int& year, int& month, int& day) {
-    z += 719468;
-    const long era = (z >= 0 ? z : z - 146096) / 146097;
-    const long doe = z - era * 146097;
-    const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const long mp = (5 * doy + 2) / 153;
-    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    year = static_cast<int>(yoe + era * 400 + (month <= 2));
-}
+// Days from 1 January 1970 in the proleptic Gregorian calendar.
+using quenlor::CivilFromDays;
+using quenlor::DaysFromCivil;
 
 const long OleEpoch = DaysFromCivil(1899, 12, 30);
 
