@@ -1,5 +1,6 @@
 #include "Quenlor6/weather/InputFileLines.h"
 
+#include "engines/firescience/FmdFile.h"
 #include "platform/core/CFormat.h"
 
 #include <algorithm>
@@ -83,23 +84,12 @@ int ScanFmdNewLine(const std::string& line, FmdModel& m) {
 }
 
 void ConvertFmdFromMetric(FmdModel& m, FmdLayout layout) {
-    constexpr double TonsPerHectarePerTonPerAcre = 2.2417;
-    constexpr double KjPerKgPerBtuPerLb = 2.324375;
     // The two layouts came with slightly different centimetre factors; both are kept so that a
     // value at a limit lands on the same side as it always did.
-    const double cmPerFoot = layout == FmdLayout::Old13 ? 30.48 : 30.48006096;
-    m.load1Hour /= TonsPerHectarePerTonPerAcre;
-    m.load10Hour /= TonsPerHectarePerTonPerAcre;
-    m.load100Hour /= TonsPerHectarePerTonPerAcre;
-    m.loadLiveHerb /= TonsPerHectarePerTonPerAcre;
-    m.loadLiveWoody /= TonsPerHectarePerTonPerAcre;
-    // A ratio per centimetre is 30.48 times larger per foot; a depth in centimetres is smaller.
-    m.sav1Hour *= cmPerFoot;
-    m.savLiveHerb *= cmPerFoot;
-    m.savLiveWoody *= cmPerFoot;
-    m.depth /= cmPerFoot;
-    m.heatDead /= KjPerKgPerBtuPerLb;
-    m.heatLive /= KjPerKgPerBtuPerLb;
+    firescience::FmdValuesFromMetric(
+        {&m.load1Hour, &m.load10Hour, &m.load100Hour, &m.loadLiveHerb, &m.loadLiveWoody},
+        {&m.sav1Hour, &m.savLiveHerb, &m.savLiveWoody}, m.depth, m.heatDead, m.heatLive,
+        layout == FmdLayout::Old13 ? 30.48 : 30.48006096);
 }
 
 const char* CheckFmdNewModel(FmdModel& m) {

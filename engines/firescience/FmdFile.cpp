@@ -11,12 +11,6 @@ namespace firescience {
 
 namespace {
 
-// Metric files: loads in t/ha, SAV in 1/cm, depth in cm, heat in kJ/kg.
-constexpr double kTonsPerHaPerTonPerAcre = 2.2417;
-constexpr double kCmPerFt = 30.48;
-// The program's file check divides by this factor; kept so both read a file alike.
-constexpr double kFmdKjPerKgPerBtuPerLb = 2.324375;
-
 std::vector<std::string> Words(const std::string& line) {
     std::vector<std::string> words;
     std::istringstream ss(line);
@@ -156,18 +150,10 @@ FmdParseResult ParseFmdText(const std::string& text) {
         if (m.code.empty())
             m.code = std::to_string(m.number);
         if (metric) {
-            m.load1hTonsPerAcre /= kTonsPerHaPerTonPerAcre;
-            m.load10hTonsPerAcre /= kTonsPerHaPerTonPerAcre;
-            m.load100hTonsPerAcre /= kTonsPerHaPerTonPerAcre;
-            m.loadLiveHerbTonsPerAcre /= kTonsPerHaPerTonPerAcre;
-            m.loadLiveWoodyTonsPerAcre /= kTonsPerHaPerTonPerAcre;
-            // A ratio per cm is 30.48 times larger per ft; a depth in cm is 30.48 times smaller in ft.
-            m.sav1hPerFt *= kCmPerFt;
-            m.savLiveHerbPerFt *= kCmPerFt;
-            m.savLiveWoodyPerFt *= kCmPerFt;
-            m.depthFt /= kCmPerFt;
-            m.heatDeadBtuPerLb /= kFmdKjPerKgPerBtuPerLb;
-            m.heatLiveBtuPerLb /= kFmdKjPerKgPerBtuPerLb;
+            FmdValuesFromMetric({&m.load1hTonsPerAcre, &m.load10hTonsPerAcre, &m.load100hTonsPerAcre,
+                                 &m.loadLiveHerbTonsPerAcre, &m.loadLiveWoodyTonsPerAcre},
+                                {&m.sav1hPerFt, &m.savLiveHerbPerFt, &m.savLiveWoodyPerFt}, m.depthFt,
+                                m.heatDeadBtuPerLb, m.heatLiveBtuPerLb);
         }
         if (layout == 16) {
             m.sav1hPerFt = std::trunc(m.sav1hPerFt);

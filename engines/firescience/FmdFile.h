@@ -18,6 +18,23 @@ struct FmdParseResult {
 };
 
 FmdParseResult ParseFmdText(const std::string& text);
+
+// A metric line's values to English units, in place: five loads (t/ha), three SAV ratios (1/cm),
+// the depth (cm) and the dead and live heat contents (kJ/kg). The program's file check keeps its
+// own centimetre factor for one layout, so the factor can be given.
+inline void FmdValuesFromMetric(double* const (&loads)[5], double* const (&savs)[3], double& depth,
+                                double& heatDead, double& heatLive, double cmPerFoot = 30.48) {
+    constexpr double TonsPerHectarePerTonPerAcre = 2.2417;
+    constexpr double KjPerKgPerBtuPerLb = 2.324375;
+    for (double* load : loads)
+        *load /= TonsPerHectarePerTonPerAcre;
+    // A ratio per centimetre is larger per foot; a depth in centimetres is smaller in feet.
+    for (double* sav : savs)
+        *sav *= cmPerFoot;
+    depth /= cmPerFoot;
+    heatDead /= KjPerKgPerBtuPerLb;
+    heatLive /= KjPerKgPerBtuPerLb;
+}
 FmdParseResult ReadFmdFile(const std::string& path);
 
 } // namespace firescience
