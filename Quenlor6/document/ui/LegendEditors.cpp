@@ -243,6 +243,29 @@ template <class RulesType> void CLegendGridDialog<RulesType>::AddClassRows(wxSiz
     SetSizerAndFit(sizer);
 }
 
+template <class RulesType> void CLegendGridDialog<RulesType>::ReadRows() {
+    const int n = grid->GetNumberRows();
+    rules.Rows.resize(static_cast<size_t>(n) + 1);
+    for (int r = 0; r < n; ++r) {
+        GridRow& row = rules.Rows[static_cast<size_t>(r) + 1];
+        row.value = U(grid->GetCellValue(r, 0));
+        row.colour = CGridCellColor::GetColor(*grid, r, 1);
+        ReadThirdCell(r, row);
+    }
+}
+
+template <class RulesType> void CLegendGridDialog<RulesType>::ShowRows() {
+    const int n = static_cast<int>(rules.Rows.size()) - 1;
+    ResizeGrid(grid, std::max(n, 0));
+    for (int r = 0; r < n; ++r) {
+        const GridRow& row = rules.Rows[static_cast<size_t>(r) + 1];
+        grid->SetCellValue(r, 0, W(row.value));
+        CGridCellColor::SetCell(*grid, r, 1, row.colour);
+        ShowThirdCell(r, row);
+    }
+    grid->ForceRefresh();
+}
+
 template <class RulesType> void CLegendGridDialog<RulesType>::OnApplyRamp() {
     ReadRows();
     if (rules.ApplyRamp(ramps->GetSelectedRamp()))
@@ -344,27 +367,9 @@ CLegendCreatorDialog::CLegendCreatorDialog(wxWindow* parent, CTheme* theme, CThe
     });
 }
 
-void CLegendCreatorDialog::ReadRows() {
-    const int n = grid->GetNumberRows();
-    rules.Rows.resize(static_cast<size_t>(n) + 1);
-    for (int r = 0; r < n; ++r) {
-        LegendGridRow& row = rules.Rows[static_cast<size_t>(r) + 1];
-        row.value = U(grid->GetCellValue(r, 0));
-        row.colour = CGridCellColor::GetColor(*grid, r, 1);
-    }
-}
-
-void CLegendCreatorDialog::ShowRows() {
-    const int n = static_cast<int>(rules.Rows.size()) - 1;
-    ResizeGrid(grid, std::max(n, 0));
-    for (int r = 0; r < n; ++r) {
-        const LegendGridRow& row = rules.Rows[static_cast<size_t>(r) + 1];
-        grid->SetCellValue(r, 0, W(row.value));
-        CGridCellColor::SetCell(*grid, r, 1, row.colour);
-        grid->SetCellValue(r, 2, W(row.frequency));
-        grid->SetReadOnly(r, 2);
-    }
-    grid->ForceRefresh();
+void CLegendCreatorDialog::ShowThirdCell(int gridRow, const LegendGridRow& row) {
+    grid->SetCellValue(gridRow, 2, W(row.frequency));
+    grid->SetReadOnly(gridRow, 2);
 }
 
 void CLegendCreatorDialog::ShowControls() {
@@ -564,27 +569,12 @@ CWVLegendCreatorDialog::CWVLegendCreatorDialog(wxWindow* parent, CWindVectorThem
     });
 }
 
-void CWVLegendCreatorDialog::ReadRows() {
-    const int n = grid->GetNumberRows();
-    rules.Rows.resize(static_cast<size_t>(n) + 1);
-    for (int r = 0; r < n; ++r) {
-        WVGridRow& row = rules.Rows[static_cast<size_t>(r) + 1];
-        row.value = U(grid->GetCellValue(r, 0));
-        row.colour = CGridCellColor::GetColor(*grid, r, 1);
-        row.length = U(grid->GetCellValue(r, 2));
-    }
+void CWVLegendCreatorDialog::ReadThirdCell(int gridRow, WVGridRow& row) {
+    row.length = U(grid->GetCellValue(gridRow, 2));
 }
 
-void CWVLegendCreatorDialog::ShowRows() {
-    const int n = static_cast<int>(rules.Rows.size()) - 1;
-    ResizeGrid(grid, std::max(n, 0));
-    for (int r = 0; r < n; ++r) {
-        const WVGridRow& row = rules.Rows[static_cast<size_t>(r) + 1];
-        grid->SetCellValue(r, 0, W(row.value));
-        CGridCellColor::SetCell(*grid, r, 1, row.colour);
-        grid->SetCellValue(r, 2, W(row.length));
-    }
-    grid->ForceRefresh();
+void CWVLegendCreatorDialog::ShowThirdCell(int gridRow, const WVGridRow& row) {
+    grid->SetCellValue(gridRow, 2, W(row.length));
 }
 
 void CWVLegendCreatorDialog::ShowControls() {

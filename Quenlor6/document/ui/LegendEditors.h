@@ -73,8 +73,13 @@ protected:
     CLegendGridDialog(wxWindow* parent, const wxString& title, LegendEditorLists editorLists,
                       RulesArgs&&... rulesArgs);
 
-    virtual void ReadRows() = 0;
-    virtual void ShowRows() = 0;
+    using GridRow = typename decltype(RulesType::Rows)::value_type;
+    // The grid's rows into the rules and back (rules row 0 is the header): the value and colour
+    // columns here, the third column by each dialog.
+    void ReadRows();
+    void ShowRows();
+    virtual void ReadThirdCell(int, GridRow&) {}
+    virtual void ShowThirdCell(int gridRow, const GridRow& row) = 0;
     virtual void ShowControls() = 0;
     virtual void ReadControls() = 0;
     // After Save As has added the legend to the list.
@@ -125,8 +130,7 @@ public:
     void EndModal(int code) override;
 
 private:
-    void ReadRows() override;
-    void ShowRows() override;
+    void ShowThirdCell(int gridRow, const LegendGridRow& row) override;
     void ShowControls() override;
     void ReadControls() override;
     // Between the first and last selected colour cells, or the colours the ramp dialog is given.
@@ -156,8 +160,8 @@ public:
     void OnLengthRamp(bool define);
 
 private:
-    void ReadRows() override;
-    void ShowRows() override;
+    void ReadThirdCell(int gridRow, WVGridRow& row) override;
+    void ShowThirdCell(int gridRow, const WVGridRow& row) override;
     void ShowControls() override;
     void ReadControls() override;
     void ShowSaved() override;
