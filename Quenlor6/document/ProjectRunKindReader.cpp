@@ -48,6 +48,18 @@ template <class Inputs> void SetTravelOutputs(Inputs& inputs, const int* o) {
     inputs.outContour = o[6];
 }
 
+// The values both forms of the travel-time line begin with: the switches and counts first, then
+// the wind direction, resolution, simulation time and travel-path interval.
+void SetMttHead(MttInputs& m, const int* i, const double* d) {
+    m.mttApplied = i[0];
+    m.ignitionSource = i[1];
+    m.randomIgnitionCount = i[2];
+    m.windDirectionCopy = d[0];
+    m.resolution = d[1];
+    m.simulationTime = d[2];
+    m.travelPathInterval = d[3];
+}
+
 } // namespace
 
 void ProjectReader::ReadMtt(CRun& run) {
@@ -64,13 +76,7 @@ void ProjectReader::ReadMtt(CRun& run) {
         CScan(R(), "%d %d %d %lf %lf %lf %lf %d %d %d %d %d %d %d %d %lf %lf %d", &i[0], &i[1], &i[2], &d[0],
               &d[1], &d[2], &d[3], &i[3], &i[4], &i[5], &i[6], &i[7], &i[8], &i[9], &i[10], &d[4], &d[5],
               &iterations);
-        m.mttApplied = i[0];
-        m.ignitionSource = i[1];
-        m.randomIgnitionCount = i[2];
-        m.windDirectionCopy = d[0];
-        m.resolution = d[1];
-        m.simulationTime = d[2];
-        m.travelPathInterval = d[3];
+        SetMttHead(m, i, d);
         m.outRos = run.treat.outRos = i[3];
         m.outInfluence = run.treat.outInfluence = i[4];
         m.outArrival = run.treat.outArrival = i[5];
@@ -90,13 +96,7 @@ void ProjectReader::ReadMtt(CRun& run) {
     double d[4] = {m.windDirectionCopy, m.resolution, m.simulationTime, m.travelPathInterval};
     CScan(R(), "%d %d %d %lf %lf %lf %lf %d %d %d %d %d %d %d", &i[0], &i[1], &i[2], &d[0], &d[1], &d[2],
           &d[3], &i[3], &i[4], &i[5], &i[6], &i[7], &i[8], &i[9]);
-    m.mttApplied = i[0];
-    m.ignitionSource = i[1];
-    m.randomIgnitionCount = i[2];
-    m.windDirectionCopy = d[0];
-    m.resolution = d[1];
-    m.simulationTime = d[2];
-    m.travelPathInterval = d[3];
+    SetMttHead(m, i, d);
     SetTravelOutputs(m, &i[3]);
     m.ignitionFile = R();
     if (v >= 4)
