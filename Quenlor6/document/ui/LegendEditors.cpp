@@ -432,10 +432,7 @@ void CLegendCreatorDialog::OnApplyPredefined() {
     ReadRows();
     const int selection = predefinedList->GetSelection();
     rules.PredefinedSelection = selection;
-    const CPredefinedThemeLegend* chosen =
-        selection >= 0 && selection < static_cast<int>(rules.PredefinedChoices.size())
-            ? rules.PredefinedChoices[static_cast<size_t>(selection)]
-            : nullptr;
+    const CPredefinedThemeLegend* chosen = PredefinedAt(selection);
     if (rules.ApplyPredefined(chosen)) {
         ShowRows();
         ShowControls();
@@ -621,10 +618,7 @@ void CWVLegendCreatorDialog::OnApplyPredefined() {
     ReadRows();
     ReadControls();
     const int selection = predefinedList->GetSelection();
-    const CPredefinedWVThemeLegend* chosen =
-        selection >= 0 && selection < static_cast<int>(rules.PredefinedChoices.size())
-            ? rules.PredefinedChoices[static_cast<size_t>(selection)]
-            : nullptr;
+    const CPredefinedWVThemeLegend* chosen = PredefinedAt(selection);
     if (rules.ApplyPredefined(chosen)) {
         ShowRows();
         ShowControls();

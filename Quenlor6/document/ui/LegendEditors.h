@@ -84,6 +84,12 @@ protected:
     virtual void ReadControls() = 0;
     // After Save As has added the legend to the list.
     virtual void ShowSaved() { ShowControls(); }
+    // The named legend at a place of the list; null when none is selected there.
+    auto PredefinedAt(int selection) const {
+        return selection >= 0 && selection < static_cast<int>(rules.PredefinedChoices.size())
+                   ? rules.PredefinedChoices[static_cast<size_t>(selection)]
+                   : nullptr;
+    }
 
     // The class count and its spin, the ramps, the named legends, the data range and the grid.
     void CreateClassControls(int gridId, const wxSize& gridSize, const std::vector<const char*>& labels);
