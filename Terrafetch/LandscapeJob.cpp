@@ -5,8 +5,8 @@
 #include "platform/core/WorkFiles.h"
 #include "platform/core/Zip.h"
 
+#include <algorithm>
 #include <cctype>
-#include <map>
 #include <set>
 
 namespace {
@@ -80,24 +80,40 @@ std::string MakeZipEntryName(const std::string& entryName, const std::string& ba
 
 namespace {
 
-bool IsRasterExtension(const std::string& lastExtension) {
-    std::string lower = lastExtension;
-    for (char& c : lower)
+std::string Lower(std::string text) {
+    for (char& c : text)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+bool IsRasterExtension(const std::string& lastExtension) {
+    const std::string lower = Lower(lastExtension);
     return lower == ".tif" || lower == ".tiff" || lower == ".img" || lower == ".asc" || lower == ".lcp";
 }
 
-// Files of one raster: the entries of one folder whose file names share the part before the
-// first '.' ("lf_elev.tif", "lf_elev.tif.aux.xml", "lf_elev.tfw", "lf_elev.prj").
-struct EntryGroup {
-    std::string stem;
-    std::vector<std::pair<int64_t, std::string>> members; // index, file name from the first '.'
-    bool hasRaster = false;
+// Extensions of the files GDAL and GIS programs read beside a raster of the same name: such a
+// file without its raster would describe whatever raster takes its name.
+bool IsSideFileExtension(const std::string& lastExtension) {
+    static const char* const kinds[] = {".xml", ".tfw", ".tifw", ".tiffw", ".wld", ".prj", ".ovr", ".aux",
+                                        ".rrd", ".hdr", ".dbf",  ".cpg",   ".stx", ".clr", ".lgw", ".igw"};
+    const std::string lower = Lower(lastExtension);
+    for (const char* kind : kinds)
+        if (lower == kind)
+            return true;
+    return false;
+}
+
+struct ZipFile {
+    int64_t index = 0;
+    std::string folder;   // the entry's folder, with its trailing separator
+    std::string fileName; // without the folder
+    std::string stem;     // file name before its first '.'
 };
 
 } // namespace
 
-bool RenameZipEntries(const std::string& zipPath, const std::string& baseName, std::string* error) {
+bool RenameZipEntries(const std::string& zipPath, const std::string& baseName, std::string* error,
+                      std::vector<std::string>* leftOut) {
     platform::ZipArchive zip;
     auto fail = [&zip, error] {
         if (error)
@@ -107,11 +123,8 @@ bool RenameZipEntries(const std::string& zipPath, const std::string& baseName, s
     if (!zip.Open(zipPath, platform::ZipArchive::Mode::Modify))
         return fail();
     const int64_t count = zip.EntryCount();
-    std::vector<EntryGroup> groups;
-    std::map<std::string, size_t> groupOf;              // folder + '/' + stem
+    std::vector<ZipFile> rasters, others;
     std::vector<std::pair<int64_t, std::string>> loose; // file names without a '.'
-    int64_t firstRaster = -1;
-    size_t firstRasterGroup = 0;
     for (int64_t i = 0; i < count; ++i) {
         const std::string name = zip.EntryName(i);
         const std::string fileName = platform::GetFileNameFromPath(name);
@@ -128,50 +141,90 @@ bool RenameZipEntries(const std::string& zipPath, const std::string& baseName, s
             loose.emplace_back(i, fileName);
             continue;
         }
-        const std::string stem = fileName.substr(0, dot);
-        const std::string key = name.substr(0, name.size() - fileName.size()) + "/" + stem;
-        auto [at, added] = groupOf.emplace(key, groups.size());
-        if (added)
-            groups.push_back(EntryGroup{stem, {}, false});
-        EntryGroup& group = groups[at->second];
-        group.members.emplace_back(i, fileName.substr(dot));
-        const size_t lastDot = fileName.rfind('.');
-        if (IsRasterExtension(fileName.substr(lastDot))) {
-            group.hasRaster = true;
-            if (firstRaster < 0) {
-                firstRaster = i;
-                firstRasterGroup = at->second;
-            }
-        }
+        ZipFile file{i, name.substr(0, name.size() - fileName.size()), fileName, fileName.substr(0, dot)};
+        (IsRasterExtension(fileName.substr(fileName.rfind('.'))) ? rasters : others).push_back(file);
     }
 
-    // Final names: the first raster's files take the base name, other rasters' files
-    // base_<their own stem>, so every side file keeps the name of the raster it describes.
+    // Each raster is named base_<its own name>, so every file says which layer it holds; its side
+    // files (its file name or stem followed by their extensions) take the same new stem.
     std::set<std::string> given;
     std::vector<std::pair<int64_t, std::string>> finals;
-    auto place = [&given, &finals, &baseName](const EntryGroup& group, bool preferBase) {
-        for (int n = preferBase ? 0 : 1;; ++n) {
-            const std::string stem =
-                n == 0   ? baseName
-                : n == 1 ? baseName + "_" + group.stem
-                         : platform::Format("%s_%d_%s", baseName.c_str(), n, group.stem.c_str());
+    // Per raster: the raster first, then its side files, the nearest (rank) first.
+    std::vector<std::vector<std::pair<int, const ZipFile*>>> members(rasters.size());
+    for (size_t r = 0; r < rasters.size(); ++r)
+        members[r].emplace_back(4, &rasters[r]);
+    for (const ZipFile& file : others) {
+        // The raster of the side file's own name: its whole file name before the side file's
+        // extensions beats a shared stem, and the same folder beats another one. More than one
+        // such raster, or none, leaves the side file without a raster.
+        int best = -1, bestRank = -1;
+        bool tie = false;
+        for (size_t r = 0; r < rasters.size(); ++r) {
+            const ZipFile& raster = rasters[r];
+            const bool wholeName = file.fileName.size() > raster.fileName.size() &&
+                                   file.fileName.compare(0, raster.fileName.size(), raster.fileName) == 0 &&
+                                   file.fileName[raster.fileName.size()] == '.';
+            if (!wholeName && file.stem != raster.stem)
+                continue;
+            const int rank = (wholeName ? 2 : 0) + (file.folder == raster.folder ? 1 : 0);
+            if (rank > bestRank) {
+                best = static_cast<int>(r);
+                bestRank = rank;
+                tie = false;
+            } else if (rank == bestRank) {
+                tie = true;
+            }
+        }
+        if (best >= 0 && !tie) {
+            members[static_cast<size_t>(best)].emplace_back(bestRank, &file);
+            continue;
+        }
+        if (IsSideFileExtension(file.fileName.substr(file.fileName.rfind('.')))) {
+            if (leftOut)
+                leftOut->push_back(file.folder + file.fileName);
+            if (!zip.DeleteEntry(file.index))
+                return fail();
+            continue;
+        }
+        // A file of its own (a readme, a report): kept under its own name.
+        members.push_back({{4, &file}});
+    }
+    for (auto& group : members) {
+        std::stable_sort(group.begin(), group.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
+        const std::string& ownStem = group.front().second->stem;
+        for (int n = 1;; ++n) {
+            const std::string stem = n == 1
+                                         ? baseName + "_" + ownStem
+                                         : platform::Format("%s_%d_%s", baseName.c_str(), n, ownStem.c_str());
+            // A second side file of one name (a copy in another folder) is left out like an orphan.
+            std::vector<std::pair<const ZipFile*, std::string>> names;
+            std::set<std::string> mine;
             bool free = true;
-            for (const auto& member : group.members)
-                free = free && !given.count(stem + member.second);
+            for (const auto& [rank, file] : group) {
+                const std::string name = stem + file->fileName.substr(file->stem.size());
+                if (given.count(name)) {
+                    free = false;
+                    break;
+                }
+                names.emplace_back(file, mine.insert(name).second ? name : std::string());
+            }
             if (!free)
                 continue;
-            for (const auto& member : group.members) {
-                given.insert(stem + member.second);
-                finals.emplace_back(member.first, stem + member.second);
+            for (const auto& [file, name] : names) {
+                if (name.empty()) {
+                    if (leftOut)
+                        leftOut->push_back(file->folder + file->fileName);
+                    if (!zip.DeleteEntry(file->index))
+                        return fail();
+                    continue;
+                }
+                given.insert(name);
+                finals.emplace_back(file->index, name);
             }
-            return;
+            break;
         }
-    };
-    if (firstRaster >= 0)
-        place(groups[firstRasterGroup], true);
-    for (size_t g = 0; g < groups.size(); ++g)
-        if (firstRaster < 0 || g != firstRasterGroup)
-            place(groups[g], !groups[g].hasRaster);
+    }
     for (const auto& [index, fileName] : loose) {
         std::string name = baseName + fileName;
         for (int n = 2; given.count(name); ++n)
@@ -395,7 +448,9 @@ bool CLandscapeJob::DownloadResult() {
         return false;
     }
     std::string zipError;
-    if (!RenameZipEntries(replacement.TempPath(), GetDestinationBaseName(destinationPath), &zipError)) {
+    leftOutEntries.clear();
+    if (!RenameZipEntries(replacement.TempPath(), GetDestinationBaseName(destinationPath), &zipError,
+                          &leftOutEntries)) {
         failure = "The downloaded file is not a landscape zip archive: " + zipError;
         outcome = OutcomeDownloadFailed;
         return false;

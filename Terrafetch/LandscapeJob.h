@@ -44,11 +44,14 @@ std::string GetDestinationBaseName(const std::string& path);
 // The base name followed by the entry's file name from its first '.' (the whole file name when
 // it has none). Folders in the entry name are dropped.
 std::string MakeZipEntryName(const std::string& entryName, const std::string& baseName);
-// Renames every file entry of a zip after the base name, keeping each raster's side files
-// (.aux.xml, .tfw, .prj, .xml: the same file name up to its first '.') with it: the first
-// raster's files become base + their extensions, other rasters' files base_<own name> + theirs.
-// Folder and link entries are removed. False when the zip cannot be changed.
-bool RenameZipEntries(const std::string& zipPath, const std::string& baseName, std::string* error = nullptr);
+// Renames every file entry of a zip after the base name: each raster becomes base_<its own name>
+// (base_lf_elev.tif), so every file says which layer it holds, and each side file (.aux.xml, .tfw,
+// .prj, .xml ...) goes with the raster of its own name, in its folder or another, under the same
+// new stem. A side file with no raster of its name, or with two, is left out (its entry name goes
+// to leftOut): under any other name it would describe the wrong raster. Folder and link entries
+// are removed. False when the zip cannot be changed.
+bool RenameZipEntries(const std::string& zipPath, const std::string& baseName, std::string* error = nullptr,
+                      std::vector<std::string>* leftOut = nullptr);
 
 class CLandscapeJob {
 public:
@@ -74,6 +77,8 @@ public:
     std::string jobId;
     std::string statusResponse;
     std::string outputFileResponse;
+    // Entries of the downloaded zip left out because no raster of theirs was in it.
+    std::vector<std::string> leftOutEntries;
     // Why the step that ended the job failed, in words for the user; empty when nothing failed
     // or the user cancelled.
     std::string failure;

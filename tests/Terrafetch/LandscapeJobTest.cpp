@@ -148,82 +148,108 @@ RasterFacts OpenRaster(const std::string& zipPath, const std::string& member) {
     return facts;
 }
 
-TEST(ZipNames, SideFilesStayWithTheirRasterInEveryEntryOrder) {
+TEST(ZipNames, EachSideFileStaysWithItsOwnRasterOrIsLeftOut) {
     TempFolder folder;
     const std::string elev = folder / "lf_elev.tif";
     const std::string aspect = folder / "lf_aspect.tif";
     ASSERT_TRUE(stubtest::WriteTinyGeoTiff(elev, 1500.0f));
     ASSERT_TRUE(stubtest::WriteTinyGeoTiff(aspect, 180.0f));
-    const std::string aux = folder / "elev.aux.xml";
+    auto aux = [&folder](const std::string& name, const std::string& description, const std::string& unit) {
+        const std::string path = folder / name;
+        std::ofstream(path) << "<PAMDataset><PAMRasterBand band=\"1\"><Description>" << description
+                            << "</Description><UnitType>" << unit
+                            << "</UnitType></PAMRasterBand></PAMDataset>\n";
+        return path;
+    };
+    const std::string elevAux = aux("elev.aux.xml", "Elevation", "m");
+    const std::string aspectAux = aux("aspect.aux.xml", "Aspect", "degrees");
+    const std::string fccsAux = aux("fccs.aux.xml", "FCCS fuelbed", "");
     const std::string tfw = folder / "aspect.tfw";
-    std::ofstream(aux) << "<PAMDataset><PAMRasterBand band=\"1\"><Description>Elevation</Description>"
-                          "<UnitType>m</UnitType></PAMRasterBand></PAMDataset>\n";
     std::ofstream(tfw) << "0.25\n0\n0\n-0.25\n-114.375\n46.875\n";
+    const std::string readme = folder / "readme.txt";
+    std::ofstream(readme) << "Landscape layers\n";
     using Entries = std::vector<std::pair<std::string, std::string>>;
+    struct Layer {
+        const char* member; // where the raster ends up
+        double value;
+        const char* description;
+        const char* unit;
+    };
+    const Layer elevation{"north ridge_lf_elev.tif", 1500, "Elevation", "m"};
+    const Layer aspectWithAux{"north ridge_lf_aspect.tif", 180, "Aspect", "degrees"};
+    const Layer aspectAlone{"north ridge_lf_aspect.tif", 180, "", ""};
     const struct {
         const char* name;
         Entries entries;
-        const char* elevName; // where the elevation raster ends up
-        const char* aspectName;
-    } orders[] = {
-        {"aspect first",
+        std::vector<Layer> layers;
+        std::set<std::string> names;      // every entry after the renames
+        std::vector<std::string> leftOut; // entries left out, in zip order
+    } cases[] = {
+        {"orphan aux of a raster not in the zip",
          {{"lf_aspect.tif", aspect},
+          {"us_fccs.tif.aux.xml", fccsAux},
           {"lf_elev.tif", elev},
-          {"lf_elev.tif.aux.xml", aux},
-          {"lf_aspect.tfw", tfw}},
-         "north ridge_lf_elev.tif",
-         "north ridge.tif"},
-        {"side file first",
-         {{"lf_elev.tif.aux.xml", aux},
+          {"lf_elev.tif.aux.xml", elevAux}},
+         {elevation, aspectAlone},
+         {"north ridge_lf_elev.tif", "north ridge_lf_elev.tif.aux.xml", "north ridge_lf_aspect.tif"},
+         {"us_fccs.tif.aux.xml"}},
+        {"side files in a folder of their own",
+         {{"Tif/lf_elev.tif", elev},
+          {"Tif/lf_aspect.tif", aspect},
+          {"Aux/lf_aspect.tif.aux.xml", aspectAux},
+          {"Aux/lf_elev.tif.aux.xml", elevAux},
+          {"Aux/lf_aspect.tfw", tfw},
+          {"Aux/us_fccs.tif.aux.xml", fccsAux},
+          {"Doc/readme.txt", readme}},
+         {elevation, aspectWithAux},
+         {"north ridge_lf_elev.tif", "north ridge_lf_elev.tif.aux.xml", "north ridge_lf_aspect.tif",
+          "north ridge_lf_aspect.tif.aux.xml", "north ridge_lf_aspect.tfw", "north ridge_readme.txt"},
+         {"Aux/us_fccs.tif.aux.xml"}},
+        {"side files before their rasters",
+         {{"lf_elev.tif.aux.xml", elevAux},
           {"lf_aspect.tfw", tfw},
           {"lf_aspect.tif", aspect},
           {"lf_elev.tif", elev}},
-         "north ridge_lf_elev.tif",
-         "north ridge.tif"},
-        {"elevation first, in folders",
+         {elevation, aspectAlone},
+         {"north ridge_lf_elev.tif", "north ridge_lf_elev.tif.aux.xml", "north ridge_lf_aspect.tif",
+          "north ridge_lf_aspect.tfw"},
+         {}},
+        {"folders, a link and a copy of an aux in another folder",
          {{"../../up/", ""},
           {"out/lf_elev.tif", elev},
           {"link:out/escape.tif", "../../../etc/passwd"},
           {"out/lf_aspect.tif", aspect},
-          {"out/lf_aspect.tfw", tfw},
-          {"meta/lf_elev.tif.aux.xml", aux},
-          {"out/lf_elev.tif.aux.xml", aux}},
-         "north ridge.tif",
-         "north ridge_lf_aspect.tif"},
+          {"meta/lf_elev.tif.aux.xml", aspectAux},
+          {"out/lf_elev.tif.aux.xml", elevAux}},
+         {elevation, aspectAlone},
+         {"north ridge_lf_elev.tif", "north ridge_lf_elev.tif.aux.xml", "north ridge_lf_aspect.tif"},
+         {"meta/lf_elev.tif.aux.xml"}},
     };
     int run = 0;
-    for (const auto& order : orders) {
-        // A zip of its own per order: GDAL keeps the listing of a zip it has read.
+    for (const auto& c : cases) {
+        // A zip of its own per case: GDAL keeps the listing of a zip it has read.
         const std::string zipPath = folder / ("north ridge " + std::to_string(++run) + ".zip");
-        WriteZipInOrder(zipPath, order.entries);
+        WriteZipInOrder(zipPath, c.entries);
         std::string error;
-        ASSERT_TRUE(RenameZipEntries(zipPath, "north ridge", &error)) << order.name << ": " << error;
+        std::vector<std::string> leftOut;
+        ASSERT_TRUE(RenameZipEntries(zipPath, "north ridge", &error, &leftOut)) << c.name << ": " << error;
+        EXPECT_EQ(leftOut, c.leftOut) << c.name;
 
         platform::ZipArchive zip;
         ASSERT_TRUE(zip.Open(zipPath, platform::ZipArchive::Mode::Read));
         std::set<std::string> names;
         for (int64_t i = 0; i < zip.EntryCount(); ++i) {
-            const std::string name = zip.EntryName(i);
-            EXPECT_EQ(name.find('/'), std::string::npos) << order.name << ": " << name;
-            EXPECT_FALSE(zip.IsLinkEntry(i)) << order.name << ": " << name;
-            names.insert(name);
+            EXPECT_FALSE(zip.IsLinkEntry(i)) << c.name << ": " << zip.EntryName(i);
+            names.insert(zip.EntryName(i));
         }
         zip.Discard();
-        const std::string elevName = order.elevName;
-        const std::string aspectName = order.aspectName;
-        const std::string aspectStem = aspectName.substr(0, aspectName.size() - 4);
-        EXPECT_TRUE(names.count(elevName + ".aux.xml")) << order.name;
-        EXPECT_TRUE(names.count(aspectStem + ".tfw")) << order.name;
-        EXPECT_FALSE(names.count(aspectName + ".aux.xml")) << order.name;
-
-        const RasterFacts elevation = OpenRaster(zipPath, elevName);
-        EXPECT_EQ(elevation.value, 1500.0) << order.name;
-        EXPECT_EQ(elevation.description, "Elevation") << order.name;
-        EXPECT_EQ(elevation.unit, "m") << order.name;
-        const RasterFacts aspectFacts = OpenRaster(zipPath, aspectName);
-        EXPECT_EQ(aspectFacts.value, 180.0) << order.name;
-        EXPECT_EQ(aspectFacts.description, "") << order.name;
-        EXPECT_EQ(aspectFacts.unit, "") << order.name;
+        EXPECT_EQ(names, c.names) << c.name;
+        for (const Layer& layer : c.layers) {
+            const RasterFacts facts = OpenRaster(zipPath, layer.member);
+            EXPECT_EQ(facts.value, layer.value) << c.name << ": " << layer.member;
+            EXPECT_EQ(facts.description, layer.description) << c.name << ": " << layer.member;
+            EXPECT_EQ(facts.unit, layer.unit) << c.name << ": " << layer.member;
+        }
     }
 }
 
@@ -309,12 +335,14 @@ TEST(LandscapeJobStub, SuccessDownloadsAndRenamesTheZip) {
     std::vector<std::string> names;
     for (int64_t i = 0; i < zip.EntryCount(); ++i)
         names.push_back(zip.EntryName(i));
-    EXPECT_EQ(names, (std::vector<std::string>{"north ridge.tif", "north ridge_lf_slope.tif",
-                                               "north ridge.tif.aux.xml", "north ridge.xml"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"north ridge_lf_elev.tif", "north ridge_lf_slope.tif",
+                                               "north ridge_lf_elev.tif.aux.xml"}));
     zip.Discard();
+    // The metadata file names no raster of the zip: left out, and the job says so.
+    EXPECT_EQ(run.job.leftOutEntries, std::vector<std::string>{"metadata/lf.xml"});
     // Both rasters open from inside the zip, each with its own values.
     for (const auto& [member, value] :
-         {std::pair{"north ridge.tif", 1500.0}, {"north ridge_lf_slope.tif", 12.0}}) {
+         {std::pair{"north ridge_lf_elev.tif", 1500.0}, {"north ridge_lf_slope.tif", 12.0}}) {
         const std::string vsi = "/vsizip/" + run.destination + "/" + member;
         GDALDataset* dataset = GDALDataset::Open(vsi.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY);
         ASSERT_NE(dataset, nullptr) << vsi;
