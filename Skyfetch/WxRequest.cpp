@@ -301,6 +301,7 @@ int WxRequest::DownloadUnguarded() {
     message.clear();
     forecastGapHours = 0;
     streamProblem.clear();
+    forecastProblem.clear();
     cancelled = false;
     precipitationEstimated = false;
     if (!source)
@@ -318,9 +319,15 @@ int WxRequest::DownloadUnguarded() {
     const bool observations =
         source->sourceid == WxSourceObservationArchive || source->sourceid == WxSourceSynoptic;
     if (appendForecast && observations && !forecastHost.empty()) {
-        // A failed forecast leaves the observations to stand alone.
-        if (!Send(forecastHost, BuildForecastPath(), forecastAnswer, error))
+        // A failed forecast leaves the observations to stand alone, and the user is told.
+        std::string forecastError;
+        if (!Send(forecastHost, BuildForecastPath(), forecastAnswer, forecastError)) {
             forecastAnswer.clear();
+            forecastProblem = forecastError;
+            error += forecastError;
+        } else if (forecastAnswer.empty()) {
+            forecastProblem = "The forecast service answered with nothing.";
+        }
         if (cancelled) {
             message.clear();
             return 0;
@@ -353,10 +360,12 @@ int WxRequest::DownloadUnguarded() {
         std::string text;
         for (const std::string& l : lines)
             text += l + "\r\n";
-        if (ReplaceFileWithText(outputPath, text))
-            result = 1;
-        else
-            error += "Error opening output file";
+        // The service's stream is checked as the converters' streams are: the user's earlier file
+        // is replaced only by one the main program reads.
+        const int written = WriteCheckedText(text);
+        result = written == 1;
+        if (!result)
+            error += StreamProblemText(written, "Error opening output file");
         break;
     }
     case WxSourceObservationArchive: {
@@ -387,10 +396,16 @@ int WxRequest::DownloadUnguarded() {
         break;
     }
     if (result == 1) {
-        message =
-            precipitationEstimated
-                ? "Hourly precipitation could not be derived from the station's totals and was written as 0."
-                : std::string();
+        message.clear();
+        if (precipitationEstimated)
+            message =
+                "Hourly precipitation could not be derived from the station's totals and was written as 0.";
+        if (!forecastProblem.empty())
+            message +=
+                (message.empty() ? "" : "\n\n") +
+                std::string("The 7 day forecast could not be appended; the stream holds the observations "
+                            "only:\n\n") +
+                forecastProblem;
         return 1;
     }
     message = error;
@@ -428,6 +443,9 @@ void WxRequest::AppendForecast(std::vector<WxObservation>& list, const std::stri
         return;
     const std::vector<WxObservation> forecast = ConvertForecastDwml(forecastAnswer, false);
     const size_t observations = list.size();
+    if (forecast.empty())
+        forecastProblem = "The forecast service's answer held no forecast hours (it was not a forecast "
+                          "document, or an empty one).";
     for (const WxObservation& record : forecast) {
         if (!record.time.IsValid())
             continue;
@@ -773,7 +791,10 @@ int WxRequest::WriteWxs(const std::vector<WxObservation>& list) const {
 }
 
 int WxRequest::WriteCheckedWxs(const std::vector<WxObservation>& list) {
-    const std::string text = FormatWxs(list, elevation, gustWinds != 0, startTime);
+    return WriteCheckedText(FormatWxs(list, elevation, gustWinds != 0, startTime));
+}
+
+int WxRequest::WriteCheckedText(const std::string& text) {
     // Only a stream that the main program's reader takes is written.
     std::vector<std::string> lines;
     std::istringstream in(text);

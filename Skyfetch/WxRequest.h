@@ -63,6 +63,8 @@ public:
     int forecastGapHours = 0;
     // The main program's reader's objection to the last stream not written.
     std::string streamProblem;
+    // Why the forecast to append was not appended; empty when it was, or was not asked for.
+    std::string forecastProblem;
 
     // False when the source's template does not match the values this source kind gives.
     bool BuildRequestPath(std::string& path) const;
@@ -85,6 +87,8 @@ public:
     // The same for the converters, which write only a stream the main program's reader takes:
     // StreamNotUsable when it would refuse it (streamProblem says why; nothing is written).
     int WriteCheckedWxs(const std::vector<WxObservation>& list);
+    // A stream's text, written under the same check.
+    int WriteCheckedText(const std::string& text);
 
     static constexpr int StreamNotUsable = -5;
     static constexpr int StreamForecastGap = -6;

@@ -129,6 +129,80 @@ TEST_F(SkyfetchStub, SynopticPeakGustsAndUnreachableForecastHost) {
     EXPECT_EQ(stream.records[2].windDirection, 200);
 }
 
+// The service's own stream goes through the main program's reader before it replaces anything.
+TEST_F(SkyfetchStub, APointForecastTheReaderRefusesIsNotWritten) {
+    source.sourceid = WxSourcePointForecast;
+    const struct {
+        const char* name;
+        const char* fixture;
+        bool earlierFile;
+    } cases[] = {
+        {"seven-hour hole", "point-gap.wxs", true},
+        {"month 13", "point-month13.wxs", true},
+        {"seven-hour hole, no earlier file", "point-gap.wxs", false},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(request.outputPath);
+        if (c.earlierFile)
+            WriteText(request.outputPath, "earlier");
+        source.submiturl = std::string("/") + c.fixture + "?%f%f%s%d%d%d%d%d%d";
+        // What the main program says of the stream as it came.
+        WxStream served;
+        std::vector<std::string> lines;
+        std::istringstream in(Fixture(c.fixture));
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        served.ReadLines(lines);
+        std::string refusal;
+        ASSERT_GE(served.Validate(refusal), 0) << c.name;
+        EXPECT_EQ(request.Download(), 0) << c.name;
+        EXPECT_NE(
+            request.message.find("The weather stream would not open in Quenlor6, so nothing was written"),
+            std::string::npos)
+            << c.name << ": " << request.message;
+        EXPECT_NE(request.message.find(refusal), std::string::npos) << c.name << ": " << request.message;
+        if (c.earlierFile)
+            EXPECT_EQ(ReadText(request.outputPath), "earlier") << c.name;
+        else
+            EXPECT_FALSE(std::filesystem::exists(request.outputPath)) << c.name;
+    }
+}
+
+// Observations are written without the forecast that failed, and the success message says why.
+TEST_F(SkyfetchStub, AFailedAppendedForecastIsNamedInTheSuccessMessage) {
+    source.sourceid = WxSourceSynoptic;
+    source.token = "secret";
+    source.submiturl = "/synoptic.csv?stid=%s&start=%s&end=%s&token=%s";
+    request.appendForecast = true;
+    const struct {
+        const char* name;
+        double longitude; // the stub's forecast fails by longitude
+        std::string host;
+        const char* why;
+    } cases[] = {
+        {"status 500", 181, Stub().Host(), "The server answered with HTTP status 500."},
+        {"a page, not a forecast", 182, Stub().Host(), "held no forecast hours"},
+        {"endless", 183, Stub().Host(), "larger than 8 MB"},
+        {"empty answer", 184, Stub().Host(), "answered with nothing"},
+        {"unreachable host", -114.25, "127.0.0.1:1", "Network level error:\n\n"},
+    };
+    for (const auto& c : cases) {
+        request.longitude = c.longitude;
+        request.forecastHost = c.host;
+        ASSERT_EQ(request.Download(), 1) << c.name << ": " << request.message;
+        EXPECT_EQ(request.message.rfind("The 7 day forecast could not be appended", 0), 0u)
+            << c.name << ": " << request.message;
+        EXPECT_NE(request.message.find(c.why), std::string::npos) << c.name << ": " << request.message;
+        EXPECT_EQ(ReadBack().records.size(), 4u) << c.name; // the observations alone
+    }
+    // A forecast that arrives says nothing.
+    request.longitude = -114.25;
+    request.forecastHost = Stub().Host();
+    ASSERT_EQ(request.Download(), 1) << request.message;
+    EXPECT_EQ(request.message, "");
+    EXPECT_EQ(ReadBack().records.size(), 6u);
+}
+
 TEST_F(SkyfetchStub, ForecastDwmlIsConverted) {
     source.sourceid = WxSourceForecastDwml;
     source.submiturl = "/primary.dwml?lat=%.6f&lon=%.6f";

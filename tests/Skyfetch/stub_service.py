@@ -6,10 +6,12 @@ Prints "PORT <n>" once it listens. Every request is appended to LOG as "METHOD P
 The first path segment names the answer: a file of FIXTURES (sent with status 200), or
 "status500" (an error page with status 500), "hold" (nothing for 30 s) or "endless" (an answer
 that never ends). Each request's User-Agent goes to LOG.agents as "PATH AGENT". Paths starting with
-"/MapClick.php" get the fixture "forecast.dwml".
+"/MapClick.php" get the fixture "forecast.dwml", or, for a longitude no place has, a failure:
+lon=181 "status500", lon=182 "page.html", lon=183 "endless", lon=184 an empty answer.
 """
 import http.server
 import os
+import re
 import socketserver
 import ssl
 import sys
@@ -46,7 +48,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             with open(log_path + ".agents", "a") as f:
                 f.write("%s %s\n" % (self.path, self.headers.get("User-Agent", "")))
         if self.path.startswith("/MapClick.php"):
-            name = "forecast.dwml"
+            lon = re.search(r"lon=(-?\d+)", self.path)
+            failures = {"181": "status500", "182": "page.html", "183": "endless", "184": "empty"}
+            name = failures.get(lon.group(1) if lon else "", "forecast.dwml")
         else:
             name = self.path.split("/")[1].split("?")[0]
         if name == "hold":
@@ -62,6 +66,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     self.wfile.write(b"x" * 65536)
             except OSError:
                 pass
+            return
+        if name == "empty":
+            self.answer(b"")
             return
         if name == "status500":
             self.answer(b"<html><body>Internal Server Error</body></html>", 500)
