@@ -135,3 +135,10 @@ std::optional<GeoExtent> ParseExtentArguments(const std::vector<std::string>& ar
     };
     return GeoExtent{single(arguments[0]), single(arguments[1]), single(arguments[2]), single(arguments[3])};
 }
+
+std::string StationListNotRefreshedMessage(const std::string& why, const std::string& userStationsPath) {
+    return "The Synoptic station list could not be refreshed:\n\n" + why +
+           "\n\nThe station archive's list is used instead (with your own stations from\n" +
+           userStationsPath +
+           ");\nthe Synoptic source lists no stations until the list is refreshed at the next start.";
+}

@@ -46,6 +46,10 @@ SkyfetchSettings ReadSkyfetchSettings(const std::string& path);
 std::optional<std::string> CheckSourceAddress(const WxSource& source, const std::string& configPath,
                                               const std::string& userConfigPath);
 
+// The start-up message when the Synoptic station list could not be refreshed (why: the request's
+// own text): what failed, and which station lists the tool uses instead.
+std::string StationListNotRefreshedMessage(const std::string& why, const std::string& userStationsPath);
+
 // An integer attribute: decimal, or hexadecimal after "0x"/"0X"; leading blanks pass; 0 when the
 // text holds no number.
 int32_t ReadSourceInteger(const std::string& text);

@@ -3,6 +3,7 @@
 #include "Skyfetch/Csv.h"
 #include "platform/core/CFormat.h"
 
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -147,4 +148,20 @@ bool ReadSynopticStations(const std::string& path, StationTable& table, std::str
         return false;
     const std::string text((std::istreambuf_iterator<char>(in)), {});
     return ParseSynopticStations(text, table, error);
+}
+
+int FindStationEntry(const std::vector<std::string>& entries, const std::string& id) {
+    auto lower = [](std::string s) {
+        for (char& c : s)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    };
+    const std::string wanted = lower(id);
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (lower(TrimBlanks(entries[i].substr(0, entries[i].find(" - ")))) == wanted)
+            return static_cast<int>(i);
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (lower(entries[i]).rfind(wanted, 0) == 0)
+            return static_cast<int>(i);
+    return -1;
 }

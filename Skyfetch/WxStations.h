@@ -50,3 +50,8 @@ bool ReadWxStationsCsv(const std::string& path, StationTable& table);
 // The first feature lacking a member or holding a mistyped one ends the reading.
 bool ParseSynopticStations(const std::string& jsonText, StationTable& table, std::string& error);
 bool ReadSynopticStations(const std::string& path, StationTable& table, std::string& error, bool& opened);
+
+// The station list's entry ("id - name") a station id selects: the entry of exactly that id (a
+// clicked marker names a whole id, which may begin another one), else the first entry that begins
+// with the text; case does not count. -1 when there is none.
+int FindStationEntry(const std::vector<std::string>& entries, const std::string& id);

@@ -175,7 +175,8 @@ bool RegionCheck(const TerrafetchConfig& config, const LandscapeVersion& version
     return false;
 }
 
-std::optional<std::string> CheckRequest(const TerrafetchConfig& config, const BoxRequest& request) {
+std::optional<std::string> CheckRequest(const TerrafetchConfig& config, const BoxRequest& request,
+                                        const std::string& userConfigPath) {
     if (!(request.west < request.east))
         return "Error: West Longitude must be less than East Longitude";
     if (!(request.south < request.north))
@@ -190,10 +191,15 @@ std::optional<std::string> CheckRequest(const TerrafetchConfig& config, const Bo
         return platform::Format("Error: Longitude extent is greater than %lf degrees", config.longitudeLimit);
     if (request.destinationPath.empty())
         return "Error: Select a Destination File";
-    if (config.versions.empty())
-        return "Error: Select a TESSAVAL Version\n\nNo versions are configured: the versions come with the "
-               "service's settings (\"tvversions\" in\n" +
-               config.filePath + ").";
+    if (config.versions.empty()) {
+        std::string text =
+            "Error: Select a TESSAVAL Version\n\nNo versions are configured: the versions come "
+            "with the service's settings (\"tvversions\" in\n" +
+            config.filePath + ").";
+        if (!userConfigPath.empty() && userConfigPath != config.filePath)
+            text += " Put them in a copy of that file at\n" + userConfigPath;
+        return text;
+    }
     if (request.versionIndex < 0 || request.versionIndex >= static_cast<int>(config.versions.size()))
         return "Error: Select a TESSAVAL Version";
     if (!RegionCheck(config, config.versions[static_cast<size_t>(request.versionIndex)], request))
@@ -213,8 +219,8 @@ std::string BuildLayerList(const LandscapeVersion& version, bool includeFccs) {
 std::vector<std::string> ExtentScripts(double south, double west, double north, double east, int padding) {
     return {"mbrLayer.clearLayers();",
             platform::Format("L.rectangle([[%f,%f],[%f,%f]]).addTo(mbrLayer)", south, west, north, east),
-            platform::Format("map.fitBounds([[%f,%f],[%f,%f]], { padding: [%d, %d] })", south, west, north,
-                             east, padding, padding)};
+            // The page's fit keeps the nearest offline line in view with the box (basemap.js).
+            platform::Format("fitBoxWithBaseMap(%f,%f,%f,%f,%d)", south, west, north, east, padding)};
 }
 
 MapBox ParseMapMessage(const std::string& json) {
@@ -240,8 +246,11 @@ namespace {
 std::string OutcomeText(int outcome, const std::string& destinationPath);
 }
 
-std::string OutcomeMessage(int outcome, const std::string& destinationPath, const std::string& failure) {
-    const std::string message = OutcomeText(outcome, destinationPath);
+std::string OutcomeMessage(int outcome, const std::string& destinationPath, const std::string& failure,
+                           const std::string& logFolder) {
+    std::string message = OutcomeText(outcome, destinationPath);
+    if (!logFolder.empty() && message.find("Check the log files") != std::string::npos)
+        message += "\n(lastResponse.log and outputFile.log in " + logFolder + ")";
     return failure.empty() || outcome == 3 || outcome == 7 ? message : message + "\n\n" + failure;
 }
 
@@ -293,6 +302,24 @@ std::string OutcomeText(int outcome, const std::string& destinationPath) {
 }
 
 } // namespace
+
+std::optional<std::string> CheckFetch(const TerrafetchConfig& config, const BoxRequest& request,
+                                      const std::string& userConfigPath) {
+    // Without a service nothing else matters: that, and the file to set it in, is said first.
+    if (auto message = CheckServiceAddresses(config, userConfigPath))
+        return message;
+    return CheckRequest(config, request, userConfigPath);
+}
+
+std::string LeftOutNote(const std::vector<std::string>& leftOut) {
+    if (leftOut.empty())
+        return {};
+    std::string note = "\r\n\r\nLeft out of the zip, as no raster of their name was in it (they would have "
+                       "described another layer):";
+    for (const std::string& entry : leftOut)
+        note += "\r\n  " + entry;
+    return note;
+}
 
 bool WriteResponseLog(const std::string& path, const std::string& timeText, const std::string& response,
                       const std::string& emptyText) {

@@ -68,15 +68,18 @@ struct BoxRequest {
     int versionIndex = -1; // -1: nothing selected
 };
 
-// The first failed check's message, or nothing when the request may be sent.
-std::optional<std::string> CheckRequest(const TerrafetchConfig& config, const BoxRequest& request);
+// The first failed check's message, or nothing when the request may be sent. Without versions the
+// message names the user's own configuration file (userConfigPath) to put them in.
+std::optional<std::string> CheckRequest(const TerrafetchConfig& config, const BoxRequest& request,
+                                        const std::string& userConfigPath = {});
 // A region of the version (flag not 0) has a bounds item of its name that holds the box.
 bool RegionCheck(const TerrafetchConfig& config, const LandscapeVersion& version, const BoxRequest& box);
 
 // "Layer_List=elev;slope;...;bulk[;fccs]".
 std::string BuildLayerList(const LandscapeVersion& version, bool includeFccs);
 
-// The three scripts that draw the box (south, west, north, east) and fit the map to it.
+// The three scripts that draw the box (south, west, north, east) and fit the map to it and to the
+// nearest coast, border or state line.
 std::vector<std::string> ExtentScripts(double south, double west, double north, double east, int padding);
 
 // A map message "[west,east,south,north]"; each number 0 when it is not one.
@@ -85,13 +88,23 @@ struct MapBox {
 };
 MapBox ParseMapMessage(const std::string& json);
 
-// The result message of a finished job, followed by why it failed when that is known.
-std::string OutcomeMessage(int outcome, const std::string& destinationPath, const std::string& failure = {});
+// The result message of a finished job, followed by why it failed when that is known. Where it sends
+// the user to the log files, it names them in logFolder.
+std::string OutcomeMessage(int outcome, const std::string& destinationPath, const std::string& failure = {},
+                           const std::string& logFolder = {});
 
 // A message naming the service settings that are empty and where to set them (userConfigPath:
 // the user's own copy, read in place of the installed file); nothing when all three are set.
 std::optional<std::string> CheckServiceAddresses(const TerrafetchConfig& config,
                                                  const std::string& userConfigPath);
+
+// The output-file log's note on the zip's entries left out for want of their raster; empty when none.
+std::string LeftOutNote(const std::vector<std::string>& leftOut);
+
+// What pressing "Terrafetch" says first: that no service is set and which user file to set it in
+// (userConfigPath), else the request's first failed check; nothing when the job may run.
+std::optional<std::string> CheckFetch(const TerrafetchConfig& config, const BoxRequest& request,
+                                      const std::string& userConfigPath);
 
 // A log file: the time text, CRLF, the response (or emptyText), CRLF; replaced atomically.
 bool WriteResponseLog(const std::string& path, const std::string& timeText, const std::string& response,

@@ -3,6 +3,7 @@
 #include "Skyfetch/WxRequest.h"
 #include "Skyfetch/ui/FetchProgressDialog.h"
 #include "platform/core/Paths.h"
+#include "platform/core/Ui.h"
 #include "platform/wx/WxUi.h"
 
 #include <sys/stat.h>
@@ -33,6 +34,8 @@ std::string CSkyfetchApp::LoadToken(const std::string& appFolder, const std::str
 
 bool CSkyfetchApp::OnInit() {
     SetAppName("Skyfetch");
+    // Boxes of the shared code are captioned with this program's name.
+    platform::SetProgramName("Skyfetch");
     wxInitAllImageHandlers();
     if (!foldersGiven) {
         dataFolder = platform::JoinPath(platform::DataFolder(), "skyfetch");
@@ -75,8 +78,11 @@ void CSkyfetchApp::OpenMainDialog() {
         FetchProgressDialog progress(nullptr, request);
         if (progress.Run([&request] { return request.DownloadStationList(); }) == 1)
             setup.stationsRefreshed = true;
-        else if (!request.cancelled && !request.message.empty())
-            platform::GetUi().Message(request.message, "Skyfetch");
+        else if (!request.cancelled)
+            platform::GetUi().Message(StationListNotRefreshedMessage(
+                                          request.message.empty() ? "No reason was given." : request.message,
+                                          platform::JoinPath(appFolder, "WxStations.csv")),
+                                      "Skyfetch");
     } else if (!refreshStations) {
         setup.stationsRefreshed = platform::FileExists(stationsPath);
     }

@@ -147,8 +147,12 @@ void CSkyfetchDlg::BuildControls() {
     }
 
     sourceList->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnSelchangeSource(); });
-    latitudeEdit->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnChangeCoordinate(); });
-    longitudeEdit->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnChangeCoordinate(); });
+    // The edits' spin controls take the typed value from the same event: it goes on to them.
+    for (wxTextCtrl* edit : {latitudeEdit, longitudeEdit})
+        edit->Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
+            event.Skip();
+            OnChangeCoordinate();
+        });
     browse->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowseDestination(); });
     fetch->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnFetchWeather(); });
     showFileButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnShowFileInExplorer(); });
@@ -338,13 +342,12 @@ void CSkyfetchDlg::OnDrawLandscapeExtent() {
     if (!setup.extent)
         return;
     const GeoExtent& e = *setup.extent;
-    // The page may have been laid out before the map area got its size.
-    RunScript("map.invalidateSize();");
     RunScript("mbrLayer.clearLayers();");
     RunScript(
         platform::Format("L.rectangle([[%f,%f],[%f,%f]]).addTo(mbrLayer)", e.south, e.west, e.north, e.east));
-    RunScript(platform::Format("map.fitBounds([[%f,%f],[%f,%f]], { padding: [20, 20] })", e.south, e.west,
-                               e.north, e.east));
+    // With the nearest coast, border or state line in view, so a landscape inland is found on the
+    // map; the page's fit also takes the map area's size anew (basemap.js).
+    RunScript(platform::Format("fitBoxWithBaseMap(%f,%f,%f,%f,20)", e.south, e.west, e.north, e.east));
 }
 
 int CSkyfetchDlg::OnLoadSynopticStations() {
@@ -367,18 +370,13 @@ int CSkyfetchDlg::OnLoadSynopticStations() {
     return 1;
 }
 
-void CSkyfetchDlg::SelectStationByPrefix(const std::string& text) {
-    auto lower = [](std::string s) {
-        for (char& c : s)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return s;
-    };
-    const std::string wanted = lower(text);
+void CSkyfetchDlg::SelectStation(const std::string& id) {
+    std::vector<std::string> entries;
     for (unsigned i = 0; i < stationList->GetCount(); ++i)
-        if (lower(std::string(stationList->GetString(i).utf8_str())).rfind(wanted, 0) == 0) {
-            stationList->SetSelection(static_cast<int>(i));
-            return;
-        }
+        entries.emplace_back(stationList->GetString(i).utf8_str());
+    const int entry = FindStationEntry(entries, id);
+    if (entry >= 0)
+        stationList->SetSelection(entry);
 }
 
 void CSkyfetchDlg::OnMapMessage(const std::string& json) {
@@ -403,7 +401,7 @@ void CSkyfetchDlg::OnMapMessage(const std::string& json) {
         ShowPointMarker(latitude, longitude);
         PanMapTo(latitude, longitude);
     } else if (sourceid == WxSourceObservationArchive) {
-        SelectStationByPrefix(json);
+        SelectStation(json);
     } else if (sourceid == WxSourceSynoptic) {
         std::string id = json;
         if (id.find('"') != std::string::npos) {
@@ -412,7 +410,7 @@ void CSkyfetchDlg::OnMapMessage(const std::string& json) {
             while (!id.empty() && id.back() == '"')
                 id.pop_back();
         }
-        SelectStationByPrefix(id);
+        SelectStation(id);
     }
 }
 

@@ -103,7 +103,8 @@ private:
     void RunScript(const std::string& script);
     void SendStationsToPage();
     void FillStationList(const StationTable& table);
-    void SelectStationByPrefix(const std::string& text);
+    // Selects the entry of the station a map click names (FindStationEntry).
+    void SelectStation(const std::string& id);
     const WxSource* FirstSource(int sourceid) const;
     // The forecast host appended forecasts come from; empty when none is configured.
     std::string ForecastHost() const;

@@ -1,6 +1,7 @@
 #include "Terrafetch/ui/TerrafetchApp.h"
 
 #include "platform/core/Paths.h"
+#include "platform/core/Ui.h"
 #include "platform/wx/WxUi.h"
 
 #include <wx/image.h>
@@ -25,6 +26,8 @@ void CTerrafetchApp::ReadOnlineHelpUrl() {
 
 bool CTerrafetchApp::OnInit() {
     SetAppName("Terrafetch");
+    // Boxes of the shared code are captioned with this program's name.
+    platform::SetProgramName("Terrafetch");
     wxInitAllImageHandlers();
     if (!foldersGiven)
         folders = DefaultFolders();

@@ -138,7 +138,14 @@ CTerrafetchDlg::CTerrafetchDlg(wxWindow* parent, TerrafetchFolders tfFolders)
                             reinterpret_cast<void*>(static_cast<intptr_t>(entry.index)));
 
     for (wxTextCtrl* edit : {northEdit, southEdit, eastEdit, westEdit})
-        edit->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { DrawExtentOnMap(); });
+        edit->Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
+            // The edit's spin control takes the typed value from this event too.
+            event.Skip();
+            // Typed key by key, the box is drawn and fitted once the edit settles: a fit on every
+            // key would leave the map on whichever of them it finished last.
+            drawTimer.StartOnce(DrawDelayMilliseconds);
+        });
+    drawTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { DrawExtentOnMap(); });
     // An arrow step writes the edit quietly, then the notification reaches the dialog.
     const auto onSpin = [this](wxSpinEvent& event) {
         event.Skip();
@@ -162,7 +169,9 @@ CTerrafetchDlg::CTerrafetchDlg(wxWindow* parent, TerrafetchFolders tfFolders)
         mapArea, [this](const std::string& json) { OnMapMessage(json); }, [this] { OnBrowserCreated(); });
 }
 
-CTerrafetchDlg::~CTerrafetchDlg() = default;
+CTerrafetchDlg::~CTerrafetchDlg() {
+    drawTimer.Stop();
+}
 
 std::string CTerrafetchDlg::HistoryPath() const {
     return platform::JoinPath(folders.appFolder, "TerrafetchHistory.xml");
@@ -230,12 +239,8 @@ void CTerrafetchDlg::OnFetchLandscape() {
     request.south = southSpin->GetValue();
     request.destinationPath = destinationPath;
     request.versionIndex = SelectedVersionIndex();
-    if (const auto message = CheckRequest(config, request)) {
-        platform::GetUi().Message(*message, "Terrafetch");
-        return;
-    }
     if (const auto message =
-            CheckServiceAddresses(config, platform::JoinPath(folders.appFolder, "Terrafetch.xml"))) {
+            CheckFetch(config, request, platform::JoinPath(folders.appFolder, "Terrafetch.xml"))) {
         platform::GetUi().Message(*message, "Terrafetch");
         return;
     }
@@ -268,8 +273,10 @@ void CTerrafetchDlg::OnFetchLandscape() {
         lastSavedFile = destinationPath;
         AppendHistory();
     }
-    platform::GetUi().Message(OutcomeMessage(job->outcome, destinationPath, job->failure), "Terrafetch");
+    // The logs first: the message sends the user to them.
     WriteLogs(*job);
+    platform::GetUi().Message(OutcomeMessage(job->outcome, destinationPath, job->failure, folders.appFolder),
+                              "Terrafetch");
 }
 
 void CTerrafetchDlg::AppendHistory() {
@@ -297,7 +304,8 @@ void CTerrafetchDlg::WriteLogs(const CLandscapeJob& job) {
     const std::string why = job.failure.empty() ? std::string() : "\r\n" + job.failure;
     WriteResponseLog(platform::JoinPath(folders.appFolder, "lastResponse.log"), now, job.statusResponse,
                      "No status response string" + why);
-    WriteResponseLog(platform::JoinPath(folders.appFolder, "outputFile.log"), now, job.outputFileResponse,
+    WriteResponseLog(platform::JoinPath(folders.appFolder, "outputFile.log"), now,
+                     job.outputFileResponse + LeftOutNote(job.leftOutEntries),
                      "No output file response string" + why);
 }
 

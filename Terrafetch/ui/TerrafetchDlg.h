@@ -10,6 +10,7 @@
 #include <string>
 
 #include <wx/dialog.h>
+#include <wx/timer.h>
 
 class CLandscapeJob;
 class CNumSpinCtrl;
@@ -90,6 +91,9 @@ private:
     int SelectedVersionIndex() const;
     void SetSpin(CNumSpinCtrl& spin, double value);
 
+    // How long typing in a coordinate must pause before the map follows.
+    static constexpr int DrawDelayMilliseconds = 400;
+
     TerrafetchFolders folders;
     TerrafetchConfig config;
     std::string destinationPath;
@@ -109,6 +113,7 @@ private:
     wxButton* openFileButton = nullptr;
     wxPanel* mapArea = nullptr;
     CWebBrowser* browser = nullptr;
+    wxTimer drawTimer;
 };
 
 // The about box: program name, version, build date and credits.

@@ -43,3 +43,38 @@ function setTileLayer(url, attribution) {
     if (url)
         tileLayer = L.tileLayer(url, {attribution : escapeText(attribution), maxZoom : 18}).addTo(map);
 }
+
+// The point of the coastlines and borders nearest to a box (none when there are no lines), as
+// [lat, lng]; distances east-west shrink with the cosine of the latitude.
+function nearestBaseMapPoint(south, west, north, east) {
+    var data = window.baseMapData || {};
+    var scale = Math.cos((south + north) / 2 * Math.PI / 180);
+    var best = null, bestDistance = Infinity;
+    [ 'coast', 'borders', 'states' ].forEach(function(name) {
+        (data[name] || []).forEach(function(flat) {
+            for (var i = 0; i + 1 < flat.length; i += 2) {
+                var lng = flat[i] / 1000, lat = flat[i + 1] / 1000;
+                var dx = Math.max(west - lng, 0, lng - east) * scale;
+                var dy = Math.max(south - lat, 0, lat - north);
+                var distance = dx * dx + dy * dy;
+                if (distance < bestDistance) {
+                    bestDistance = distance;
+                    best = [ lat, lng ];
+                }
+            }
+        });
+    });
+    return best;
+}
+
+// Fits the map to a box and to the nearest offline line, so a small box inland is shown with a
+// coast, border or state line that tells where it is. Without animation: a fit asked for while
+// another one animates would be dropped.
+function fitBoxWithBaseMap(south, west, north, east, padding) {
+    var view = L.latLngBounds([ south, west ], [ north, east ]);
+    var nearest = nearestBaseMapPoint(south, west, north, east);
+    if (nearest)
+        view.extend(nearest);
+    map.invalidateSize(false);
+    map.fitBounds(view, {padding : [ padding, padding ], animate : false});
+}

@@ -11,7 +11,19 @@ RecordingUi& FallbackUi() {
     return fallback;
 }
 std::atomic<Ui*> current{nullptr};
+std::string& ProgramNameText() {
+    static std::string name = "Quenlor6";
+    return name;
+}
 } // namespace
+
+void SetProgramName(const std::string& name) {
+    ProgramNameText() = name;
+}
+
+const std::string& ProgramName() {
+    return ProgramNameText();
+}
 
 Ui& GetUi() {
     Ui* ui = current.load();
@@ -28,7 +40,7 @@ bool ShellOpenOrSay(const std::string& target) {
         return true;
     ui.Message("The system could not open\n" + target +
                    "\nNo application is set up to open it, or it could not be started.",
-               "Quenlor6", MsgButtons::Ok, MsgIcon::Warning);
+               ProgramName(), MsgButtons::Ok, MsgIcon::Warning);
     return false;
 }
 

@@ -57,7 +57,13 @@ protected:
     virtual std::optional<std::string> ChooseSaveFile(const FileRequest& request) = 0;
 };
 
-// Opens a URL or a document through the Ui; when the desktop cannot, says so. True when opened.
+// The name this program's own boxes are captioned with: "Quenlor6" unless a download tool, which
+// runs as a program of its own, sets its name at start.
+void SetProgramName(const std::string& name);
+const std::string& ProgramName();
+
+// Opens a URL or a document through the Ui; when the desktop cannot, says so (captioned with the
+// program's name). True when opened.
 bool ShellOpenOrSay(const std::string& target);
 
 // The process-wide Ui. Until one is installed a RecordingUi that answers Ok/No/nothing is used,

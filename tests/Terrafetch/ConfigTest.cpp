@@ -142,8 +142,7 @@ TEST(TerrafetchMap, ScriptsAndMessages) {
     ASSERT_EQ(scripts.size(), 3u);
     EXPECT_EQ(scripts[0], "mbrLayer.clearLayers();");
     EXPECT_EQ(scripts[1], "L.rectangle([[46.000000,-114.500000],[47.000000,-113.500000]]).addTo(mbrLayer)");
-    EXPECT_EQ(scripts[2],
-              "map.fitBounds([[46.000000,-114.500000],[47.000000,-113.500000]], { padding: [50, 50] })");
+    EXPECT_EQ(scripts[2], "fitBoxWithBaseMap(46.000000,-114.500000,47.000000,-113.500000,50)");
     const MapBox box = ParseMapMessage("[-114.5,-113.5,46,47]");
     EXPECT_EQ(box.west, -114.5);
     EXPECT_EQ(box.east, -113.5);
@@ -186,6 +185,50 @@ TEST(TerrafetchConfig, BaseMapAndDownloadLimitSettings) {
         EXPECT_EQ(config.filePath, path);
         std::remove(path.c_str());
     }
+}
+
+} // namespace
+
+namespace {
+
+// The first message with the configuration as shipped, then with the service set but no versions:
+// each says what is missing and which of the user's files to fill in.
+TEST(TerrafetchChecks, TheShippedConfigurationSaysFirstWhichUserFileToFillIn) {
+    TerrafetchConfig shipped;
+    const std::string installed = std::string(TERRAFETCH_TEST_DIR) + "/../../data/terrafetch/Terrafetch.xml";
+    ASSERT_TRUE(ReadTerrafetchConfiguration(installed, shipped));
+    const std::string user = "/home/u/.config/terrafetch/Terrafetch.xml";
+    const BoxRequest filled{47.0, 46.0, -113.5, -114.5, "/tmp/x.zip", -1};
+    const BoxRequest empty{0, 0, 0, 0, "", -1};
+    TerrafetchConfig served = shipped;
+    served.connectUrl = "svc.example";
+    served.submitUrl = "/submit?";
+    served.statusUrl = "/jobs/%s";
+    const struct {
+        const char* name;
+        const TerrafetchConfig& config;
+        BoxRequest request;
+        std::string start;
+    } cases[] = {
+        {"shipped, request filled", shipped, filled,
+         "Error: No address of the landscape service is set: \"connectURL\", \"submitURL\" and "
+         "\"statusURL\" are empty in\n" +
+             installed},
+        {"shipped, nothing typed", shipped, empty, "Error: No address of the landscape service is set"},
+        {"service set, no versions", served, filled,
+         "Error: Select a TESSAVAL Version\n\nNo versions are configured"},
+    };
+    for (const auto& c : cases) {
+        const std::string message = CheckFetch(c.config, c.request, user).value_or("");
+        EXPECT_EQ(message.rfind(c.start, 0), 0u) << c.name << ":\n" << message;
+        EXPECT_NE(message.find("copy of that file at\n" + user), std::string::npos) << c.name << ":\n"
+                                                                                    << message;
+    }
+    // "Check the log files" says where they are.
+    EXPECT_EQ(
+        OutcomeMessage(4, "", "The service reported an error.", "/home/u/.config/terrafetch"),
+        "An error occurred while attempting to get the landscape. Check the log files\n(lastResponse.log "
+        "and outputFile.log in /home/u/.config/terrafetch)\n\nThe service reported an error.");
 }
 
 } // namespace

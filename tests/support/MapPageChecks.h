@@ -51,6 +51,29 @@ inline std::string LinesInView(const PageScript& run, const std::string& layer) 
                "map.getBounds().intersects(L.latLngBounds(l)); }).length");
 }
 
+// How the map shows a box (south, west, north, east) fitted with the given padding: "fitted" when
+// the box is in view at the zoom of a fit to the box and its nearest offline line, and a coast,
+// border or state line crosses the view; else what is wrong.
+inline std::string BoxFitState(const PageScript& run, double south, double west, double north, double east,
+                               int padding) {
+    const std::string box = "L.latLngBounds([" + std::to_string(south) + "," + std::to_string(west) + "],[" +
+                            std::to_string(north) + "," + std::to_string(east) + "])";
+    const std::string fit =
+        run("(function () { var box = " + box + "; var view = " + box + "; var near = nearestBaseMapPoint(" +
+            std::to_string(south) + "," + std::to_string(west) + "," + std::to_string(north) + "," +
+            std::to_string(east) +
+            "); if (near) view.extend(near); var zoom = map.getBoundsZoom(view, false, L.point(" +
+            std::to_string(2 * padding) + "," + std::to_string(2 * padding) +
+            ")); if (!map.getBounds().contains(box)) return 'box out of view at zoom ' + map.getZoom(); "
+            "return map.getZoom() === zoom ? 'fitted' : 'zoom ' + map.getZoom() + ', not ' + zoom; })()");
+    if (fit != "fitted")
+        return fit;
+    for (const char* layer : {"coast", "borders", "states"})
+        if (LinesInView(run, layer) != "0")
+            return "fitted";
+    return "no coast, border or state line in view";
+}
+
 // Clicks the page's map credit link; the address handed to the desktop's browser, empty when none
 // was within ten seconds. The page is given time to (wrongly) navigate before the call returns.
 inline std::string ClickCreditLink(const PageScript& run) {

@@ -24,6 +24,7 @@
 #include <wx/init.h>
 #include <wx/log.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 #include <wx/webview.h>
 
 using namespace skyfetchtest;
@@ -59,7 +60,8 @@ ToolUnderTest& Tool() {
                           << "</sources></skyfetch>";
     // The texts the main program passes: south, west, north, east.
     static int argc = 5;
-    static std::string args[] = {"Skyfetch", "46.000000", "-115.000000", "47.000000", "-114.000000"};
+    // A small landscape in central Nevada, more than two degrees from any state line.
+    static std::string args[] = {"Skyfetch", "39.000000", "-116.600000", "39.200000", "-116.200000"};
     static char* argv[] = {args[0].data(), args[1].data(), args[2].data(),
                            args[3].data(), args[4].data(), nullptr};
     const bool started = wxtest::StartTool(argc, argv, [&] {
@@ -107,10 +109,11 @@ TEST(SkyfetchWindow, StartUpDrawsTheExtentAndTakesTheTokenIntoTheProfile) {
     CSkyfetchDlg* dialog = LoadedTool();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(RunScript(dialog, "mbrLayer.getLayers().length"), "1");
-    // The map may still be zooming to the extent.
-    EXPECT_TRUE(PumpUntil(
-        [&] { return RunScript(dialog, "map.getBounds().contains([46.5,-114.5]) ? 'in' : 'out'") == "in"; },
-        10));
+    // The extent is shown with the nearest state line, which tells where it lies.
+    const wxtest::PageScript run = [&](const std::string& script) { return RunScript(dialog, script); };
+    EXPECT_TRUE(
+        PumpUntil([&] { return wxtest::BoxFitState(run, 39.0, -116.6, 39.2, -116.2, 20) == "fitted"; }, 10))
+        << wxtest::BoxFitState(run, 39.0, -116.6, 39.2, -116.2, 20);
     // The refreshed station list reached the page as data.
     EXPECT_TRUE(PumpUntil([&] { return RunScript(dialog, "synopticLayer.getLayers().length") == "3"; }, 10));
     EXPECT_EQ(dialog->SynopticStations().Size(), 3u);
@@ -365,4 +368,101 @@ TEST(SkyfetchWindow, TheDestinationDialogAsksBeforeReplacingAStreamTypedWithoutI
               std::vector<std::string>{existing + " already exists.\nDo you want to replace it?"});
     EXPECT_EQ(Text(dialog, CSkyfetchDlg::IDC_DESTINATION), before);
     EXPECT_EQ(ReadText(existing), "kept");
+}
+
+namespace {
+
+// The "+" arrow of a spin button clicked with the pointer (GTK 3 puts "+" on the right half).
+void ClickUpArrow(wxWindow* button) {
+    const wxRect arrows = button->GetScreenRect();
+    wxUIActionSimulator user;
+    user.MouseMove(arrows.GetRight() - arrows.GetWidth() / 4, arrows.GetTop() + arrows.GetHeight() / 2);
+    Pump(3);
+    user.MouseClick();
+    Pump(10);
+}
+
+} // namespace
+
+// Both number-and-spin pairs: a value typed, then one click on the real "+" arrow steps from it.
+TEST(SkyfetchWindow, TheArrowsStepFromTheTypedValue) {
+    CSkyfetchDlg* dialog = LoadedTool();
+    ASSERT_NE(dialog, nullptr);
+    dialog->Raise();
+    wxtest::ChooseItem(dynamic_cast<wxChoice*>(dialog->FindWindow(CSkyfetchDlg::IDC_SOURCE)), "Point");
+    const struct {
+        int edit, spin;
+        const char* typed;
+        const char* stepped;
+    } pairs[] = {
+        {CSkyfetchDlg::IDC_LATITUDE, CSkyfetchDlg::IDC_LATITUDE_SPIN, "46.5", "46.5100"},
+        {CSkyfetchDlg::IDC_LONGITUDE, CSkyfetchDlg::IDC_LONGITUDE_SPIN, "-114.25", "-114.2400"},
+    };
+    for (const auto& pair : pairs) {
+        wxtest::TypeOver(dialog->FindWindow(pair.edit), pair.typed);
+        ASSERT_EQ(Text(dialog, pair.edit), pair.typed);
+        ClickUpArrow(dialog->FindWindow(pair.spin));
+        EXPECT_EQ(Text(dialog, pair.edit), pair.stepped) << pair.typed;
+    }
+}
+
+// A marker click names a whole station id, which may begin another station's id.
+TEST(SkyfetchWindow, AMarkerClickSelectsExactlyThatStation) {
+    ASSERT_NE(LoadedTool(), nullptr);
+    const std::string own = Tool().root + "/app/WxStations.csv";
+    WriteText(own, "StationID,Name,LatDegrees,LonDegrees,Elevation\n"
+                   "241513,Long Id,46.6,-114.6,3000\n"
+                   "24151,Short Id,46.4,-114.4,3100\n");
+    CSkyfetchDlg* dialog = RestartWith("markers", Stub().Host(), "/point.wxs?%f%f%s%d%d%d%d%d%d", true);
+    ASSERT_NE(dialog, nullptr);
+    wxtest::ChooseItem(dynamic_cast<wxChoice*>(dialog->FindWindow(CSkyfetchDlg::IDC_SOURCE)), "Archive");
+    auto* stations = dynamic_cast<wxChoice*>(dialog->FindWindow(CSkyfetchDlg::IDC_STATION));
+    ASSERT_EQ(stations->GetCount(), 2u);
+    ASSERT_TRUE(PumpUntil([&] { return RunScript(dialog, "stationLayer.getLayers().length") == "2"; }, 10));
+    const struct {
+        const char* script; // what the page does
+        const char* selected;
+    } cases[] = {
+        {"stationLayer.eachLayer(function (m) { if (m.stationId === '24151') m.fire('click'); })",
+         "24151 - Short Id"},
+        {"stationLayer.eachLayer(function (m) { if (m.stationId === '241513') m.fire('click'); })",
+         "241513 - Long Id"},
+        {"stationLayer.eachLayer(function (m) { if (m.stationId === '24151') m.fire('click'); })",
+         "24151 - Short Id"},
+        // A text that is no whole id still finds the first entry it begins.
+        {"post('2415')", "241513 - Long Id"},
+    };
+    for (const auto& c : cases) {
+        RunScript(dialog, c.script);
+        EXPECT_TRUE(PumpUntil([&] { return stations->GetStringSelection() == c.selected; }, 10))
+            << c.script << ": " << stations->GetStringSelection();
+    }
+    std::filesystem::remove(own);
+}
+
+// A station list that cannot be refreshed at start says so, why, and which list is used instead.
+TEST(SkyfetchWindow, AFailedStationListRefreshSaysWhichListIsUsed) {
+    ToolUnderTest& tool = Tool();
+    ASSERT_NE(LoadedTool(), nullptr);
+    const std::string config = tool.root + "/refresh.xml";
+    std::ofstream(config) << "<skyfetch><caFile value=\"" << CaFile() << "\"/><sources>"
+                          << "<item name=\"Synoptic\" sourceid=\"2\" connecturl=\"" << Stub().Host()
+                          << "\" submiturl=\"/synoptic.csv?%s%s%s%s\" predays=\"30\" postdays=\"0\" "
+                          << "token=\"installed\" stationsquery=\"/status500?token=%s\"/>"
+                          << "</sources></skyfetch>";
+    platform::ScopedRecordingUi ui;
+    tool.app->mainDialog->Close();
+    Pump(5);
+    tool.app->configPath = config;
+    tool.app->refreshStations = true;
+    tool.app->OpenMainDialog();
+    tool.app->refreshStations = false;
+    tool.dialog = tool.app->mainDialog;
+    ASSERT_EQ(ui->Messages().size(), 1u);
+    const std::string message = ui->Messages()[0];
+    EXPECT_EQ(message.rfind("The Synoptic station list could not be refreshed:\n\n", 0), 0u) << message;
+    EXPECT_NE(message.find("HTTP status 500"), std::string::npos) << message;
+    EXPECT_NE(message.find("The station archive's list is used instead"), std::string::npos) << message;
+    EXPECT_NE(message.find(tool.root + "/app/WxStations.csv"), std::string::npos) << message;
+    EXPECT_EQ(ui->Calls()[0].caption, "Skyfetch");
 }

@@ -12,6 +12,7 @@
 #include "../LandscapeJobFixture.h"
 #include "../StubService.h"
 #include "tests/support/MapPageChecks.h"
+#include "tests/support/UserInput.h"
 #include "tests/support/WxPump.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,8 @@
 #include <wx/log.h>
 #include <wx/spinbutt.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
 #include <wx/webview.h>
 
 namespace {
@@ -181,6 +184,9 @@ TEST(TerrafetchWindow, FetchAgainstTheStubShowsSuccessWritesLogsAndHistory) {
     const std::string app = tool.root + "/app";
     EXPECT_NE(stubtest::ReadText(app + "/lastResponse.log").find("esriJobSucceeded"), std::string::npos);
     EXPECT_NE(stubtest::ReadText(app + "/outputFile.log").find("out.zip"), std::string::npos);
+    // The zip's metadata file named no raster of it: left out, and the log says so.
+    EXPECT_NE(stubtest::ReadText(app + "/outputFile.log").find("Left out of the zip"), std::string::npos);
+    EXPECT_NE(stubtest::ReadText(app + "/outputFile.log").find("metadata/lf.xml"), std::string::npos);
 
     const HistoryFile history = ReadHistoryFile(dialog->HistoryPath());
     ASSERT_EQ(history.jobs.size(), 1u);
@@ -374,12 +380,15 @@ TEST(TerrafetchWindow, EveryFailureNamesItsCause) {
         {"refused connection", "127.0.0.1:1", "/x",
          "Job never made it past init phase. Call for help!\n\nNetwork level error:\n\nFailed to connect"},
         {"500 answer", broken.Host(), broken.Prefix(),
-         "An error occurred while attempting to get the landscape. Check the log files\n\nThe service "
-         "answered "
-         "with HTTP status 500."},
+         "An error occurred while attempting to get the landscape. Check the log files\n(lastResponse.log "
+         "and "
+         "outputFile.log in " +
+             tool.root + "/app)\n\nThe service answered with HTTP status 500."},
         {"endless status answer", endlessStatus.Host(), endlessStatus.Prefix(),
-         "An error occurred while attempting to get the landscape. Check the log files\n\nNetwork level "
-         "error:\n\nThe answer was larger than 8 MB"},
+         "An error occurred while attempting to get the landscape. Check the log files\n(lastResponse.log "
+         "and "
+         "outputFile.log in " +
+             tool.root + "/app)\n\nNetwork level error:\n\nThe answer was larger than 8 MB"},
         {"endless download", endlessDownload.Host(), endlessDownload.Prefix(),
          "Error downloading file.\n\nNetwork level error:\n\nThe answer was larger than 16 MB"},
     };
@@ -468,4 +477,105 @@ TEST(TerrafetchWindow, TheDestinationDialogAsksBeforeReplacingAZipTypedWithoutIt
               std::vector<std::string>{existing + " already exists.\nDo you want to replace it?"});
     EXPECT_EQ(Edit(dialog, CTerrafetchDlg::IDC_DESTINATION)->GetValue(), before);
     EXPECT_EQ(stubtest::ReadText(existing), "kept");
+}
+
+namespace {
+
+// The "+" arrow of a spin button clicked with the pointer (GTK 3 puts "+" on the right half).
+void ClickUpArrow(wxWindow* button) {
+    const wxRect arrows = button->GetScreenRect();
+    wxUIActionSimulator user;
+    user.MouseMove(arrows.GetRight() - arrows.GetWidth() / 4, arrows.GetTop() + arrows.GetHeight() / 2);
+    Pump(3);
+    user.MouseClick();
+    Pump(10);
+}
+
+} // namespace
+
+// Each of the four number-and-spin pairs: a value typed, then one click on the real "+" arrow
+// steps from the typed value.
+TEST(TerrafetchWindow, TheArrowsStepFromTheTypedValue) {
+    ToolUnderTest& tool = Tool();
+    ASSERT_NE(tool.dialog, nullptr);
+    CTerrafetchDlg* dialog = tool.dialog;
+    dialog->Raise();
+    Pump(10);
+    const struct {
+        int edit, spin;
+        const char* typed;
+        const char* stepped;
+    } pairs[] = {
+        {CTerrafetchDlg::IDC_NORTH, CTerrafetchDlg::IDC_NORTH_SPIN, "44.2", "44.2100"},
+        {CTerrafetchDlg::IDC_WEST, CTerrafetchDlg::IDC_WEST_SPIN, "-114.5", "-114.4900"},
+        {CTerrafetchDlg::IDC_EAST, CTerrafetchDlg::IDC_EAST_SPIN, "-113.25", "-113.2400"},
+        {CTerrafetchDlg::IDC_SOUTH, CTerrafetchDlg::IDC_SOUTH_SPIN, "43.9", "43.9100"},
+    };
+    for (const auto& pair : pairs) {
+        wxtest::TypeOver(Edit(dialog, pair.edit), pair.typed);
+        ASSERT_EQ(Edit(dialog, pair.edit)->GetValue(), pair.typed);
+        ClickUpArrow(dialog->FindWindow(pair.spin));
+        EXPECT_EQ(std::string(Edit(dialog, pair.edit)->GetValue().utf8_str()), pair.stepped) << pair.typed;
+    }
+}
+
+// A small box inland, loaded from the history and typed key by key: the map shows the box with
+// the nearest coast, border or state line, fitted to the last edit and not to one on the way.
+TEST(TerrafetchWindow, TheMapShowsABoxInlandWithALineThatLocatesIt) {
+    ToolUnderTest& tool = Tool();
+    ASSERT_NE(tool.dialog, nullptr);
+    CTerrafetchDlg* dialog = tool.dialog;
+    ASSERT_TRUE(PumpUntil([&] { return RunScript(dialog, "typeof fitBoxWithBaseMap") == "function"; }));
+    const wxtest::PageScript run = [&](const std::string& script) { return RunScript(dialog, script); };
+    dialog->Raise();
+    Pump(10);
+
+    // Central Nevada, 0.4 by 0.2 degrees: every line is more than two degrees away.
+    HistoryJob nevada;
+    nevada.jobDate = "2026-02-01T00:00:00";
+    nevada.north = "39.2000";
+    nevada.south = "39.0000";
+    nevada.west = "-116.6000";
+    nevada.east = "-116.2000";
+    ASSERT_TRUE(AppendHistory(dialog->HistoryPath(), nevada));
+    // "View History", its row and "Load Selected", as the user clicks them.
+    wxTimer user;
+    bool loaded = false;
+    user.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        auto* history = dynamic_cast<CHistoryDialog*>(wxWindow::FindWindowById(CHistoryDialog::IDD));
+        if (loaded || !history || !history->IsShown())
+            return;
+        loaded = true;
+        user.Stop();
+        HistoryCUG* grid = history->Grid();
+        for (int row = 0; row < grid->GetNumberRows(); ++row)
+            if (grid->Rows()[static_cast<size_t>(row)].west == "-116.6000")
+                wxtest::ClickCell(grid, row, 0);
+        wxtest::ClickButton(history, CHistoryDialog::IDC_LOAD);
+    });
+    user.Start(50);
+    wxtest::ClickButton(dialog, CTerrafetchDlg::IDC_HISTORY);
+    user.Stop();
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(Edit(dialog, CTerrafetchDlg::IDC_NORTH)->GetValue(), "39.2000");
+    EXPECT_TRUE(
+        PumpUntil([&] { return wxtest::BoxFitState(run, 39.0, -116.6, 39.2, -116.2, 20) == "fitted"; }, 10))
+        << "loaded: " << wxtest::BoxFitState(run, 39.0, -116.6, 39.2, -116.2, 20);
+
+    // Central Montana typed edge by edge, key by key.
+    const struct {
+        int edit;
+        const char* text;
+    } edges[] = {{CTerrafetchDlg::IDC_NORTH, "47.2000"},
+                 {CTerrafetchDlg::IDC_SOUTH, "47.0000"},
+                 {CTerrafetchDlg::IDC_WEST, "-109.6000"},
+                 {CTerrafetchDlg::IDC_EAST, "-109.2000"}};
+    for (const auto& edge : edges)
+        wxtest::TypeOver(Edit(dialog, edge.edit), edge.text);
+    EXPECT_TRUE(
+        PumpUntil([&] { return wxtest::BoxFitState(run, 47.0, -109.6, 47.2, -109.2, 50) == "fitted"; }, 10))
+        << "typed: " << wxtest::BoxFitState(run, 47.0, -109.6, 47.2, -109.2, 50);
+    // Settled: a moment later the map still shows that fit.
+    Pump(60);
+    EXPECT_EQ(wxtest::BoxFitState(run, 47.0, -109.6, 47.2, -109.2, 50), "fitted");
 }
