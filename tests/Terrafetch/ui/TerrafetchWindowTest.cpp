@@ -579,3 +579,19 @@ TEST(TerrafetchWindow, TheMapShowsABoxInlandWithALineThatLocatesIt) {
     Pump(60);
     EXPECT_EQ(wxtest::BoxFitState(run, 47.0, -109.6, 47.2, -109.2, 50), "fitted");
 }
+
+// A box of the shared code (here: help the desktop cannot open) carries the tool's own name.
+TEST(TerrafetchWindow, BoxesAreCaptionedWithTheToolsName) {
+    ToolUnderTest& tool = Tool();
+    ASSERT_NE(tool.dialog, nullptr);
+    platform::ScopedRecordingUi ui;
+    ui->shellResult = false;
+    wxtest::ClickButton(tool.dialog, CTerrafetchDlg::IDC_HELP);
+    ASSERT_EQ(ui->Messages().size(), 1u);
+    EXPECT_EQ(ui->Messages()[0].rfind("The system could not open\n", 0), 0u) << ui->Messages()[0];
+    std::string caption;
+    for (const auto& call : ui->Calls())
+        if (call.kind == "Message")
+            caption = call.caption;
+    EXPECT_EQ(caption, "Terrafetch");
+}
