@@ -646,10 +646,38 @@ private:
     bool stopped = false;
 };
 
+// Long stretches that extract nothing (an archive can hold tens of thousands of members, a project
+// millions of lines) ask for a stop every so many steps, so Cancel is heard at once.
+constexpr int64_t StopAskedEvery = 1024;
+
+bool StopAsked(platform::ZipActionCallback* progress) {
+    return progress && !progress->Report(0);
+}
+
+// The project member's lines, as the project reader splits them; false when stopped.
+bool SplitProjectLines(std::string_view text, std::vector<std::string>& lines,
+                       platform::ZipActionCallback* progress) {
+    size_t start = 0;
+    while (start < text.size()) {
+        if (lines.size() % StopAskedEvery == 0 && StopAsked(progress))
+            return false;
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        lines.emplace_back(line);
+        start = end + 1;
+    }
+    return true;
+}
+
 // Asked before anything is written: the room the members take, a question when they are large
 // (a landscape's header can claim gigabytes), and the user's files of the same names they would
 // replace.
-bool ExtractionAllowed(const platform::ZipArchive& zip, const std::string& folder) {
+bool ExtractionAllowed(const platform::ZipArchive& zip, const std::string& folder,
+                       platform::ZipActionCallback* progress) {
     constexpr double Megabyte = 1024.0 * 1024.0;
     constexpr int64_t AskAboveBytes = INT64_C(1) << 30;
     constexpr size_t NamesShown = 10;
@@ -658,6 +686,8 @@ bool ExtractionAllowed(const platform::ZipArchive& zip, const std::string& folde
     std::vector<std::string> existing;
     std::set<std::string> seen;
     for (int64_t i = 0; i < zip.EntryCount(); ++i) {
+        if (i % StopAskedEvery == 0 && StopAsked(progress))
+            return false;
         const std::string name = platform::GetFileNameFromPath(zip.EntryName(i));
         if (!platform::IsSafeFileName(name) || name == ArchiveVersionMember || !seen.insert(name).second)
             continue;
@@ -737,12 +767,10 @@ ArchiveExtraction ExtractProjectArchive(const std::string& archivePath, const st
         return result;
     }
     const std::string memberName = zip.EntryName(projectIndex);
-    ProjectArchive text = ProjectArchive::ForLoading(
-        memberName, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     std::vector<std::string> lines;
-    while (!text.AtEnd())
-        lines.push_back(text.ReadLine());
-    if (!ExtractionAllowed(zip, folder)) {
+    if (!SplitProjectLines(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), lines,
+                           progress) ||
+        !ExtractionAllowed(zip, folder, progress)) {
         result.cancelled = true;
         return result;
     }

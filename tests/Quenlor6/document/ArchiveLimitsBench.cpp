@@ -134,21 +134,23 @@ int main(int argc, char** argv) {
     std::printf("extract whole: %.2f s, %lld files in the folder, project %s\n", Seconds(t0, t1),
                 static_cast<long long>(FolderCount(whole)), all.projectPath.empty() ? "missing" : "written");
 
-    // Stopped after a second.
-    const std::string part = folder.File("part");
-    fs::create_directories(part);
-    TimedStop stop;
-    ArchiveExtraction stopped;
-    const double latency =
-        StopLatency(stop, 1.0, [&] { stopped = ExtractProjectArchive(archive, part, &stop); });
-    if (latency < 0)
-        std::printf("extract with a stop at 1 s: done before the stop\n");
-    else
-        std::printf("extract with a stop at 1 s: stop heard after %.4f s, returned %.4f s after it, "
-                    "cancelled %d, project %s, %lld files left\n",
-                    stop.heard ? Seconds(stop.askedAt, stop.heardAt) : -1.0, latency, stopped.cancelled,
-                    stopped.projectPath.empty() ? "not written" : "written",
-                    static_cast<long long>(FolderCount(part)));
+    // Stopped early (while the members are still being looked over) and after a second.
+    for (const double after : {0.02, 0.1, 1.0}) {
+        const std::string part = folder.File("part" + std::to_string(static_cast<int>(after * 100)));
+        fs::create_directories(part);
+        TimedStop stop;
+        ArchiveExtraction stopped;
+        const double latency =
+            StopLatency(stop, after, [&] { stopped = ExtractProjectArchive(archive, part, &stop); });
+        if (latency < 0)
+            std::printf("extract with a stop at %.2f s: done before the stop\n", after);
+        else
+            std::printf("extract with a stop at %.2f s: stop heard after %.4f s, returned %.4f s after it, "
+                        "cancelled %d, project %s, %lld files left\n",
+                        after, stop.heard ? Seconds(stop.askedAt, stop.heardAt) : -1.0, latency,
+                        stopped.cancelled, stopped.projectPath.empty() ? "not written" : "written",
+                        static_cast<long long>(FolderCount(part)));
+    }
 
     // One landscape member whose header declares 8 x 10 cells and whose body inflates to 2 GiB.
     const std::string bombLand = folder.File("bomb.lcp");
