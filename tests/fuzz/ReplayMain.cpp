@@ -5,6 +5,7 @@
 // with sanitizers (slower, and with shadow memory) check neither.
 
 #include "FuzzSupport.h"
+#include "tests/support/Sanitized.h"
 
 #include <algorithm>
 #include <chrono>
@@ -17,17 +18,7 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool Sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool Sanitized = true;
-#else
-constexpr bool Sanitized = false;
-#endif
-#else
-constexpr bool Sanitized = false;
-#endif
+using testsupport::Sanitized;
 
 constexpr double SecondsPerInput = 1.0;
 constexpr long PeakMegabytes = 256;

@@ -5,6 +5,7 @@
 #include "engines/firescience/Units.h"
 #include "engines/trevasse/Trevasse.h"
 #include "tests/engines/vantrel/Fixtures.h"
+#include "tests/support/Sanitized.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
 #include <gtest/gtest.h>
@@ -533,7 +534,7 @@ TEST_F(VantrelTest, CancelFromAnotherThreadEndsTheLaunchSoon) {
     EXPECT_TRUE(done);
     EXPECT_NE(rc.load(), 1);
     EXPECT_LT(engine->GetVantrelProgress(), 1.0);
-    EXPECT_LT(waited, 1.0);
+    EXPECT_LT(waited, 1.0 * testsupport::SanitizerSlowdown);
 }
 
 TEST_F(VantrelTest, ConiferPatchCrownsAndSpotsDownwindRepeatably) {
