@@ -84,9 +84,11 @@ std::string WktOf(const OGRSpatialReference& srs) {
     return wkt;
 }
 
-void RemoveFile(const std::string& path) {
+// A work GeoTIFF and the .aux.xml GDAL may have written beside it.
+void RemoveGeoTiff(const std::string& path) {
     std::error_code ec;
     std::filesystem::remove(path, ec);
+    std::filesystem::remove(path + ".aux.xml", ec);
 }
 
 std::string FileNameOf(const std::string& path) {
@@ -173,7 +175,7 @@ std::string SaveOverlaySource(CTheme& theme, CQuenlor2WorkArea& area) {
         return {};
     }
     if (area.SaveThemeAsGeoTiff(&theme, a) != 0) {
-        RemoveFile(a);
+        RemoveGeoTiff(a);
         return {};
     }
     return a;
@@ -186,7 +188,7 @@ std::string WarpOverlay(const std::string& a, const std::string& projection, Gro
                         const std::vector<float>& transparent) {
     OGRSpatialReference source, target;
     if (projection.empty() || source.importFromWkt(projection.c_str()) != OGRERR_NONE) {
-        RemoveFile(a);
+        RemoveGeoTiff(a);
         return KmzProjectionError;
     }
     target.SetWellKnownGeogCS("WGS84");
@@ -194,7 +196,7 @@ std::string WarpOverlay(const std::string& a, const std::string& projection, Gro
 
     GDALDatasetH src = GDALOpen(a.c_str(), GA_ReadOnly);
     if (!src) {
-        RemoveFile(a);
+        RemoveGeoTiff(a);
         return "Unable to open GeoTIFF.";
     }
     void* transformer =
@@ -216,9 +218,9 @@ std::string WarpOverlay(const std::string& a, const std::string& projection, Gro
         if (dst)
             GDALClose(dst);
         GDALClose(src);
-        RemoveFile(a);
+        RemoveGeoTiff(a);
         if (!b.empty())
-            RemoveFile(b);
+            RemoveGeoTiff(b);
     };
     if (!dst) {
         cleanUp();

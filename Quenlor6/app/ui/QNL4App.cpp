@@ -507,8 +507,10 @@ void CQNL4App::OpenLandscapeInNewDocument(const std::string& path) {
     if (!docManager)
         return;
     auto* doc = dynamic_cast<CQNL4WxDoc*>(docManager->CreateDocument(wxString(), wxDOC_NEW));
-    if (doc)
-        doc->Doc().LoadLandscape(path);
+    // The new project holds only what the file gives again: nothing to save yet, so closing it
+    // asks no question. A landscape opened into a project the user has made marks it changed.
+    if (doc && doc->Doc().LoadLandscape(path) == 0)
+        doc->Modify(false);
 }
 
 bool CQNL4App::ProcessCommandLineFile(const std::string& path) {
@@ -529,8 +531,10 @@ bool CQNL4App::OpenProjectFile(const std::string& path) {
         return false;
     // The document manager only logs a file no template takes.
     if (!docManager->FindTemplateForPath(wxString::FromUTF8(path))) {
-        platform::GetUi().Message("The file:\n" + path + "\nis not a Quenlor project file.", "Quenlor 6",
-                                  platform::MsgButtons::Ok, platform::MsgIcon::Error);
+        std::string text = "The file:\n" + path + "\nis not a Quenlor project file.";
+        if (ClassifyCommandLineFile(path) == CommandLineFile::Landscape)
+            text += LandscapeOpensHereText;
+        platform::GetUi().Message(text, "Quenlor 6", platform::MsgButtons::Ok, platform::MsgIcon::Error);
         return false;
     }
     return docManager->CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT) != nullptr;

@@ -33,3 +33,6 @@ int DeleteWorkGrids(const std::string& folder);
 // What a path named on the command line is.
 enum class CommandLineFile { None, Project, Landscape };
 CommandLineFile ClassifyCommandLineFile(const std::string& path);
+// Added to File > Open's "is not a Quenlor project file" when the file is a landscape.
+inline constexpr const char* LandscapeOpensHereText =
+    "\nA landscape opens in a project: File > New, then Landscape > Open Landscape.";

@@ -189,9 +189,9 @@ TEST_F(KmzExport, LandscapePackageOpensInOutsideClients) {
     proj_destroy(pj);
     GDALClose(picture);
 
-    // No working file is left behind.
+    // No working file is left behind, nor a side file of one.
     for (const auto& entry : fs::directory_iterator(temp))
-        EXPECT_NE(entry.path().extension(), ".tif") << entry.path();
+        EXPECT_EQ(entry.path().filename().string().find(".tif"), std::string::npos) << entry.path();
 }
 
 // A run given flow paths, an arrival contour, wind vectors and one output grid, built directly.

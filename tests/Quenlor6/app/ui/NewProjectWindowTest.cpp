@@ -6,6 +6,7 @@
 #include "Quenlor6/app/ui/MainFrame.h"
 #include "Quenlor6/app/ui/QNL4App.h"
 #include "Quenlor6/app/ui/ShaderBar.h"
+#include "Quenlor6/app/ui/StartupRules.h"
 #include "Quenlor6/commands/ui/CommandIds.h"
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/document/ui/ProjectDocument.h"
@@ -91,16 +92,25 @@ TEST_F(NewProjectWindowTest, TheTreeRootAndTheTabShowTheSameName) {
 }
 
 TEST_F(NewProjectWindowTest, OpeningAFileThatIsNoProjectSaysSo) {
-    const std::string text = root + "/notes.txt";
-    std::ofstream(text) << "not a project\n";
-    ui.Clear();
-    ui.paths.push_back(text);
-    const size_t before = app->GetDocManager()->GetDocumentsVector().size();
-    SendMenu(Frame(), WxId(cmd::FileOpen));
-    Pump();
-    EXPECT_EQ(app->GetDocManager()->GetDocumentsVector().size(), before);
-    EXPECT_EQ(ui.Messages(),
-              std::vector<std::string>{"The file:\n" + text + "\nis not a Quenlor project file."});
+    // A landscape is named as such, with where it opens instead.
+    const struct {
+        const char* name;
+        std::string after;
+    } cases[] = {
+        {"notes.txt", ""}, {"hills.lcp", LandscapeOpensHereText}, {"hills.tif", LandscapeOpensHereText}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = root + "/" + c.name;
+        std::ofstream(file) << "not a project\n";
+        ui.Clear();
+        ui.paths.push_back(file);
+        const size_t before = app->GetDocManager()->GetDocumentsVector().size();
+        SendMenu(Frame(), WxId(cmd::FileOpen));
+        Pump();
+        EXPECT_EQ(app->GetDocManager()->GetDocumentsVector().size(), before);
+        EXPECT_EQ(ui.Messages(), std::vector<std::string>{"The file:\n" + file +
+                                                          "\nis not a Quenlor project file." + c.after});
+    }
 }
 
 TEST_F(NewProjectWindowTest, SaveAsSavesUnderTheNameTheUserGave) {

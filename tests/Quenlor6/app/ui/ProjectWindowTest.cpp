@@ -105,6 +105,14 @@ public:
 
 } // namespace
 
+TEST_F(ProjectWindowTest, ALandscapeOpenedAtTheStartLeavesItsProjectUnmodified) {
+    // Nothing to save yet: File > Exit asks no question.
+    CQNL4WxDoc* project = ActiveWxDoc();
+    ASSERT_NE(project, nullptr);
+    ASSERT_TRUE(project->Doc().LandscapeLoaded);
+    EXPECT_FALSE(project->IsModified());
+}
+
 TEST_F(ProjectWindowTest, SaveAndReopenThroughTheDocumentManager) {
     CQNL4WxDoc* wxDoc = ActiveWxDoc();
     ASSERT_NE(wxDoc, nullptr);
