@@ -26,9 +26,13 @@ RunSheetPageWindow::RunSheetPageWindow(wxWindow* parent, RunSheetFrame* owner)
 
 wxSize RunSheetPageWindow::DoGetBestSize() const {
     // The whole page, not the scrolled window's minimum, so the sheet opens on all of it where the
-    // screen allows; the width keeps room for the scroll bar a capped page shows.
+    // screen allows. A page taller than its room keeps room for its scroll bar beside its controls:
+    // as the bar takes it once shown, else as the system's metric. Never more: boxes measure as wide
+    // as they are placed, so a constant extra would widen the sheet at every change of tab.
     wxSize best = wxPanel::DoGetBestSize();
-    best.x += std::max(0, wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this));
+    if (best.y > GetClientSize().y)
+        best.x += IsShownOnScreen() ? std::max(0, GetSize().x - GetClientSize().x)
+                                    : std::max(0, wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this));
     return best;
 }
 

@@ -48,6 +48,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -62,11 +63,13 @@
 #include <wx/grid.h>
 #include <wx/init.h>
 #include <wx/listctrl.h>
+#include <wx/notebook.h>
 #include <wx/radiobut.h>
 #include <wx/scrolwin.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/treectrl.h>
+#include <wx/uiaction.h>
 
 namespace fs = std::filesystem;
 
@@ -268,6 +271,22 @@ int CheckWindow(wxTopLevelWindow* window, std::vector<std::string>& faults) {
             book->SetSelection(static_cast<size_t>(first));
     }
     return pages;
+}
+
+// The middle of the tab's label, found where a hit on the strip lands on it.
+std::optional<wxPoint> TabLabelPoint(wxBookCtrlBase* book, size_t index) {
+    wxRect label;
+    const int top = book->GetPage(0)->GetRect().y;
+    for (int y = 1; y < std::max(top, 8); ++y)
+        for (int x = 1; x < book->GetSize().x - 1; ++x) {
+            long flags = 0;
+            if (book->HitTest(wxPoint(x, y), &flags) == static_cast<int>(index) &&
+                (flags & (wxBK_HITTEST_ONLABEL | wxBK_HITTEST_ONITEM)))
+                label = label.IsEmpty() ? wxRect(x, y, 1, 1) : label.Union(wxRect(x, y, 1, 1));
+        }
+    if (label.IsEmpty())
+        return std::nullopt;
+    return label.GetPosition() + wxPoint(label.width / 2, label.height / 2);
 }
 
 class ControlsInViewTest : public wxtest::ProgramTest {
@@ -547,4 +566,51 @@ TEST_F(ControlsInViewTest, EveryWindowOfTheCommandsShowsAllItsControls) {
                 wxDisplay(0u).GetGeometry().width, wxDisplay(0u).GetGeometry().height);
     for (const std::string& fault : faults)
         ADD_FAILURE() << fault;
+}
+
+// The sheet keeps its size, and its Launch button its place, from its opening on, whichever tab the
+// user clicks or steps to with the keys; the travel-time page is shown again and again.
+TEST_F(ControlsInViewTest, TheBasicRunSheetKeepsItsSizeAndItsLaunchButtonWhenTabsChange) {
+    CChildFrame* child = app->GetMainFrame()->GetActiveChildFrame();
+    ASSERT_NE(child, nullptr);
+    Check<CRunSheet>(
+        [child] { Send(child, wxEVT_MENU, WxId(doccmd::NewQuenlorRun)); },
+        [&](CRunSheet* sheet) {
+            wxNotebook* book = sheet->notebook;
+            const wxSize size = sheet->GetSize();
+            // The button is hidden on the first page; its text follows the page, its place does not move.
+            wxPoint launch;
+            const auto unmoved = [&](const std::string& after) {
+                const int page = book->GetSelection();
+                EXPECT_EQ(sheet->GetSize(), size) << after << " to page " << page;
+                ASSERT_EQ(sheet->launchButton->IsShown(), page != static_cast<int>(RunSheetPage::Inputs));
+                if (!sheet->launchButton->IsShown())
+                    return;
+                if (launch == wxPoint())
+                    launch = sheet->launchButton->GetScreenPosition();
+                EXPECT_EQ(sheet->launchButton->GetScreenPosition(), launch) << after << " to page " << page;
+            };
+            const auto clickTab = [&](RunSheetPage p) {
+                const std::optional<wxPoint> at = TabLabelPoint(book, static_cast<size_t>(p));
+                ASSERT_TRUE(at) << "tab " << static_cast<int>(p) << " is not in view";
+                wxtest::ClickOn(book, *at);
+                Pump(10);
+                ASSERT_EQ(book->GetSelection(), static_cast<int>(p));
+                unmoved("a click");
+            };
+            for (RunSheetPage p :
+                 {RunSheetPage::Mtt, RunSheetPage::Inputs, RunSheetPage::Mtt, RunSheetPage::Outputs,
+                  RunSheetPage::Mtt, RunSheetPage::Treatment, RunSheetPage::Mtt, RunSheetPage::Inputs})
+                ASSERT_NO_FATAL_FAILURE(clickTab(p));
+            // From the first page, Ctrl+Page Down and Ctrl+Page Up step from tab to tab.
+            wxUIActionSimulator user;
+            for (int key : {WXK_PAGEDOWN, WXK_PAGEDOWN, WXK_PAGEDOWN, WXK_PAGEUP, WXK_PAGEDOWN, WXK_PAGEUP,
+                            WXK_PAGEUP, WXK_PAGEUP}) {
+                const int before = book->GetSelection();
+                user.Char(key, wxMOD_CONTROL);
+                Pump(10);
+                ASSERT_EQ(book->GetSelection(), before + (key == WXK_PAGEDOWN ? 1 : -1));
+                ASSERT_NO_FATAL_FAILURE(unmoved("a key"));
+            }
+        });
 }
