@@ -373,9 +373,11 @@ int Engine::SearchAndCollect(const SpreadField& field, const uint8_t* barriers,
                              bool paths) {
     ClearOutputs();
     search.Prepare(field.grid.Count());
+    const bool deferGrids = quickField.get() == &field && !paths;
     // Before the search, whose freed blocks make the allocator keep blocks this large in its heap,
     // where they do not start on a large page.
-    SizeOutputs(field.grid.Count());
+    if (!deferGrids)
+        SizeOutputs(field.grid.Count());
     ranGrid = GridGeometry();
     SearchSettings s;
     s.maxTime = maxTime;
@@ -388,7 +390,10 @@ int Engine::SearchAndCollect(const SpreadField& field, const uint8_t* barriers,
         rc != Success)
         return Fail(rc, "");
     ranGrid = field.grid;
-    CollectGrids(field);
+    if (deferGrids)
+        pendingGrids = quickField;
+    else
+        CollectGrids(field);
     CollectSpots();
     pathsReady = false;
     perimeterReady = false;
@@ -397,7 +402,13 @@ int Engine::SearchAndCollect(const SpreadField& field, const uint8_t* barriers,
     return Success;
 }
 
+void Engine::CollectPendingGrids() {
+    if (auto field = std::move(pendingGrids))
+        CollectGrids(*field);
+}
+
 void Engine::ClearOutputs() {
+    pendingGrids.reset();
     if (ros.size() != search.arrival.size())
         return;
     for (int32_t n : search.order) {
@@ -460,6 +471,7 @@ void Engine::CollectSpots() {
 }
 
 void Engine::BuildPaths() {
+    CollectPendingGrids();
     pathsReady = true;
     majorPaths.clear();
     flowPaths.clear();

@@ -68,11 +68,11 @@ public:
     double South() { return Quenlor()->GetSouth(); }
     double* Arrival() { return HasRun() ? search.arrival.data() : nullptr; }
     const std::vector<int32_t>* Burned() const { return HasRun() ? &search.order : nullptr; }
-    double* Ros() { return HasRun() ? ros.data() : nullptr; }
-    double* Influence() { return HasRun() ? influence.data() : nullptr; }
+    double* Ros() { return HasRun() ? (CollectPendingGrids(), ros.data()) : nullptr; }
+    double* Influence() { return HasRun() ? (CollectPendingGrids(), influence.data()) : nullptr; }
     double* Treatment() { return treatment.empty() ? nullptr : treatment.data(); }
-    float* Fli() { return HasRun() ? fli.data() : nullptr; }
-    float* Ignitions() { return HasRun() ? ignitions.data() : nullptr; }
+    float* Fli() { return HasRun() ? (CollectPendingGrids(), fli.data()) : nullptr; }
+    float* Ignitions() { return HasRun() ? (CollectPendingGrids(), ignitions.data()) : nullptr; }
     float* Opportunities() { return opportunities.empty() ? nullptr : opportunities.data(); }
     float* QuenlorLayer(int slot);
     const std::vector<Path>& MajorPaths();
@@ -94,6 +94,7 @@ private:
     int RunQuenlor(CQuenlor& q, int failCode);
     int SearchAndCollect(const SpreadField& field, const uint8_t* barriers, const std::vector<int32_t>& seeds,
                          double maxTime, double from, double to, bool paths);
+    void CollectPendingGrids();
     void ClearOutputs();
     void SizeOutputs(size_t count); // the rate, influence, intensity and ignition grids
     void CollectGrids(const SpreadField& field);
@@ -150,6 +151,9 @@ private:
     const LegCosts* searchCosts = nullptr;      // of the next search
     std::vector<double> ros, influence, treatment;
     std::vector<float> fli, ignitions, opportunities;
+    // A quick run's grids are collected when first asked for: a random-ignition run on many threads
+    // asks for none, and each thread's engine would hold 24 bytes a cell.
+    std::shared_ptr<const SpreadField> pendingGrids;
     std::vector<Path> majorPaths, flowPaths;
     double pathInterval = 0;
     bool pathsReady = false;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numeric>
 #include <vector>
@@ -141,19 +142,52 @@ LegCosts::LegCosts(std::shared_ptr<const SpreadField> of, const Neighbourhood& h
             fan = std::max(fan, hood.Fan(key).size());
     width = hood.Legs().size() + fan;
     const size_t count = field->grid.Count();
-    if (width == 0 || count == 0 || count > maxBytes / sizeof(uint32_t) / width)
+    if (width == 0 || count == 0 || count > maxBytes / width)
         return;
     // Zero pages, taken only when written, and large ones: fires read rows all over the grid.
-    const size_t bytes = count * width * sizeof(uint32_t);
+    const size_t bytes = count * width;
     void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (block == MAP_FAILED)
         return;
     madvise(block, bytes, MADV_HUGEPAGE);
-    costs = std::unique_ptr<uint32_t[], LegCostsUnmap>(static_cast<uint32_t*>(block), LegCostsUnmap{bytes});
+    costs = std::unique_ptr<uint8_t[], LegCostsUnmap>(static_cast<uint8_t*>(block), LegCostsUnmap{bytes});
 }
 
-void LegCostsUnmap::operator()(uint32_t* p) const {
+void LegCostsUnmap::operator()(uint8_t* p) const {
     munmap(p, bytes);
+}
+
+namespace {
+
+constexpr int FirstLevel = 2, LastLevel = 254, LevelsPerDoubling = 8, FirstLevelLog2 = -12;
+
+} // namespace
+
+const std::array<float, 256> LegCostFloors = [] {
+    std::array<float, 256> f{};
+    f[0] = f[1] = -std::numeric_limits<float>::infinity();
+    for (int code = FirstLevel; code <= LastLevel; ++code)
+        f[static_cast<size_t>(code)] = static_cast<float>(
+            std::exp2(static_cast<double>(code - FirstLevel) / LevelsPerDoubling + FirstLevelLog2));
+    f[255] = std::numeric_limits<float>::infinity();
+    return f;
+}();
+
+uint8_t LegCostBound(float cost) {
+    if (!(cost < Closed))
+        return 255;
+    const std::array<float, 256>& floors = LegCostFloors;
+    if (!(cost >= floors[FirstLevel]))
+        return 1;
+    int code = FirstLevel + static_cast<int>(std::floor(
+                                (std::log2(static_cast<double>(cost)) - FirstLevelLog2) * LevelsPerDoubling));
+    code = std::clamp(code, FirstLevel, LastLevel);
+    // The logarithm may round across a level: the floor itself decides.
+    while (code > FirstLevel && floors[static_cast<size_t>(code)] > cost)
+        --code;
+    while (code < LastLevel && floors[static_cast<size_t>(code) + 1] <= cost)
+        ++code;
+    return static_cast<uint8_t>(code);
 }
 
 } // namespace trevasse

@@ -86,26 +86,22 @@ __attribute__((always_inline)) inline float LegCost(const CellSlowness* cell, co
     return cost;
 }
 
-// LegCost without barriers through a LegCosts entry: a leg summed to its end is stored for the
-// searches after, one cut short by the limit is summed again next time.
+// LegCost without barriers through a LegCosts entry: a leg whose kept bound passes the limit is
+// refused unsummed; any other is summed as LegCost sums it, to the same bits. A leg not known yet is
+// summed to its end whatever the limit, for the fires after.
 __attribute__((always_inline)) inline float KnownLegCost(const CellSlowness* cell,
                                                          const SearchLattice& lattice, int64_t n,
-                                                         const LegAt& leg, float limit, uint32_t& entry) {
-    std::atomic_ref<uint32_t> stored(entry);
-    float cost;
-    if (const uint32_t bits = stored.load(std::memory_order_relaxed); bits != 0) {
-        std::memcpy(&cost, &bits, sizeof cost);
-    } else {
-        // Summed to the end whatever the limit: the fires after will want it.
-        cost = 0.0f;
-        for (int k = leg.first; k < leg.first + leg.count; ++k)
-            cost += lattice.cellLength[k] * cell[n + lattice.cellOffset[k]].Toward(leg.ux, leg.uy);
-        uint32_t sum;
-        std::memcpy(&sum, &cost, sizeof sum);
-        // 0 marks an entry not known (no leg of cells that spread costs nothing).
-        if (sum != 0)
-            stored.store(sum, std::memory_order_relaxed);
+                                                         const LegAt& leg, float limit, uint8_t& entry) {
+    std::atomic_ref<uint8_t> stored(entry);
+    if (const uint8_t bound = stored.load(std::memory_order_relaxed); bound != 0) {
+        if (LegCostFloor(bound) > limit)
+            return Closed;
+        return LegCost<false>(cell, nullptr, lattice, n, leg, limit);
     }
+    float cost = 0.0f;
+    for (int k = leg.first; k < leg.first + leg.count; ++k)
+        cost += lattice.cellLength[k] * cell[n + lattice.cellOffset[k]].Toward(leg.ux, leg.uy);
+    stored.store(LegCostBound(cost), std::memory_order_relaxed);
     if (!(cost < Closed) || cost > limit)
         return Closed;
     return cost;

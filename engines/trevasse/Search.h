@@ -1,6 +1,7 @@
 // The minimum-travel-time search over a grid of cell spread data.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstddef>
@@ -161,13 +162,14 @@ private:
     std::vector<int32_t> noFan;
 };
 
-// Leg costs of a field's nodes without barriers (the lattice's legs, then the node's fan), the same
-// for every fire over the field: quick runs that burn many fires over one field keep them. An entry
-// is the cost's float bits, 0 until a search first sums the leg to its end; searches on any thread
-// fill and read entries as they go (atomically: every writer writes the same bits).
+// Lower bounds of a field's leg costs without barriers (the lattice's legs, then the node's fan), the
+// same for every fire over the field: quick runs that burn many fires over one field keep them. One
+// byte a leg (LegCostBound), 0 until a search first sums the leg to its end; a leg whose bound passes
+// the search's limit is refused unsummed, any other summed again, so the bound changes no result.
+// Searches on any thread fill and read entries as they go (atomically: every writer writes the same).
 struct LegCostsUnmap {
     size_t bytes = 0;
-    void operator()(uint32_t* p) const;
+    void operator()(uint8_t* p) const;
 };
 class LegCosts {
 public:
@@ -178,15 +180,25 @@ public:
     bool Fits(const SpreadField& f, const Neighbourhood& hood) const {
         return !Empty() && &f == field.get() && hood.Matches(lat, vert, cellSize);
     }
-    uint32_t* Row(int32_t node) const { return costs.get() + static_cast<size_t>(node) * width; }
+    uint8_t* Row(int32_t node) const { return costs.get() + static_cast<size_t>(node) * width; }
 
 private:
     std::shared_ptr<const SpreadField> field;
     int lat = 0, vert = 0;
     double cellSize = 0;
     size_t width = 0;
-    std::unique_ptr<uint32_t[], LegCostsUnmap> costs;
+    std::unique_ptr<uint8_t[], LegCostsUnmap> costs;
 };
+
+// A leg cost's lower bound in one byte: 1 stands for any cost, 2 to 254 for at least
+// 2^((code - 2) / 8 - 12) minutes (steps of 9 %), 255 for a closed leg (an infinite or undefined sum);
+// 0 is left for "not known".
+uint8_t LegCostBound(float cost);
+// The least cost of each bound: -infinity for 0 and 1, infinity for 255.
+extern const std::array<float, 256> LegCostFloors;
+inline float LegCostFloor(uint8_t bound) {
+    return LegCostFloors[bound];
+}
 
 struct EmberRecord {
     double launchX, launchY, landX, landY, launchTime, landTime;

@@ -119,7 +119,7 @@ int SequentialSearch(const SpreadField& field, const uint8_t* barriers, const Ne
         }
 
         // Grids without barriers skip the barrier look-ups, and may know the node's leg costs.
-        uint32_t* const known = costs ? costs->Row(n) : nullptr;
+        uint8_t* const known = costs ? costs->Row(n) : nullptr;
         auto relaxAll = [&](auto withBarriers) {
             constexpr bool Barriers = decltype(withBarriers)::value;
             ForEachLeg(

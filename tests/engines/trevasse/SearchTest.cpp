@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <numeric>
 
@@ -471,6 +472,41 @@ TEST(MttSearch, KeptLegCostsChangeNoSearch) {
             }
         }
     }
+}
+
+// A kept bound is at most its cost (below the top level at most 9 % less), so that a leg refused on
+// its bound is one the sum would refuse; sums that are no cost refuse on any limit.
+TEST(MttSearch, LegCostBoundsLieAtMostOneStepBelowTheCost) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        float cost;
+        uint8_t bound; // 0: any level from 2 to 254
+    } cases[] = {
+        {-1.0f, 1},  {0.0f, 1},   {1e-6f, 1},       {0.000244140625f, 2}, {0.0002441406f, 1},
+        {0.37f, 0},  {1.0f, 98},  {1.0000001f, 98}, {0.99999994f, 97},    {480.0f, 0},
+        {7.0e5f, 0}, {1e9f, 254}, {3.4e38f, 254},   {inf, 255},           {nan, 255},
+    };
+    for (const auto& c : cases) {
+        const uint8_t bound = LegCostBound(c.cost);
+        if (c.bound != 0) {
+            EXPECT_EQ(c.bound, bound) << c.cost;
+        } else {
+            EXPECT_GE(bound, 2) << c.cost;
+            EXPECT_LE(bound, 254) << c.cost;
+        }
+        if (bound >= 2 && bound <= 254) {
+            EXPECT_LE(LegCostFloor(bound), c.cost) << c.cost;
+            // Below the top level, the next level lies above the cost: the bound is at most 9 % low.
+            if (bound < 254) {
+                EXPECT_GT(LegCostFloor(static_cast<uint8_t>(bound + 1)), c.cost) << c.cost;
+                EXPECT_GT(LegCostFloor(bound), c.cost / 1.091f) << c.cost;
+            }
+        }
+    }
+    EXPECT_EQ(LegCostFloor(1), -inf);
+    EXPECT_EQ(LegCostFloor(255), inf);
+    for (int b = 2; b < 255; ++b)
+        EXPECT_LT(LegCostFloor(static_cast<uint8_t>(b - 1)), LegCostFloor(static_cast<uint8_t>(b))) << b;
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // Times the minimum-travel-time engine through its runner on generated mixed-fuel landscapes:
 // random ignitions of 480 minutes on a size x size landscape on P threads and on 1, one unlimited fire
 // from a point in the middle of the size x size landscape on 1 thread and on P (its arrival grids
-// compared), and an unlimited run from a line ignition over lineSize x lineSize cells.
+// compared), and an unlimited run from a line ignition over lineSize x lineSize cells. Each run's wall
+// and CPU time and, where /usr/bin/time is installed, its peak memory are printed.
 // Usage: trevasse_benchmark [threads=8] [fires=2000] [size=1000] [lineSize=2000] [fires on 1 thread=250]
 // With TREVASSE_BENCHMARK_KEEP set the generated files stay in the temporary folder.
 #include "platform/core/OpenMpWait.h"
@@ -33,14 +34,28 @@ double ChildCpuSeconds() {
            1e-6 * (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
 }
 
+// The runner's peak resident memory in KiB, from /usr/bin/time's report (-1 when there is none).
+long PeakKiB(const std::filesystem::path& report) {
+    std::ifstream in(report);
+    long kib = -1;
+    in >> kib;
+    return in ? kib : -1;
+}
+
 // Wall seconds of a runner command (-1 when it failed); prints its CPU time too, which tells the work
-// done on a machine that other jobs share.
+// done on a machine that other jobs share, and its peak memory.
 double Run(const std::string& command) {
+    static const bool timed = std::filesystem::exists("/usr/bin/time");
+    const std::filesystem::path report = std::filesystem::temp_directory_path() / "trevasse_benchmark_peak";
+    std::filesystem::remove(report);
     const double cpuStart = ChildCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
-    const int rc = std::system(command.c_str());
+    const int rc = std::system(
+        ((timed ? "/usr/bin/time -f %M -o " + report.string() + " " : std::string()) + command).c_str());
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("   wall %.2f s, CPU %.2f s\n", seconds, ChildCpuSeconds() - cpuStart);
+    const long peak = PeakKiB(report);
+    std::printf("   wall %.2f s, CPU %.2f s, peak %s\n", seconds, ChildCpuSeconds() - cpuStart,
+                peak >= 0 ? (std::to_string(peak / 1024) + " MiB").c_str() : "not measured");
     return rc == 0 ? seconds : -1;
 }
 
