@@ -4,6 +4,7 @@
 
 #include <wx/bookctrl.h>
 #include <wx/display.h>
+#include <wx/statbox.h>
 #include <wx/toplevel.h>
 
 namespace {
@@ -12,6 +13,13 @@ void ForgetBestSizes(wxWindow* window) {
     window->InvalidateBestSize();
     for (wxWindow* child : window->GetChildren())
         ForgetBestSizes(child);
+    // The toolkit measures a static box by the controls inside it where they stand now, so a box
+    // whose controls stretch with the page would ask for the page's width and more, and the window
+    // would grow without end: the box's own need is its label (its sizer adds its contents).
+    if (auto* box = dynamic_cast<wxStaticBox*>(window)) {
+        const wxSize label = box->GetTextExtent(box->GetLabel());
+        box->CacheBestSize(wxSize(label.x + 3 * box->GetCharWidth(), label.y));
+    }
 }
 
 } // namespace

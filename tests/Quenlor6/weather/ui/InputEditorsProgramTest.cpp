@@ -264,9 +264,7 @@ TEST_F(InputEditorsProgramTest, CreateWxsSavesNewRecordsThatReadBack) {
 // A new stream from the inputs page's "WXS File" button opens on its own hours, every record ready
 // to type into (the last too, though it lies at the period's end), and the page takes the stream
 // and its period back.
-// Off until the record-date dialog reads the dates typed key by key into its pickers: today the
-// start comes back a month late and an invalid date asserts, so the new stream is never made.
-TEST_F(InputEditorsProgramTest, DISABLED_CreateWxsOpensOnTheNewRecordsAndThePageTakesTheirPeriod) {
+TEST_F(InputEditorsProgramTest, CreateWxsOpensOnTheNewRecordsAndThePageTakesTheirPeriod) {
     const std::string created = root + "/typed.wxs";
     const wxDateTime start(1, wxDateTime::Jul, 2035, 10, 0, 0);
     const platform::OleDateTime first(2035, 7, 1, 10, 0, 0), last(2035, 7, 1, 15, 0, 0);
