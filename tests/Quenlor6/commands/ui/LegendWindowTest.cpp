@@ -423,3 +423,65 @@ TEST_F(LegendWindowTest, ANewAnalysisAreaKeepsTheLegendShowingItsClasses) {
     EXPECT_EQ(ShownClassTexts(dialog).size(),
               static_cast<size_t>(doc->GetVisibleThemeLegend()->GetClassCount()));
 }
+
+// An unchanged project with its legend window open saves the same file every time, also after it is
+// closed and opened again in between (the window's placement is part of the file). A project of its
+// own, opened on the landscape: the themes earlier tests made up have no files to read back, and a
+// project opened without them asks before it is saved.
+TEST_F(LegendWindowTest, AnUnchangedProjectSavesTheSameFileAfterReopening) {
+    const std::string own = root + "/round-trip.lcp";
+    ASSERT_TRUE(fs::copy_file(landscape, own, fs::copy_options::overwrite_existing));
+    // File > New, then the landscape opened into it.
+    Command(cmd::FileNew);
+    Pump(10);
+    ASSERT_NO_FATAL_FAILURE(FindActiveProject());
+    ui.paths.push_back(own);
+    Command(doccmd::OpenLandscape);
+    Pump(30);
+    ASSERT_NO_FATAL_FAILURE(FindActiveProject());
+    ASSERT_EQ(doc->LandscapeFile, own);
+    ASSERT_TRUE(doc->WindVectorThemes.empty());
+    ASSERT_TRUE(doc->VectorThemes.empty());
+    if (!Legend() || !Legend()->IsShown())
+        Command(doccmd::ViewLegend);
+    ASSERT_NE(Legend(), nullptr);
+    ASSERT_TRUE(Legend()->IsShown());
+    Pump(20);
+    const std::string path = root + "/legend-round-trip.qnl";
+    const auto read = [](const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    // File > Save As under the name; the file there already is replaced when the program asks.
+    const auto saveAs = [&] {
+        ui.Clear();
+        ui.paths.push_back(path);
+        ui.messageAnswers = {platform::MsgResult::Yes};
+        Command(cmd::FileSaveAs);
+        Pump(10);
+        ui.messageAnswers.clear();
+        for (const auto& call : ui.Calls())
+            EXPECT_TRUE(call.kind != "Message" || call.text.find("already exists") != std::string::npos)
+                << call.text;
+    };
+    saveAs();
+    const std::string first = read(path);
+    ASSERT_FALSE(first.empty());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Command(cmd::FileClose);
+        Pump(10);
+        ui.paths.push_back(path);
+        Command(cmd::FileOpen);
+        Pump(30);
+        ASSERT_NO_FATAL_FAILURE(FindActiveProject());
+        ASSERT_EQ(project->GetFilename().utf8_string(), path);
+        ASSERT_NE(Legend(), nullptr);
+        EXPECT_TRUE(Legend()->IsShown());
+        // Opened clear of the main window's menu and tool bars.
+        wxFrame* frame = app->GetMainFrame();
+        EXPECT_GE(Legend()->GetScreenRect().y, frame->ClientToScreen(wxPoint(0, 0)).y);
+        saveAs();
+        EXPECT_EQ(read(path), first);
+    }
+}
