@@ -72,7 +72,9 @@ void RunSheetPageWindow::OnTick(wxCheckBox* box, std::function<void(bool checked
 
 void RunSheetPageWindow::OnTyped(std::initializer_list<wxTextCtrl*> edits, std::function<void()> edit) {
     for (wxTextCtrl* control : edits)
-        control->Bind(wxEVT_TEXT, [this, edit](wxCommandEvent&) {
+        control->Bind(wxEVT_TEXT, [this, edit](wxCommandEvent& event) {
+            // Arrows beside the edit follow its text too, or they stay greyed at the old value.
+            event.Skip();
             if (filling)
                 return;
             edit();

@@ -369,7 +369,11 @@ void CVantrelPage::Build() {
             full();
             event.Skip();
         });
-    foliarMoisture->edit->Bind(wxEVT_TEXT, [full](wxCommandEvent&) { full(); });
+    // The arrows beside the edit follow its text too.
+    foliarMoisture->edit->Bind(wxEVT_TEXT, [full](wxCommandEvent& event) {
+        full();
+        event.Skip();
+    });
     crownMethod->Bind(wxEVT_CHOICE, [this, full](wxCommandEvent&) {
         rules.crownFireMethod = crownMethod->GetSelection();
         full();
