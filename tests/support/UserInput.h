@@ -29,6 +29,16 @@ inline void ClickOn(wxWindow* window, std::optional<wxPoint> at = std::nullopt) 
     Pump(5);
 }
 
+// The "+" arrow of a spin button clicked with the pointer (GTK 3 puts "+" on the right half).
+inline void ClickUpArrow(wxWindow* button) {
+    const wxRect arrows = button->GetScreenRect();
+    wxUIActionSimulator user;
+    user.MouseMove(arrows.GetRight() - arrows.GetWidth() / 4, arrows.GetTop() + arrows.GetHeight() / 2);
+    Pump(3);
+    user.MouseClick();
+    Pump(10);
+}
+
 // The window's child with this id clicked. Wrap in ASSERT_NO_FATAL_FAILURE where it matters.
 inline void ClickButton(wxWindow* parent, int id) {
     wxWindow* button = parent->FindWindow(id);

@@ -31,6 +31,7 @@ using namespace skyfetchtest;
 
 namespace {
 
+using wxtest::ClickUpArrow;
 using wxtest::Pump;
 using wxtest::PumpUntil;
 
@@ -369,20 +370,6 @@ TEST(SkyfetchWindow, TheDestinationDialogAsksBeforeReplacingAStreamTypedWithoutI
     EXPECT_EQ(Text(dialog, CSkyfetchDlg::IDC_DESTINATION), before);
     EXPECT_EQ(ReadText(existing), "kept");
 }
-
-namespace {
-
-// The "+" arrow of a spin button clicked with the pointer (GTK 3 puts "+" on the right half).
-void ClickUpArrow(wxWindow* button) {
-    const wxRect arrows = button->GetScreenRect();
-    wxUIActionSimulator user;
-    user.MouseMove(arrows.GetRight() - arrows.GetWidth() / 4, arrows.GetTop() + arrows.GetHeight() / 2);
-    Pump(3);
-    user.MouseClick();
-    Pump(10);
-}
-
-} // namespace
 
 // Both number-and-spin pairs: a value typed, then one click on the real "+" arrow steps from it.
 TEST(SkyfetchWindow, TheArrowsStepFromTheTypedValue) {

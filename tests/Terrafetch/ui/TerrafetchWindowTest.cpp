@@ -36,6 +36,7 @@
 
 namespace {
 
+using wxtest::ClickUpArrow;
 using wxtest::Pump;
 using wxtest::PumpUntil;
 
@@ -478,20 +479,6 @@ TEST(TerrafetchWindow, TheDestinationDialogAsksBeforeReplacingAZipTypedWithoutIt
     EXPECT_EQ(Edit(dialog, CTerrafetchDlg::IDC_DESTINATION)->GetValue(), before);
     EXPECT_EQ(stubtest::ReadText(existing), "kept");
 }
-
-namespace {
-
-// The "+" arrow of a spin button clicked with the pointer (GTK 3 puts "+" on the right half).
-void ClickUpArrow(wxWindow* button) {
-    const wxRect arrows = button->GetScreenRect();
-    wxUIActionSimulator user;
-    user.MouseMove(arrows.GetRight() - arrows.GetWidth() / 4, arrows.GetTop() + arrows.GetHeight() / 2);
-    Pump(3);
-    user.MouseClick();
-    Pump(10);
-}
-
-} // namespace
 
 // Each of the four number-and-spin pairs: a value typed, then one click on the real "+" arrow
 // steps from the typed value.
