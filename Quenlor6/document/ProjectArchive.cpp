@@ -654,25 +654,6 @@ bool StopAsked(platform::ZipActionCallback* progress) {
     return progress && !progress->Report(0);
 }
 
-// The project member's lines, as the project reader splits them; false when stopped.
-bool SplitProjectLines(std::string_view text, std::vector<std::string>& lines,
-                       platform::ZipActionCallback* progress) {
-    size_t start = 0;
-    while (start < text.size()) {
-        if (lines.size() % StopAskedEvery == 0 && StopAsked(progress))
-            return false;
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        lines.emplace_back(line);
-        start = end + 1;
-    }
-    return true;
-}
-
 // Asked before anything is written: the room the members take, a question when they are large
 // (a landscape's header can claim gigabytes), and the user's files of the same names they would
 // replace.
@@ -768,8 +749,9 @@ ArchiveExtraction ExtractProjectArchive(const std::string& archivePath, const st
     }
     const std::string memberName = zip.EntryName(projectIndex);
     std::vector<std::string> lines;
-    if (!SplitProjectLines(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), lines,
-                           progress) ||
+    if (!ProjectArchive::SplitLines(
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), lines,
+            [progress] { return StopAsked(progress); }) ||
         !ExtractionAllowed(zip, folder, progress)) {
         result.cancelled = true;
         return result;

@@ -27,6 +27,10 @@ public:
     static ProjectArchive ForStoring(std::string projectPath);
     // Reading a file's bytes: lines end at LF, a CR before it is dropped.
     static ProjectArchive ForLoading(std::string projectPath, std::string_view text);
+    // A project's text in lines: split at LF, a trailing CR dropped. stopAsked, when given, is asked
+    // every so many lines; false when it asked for a stop.
+    static bool SplitLines(std::string_view text, std::vector<std::string>& lines,
+                           const std::function<bool()>& stopAsked = {});
 
     bool IsStoring() const { return storing; }
     bool IsLoading() const { return !storing; }

@@ -16,22 +16,31 @@ ProjectArchive ProjectArchive::ForStoring(std::string projectPath) {
     return ar;
 }
 
-ProjectArchive ProjectArchive::ForLoading(std::string projectPath, std::string_view text) {
-    ProjectArchive ar;
-    ar.storing = false;
-    ar.projectPath = std::move(projectPath);
+bool ProjectArchive::SplitLines(std::string_view text, std::vector<std::string>& lines,
+                                const std::function<bool()>& stopAsked) {
+    // A project can hold millions of lines: a stop is asked for every so many.
+    constexpr size_t StopAskedEvery = 1024;
     size_t start = 0;
     while (start < text.size()) {
+        if (stopAsked && lines.size() % StopAskedEvery == 0 && stopAsked())
+            return false;
         size_t end = text.find('\n', start);
-        const bool last = end == std::string_view::npos;
-        if (last)
+        if (end == std::string_view::npos)
             end = text.size();
         std::string_view line = text.substr(start, end - start);
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
-        ar.lines.emplace_back(line);
+        lines.emplace_back(line);
         start = end + 1;
     }
+    return true;
+}
+
+ProjectArchive ProjectArchive::ForLoading(std::string projectPath, std::string_view text) {
+    ProjectArchive ar;
+    ar.storing = false;
+    ar.projectPath = std::move(projectPath);
+    SplitLines(text, ar.lines);
     return ar;
 }
 

@@ -87,23 +87,31 @@ void CRunOutputsPage::BindEvents() {
     OnTyped({processors->edit}, [this] { rules.OnProcessorsChanged(); });
     // Leaving an edit checks it; a refused value is replaced by the one shown and the edit keeps
     // the focus.
-    using Check = bool (RunOutputsPageRules::*)(const std::string& typed, std::string& shown);
-    const std::pair<SpinEdit*, Check> checked[] = {
-        {degrees.get(), &RunOutputsPageRules::OnDegreesKillFocus},
-        {processors.get(), &RunOutputsPageRules::OnProcessorsKillFocus}};
-    for (const auto& entry : checked)
-        entry.first->edit->Bind(
-            wxEVT_KILL_FOCUS, [this, spin = entry.first, check = entry.second](wxFocusEvent& event) {
-                event.Skip();
-                if (filling || IsBeingDeleted() || wxGetTopLevelParent(this)->IsBeingDeleted())
-                    return;
-                std::string shown;
-                if (!(rules.*check)(spin->GetText(), shown)) {
-                    spin->SetText(shown);
-                    CallAfter([spin] { spin->edit->SetFocus(); });
-                }
-                PageEdited();
-            });
+    degrees->edit->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) {
+        event.Skip();
+        CheckLeftEdit(true);
+    });
+    processors->edit->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) {
+        event.Skip();
+        CheckLeftEdit(false);
+    });
+}
+
+void CRunOutputsPage::CheckLeftEdit(bool isDegrees) {
+    if (filling || IsBeingDeleted())
+        return;
+    const wxWindow* sheet = wxGetTopLevelParent(this);
+    if (sheet == nullptr || sheet->IsBeingDeleted())
+        return;
+    SpinEdit& spin = isDegrees ? *degrees : *processors;
+    std::string shown;
+    const bool kept = isDegrees ? rules.OnDegreesKillFocus(spin.GetText(), shown)
+                                : rules.OnProcessorsKillFocus(spin.GetText(), shown);
+    if (!kept) {
+        spin.SetText(shown);
+        CallAfter([edit = spin.edit] { edit->SetFocus(); });
+    }
+    PageEdited();
 }
 
 bool CRunOutputsPage::ExchangeIn() {

@@ -34,4 +34,6 @@ protected:
 
 private:
     void BindEvents();
+    // Checks the degrees or processors edit the focus left.
+    void CheckLeftEdit(bool isDegrees);
 };
