@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <numeric>
@@ -136,58 +137,49 @@ LegCosts::LegCosts(std::shared_ptr<const SpreadField> of, const Neighbourhood& h
     : field(std::move(of)), lat(hood.NumLat()), vert(hood.NumVert()), cellSize(hood.CellSize()) {
     if (!field)
         return;
-    size_t fan = 0;
-    if (field->fan.size() == field->grid.Count())
-        for (uint16_t key : field->fanKeys)
-            fan = std::max(fan, hood.Fan(key).size());
-    width = hood.Legs().size() + fan;
     const size_t count = field->grid.Count();
-    if (width == 0 || count == 0 || count > maxBytes / width)
+    latticeLegs = hood.Legs().size();
+    if (count == 0 || count > maxBytes / (latticeLegs + sizeof(uint32_t)))
+        return;
+    // Fan costs only for the nodes with a fan: a row as wide as the widest fan would take twice the room.
+    fanStart.resize(count + 1);
+    size_t fanLegs = 0;
+    const bool fans = field->fan.size() == count;
+    for (size_t n = 0; n < count; ++n) {
+        fanStart[n] = static_cast<uint32_t>(fanLegs);
+        if (fans && field->fan[n])
+            fanLegs += hood.Fan(field->fan[n]).size();
+        if (fanLegs > std::numeric_limits<uint32_t>::max())
+            return;
+    }
+    fanStart[count] = static_cast<uint32_t>(fanLegs);
+    const size_t boundBytes =
+        (count * latticeLegs + sizeof(uint32_t) - 1) / sizeof(uint32_t) * sizeof(uint32_t);
+    const size_t bytes = boundBytes + fanLegs * sizeof(uint32_t);
+    if (bytes == 0 || bytes + count * sizeof(uint32_t) > maxBytes)
         return;
     // Zero pages, taken only when written, and large ones: fires read rows all over the grid.
-    const size_t bytes = count * width;
-    void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (block == MAP_FAILED)
+    void* taken = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (taken == MAP_FAILED)
         return;
-    madvise(block, bytes, MADV_HUGEPAGE);
-    costs = std::unique_ptr<uint8_t[], LegCostsUnmap>(static_cast<uint8_t*>(block), LegCostsUnmap{bytes});
+    madvise(taken, bytes, MADV_HUGEPAGE);
+    block = std::unique_ptr<uint8_t[], LegCostsUnmap>(static_cast<uint8_t*>(taken), LegCostsUnmap{bytes});
+    fanCosts = reinterpret_cast<uint32_t*>(block.get() + boundBytes);
 }
 
 void LegCostsUnmap::operator()(uint8_t* p) const {
     munmap(p, bytes);
 }
 
-namespace {
-
-constexpr int FirstLevel = 2, LastLevel = 254, LevelsPerDoubling = 8, FirstLevelLog2 = -12;
-
-} // namespace
-
 const std::array<float, 256> LegCostFloors = [] {
     std::array<float, 256> f{};
     f[0] = f[1] = -std::numeric_limits<float>::infinity();
-    for (int code = FirstLevel; code <= LastLevel; ++code)
-        f[static_cast<size_t>(code)] = static_cast<float>(
-            std::exp2(static_cast<double>(code - FirstLevel) / LevelsPerDoubling + FirstLevelLog2));
+    for (uint32_t code = 2; code <= 254; ++code) {
+        const uint32_t bits = (code - 2 + LegCostFirstLevel) << (23 - LegCostBoundBits);
+        std::memcpy(&f[code], &bits, sizeof bits);
+    }
     f[255] = std::numeric_limits<float>::infinity();
     return f;
 }();
-
-uint8_t LegCostBound(float cost) {
-    if (!(cost < Closed))
-        return 255;
-    const std::array<float, 256>& floors = LegCostFloors;
-    if (!(cost >= floors[FirstLevel]))
-        return 1;
-    int code = FirstLevel + static_cast<int>(std::floor(
-                                (std::log2(static_cast<double>(cost)) - FirstLevelLog2) * LevelsPerDoubling));
-    code = std::clamp(code, FirstLevel, LastLevel);
-    // The logarithm may round across a level: the floor itself decides.
-    while (code > FirstLevel && floors[static_cast<size_t>(code)] > cost)
-        --code;
-    while (code < LastLevel && floors[static_cast<size_t>(code) + 1] <= cost)
-        ++code;
-    return static_cast<uint8_t>(code);
-}
 
 } // namespace trevasse

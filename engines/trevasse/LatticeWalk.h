@@ -86,12 +86,12 @@ __attribute__((always_inline)) inline float LegCost(const CellSlowness* cell, co
     return cost;
 }
 
-// LegCost without barriers through a LegCosts entry: a leg whose kept bound passes the limit is
-// refused unsummed; any other is summed as LegCost sums it, to the same bits. A leg not known yet is
-// summed to its end whatever the limit, for the fires after.
-__attribute__((always_inline)) inline float KnownLegCost(const CellSlowness* cell,
-                                                         const SearchLattice& lattice, int64_t n,
-                                                         const LegAt& leg, float limit, uint8_t& entry) {
+// LegCost without barriers through a lattice leg's LegCosts bound: a leg whose bound passes the limit
+// is refused unsummed; any other is summed as LegCost sums it, to the same bits. A leg not known yet
+// is summed to its end whatever the limit, for the fires after.
+__attribute__((always_inline)) inline float BoundedLegCost(const CellSlowness* cell,
+                                                           const SearchLattice& lattice, int64_t n,
+                                                           const LegAt& leg, float limit, uint8_t& entry) {
     std::atomic_ref<uint8_t> stored(entry);
     if (const uint8_t bound = stored.load(std::memory_order_relaxed); bound != 0) {
         if (LegCostFloor(bound) > limit)
@@ -107,8 +107,33 @@ __attribute__((always_inline)) inline float KnownLegCost(const CellSlowness* cel
     return cost;
 }
 
+// LegCost without barriers through a fan leg's LegCosts entry: a leg summed to its end is stored for
+// the searches after, which read its cost as the sum gave it.
+__attribute__((always_inline)) inline float KnownLegCost(const CellSlowness* cell,
+                                                         const SearchLattice& lattice, int64_t n,
+                                                         const LegAt& leg, float limit, uint32_t& entry) {
+    std::atomic_ref<uint32_t> stored(entry);
+    float cost;
+    if (const uint32_t bits = stored.load(std::memory_order_relaxed); bits != 0) {
+        std::memcpy(&cost, &bits, sizeof cost);
+    } else {
+        // Summed to the end whatever the limit: the fires after will want it.
+        cost = 0.0f;
+        for (int k = leg.first; k < leg.first + leg.count; ++k)
+            cost += lattice.cellLength[k] * cell[n + lattice.cellOffset[k]].Toward(leg.ux, leg.uy);
+        uint32_t sum;
+        std::memcpy(&sum, &cost, sizeof sum);
+        // 0 marks an entry not known (no leg of cells that spread costs nothing).
+        if (sum != 0)
+            stored.store(sum, std::memory_order_relaxed);
+    }
+    if (!(cost < Closed) || cost > limit)
+        return Closed;
+    return cost;
+}
+
 // Calls f(leg, j) for every leg of node n (r, c) that stays on the grid: the lattice, then the node's
-// fan; j is the leg's place among them (LegCosts rows).
+// fan; j is the leg's place among them (LegCosts: the lattice's bounds, then the fan's costs).
 template <typename F>
 __attribute__((always_inline)) inline void ForEachLeg(const SpreadField& field, const Neighbourhood& hood,
                                                       const SearchLattice& lattice, int32_t n, int r, int c,

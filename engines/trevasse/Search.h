@@ -1,11 +1,13 @@
 // The minimum-travel-time search over a grid of cell spread data.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -162,10 +164,11 @@ private:
     std::vector<int32_t> noFan;
 };
 
-// Lower bounds of a field's leg costs without barriers (the lattice's legs, then the node's fan), the
-// same for every fire over the field: quick runs that burn many fires over one field keep them. One
-// byte a leg (LegCostBound), 0 until a search first sums the leg to its end; a leg whose bound passes
-// the search's limit is refused unsummed, any other summed again, so the bound changes no result.
+// Leg costs of a field's nodes without barriers, the same for every fire over the field: quick runs
+// that burn many fires over one field keep them. A lattice leg (a few cells) keeps a one-byte lower
+// bound of its cost (LegCostBound): a leg whose bound passes the search's limit is refused unsummed,
+// any other summed again. A fan leg (up to FanReach cells, most of the sums) keeps its cost's float
+// bits. Both are 0 until a search first sums the leg to its end, so no entry changes a result.
 // Searches on any thread fill and read entries as they go (atomically: every writer writes the same).
 struct LegCostsUnmap {
     size_t bytes = 0;
@@ -176,24 +179,43 @@ public:
     // For a neighbourhood whose fans are prepared for the field's keys. Empty() when the table would
     // take more than maxBytes (its pages are only taken as rows are written).
     LegCosts(std::shared_ptr<const SpreadField> field, const Neighbourhood& hood, size_t maxBytes);
-    bool Empty() const { return !costs; }
+    bool Empty() const { return !block; }
     bool Fits(const SpreadField& f, const Neighbourhood& hood) const {
         return !Empty() && &f == field.get() && hood.Matches(lat, vert, cellSize);
     }
-    uint8_t* Row(int32_t node) const { return costs.get() + static_cast<size_t>(node) * width; }
+    // The bounds of a node's lattice legs, in the lattice's order.
+    uint8_t* Bounds(int32_t node) const { return block.get() + static_cast<size_t>(node) * latticeLegs; }
+    // The costs of a node's fan legs, in its fan's order.
+    uint32_t* FanCosts(int32_t node) const { return fanCosts + fanStart[static_cast<size_t>(node)]; }
+    int LatticeLegs() const { return static_cast<int>(latticeLegs); }
 
 private:
     std::shared_ptr<const SpreadField> field;
     int lat = 0, vert = 0;
     double cellSize = 0;
-    size_t width = 0;
-    std::unique_ptr<uint8_t[], LegCostsUnmap> costs;
+    size_t latticeLegs = 0;
+    std::vector<uint32_t> fanStart; // of each node's fan costs; only the nodes with a fan have any
+    uint32_t* fanCosts = nullptr;   // after the bounds in the block
+    std::unique_ptr<uint8_t[], LegCostsUnmap> block;
 };
 
-// A leg cost's lower bound in one byte: 1 stands for any cost, 2 to 254 for at least
-// 2^((code - 2) / 8 - 12) minutes (steps of 9 %), 255 for a closed leg (an infinite or undefined sum);
-// 0 is left for "not known".
-uint8_t LegCostBound(float cost);
+// A leg cost's lower bound in one byte, read off the float's bits (no logarithm: the first fires fill
+// tens of millions): 1 stands for any cost, 2 to 254 for the cost's exponent and first four mantissa
+// bits, 2^-4 minutes and up in steps of at most 6.25 % (254 being at least 3584 minutes), 255 for a
+// closed leg (an infinite or undefined sum); 0 is left for "not known".
+constexpr int LegCostBoundBits = 4;
+constexpr uint32_t LegCostFirstLevel = (127 - 4) << LegCostBoundBits; // 2^-4 as the bits kept
+inline uint8_t LegCostBound(float cost) {
+    if (!(cost < Closed))
+        return 255;
+    uint32_t bits;
+    std::memcpy(&bits, &cost, sizeof bits);
+    // A negative cost, or one below 2^-4 minutes, has its sign bit set or its level below the first.
+    if (cost <= 0.0f || (bits >> (23 - LegCostBoundBits)) < LegCostFirstLevel)
+        return 1;
+    return static_cast<uint8_t>(
+        std::min<uint32_t>((bits >> (23 - LegCostBoundBits)) - LegCostFirstLevel + 2, 254));
+}
 // The least cost of each bound: -infinity for 0 and 1, infinity for 255.
 extern const std::array<float, 256> LegCostFloors;
 inline float LegCostFloor(uint8_t bound) {

@@ -119,7 +119,9 @@ int SequentialSearch(const SpreadField& field, const uint8_t* barriers, const Ne
         }
 
         // Grids without barriers skip the barrier look-ups, and may know the node's leg costs.
-        uint8_t* const known = costs ? costs->Row(n) : nullptr;
+        uint8_t* const known = costs ? costs->Bounds(n) : nullptr;
+        uint32_t* const knownFan = costs ? costs->FanCosts(n) : nullptr;
+        const int latticeLegs = costs ? costs->LatticeLegs() : 0;
         auto relaxAll = [&](auto withBarriers) {
             constexpr bool Barriers = decltype(withBarriers)::value;
             ForEachLeg(
@@ -132,8 +134,10 @@ int SequentialSearch(const SpreadField& field, const uint8_t* barriers, const Ne
                     float cost;
                     if constexpr (Barriers)
                         cost = LegCost<true>(cell, barriers, lattice, n, leg, limit);
+                    else if (known && j < latticeLegs)
+                        cost = BoundedLegCost(cell, lattice, n, leg, limit, known[j]);
                     else if (known)
-                        cost = KnownLegCost(cell, lattice, n, leg, limit, known[j]);
+                        cost = KnownLegCost(cell, lattice, n, leg, limit, knownFan[j - latticeLegs]);
                     else
                         cost = LegCost<false>(cell, barriers, lattice, n, leg, limit);
                     if (!(cost < Closed))

@@ -383,7 +383,9 @@ int RandomRun(const std::string& landscape, const std::string& inputs, runner::O
         return 1;
     const long n = static_cast<long>(fires.size());
     const size_t cells = static_cast<size_t>(g.rows) * g.cols;
-    std::vector<std::vector<int32_t>> counts(static_cast<size_t>(threads), std::vector<int32_t>(cells, 0));
+    // One count grid for all threads (a grid each took 4 bytes a cell a thread): the counts are sums of
+    // ones, the same in any order.
+    std::vector<int32_t> counts(cells, 0);
     std::vector<double> acres(static_cast<size_t>(n), -1.0);
     std::vector<LineSet> outlines(static_cast<size_t>(threads));
     std::atomic<long> completed{0}, settled{0};
@@ -396,7 +398,6 @@ int RandomRun(const std::string& landscape, const std::string& inputs, runner::O
     {
         const int t = omp_get_thread_num();
         CMinTravelTime mtt;
-        std::vector<int32_t>& count = counts[static_cast<size_t>(t)];
 #pragma omp for schedule(dynamic, 1)
         for (long k = 0; k < n; ++k) {
             if (runner::Interrupted().load())
@@ -425,7 +426,8 @@ int RandomRun(const std::string& landscape, const std::string& inputs, runner::O
             const int32_t* burnedCells = mtt.GetBurnedCells();
             const long burned = mtt.GetNumBurnedCells();
             for (long i = 0; i < burned; ++i)
-                ++count[static_cast<size_t>(burnedCells[i])];
+                std::atomic_ref<int32_t>(counts[static_cast<size_t>(burnedCells[i])])
+                    .fetch_add(1, std::memory_order_relaxed);
             acres[k] = burned * cellAcres;
             if (perimeters)
                 AddPerimeter(outlines[static_cast<size_t>(t)], mtt.GetFirePerimeter(static_cast<int>(k)),
@@ -444,12 +446,9 @@ int RandomRun(const std::string& landscape, const std::string& inputs, runner::O
     const double loopSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - loopStart).count();
     std::vector<float> probability(cells, 0.0f);
-    for (size_t i = 0; i < cells; ++i) {
-        long total = 0;
-        for (const auto& c : counts)
-            total += c[i];
-        probability[i] = completed > 0 ? static_cast<float>(static_cast<double>(total) / completed) : 0.0f;
-    }
+    for (size_t i = 0; i < cells; ++i)
+        probability[i] =
+            completed > 0 ? static_cast<float>(static_cast<double>(counts[i]) / completed) : 0.0f;
     char report[240];
     std::snprintf(
         report, sizeof report,

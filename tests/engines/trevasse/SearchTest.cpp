@@ -474,7 +474,7 @@ TEST(MttSearch, KeptLegCostsChangeNoSearch) {
     }
 }
 
-// A kept bound is at most its cost (below the top level at most 9 % less), so that a leg refused on
+// A kept bound is at most its cost (below the top level at most 6.25 % less), so that a leg refused on
 // its bound is one the sum would refuse; sums that are no cost refuse on any limit.
 TEST(MttSearch, LegCostBoundsLieAtMostOneStepBelowTheCost) {
     const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
@@ -482,9 +482,9 @@ TEST(MttSearch, LegCostBoundsLieAtMostOneStepBelowTheCost) {
         float cost;
         uint8_t bound; // 0: any level from 2 to 254
     } cases[] = {
-        {-1.0f, 1},  {0.0f, 1},   {1e-6f, 1},       {0.000244140625f, 2}, {0.0002441406f, 1},
-        {0.37f, 0},  {1.0f, 98},  {1.0000001f, 98}, {0.99999994f, 97},    {480.0f, 0},
-        {7.0e5f, 0}, {1e9f, 254}, {3.4e38f, 254},   {inf, 255},           {nan, 255},
+        {-1.0f, 1},     {-0.0f, 1},    {0.0f, 1},        {1e-6f, 1},        {0.0625f, 2}, {0.06249999f, 1},
+        {0.37f, 0},     {1.0f, 66},    {1.0000001f, 66}, {0.99999994f, 65}, {480.0f, 0},  {3583.9998f, 253},
+        {3584.0f, 254}, {7.0e5f, 254}, {3.4e38f, 254},   {inf, 255},        {-inf, 1},    {nan, 255},
     };
     for (const auto& c : cases) {
         const uint8_t bound = LegCostBound(c.cost);
@@ -496,10 +496,10 @@ TEST(MttSearch, LegCostBoundsLieAtMostOneStepBelowTheCost) {
         }
         if (bound >= 2 && bound <= 254) {
             EXPECT_LE(LegCostFloor(bound), c.cost) << c.cost;
-            // Below the top level, the next level lies above the cost: the bound is at most 9 % low.
+            // Below the top level, the next level lies above the cost: the bound is at most 6.25 % low.
             if (bound < 254) {
                 EXPECT_GT(LegCostFloor(static_cast<uint8_t>(bound + 1)), c.cost) << c.cost;
-                EXPECT_GT(LegCostFloor(bound), c.cost / 1.091f) << c.cost;
+                EXPECT_GT(LegCostFloor(bound), c.cost / 1.0626f) << c.cost;
             }
         }
     }
