@@ -98,6 +98,7 @@ public:
     IndexedHeap& operator=(const IndexedHeap&) = delete;
 
     bool Empty() const { return items.empty(); }
+    uint64_t Top() const { return items.front(); }
     // Adds the node, or lowers its key (never raises it).
     void PushOrLower(uint64_t key) {
         const int32_t node = NodeHeap::Node(key);

@@ -139,35 +139,32 @@ LegCosts::LegCosts(std::shared_ptr<const SpreadField> of, const Neighbourhood& h
         return;
     const size_t count = field->grid.Count();
     latticeLegs = hood.Legs().size();
-    if (count == 0 || count > maxBytes / (latticeLegs + sizeof(uint32_t)))
+    boundWords = (latticeLegs + sizeof(uint32_t) - 1) / sizeof(uint32_t);
+    if (count == 0 || count > maxBytes / sizeof(uint32_t) / (boundWords + 1))
         return;
     // Fan costs only for the nodes with a fan: a row as wide as the widest fan would take twice the room.
-    fanStart.resize(count + 1);
-    size_t fanLegs = 0;
+    rowStart.resize(count + 1);
+    size_t words = 0;
     const bool fans = field->fan.size() == count;
     for (size_t n = 0; n < count; ++n) {
-        fanStart[n] = static_cast<uint32_t>(fanLegs);
-        if (fans && field->fan[n])
-            fanLegs += hood.Fan(field->fan[n]).size();
-        if (fanLegs > std::numeric_limits<uint32_t>::max())
+        rowStart[n] = static_cast<uint32_t>(words);
+        words += boundWords + (fans && field->fan[n] ? hood.Fan(field->fan[n]).size() : 0);
+        if (words > std::numeric_limits<uint32_t>::max())
             return;
     }
-    fanStart[count] = static_cast<uint32_t>(fanLegs);
-    const size_t boundBytes =
-        (count * latticeLegs + sizeof(uint32_t) - 1) / sizeof(uint32_t) * sizeof(uint32_t);
-    const size_t bytes = boundBytes + fanLegs * sizeof(uint32_t);
-    if (bytes == 0 || bytes + count * sizeof(uint32_t) > maxBytes)
+    rowStart[count] = static_cast<uint32_t>(words);
+    const size_t bytes = words * sizeof(uint32_t);
+    if (bytes == 0 || bytes + (count + 1) * sizeof(uint32_t) > maxBytes)
         return;
     // Zero pages, taken only when written, and large ones: fires read rows all over the grid.
     void* taken = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (taken == MAP_FAILED)
         return;
     madvise(taken, bytes, MADV_HUGEPAGE);
-    block = std::unique_ptr<uint8_t[], LegCostsUnmap>(static_cast<uint8_t*>(taken), LegCostsUnmap{bytes});
-    fanCosts = reinterpret_cast<uint32_t*>(block.get() + boundBytes);
+    rows = std::unique_ptr<uint32_t[], LegCostsUnmap>(static_cast<uint32_t*>(taken), LegCostsUnmap{bytes});
 }
 
-void LegCostsUnmap::operator()(uint8_t* p) const {
+void LegCostsUnmap::operator()(uint32_t* p) const {
     munmap(p, bytes);
 }
 

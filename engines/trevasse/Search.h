@@ -168,35 +168,47 @@ private:
 // that burn many fires over one field keep them. A lattice leg (a few cells) keeps a one-byte lower
 // bound of its cost (LegCostBound): a leg whose bound passes the search's limit is refused unsummed,
 // any other summed again. A fan leg (up to FanReach cells, most of the sums) keeps its cost's float
-// bits. Both are 0 until a search first sums the leg to its end, so no entry changes a result.
+// bits. Both are 0 until a search first sums the leg to its end, so no entry changes a result. A node's
+// row holds its bounds, then its fan's costs (only nodes with a fan have any): one place to fetch.
 // Searches on any thread fill and read entries as they go (atomically: every writer writes the same).
 struct LegCostsUnmap {
     size_t bytes = 0;
-    void operator()(uint8_t* p) const;
+    void operator()(uint32_t* p) const;
 };
 class LegCosts {
 public:
     // For a neighbourhood whose fans are prepared for the field's keys. Empty() when the table would
     // take more than maxBytes (its pages are only taken as rows are written).
     LegCosts(std::shared_ptr<const SpreadField> field, const Neighbourhood& hood, size_t maxBytes);
-    bool Empty() const { return !block; }
+    bool Empty() const { return !rows; }
     bool Fits(const SpreadField& f, const Neighbourhood& hood) const {
         return !Empty() && &f == field.get() && hood.Matches(lat, vert, cellSize);
     }
     // The bounds of a node's lattice legs, in the lattice's order.
-    uint8_t* Bounds(int32_t node) const { return block.get() + static_cast<size_t>(node) * latticeLegs; }
+    uint8_t* Bounds(int32_t node) const {
+        return reinterpret_cast<uint8_t*>(rows.get() + rowStart[static_cast<size_t>(node)]);
+    }
     // The costs of a node's fan legs, in its fan's order.
-    uint32_t* FanCosts(int32_t node) const { return fanCosts + fanStart[static_cast<size_t>(node)]; }
+    uint32_t* FanCosts(int32_t node) const {
+        return rows.get() + rowStart[static_cast<size_t>(node)] + boundWords;
+    }
     int LatticeLegs() const { return static_cast<int>(latticeLegs); }
+    // Starts fetching a node's row, for a search about to settle it.
+    void Prefetch(int32_t node) const {
+        const uint32_t* row = rows.get() + rowStart[static_cast<size_t>(node)];
+        const uint32_t* end = rows.get() + rowStart[static_cast<size_t>(node) + 1];
+        for (; row < end; row += 64 / sizeof(uint32_t))
+            __builtin_prefetch(row);
+        __builtin_prefetch(end - 1); // the last line, where the row does not start on one
+    }
 
 private:
     std::shared_ptr<const SpreadField> field;
     int lat = 0, vert = 0;
     double cellSize = 0;
-    size_t latticeLegs = 0;
-    std::vector<uint32_t> fanStart; // of each node's fan costs; only the nodes with a fan have any
-    uint32_t* fanCosts = nullptr;   // after the bounds in the block
-    std::unique_ptr<uint8_t[], LegCostsUnmap> block;
+    size_t latticeLegs = 0, boundWords = 0;
+    std::vector<uint32_t> rowStart; // of each node's row in rows, in words, and the end of the last
+    std::unique_ptr<uint32_t[], LegCostsUnmap> rows;
 };
 
 // A leg cost's lower bound in one byte, read off the float's bits (no logarithm: the first fires fill

@@ -76,6 +76,10 @@ int SequentialSearch(const SpreadField& field, const uint8_t* barriers, const Ne
         const double tn = arrival[n];
         if (tn > maxTime)
             break;
+        // The node most likely settled next: its row of kept costs comes in while this one's legs are
+        // relaxed (its first read was a tenth of the search).
+        if (costs && !heap.Empty())
+            costs->Prefetch(NodeHeap::Node(heap.Top()));
         state[n] = 2;
         st.order.push_back(n);
         if ((st.order.size() % PollEvery) == 0) {
