@@ -231,13 +231,17 @@ int CRun::LaunchMttRandom() {
     std::vector<VectorThemePoint> records(static_cast<size_t>(fireCount));
     std::vector<FirePerimeterLines> perimeters(static_cast<size_t>(fireCount));
     const bool english = mtt.outFlpEnglish != 0, metric = mtt.outFlpMetric != 0;
-    std::vector<std::vector<int32_t>> burnCounts(static_cast<size_t>(threadCount),
-                                                 std::vector<int32_t>(cells, 0));
-    std::vector<std::vector<float>> englishCounts, metricCounts;
+    // One set of counts shared by the threads: whole-number adds give the same sums in any order,
+    // and the memory does not grow with the count of threads.
+    std::vector<int32_t> burnCounts(cells, 0);
+    std::vector<std::vector<int32_t>> englishCounts, metricCounts;
     if (english)
-        englishCounts.assign(static_cast<size_t>(threadCount) * 6, std::vector<float>(cells, 0.0f));
+        englishCounts.assign(6, std::vector<int32_t>(cells, 0));
     if (metric)
-        metricCounts.assign(static_cast<size_t>(threadCount) * 20, std::vector<float>(cells, 0.0f));
+        metricCounts.assign(20, std::vector<int32_t>(cells, 0));
+    const auto count = [](int32_t& cell) {
+        std::atomic_ref<int32_t>(cell).fetch_add(1, std::memory_order_relaxed);
+    };
     std::vector<std::unique_ptr<CMinTravelTime>> engines;
     for (int t = 0; t < threadCount; ++t)
         engines.push_back(std::make_unique<CMinTravelTime>());
@@ -278,19 +282,18 @@ int CRun::LaunchMttRandom() {
             continue;
         }
         const double* rate = mttEngineOfThread.GetROSGrid();
-        int32_t* burned = burnCounts[static_cast<size_t>(t)].data();
         // The fire's own cells, not the whole grid: most fires burn a small part of it.
         const int32_t* burnedList = mttEngineOfThread.GetBurnedCells();
         const long long burnedCells = rate && burnedList ? mttEngineOfThread.GetNumBurnedCells() : 0;
         for (long long k = 0; k < burnedCells; ++k) {
             const size_t i = static_cast<size_t>(burnedList[k]);
-            ++burned[i];
+            count(burnCounts[i]);
             const float fl = FlameLength(rate[i], ellipseB[i], ellipseC[i], intensity[i]);
             if (!(fl >= 0))
                 continue;
             if (metric) {
                 const int cls = std::min(19, static_cast<int>(fl * 2.0f));
-                metricCounts[static_cast<size_t>(t) * 20 + static_cast<size_t>(cls)][i] += 1.0f;
+                count(metricCounts[static_cast<size_t>(cls)][i]);
             }
             if (english) {
                 const float feet = fl * 3.2808f;
@@ -299,7 +302,7 @@ int CRun::LaunchMttRandom() {
                     cls = 4;
                 else if (cls > 5)
                     cls = 5;
-                englishCounts[static_cast<size_t>(t) * 6 + static_cast<size_t>(cls)][i] += 1.0f;
+                count(englishCounts[static_cast<size_t>(cls)][i]);
             }
         }
         record = {fire, x, y, r * r * static_cast<double>(burnedCells) / SquareMetresPerAcre};
@@ -323,16 +326,13 @@ int CRun::LaunchMttRandom() {
     }
     engines.clear();
     const bool cancelled = data->cancelRequested.load();
-    std::vector<float> burnTotals(cells, 0.0f);
-    for (const auto& counts : burnCounts)
-        for (size_t i = 0; i < cells; ++i)
-            burnTotals[i] += static_cast<float>(counts[i]);
-    burnCounts.clear();
+    std::vector<float> burnTotals(burnCounts.begin(), burnCounts.end());
+    burnCounts = {};
 
     // Outputs: the fire-behaviour themes always, the rest only when no cancel came.
     CollectMttQuenlorOutputs(*sharedEngine, shared->GetCellSize());
     auto classTable = [&](const char* status, const char* tableName, const char* header, int classes,
-                          const std::vector<std::vector<float>>& counts) {
+                          const std::vector<std::vector<int32_t>>& counts) {
         data->SendStatus(status);
         data->SetRange(rows);
         data->SendPosition(0);
@@ -349,11 +349,7 @@ int CRun::LaunchMttRandom() {
                     completed > 0 ? burnTotals[i] / static_cast<float>(completed.load()) : 0.0f;
                 line = Format("%lf, %lf, %f", cx, cy, static_cast<double>(pburn));
                 for (int c = 0; c < classes; ++c) {
-                    float sum = 0.0f;
-                    if (burnTotals[i] > 0)
-                        for (int t = 0; t < threadCount; ++t)
-                            sum += counts[static_cast<size_t>(t) * static_cast<size_t>(classes) +
-                                          static_cast<size_t>(c)][i];
+                    const float sum = static_cast<float>(counts[static_cast<size_t>(c)][i]);
                     line +=
                         Format(", %f", burnTotals[i] > 0 ? static_cast<double>(sum / burnTotals[i]) : 0.0);
                 }
@@ -372,8 +368,8 @@ int CRun::LaunchMttRandom() {
                    "XPos, YPos, PBurn, FIL1, FIL2, FIL3, FIL4, FIL5, FIL6, FIL7, FIL8, FIL9, FIL10, FIL11, "
                    "FIL12, FIL13, FIL14, FIL15, FIL16, FIL17, FIL18, FIL19, FIL20\r\n",
                    20, metricCounts);
-    englishCounts.clear();
-    metricCounts.clear();
+    englishCounts = {};
+    metricCounts = {};
     if (completed > 0)
         for (float& total : burnTotals)
             total /= static_cast<float>(completed.load());

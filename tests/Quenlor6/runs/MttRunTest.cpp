@@ -575,7 +575,7 @@ TEST_F(RandomIgnitionTest, RandomFiresStartOnlyWhereACellCanBurn) {
         }
 }
 
-TEST_F(RandomIgnitionTest, OneFireListGivesTheSameProbabilityOnOneAndEightThreads) {
+TEST_F(RandomIgnitionTest, OneFireListGivesTheSameProbabilityAndClassesOnOneAndEightThreads) {
     run.mtt.ignitionSource = 3;
     std::string list = "FIRE, X, Y\n";
     for (int i = 0; i < 16; ++i)
@@ -583,6 +583,7 @@ TEST_F(RandomIgnitionTest, OneFireListGivesTheSameProbabilityOnOneAndEightThread
                 ", " + std::to_string(sample::Landscape().north - 1000 - 450 * (i / 4)) + ",\n";
     run.mtt.fireListFile = folder.Write("fires.csv", list);
     std::vector<std::vector<float>> grids;
+    std::vector<std::string> classTables;
     for (int threads : {1, 8}) {
         CRun::SetRandomIgnitionThreads(threads);
         ASSERT_EQ(1, Launch()) << (ui->Messages().empty() ? "" : ui->Messages()[0]);
@@ -594,8 +595,16 @@ TEST_F(RandomIgnitionTest, OneFireListGivesTheSameProbabilityOnOneAndEightThread
                 cells.push_back(probability->GetCellValue(c, r));
         grids.push_back(cells);
         EXPECT_NE(std::string::npos, Table("Run Log")->GetText().find("#NumFires: 16"));
+        // The threads count flame-length classes in one shared set of counts.
+        std::string tables;
+        for (const char* tableName : {"FLP English", "FLP Metric"}) {
+            ASSERT_TRUE(Table(tableName)) << tableName;
+            tables += Table(tableName)->GetText();
+        }
+        classTables.push_back(tables);
     }
     EXPECT_EQ(grids[0], grids[1]);
+    EXPECT_EQ(classTables[0], classTables[1]);
 }
 
 TEST_F(RandomIgnitionTest, ClearMessagesInsteadOfEndlessDrawsOrEmptyLists) {
