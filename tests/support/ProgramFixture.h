@@ -6,6 +6,7 @@
 #include "Quenlor6/app/ui/MainFrame.h"
 #include "Quenlor6/app/ui/QNL4App.h"
 #include "platform/core/Ui.h"
+#include "platform/wx/MenuButton.h"
 #include "platform/wx/MenuIds.h"
 #include "tests/support/WxTestApp.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
@@ -17,7 +18,9 @@
 #include <functional>
 #include <string>
 
+#include <wx/dialog.h>
 #include <wx/init.h>
+#include <wx/menu.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
 
@@ -65,6 +68,47 @@ public:
 private:
     std::function<void(T*)> fn;
 };
+
+// Runs `inside` in the window of type T that `open` shows, then closes it as its user would:
+// Cancel for a modal dialog, Close for the others. False when none opened within `rounds` pumps.
+template <typename T>
+bool InShownWindow(const std::function<void()>& open, const std::function<void(T*)>& inside, int rounds) {
+    bool seen = false;
+    WhenShown<T> watcher([&](T* window) {
+        seen = true;
+        Pump(10);
+        if (inside)
+            inside(window);
+        auto* dialog = dynamic_cast<wxDialog*>(static_cast<wxWindow*>(window));
+        if (dialog && dialog->IsModal()) {
+            if (dialog->FindWindow(wxID_CANCEL))
+                Send(dialog, wxEVT_BUTTON, wxID_CANCEL);
+            if (dialog->IsModal())
+                dialog->EndModal(wxID_CANCEL);
+        } else if (window->IsShown()) {
+            window->Close();
+        }
+    });
+    open();
+    for (int round = 0; round < rounds && !seen; ++round)
+        Pump(5);
+    watcher.Stop();
+    Pump(5);
+    return seen;
+}
+
+// The entry of that label chosen from the menu of the button (found by id) in `window`.
+inline void ChooseFromMenuButton(wxWindow* window, int button, const std::string& label) {
+    auto* menuButton = dynamic_cast<MenuButton*>(window->FindWindow(button));
+    ASSERT_NE(menuButton, nullptr) << "no menu button " << button;
+    PopupMenuChooser = [label](wxWindow&, wxMenu& menu) {
+        const int item = menu.FindItem(label);
+        EXPECT_TRUE(item != wxNOT_FOUND && menu.IsEnabled(item)) << label << " missing or greyed";
+        return item != wxNOT_FOUND && menu.IsEnabled(item) ? item : int(wxID_NONE);
+    };
+    Send(menuButton, wxEVT_BUTTON, button);
+    PopupMenuChooser = nullptr;
+}
 
 // The screen into <build>/tests/<name>, for looking at a failure afterwards.
 inline void Screenshot(const std::string& name) {

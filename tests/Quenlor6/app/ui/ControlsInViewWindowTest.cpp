@@ -327,43 +327,16 @@ protected:
     // it), then closes it: Cancel for a modal one, Close for the others.
     template <typename T>
     void Check(const std::function<void()>& open, const std::function<void(T*)>& inside = nullptr) {
-        bool seen = false;
-        wxtest::WhenShown<T> watcher([&](T* window) {
-            seen = true;
-            ++windows;
-            Pump(10);
-            pages += CheckWindow(window, faults);
-            if (inside)
-                inside(window);
-            auto* dialog = dynamic_cast<wxDialog*>(static_cast<wxTopLevelWindow*>(window));
-            if (dialog && dialog->IsModal()) {
-                if (dialog->FindWindow(wxID_CANCEL))
-                    Send(dialog, wxEVT_BUTTON, wxID_CANCEL);
-                if (dialog->IsModal())
-                    dialog->EndModal(wxID_CANCEL);
-            } else if (window->IsShown()) {
-                window->Close();
-            }
-        });
-        open();
-        for (int round = 0; round < 20 && !seen; ++round)
-            Pump(5);
-        watcher.Stop();
+        const bool seen = wxtest::InShownWindow<T>(
+            open,
+            [&](T* window) {
+                ++windows;
+                pages += CheckWindow(window, faults);
+                if (inside)
+                    inside(window);
+            },
+            20);
         EXPECT_TRUE(seen) << typeid(T).name() << " did not open";
-        Pump(5);
-    }
-
-    // Chooses the entry of that label from the menu of the button (found by id) in `window`.
-    static void ChooseFrom(wxWindow* window, int button, const std::string& label) {
-        auto* menuButton = dynamic_cast<MenuButton*>(window->FindWindow(button));
-        ASSERT_NE(menuButton, nullptr) << "no menu button " << button;
-        PopupMenuChooser = [label](wxWindow&, wxMenu& menu) {
-            const int item = menu.FindItem(label);
-            EXPECT_TRUE(item != wxNOT_FOUND && menu.IsEnabled(item)) << label << " missing or greyed";
-            return item != wxNOT_FOUND && menu.IsEnabled(item) ? item : int(wxID_NONE);
-        };
-        Send(menuButton, wxEVT_BUTTON, button);
-        PopupMenuChooser = nullptr;
     }
 
     // Presses the button of that label in `window`.
@@ -524,16 +497,18 @@ TEST_F(ControlsInViewTest, EveryWindowOfTheCommandsShowsAllItsControls) {
                  ASSERT_TRUE(sheet->SelectPage(RunSheetPage::Inputs));
                  Pump(5);
                  wxWindow* page = sheet->inputsPage;
-                 Check<CFuelMoisturesDialog>([&] { ChooseFrom(page, 1477, "Create FMS File"); });
+                 Check<CFuelMoisturesDialog>(
+                     [&] { wxtest::ChooseFromMenuButton(page, 1477, "Create FMS File"); });
                  ui.paths.push_back(samples + "/sample.fms");
-                 Check<CEditorDialog>([&] { ChooseFrom(page, 1477, "Open FMS File"); });
+                 Check<CEditorDialog>([&] { wxtest::ChooseFromMenuButton(page, 1477, "Open FMS File"); });
                  Check<CWXSEditDialog>([&] {
-                     Check<CRecordDateDlg>([&] { ChooseFrom(page, 1476, "Create WXS File..."); },
-                                           [](CRecordDateDlg* dates) { Send(dates, wxEVT_BUTTON, wxID_OK); });
+                     Check<CRecordDateDlg>(
+                         [&] { wxtest::ChooseFromMenuButton(page, 1476, "Create WXS File..."); },
+                         [](CRecordDateDlg* dates) { Send(dates, wxEVT_BUTTON, wxID_OK); });
                  });
                  ui.paths.push_back(samples + "/sample.wxs");
                  Check<CWXSEditDialog>(
-                     [&] { ChooseFrom(page, 1476, "Open WXS File..."); },
+                     [&] { wxtest::ChooseFromMenuButton(page, 1476, "Open WXS File..."); },
                      [&](CWXSEditDialog* editor) {
                          Check<CWxsBulkEditDlg>([&] { Send(editor, wxEVT_BUTTON, IDC_WXS_BULK_EDIT); });
                          Check<CWxsGraphDlg>([&] { Send(editor, wxEVT_BUTTON, IDC_WXS_GRAPH); },
@@ -553,7 +528,8 @@ TEST_F(ControlsInViewTest, EveryWindowOfTheCommandsShowsAllItsControls) {
                  ASSERT_NE(atm, nullptr);
                  wxtest::ClickOn(atm);
                  ui.paths.push_back(root + "/winds.atm");
-                 Check<CAtmDialog>([&] { ChooseFrom(page, 1479, "New Atmosphere Grid File"); });
+                 Check<CAtmDialog>(
+                     [&] { wxtest::ChooseFromMenuButton(page, 1479, "New Atmosphere Grid File"); });
              });
              Open(child, doccmd::NewSpatialZelomRun);
          }}};

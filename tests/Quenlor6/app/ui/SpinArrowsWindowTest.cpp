@@ -228,45 +228,19 @@ protected:
     template <typename T>
     void InWindow(const std::string& name, const std::function<void()>& open,
                   const std::function<void(T*)>& prepare = nullptr) {
-        bool seen = false;
-        wxtest::WhenShown<T> watcher([&](T* window) {
-            seen = true;
-            Pump(10);
-            if (prepare)
-                prepare(window);
-            StepEveryPair(window, name);
-            auto* dialog = dynamic_cast<wxDialog*>(static_cast<wxWindow*>(window));
-            if (dialog && dialog->IsModal()) {
-                if (dialog->FindWindow(wxID_CANCEL))
-                    Send(dialog, wxEVT_BUTTON, wxID_CANCEL);
-                if (dialog->IsModal())
-                    dialog->EndModal(wxID_CANCEL);
-            } else if (window->IsShown()) {
-                window->Close();
-            }
-        });
-        open();
-        for (int round = 0; round < 40 && !seen; ++round)
-            Pump(5);
-        watcher.Stop();
+        const bool seen = wxtest::InShownWindow<T>(
+            open,
+            [&](T* window) {
+                if (prepare)
+                    prepare(window);
+                StepEveryPair(window, name);
+            },
+            40);
         EXPECT_TRUE(seen) << name << " did not open";
-        Pump(5);
     }
 
     static std::function<void()> Command(wxWindow* target, int id) {
         return [target, id] { Send(target, wxEVT_MENU, WxId(id)); };
-    }
-
-    // Chooses the entry of that label from the menu of the button (found by id) in `window`.
-    static void ChooseFrom(wxWindow* window, int button, const std::string& label) {
-        auto* menuButton = dynamic_cast<MenuButton*>(window->FindWindow(button));
-        ASSERT_NE(menuButton, nullptr) << "no menu button " << button;
-        PopupMenuChooser = [label](wxWindow&, wxMenu& menu) {
-            const int item = menu.FindItem(label);
-            return item != wxNOT_FOUND && menu.IsEnabled(item) ? item : int(wxID_NONE);
-        };
-        Send(menuButton, wxEVT_BUTTON, button);
-        PopupMenuChooser = nullptr;
     }
 
     // Every shown check box of that label ticked by a click.
@@ -300,10 +274,11 @@ TEST_F(SpinArrowsTest, EveryPairStepsFromTheTypedValue) {
         ASSERT_TRUE(sheet->SelectPage(RunSheetPage::Inputs));
         Pump(5);
         wxWindow* page = sheet->inputsPage;
-        InWindow<CFuelMoisturesDialog>("fuel moistures", [&] { ChooseFrom(page, 1477, "Create FMS File"); });
+        InWindow<CFuelMoisturesDialog>("fuel moistures",
+                                       [&] { wxtest::ChooseFromMenuButton(page, 1477, "Create FMS File"); });
         InWindow<CWXSEditDialog>("weather stream editor", [&] {
             InWindow<CRecordDateDlg>(
-                "records to create", [&] { ChooseFrom(page, 1476, "Create WXS File..."); },
+                "records to create", [&] { wxtest::ChooseFromMenuButton(page, 1476, "Create WXS File..."); },
                 [&](CRecordDateDlg* dates) {
                     StepEveryPair(dates, "records to create");
                     Send(dates, wxEVT_BUTTON, wxID_OK);
@@ -311,7 +286,7 @@ TEST_F(SpinArrowsTest, EveryPairStepsFromTheTypedValue) {
         });
         ui.paths.push_back(samples + "/sample.wxs");
         InWindow<CWXSEditDialog>(
-            "weather stream editor", [&] { ChooseFrom(page, 1476, "Open WXS File..."); },
+            "weather stream editor", [&] { wxtest::ChooseFromMenuButton(page, 1476, "Open WXS File..."); },
             [&](CWXSEditDialog* editor) {
                 InWindow<CWxsGraphDlg>("weather graph", [&] { Send(editor, wxEVT_BUTTON, IDC_WXS_GRAPH); });
             });
