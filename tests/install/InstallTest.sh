@@ -51,6 +51,13 @@ export HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache"
    "$prefix/share/quenlor6/samples/basic.input" out >/dev/null) || fail "the installed quenlor-run"
 [[ -s "$home/out/FLAMELENGTH.tif" ]] || fail "the installed quenlor-run wrote no FLAMELENGTH.tif"
 
+# The display must answer first: a server still starting is not the program's failure.
+for _ in $(seq 1 100); do
+  xwininfo -root >/dev/null 2>&1 && break
+  sleep 0.1
+done
+xwininfo -root >/dev/null 2>&1 || { fail "no display answers at ${DISPLAY:-(DISPLAY unset)}"; exit 1; }
+
 # The installed program on the installed sample: its main window must open.
 "$prefix/bin/Quenlor6" "$prefix/share/quenlor6/samples/sample.lcp" >"$home/program.log" 2>&1 &
 pid=$!
