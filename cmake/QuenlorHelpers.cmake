@@ -47,8 +47,9 @@ function(quenlor_add_test name)
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     add_test(NAME ${name} COMMAND ${name})
+    # Each test program keeps its record of temporaries apart from the user's and from the others'.
     set_tests_properties(${name} PROPERTIES TIMEOUT 900
-        ENVIRONMENT "QUENLOR_SOURCE_DIR=${PROJECT_SOURCE_DIR};QUENLOR_BUILD_DIR=${CMAKE_BINARY_DIR}")
+        ENVIRONMENT "QUENLOR_SOURCE_DIR=${PROJECT_SOURCE_DIR};QUENLOR_BUILD_DIR=${CMAKE_BINARY_DIR};XDG_STATE_HOME=${CMAKE_BINARY_DIR}/tests/state/${name}")
     if(T_WINDOW)
         set_tests_properties(${name} PROPERTIES LABELS window)
         if(NOT QUENLOR_WINDOW_TESTS)

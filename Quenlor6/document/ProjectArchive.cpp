@@ -22,8 +22,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <strings.h>
+#include <unistd.h>
 
 namespace {
 
@@ -361,9 +363,12 @@ public:
     void Atmosphere(const std::string& stored) {
         const std::string copy = Destination(stored);
         const std::string storedFolder = StoredFolder(stored);
-        if (copy.empty() || storedFolder.empty() || !platform::FileExists(copy))
+        if (copy.empty() || storedFolder.empty())
             return;
-        const auto atmLines = platform::ReadAllLines(copy);
+        const std::string extracted = host.ExtractedPath(copy);
+        if (!platform::FileExists(extracted))
+            return;
+        const auto atmLines = platform::ReadAllLines(extracted);
         if (!atmLines)
             return;
         for (const std::string& name : AtmGridNames(*atmLines)) {
@@ -613,8 +618,8 @@ int64_t ArchiveMemberLimit(const platform::ZipArchive& zip, int64_t index, const
 
 class ZipWalkHost : public ArchiveWalkHost {
 public:
-    ZipWalkHost(platform::ZipArchive& archive, std::string destination)
-        : zip(archive), folder(std::move(destination)) {}
+    ZipWalkHost(platform::ZipArchive& archive, std::string destination, platform::FileSetReplacement& set)
+        : zip(archive), folder(std::move(destination)), files(set) {}
 
     bool Extract(const std::string& memberName) override {
         if (stopped || memberName.empty())
@@ -626,23 +631,35 @@ public:
         const std::string name = platform::GetFileNameFromPath(memberName);
         if (!platform::IsSafeFileName(name))
             return false;
-        // Written beside the target and renamed over it: a link of that name is replaced, never
-        // written through.
-        if (!zip.ExtractToFile(index, platform::JoinPath(folder, name),
-                               ArchiveMemberLimit(zip, index, name))) {
+        if (extracted.count(name))
+            return true;
+        // Written into the set's private folder and moved in with the rest: a link of that name is
+        // replaced, never written through.
+        const std::string target = platform::JoinPath(folder, name);
+        const std::string temp = files.TempPathFor(target);
+        if (temp.empty() || !zip.WriteEntryTo(index, temp, ArchiveMemberLimit(zip, index, name), target)) {
+            files.Leave(target);
             stopped = zip.WasCancelled();
             return false;
         }
+        extracted[name] = temp;
         return true;
     }
     void Message(const std::string& text) override {
         platform::GetUi().Message(text, "Quenlor6", platform::MsgButtons::Ok, platform::MsgIcon::Error);
     }
     bool Stopped() const override { return stopped; }
+    std::string ExtractedPath(const std::string& destination) const override {
+        const auto at = extracted.find(platform::GetFileNameFromPath(destination));
+        return at != extracted.end() ? at->second : destination;
+    }
+    bool Holds(const std::string& name) const { return extracted.count(name) != 0; }
 
 private:
     platform::ZipArchive& zip;
     std::string folder;
+    platform::FileSetReplacement& files;
+    std::map<std::string, std::string> extracted; // name in the folder -> its new file
     bool stopped = false;
 };
 
@@ -756,7 +773,17 @@ ArchiveExtraction ExtractProjectArchive(const std::string& archivePath, const st
         result.cancelled = true;
         return result;
     }
-    ZipWalkHost host(zip, folder);
+    // The archive's files land as one set: written into a private folder beside their places and
+    // moved in together, so a kill leaves all of them or none.
+    platform::FileSetReplacement files(folder, platform::LinkAtTarget::Replace);
+    const auto failed = [&result] {
+        platform::GetUi().Message("Error extracting project file from archive.", "Quenlor6",
+                                  platform::MsgButtons::Ok, platform::MsgIcon::Error);
+        return result;
+    };
+    if (!files.IsReady())
+        return failed();
+    ZipWalkHost host(zip, folder, files);
     const std::vector<std::string> out = WalkArchivedProject(lines, memberName, folder, host);
     if (host.Stopped()) {
         result.cancelled = true;
@@ -766,32 +793,32 @@ ArchiveExtraction ExtractProjectArchive(const std::string& archivePath, const st
     std::string rewritten;
     for (const std::string& line : out)
         rewritten.append(line).push_back('\n');
-    // The extracted data zip now belongs with the rewritten project file.
+    // The data zip now belongs with the rewritten project file: the extracted one, or one the
+    // folder already held (stamped as a new file of the set, the old one left as it was).
     const std::string zipPath = ProjectZipPath(projectPath);
+    const std::string zipName = platform::GetFileNameFromPath(zipPath);
     std::error_code linkCheck;
-    if (platform::FileExists(zipPath) && !std::filesystem::is_symlink(zipPath, linkCheck)) {
+    const bool held = host.Holds(zipName);
+    if (held || (platform::FileExists(zipPath) && !std::filesystem::is_symlink(zipPath, linkCheck))) {
+        const std::string zipTemp = files.TempPathFor(zipPath);
+        std::error_code copied;
+        if (!held && !zipTemp.empty() && ::link(zipPath.c_str(), zipTemp.c_str()) != 0)
+            std::filesystem::copy_file(zipPath, zipTemp, std::filesystem::copy_options::overwrite_existing,
+                                       copied);
         platform::ZipArchive data;
-        if (data.Open(zipPath, platform::ZipArchive::Mode::Modify) &&
-            data.SetComment(ProjectPairStamp(rewritten)))
-            data.Close();
+        const bool stamped = !zipTemp.empty() && !copied &&
+                             data.Open(zipTemp, platform::ZipArchive::Mode::Modify) &&
+                             data.SetComment(ProjectPairStamp(rewritten)) && data.Close();
+        if (!stamped && !held)
+            files.Leave(zipPath);
     }
-    // A new file renamed into place: a link already named like the project is replaced, and what
-    // it points at stays as it was.
-    int lockFd = -1;
-    const std::string temp = platform::ReserveSaveTemp(projectPath, lockFd);
-    std::FILE* file = temp.empty() ? nullptr : std::fopen(temp.c_str(), "wb");
+    const std::string projectTemp = files.TempPathFor(projectPath);
+    std::FILE* file = projectTemp.empty() ? nullptr : std::fopen(projectTemp.c_str(), "wb");
     bool ok = file != nullptr && std::fwrite(rewritten.data(), 1, rewritten.size(), file) == rewritten.size();
     if (file && std::fclose(file) != 0)
         ok = false;
-    ok = ok && platform::RenameFile(temp, projectPath);
-    if (!ok && !temp.empty())
-        platform::RemoveFile(temp);
-    platform::ReleaseSaveTemp(lockFd);
-    if (!ok) {
-        platform::GetUi().Message("Error extracting project file from archive.", "Quenlor6",
-                                  platform::MsgButtons::Ok, platform::MsgIcon::Error);
-        return result;
-    }
+    if (!ok || !files.Commit())
+        return failed();
     result.projectPath = projectPath;
     return result;
 }

@@ -52,6 +52,9 @@ struct ArchiveWalkHost {
     virtual void Message(const std::string& text) = 0;
     // True once the user stopped the extraction; the walk then ends.
     virtual bool Stopped() const = 0;
+    // Where the file extracted for destination (a path in the folder) can be read while the walk
+    // runs: the extraction may land its files only at its end.
+    virtual std::string ExtractedPath(const std::string& destination) const { return destination; }
 };
 // The rewritten lines; projectMemberName names the data zip ("x.qnl" -> "x.qzp").
 std::vector<std::string> WalkArchivedProject(const std::vector<std::string>& lines,

@@ -144,8 +144,9 @@ std::string ProjectReader::Extract(const std::string& name, const std::string& w
         Lost(Held(what, name) + " (not in the data file)");
         return {};
     }
+    // The member folder is the reader's own private folder: written straight in place.
     const std::string path = platform::JoinPath(ar.MemberFolder, name);
-    if (!ar.Zip->ExtractToFile(index, path, MemberLimit())) {
+    if (!ar.Zip->WriteEntryTo(index, path, MemberLimit())) {
         if (ar.Zip->WasCancelled())
             ar.Cancelled = true;
         else

@@ -201,6 +201,10 @@ std::string TemporaryFolder(std::string_view appName) {
     return XdgFolder("XDG_CACHE_HOME", ".cache", appName);
 }
 
+std::string StateFolder(std::string_view appName) {
+    return XdgFolder("XDG_STATE_HOME", ".local/state", appName);
+}
+
 bool FileExists(const std::string& path) {
     std::error_code ec;
     return fs::is_regular_file(path, ec);

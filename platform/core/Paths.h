@@ -46,6 +46,9 @@ std::string ApplicationFolder(std::string_view appName = "quenlor6");
 // $XDG_CACHE_HOME/<appName> or ~/.cache/<appName>, created on demand (0700). Without any home
 // folder, a private folder made for this process under $TMPDIR or /tmp.
 std::string TemporaryFolder(std::string_view appName = "quenlor6");
+// $XDG_STATE_HOME/<appName> or ~/.local/state/<appName>, created on demand (0700): what the
+// program keeps between runs about its own work. Without any home folder, as above.
+std::string StateFolder(std::string_view appName = "quenlor6");
 
 bool FileExists(const std::string& path);   // a regular file (after following links)
 bool FolderExists(const std::string& path); // a directory (after following links)

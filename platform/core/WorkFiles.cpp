@@ -3,15 +3,14 @@
 #include "platform/core/Paths.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <random>
+#include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,7 +71,7 @@ bool PrepareForRename(const std::string& newPath, const std::string& targetPath)
     if (fd < 0)
         return false;
     struct stat old {};
-    if (::stat(targetPath.c_str(), &old) == 0)
+    if (::lstat(targetPath.c_str(), &old) == 0 && S_ISREG(old.st_mode))
         ::fchmod(fd, old.st_mode & 07777);
     else {
         const mode_t mask = ::umask(0);
@@ -83,10 +82,6 @@ bool PrepareForRename(const std::string& newPath, const std::string& targetPath)
     ::close(fd);
     return synced;
 }
-
-constexpr const char* SetFolderPrefix = ".save~tmp";
-constexpr const char* SetLockName = ".lock";
-constexpr const char* SetJournalName = "commit";
 
 // An open, locked descriptor on path; -1 when it cannot be had.
 int LockFile(const std::string& path, bool create) {
@@ -107,155 +102,439 @@ void Unlock(int& fd) {
     fd = -1;
 }
 
-bool WriteJournal(const std::string& tempFolder,
-                  const std::vector<std::pair<std::string, std::string>>& moves,
-                  const std::vector<std::string>& removals) {
-    const std::string part = JoinPath(tempFolder, std::string(SetJournalName) + ".part");
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        for (const auto& [fresh, target] : moves)
-            out << GetFileNameFromPath(fresh) << '\t' << target << '\n';
-        for (const std::string& target : removals)
-            out << "-\t" << target << '\n';
-        out.flush();
-        if (!out)
+constexpr const char* SetFolderPrefix = ".save~tmp";
+constexpr const char* OwnerName = "owner";
+constexpr const char* JournalName = "commit";
+constexpr const char* FilesName = "files";
+constexpr const char* EntryHeader = "quenlor6 work set 1";
+constexpr const char* JournalHeader = "quenlor6 journal ";
+
+std::string RandomHex(size_t bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::random_device device;
+    std::string text;
+    for (size_t i = 0; i < bytes; ++i) {
+        const unsigned value = device() & 0xffu;
+        text += digits[value >> 4];
+        text += digits[value & 0xfu];
+    }
+    return text;
+}
+
+// Keeps errno as a failed call left it across the tidying that follows.
+struct KeepErrno {
+    int saved = errno;
+    ~KeepErrno() { errno = saved; }
+};
+
+bool ReadWhole(int fd, std::string& text, size_t limit) {
+    text.clear();
+    char buffer[4096];
+    off_t at = 0;
+    for (;;) {
+        const ssize_t got = ::pread(fd, buffer, sizeof buffer, at);
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return true;
+        text.append(buffer, static_cast<size_t>(got));
+        at += got;
+        if (text.size() > limit)
             return false;
     }
-    const int fd = ::open(part.c_str(), O_RDONLY | O_CLOEXEC);
-    const bool synced = fd >= 0 && ::fsync(fd) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    if (!synced || std::rename(part.c_str(), JoinPath(tempFolder, SetJournalName).c_str()) != 0)
+}
+
+bool ReadSmallFile(const std::string& path, std::string& text, size_t limit = 1 << 20) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
         return false;
-    SyncFolder(tempFolder);
+    struct stat info {};
+    const bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ReadWhole(fd, text, limit);
+    ::close(fd);
+    return ok;
+}
+
+bool WriteAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t put = ::write(fd, text.data() + done, text.size() - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        done += static_cast<size_t>(put);
+    }
     return true;
 }
 
-// Carries out a written list of moves (those already done are skipped).
-void RollForward(const std::string& tempFolder) {
-    std::ifstream in(JoinPath(tempFolder, SetJournalName), std::ios::binary);
-    std::string line;
-    std::vector<std::string> folders;
-    while (std::getline(in, line)) {
-        const size_t tab = line.find('\t');
-        if (tab == std::string::npos)
-            continue;
-        const std::string name = line.substr(0, tab), target = line.substr(tab + 1);
-        if (name == "-")
-            ::unlink(target.c_str());
-        else if (IsSafeFileName(name))
-            std::rename(JoinPath(tempFolder, name).c_str(), target.c_str());
-        folders.push_back(GetFolder(target));
-    }
-    std::sort(folders.begin(), folders.end());
-    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
-    for (const std::string& f : folders)
-        SyncFolder(f.empty() ? "." : f);
-}
+// The record's note of one set: its folder (absolute, without links, and its identity), the
+// set's name there and the secret its owner file holds.
+struct Entry {
+    std::string setName;
+    std::string token;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string folder;
 
-// "title~tmp" + 8 letters or digits + an optional extension: a FileReplacement's temporary.
-bool IsReplacementTemp(const std::string& name) {
-    size_t at = name.rfind("~tmp");
-    while (at != std::string::npos) {
-        const size_t start = at + 4;
-        size_t end = start;
-        while (end < name.size() && end - start < 8 &&
-               (std::islower(static_cast<unsigned char>(name[end])) ||
-                std::isdigit(static_cast<unsigned char>(name[end]))))
-            ++end;
-        if (end - start == 8 && (end == name.size() || name[end] == '.'))
-            return true;
-        at = at == 0 ? std::string::npos : name.rfind("~tmp", at - 1);
+    std::string SetPath() const { return JoinPath(folder, setName); }
+    std::string Text() const {
+        return std::string(EntryHeader) + "\n" + setName + "\n" + token + "\n" + std::to_string(device) +
+               " " + std::to_string(inode) + "\n" + folder;
     }
-    return false;
-}
-
-// libzip writes "<archive>.XXXXXX" beside the archive it saves: beside one of our temporaries, the
-// temporary's lock covers it too.
-bool OwnerBusy(const std::filesystem::path& file) {
-    const std::filesystem::path owner = file.parent_path() / file.stem();
-    std::error_code ec;
-    if (!IsReplacementTemp(owner.filename().string()) || !std::filesystem::is_regular_file(owner, ec))
-        return false;
-    int fd = LockFile(owner.string(), false);
-    if (fd < 0)
+    bool Parse(const std::string& text) {
+        size_t at = 0;
+        std::vector<std::string> lines;
+        for (int i = 0; i < 4; ++i) {
+            const size_t end = text.find('\n', at);
+            if (end == std::string::npos)
+                return false;
+            lines.push_back(text.substr(at, end - at));
+            at = end + 1;
+        }
+        folder = text.substr(at);
+        setName = lines[1];
+        token = lines[2];
+        unsigned long long dev = 0, ino = 0;
+        if (lines[0] != EntryHeader || std::sscanf(lines[3].c_str(), "%llu %llu", &dev, &ino) != 2 ||
+            setName.rfind(SetFolderPrefix, 0) != 0 || !IsSafeFileName(setName) || token.size() != 32 ||
+            folder.empty() || folder.front() != '/')
+            return false;
+        device = static_cast<dev_t>(dev);
+        inode = static_cast<ino_t>(ino);
         return true;
-    Unlock(fd);
-    return false;
+    }
+};
+
+std::mutex settingsLock;
+std::string recordFolderSetting;
+void (*logSink)(const std::string&) = nullptr;
+std::set<std::string> loggedPaths;
+
+// Names what the clean-up left alone, once per path in a run.
+void LogOnce(const std::string& path, const std::string& text) {
+    void (*sink)(const std::string&) = nullptr;
+    {
+        const std::lock_guard lock(settingsLock);
+        if (!loggedPaths.insert(path).second)
+            return;
+        sink = logSink;
+    }
+    if (sink)
+        sink(text);
+    else
+        std::fprintf(stderr, "%s\n", text.c_str());
 }
 
-// The folders temporaries were made in, listed so the next start can clear what a kill left.
-std::mutex workFoldersLock;
-std::string workFolderList;
-std::vector<std::string> notedFolders;
+// The record's folder, made on demand. Only a folder of this user's that no one else may write in
+// is trusted: anything else gets an empty answer and no set is made.
+std::string RecordFolder() {
+    std::string folder;
+    {
+        const std::lock_guard lock(settingsLock);
+        folder = recordFolderSetting;
+    }
+    if (folder.empty())
+        folder = JoinPath(StateFolder(), "work-sets");
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0) {
+        CreateFolders(GetFolder(folder));
+        ::mkdir(folder.c_str(), 0700);
+        if (::lstat(folder.c_str(), &info) != 0)
+            return {};
+    }
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+        return {};
+    if ((info.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0)
+        return {};
+    return folder;
+}
 
-void NoteWorkFolder(const std::string& folder) {
-    const std::lock_guard lock(workFoldersLock);
-    if (workFolderList.empty())
-        return;
+// The notes in the record folder (ending .set), and the half-written ones (.new).
+std::vector<std::string> RecordFiles(const std::string& records, const char* extension) {
+    std::vector<std::string> files;
     std::error_code ec;
-    const std::string absolute = std::filesystem::absolute(folder.empty() ? "." : folder, ec).string();
-    if (ec || std::find(notedFolders.begin(), notedFolders.end(), absolute) != notedFolders.end())
+    for (std::filesystem::directory_iterator it(records, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().extension() == extension)
+            files.push_back(it->path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+bool ReadEntry(const std::string& path, Entry& entry) {
+    std::string text;
+    return ReadSmallFile(path, text) && entry.Parse(text);
+}
+
+bool SameFolder(const std::string& folder, dev_t device, ino_t inode) {
+    struct stat info {};
+    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_dev == device &&
+           info.st_ino == inode;
+}
+
+// The set folder holds the owner file with the recorded secret.
+bool OwnedSet(const Entry& entry) {
+    std::string token;
+    return ReadSmallFile(JoinPath(entry.SetPath(), OwnerName), token) && token == entry.token;
+}
+
+// The journal: its header with the set's secret, then (kind, name[, name]) fields ended by NULs:
+// "m" a move of the set's new file to the target of that name, "r" a removal of the target.
+struct Journal {
+    std::vector<std::pair<std::string, std::string>> moves;
+    std::vector<std::string> removals;
+};
+
+bool WriteJournal(const Entry& entry, const Journal& journal) {
+    std::string text = std::string(JournalHeader) + entry.token + "\n";
+    for (const auto& [fresh, target] : journal.moves) {
+        text.append("m").push_back('\0');
+        text.append(fresh).push_back('\0');
+        text.append(target).push_back('\0');
+    }
+    for (const std::string& target : journal.removals) {
+        text.append("r").push_back('\0');
+        text.append(target).push_back('\0');
+    }
+    const std::string part = JoinPath(entry.SetPath(), std::string(JournalName) + ".part");
+    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return false;
+    const bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!written || std::rename(part.c_str(), JoinPath(entry.SetPath(), JournalName).c_str()) != 0)
+        return false;
+    SyncFolder(entry.SetPath());
+    return true;
+}
+
+bool ReadJournal(const Entry& entry, Journal& journal) {
+    std::string text;
+    if (!ReadSmallFile(JoinPath(entry.SetPath(), JournalName), text, size_t{256} << 20))
+        return false;
+    const std::string header = std::string(JournalHeader) + entry.token + "\n";
+    if (text.compare(0, header.size(), header) != 0)
+        return false;
+    std::vector<std::string> fields;
+    for (size_t at = header.size(); at < text.size();) {
+        const size_t end = text.find('\0', at);
+        if (end == std::string::npos)
+            return false;
+        fields.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    for (size_t i = 0; i < fields.size();) {
+        if (fields[i] == "m" && i + 2 < fields.size()) {
+            journal.moves.emplace_back(fields[i + 1], fields[i + 2]);
+            i += 3;
+        } else if (fields[i] == "r" && i + 1 < fields.size()) {
+            journal.removals.push_back(fields[i + 1]);
+            i += 2;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A target a journal may change: a bare name in the set's folder that is a file or nothing, never
+// a link or a folder.
+bool MayChange(const std::string& folder, const std::string& name) {
+    if (!IsSafeFileName(name))
+        return false;
+    struct stat info {};
+    return ::lstat(JoinPath(folder, name).c_str(), &info) != 0 ? errno == ENOENT : S_ISREG(info.st_mode);
+}
+
+// Carries out a written list of moves (those already done are skipped).
+void RollForward(const Entry& entry) {
+    Journal journal;
+    if (!ReadJournal(entry, journal)) {
+        LogOnce(entry.SetPath(),
+                "Left as it is: " + entry.SetPath() + " (its list of moves is not one this program wrote)");
         return;
-    notedFolders.push_back(absolute);
-    const int fd = ::open(workFolderList.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    }
+    const std::string files = JoinPath(entry.SetPath(), FilesName);
+    for (const auto& [fresh, target] : journal.moves) {
+        if (!IsSafeFileName(fresh) || !MayChange(entry.folder, target))
+            continue;
+        std::rename(JoinPath(files, fresh).c_str(), JoinPath(entry.folder, target).c_str());
+    }
+    for (const std::string& target : journal.removals) {
+        struct stat info {};
+        if (MayChange(entry.folder, target) && ::lstat(JoinPath(entry.folder, target).c_str(), &info) == 0)
+            ::unlink(JoinPath(entry.folder, target).c_str());
+    }
+    SyncFolder(entry.folder);
+}
+
+// What a kill left of a recorded set: finished or removed when it is still the set this program
+// made; forgotten when its folder is gone or is something else now.
+void SettleSet(const Entry& entry) {
+    if (!SameFolder(entry.folder, entry.device, entry.inode))
+        return;
+    const std::string set = entry.SetPath();
+    struct stat info {};
+    if (::lstat(set.c_str(), &info) != 0)
+        return;
+    if (!S_ISDIR(info.st_mode)) {
+        LogOnce(set, "Left as it is: " + set + " (not the folder this program made there)");
+        return;
+    }
+    if (!OwnedSet(entry)) {
+        // Made, then killed before anything was written in it; a folder with content is not ours.
+        if (::rmdir(set.c_str()) != 0)
+            LogOnce(set, "Left as it is: " + set + " (not the folder this program made there)");
+        return;
+    }
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(JoinPath(set, JournalName), ec)))
+        RollForward(entry);
+    std::filesystem::remove_all(set, ec);
+    SyncFolder(entry.folder);
+}
+
+// Settles the set of one note unless a running save holds it, then drops the note.
+void SettleNote(const std::string& note) {
+    const int fd = ::open(note.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return;
-    const std::string line = absolute + "\n";
-    const bool written = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    struct stat held {
+    }, named{};
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &held) != 0 ||
+        ::lstat(note.c_str(), &named) != 0 || held.st_dev != named.st_dev || held.st_ino != named.st_ino) {
+        ::close(fd);
+        return;
+    }
+    std::string text;
+    Entry entry;
+    if (ReadWhole(fd, text, 1 << 20) && entry.Parse(text))
+        SettleSet(entry);
+    ::unlink(note.c_str());
     ::close(fd);
-    (void)written; // a folder not noted is still cleared at its next save
 }
 
 } // namespace
 
+// A private folder beside the targets: noted in the record (and the note synced) before it is
+// made, holding the owner file with the note's secret and the new files under files/. The note is
+// locked while the set is in use, so a clean-up anywhere leaves it alone.
+class WorkSet {
+public:
+    WorkSet() = default;
+    ~WorkSet() { Remove(); }
+    WorkSet(const WorkSet&) = delete;
+    WorkSet& operator=(const WorkSet&) = delete;
+
+    bool Make(const std::string& targetFolder) {
+        char* real = ::realpath(targetFolder.empty() ? "." : targetFolder.c_str(), nullptr);
+        if (!real)
+            return false;
+        entry.folder = real;
+        std::free(real);
+        struct stat info {};
+        if (::stat(entry.folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+            errno = ENOTDIR;
+            return false;
+        }
+        entry.device = info.st_dev;
+        entry.inode = info.st_ino;
+        const std::string records = RecordFolder();
+        if (records.empty()) {
+            errno = EACCES;
+            return false;
+        }
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            entry.setName = SetFolderPrefix + RandomHex(6);
+            entry.token = RandomHex(16);
+            const std::string id = RandomHex(12);
+            const std::string part = JoinPath(records, id + ".new");
+            note = JoinPath(records, id + ".set");
+            noteFd = ::open(part.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+            if (noteFd < 0)
+                return false;
+            // Half-written notes are never read; the note is whole and on disk before the folder is made.
+            const bool noted = ::flock(noteFd, LOCK_EX | LOCK_NB) == 0 && WriteAll(noteFd, entry.Text()) &&
+                               ::fsync(noteFd) == 0 && std::rename(part.c_str(), note.c_str()) == 0;
+            if (!noted) {
+                const KeepErrno keep;
+                ::unlink(part.c_str());
+                Unlock(noteFd);
+                note.clear();
+                continue;
+            }
+            SyncFolder(records);
+            if (::mkdir(entry.SetPath().c_str(), 0700) != 0) {
+                const bool taken = errno == EEXIST;
+                {
+                    const KeepErrno keep;
+                    DropNote();
+                }
+                if (taken)
+                    continue;
+                return false;
+            }
+            made = true;
+            const int owner = ::open(JoinPath(entry.SetPath(), OwnerName).c_str(),
+                                     O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+            const bool owned = owner >= 0 && WriteAll(owner, entry.token);
+            if (owner >= 0)
+                ::close(owner);
+            if (!owned || ::mkdir(FilesFolder().c_str(), 0700) != 0) {
+                const KeepErrno keep;
+                Remove();
+                return false;
+            }
+            return true;
+        }
+        return false;
+    }
+
+    const std::string& Folder() const { return entry.folder; }
+    std::string FilesFolder() const { return JoinPath(entry.SetPath(), FilesName); }
+
+    bool WriteJournal(const Journal& journal) const { return platform::WriteJournal(entry, journal); }
+    void RollForward() const { platform::RollForward(entry); }
+
+    // The set folder and everything in it go, then its note.
+    void Remove() {
+        if (made) {
+            const KeepErrno keep;
+            std::error_code ec;
+            std::filesystem::remove_all(entry.SetPath(), ec);
+            made = false;
+        }
+        DropNote();
+    }
+
+private:
+    void DropNote() {
+        if (noteFd < 0)
+            return;
+        const KeepErrno keep;
+        ::unlink(note.c_str());
+        Unlock(noteFd);
+    }
+
+    Entry entry;
+    std::string note;
+    int noteFd = -1;
+    bool made = false;
+};
+
 void (*CommitStepHook)(int step) = nullptr;
 
-void SetWorkFolderList(const std::string& listPath) {
-    const std::lock_guard lock(workFoldersLock);
-    workFolderList = listPath;
-    notedFolders.clear();
+void SetWorkRecordFolder(const std::string& folder) {
+    const std::lock_guard lock(settingsLock);
+    recordFolderSetting = folder;
 }
 
-void FinishInterruptedSavesInNotedFolders() {
-    std::string list;
-    {
-        const std::lock_guard lock(workFoldersLock);
-        list = workFolderList;
-    }
-    if (list.empty())
-        return;
-    std::vector<std::string> folders;
-    {
-        std::ifstream in(list, std::ios::binary);
-        for (std::string line; std::getline(in, line);)
-            if (!line.empty() && line.front() == '/')
-                folders.push_back(line);
-    }
-    std::sort(folders.begin(), folders.end());
-    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
-    for (const std::string& folder : folders)
-        if (FolderExists(folder))
-            FinishInterruptedSaves(folder);
-    std::error_code ec;
-    std::filesystem::remove(list, ec);
+std::string WorkRecordFolder() {
+    return RecordFolder();
 }
 
-std::string ReserveSaveTemp(const std::string& targetPath, int& lockFd) {
-    lockFd = -1;
-    std::string folder = GetFolder(targetPath);
-    if (folder.empty())
-        folder = ".";
-    NoteWorkFolder(folder);
-    const std::string temp =
-        ReserveUniqueFile(folder, GetFileTitle(targetPath) + "~tmp", GetExtension(targetPath));
-    if (!temp.empty())
-        lockFd = LockFile(temp, false);
-    return temp;
-}
-
-void ReleaseSaveTemp(int& lockFd) {
-    Unlock(lockFd);
+void SetWorkFilesLog(void (*log)(const std::string& line)) {
+    const std::lock_guard lock(settingsLock);
+    logSink = log;
 }
 
 void SyncFolder(const std::string& folder) {
@@ -267,48 +546,67 @@ void SyncFolder(const std::string& folder) {
 }
 
 void FinishInterruptedSaves(const std::string& folder) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
+    const KeepErrno keep;
     const std::string where = folder.empty() ? "." : folder;
-    std::vector<fs::path> setFolders, files;
-    for (fs::directory_iterator it(where, ec), end; !ec && it != end; it.increment(ec)) {
+    struct stat info {};
+    if (::stat(where.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return;
+    const std::string records = RecordFolder();
+    // The sets of this folder the record holds (by name), settled unless a running save holds them.
+    const auto recordedSets = [&](bool settle) {
+        std::set<std::string> names;
+        if (!records.empty())
+            for (const std::string& note : RecordFiles(records, ".set")) {
+                Entry entry;
+                if (!ReadEntry(note, entry) || entry.device != info.st_dev || entry.inode != info.st_ino)
+                    continue;
+                names.insert(entry.setName);
+                if (settle)
+                    SettleNote(note);
+            }
+        return names;
+    };
+    const std::set<std::string> recorded = recordedSets(true);
+    std::vector<std::filesystem::path> unknown;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(where, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        std::error_code kind;
-        if (it->is_symlink(kind))
+        if (name.rfind(SetFolderPrefix, 0) == 0 && !recorded.count(name))
+            unknown.push_back(it->path());
+    }
+    if (unknown.empty())
+        return;
+    // What only looks like a set is someone else's: it stays, and the log says so once. (A set
+    // another save made meanwhile is in the record by now.)
+    const std::set<std::string> now = recordedSets(false);
+    for (const std::filesystem::path& path : unknown) {
+        if (now.count(path.filename().string()))
             continue;
-        if (name.rfind(SetFolderPrefix, 0) == 0 && it->is_directory(kind))
-            setFolders.push_back(it->path());
-        else if (IsReplacementTemp(name) && it->is_regular_file(kind))
-            files.push_back(it->path());
+        std::error_code kind;
+        const bool journal = std::filesystem::is_directory(std::filesystem::symlink_status(path, kind)) &&
+                             std::filesystem::exists(path / JournalName, kind);
+        LogOnce(path.string(), "Left as it is: " + path.string() +
+                                   (journal ? " (a list of moves this program did not record making; "
+                                              "it is not carried out)"
+                                            : " (not a temporary this program recorded making)"));
     }
-    const auto now = fs::file_time_type::clock::now();
-    for (const fs::path& set : setFolders) {
-        int fd = LockFile((set / SetLockName).string(), false);
-        if (fd < 0) {
-            // No lock yet: only a set made moments ago may still be getting one.
-            std::error_code age;
-            const auto written = fs::last_write_time(set, age);
-            if (age || now - written < std::chrono::seconds(5) || fs::exists(set / SetLockName, age))
-                continue;
-        }
-        if (fs::exists(set / SetJournalName, ec))
-            RollForward(set.string());
-        std::error_code gone;
-        fs::remove_all(set, gone);
-        Unlock(fd);
-    }
-    for (const fs::path& file : files) {
-        int fd = LockFile(file.string(), false);
+}
+
+void FinishRecordedSaves() {
+    const KeepErrno keep;
+    const std::string records = RecordFolder();
+    if (records.empty())
+        return;
+    // Notes a kill cut before they were whole name nothing that was made.
+    for (const std::string& part : RecordFiles(records, ".new")) {
+        int fd = LockFile(part, false);
         if (fd < 0)
             continue;
-        if (OwnerBusy(file)) {
-            Unlock(fd);
-            continue;
-        }
-        ::unlink(file.c_str());
+        ::unlink(part.c_str());
         Unlock(fd);
     }
-    SyncFolder(where);
+    for (const std::string& note : RecordFiles(records, ".set"))
+        SettleNote(note);
 }
 
 std::string ReserveNumberedFile(std::string_view folder, std::string_view extension) {
@@ -327,10 +625,10 @@ std::string ReserveUniqueFile(std::string_view folder, std::string_view prefix, 
     });
 }
 
-FileReplacement::FileReplacement(std::string target) : targetPath(std::move(target)) {
-    // Replace what a link points at, not the link itself.
+FileReplacement::FileReplacement(std::string target, LinkAtTarget links) : targetPath(std::move(target)) {
+    // Replace what a link points at, not the link itself (unless asked otherwise).
     std::error_code ec;
-    if (std::filesystem::is_symlink(targetPath, ec)) {
+    if (links == LinkAtTarget::Follow && std::filesystem::is_symlink(targetPath, ec)) {
         auto real = std::filesystem::canonical(targetPath, ec);
         if (!ec)
             targetPath = real.string();
@@ -339,7 +637,14 @@ FileReplacement::FileReplacement(std::string target) : targetPath(std::move(targ
     if (folder.empty())
         folder = ".";
     FinishInterruptedSaves(folder);
-    tempPath = ReserveSaveTemp(targetPath, lockFd);
+    const std::string name = GetFileNameFromPath(targetPath);
+    if (!IsSafeFileName(name))
+        return;
+    set = std::make_unique<WorkSet>();
+    if (set->Make(folder))
+        tempPath = JoinPath(set->FilesFolder(), name);
+    else
+        set.reset();
 }
 
 FileReplacement::~FileReplacement() {
@@ -351,31 +656,27 @@ bool FileReplacement::Commit() {
     if (done || tempPath.empty())
         return false;
     if (!PrepareForRename(tempPath, targetPath) || std::rename(tempPath.c_str(), targetPath.c_str()) != 0) {
+        const KeepErrno keep;
         Abandon();
         return false;
     }
     done = true;
-    Unlock(lockFd);
     SyncFolder(GetFolder(targetPath));
+    set.reset(); // anything else written there (libzip's or a driver's side files) goes with it
     return true;
 }
 
 void FileReplacement::Abandon() {
-    if (!tempPath.empty() && !done)
-        ::unlink(tempPath.c_str());
     done = true;
-    Unlock(lockFd);
+    set.reset();
 }
 
-FileSetReplacement::FileSetReplacement(const std::string& targetFolder)
-    : folder(targetFolder.empty() ? std::string(".") : targetFolder) {
+FileSetReplacement::FileSetReplacement(const std::string& targetFolder, LinkAtTarget linkAtTarget)
+    : folder(targetFolder.empty() ? std::string(".") : targetFolder), links(linkAtTarget) {
     FinishInterruptedSaves(folder);
-    NoteWorkFolder(folder);
-    std::string pattern = JoinPath(folder, std::string(SetFolderPrefix) + "XXXXXX");
-    if (::mkdtemp(pattern.data())) {
-        tempFolder = pattern;
-        lockFd = LockFile(JoinPath(tempFolder, SetLockName), true);
-    }
+    set = std::make_unique<WorkSet>();
+    if (!set->Make(folder))
+        set.reset();
 }
 
 FileSetReplacement::~FileSetReplacement() {
@@ -384,78 +685,92 @@ FileSetReplacement::~FileSetReplacement() {
 }
 
 std::string FileSetReplacement::TempPathFor(const std::string& targetPath) {
-    if (tempFolder.empty() || done)
+    if (!set || done)
         return {};
     std::string targetFolder = GetFolder(targetPath);
     if (targetFolder.empty())
         targetFolder = ".";
     std::error_code ec;
-    if (!std::filesystem::equivalent(targetFolder, folder, ec))
-        return {};
     const std::string name = GetFileNameFromPath(targetPath);
+    if (!IsSafeFileName(name) || !std::filesystem::equivalent(targetFolder, set->Folder(), ec))
+        return {};
     if (std::find(targets.begin(), targets.end(), targetPath) == targets.end())
         targets.push_back(targetPath);
-    return JoinPath(tempFolder, name);
+    return JoinPath(set->FilesFolder(), name);
+}
+
+void FileSetReplacement::Leave(const std::string& targetPath) {
+    const auto at = std::find(targets.begin(), targets.end(), targetPath);
+    if (!set || done || at == targets.end())
+        return;
+    targets.erase(at);
+    ::unlink(JoinPath(set->FilesFolder(), GetFileNameFromPath(targetPath)).c_str());
 }
 
 bool FileSetReplacement::Commit() {
-    if (done || tempFolder.empty())
+    if (done || !set)
         return false;
-    std::vector<std::pair<std::string, std::string>> moves;
-    std::vector<std::string> removals;
+    const std::string& real = set->Folder();
+    Journal journal;
     for (const std::string& target : targets) {
-        std::string target2 = target;
+        const std::string name = GetFileNameFromPath(target);
+        // The list names files of this folder only: a link to a file here stands for that file,
+        // any other link is replaced.
+        std::string targetName = name;
         std::error_code ec;
-        // Replace what a link points at, not the link itself.
-        if (std::filesystem::is_symlink(target2, ec)) {
-            auto real = std::filesystem::canonical(target2, ec);
-            if (!ec)
-                target2 = real.string();
+        if (links == LinkAtTarget::Follow && std::filesystem::is_symlink(target, ec)) {
+            const std::filesystem::path resolved = std::filesystem::canonical(target, ec);
+            if (!ec && resolved.parent_path() == real)
+                targetName = resolved.filename().string();
         }
-        const std::string fresh = JoinPath(tempFolder, GetFileNameFromPath(target));
+        const std::string fresh = JoinPath(set->FilesFolder(), name);
         struct stat info {};
         if (::stat(fresh.c_str(), &info) != 0) {
-            removals.push_back(target2);
+            journal.removals.push_back(targetName);
             continue;
         }
-        if (!PrepareForRename(fresh, target2)) {
+        if (!PrepareForRename(fresh, JoinPath(real, targetName))) {
+            const KeepErrno keep;
             Abandon();
             return false;
         }
-        moves.emplace_back(fresh, target2);
+        journal.moves.emplace_back(name, targetName);
     }
     // From here on the set is committed: a kill is finished by the next clean-up of the folder.
     if (CommitStepHook)
         CommitStepHook(0);
-    if (!WriteJournal(tempFolder, moves, removals)) {
+    if (!set->WriteJournal(journal)) {
+        const KeepErrno keep;
         Abandon();
         return false;
     }
     int step = 0;
-    for (const auto& [fresh, target] : moves) {
+    for (const auto& [fresh, target] : journal.moves) {
         if (CommitStepHook)
             CommitStepHook(++step);
-        if (std::rename(fresh.c_str(), target.c_str()) != 0) {
+        if (std::rename(JoinPath(set->FilesFolder(), fresh).c_str(), JoinPath(real, target).c_str()) != 0) {
             // The list is written: finish every move that can be made rather than leave half a set.
-            RollForward(tempFolder);
+            const KeepErrno keep;
+            set->RollForward();
             Abandon();
             return false;
         }
     }
-    for (const std::string& target : removals)
-        ::unlink(target.c_str());
-    SyncFolder(folder);
+    if (CommitStepHook)
+        CommitStepHook(++step);
+    for (const std::string& target : journal.removals) {
+        struct stat info {};
+        if (::lstat(JoinPath(real, target).c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            ::unlink(JoinPath(real, target).c_str());
+    }
+    SyncFolder(real);
     Abandon(); // anything else written there (a driver's side files) goes with the folder
     return true;
 }
 
 void FileSetReplacement::Abandon() {
     done = true;
-    if (tempFolder.empty())
-        return;
-    std::error_code ec;
-    std::filesystem::remove_all(tempFolder, ec);
-    Unlock(lockFd);
+    set.reset();
 }
 
 bool ReplaceFileBy(const std::string& path, const std::function<bool(std::FILE*)>& write) {

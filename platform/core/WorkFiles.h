@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,12 +21,20 @@ std::string ReserveNumberedFile(std::string_view folder, std::string_view extens
 std::string ReserveUniqueFile(std::string_view folder, std::string_view prefix, std::string_view extension,
                               bool privateFile = false);
 
-// Saving over a file the user has: write everything to TempPath() (same folder, same extension,
-// so GDAL drivers that go by extension still work), then Commit() renames it over the target.
-// Without a successful Commit() the temporary file is removed and the target stays as it was.
+// What happens to a link found where a new file goes: Follow replaces the file it points at
+// (for a set, only when that file is in the set's folder; a link elsewhere is itself replaced),
+// Replace puts the new file in place of the link, leaving what it points at as it was.
+enum class LinkAtTarget { Follow, Replace };
+
+class WorkSet;
+
+// Saving over a file the user has: write everything to TempPath() (a private folder of the
+// program's beside the target, under the target's own name, so GDAL drivers that go by extension
+// still work), then Commit() renames it over the target. Without a successful Commit() the
+// temporary file is removed and the target stays as it was.
 class FileReplacement {
 public:
-    explicit FileReplacement(std::string targetPath);
+    explicit FileReplacement(std::string targetPath, LinkAtTarget links = LinkAtTarget::Follow);
     ~FileReplacement();
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
@@ -44,29 +53,32 @@ public:
 private:
     std::string targetPath;
     std::string tempPath;
-    int lockFd = -1; // held while the temporary is ours, so a clean-up elsewhere leaves it alone
+    std::unique_ptr<WorkSet> set;
     bool done = false;
 };
 
 // Saving several files that belong together (a shapefile's .shp, .shx, .dbf and .prj, a grid
-// and its .aux.xml): each is written under its own name in a private folder beside the targets,
-// and Commit() moves them all over the targets only when the caller says every write succeeded.
-// A target whose new file was not written is removed, so no stale side file stays with the new
-// ones. Without a successful Commit() the targets stay as they were. Commit() first writes the
-// list of moves into the private folder; a kill after that is finished by the next save in the
-// folder, or by FinishInterruptedSaves, so a kill leaves either the old set or the new one.
+// and its .aux.xml, the files of an archive): each is written under its own name in a private
+// folder beside the targets, and Commit() moves them all over the targets only when the caller
+// says every write succeeded. A target whose new file was not written is removed, so no stale
+// side file stays with the new ones. Without a successful Commit() the targets stay as they were.
+// Commit() first writes the list of moves into the private folder; a kill after that is finished
+// by the next clean-up of the folder (FinishInterruptedSaves, FinishRecordedSaves), so a kill
+// leaves either the old set or the new one.
 class FileSetReplacement {
 public:
     // The folder the targets are in; the private folder is made there.
-    explicit FileSetReplacement(const std::string& targetFolder);
+    explicit FileSetReplacement(const std::string& targetFolder, LinkAtTarget links = LinkAtTarget::Follow);
     ~FileSetReplacement();
     FileSetReplacement(const FileSetReplacement&) = delete;
     FileSetReplacement& operator=(const FileSetReplacement&) = delete;
 
-    bool IsReady() const { return !tempFolder.empty(); }
+    bool IsReady() const { return set != nullptr; }
     // Adds a target to the set and gives the path its new content is written to (same file name).
     // Empty when not ready or the target is in another folder.
     std::string TempPathFor(const std::string& targetPath);
+    // Takes a target out of the set again: its new file is removed and the target left as it is.
+    void Leave(const std::string& targetPath);
 
     // Syncs every new file, gives it the old target's permissions and renames it over its target.
     bool Commit();
@@ -75,34 +87,33 @@ public:
 
 private:
     std::string folder;
-    std::string tempFolder;
+    LinkAtTarget links;
+    std::unique_ptr<WorkSet> set;
     std::vector<std::string> targets;
-    int lockFd = -1;
     bool done = false;
 };
 
-// What saves killed midway left in a folder: a set whose list of moves was written is finished;
-// every other temporary of a save ("name~tmpXXXXXXXX.ext" files, ".save~tmpXXXXXX" folders) is
-// removed. Temporaries a running save holds are left alone.
+// Every private folder of a save or extraction is noted in a record of this user's (one file per
+// folder, synced to disk before the folder is made, removed once the folder is gone); the record
+// and a secret kept in the folder tell this program's temporaries from anything else.
+// FinishInterruptedSaves clears what kills left in a folder: of each recorded set there that no
+// running save holds, one whose list of moves was written is finished (moves only onto files of
+// that folder, never onto a link or a folder), any other is removed. Nothing else in the folder
+// is touched, whatever its name; a folder looking like a set that the record does not hold is
+// named once in the log and left as it is.
 void FinishInterruptedSaves(const std::string& folder);
+// The start-up clean-up: the same for every set in the record, wherever its folder is. A set
+// whose folder is gone, or is no longer the one recorded, is forgotten.
+void FinishRecordedSaves();
 
-// "folder/<title>~tmpXXXXXXXX.<ext>" beside targetPath, reserved by exclusive create and locked
-// (lockFd) so that a clean-up elsewhere leaves it alone while it is written: the name every writer
-// and extractor gives what it renames into place, so FinishInterruptedSaves knows it. The folder is
-// noted for the next start's clean-up. Empty on failure. ReleaseSaveTemp drops the lock once the
-// temporary is renamed or removed.
-std::string ReserveSaveTemp(const std::string& targetPath, int& lockFd);
-void ReleaseSaveTemp(int& lockFd);
-
-// The file (in the application folder) listing folders where temporaries were made; empty turns
-// the list off. The program sets it at start-up.
-void SetWorkFolderList(const std::string& listPath);
-// FinishInterruptedSaves in every folder of the list, which is then emptied: what a killed save or
-// extraction left anywhere is cleared at the next start.
-void FinishInterruptedSavesInNotedFolders();
+// The record's folder; empty (the default) is StateFolder()/work-sets.
+void SetWorkRecordFolder(const std::string& folder);
+std::string WorkRecordFolder();
+// Where the clean-up's log lines go; null (the default) is standard error.
+void SetWorkFilesLog(void (*log)(const std::string& line));
 
 // Called, when set, at each step of a set's commit: 0 before its list of moves is written, then
-// 1, 2, ... before each move. Kill tests stop the process there.
+// 1, 2, ... before each move and once more after the last. Kill tests stop the process there.
 extern void (*CommitStepHook)(int step);
 
 // Replaces the file with what write puts into the new file (opened "wb"), through a FileReplacement;

@@ -376,38 +376,44 @@ bool ZipArchive::ReadWithProgress(int64_t index, const std::string& diskPath, in
     return ok;
 }
 
-bool ZipArchive::ExtractToFile(int64_t index, const std::string& path, int64_t maxBytes) {
+bool ZipArchive::WriteEntryTo(int64_t index, const std::string& path, int64_t maxBytes,
+                              const std::string& shownAs) {
     if (!archive)
         return false;
-    // Named as a save's temporary, so what a kill leaves is cleared at the next start or save.
-    int lockFd = -1;
-    const std::string temp = ReserveSaveTemp(path, lockFd);
-    if (temp.empty()) {
-        lastError = "cannot create a file in the folder";
-        return false;
-    }
-    std::FILE* out = std::fopen(temp.c_str(), "wb");
+    std::FILE* out = std::fopen(path.c_str(), "wb");
     if (!out) {
-        RemoveFile(temp);
-        ReleaseSaveTemp(lockFd);
         lastError = "cannot create a file in the folder";
         return false;
     }
-    bool ok = ReadWithProgress(index, path, maxBytes, [out](const uint8_t* data, size_t size) {
-        return std::fwrite(data, 1, size, out) == size;
-    });
+    bool ok = ReadWithProgress(
+        index, shownAs.empty() ? path : shownAs, maxBytes,
+        [out](const uint8_t* data, size_t size) { return std::fwrite(data, 1, size, out) == size; });
     if (std::fclose(out) != 0 && ok) {
         ok = false;
         lastError = "write error";
     }
-    if (ok && !RenameFile(temp, path)) {
-        ok = false;
-        lastError = "cannot rename into place";
-    }
     if (!ok)
-        RemoveFile(temp);
-    ReleaseSaveTemp(lockFd);
+        RemoveFile(path);
     return ok;
+}
+
+bool ZipArchive::ExtractToFile(int64_t index, const std::string& path, int64_t maxBytes) {
+    if (!archive)
+        return false;
+    // Written in a private folder of the program's beside the target, so what a kill leaves is
+    // cleared at the next start or save there.
+    FileReplacement extracted(path, LinkAtTarget::Replace);
+    if (!extracted.IsReady()) {
+        lastError = "cannot create a file in the folder";
+        return false;
+    }
+    if (!WriteEntryTo(index, extracted.TempPath(), maxBytes, path))
+        return false;
+    if (!extracted.Commit()) {
+        lastError = "cannot rename into place";
+        return false;
+    }
+    return true;
 }
 
 bool ZipArchive::ExtractToMemory(int64_t index, std::vector<uint8_t>& data, int64_t maxBytes) {

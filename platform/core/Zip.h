@@ -100,6 +100,11 @@ public:
     // it fails or is cancelled (the target then stays as it was).
     // maxBytes bounds what the entry may inflate to: a larger one fails and nothing is written.
     bool ExtractToFile(int64_t index, const std::string& path, int64_t maxBytes = DefaultMaxEntryBytes);
+    // Extracts an entry straight into path (made or emptied), with progress: for a file in a folder
+    // of the caller's own, such as a FileSetReplacement's. On failure the file is removed. The
+    // progress callback is told shownAs (the file's final place) when given.
+    bool WriteEntryTo(int64_t index, const std::string& path, int64_t maxBytes = DefaultMaxEntryBytes,
+                      const std::string& shownAs = {});
     // Extracts an entry of at most maxBytes into memory, with progress.
     bool ExtractToMemory(int64_t index, std::vector<uint8_t>& data, int64_t maxBytes = INT64_C(1) << 31);
 
@@ -147,8 +152,8 @@ private:
     ZipActionCallback* addCallback = nullptr;
     ZipActionCallback* extractCallback = nullptr;
     std::string archivePath;
-    // Create and Modify write through a temporary of a save's name, renamed over the archive at
-    // Close; libzip's own temporary beside it then carries that name too.
+    // Create and Modify write through a save's temporary, renamed over the archive at Close;
+    // libzip's own temporary beside it lands in the same private folder.
     std::unique_ptr<FileReplacement> replacement;
     Mode openMode = Mode::Read;
     int compressionLevel = -1;

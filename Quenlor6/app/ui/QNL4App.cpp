@@ -62,8 +62,6 @@ namespace {
 
 constexpr const char* InstanceLockName = "$QUENLOR6$";
 constexpr const char* RecentFilesName = "recent-files.ini";
-// Folders where temporaries were made, for the next start's clean-up.
-constexpr const char* WorkFolderListName = "work-folders.txt";
 constexpr int SplashDisplayMs = 4000;
 constexpr int SplashPauseMs = 2000;
 
@@ -341,10 +339,9 @@ bool CQNL4App::InitInstance() {
         Folders = DefaultStartupFolders();
     ApplyStartupFolders(*this, Folders);
     SetDownloadToolFolder(Folders.ProgramFolder);
-    // Saves and extractions list the folders they make temporaries in: what a kill left there is
-    // finished or cleared before anything reads those folders.
-    platform::SetWorkFolderList(platform::JoinPath(AppFolder, WorkFolderListName));
-    platform::FinishInterruptedSavesInNotedFolders();
+    // Saves and extractions note each private folder they make in the user's record: what a kill
+    // left of them is finished or cleared before anything reads those folders.
+    platform::FinishRecordedSaves();
     if (ShowSplash)
         ShowSplashPicture();
 

@@ -9,6 +9,7 @@
 #include "Quenlor6/themes/VectorTheme.h"
 #include "Quenlor6/themes/WindVectorTheme.h"
 #include "platform/core/Ui.h"
+#include "platform/core/WorkFiles.h"
 #include "platform/core/Zip.h"
 #include "tests/support/TestFiles.h"
 
@@ -16,11 +17,13 @@
 #include <gtest/gtest.h>
 #include <shapefil.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -382,4 +385,63 @@ TEST(ArchiveList, CompanionRules) {
     ASSERT_EQ(files.size(), 4u);
     EXPECT_EQ(files[3].member, folder.File("hills.tif.aux.xml"));
     EXPECT_EQ(missing, std::vector<std::string>{});
+}
+
+namespace {
+
+int killAtStep = -1;
+void KillAt(int step) {
+    if (step == killAtStep)
+        ::raise(SIGKILL);
+}
+
+// Extracts the archive into folder in a child killed at the commit step given; true when killed.
+bool ExtractInChild(const std::string& archive, const std::string& folder, int step) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        killAtStep = step;
+        platform::CommitStepHook = KillAt;
+        ::_exit(ExtractProjectArchive(archive, folder, nullptr).projectPath.empty() ? 1 : 0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+} // namespace
+
+// An extraction killed before its list of moves is written or after any of its moves leaves, once
+// the next start has cleaned up, every file of the archive in the folder or none of the ones it
+// made; the user's own files stay as they were.
+TEST_F(ProjectArchiveTest, AKillDuringAnExtractionLeavesAllOfItsFilesOrNone) {
+    const std::string archive = folder.File("proj.qza");
+    std::vector<std::string> missing;
+    std::string error;
+    bool cancelled = false;
+    ASSERT_TRUE(WriteProjectArchive(doc, project, archive, nullptr, missing, error, cancelled)) << error;
+    const std::string d = folder.File("unpacked");
+    const auto reset = [&] {
+        fs::remove_all(d);
+        fs::create_directories(d);
+        WriteFile(d + "/mine.txt", "mine");
+        WriteFile(d + "/notes~tmp20241215.txt", "mine too");
+    };
+    reset();
+    const auto none = Snapshot(d);
+    ASSERT_FALSE(ExtractProjectArchive(archive, d, nullptr).projectPath.empty());
+    const auto all = Snapshot(d);
+    ASSERT_GT(all.size(), none.size() + 20);
+    int step = 0;
+    for (;; ++step) {
+        reset();
+        const bool killed = ExtractInChild(archive, d, step);
+        platform::FinishRecordedSaves();
+        const auto after = Snapshot(d);
+        EXPECT_TRUE(after == none || after == all) << "step " << step << ": " << after.size() << " files";
+        EXPECT_EQ(after == all, step >= 1) << "step " << step;
+        if (!killed)
+            break;
+    }
+    // Before the list of moves, before each file of the archive and the project, and after the last.
+    EXPECT_EQ(step, static_cast<int>(all.size() - none.size()) + 2);
 }

@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 #include <ogr_spatialref.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -387,4 +389,81 @@ TEST_F(ProjectDamage, AKillDuringASaveLeavesTheOldSetOrTheNewOne) {
         // A step for the list of moves and one per file of the set.
         EXPECT_GE(kills, 2) << files.what;
     }
+}
+
+namespace {
+
+// Every file, folder and link below a folder, by its path there.
+std::map<std::string, std::string> Everything(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string relative = entry.path().lexically_relative(folder).string();
+        files[relative] = entry.is_symlink()        ? "link:" + fs::read_symlink(entry.path()).string()
+                          : entry.is_regular_file() ? ReadFile(entry.path().string())
+                                                    : "folder";
+    }
+    return files;
+}
+
+std::vector<std::string> logged;
+void Collect(const std::string& line) {
+    logged.push_back(line);
+}
+
+} // namespace
+
+// A folder from elsewhere may hold what looks like the program's temporaries: a list of moves
+// naming files in another folder and in this one, the user's notes and backups named like
+// temporaries. Opening a project, a landscape and a grid from it, saving into it and the start-up
+// clean-up leave every file as it was, here and in the other folder, and name each folder that
+// looks like a set once in the log.
+TEST_F(ProjectDamage, WhatTheProgramDidNotMakeIsNeitherRunNorRemoved) {
+    ScratchFolder elsewhere;
+    WriteFile(elsewhere.File("victim.txt"), "keep");
+    WriteFile(elsewhere.File("deleted.txt"), "stay");
+    const std::string outward = folder.File(".save~tmpA1b2C3");
+    fs::create_directory(outward);
+    WriteFile(outward + "/payload", "replaced");
+    WriteFile(outward + "/commit",
+              "payload\t" + elsewhere.File("victim.txt") + "\n-\t" + elsewhere.File("deleted.txt") + "\n");
+    const std::string inward = folder.File(".save~tmpD4e5F6");
+    fs::create_directory(inward);
+    WriteFile(inward + "/proj.qnl", "replaced");
+    WriteFile(inward + "/commit", "proj.qnl\t" + project + "\n-\t" + landscape + "\n");
+    for (const std::string& set : {outward, inward})
+        fs::last_write_time(set, fs::file_time_type::clock::now() - std::chrono::minutes(10));
+    WriteFile(folder.File("notes~tmp20241215.txt"), "my notes");
+    WriteFile(folder.File("land~tmpabcd1234.lcp"), "my copy");
+    fs::create_directory(folder.File(".save~tmp-my-backups"));
+    WriteFile(folder.File(".save~tmp-my-backups/proj.qnl"), "an old copy");
+    WriteFile(
+        folder.File("grid.asc"),
+        "ncols 2\nnrows 2\nxllcorner 1000\nyllcorner 8760\ncellsize 30\nNODATA_value -9999\n1 2\n3 4\n");
+    const auto here = Everything(folder.Path()), there = Everything(elsewhere.Path());
+
+    logged.clear();
+    platform::SetWorkFilesLog(Collect);
+    CQNL4Doc doc;
+    std::string message;
+    EXPECT_TRUE(Open(doc, message)) << message;
+    EXPECT_EQ(message, "");
+    CQNL4Doc other;
+    EXPECT_EQ(other.LoadLandscape(landscape), 0);
+    CTheme grid;
+    EXPECT_EQ(grid.ImportGdalRaster(10, folder.File("grid.asc")), 1);
+    EXPECT_TRUE(SaveProject(doc, folder.File("saved.qnl"), nullptr));
+    platform::FinishRecordedSaves();
+    platform::SetWorkFilesLog(nullptr);
+
+    auto after = Everything(folder.Path());
+    EXPECT_EQ(after.erase("saved.qnl") + after.erase("saved.qzp"), 2u);
+    EXPECT_EQ(after, here);
+    EXPECT_EQ(Everything(elsewhere.Path()), there);
+    EXPECT_EQ(logged.size(), 3u);
+    for (const std::string& set : {outward, inward, folder.File(".save~tmp-my-backups")})
+        EXPECT_EQ(
+            std::count_if(logged.begin(), logged.end(),
+                          [&](const std::string& line) { return line.find(set + " ") != std::string::npos; }),
+            1)
+            << set;
 }

@@ -8,7 +8,9 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -96,8 +98,9 @@ TEST(FileReplacement, CommitReplacesAndKeepsPermissions) {
     {
         FileReplacement replace(target);
         ASSERT_TRUE(replace.IsReady());
-        EXPECT_EQ(GetFolder(replace.TempPath()), dir.Path());
-        EXPECT_EQ(GetExtension(replace.TempPath()), ".lcp");
+        // In a private folder of the program's beside the target, under the target's name.
+        EXPECT_EQ(replace.TempPath().rfind(dir.Path() + "/.save~tmp", 0), 0u) << replace.TempPath();
+        EXPECT_EQ(GetFileNameFromPath(replace.TempPath()), "land.lcp");
         testing_core::WriteBytes(replace.TempPath(), "new");
         EXPECT_EQ(testing_core::ReadBytes(target), "old");
         EXPECT_TRUE(replace.Commit());
@@ -160,11 +163,11 @@ std::string SetState(const std::string& folder) {
 // A kill at any step of a commit leaves, once the folder is cleaned up (the next save there, an
 // open, the program's start), the whole old set or the whole new one, and no temporaries.
 TEST(FileSetReplacement, AKillAtAnyStepLeavesTheOldSetOrTheNewOne) {
-    for (int step = 0; step <= 4; ++step) {
+    for (int step = 0; step <= 5; ++step) {
         TempDir dir;
         ASSERT_FALSE(WriteSetKilledAt(dir.Path(), "old", -1));
         const bool killed = WriteSetKilledAt(dir.Path(), "new", step);
-        EXPECT_EQ(killed, step <= 3) << step;
+        EXPECT_EQ(killed, step <= 4) << step;
         FinishInterruptedSaves(dir.Path());
         const std::string state = SetState(dir.Path());
         EXPECT_TRUE(state == "old old old " || state == "new new new ") << "step " << step << ": " << state;
@@ -173,25 +176,229 @@ TEST(FileSetReplacement, AKillAtAnyStepLeavesTheOldSetOrTheNewOne) {
     }
 }
 
-// Temporaries a kill left are removed; those of a save still running stay.
-TEST(FinishInterruptedSaves, RemovesWhatAKillLeftButNotWhatASaveHolds) {
-    TempDir dir;
-    FileReplacement running(dir / "other.txt");
-    FileSetReplacement runningSet(dir.Path());
-    testing_core::WriteBytes(runningSet.TempPathFor(dir / "set.txt"), "in progress");
+namespace {
+
+// Every file, folder and link under a folder, by its path there: bytes, "/" or "-> target".
+std::map<std::string, std::string> Tree(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> tree;
+    for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it) {
+        const std::string name = fs::relative(it->path(), folder).string();
+        if (it->is_symlink())
+            tree[name] = "-> " + fs::read_symlink(it->path()).string();
+        else if (it->is_directory())
+            tree[name] = "/";
+        else
+            tree[name] = testing_core::ReadBytes(it->path().string());
+    }
+    return tree;
+}
+
+std::vector<std::string> logLines;
+void Collect(const std::string& line) {
+    logLines.push_back(line);
+}
+
+// Runs work in a child that kills itself (or is killed by the commit hook).
+template <typename Work> void KilledAfter(Work work) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        work();
+        ::raise(SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+}
+
+int Notes() {
+    int notes = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(WorkRecordFolder()))
+        notes += entry.path().extension() == ".set";
+    return notes;
+}
+
+// The set folder a killed save left in the folder.
+std::string SetFolderIn(const std::string& folder) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().rfind(".save~tmp", 0) == 0)
+            return entry.path().string();
+    return {};
+}
+
+} // namespace
+
+// What kills left of the program's own temporaries goes, and a running save keeps its own; a
+// folder's other files stay whatever their names: a list of moves the program did not write,
+// naming files in another folder, is never carried out, and what looks like a set is named once
+// in the log.
+TEST(FinishInterruptedSaves, TouchesOnlyWhatTheProgramRecordedMaking) {
+    namespace fs = std::filesystem;
+    TempDir dir, other;
+    testing_core::WriteBytes(other / "victim.txt", "keep");
+    testing_core::WriteBytes(other / "gone.txt", "stay");
     testing_core::WriteBytes(dir / "project.qnl", "old");
-    testing_core::WriteBytes(dir / "project~tmpabcd1234.qnl", "left by a kill");
-    testing_core::WriteBytes(dir / "notes~tmp.txt", "the user's");
-    std::filesystem::create_directory(dir / ".save~tmpQWERTY");
-    testing_core::WriteBytes(dir / ".save~tmpQWERTY/project.qnl", "half");
-    std::filesystem::last_write_time(dir / ".save~tmpQWERTY",
-                                     std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1));
-    FinishInterruptedSaves(dir.Path());
-    EXPECT_FALSE(std::filesystem::exists(dir / "project~tmpabcd1234.qnl"));
-    EXPECT_FALSE(std::filesystem::exists(dir / ".save~tmpQWERTY"));
-    EXPECT_TRUE(std::filesystem::exists(dir / "notes~tmp.txt"));
-    EXPECT_TRUE(std::filesystem::exists(running.TempPath()));
-    EXPECT_EQ(testing_core::ReadBytes(dir / "project.qnl"), "old");
-    EXPECT_TRUE(runningSet.Commit());
-    EXPECT_EQ(testing_core::ReadBytes(dir / "set.txt"), "in progress");
+    // As an earlier version wrote its list, older than any save in progress.
+    fs::create_directory(dir / ".save~tmpQWERTY");
+    testing_core::WriteBytes(dir / ".save~tmpQWERTY/payload", "foreign");
+    testing_core::WriteBytes(dir / ".save~tmpQWERTY/commit",
+                             "payload\t" + other / "victim.txt" + "\n-\t" + other / "gone.txt" + "\n");
+    fs::last_write_time(dir / ".save~tmpQWERTY", fs::file_time_type::clock::now() - std::chrono::minutes(1));
+    // As this version writes one, with a secret of its own making.
+    const std::string forged = dir / ".save~tmp0a1b2c3d4e5f";
+    const std::string secret(32, 'a');
+    fs::create_directories(forged + "/files");
+    testing_core::WriteBytes(forged + "/owner", secret);
+    testing_core::WriteBytes(forged + "/files/payload", "foreign");
+    testing_core::WriteBytes(forged + "/commit", "quenlor6 journal " + secret + "\n" +
+                                                     std::string("m\0payload\0project.qnl\0", 22));
+    // The user's own files named like temporaries.
+    testing_core::WriteBytes(dir / "notes~tmp20241215.txt", "the user's");
+    testing_core::WriteBytes(dir / "project~tmpabcd1234.qnl", "the user's too");
+    fs::create_directory(dir / ".save~tmp-my-backups");
+    testing_core::WriteBytes(dir / ".save~tmp-my-backups/project.qnl", "a backup");
+    const auto before = Tree(dir.Path()), otherBefore = Tree(other.Path());
+    const int notes = Notes();
+
+    KilledAfter([&] {
+        FileSetReplacement set(dir.Path());
+        testing_core::WriteBytes(set.TempPathFor(dir / "a.txt"), "half");
+        FileReplacement replace(dir / "project.qnl");
+        testing_core::WriteBytes(replace.TempPath(), "half");
+        ::raise(SIGKILL);
+    });
+    EXPECT_EQ(Tree(dir.Path()).size(), before.size() + 8); // two set folders, their owners, files/ and files
+    EXPECT_EQ(Notes(), notes + 2);
+    logLines.clear();
+    SetWorkFilesLog(Collect);
+    FileReplacement running(dir / "other.txt"); // cleans the folder up first
+    testing_core::WriteBytes(running.TempPath(), "in progress");
+    for (int round = 0; round < 2; ++round)
+        FinishInterruptedSaves(dir.Path());
+    SetWorkFilesLog(nullptr);
+    auto after = Tree(dir.Path());
+    const std::string runningSet =
+        fs::relative(GetFolder(GetFolder(running.TempPath())), dir.Path()).string();
+    std::erase_if(after, [&](const auto& file) { return file.first.rfind(runningSet, 0) == 0; });
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(Tree(other.Path()), otherBefore);
+    EXPECT_EQ(Notes(), notes + 1);
+    ASSERT_EQ(logLines.size(), 3u);
+    for (const std::string name : {"/.save~tmpQWERTY ", "/.save~tmp0a1b2c3d4e5f ", "/.save~tmp-my-backups "})
+        EXPECT_EQ(
+            std::count_if(logLines.begin(), logLines.end(),
+                          [&](const std::string& line) { return line.find(name) != std::string::npos; }),
+            1)
+            << name;
+    EXPECT_TRUE(running.Commit());
+    EXPECT_EQ(testing_core::ReadBytes(dir / "other.txt"), "in progress");
+    EXPECT_EQ(Notes(), notes);
+}
+
+// A set killed once its list of moves was written is finished only as the program wrote it: a
+// set folder swapped for another, a list naming files outside the folder, and a target that has
+// become a link or a folder since are left as they are.
+TEST(FinishInterruptedSaves, FinishesAKilledSetOnlyAsItWasWritten) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& set, const TempDir& dir, const TempDir& outside)> change;
+        const char* lcp; // a.lcp afterwards (through a link)
+        const char* prj; // a.prj afterwards
+        bool setStays;
+    };
+    const std::vector<Case> cases = {
+        {"as written", [](const std::string&, const TempDir&, const TempDir&) {}, "new", "new", false},
+        {"set folder swapped",
+         [](const std::string& set, const TempDir&, const TempDir& outside) {
+             fs::remove_all(set);
+             fs::create_directories(set + "/files");
+             testing_core::WriteBytes(set + "/files/a.lcp", "foreign");
+             testing_core::WriteBytes(set + "/commit", "a.lcp\t" + outside / "victim.txt" + "\n");
+         },
+         "old", "old", true},
+        {"list rewritten to leave the folder",
+         [](const std::string& set, const TempDir&, const TempDir& outside) {
+             const std::string secret = testing_core::ReadBytes(set + "/owner");
+             testing_core::WriteBytes(set + "/commit", "quenlor6 journal " + secret + "\n" +
+                                                           std::string("m\0a.lcp\0../", 11) +
+                                                           fs::path(outside.Path()).filename().string() +
+                                                           std::string("/victim.txt\0m\0a.prj\0", 20) +
+                                                           outside / "victim.txt" + std::string(1, '\0'));
+         },
+         "old", "old", false},
+        {"target now a link",
+         [](const std::string&, const TempDir& dir, const TempDir& outside) {
+             fs::remove(dir / "a.lcp");
+             fs::create_symlink(outside / "victim.txt", dir / "a.lcp");
+         },
+         "keep", "new", false},
+        {"target now a folder",
+         [](const std::string&, const TempDir& dir, const TempDir&) {
+             fs::remove(dir / "a.prj");
+             fs::create_directory(dir / "a.prj");
+         },
+         "new", "", false},
+    };
+    for (const Case& c : cases) {
+        TempDir dir, outside;
+        testing_core::WriteBytes(outside / "victim.txt", "keep");
+        const int notes = Notes();
+        for (int step : {-1, 1})
+            KilledAfter([&] {
+                killAtStep = step;
+                CommitStepHook = KillAt;
+                FileSetReplacement set(dir.Path());
+                for (const char* name : {"a.lcp", "a.prj"})
+                    testing_core::WriteBytes(set.TempPathFor(dir / name), step < 0 ? "old" : "new");
+                set.Commit();
+            });
+        const std::string set = SetFolderIn(dir.Path());
+        ASSERT_FALSE(set.empty()) << c.what;
+        c.change(set, dir, outside);
+        SetWorkFilesLog(Collect);
+        FinishInterruptedSaves(dir.Path());
+        SetWorkFilesLog(nullptr);
+        EXPECT_EQ(testing_core::ReadBytes(outside / "victim.txt"), "keep") << c.what;
+        EXPECT_EQ(Tree(outside.Path()).size(), 1u) << c.what;
+        EXPECT_EQ(testing_core::ReadBytes(dir / "a.lcp"), c.lcp) << c.what;
+        if (*c.prj) {
+            EXPECT_EQ(testing_core::ReadBytes(dir / "a.prj"), c.prj) << c.what;
+        } else {
+            EXPECT_TRUE(fs::is_directory(dir / "a.prj")) << c.what;
+        }
+        EXPECT_EQ(fs::exists(set), c.setStays) << c.what;
+        EXPECT_EQ(Notes(), notes) << c.what;
+    }
+}
+
+// At start-up every recorded set is settled wherever it is, notes of folders now gone are
+// forgotten, and notes a kill cut short are dropped.
+TEST(FinishRecordedSaves, SettlesEverySetOfTheRecord) {
+    namespace fs = std::filesystem;
+    TempDir state, finished, undone, gone;
+    SetWorkRecordFolder(state / "record");
+    for (const auto& [folder, step] : {std::pair{&finished, 1}, std::pair{&undone, 0}})
+        for (int at : {-1, step})
+            KilledAfter([&, folder = folder, at = at] {
+                killAtStep = at;
+                CommitStepHook = KillAt;
+                FileSetReplacement set(folder->Path());
+                testing_core::WriteBytes(set.TempPathFor(*folder / "a.txt"), at < 0 ? "old" : "new");
+                set.Commit();
+            });
+    KilledAfter([&] {
+        FileReplacement replace(gone / "a.txt");
+        testing_core::WriteBytes(replace.TempPath(), "half");
+        ::raise(SIGKILL);
+    });
+    fs::remove_all(gone.Path());
+    testing_core::WriteBytes(state / "record/0123.new", "quenlor6 work");
+    EXPECT_EQ(Tree(state / "record").size(), 4u);
+
+    FinishRecordedSaves();
+    EXPECT_EQ(Tree(finished.Path()), (std::map<std::string, std::string>{{"a.txt", "new"}}));
+    EXPECT_EQ(Tree(undone.Path()), (std::map<std::string, std::string>{{"a.txt", "old"}}));
+    EXPECT_TRUE(Tree(state / "record").empty());
+    SetWorkRecordFolder({});
 }

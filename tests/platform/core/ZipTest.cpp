@@ -318,12 +318,12 @@ struct Killer : ZipActionCallback {
     }
 };
 
-// Runs work in a child that notes its folders in list, as the program does; true when the child
-// was killed.
-template <typename Work> bool KilledInAChild(const std::string& list, Work work) {
+// Runs work in a child that notes its temporaries in the record folder given, as the program
+// does; true when the child was killed.
+template <typename Work> bool KilledInAChild(const std::string& record, Work work) {
     const pid_t child = ::fork();
     if (child == 0) {
-        platform::SetWorkFolderList(list);
+        platform::SetWorkRecordFolder(record);
         work();
         ::_exit(0);
     }
@@ -343,11 +343,11 @@ std::vector<std::string> Names(const std::string& folder) {
 } // namespace
 
 // An extraction and archive saves (new, and changed in place) killed midway leave temporaries
-// the next start's clean-up recognises: afterwards the folder holds the user's files as they were
-// and nothing the program made.
+// the next start's clean-up knows from its record: afterwards the folder holds the user's files as
+// they were and nothing the program made.
 TEST(Zip, WhatAKilledExtractionOrSaveLeftIsGoneAfterTheNextStart) {
     TempDir dir;
-    const std::string list = dir / "work-folders.txt";
+    const std::string list = dir / "record";
     std::filesystem::create_directory(dir / "out");
     const std::string out = dir / "out";
     const std::string source = dir / "source.zip";
@@ -404,10 +404,10 @@ TEST(Zip, WhatAKilledExtractionOrSaveLeftIsGoneAfterTheNextStart) {
     }));
     EXPECT_GT(Names(out).size(), before.size()); // the kills left their temporaries
 
-    platform::SetWorkFolderList(list);
-    platform::FinishInterruptedSavesInNotedFolders();
-    platform::SetWorkFolderList({});
+    platform::SetWorkRecordFolder(list);
+    platform::FinishRecordedSaves();
+    platform::SetWorkRecordFolder({});
     EXPECT_EQ(Names(out), before);
     EXPECT_EQ(ReadBytes(out + "/kept.qza"), kept);
-    EXPECT_FALSE(std::filesystem::exists(list));
+    EXPECT_TRUE(Names(list).empty());
 }
