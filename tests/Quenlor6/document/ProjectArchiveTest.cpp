@@ -414,11 +414,18 @@ bool ExtractInChild(const std::string& archive, const std::string& folder, int s
 // the next start has cleaned up, every file of the archive in the folder or none of the ones it
 // made; the user's own files stay as they were.
 TEST_F(ProjectArchiveTest, AKillDuringAnExtractionLeavesAllOfItsFilesOrNone) {
-    const std::string archive = folder.File("proj.qza");
+    // A project of its landscape alone keeps the count of kills small: the project, its data zip,
+    // the landscape and its projection.
+    CQNL4Doc small;
+    ASSERT_EQ(small.LoadLandscape(src + "/land.lcp"), 0);
+    const std::string smallProject = src + "/small.qnl";
+    ASSERT_TRUE(SaveProject(small, smallProject, nullptr));
+    const std::string archive = folder.File("small.qza");
     std::vector<std::string> missing;
     std::string error;
     bool cancelled = false;
-    ASSERT_TRUE(WriteProjectArchive(doc, project, archive, nullptr, missing, error, cancelled)) << error;
+    ASSERT_TRUE(WriteProjectArchive(small, smallProject, archive, nullptr, missing, error, cancelled))
+        << error;
     const std::string d = folder.File("unpacked");
     const auto reset = [&] {
         fs::remove_all(d);
@@ -430,7 +437,7 @@ TEST_F(ProjectArchiveTest, AKillDuringAnExtractionLeavesAllOfItsFilesOrNone) {
     const auto none = Snapshot(d);
     ASSERT_FALSE(ExtractProjectArchive(archive, d, nullptr).projectPath.empty());
     const auto all = Snapshot(d);
-    ASSERT_GT(all.size(), none.size() + 20);
+    ASSERT_EQ(all.size(), none.size() + 4);
     int step = 0;
     for (;; ++step) {
         reset();
