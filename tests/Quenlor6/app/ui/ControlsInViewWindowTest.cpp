@@ -728,7 +728,8 @@ TEST_F(ControlsInViewTest, EveryRunSheetKeepsItsPlaceAndReachesEveryControlWithT
         ASSERT_NE(scrolled, nullptr);
         int unitX = 0, unitY = 0;
         scrolled->GetScrollPixelsPerUnit(&unitX, &unitY);
-        const int top = scrolled->CalcUnscrolledPosition(selectAll->GetPosition()).y;
+        const int top =
+            scrolled->CalcUnscrolledPosition(page->ScreenToClient(selectAll->GetScreenPosition())).y;
         const int view = page->GetClientSize().y;
         int offset = 0;
         while (unitY > 0 && top - offset + 4 > view)
