@@ -146,6 +146,8 @@ void RunOutputsPageRules::OnSetActive() {
     UpdateMoistureOutputs();
     ExchangeOut();
     if (sheet) {
+        // What the page was reloaded with is what the status counts.
+        sheet->UpdateStatus();
         sheet->SetLaunchText("Launch Basic FB");
         sheet->ShowLaunch(1);
         sheet->EnableLaunch(sheet->ValidatePage(RunSheetPage::Outputs));

@@ -19,3 +19,7 @@ void SetPickerDate(wxDatePickerCtrl* datePicker, const wxDateTime& date);
 // Shows a date-time in the two pickers; an invalid one leaves them as they are.
 void WriteDateAndTime(const platform::OleDateTime& value, wxDatePickerCtrl* datePicker,
                       wxTimePickerCtrl* timePicker);
+
+// Stepping the picker's minutes (or seconds) past 59 or below 0, with its arrows or the Up and
+// Down keys, carries into the hour (the minute): 10:00 down gives 09:59, not 10:59.
+void CarryTimeFields(wxTimePickerCtrl* timePicker);

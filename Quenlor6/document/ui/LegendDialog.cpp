@@ -17,6 +17,7 @@
 #include "Quenlor6/themes/ui/WxDcCanvas.h"
 #include "platform/core/CFormat.h"
 #include "platform/core/Ui.h"
+#include "platform/wx/MenuAccelerators.h"
 #include "platform/wx/MenuButton.h"
 #include "platform/wx/MenuIds.h"
 
@@ -114,6 +115,8 @@ CLegendDialog::CLegendDialog(wxWindow* parent, CQNL4Doc& doc)
         if (ShowPopupMenu(*content, menu, event.GetPosition()) == WxId(SaveLegendPictureId))
             OnSaveAs();
     });
+    // The menus' shortcuts work while the legend has the focus, as they do in the main window.
+    ForwardMenuAccelerators(*this);
     // The window is hidden, never destroyed, by its close box: the document owns it.
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
         if (event.CanVeto()) {

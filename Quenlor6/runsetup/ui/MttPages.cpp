@@ -18,8 +18,7 @@ CTrevassePage::~CTrevassePage() {
     DestroyChildren();
 }
 
-void CTrevassePage::Build() {
-    filling = true;
+void CTrevassePage::MakeControls() {
     auto* top = new wxBoxSizer(wxVERTICAL);
 
     auto* ignitions = new wxStaticBoxSizer(wxVERTICAL, this, "Ignitions");
@@ -90,10 +89,14 @@ void CTrevassePage::Build() {
         columns->Add(boxes[box]);
     }
     outputs->Add(columns, 1, wxALL, 3);
-    const SelectionButtons selection = MakeSelectionButtons(ob, 1262, 1061, true);
+    selection = MakeSelectionButtons(ob, 1262, 1061, true);
     outputs->Add(selection.sizer, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
     top->Add(outputs, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);
     SetSizer(top);
+}
+
+void CTrevassePage::Build() {
+    filling = true;
 
     SetUpSpotProbability(*spotSpinner, spotProbability, 0.01);
 
@@ -177,8 +180,7 @@ CTreatPage::~CTreatPage() {
     DestroyChildren();
 }
 
-void CTreatPage::Build() {
-    filling = true;
+void CTreatPage::MakeControls() {
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* inputs = new wxStaticBoxSizer(wxVERTICAL, this, "Inputs");
     wxWindow* nb = inputs->GetStaticBox();
@@ -220,10 +222,14 @@ void CTreatPage::Build() {
         optional->Add(boxes[box], 0, wxALL, 2);
     }
     outputs->Add(optional, 0, wxEXPAND | wxALL, 3);
-    const SelectionButtons selection = MakeSelectionButtons(ob, 1262, 1061);
+    selection = MakeSelectionButtons(ob, 1262, 1061);
     outputs->Add(selection.sizer, 0, wxALIGN_CENTER | wxALL, 3);
     top->Add(outputs, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);
     SetSizer(top);
+}
+
+void CTreatPage::Build() {
+    filling = true;
 
     fractionSpinner->SetDecimals(2);
     fractionSpinner->SetTrimTrailingZeros(false);

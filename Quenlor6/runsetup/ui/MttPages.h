@@ -44,8 +44,10 @@ public:
     wxTextCtrl* spotProbability = nullptr;     // 1241
     std::unique_ptr<CNumSpinCtrl> spotSpinner; // 1245
     wxCheckBox* boxes[MttOutputBoxCount] = {};
+    SelectionButtons selection; // 1262, 1061
 
 protected:
+    void MakeControls() override;
     void Build() override;
 
 private:
@@ -67,8 +69,10 @@ public:
     wxTextCtrl* fraction = nullptr;                // 1253
     std::unique_ptr<CNumSpinCtrl> fractionSpinner; // 1252
     wxCheckBox* boxes[TreatOutputBoxCount] = {};
+    SelectionButtons selection; // 1262, 1061
 
 protected:
+    void MakeControls() override;
     void Build() override;
 
 private:

@@ -39,7 +39,7 @@ bool CRunInputsPage::OnKillActive() {
     return rules.OnKillActive();
 }
 
-void CRunInputsPage::Build() {
+void CRunInputsPage::MakeControls() {
     auto* top = new wxBoxSizer(wxVERTICAL);
 
     top->Add(RunNameRow(this, nameEdit), 0, wxEXPAND | wxALL, 6);
@@ -131,9 +131,11 @@ void CRunInputsPage::Build() {
     startDate = new wxDatePickerCtrl(periodBox, 1038, wxDefaultDateTime, wxDefaultPosition, wxDefaultSize,
                                      wxDP_DROPDOWN | wxDP_SHOWCENTURY);
     startTime = new wxTimePickerCtrl(periodBox, 1039);
+    CarryTimeFields(startTime);
     endDate = new wxDatePickerCtrl(periodBox, 1040, wxDefaultDateTime, wxDefaultPosition, wxDefaultSize,
                                    wxDP_DROPDOWN | wxDP_SHOWCENTURY);
     endTime = new wxTimePickerCtrl(periodBox, 1041);
+    CarryTimeFields(endTime);
     periodGrid->Add(Label(periodBox, "Start"), 0, wxALIGN_CENTER_VERTICAL);
     periodGrid->Add(startDate);
     periodGrid->Add(startTime);
@@ -149,6 +151,9 @@ void CRunInputsPage::Build() {
     for (MenuButton* button : {fmsButton, fmdButton, directionButton, speedButton, wxsButton})
         button->isEnabled = [this](int id) { return IsMenuItemEnabled(id); };
     SetSizer(top);
+}
+
+void CRunInputsPage::Build() {
 
     filling = true;
     BindEvents();

@@ -53,6 +53,7 @@ public:
     wxTimePickerCtrl* endTime = nullptr;      // 1041
 
 protected:
+    void MakeControls() override;
     void Build() override;
     // The control states follow every edit.
     void PageEdited() override;

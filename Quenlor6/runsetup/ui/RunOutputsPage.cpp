@@ -13,7 +13,7 @@ bool CRunOutputsPage::OnKillActive() {
     return true;
 }
 
-void CRunOutputsPage::Build() {
+void CRunOutputsPage::MakeControls() {
     auto* top = new wxBoxSizer(wxVERTICAL);
 
     auto* usage = new wxStaticBoxSizer(wxHORIZONTAL, this, "Processor Usage");
@@ -62,6 +62,9 @@ void CRunOutputsPage::Build() {
     options->Add(degreesRow, 0, wxLEFT | wxALL, 4);
     top->Add(options, 0, wxEXPAND | wxALL, 6);
     SetSizer(top);
+}
+
+void CRunOutputsPage::Build() {
 
     filling = true;
     BindEvents();

@@ -30,6 +30,7 @@ public:
     wxButton* removeAllButton = nullptr;    // 1061
 
 protected:
+    void MakeControls() override;
     void Build() override;
 
 private:

@@ -17,6 +17,7 @@
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
+#include <wx/window.h>
 
 RunSheetPageWindow::RunSheetPageWindow(wxWindow* parent, RunSheetFrame* owner)
     : wxScrolled<wxPanel>(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxVSCROLL),
@@ -36,12 +37,54 @@ wxSize RunSheetPageWindow::DoGetBestSize() const {
     return best;
 }
 
+void RunSheetPageWindow::EnsureControls() {
+    if (controlsMade)
+        return;
+    controlsMade = true;
+    MakeControls();
+    WatchPresses(this);
+}
+
+void RunSheetPageWindow::WatchPresses(wxWindow* window) {
+    // The focus a press gives comes while the press is handled; the mark goes once it is.
+    const auto mark = [this](wxMouseEvent& event) {
+        event.Skip();
+        pressed = true;
+        CallAfter([this] { pressed = false; });
+    };
+    for (wxWindow* child : window->GetChildren()) {
+        child->Bind(wxEVT_LEFT_DOWN, mark);
+        child->Bind(wxEVT_MIDDLE_DOWN, mark);
+        child->Bind(wxEVT_RIGHT_DOWN, mark);
+        WatchPresses(child);
+    }
+}
+
 void RunSheetPageWindow::EnsureCreated() {
     if (created)
         return;
+    EnsureControls();
     created = true;
     Build();
     Layout();
+}
+
+bool RunSheetPageWindow::Layout() {
+    // Controls that grew since the page was last sized (boxes placed, pictures given, texts
+    // shown) would otherwise be squeezed into the old area, the last of them out of reach. Setting
+    // the area lays the page out again, hence the guard.
+    if (!fitting && GetSizer()) {
+        fitting = true;
+        FitInside();
+        fitting = false;
+    }
+    return wxScrolled<wxPanel>::Layout();
+}
+
+bool RunSheetPageWindow::ShouldScrollToChildOnFocus(wxWindow* child) {
+    if (pressed || wxGetMouseState().ButtonIsDown(wxMOUSE_BTN_ANY))
+        return false;
+    return wxScrolled<wxPanel>::ShouldScrollToChildOnFocus(child);
 }
 
 void RunSheetPageWindow::PageEdited() {
@@ -153,6 +196,21 @@ void RunSheetFrame::StartAt(int index) {
     started = true;
     notebook->ChangeSelection(static_cast<size_t>(index));
     ActivatePage(index);
+}
+
+void RunSheetFrame::FitEveryPage() {
+    for (size_t i = 0; i < notebook->GetPageCount(); ++i)
+        if (auto* page = dynamic_cast<RunSheetPageWindow*>(notebook->GetPage(i))) {
+            page->EnsureControls();
+            // Measured with the pictures its menu buttons show once it is active.
+            GiveMenuPictures(*page);
+        }
+    for (size_t i = 0; i < notebook->GetPageCount(); ++i)
+        GrowForPage(notebook->GetPage(i));
+    Fit();
+    // Fit may ask for more than the screen's work area; the pages scroll there.
+    GrowForPage(notebook->GetCurrentPage());
+    SetMinSize(GetSize());
 }
 
 void RunSheetFrame::ActivatePage(int index) {

@@ -27,15 +27,20 @@ class wxStatusBar;
 class wxTextCtrl;
 struct UPDialogThreadData;
 
-// A page of a run sheet. Its controls are made by Build the first time the page is shown. The
-// sheet grows to the whole page where the screen has room; a page taller than the screen scrolls.
+// A page of a run sheet. Its controls are made when the sheet opens, so the sheet takes the size
+// of its largest page at once, and bound to the page's rules by Build the first time the page is
+// shown: until then the page counts as not created. A page taller than the screen scrolls.
 class RunSheetPageWindow : public wxScrolled<wxPanel>, public PageWindow {
 public:
     RunSheetPageWindow(wxWindow* parent, RunSheetFrame* frame);
 
     bool IsCreated() const { return created; }
-    // Builds the page once.
+    // Makes the page's controls once (the sheet measures them).
+    void EnsureControls();
+    // Builds the page once: its controls, bound to its rules.
     void EnsureCreated();
+    // The scrolled area follows what the controls measure now, then they are placed in it.
+    bool Layout() override;
     // The page became the active one (it is built by then).
     virtual void OnSetActive() {}
     // Leaving the page; false keeps it.
@@ -44,8 +49,14 @@ public:
     void ExchangeOut() override {}
 
 protected:
+    // The page's controls and their sizer, nothing bound to the rules yet.
+    virtual void MakeControls() = 0;
+    // The controls bound to the rules and filled from them.
     virtual void Build() = 0;
     wxSize DoGetBestSize() const override;
+    // A control clicked is not scrolled into view under the pointer, or the click would land
+    // beside it; the keys that move the focus still bring the control into view.
+    bool ShouldScrollToChildOnFocus(wxWindow* child) override;
     // After an edit: the sheet brings its Launch and Apply buttons up to date.
     virtual void PageEdited();
 
@@ -76,7 +87,13 @@ protected:
     bool filling = false;
 
 private:
+    // Marks a press on any of the page's controls while it is handled.
+    void WatchPresses(wxWindow* window);
+
+    bool controlsMade = false;
+    bool pressed = false;
     bool created = false;
+    bool fitting = false;
 };
 
 // A sheet page bound to its page rules. Its controls go in its destructor, while the rules their
@@ -127,6 +144,9 @@ public:
 protected:
     // Shows the first page, built and active; later switches follow the notebook.
     void StartAt(int index);
+    // The sheet sized for its largest page, within the screen's work area, so that no tab changes
+    // its size or place afterwards.
+    void FitEveryPage();
     // After a page became active (a RunSheetPageWindow is built and told first).
     virtual void OnPageActivated(int) {}
     // Before a page is left (after a RunSheetPageWindow's own OnKillActive); false keeps it.
@@ -170,8 +190,7 @@ public:
         initialised = true;
         StartSheet();
         SyncFromRules();
-        Fit();
-        SetMinSize(GetSize());
+        FitEveryPage();
     }
 
     // Launch button, status bar and Apply from the rules.

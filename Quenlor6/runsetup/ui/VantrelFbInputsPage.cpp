@@ -12,8 +12,7 @@
 
 #include <optional>
 
-void CVantrelFbInputsPage::Build() {
-    filling = true;
+void CVantrelFbInputsPage::MakeControls() {
     auto* top = new wxBoxSizer(wxVERTICAL);
 
     top->Add(RunNameRow(this, nameEdit), 0, wxEXPAND | wxALL, 6);
@@ -40,6 +39,10 @@ void CVantrelFbInputsPage::Build() {
     wind->Add(FileRow(atmButton, atmPath), 0, wxEXPAND | wxALL, 2);
     top->Add(wind, 0, wxEXPAND | wxALL, 6);
     SetSizer(top);
+}
+
+void CVantrelFbInputsPage::Build() {
+    filling = true;
 
     for (MenuButton* button : {fmsButton, fmdButton, atmButton})
         button->isEnabled = [this](int id) { return IsMenuItemEnabled(id); };

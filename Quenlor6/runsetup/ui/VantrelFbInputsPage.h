@@ -29,6 +29,7 @@ public:
     wxTextCtrl* atmPath = nullptr;            // 1410
 
 protected:
+    void MakeControls() override;
     void Build() override;
 
 private:

@@ -7,7 +7,7 @@
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 
-void CVantrelOutputsPage::Build() {
+void CVantrelOutputsPage::MakeControls() {
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* outputs = new wxStaticBoxSizer(wxVERTICAL, this, "Outputs");
     wxWindow* outputsBox = outputs->GetStaticBox();
@@ -26,6 +26,9 @@ void CVantrelOutputsPage::Build() {
     outputs->Add(selection.sizer, 0, wxALIGN_CENTER | wxALL, 4);
     top->Add(outputs, 0, wxEXPAND | wxALL, 6);
     SetSizer(top);
+}
+
+void CVantrelOutputsPage::Build() {
 
     for (int box = 0; box < VantrelOutputBoxCount; ++box)
         OnTick(boxes[box], [this, box](bool) { rules.OnBoxClicked(box); });

@@ -19,5 +19,6 @@ public:
     wxButton* removeAllButton = nullptr; // 1061
 
 protected:
+    void MakeControls() override;
     void Build() override;
 };

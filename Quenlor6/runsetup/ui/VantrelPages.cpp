@@ -148,8 +148,7 @@ CVantrelWxBpPage::~CVantrelWxBpPage() {
     DestroyChildren();
 }
 
-void CVantrelWxBpPage::Build() {
-    filling = true;
+void CVantrelWxBpPage::MakeControls() {
     auto* top = new wxBoxSizer(wxVERTICAL);
 
     auto* streamRow = new wxBoxSizer(wxHORIZONTAL);
@@ -167,6 +166,7 @@ void CVantrelWxBpPage::Build() {
     datePicker = new wxDatePickerCtrl(cb, 1038, wxDefaultDateTime, wxDefaultPosition, wxDefaultSize,
                                       wxDP_DROPDOWN | wxDP_SHOWCENTURY);
     timePicker = new wxTimePickerCtrl(cb, 1425);
+    CarryTimeFields(timePicker);
     conditioning->Add(datePicker, 0, wxALL, 3);
     conditioning->Add(timePicker, 0, wxALL, 3);
     top->Add(conditioning, 0, wxEXPAND | wxLEFT | wxRIGHT, 6);
@@ -182,6 +182,10 @@ void CVantrelWxBpPage::Build() {
     periods->Add(rangeText, 0, wxEXPAND | wxALL, 3);
     top->Add(periods, 1, wxEXPAND | wxALL, 6);
     SetSizer(top);
+}
+
+void CVantrelWxBpPage::Build() {
+    filling = true;
 
     wxsButton->isEnabled = [this](int id) {
         return id == CmdOpenWxs || (id == CmdEditWxs && rules.enabling.editWxs) ||
@@ -271,8 +275,7 @@ CVantrelPage::~CVantrelPage() {
     DestroyChildren();
 }
 
-void CVantrelPage::Build() {
-    filling = true;
+void CVantrelPage::MakeControls() {
     auto* top = new wxBoxSizer(wxVERTICAL);
 
     auto* files = new wxStaticBoxSizer(wxVERTICAL, this, "Files");
@@ -334,6 +337,10 @@ void CVantrelPage::Build() {
     settings->Add(grid, 0, wxALL, 3);
     top->Add(settings, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 6);
     SetSizer(top);
+}
+
+void CVantrelPage::Build() {
+    filling = true;
 
     SetUpSpotProbability(*spotSpinner, spotProbability, 0.001);
 

@@ -66,6 +66,7 @@ public:
     wxStaticText* rangeText = nullptr;      // 1495
 
 protected:
+    void MakeControls() override;
     void Build() override;
 };
 
@@ -87,6 +88,7 @@ public:
     wxChoice* crownMethod = nullptr;           // 1380
 
 protected:
+    void MakeControls() override;
     void Build() override;
 
 private:

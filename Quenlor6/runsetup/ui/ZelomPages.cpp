@@ -162,8 +162,7 @@ void ZelomOutputGridCtrl::SaveLayout() {
 
 // Inputs page.
 
-void CZELOMInputsPage::Build() {
-    filling = true;
+void CZELOMInputsPage::MakeControls() {
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(RunNameRow(this, nameEdit), 0, wxEXPAND | wxALL, 6);
 
@@ -236,6 +235,10 @@ void CZELOMInputsPage::Build() {
     optional->Add(files, 0, wxEXPAND | wxALL, 4);
     top->Add(optional, 0, wxEXPAND | wxALL, 6);
     SetSizer(top);
+}
+
+void CZELOMInputsPage::Build() {
+    filling = true;
 
     nameEdit->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
         rules.runName = nameEdit->GetValue().utf8_string();
@@ -331,8 +334,7 @@ void CZELOMInputsPage::ExchangeOut() {
 
 // Moisture page.
 
-void CZELOMMoisturePage::Build() {
-    filling = true;
+void CZELOMMoisturePage::MakeControls() {
     // The finished-run entries go into the menus, so they are known before the buttons.
     rules.FillSources();
     auto* top = new wxBoxSizer(wxVERTICAL);
@@ -390,6 +392,10 @@ void CZELOMMoisturePage::Build() {
     grid->Add(duffList, 0, wxEXPAND);
     top->Add(grid, 0, wxEXPAND | wxALL, 6);
     SetSizer(top);
+}
+
+void CZELOMMoisturePage::Build() {
+    filling = true;
 
     BindChoice(precisionList, rules.precision, [this] { Edited(); });
     BindChoice(tenHourList, rules.tenHourBands.selection, [this] { Edited(); });
@@ -455,7 +461,7 @@ void CZELOMMoisturePage::ExchangeOut() {
 
 // Emissions and carbon page.
 
-void CZELOMEmissionsPage::Build() {
+void CZELOMEmissionsPage::MakeControls() {
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto ticked = [this] {
         rules.MarkChanged();
@@ -480,6 +486,9 @@ void CZELOMEmissionsPage::Build() {
     warningsCheck = new wxCheckBox(this, 1041, "Warnings Log");
     top->Add(SideBySide(statisticsCheck, warningsCheck, 24), 0, wxALL, 6);
     SetSizer(top);
+}
+
+void CZELOMEmissionsPage::Build() {
     emissionsGrid->RestoreLayout();
     carbonGrid->RestoreLayout();
 
@@ -525,7 +534,7 @@ void CZELOMEmissionsPage::SaveGridLayouts() {
 
 // Consumption page.
 
-void CZELOMConsumptionPage::Build() {
+void CZELOMConsumptionPage::MakeControls() {
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto ticked = [this] {
         rules.MarkChanged();
@@ -544,6 +553,9 @@ void CZELOMConsumptionPage::Build() {
     mineralSoilCheck = new wxCheckBox(this, 1536, "Mineral Soil Exposed");
     top->Add(mineralSoilCheck, 0, wxALL, 6);
     SetSizer(top);
+}
+
+void CZELOMConsumptionPage::Build() {
     consumptionGrid->RestoreLayout();
 
     OnTick(mineralSoilCheck, [this](bool checked) {

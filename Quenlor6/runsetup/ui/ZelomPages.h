@@ -62,6 +62,7 @@ public:
     wxTextCtrl* shapePath = nullptr;                // 1544
 
 protected:
+    void MakeControls() override;
     void Build() override;
 };
 
@@ -86,6 +87,7 @@ public:
     wxChoice* duffList = nullptr;          // 1529
 
 protected:
+    void MakeControls() override;
     void Build() override;
 };
 
@@ -104,6 +106,7 @@ public:
     wxCheckBox* warningsCheck = nullptr;          // 1041
 
 protected:
+    void MakeControls() override;
     void Build() override;
 };
 
@@ -119,5 +122,6 @@ public:
     wxCheckBox* mineralSoilCheck = nullptr;         // 1536
 
 protected:
+    void MakeControls() override;
     void Build() override;
 };

@@ -2,6 +2,7 @@
 
 #include "Quenlor6/runsetup/RunSetupHooks.h"
 #include "platform/core/CFormat.h"
+#include "platform/wx/DateTimePickers.h"
 
 #include <wx/checkbox.h>
 #include <wx/datectrl.h>
@@ -78,6 +79,7 @@ CZephyrionDialog::CZephyrionDialog(wxWindow* owner, CRun* run)
     dayPicker = new wxDatePickerCtrl(whenBox, 1038, wxDefaultDateTime, wxDefaultPosition, wxDefaultSize,
                                      wxDP_DROPDOWN | wxDP_SHOWCENTURY);
     timePicker = new wxTimePickerCtrl(whenBox, 1039);
+    CarryTimeFields(timePicker);
     when->Add(new wxStaticText(whenBox, wxID_ANY, "Day:"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
     when->Add(dayPicker, 0, wxALL, 4);
     when->Add(new wxStaticText(whenBox, wxID_ANY, "Time:"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);

@@ -27,6 +27,7 @@ CRecordDateDlg::CRecordDateDlg(wxWindow* parent, bool appendDay, std::optional<O
     grid->Add(datePicker);
     grid->Add(new wxStaticText(this, wxID_ANY, "Time:"), 0, wxALIGN_CENTER_VERTICAL);
     timePicker = new wxTimePickerCtrl(this, IDC_RECORD_TIME, ToWxDateTime(rules.initialTime));
+    CarryTimeFields(timePicker);
     grid->Add(timePicker);
     grid->Add(new wxStaticText(this, wxID_ANY, "Number of Records:"), 0, wxALIGN_CENTER_VERTICAL);
     auto* countRow = new wxBoxSizer(wxHORIZONTAL);

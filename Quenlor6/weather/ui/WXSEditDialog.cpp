@@ -88,6 +88,7 @@ CWXSEditDialog::CWXSEditDialog(wxWindow* parent, bool burnMode, const std::array
     row1->Add(startDate, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
     row1->Add(new wxStaticText(this, wxID_ANY, "Time:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
     startTime = new wxTimePickerCtrl(this, IDC_WXS_START_TIME);
+    CarryTimeFields(startTime);
     row1->Add(startTime, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 12);
     row1->AddStretchSpacer();
     row1->Add(new wxStaticText(this, wxID_ANY, "Units:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
@@ -115,6 +116,7 @@ CWXSEditDialog::CWXSEditDialog(wxWindow* parent, bool burnMode, const std::array
     auto* endTimeLabel = new wxStaticText(this, IDC_WXS_END_TIME_LABEL, "Time:");
     row2->Add(endTimeLabel, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
     endTime = new wxTimePickerCtrl(this, IDC_WXS_END_TIME);
+    CarryTimeFields(endTime);
     row2->Add(endTime, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 12);
     row2->AddStretchSpacer();
     const int colourIds[3] = {IDC_WXS_NOT_USED_COLOUR, IDC_WXS_CONDITIONING_COLOUR, IDC_WXS_BURNING_COLOUR};

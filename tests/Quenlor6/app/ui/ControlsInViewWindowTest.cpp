@@ -17,10 +17,12 @@
 #include "Quenlor6/map/ui/MapView.h"
 #include "Quenlor6/runsetup/RunSheetRules.h"
 #include "Quenlor6/runsetup/ui/FuelMoisturesDialog.h"
+#include "Quenlor6/runsetup/ui/MttPages.h"
 #include "Quenlor6/runsetup/ui/RunInputsPage.h"
 #include "Quenlor6/runsetup/ui/RunSheet.h"
 #include "Quenlor6/runsetup/ui/VantrelFbInputsPage.h"
 #include "Quenlor6/runsetup/ui/VantrelRunSheet.h"
+#include "Quenlor6/runsetup/ui/ZelomRunSheet.h"
 #include "Quenlor6/themes/ui/ColorControls.h"
 #include "Quenlor6/themes/ui/ColorRampDialogs.h"
 #include "Quenlor6/themes/ui/DrawPriorityDialog.h"
@@ -45,6 +47,7 @@
 #include <gtest/gtest.h>
 #include <shapefil.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -68,6 +71,7 @@
 #include <wx/scrolwin.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/treectrl.h>
 #include <wx/uiaction.h>
 
@@ -287,6 +291,61 @@ std::optional<wxPoint> TabLabelPoint(wxBookCtrlBase* book, size_t index) {
     if (label.IsEmpty())
         return std::nullopt;
     return label.GetPosition() + wxPoint(label.width / 2, label.height / 2);
+}
+
+// A click on the tab's label, as the user changes pages. Wrap in ASSERT_NO_FATAL_FAILURE.
+void ClickTab(wxBookCtrlBase* book, size_t index) {
+    const std::optional<wxPoint> at = TabLabelPoint(book, index);
+    ASSERT_TRUE(at) << "tab \"" << book->GetPageText(index) << "\" is not in view";
+    wxtest::ClickOn(book, *at);
+    Pump(10);
+    ASSERT_EQ(book->GetSelection(), static_cast<int>(index)) << "a click on tab " << index;
+}
+
+// Every shown control of the page, inner ones included; static boxes are frames, not controls.
+std::vector<wxWindow*> PageControls(wxWindow* page) {
+    std::vector<wxWindow*> controls;
+    std::function<void(wxWindow*)> walk = [&](wxWindow* parent) {
+        for (wxWindow* child : parent->GetChildren()) {
+            if (child->IsTopLevel() || !child->IsShownOnScreen())
+                continue;
+            if (!dynamic_cast<wxStaticBox*>(child) && child->GetSize().x > 0 && child->GetSize().y > 0)
+                controls.push_back(child);
+            if (!ScrollsItsOwn(child))
+                walk(child);
+        }
+    };
+    walk(page);
+    return controls;
+}
+
+// Each control of the page brought into view as far as the page scrolls (its top to the top of
+// the view, as the scroll bar allows): it then lies whole inside the page's visible part, the
+// window and the screen.
+void CheckEveryControlReached(wxTopLevelWindow* window, wxWindow* page, const wxRect& screen,
+                              const std::string& where, std::vector<std::string>& faults) {
+    auto* scrolled = dynamic_cast<wxScrollHelper*>(page);
+    const auto seen = [&] {
+        return ClientOnScreen(page).Intersect(window->GetScreenRect()).Intersect(screen);
+    };
+    for (wxWindow* control : PageControls(page)) {
+        if (!Inside(seen(), ScreenRect(control)) && scrolled) {
+            int unitX = 0, unitY = 0;
+            scrolled->GetScrollPixelsPerUnit(&unitX, &unitY);
+            const wxPoint at =
+                scrolled->CalcUnscrolledPosition(page->ScreenToClient(ScreenRect(control).GetPosition()));
+            scrolled->Scroll(unitX > 0 ? at.x / unitX : -1, unitY > 0 ? at.y / unitY : -1);
+            Pump(3);
+        }
+        if (!Inside(seen(), ScreenRect(control)))
+            faults.push_back(where + ": " + Describe(control) + " " + Text(ScreenRect(control)) +
+                             " cannot be brought into view (visible part " + Text(seen()) + ", page " +
+                             std::to_string(page->GetVirtualSize().y) + " px high)");
+    }
+    if (scrolled) {
+        scrolled->Scroll(0, 0);
+        Pump(3);
+    }
 }
 
 class ControlsInViewTest : public wxtest::ProgramTest {
@@ -589,4 +648,117 @@ TEST_F(ControlsInViewTest, TheBasicRunSheetKeepsItsSizeAndItsLaunchButtonWhenTab
                 ASSERT_NO_FATAL_FAILURE(unmoved("a key"));
             }
         });
+}
+
+// Each run sheet as a user meets it with the sample ignition and barrier files loaded and a round
+// trip to its first page: a click on every tab leaves the sheet its size and its place, the Launch
+// button its place, and every control of every page can be brought into view. A click on the
+// travel-time page's "Select All", where only the top of the button shows, selects the outputs.
+TEST_F(ControlsInViewTest, EveryRunSheetKeepsItsPlaceAndReachesEveryControlWithTheSampleFiles) {
+    CChildFrame* child = app->GetMainFrame()->GetActiveChildFrame();
+    ASSERT_NE(child, nullptr);
+    const std::string samples = root + "/samples";
+    const auto command = [child](int id) { return [child, id] { Send(child, wxEVT_MENU, WxId(id)); }; };
+
+    // The sheet opens; `load` runs on the page of that index; the first page and back; then every
+    // tab in turn, the sheet checked after each click.
+    const auto tour = [&](RunSheetFrame* sheet, const std::string& name, int loadPage,
+                          const std::function<void(wxWindow * page)>& load) {
+        wxNotebook* book = sheet->notebook;
+        const int display = wxDisplay::GetFromWindow(sheet);
+        const wxRect screen =
+            wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+        const wxRect opened = sheet->GetScreenRect();
+        if (!Inside(screen, opened))
+            faults.push_back(name + ": the sheet " + Text(opened) + " does not fit on the screen " +
+                             Text(screen));
+        std::optional<wxPoint> launch;
+        const auto unmoved = [&](const std::string& after) {
+            if (sheet->GetScreenRect() != opened)
+                faults.push_back(name + ": the sheet is " + Text(sheet->GetScreenRect()) + " after " + after +
+                                 ", " + Text(opened) + " when it opened");
+            if (!sheet->launchButton->IsShown())
+                return;
+            if (!launch)
+                launch = sheet->launchButton->GetScreenPosition();
+            else if (sheet->launchButton->GetScreenPosition() != *launch)
+                faults.push_back(name + ": the Launch button moved after " + after);
+        };
+        unmoved("opening");
+        if (load) {
+            ASSERT_NO_FATAL_FAILURE(ClickTab(book, static_cast<size_t>(loadPage)));
+            unmoved("the first click on tab " + std::to_string(loadPage));
+            load(book->GetPage(static_cast<size_t>(loadPage)));
+            Pump(10);
+            unmoved("loading the sample files");
+            ASSERT_NO_FATAL_FAILURE(ClickTab(book, 0));
+            ASSERT_NO_FATAL_FAILURE(ClickTab(book, static_cast<size_t>(loadPage)));
+            unmoved("a round trip to the first page");
+        }
+        for (size_t i = 0; i < book->GetPageCount(); ++i) {
+            ASSERT_NO_FATAL_FAILURE(ClickTab(book, i));
+            const std::string where = name + " / " + book->GetPageText(i).utf8_string();
+            unmoved("a click on tab \"" + book->GetPageText(i).utf8_string() + "\"");
+            CheckEveryControlReached(sheet, book->GetPage(i), screen, where, faults);
+        }
+        ++windows;
+    };
+    const auto loadShapes = [&](int ignitionButton, int barrierButton) {
+        return [&, ignitionButton, barrierButton](wxWindow* page) {
+            ui.paths.push_back(samples + "/sample-ignition.shp");
+            wxtest::ChooseFromMenuButton(page, ignitionButton, "Open Ignitions File...");
+            ui.paths.push_back(samples + "/sample-barrier.shp");
+            wxtest::ChooseFromMenuButton(page, barrierButton, "Open Barriers File...");
+            const wxString ignition = static_cast<wxTextCtrl*>(page->FindWindow(1243))->GetValue();
+            const wxString barrier = static_cast<wxTextCtrl*>(page->FindWindow(1246))->GetValue();
+            EXPECT_TRUE(ignition.Contains("sample-ignition")) << ignition;
+            EXPECT_TRUE(barrier.Contains("sample-barrier")) << barrier;
+        };
+    };
+
+    Check<CRunSheet>(command(doccmd::NewQuenlorRun), [&](CRunSheet* sheet) {
+        ASSERT_NO_FATAL_FAILURE(
+            tour(sheet, "basic run", static_cast<int>(RunSheetPage::Mtt), loadShapes(1480, 1486)));
+        // "Select All" with only its top in view, as it shows above the page's lower edge.
+        ASSERT_NO_FATAL_FAILURE(ClickTab(sheet->notebook, static_cast<size_t>(RunSheetPage::Mtt)));
+        wxWindow* page = sheet->mttPage;
+        wxWindow* selectAll = page->FindWindow(1262);
+        ASSERT_NE(selectAll, nullptr);
+        auto* scrolled = dynamic_cast<wxScrollHelper*>(page);
+        ASSERT_NE(scrolled, nullptr);
+        int unitX = 0, unitY = 0;
+        scrolled->GetScrollPixelsPerUnit(&unitX, &unitY);
+        const int top =
+            scrolled->CalcUnscrolledPosition(page->ScreenToClient(selectAll->GetScreenPosition())).y;
+        const int view = page->GetClientSize().y;
+        int offset = 0;
+        while (unitY > 0 && top - offset + 4 > view)
+            offset += unitY;
+        scrolled->Scroll(-1, unitY > 0 ? offset / unitY : 0);
+        Pump(5);
+        const int shownTop = page->ScreenToClient(selectAll->GetScreenPosition()).y;
+        const int shownBottom = std::min(view, shownTop + selectAll->GetSize().y);
+        ASSERT_LT(shownTop, shownBottom) << "\"Select All\" is not in view";
+        wxtest::ClickOn(
+            page, wxPoint(page->ScreenToClient(selectAll->GetScreenPosition()).x + selectAll->GetSize().x / 2,
+                          (shownTop + shownBottom) / 2));
+        for (int id : {1042, 1043, 1044, 1047, 1045, 1048, 1049, 1046, 1409, 1053}) {
+            auto* box = dynamic_cast<wxCheckBox*>(page->FindWindow(id));
+            ASSERT_NE(box, nullptr) << id;
+            EXPECT_TRUE(box->GetValue()) << "output " << id << " after a click on \"Select All\" ("
+                                         << shownBottom - shownTop << " px of it in view)";
+        }
+    });
+    Check<CVantrelRunSheet>(command(doccmd::NewVantrelRun), [&](CVantrelRunSheet* sheet) {
+        ASSERT_NO_FATAL_FAILURE(tour(sheet, "fire-growth run",
+                                     static_cast<int>(VantrelSheetPage::ModelSettings),
+                                     loadShapes(1480, 1481)));
+    });
+    Check<CZELOMRunSheet>(command(doccmd::NewSpatialZelomRun), [&](CZELOMRunSheet* sheet) {
+        ASSERT_NO_FATAL_FAILURE(tour(sheet, "fire-effects run", 0, nullptr));
+    });
+    std::printf("%d run sheets toured on a %dx%d screen\n", windows, wxDisplay(0u).GetGeometry().width,
+                wxDisplay(0u).GetGeometry().height);
+    for (const std::string& fault : faults)
+        ADD_FAILURE() << fault;
 }

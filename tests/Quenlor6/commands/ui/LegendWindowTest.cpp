@@ -28,6 +28,7 @@
 #include "platform/wx/GridCellColor.h"
 #include "platform/wx/MenuButton.h"
 #include "tests/support/ProjectWindow.h"
+#include "tests/support/UserInput.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
 #include <gtest/gtest.h>
@@ -41,11 +42,13 @@
 #include <string>
 #include <vector>
 
+#include <wx/docview.h>
 #include <wx/grid.h>
 #include <wx/init.h>
 #include <wx/listbox.h>
 #include <wx/menu.h>
 #include <wx/stattext.h>
+#include <wx/uiaction.h>
 
 namespace fs = std::filesystem;
 
@@ -484,4 +487,35 @@ TEST_F(LegendWindowTest, AnUnchangedProjectSavesTheSameFileAfterReopening) {
         saveAs();
         EXPECT_EQ(read(path), first);
     }
+}
+
+// With the legend window focused, Ctrl+N makes a new project as it does from the main window; the
+// new project is closed again with File > Close.
+TEST_F(LegendWindowTest, MenuShortcutsWorkWhileTheLegendHasTheFocus) {
+    if (!Legend() || !Legend()->IsShown())
+        Command(doccmd::ViewLegend);
+    CLegendDialog* dialog = Legend();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->IsShown());
+    dialog->Raise();
+    Pump(10);
+    // The pointer into the legend and the focus on its title button, as a click there would put it
+    // (without opening the legend editor).
+    const wxSize content = dialog->Content()->GetClientSize();
+    wxtest::ClickOn(dialog->Content(), wxPoint(content.x - 12, content.y - 12));
+    dialog->TitleButton()->SetFocus();
+    Pump(10);
+    ASSERT_EQ(wxGetTopLevelParent(wxWindow::FindFocus()), dialog) << "the legend window has not the focus";
+    wxDocManager* manager = app->GetMainFrame()->GetDocumentManager();
+    ASSERT_NE(manager, nullptr);
+    const size_t before = manager->GetDocumentsVector().size();
+    wxUIActionSimulator user;
+    user.Char('n', wxMOD_CONTROL);
+    Pump(20);
+    EXPECT_EQ(manager->GetDocumentsVector().size(), before + 1) << "Ctrl+N in the legend window made no project";
+    if (manager->GetDocumentsVector().size() > before) {
+        Command(cmd::FileClose);
+        Pump(20);
+    }
+    EXPECT_EQ(manager->GetDocumentsVector().size(), before);
 }

@@ -222,6 +222,38 @@ TEST_F(ProgramLaunchTest, NewRunLaunchesTheEngineAndShowsFlameLength) {
     wxtest::Screenshot("run-flame-length.png");
 }
 
+// Three outputs ticked on "Fire Behavior Options" and not applied: a round trip to "Inputs"
+// reloads the page from the run, and the status counts what the page then shows.
+TEST_F(ProgramLaunchTest, TheOutputsCountFollowsThePageReloadedAfterATabRoundTrip) {
+    std::string ticked, reloaded;
+    int shown = -1;
+    SetRunSheetShownHandler([&](CRunSheet& sheet) {
+        sheet.CallAfter([&] {
+            ASSERT_TRUE(sheet.SelectPage(RunSheetPage::Outputs));
+            Pump(5);
+            CRunOutputsPage* page = sheet.outputsPage;
+            for (int box : {OutFlameLength, OutSpreadRate, OutHeatArea})
+                if (!page->boxes[box]->GetValue())
+                    wxtest::ClickOn(page->boxes[box]);
+            ticked = sheet.statusBar->GetStatusText(1).utf8_string();
+            ASSERT_TRUE(sheet.SelectPage(RunSheetPage::Inputs));
+            ASSERT_TRUE(sheet.SelectPage(RunSheetPage::Outputs));
+            Pump(5);
+            shown = 0;
+            for (wxCheckBox* box : page->boxes)
+                shown += box->IsEnabled() && box->GetValue() ? 1 : 0;
+            reloaded = sheet.statusBar->GetStatusText(1).utf8_string();
+            Send(&sheet, wxEVT_BUTTON, wxID_CANCEL);
+        });
+    });
+    NewRun();
+    SetRunSheetShownHandler(nullptr);
+    EXPECT_NE(ticked, "No outputs selected");
+    ASSERT_GE(shown, 0) << "the sheet did not open";
+    EXPECT_EQ(reloaded, shown == 0 ? std::string("No outputs selected")
+                                   : std::to_string(shown) + " outputs selected");
+}
+
 TEST_F(ProgramLaunchTest, GeneratedWindsGiveTheWindGridThemes) {
     ProgressWatcher watcher;
     LaunchNewRun(watcher, [](CRunSheet& sheet) {

@@ -29,6 +29,7 @@
 #include "platform/core/Ui.h"
 #include "tests/Quenlor6/runsetup/ui/SheetProgramSupport.h"
 #include "tests/support/ProgramFixture.h"
+#include "tests/support/UserInput.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,9 @@
 #include <wx/datectrl.h>
 #include <wx/init.h>
 #include <wx/stattext.h>
+#include <wx/spinbutt.h>
+#include <wx/textctrl.h>
+#include <wx/timectrl.h>
 #include <wx/timer.h>
 
 namespace fs = std::filesystem;
@@ -347,4 +351,54 @@ TEST_F(VantrelPagesProgramTest, LaunchFromWhatThePagesStored) {
     const CTheme* arrival = run->FindTheme(37);
     ASSERT_NE(arrival, nullptr);
     EXPECT_EQ("Vantrel Arrival Time", arrival->Name);
+}
+
+// The conditioning start's minutes stepped with the picker's arrows carry into the hour: 10:00
+// "-" gives 09:59, and "+" brings back 10:00.
+TEST_F(VantrelPagesProgramTest, TheConditioningTimeCarriesItsMinutesIntoTheHour) {
+    CChildFrame* child = app->GetMainFrame()->GetActiveChildFrame();
+    ASSERT_NE(child, nullptr);
+    EditorCloser closer;
+    closer.Start(50);
+    std::vector<std::string> times;
+    bool opened = false;
+    SetVantrelRunSheetShownHandler([&](CVantrelRunSheet& sheet) {
+        sheet.CallAfter([&] {
+            SheetCloser guard{sheet};
+            opened = true;
+            ASSERT_TRUE(sheet.SelectPage(VantrelSheetPage::WeatherStream));
+            CVantrelWxBpPage* page = sheet.streamPage;
+            ui.paths.push_back(root + "/samples/sample.wxs");
+            Send(page, wxEVT_MENU, CmdOpenWxs);
+            Pump(10);
+            wxTimePickerCtrl* picker = page->timePicker;
+            ASSERT_TRUE(picker->IsEnabled());
+            wxDateTime ten = picker->GetValue();
+            ASSERT_TRUE(ten.IsValid());
+            ten.SetHour(10).SetMinute(0).SetSecond(0);
+            picker->SetValue(ten);
+            wxTextCtrl* text = nullptr;
+            wxSpinButton* arrows = nullptr;
+            for (wxWindow* w : picker->GetChildren()) {
+                if (auto* t = dynamic_cast<wxTextCtrl*>(w))
+                    text = t;
+                if (auto* a = dynamic_cast<wxSpinButton*>(w))
+                    arrows = a;
+            }
+            ASSERT_TRUE(text && arrows);
+            // The minutes clicked, then "-" (the left half of the arrows) and "+".
+            const int minutes = text->GetTextExtent("10:0").x;
+            wxtest::ClickOn(text, wxPoint(minutes + 2, text->GetClientSize().y / 2));
+            wxtest::ClickOn(arrows, wxPoint(arrows->GetSize().x / 4, arrows->GetSize().y / 2));
+            times.push_back(picker->GetValue().Format("%H:%M").utf8_string());
+            wxtest::ClickUpArrow(arrows);
+            times.push_back(picker->GetValue().Format("%H:%M").utf8_string());
+            Send(&sheet, wxEVT_BUTTON, wxID_CANCEL);
+        });
+    });
+    Send(child, wxEVT_MENU, WxId(doccmd::NewVantrelRun));
+    Pump();
+    SetVantrelRunSheetShownHandler(nullptr);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(times, (std::vector<std::string>{"09:59", "10:00"}));
 }
