@@ -62,6 +62,34 @@ for entry in "${cases[@]}"; do
   [[ -e out ]] && fail "$runner $args: left the folder out"
 done
 
+# Fire lists with no fire to run: refused with one message naming the list and its line, exit 1 and
+# no folder. Each list is written by its row.
+# list | its lines (printf format) | words of the message
+firelists=(
+  "empty.txt||The fire list empty.txt, line 1: the list is empty, no fire to run"
+  "blank.txt|\\r\\n\\n  \\n|The fire list blank.txt, line 1: the list is empty (blank lines only)"
+  "words.txt|FIRE_NUM X Y\\nsome words\\n|The fire list words.txt, line 1: \"FIRE_NUM X Y\" is not a fire and no line is"
+  "crlf-words.txt|\\r\\nx, y\\r\\n|The fire list crlf-words.txt, line 2: \"x, y\" is not a fire"
+  "outside.txt|num x y\\n1 0 0\\n2, 1e9, 4885000,\\n|The fire list outside.txt, line 2: the fire lies outside the analysis area"
+  "missing.txt|-|Error opening missing.txt"
+  "folder|-|Error opening folder"
+)
+mkdir folder
+for entry in "${firelists[@]}"; do
+  IFS='|' read -r list lines words <<<"$entry"
+  # shellcheck disable=SC2059 # the row's lines are a printf format
+  [[ "$lines" == - ]] || printf "$lines" >"$list"
+  rm -rf out
+  "$bin/trevasse-run" --fires "$list" "$land" "$samples/random-ignitions.input" out >stdout.txt 2>stderr.txt
+  rc=$?
+  [[ $rc -eq 1 ]] || fail "fire list $list: exit $rc, not 1: $(cat stderr.txt)"
+  [[ $(wc -l <stderr.txt) -eq 1 ]] || fail "fire list $list: not one message: $(cat stderr.txt)"
+  grep -qF -- "$words" stderr.txt || fail "fire list $list: no \"$words\" in: $(cat stderr.txt)"
+  [[ -e out ]] && fail "fire list $list: left the folder out"
+done
+grep -q "as do all the list's 2 fires" <("$bin/trevasse-run" --fires outside.txt "$land" \
+  "$samples/random-ignitions.input" out 2>&1) || fail "the list outside does not say how many fires lie outside"
+
 # Help on both forms, on standard output, and no folder of that name.
 for runner in quenlor-run trevasse-run vantrel-run spatialzelom-run; do
   for form in -h --help; do
