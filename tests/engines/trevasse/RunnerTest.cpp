@@ -269,16 +269,28 @@ TEST_F(RunnerTest, AFireOnACellThatCannotBurnCountsAndAFireOutsideDoesNot) {
 }
 
 // The fire on line L of a list spots with the seed S + L - 1: a line before the fires shifts every
-// seed by one, which --seed S - 1 takes back.
+// seed by one, which --seed S - 1 takes back. Embers fly from the torching timber of a checkerboard.
 TEST_F(RunnerTest, AListedFireSpotsWithTheSeedOfItsLine) {
-    WriteText(P("spots.txt"), BasicInputs(25, 225, 2) + MttBlock(30, 120, 0, "", "", 0, 6, 4, 0.3, 5));
+    TestLandscape land(60, 60);
+    land.Fill(3, 1);
+    for (int r = 0; r < 60; ++r)
+        for (int c = 0; c < 60; ++c)
+            if ((r / 6 + c / 6) % 2 == 0) {
+                land.Set(3, r, c, 10);
+                land.Set(4, r, c, 70);  // cover, percent
+                land.Set(5, r, c, 200); // 20 m high
+                land.Set(6, r, c, 10);  // base at 1 m
+                land.Set(7, r, c, 20);  // 0.2 kg/m3
+            }
+    ASSERT_TRUE(land.WriteLcp(P("timber.lcp")));
+    WriteText(P("spots.txt"), BasicInputs(25, 225, 2) + MttBlock(30, 30, 0, "", "", 0, 6, 4, 0.3, 0));
     std::string fires;
     for (int k = 0; k < 30; ++k)
         fires += std::to_string(k) + " " + std::to_string(West + 100 + (k * 397) % 1600) + " " +
                  std::to_string(North - 100 - (k * 211) % 1600) + "\n";
     WriteText(P("plain.txt"), fires);
     WriteText(P("headed.txt"), "FIRE X Y\n" + fires);
-    const std::string rest = " --threads 3 " + P("land.lcp") + " " + P("spots.txt") + " ";
+    const std::string rest = " --threads 3 " + P("timber.lcp") + " " + P("spots.txt") + " ";
     ASSERT_EQ(0, Run("--fires " + P("plain.txt") + " --seed 5" + rest + P("plain"))) << last;
     ASSERT_EQ(0, Run("--fires " + P("headed.txt") + " --seed 4" + rest + P("back"))) << last;
     EXPECT_NE(last.find("1 line that is not a fire skipped (the first is line 1)"), std::string::npos)
