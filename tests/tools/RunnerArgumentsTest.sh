@@ -86,9 +86,10 @@ for entry in "${firelists[@]}"; do
   [[ $(wc -l <stderr.txt) -eq 1 ]] || fail "fire list $list: not one message: $(cat stderr.txt)"
   grep -qF -- "$words" stderr.txt || fail "fire list $list: no \"$words\" in: $(cat stderr.txt)"
   [[ -e out ]] && fail "fire list $list: left the folder out"
+  cp stderr.txt "$list.message"
 done
-grep -q "as do all the list's 2 fires" <("$bin/trevasse-run" --fires outside.txt "$land" \
-  "$samples/random-ignitions.input" out 2>&1) || fail "the list outside does not say how many fires lie outside"
+grep -q "as do all the list's 2 fires" outside.txt.message ||
+  fail "the list outside does not say how many fires lie outside: $(cat outside.txt.message)"
 
 # Help on both forms, on standard output, and no folder of that name.
 for runner in quenlor-run trevasse-run vantrel-run spatialzelom-run; do
