@@ -62,6 +62,25 @@ for entry in "${cases[@]}"; do
   [[ -e out ]] && fail "$runner $args: left the folder out"
 done
 
+# Help on both forms, on standard output, and no folder of that name.
+for runner in quenlor-run trevasse-run vantrel-run spatialzelom-run; do
+  for form in -h --help; do
+    "$bin/$runner" "$form" >stdout.txt 2>stderr.txt
+    rc=$?
+    [[ $rc -eq 0 ]] || fail "$runner $form: exit $rc"
+    grep -q "^usage: $runner" stdout.txt || fail "$runner $form: no usage on standard output"
+    [[ -e "$form" ]] && fail "$runner $form: made a folder $form"
+  done
+done
+grep -q "TREAT_IDEAL_LANDSCAPE" <("$bin/trevasse-run" --help) || fail "trevasse-run --help names no TREAT_ keyword"
+
+# A failing run into nested new folders removes them all; a folder that was there stays.
+"$bin/vantrel-run" "$land" missing.input new/deeper/out >/dev/null 2>&1
+[[ -e new ]] && fail "a failed run left new/deeper"
+mkdir there
+"$bin/quenlor-run" "$land" missing.input there/out >/dev/null 2>&1
+[[ -d there && ! -e there/out ]] || fail "a failed run removed a folder that was there, or left its own"
+
 # Fire lists with no fire to run: refused with one message naming the list and its line, exit 1 and
 # no folder. Each list is written by its row.
 # list | its lines (printf format) | words of the message
@@ -90,25 +109,6 @@ for entry in "${firelists[@]}"; do
 done
 grep -q "as do all the list's 2 fires" outside.txt.message ||
   fail "the list outside does not say how many fires lie outside: $(cat outside.txt.message)"
-
-# Help on both forms, on standard output, and no folder of that name.
-for runner in quenlor-run trevasse-run vantrel-run spatialzelom-run; do
-  for form in -h --help; do
-    "$bin/$runner" "$form" >stdout.txt 2>stderr.txt
-    rc=$?
-    [[ $rc -eq 0 ]] || fail "$runner $form: exit $rc"
-    grep -q "^usage: $runner" stdout.txt || fail "$runner $form: no usage on standard output"
-    [[ -e "$form" ]] && fail "$runner $form: made a folder $form"
-  done
-done
-grep -q "TREAT_IDEAL_LANDSCAPE" <("$bin/trevasse-run" --help) || fail "trevasse-run --help names no TREAT_ keyword"
-
-# A failing run into nested new folders removes them all; a folder that was there stays.
-"$bin/vantrel-run" "$land" missing.input new/deeper/out >/dev/null 2>&1
-[[ -e new ]] && fail "a failed run left new/deeper"
-mkdir there
-"$bin/quenlor-run" "$land" missing.input there/out >/dev/null 2>&1
-[[ -d there && ! -e there/out ]] || fail "a failed run removed a folder that was there, or left its own"
 
 # The travel-time arrival grid: unreached cells carry the declared no data, never -1.
 "$bin/trevasse-run" "$land" "$mtt" tt >/dev/null 2>stderr.txt || fail "travel-time run: $(cat stderr.txt)"
