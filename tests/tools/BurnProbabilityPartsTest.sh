@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The README's burn probability on more than one machine, its steps taken from the README as they
-# stand: a 2,000-fire list of the sample split in three parts, each part run by the job script as a
-# task of the array would run it, the parts merged by the merge script. The merged burn probability
-# must equal the whole list's run within float rounding, the merged fire-size list the whole run's.
+# stand: a fire list of the sample split in three parts, each part run by the job script as a task of
+# the array would run it, the parts merged by the merge script. The list holds 1,900 burnable points,
+# 100 on water and urban cells, which burn nothing and count, and one outside the landscape, skipped
+# in the first part; the fires spot, so each fire must keep its seed in its part. The merged burn
+# probability must equal the whole list's run bit for bit, the merged fire-size list the whole run's.
 #   BurnProbabilityPartsTest.sh SOURCE_DIR BINARY_DIR
 set -euo pipefail
 readme="$1/README.md"
@@ -38,15 +40,42 @@ done
 export PATH="$work/bin:$PATH"
 
 cd "$work"
-landscape="$samples/sample.lcp" inputs="$samples/random-ignitions.input"
-# 2,000 burnable points of the sample, from a random run, then the whole list's run.
-"$runner" --random 2000 --seed 7 --threads 2 "$landscape" "$inputs" random > /dev/null
-awk -F', ' 'NR > 1 { print $1, $2, $3 }' random/firesizes.csv > fires.txt
-[[ $(wc -l < fires.txt) -eq 2000 ]] || { echo "the random run gave $(wc -l < fires.txt) fires" >&2; exit 1; }
-"$runner" --fires fires.txt --seed 7 --threads 3 "$landscape" "$inputs" whole > /dev/null
+landscape="$samples/sample.lcp" inputs="$work/spotting.input"
+sed 's/^MTT_SPOT_PROBABILITY: .*/MTT_SPOT_PROBABILITY: 0.2/; s/^MTT_SPOT_DELAY: .*/MTT_SPOT_DELAY: 10/' \
+  "$samples/random-ignitions.input" > spotting.input
+grep -q '^MTT_SPOT_PROBABILITY: 0.2$' spotting.input || { echo "the sample's inputs have no spotting line" >&2; exit 1; }
+# 1,900 burnable points of the sample, from a random run; after every 19 of them one of 100 points on
+# water or urban cells (fuels 98 and 91), and a point outside the landscape as the list's line 5.
+"$runner" --random 1900 --seed 7 --threads 2 "$landscape" "$inputs" random > /dev/null
+awk -F', ' 'NR > 1 { print $1, $2, $3 }' random/firesizes.csv > burnable.txt
+python3 - "$landscape" burnable.txt fires.txt <<'PY'
+import sys
+import numpy as np
+from osgeo import gdal
+land = gdal.Open(sys.argv[1])
+west, size, _, north, _, _ = land.GetGeoTransform()
+rows, cols = np.nonzero(np.isin(land.GetRasterBand(4).ReadAsArray(), (91, 98)))
+pick = np.linspace(0, len(rows) - 1, 100).astype(int)
+closed = [f"{west + (cols[i] + 0.5) * size:.3f} {north - (rows[i] + 0.5) * size:.3f}" for i in pick]
+burnable = open(sys.argv[2]).read().split("\n")[:-1]
+assert len(burnable) == 1900 and len(set(closed)) == 100
+lines = []
+for k, line in enumerate(burnable):
+    lines.append(line)
+    if k % 19 == 18:
+        lines.append(f"{len(lines)} {closed[k // 19]}")
+lines.insert(4, f"4 {west - 1000:.3f} {north:.3f}")
+open(sys.argv[3], "w").write("".join(line + "\n" for line in lines))
+PY
+[[ $(wc -l < fires.txt) -eq 2001 ]] || { echo "the list holds $(wc -l < fires.txt) lines, not 2001" >&2; exit 1; }
+"$runner" --fires fires.txt --seed 7 --threads 3 "$landscape" "$inputs" whole > whole.log 2> whole.err
+grep -q "1 fire outside the analysis area .* skipped, not counted (the first on line 5)" whole.err ||
+  { echo "the whole run does not say the point outside was skipped: $(cat whole.err)" >&2; exit 1; }
+grep -q "2000 fires, 1900 completed" whole.log && grep -q "100 on a cell that cannot burn burned nothing" whole.log ||
+  { echo "the whole run's log does not state its count: $(cat whole.log)" >&2; exit 1; }
 
 bash -e block-1.sh
-[[ $(cat part-0.txt part-1.txt part-2.txt | wc -l) -eq 2000 && ! -e part-3.txt ]] ||
+[[ $(cat part-0.txt part-1.txt part-2.txt | wc -l) -eq 2001 && ! -e part-3.txt ]] ||
   { echo "the split did not give three parts of the list" >&2; exit 1; }
 cmp <(cat part-0.txt part-1.txt part-2.txt) fires.txt
 for task in 0 1 2; do
@@ -57,18 +86,24 @@ cp block-4.python merge-parts.py
 bash -e block-5.sh
 
 cmp whole/firesizes.csv out/merged/firesizes.csv
+[[ $(grep -c ', 0.000000, 0.000000'$'\r''$' whole/firesizes.csv) -eq 100 ]] ||
+  { echo "the whole run does not list 100 fires of size 0" >&2; exit 1; }
 python3 - whole/burnprobability.tif out/merged/burnprobability.tif <<'PY'
 import sys
 import numpy as np
 from osgeo import gdal
 whole, merged = (gdal.Open(path) for path in sys.argv[1:3])
-a = whole.GetRasterBand(1).ReadAsArray().astype(np.float64)
-b = merged.GetRasterBand(1).ReadAsArray().astype(np.float64)
+a = whole.GetRasterBand(1).ReadAsArray()
+b = merged.GetRasterBand(1).ReadAsArray()
+assert a.dtype == b.dtype == np.float32, (a.dtype, b.dtype)
 assert a.shape == b.shape, (a.shape, b.shape)
 assert whole.GetGeoTransform() == merged.GetGeoTransform()
 assert a.max() > 0, "nothing burned"
-worst = np.abs(a - b).max()
-assert worst <= 4 * np.finfo(np.float32).eps, f"merged burn probability off by {worst}"
-print(f"burn probability of {np.count_nonzero(a)} cells merged within {worst:.1e}")
+# Every probability is a whole count over the 2,000 fires counted.
+counts = np.rint(a.astype(np.float64) * 2000)
+assert np.array_equal((counts / 2000).astype(np.float32), a), "the whole run's map is not burns / 2000 fires"
+differ = np.count_nonzero(a.view(np.uint32) != b.view(np.uint32))
+assert differ == 0, f"{differ} cells of the merged burn probability differ from the whole run's"
+print(f"burn probability of {np.count_nonzero(a)} cells merged bit for bit")
 PY
 echo "ok: three parts merged into the whole run's outputs"

@@ -81,6 +81,35 @@ mkdir there
 "$bin/quenlor-run" "$land" missing.input there/out >/dev/null 2>&1
 [[ -d there && ! -e there/out ]] || fail "a failed run removed a folder that was there, or left its own"
 
+# Fire lists with no fire to run: refused with one message naming the list and its line, exit 1 and
+# no folder. Each list is written by its row.
+# list | its lines (printf format) | words of the message
+firelists=(
+  "empty.txt||The fire list empty.txt, line 1: the list is empty, no fire to run"
+  "blank.txt|\\r\\n\\n  \\n|The fire list blank.txt, line 1: the list is empty (blank lines only)"
+  "words.txt|FIRE_NUM X Y\\nsome words\\n|The fire list words.txt, line 1: \"FIRE_NUM X Y\" is not a fire and no line is"
+  "crlf-words.txt|\\r\\nx, y\\r\\n|The fire list crlf-words.txt, line 2: \"x, y\" is not a fire"
+  "outside.txt|num x y\\n1 0 0\\n2, 1e9, 4885000,\\n|The fire list outside.txt, line 2: the fire lies outside the analysis area"
+  "missing.txt|-|Error opening missing.txt"
+  "folder|-|Error opening folder"
+)
+mkdir folder
+for entry in "${firelists[@]}"; do
+  IFS='|' read -r list lines words <<<"$entry"
+  # shellcheck disable=SC2059 # the row's lines are a printf format
+  [[ "$lines" == - ]] || printf "$lines" >"$list"
+  rm -rf out
+  "$bin/trevasse-run" --fires "$list" "$land" "$samples/random-ignitions.input" out >stdout.txt 2>stderr.txt
+  rc=$?
+  [[ $rc -eq 1 ]] || fail "fire list $list: exit $rc, not 1: $(cat stderr.txt)"
+  [[ $(wc -l <stderr.txt) -eq 1 ]] || fail "fire list $list: not one message: $(cat stderr.txt)"
+  grep -qF -- "$words" stderr.txt || fail "fire list $list: no \"$words\" in: $(cat stderr.txt)"
+  [[ -e out ]] && fail "fire list $list: left the folder out"
+  cp stderr.txt "$list.message"
+done
+grep -q "as do all the list's 2 fires" outside.txt.message ||
+  fail "the list outside does not say how many fires lie outside: $(cat outside.txt.message)"
+
 # The travel-time arrival grid: unreached cells carry the declared no data, never -1.
 "$bin/trevasse-run" "$land" "$mtt" tt >/dev/null 2>stderr.txt || fail "travel-time run: $(cat stderr.txt)"
 info=$(gdalinfo -stats tt/arrival.tif 2>&1)

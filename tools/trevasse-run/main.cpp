@@ -5,16 +5,21 @@
 //     --area EAST WEST NORTH SOUTH   analysis area (default: the inputs file's, else the landscape)
 //     --tom                          treatment optimisation (LoadTOMInputs / LaunchTOM)
 //     --random N                     N random ignitions over one fire-behaviour solution
-//     --fires FILE                   the fires of a fire list file ("num x y" or "num, x, y,")
+//     --fires FILE                   the fires of a fire list file, one a line ("num x y" or
+//                                    "num, x, y,"); a list with no fire to run is refused
 //     --threads N                    threads of the random-ignition loop (default NUMBER_PROCESSORS)
-//     --seed S                       spotting seed (random mode: fire k uses S + k) and point draws
+//     --seed S                       spotting seed (random mode: fire k uses S + k, the fire on line L of
+//                                    a fire list S + L - 1) and point draws
 //     --perimeters                   random mode: also write every fire's perimeter
 //
 // A single run writes arrival.tif, ros.tif, influence.tif, intensity.tif, ignitions.tif (and for
 // --tom treatment.tif and opportunities.tif), flowpaths.shp, majorpaths.shp, perimeter.shp and
 // embers.csv. Random mode writes burnprobability.tif, firesizes.csv and, with --perimeters,
-// perimeters.shp; it prints the time and the nodes settled per second.
+// perimeters.shp; it prints the time and the nodes settled per second. Its burn probability divides
+// a cell's burns by the fires run, every one counted (one on a cell that cannot burn burned nothing,
+// size 0); listed points on no cell of the area are skipped, not counted.
 #include "engines/quenlor/Quenlor.h"
+#include "engines/trevasse/Errors.h"
 #include "engines/trevasse/MttInputs.h"
 #include "engines/trevasse/Trevasse.h"
 #include "platform/core/OpenMpWait.h"
@@ -23,10 +28,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -67,7 +74,8 @@ int Help() {
         "  --fires FILE                  random mode: the fires of a fire list file (\"num x y\" or\n"
         "                                \"num, x, y,\")\n"
         "  --threads N                   random mode: threads of its loop (default NUMBER_PROCESSORS)\n"
-        "  --seed S                      spotting seed (random mode: fire k uses S + k) and point draws\n"
+        "  --seed S                      spotting seed (random mode: fire k uses S + k, the fire on\n"
+        "                                line L of a fire list S + L - 1) and point draws\n"
         "  --perimeters                  random mode: also write every fire's perimeter\n"
         "  -h, --help                    this text\n"
         "--tom, --random and --fires exclude one another.\n"
@@ -89,6 +97,12 @@ int Help() {
         "perimeter.shp and embers.csv. Random mode: burnprobability.tif, firesizes.csv and, with\n"
         "--perimeters, perimeters.shp. GeoTIFFs carry the landscape's projection, -9999 no data. The\n"
         "times and the nodes settled per second go to standard output.\n"
+        "\n"
+        "Burn probability: a cell's burns divided by the fires run, every fire run counted. A listed\n"
+        "fire on a cell that cannot burn (no spread, or a barrier) burned nothing: it counts, with size\n"
+        "0 in firesizes.csv. Listed points on no cell of the analysis area, and lines that are not\n"
+        "fires, are skipped and not counted (a warning says how many). A fire list with no fire to run\n"
+        "(empty, no line a fire, every point outside) is refused.\n"
         "\n"
         "%s",
         UsageText, runner::HelpTail);
@@ -278,26 +292,125 @@ int SingleRun(const std::string& landscape, const std::string& inputs, runner::O
     return 0;
 }
 
-bool ReadFireList(const std::string& path, double west, double east, double south, double north,
-                  std::vector<std::pair<double, double>>& fires) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+// A fire of the run: its point and the offset of its spotting seed from --seed (random fire k: k; the
+// fire on line L of a fire list: L - 1, so that a list split into parts by lines keeps every fire's
+// seed when each part passes --seed plus the lines before it).
+struct Fire {
+    double x, y;
+    long seedOffset;
+    long line; // in the fire list; 0 for a random fire
+};
+
+// The lines of a fire list that are fires, whether inside the analysis area or not, and what else the
+// list held.
+struct FireList {
+    std::vector<Fire> fires;
+    long notFires = 0, firstNotFire = 0; // lines that are neither blank nor a fire
+};
+
+std::string ListLine(const std::string& path, long line) {
+    return "The fire list " + path + ", line " + std::to_string(line);
+}
+
+const char* FireLineForms = "each line is a fire, \"num x y\" or \"num, x, y,\"";
+
+// Reads the fire list: a line is a fire when it reads as "num x y" or, failing that, "num, x, y,"
+// (the number is not used); blank lines are nothing and other lines are skipped. False after saying
+// why there is nothing to run: a file that cannot be read, is empty or holds no fire.
+bool ReadFireList(const std::string& path, FireList& list) {
+    std::error_code ec;
+    std::FILE* in = std::filesystem::is_regular_file(path, ec) ? std::fopen(path.c_str(), "rb") : nullptr;
+    if (!in) {
+        runner::Say("Error opening " + path);
         return false;
-    std::string line;
-    while (std::getline(in, line)) {
-        int number;
-        double x, y;
-        if ((std::sscanf(line.c_str(), "%d %lf %lf", &number, &x, &y) == 3 ||
-             std::sscanf(line.c_str(), "%d, %lf, %lf,", &number, &x, &y) == 3) &&
-            x >= west && x <= east && y >= south && y <= north)
-            fires.emplace_back(x, y);
     }
+    // A fire's line is short: a longer one is no fire, and the rest of it is passed over.
+    char text[1024];
+    long line = 0;
+    std::string firstText;
+    while (std::fgets(text, sizeof text, in)) {
+        ++line;
+        const size_t length = std::strlen(text);
+        bool whole = true;
+        if (length + 1 == sizeof text && text[length - 1] != '\n') {
+            int c;
+            while ((c = std::fgetc(in)) != EOF && c != '\n')
+                whole = false;
+        }
+        double x, y;
+        if (whole && (std::sscanf(text, "%*d %lf %lf", &x, &y) == 2 ||
+                      std::sscanf(text, "%*d, %lf, %lf,", &x, &y) == 2)) {
+            list.fires.push_back({x, y, line - 1, line});
+            continue;
+        }
+        if (std::all_of(text, text + length,
+                        [](char c) { return std::isspace(static_cast<unsigned char>(c)); }))
+            continue;
+        if (list.notFires++ == 0) {
+            firstText.assign(text, std::min<size_t>(std::strcspn(text, "\r\n"), 60));
+            list.firstNotFire = line;
+        }
+    }
+    const bool failed = std::ferror(in) != 0;
+    std::fclose(in);
+    if (failed) {
+        runner::Say("Error reading " + path);
+        return false;
+    }
+    if (list.fires.empty()) {
+        if (list.notFires == 0)
+            runner::Say(ListLine(path, 1) + ": the list is empty" + (line > 0 ? " (blank lines only)" : "") +
+                        ", no fire to run; " + FireLineForms);
+        else
+            runner::Say(ListLine(path, list.firstNotFire) + ": \"" + firstText +
+                        "\" is not a fire and no line is; " + FireLineForms);
+        return false;
+    }
+    return true;
+}
+
+// The list's fires on a cell of the grid (the engine's own test of a point); the others are skipped.
+// False when none is left; `message` then says so, else what was skipped, if anything.
+bool FiresInside(const std::string& path, const FireList& list, const Grid& g, std::vector<Fire>& fires,
+                 long& outside, std::string& message) {
+    long firstOutside = 0;
+    outside = 0;
+    for (const Fire& fire : list.fires) {
+        const double c = std::floor((fire.x - g.west) / g.cellSize);
+        const double r = std::floor((g.north - fire.y) / g.cellSize);
+        if (c >= 0 && r >= 0 && c < g.cols && r < g.rows)
+            fires.push_back(fire);
+        else if (outside++ == 0)
+            firstOutside = fire.line;
+    }
+    char area[200];
+    std::snprintf(area, sizeof area, "the analysis area (x %.2f to %.2f, y %.2f to %.2f)", g.west,
+                  g.west + g.cols * g.cellSize, g.north - g.rows * g.cellSize, g.north);
+    message.clear();
+    if (fires.empty()) {
+        message = ListLine(path, firstOutside) + ": the fire lies outside " + area +
+                  ", as do all the list's " + std::to_string(outside) + " fires; no fire to run";
+        return false;
+    }
+    if (outside > 0)
+        message = std::to_string(outside) + (outside == 1 ? " fire" : " fires") + " outside " + area +
+                  " skipped, not counted (the first on line " + std::to_string(firstOutside) + ")";
+    if (list.notFires > 0)
+        message += (message.empty() ? "" : "; ") + std::to_string(list.notFires) +
+                   (list.notFires == 1 ? " line that is not a fire" : " lines that are not fires") +
+                   " skipped (the first is line " + std::to_string(list.firstNotFire) + ")";
+    if (!message.empty())
+        message = "Warning: the fire list " + path + ": " + message + ".";
     return true;
 }
 
 int RandomRun(const std::string& landscape, const std::string& inputs, runner::Outputs& files,
               const double* area, long randomCount, const std::string& fireList, int threads, int seed,
               bool perimeters) {
+    // A list with nothing to run is refused before the landscape is read.
+    FireList list;
+    if (!fireList.empty() && !ReadFireList(fireList, list))
+        return runner::ExitFailed;
     trevasse::MttSettings settings;
     std::string detail;
     if (trevasse::ReadMttSettings(inputs, settings, detail) != 1) {
@@ -344,24 +457,30 @@ int RandomRun(const std::string& landscape, const std::string& inputs, runner::O
     g.wkt = shared.GetProjectionString();
     const double east = shared.GetEast(), south = shared.GetSouth();
 
-    std::vector<std::pair<double, double>> fires;
-    if (!fireList.empty()) {
-        if (!ReadFireList(fireList, g.west, east, south, g.north, fires)) {
-            runner::Say("Error opening " + fireList);
+    // Barriers are checked once here: a quick run that could not read them would burn through them.
+    CMinTravelTime check;
+    check.SetQuenlor(&shared);
+    if (!settings.barrierFile.empty()) {
+        check.SetFillBarriers(settings.fillBarriers ? 1 : 0);
+        if (const int failed = check.SetBarriers(settings.barrierFile.c_str()); failed != 1) {
+            runner::Say(check.CommandFileError(failed));
             return 1;
         }
+    }
+    std::vector<Fire> fires;
+    long outside = 0;
+    if (!fireList.empty()) {
+        std::string message;
+        if (!FiresInside(fireList, list, g, fires, outside, message)) {
+            runner::Say(message);
+            return 1;
+        }
+        if (!message.empty())
+            progress->Report(message + "\n", stderr);
+        list = {};
     } else {
         // A point the fire's engine refuses (no spread, or on a barrier) is no fire: draw again, so that
         // the fires burned are the fires asked for.
-        CMinTravelTime check;
-        check.SetQuenlor(&shared);
-        if (!settings.barrierFile.empty()) {
-            check.SetFillBarriers(settings.fillBarriers ? 1 : 0);
-            if (const int failed = check.SetBarriers(settings.barrierFile.c_str()); failed != 1) {
-                runner::Say(check.CommandFileError(failed));
-                return 1;
-            }
-        }
         std::mt19937_64 draw(static_cast<uint64_t>(seed));
         std::uniform_real_distribution<double> uniform(0.0, 1.0);
         long attempts = 0;
@@ -375,7 +494,8 @@ int RandomRun(const std::string& landscape, const std::string& inputs, runner::O
             const double fuel = shared.GetLayerValue(3, x, y);
             if ((fuel >= 90 && fuel <= 99) || fuel <= 0 || fuel > 256 || check.SetIgnitionPoint(x, y) != 1)
                 continue;
-            fires.emplace_back(x, y);
+            const long k = static_cast<long>(fires.size());
+            fires.push_back({x, y, k, 0});
         }
     }
 
@@ -388,7 +508,11 @@ int RandomRun(const std::string& landscape, const std::string& inputs, runner::O
     std::vector<int32_t> counts(cells, 0);
     std::vector<double> acres(static_cast<size_t>(n), -1.0);
     std::vector<LineSet> outlines(static_cast<size_t>(threads));
-    std::atomic<long> completed{0}, settled{0};
+    std::atomic<long> completed{0}, settled{0}, unburnable{0};
+    // A quick run that fails for another reason than its cell (memory, say) fails the whole run: the
+    // fire cannot be counted as burning nothing.
+    std::atomic<bool> failed{false};
+    std::string failure;
     const double cellAcres = g.cellSize * g.cellSize / 4046.85642;
     const auto loopStart = std::chrono::steady_clock::now();
     // The fires left once Ctrl-C is pressed are skipped; a fire under way ends on its own.
@@ -400,7 +524,7 @@ int RandomRun(const std::string& landscape, const std::string& inputs, runner::O
         CMinTravelTime mtt;
 #pragma omp for schedule(dynamic, 1)
         for (long k = 0; k < n; ++k) {
-            if (runner::Interrupted().load())
+            if (runner::Interrupted().load() || failed.load())
                 continue;
             mtt.ResetMTT();
             mtt.SetQuenlor(&shared);
@@ -408,7 +532,7 @@ int RandomRun(const std::string& landscape, const std::string& inputs, runner::O
             mtt.SetResolution(g.cellSize);
             mtt.SetNumLat(settings.numLat);
             mtt.SetNumVert(settings.numVert);
-            mtt.SetIgnitionPoint(fires[k].first, fires[k].second);
+            mtt.SetIgnitionPoint(fires[k].x, fires[k].y);
             if (!settings.barrierFile.empty()) {
                 mtt.SetFillBarriers(settings.fillBarriers ? 1 : 0);
                 mtt.SetBarriers(settings.barrierFile.c_str());
@@ -417,9 +541,20 @@ int RandomRun(const std::string& landscape, const std::string& inputs, runner::O
             mtt.SetSpotDelay(settings.spotDelay);
             mtt.SetNumProcessors(1);
             mtt.SetStartProcessor(t);
-            mtt.SetSpottingSeed(seed + static_cast<int>(k));
-            if (mtt.LaunchMTTQuick() != 1) {
-                acres[k] = cellAcres;
+            // Modulo 2^32, so a seed near the top of its range and a long list stay defined.
+            mtt.SetSpottingSeed(
+                static_cast<int>(static_cast<uint32_t>(seed) + static_cast<uint32_t>(fires[k].seedOffset)));
+            if (const int launched = mtt.LaunchMTTQuick(); launched != 1) {
+                // On a cell that cannot burn (no spread, or a barrier): a fire that burned nothing.
+                if (launched == trevasse::ErrIgnitionNotBurnable ||
+                    launched == trevasse::ErrNoIgnitionPoint) {
+                    acres[k] = 0;
+                    ++unburnable;
+                } else if (!failed.exchange(true)) {
+                    failure = "Fire " + std::to_string(k) +
+                              (fires[k].line > 0 ? " (line " + std::to_string(fires[k].line) + ")" : "") +
+                              " failed: " + mtt.CommandFileError(launched);
+                }
                 ++ended;
                 continue;
             }
@@ -441,21 +576,30 @@ int RandomRun(const std::string& landscape, const std::string& inputs, runner::O
         runner::Say("Interrupted: nothing written.");
         return runner::ExitInterrupted;
     }
+    if (failed.load()) {
+        runner::Say(failure + "; nothing written.");
+        return runner::ExitFailed;
+    }
     std::atomic<int> finished{0};
     progress->Phase("writing the outputs", 0.95, 1.0, [&] { return finished.load() / 3.0; });
     const double loopSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - loopStart).count();
+    // Every fire run counts, those that burned nothing too, so a part of a list counts its lines of
+    // firesizes.csv and the parts merge exactly (count = rint(probability x fires), whole below 2^23
+    // fires). The quotient is rounded once, from double to float.
     std::vector<float> probability(cells, 0.0f);
     for (size_t i = 0; i < cells; ++i)
-        probability[i] =
-            completed > 0 ? static_cast<float>(static_cast<double>(counts[i]) / completed) : 0.0f;
-    char report[240];
+        probability[i] = static_cast<float>(static_cast<double>(counts[i]) / static_cast<double>(n));
+    char report[480];
     std::snprintf(
         report, sizeof report,
         "Random ignitions: %ld fires, %ld completed, %d threads; fire behaviour %.2f s, fires %.2f s "
-        "(%.0f nodes settled per second)\n",
+        "(%.0f nodes settled per second)\n"
+        "Burn probability: a cell's burns / %ld fires, every fire run counted; %ld on a cell that cannot "
+        "burn burned nothing (size 0 in firesizes.csv); %ld outside the analysis area skipped, not "
+        "counted\n",
         n, completed.load(), threads, behaviourSeconds, loopSeconds,
-        settled.load() / std::max(loopSeconds, 1e-9));
+        settled.load() / std::max(loopSeconds, 1e-9), n, unburnable.load(), outside);
     progress->Report(report);
     bool ok = runner::WriteGeoTiffGrid(files.Add("burnprobability.tif").string(), probability.data(), g,
                                        GDT_Float32);
@@ -464,8 +608,8 @@ int RandomRun(const std::string& landscape, const std::string& inputs, runner::O
     sizes << "FIRE_NUM, XStart, YStart, FireSize Acres, FireSize Ha\r\n";
     for (long k = 0; k < n; ++k) {
         char line[256];
-        std::snprintf(line, sizeof line, "%ld, %f, %f, %f, %f\r\n", k, fires[k].first, fires[k].second,
-                      acres[k], acres[k] * 0.404686);
+        std::snprintf(line, sizeof line, "%ld, %f, %f, %f, %f\r\n", k, fires[k].x, fires[k].y, acres[k],
+                      acres[k] * 0.404686);
         sizes << line;
     }
     sizes.close();

@@ -232,6 +232,78 @@ TEST_F(RunnerTest, BurnProbabilityOfRandomIgnitionsAndFireLists) {
     EXPECT_NE(last.find("Error opening"), std::string::npos) << last;
 }
 
+// A listed fire on rock burns nothing and counts: the grass fire's cells burn in one fire of two. A point
+// outside the area is skipped, not counted, and the run says so.
+TEST_F(RunnerTest, AFireOnACellThatCannotBurnCountsAndAFireOutsideDoesNot) {
+    WriteText(P("in.txt"), BasicInputs(10, 270, 2) + MttBlock(30, 60, 0, ""));
+    WriteText(P("list.txt"), "1 " + std::to_string(West + 615) + " " + std::to_string(North - 915) + "\n2 " +
+                                 std::to_string(West + 45 * 30) + " " + std::to_string(North - 15 * 30) +
+                                 "\n3 " + std::to_string(West - 500) + " " + std::to_string(North) + "\n");
+    ASSERT_EQ(0, Run("--fires " + P("list.txt") + " --threads 2 " + P("land.lcp") + " " + P("in.txt") + " " +
+                     P("out")))
+        << last;
+    EXPECT_NE(last.find("2 fires, 1 completed"), std::string::npos) << last;
+    EXPECT_NE(last.find("a cell's burns / 2 fires, every fire run counted; 1 on a cell that cannot burn"),
+              std::string::npos)
+        << last;
+    EXPECT_NE(last.find("1 fire outside the analysis area"), std::string::npos) << last;
+    EXPECT_NE(last.find("(the first on line 3)"), std::string::npos) << last;
+    int rows = 0, cols = 0;
+    const std::vector<float> bp = ReadGrid(P("out/burnprobability.tif"), rows, cols);
+    ASSERT_EQ(3600u, bp.size());
+    int half = 0;
+    for (float p : bp) {
+        EXPECT_TRUE(p == 0.0f || p == 0.5f) << p;
+        half += p == 0.5f;
+    }
+    EXPECT_GT(half, 10);
+    EXPECT_EQ(0.5f, bp[30 * 60 + 20]);
+    std::ifstream sizes(P("out/firesizes.csv"));
+    std::string header, grass, rock, more;
+    std::getline(sizes, header);
+    std::getline(sizes, grass);
+    std::getline(sizes, rock);
+    EXPECT_FALSE(std::getline(sizes, more)) << more;
+    EXPECT_EQ(0u, grass.find("0, 500615.000000, 3999085.000000, ")) << grass;
+    EXPECT_EQ("1, 501350.000000, 3999550.000000, 0.000000, 0.000000\r", rock);
+}
+
+// The fire on line L of a list spots with the seed S + L - 1: a line before the fires shifts every
+// seed by one, which --seed S - 1 takes back. Embers fly from the torching timber of a checkerboard.
+TEST_F(RunnerTest, AListedFireSpotsWithTheSeedOfItsLine) {
+    TestLandscape land(60, 60);
+    land.Fill(3, 1);
+    for (int r = 0; r < 60; ++r)
+        for (int c = 0; c < 60; ++c)
+            if ((r / 6 + c / 6) % 2 == 0) {
+                land.Set(3, r, c, 10);
+                land.Set(4, r, c, 70);  // cover, percent
+                land.Set(5, r, c, 200); // 20 m high
+                land.Set(6, r, c, 10);  // base at 1 m
+                land.Set(7, r, c, 20);  // 0.2 kg/m3
+            }
+    ASSERT_TRUE(land.WriteLcp(P("timber.lcp")));
+    WriteText(P("spots.txt"), BasicInputs(25, 225, 2) + MttBlock(30, 30, 0, "", "", 0, 6, 4, 0.3, 0));
+    std::string fires;
+    for (int k = 0; k < 30; ++k)
+        fires += std::to_string(k) + " " + std::to_string(West + 100 + (k * 397) % 1600) + " " +
+                 std::to_string(North - 100 - (k * 211) % 1600) + "\n";
+    WriteText(P("plain.txt"), fires);
+    WriteText(P("headed.txt"), "FIRE X Y\n" + fires);
+    const std::string rest = " --threads 3 " + P("timber.lcp") + " " + P("spots.txt") + " ";
+    ASSERT_EQ(0, Run("--fires " + P("plain.txt") + " --seed 5" + rest + P("plain"))) << last;
+    ASSERT_EQ(0, Run("--fires " + P("headed.txt") + " --seed 4" + rest + P("back"))) << last;
+    EXPECT_NE(last.find("1 line that is not a fire skipped (the first is line 1)"), std::string::npos)
+        << last;
+    ASSERT_EQ(0, Run("--fires " + P("headed.txt") + " --seed 5" + rest + P("shifted"))) << last;
+    int rows = 0, cols = 0;
+    const std::vector<float> plain = ReadGrid(P("plain/burnprobability.tif"), rows, cols);
+    ASSERT_EQ(3600u, plain.size());
+    EXPECT_TRUE(plain == ReadGrid(P("back/burnprobability.tif"), rows, cols));
+    // The embers make the seed matter.
+    EXPECT_FALSE(plain == ReadGrid(P("shifted/burnprobability.tif"), rows, cols));
+}
+
 // Rock with single grass cells in it, and a barrier line (not filled) over one row of them: random
 // fires start only on grass off the line, each burns its cell alone, and every fire asked for burns.
 TEST_F(RunnerTest, RandomFiresStartOnlyWhereACellCanBurn) {
