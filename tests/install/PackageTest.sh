@@ -31,7 +31,7 @@ done
 grep -Eq '^ (postinst|postrm|prerm|preinst|triggers) ' "$work/info.txt" &&
   fail "the package carries maintainer scripts: $(grep -E '^ (postinst|postrm|prerm|preinst|triggers) ' "$work/info.txt")"
 grep -q "Maintainer: .*localhost" "$work/info.txt" && fail "the maintainer is on localhost"
-grep -Eq "^ Depends: .*libc6.*libwx_gtk3u_core" "$work/info.txt" ||
+grep -Eq "^ Depends: .*libc6.*libgdal.*libwxgtk3\.2" "$work/info.txt" ||
   fail "the dependencies on the linked libraries are missing: $(grep '^ Depends:' "$work/info.txt")"
 mkdir "$work/tree" && dpkg-deb -x "$deb" "$work/tree"
 file "$work/tree/usr/bin/Quenlor6" | grep -q ", stripped" || fail "Quenlor6 is not stripped: $(file "$work/tree/usr/bin/Quenlor6")"
