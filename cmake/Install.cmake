@@ -59,15 +59,11 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The engine libraries ship in the package itself.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_LIBRARY_OUTPUT_DIRECTORY})
+# The dependencies come from the staged binaries (cmake/PackageDepends.cmake), not from CPack's own
+# dpkg-shlibdeps run, which would add ldconfig scripts for the private library folder.
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/PackageDepends.cmake)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gdal-data, proj-data, libjs-leaflet")
-# Stripped binaries: CPack splits their debugging symbols off into a quenlor6-dbgsym package beside it.
-set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
-# The engine libraries lie in a private folder the programs reach through their RUNPATH, so the
-# ldconfig scripts CPack would add for a library under /usr/lib do nothing but leave the package in
-# state "rc" after removal. Naming a postinst and a postrm that do not exist turns them off.
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/package-no-scripts/postinst
-                                       ${CMAKE_BINARY_DIR}/package-no-scripts/postrm)
+# Stripped binaries and no debugging-symbols package: the build tree's own binaries (build/bin and
+# build/lib of a RelWithDebInfo build) keep their symbols for a debugger.
+set(CPACK_STRIP_FILES ON)
 include(CPack)

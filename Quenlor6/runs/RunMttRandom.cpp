@@ -326,6 +326,13 @@ int CRun::LaunchMttRandom() {
     }
     engines.clear();
     const bool cancelled = data->cancelRequested.load();
+    // The fires are done, whether or not each one ran: the monitor shows the bar whole and ends
+    // before the tables below take the bar over or the completion is reported.
+    if (!cancelled) {
+        randomIgnitionProgress.store(1.0);
+        data->Poke();
+        data->WaitForMonitor(2 * data->pollInterval);
+    }
     std::vector<float> burnTotals(burnCounts.begin(), burnCounts.end());
     burnCounts = {};
 

@@ -131,8 +131,7 @@ void CSkyfetchDlg::BuildControls() {
     destinationEdit = new wxTextCtrl(this, IDC_DESTINATION, "", Dlu(7, 137), DluSize(355, 14), wxTE_READONLY);
     auto* browse = new wxButton(this, IDC_BROWSE, "...", Dlu(369, 137), DluSize(22, 14));
     auto* fetch = new wxButton(this, IDC_FETCH, "Skyfetch", Dlu(8, 157), DluSize(54, 14));
-    showFileButton =
-        new wxButton(this, IDC_SHOW_FILE, "Show File in Explorer", Dlu(109, 157), DluSize(89, 14));
+    showFileButton = new wxButton(this, IDC_SHOW_FILE, "Show File in Folder", Dlu(109, 157), DluSize(89, 14));
     auto* help = new wxButton(this, IDC_HELP, "Help", Dlu(245, 157), DluSize(45, 14));
     auto* about = new wxButton(this, IDC_ABOUT, "About", Dlu(294, 157), DluSize(45, 14));
     auto* close = new wxButton(this, wxID_CANCEL, "Close", Dlu(342, 157), DluSize(50, 14));

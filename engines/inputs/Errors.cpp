@@ -60,7 +60,7 @@ const char* ErrorText(int code) {
     case ErrProcessors:
         return "The NUMBER_PROCESSORS value in the inputs file is invalid.";
     case ErrAnalysisArea:
-        return "The analysis area does not lie within the landscape.";
+        return "The analysis area is invalid or lies outside the landscape.";
     case ErrKeywordValue:
         return "A keyword in the inputs file has an invalid value.";
     case ErrNoInputs:

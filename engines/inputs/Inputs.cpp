@@ -33,6 +33,23 @@ std::vector<int> LeadingInts(const std::string& line, size_t maxCount) {
     return values;
 }
 
+// The output slot an output keyword selects; -1 for any other keyword.
+int OutputSlot(const std::string& key) {
+    static const std::pair<const char*, int> outputKeys[] = {
+        {"FLAMELENGTH", 0},      {"SPREADRATE", 1},        {"INTENSITY", 2},
+        {"HEATAREA", 3},         {"CROWNSTATE", 4},        {"SOLARRADIATION", 5},
+        {"FUELMOISTURE1", 6},    {"FUELMOISTURE10", 7},    {"MIDFLAME", 8},
+        {"HORIZRATE", 9},        {"MAXSPREADDIR", 10},     {"ELLIPSEDIM_A", 11},
+        {"ELLIPSEDIM_B", 12},    {"ELLIPSEDIM_C", 13},     {"MAXSPOT", 14},
+        {"FUELMOISTURE100", 15}, {"FUELMOISTURE1000", 16}, {"CROWNFRACTIONBURNED", 17},
+        {"TORCHINGINDEX", 18},   {"CROWNINGINDEX", 19},    {"MAXSPOT_DIR", 20},
+        {"MAXSPOT_DX", 21},      {"WINDDIRGRID", 22},      {"WINDSPEEDGRID", 23}};
+    for (const auto& [name, slot] : outputKeys)
+        if (key == name)
+            return slot;
+    return -1;
+}
+
 struct Parser {
     std::vector<std::string> lines;
     size_t next = 0;
@@ -379,20 +396,10 @@ struct Parser {
                                             : in.areaSouth) = v;
             return Success;
         }
-        static const std::pair<const char*, int> outputKeys[] = {
-            {"FLAMELENGTH", 0},      {"SPREADRATE", 1},        {"INTENSITY", 2},
-            {"HEATAREA", 3},         {"CROWNSTATE", 4},        {"SOLARRADIATION", 5},
-            {"FUELMOISTURE1", 6},    {"FUELMOISTURE10", 7},    {"MIDFLAME", 8},
-            {"HORIZRATE", 9},        {"MAXSPREADDIR", 10},     {"ELLIPSEDIM_A", 11},
-            {"ELLIPSEDIM_B", 12},    {"ELLIPSEDIM_C", 13},     {"MAXSPOT", 14},
-            {"FUELMOISTURE100", 15}, {"FUELMOISTURE1000", 16}, {"CROWNFRACTIONBURNED", 17},
-            {"TORCHINGINDEX", 18},   {"CROWNINGINDEX", 19},    {"MAXSPOT_DIR", 20},
-            {"MAXSPOT_DX", 21},      {"WINDDIRGRID", 22},      {"WINDSPEEDGRID", 23}};
-        for (const auto& [name, slot] : outputKeys)
-            if (key == name) {
-                in.outputs[slot] = true;
-                return Success;
-            }
+        if (const int slot = OutputSlot(key); slot >= 0) {
+            in.outputs[slot] = true;
+            return Success;
+        }
         // Other keywords (USE_MEMORY_OUTPUTS, TEMP_STORAGE_PATH, the generated-wind settings and
         // keywords of newer writers) do not change a basic run here.
         return Success;
@@ -405,6 +412,7 @@ struct Parser {
         if (first >= lines.size() || Trim(lines[first]) != version)
             return Fail(ErrInputsVersion, "");
         next = first + 1;
+        bool inOutputs = false;
         while (next < lines.size()) {
             std::string line = Trim(lines[next++]);
             if (line.empty())
@@ -415,11 +423,19 @@ struct Parser {
                     in.spreadVectors = true;
                 else if (key == "#MAX_SPOT_VECTORS")
                     in.maxSpotVectors = in.outputs[14] = true;
+                else if (key == "#SELECTED QUENLOR OUTPUTS")
+                    inOutputs = true;
+                else if (key == "#END SELECTED QUENLOR OUTPUTS")
+                    inOutputs = false;
                 continue; // block markers and comments
             }
             std::string key, value;
             if (!text::KeywordLine(line, key, value))
                 return Fail(ErrKeywordValue, "Unexpected line \"" + line + "\"");
+            // A misspelt output would otherwise be left out of the run without a word.
+            if (inOutputs && OutputSlot(key) < 0)
+                return Fail(ErrKeywordValue, "Line " + std::to_string(next) + ": \"" + line +
+                                                 "\" names no output of the run.");
             if (int rc = Keyword(key, value); rc != Success)
                 return rc;
         }

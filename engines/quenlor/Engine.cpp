@@ -88,15 +88,14 @@ int Engine::SetLandscapeFile(const std::string& path) {
 int Engine::SetAnalysisArea(double east, double west, double north, double south) {
     if (!(east > west) || !(north > south) || !std::isfinite(east) || !std::isfinite(west) ||
         !std::isfinite(north) || !std::isfinite(south))
-        return Fail(ErrAnalysisArea,
-                    "The area's east must lie east of its west and its north north of its south.");
+        return Fail(ErrAnalysisArea, "East must exceed west and north must exceed south.");
     areaSet = true;
     areaEast = east;
     areaWest = west;
     areaNorth = north;
     areaSouth = south;
     if (landscape.Loaded() && Window().rows == 0)
-        return Fail(ErrAnalysisArea, "");
+        return Fail(ErrAnalysisArea, "It does not lie within the landscape.");
     return Success;
 }
 
@@ -358,7 +357,7 @@ int Engine::RunLaunch() {
         return Fail(ErrNoInputs, "");
     const GridWindow win = Window();
     if (win.rows == 0)
-        return Fail(ErrAnalysisArea, "");
+        return Fail(ErrAnalysisArea, "It does not lie within the landscape.");
     fs::FuelModelSet models;
     if (int rc = CheckFuels(win, models); rc != Success)
         return rc;

@@ -838,7 +838,8 @@ int Engine::WriteStatistics(const std::string& path) const {
 
 std::string Engine::RulesOfOurs() const {
     static const char* const seasons[SeasonCount] = {"spring", "summer", "fall", "winter"};
-    std::string text = "Rules of ours in this run (no published equation at hand): wood consumed by one "
+    std::string text = "Rules of ours in this run (no published equation at hand): 1-hour wood, litter and "
+                       "herbs consumed wholly; wood consumed by one "
                        "diameter reduction a class and its flaming share; shrubs consumed by season (" +
                        std::string(seasons[std::clamp(inputs.season, 0, SeasonCount - 1)]) +
                        "); no duff smouldering above " + Format("%.0f", SmolderingLimitPct) + " % moisture";
@@ -847,6 +848,11 @@ std::string Engine::RulesOfOurs() const {
                 std::string(inputs.region == PacificWest ? "Pacific West" : "North East");
     if (!inputs.useConsumptionEquations)
         text += " (where a fuelbed gives no consumed fractions of its own)";
+    text += "; carbon taken as " + Format("%.1f", CarbonFraction) + " of the dry weight";
+    text += inputs.expandedEmissions
+                ? "; PM10 taken as total particulate matter, PM2.5 times its ratio to "
+                  "PM2.5 in Andreae and Merlet (2001)"
+                : "; PM10 taken as the total particulate matter of Andreae and Merlet (2001)";
     return text + ".";
 }
 

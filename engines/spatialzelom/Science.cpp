@@ -140,8 +140,9 @@ double FlamingShare(int component) {
     }
 }
 
-// PM10 is given by neither set; both take PM2.5 times the ratio of total particulate matter to
-// PM2.5 of extratropical forest fires in Andreae and Merlet (2001), 17.6 / 13.0.
+// PM10 is given by neither set. A choice of ours, named in the run's warnings: PM10 is taken as total
+// particulate matter, here PM2.5 times the ratio of total particulate matter to PM2.5 of
+// extratropical forest fires in Andreae and Merlet (2001), 17.6 / 13.0.
 constexpr double Pm10PerPm25 = 17.6 / 13.0;
 
 const EmissionFactors& ExpandedEmissionFactors() {
@@ -156,7 +157,7 @@ const EmissionFactors& ExpandedEmissionFactors() {
 
 const EmissionFactors& LegacyEmissionFactors() {
     // Andreae and Merlet (2001), extratropical forest, g/kg: fire-averaged, so both phases alike;
-    // NOx counted as NO.
+    // NOx counted as NO; PM10 their total particulate matter (a choice of ours, as above).
     static const EmissionFactors factors = {{
         {1569.0, 107.0, 4.7, 3.0, 1.0, 13.0, 17.6},
         {1569.0, 107.0, 4.7, 3.0, 1.0, 13.0, 17.6},
@@ -180,7 +181,7 @@ void ComputeCell(const FuelbedLoads& fuel, const CellConditions& cell, bool useO
             case OneHour:
             case Litter:
             case Herb:
-                fraction = 1.0; // fine fuels burn out wholly
+                fraction = 1.0; // fine fuels burn out wholly (a rule of ours, named in the warnings)
                 break;
             case TenHour:
                 fraction = WoodConsumedFraction(c, cell.tenHourPct);

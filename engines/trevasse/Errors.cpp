@@ -46,7 +46,7 @@ const char* ErrorText(int code) {
     case ErrTreatIgnition:
         return "The treatment ignition file is missing.";
     case ErrAnalysisArea:
-        return "The analysis area does not overlap the landscape.";
+        return "The analysis area is invalid or does not overlap the landscape.";
     case ErrBusy:
         return "The minimum travel time engine is already running.";
     case ErrOutOfMemory:

@@ -248,7 +248,9 @@ int Engine::LoadInputs(const std::string& path) {
         c1 = std::min(landscape.cols, c1);
         r1 = std::min(landscape.rows, r1);
         if (c1 <= c0 || r1 <= r0)
-            return Fail(quenlor::ErrAnalysisArea, "");
+            return Fail(quenlor::ErrAnalysisArea, in.areaEast > in.areaWest && in.areaNorth > in.areaSouth
+                                                      ? "It does not lie within the landscape."
+                                                      : "East must exceed west and north must exceed south.");
         row0 = r0;
         col0 = c0;
         rows = r1 - r0;

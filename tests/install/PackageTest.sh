@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the Debian package from the build tree (cpack -G DEB) and checks it with lintian: no error.
+# Builds the Debian package from the build tree (cpack -G DEB), with no warning from cpack, and checks
+# every package cpack made with lintian: no error.
 # As root with dpkg, and when the suite is not installed already, it then installs the package, runs
 # a runner from it, removes it (nothing may stay behind, not even its configuration state) and purges
 # it; elsewhere that part is skipped.
@@ -18,7 +19,7 @@ cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2
   { cat "$work/cpack.log"; echo "FAILED: cpack -G DEB"; exit 1; }
 deb=$(ls "$work"/quenlor6_*.deb 2>/dev/null | head -1)
 [[ -f "$deb" ]] || { cat "$work/cpack.log"; echo "FAILED: no quenlor6 .deb written"; exit 1; }
-ls "$work"/quenlor6-dbgsym_*.ddeb >/dev/null 2>&1 || fail "no debugging-symbols package beside the .deb"
+grep -i "warning" "$work/cpack.log" && fail "cpack warns"
 
 # What the package holds and says of itself.
 dpkg-deb --info "$deb" >"$work/info.txt"
@@ -30,14 +31,19 @@ done
 grep -Eq '^ (postinst|postrm|prerm|preinst|triggers) ' "$work/info.txt" &&
   fail "the package carries maintainer scripts: $(grep -E '^ (postinst|postrm|prerm|preinst|triggers) ' "$work/info.txt")"
 grep -q "Maintainer: .*localhost" "$work/info.txt" && fail "the maintainer is on localhost"
+grep -Eq "^ Depends: .*libc6.*libgdal.*libwxgtk3\.2" "$work/info.txt" ||
+  fail "the dependencies on the linked libraries are missing: $(grep '^ Depends:' "$work/info.txt")"
 mkdir "$work/tree" && dpkg-deb -x "$deb" "$work/tree"
 file "$work/tree/usr/bin/Quenlor6" | grep -q ", stripped" || fail "Quenlor6 is not stripped: $(file "$work/tree/usr/bin/Quenlor6")"
 
-# Errors fail; warnings and notes are shown.
-lintian --fail-on error "$deb" >"$work/lintian.txt" 2>&1 ||
-  fail "lintian reports errors:
+# Every package cpack made: errors fail; warnings are counted.
+for package in "$work"/*.deb "$work"/*.ddeb; do
+  [[ -f "$package" ]] || continue
+  lintian --fail-on error "$package" >"$work/lintian.txt" 2>&1 ||
+    fail "lintian reports errors in $(basename "$package"):
 $(grep '^E:' "$work/lintian.txt")"
-grep -c '^W:' "$work/lintian.txt" | xargs echo "lintian warnings:"
+  grep -c '^W:' "$work/lintian.txt" | xargs echo "lintian warnings in $(basename "$package"):"
+done
 
 # Install, use, remove and purge, where the machine allows.
 if [[ $(id -u) -ne 0 ]] || ! command -v dpkg >/dev/null; then
@@ -63,8 +69,7 @@ else
   dpkg -P quenlor6 >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg -P"; }
 fi
 
-echo "package: $(du -k "$deb" | cut -f1) KiB, installed $(grep -o 'Installed-Size: [0-9]*' "$work/info.txt" | cut -d' ' -f2) KiB;" \
-  "debugging symbols: $(du -k "$work"/quenlor6-dbgsym_*.ddeb 2>/dev/null | cut -f1) KiB"
+echo "package: $(du -k "$deb" | cut -f1) KiB, installed $(grep -o 'Installed-Size: [0-9]*' "$work/info.txt" | cut -d' ' -f2) KiB"
 if ((failures)); then
   echo "0 passed, $failures failed"
   exit 1

@@ -16,6 +16,10 @@ fail() { echo "FAIL: $*" >&2; status=1; }
 land="$samples/sample.lcp"
 mtt="$samples/travel-time.input"
 printf '1 %s %s\n' 610000 4885000 >fires.txt
+# The sample inputs with an output misspelt on line 12, between the output markers.
+sed 's/^FLAMELENGTH:/FLAMELENGHT:/' "$samples/basic.input" >misspelt.input
+sed -e 's/^FLAMELENGTH:/FLAMELENGHT:/' -e "s|: sample-|: $samples/sample-|" "$mtt" >misspelt-mtt.input
+printf 'not a folder\n' >afile
 
 # runner | arguments (the output folder is always "out") | exit code | words of the message
 cases=(
@@ -43,6 +47,13 @@ cases=(
   "quenlor-run|--threads 2 $land $samples/basic.input out|2|unknown option --threads"
   "vantrel-run|$land $samples/fire-growth.input|2|too few arguments"
   "vantrel-run|-x $land $samples/fire-growth.input out|2|unknown option -x"
+  # What a run would not do is said: a misspelt output, an area given in the wrong order, a folder
+  # under a file.
+  "quenlor-run|$land misspelt.input out|1|Line 12: \"FLAMELENGHT:\" names no output"
+  "trevasse-run|$land misspelt-mtt.input out|1|Line 12: \"FLAMELENGHT:\" names no output"
+  "quenlor-run|--area 600000 620000 4890000 4880000 $land $samples/basic.input out|2|east must exceed west and north must exceed south"
+  "trevasse-run|--area 620000 600000 4880000 4890000 $land $mtt out|2|east must exceed west and north must exceed south"
+  "vantrel-run|$land $samples/fire-growth.input afile/out|1|afile is a file, not a folder"
   # Inputs that cannot be read: the run fails, and the folder it would have made is not there.
   "quenlor-run|$land missing.input out|1|"
   "trevasse-run|$land missing.input out|1|"
@@ -62,6 +73,18 @@ for entry in "${cases[@]}"; do
   [[ -e out ]] && fail "$runner $args: left the folder out"
 done
 
+# An output folder that is a file: each runner says so and leaves the file as it was.
+for entry in "quenlor-run|$land $samples/basic.input" "trevasse-run|$land $mtt" \
+             "vantrel-run|$land $samples/fire-growth.input" "spatialzelom-run|$samples/fire-effects.input"; do
+  IFS='|' read -r runner args <<<"$entry"
+  # shellcheck disable=SC2086
+  "$bin/$runner" $args afile >stdout.txt 2>stderr.txt
+  rc=$?
+  [[ $rc -eq 1 ]] || fail "$runner into a file: exit $rc, not 1"
+  grep -qF "The output folder afile is a file, not a folder" stderr.txt || fail "$runner into a file: $(cat stderr.txt)"
+  [[ "$(cat afile)" == "not a folder" ]] || fail "$runner changed the file it was given as its folder"
+done
+
 # Help on both forms, on standard output, and no folder of that name.
 for runner in quenlor-run trevasse-run vantrel-run spatialzelom-run; do
   for form in -h --help; do
@@ -73,6 +96,7 @@ for runner in quenlor-run trevasse-run vantrel-run spatialzelom-run; do
   done
 done
 grep -q "TREAT_IDEAL_LANDSCAPE" <("$bin/trevasse-run" --help) || fail "trevasse-run --help names no TREAT_ keyword"
+grep -q "^  THREADS " <("$bin/spatialzelom-run" --help) || fail "spatialzelom-run --help leaves out its THREADS argument"
 
 # A failing run into nested new folders removes them all; a folder that was there stays.
 "$bin/vantrel-run" "$land" missing.input new/deeper/out >/dev/null 2>&1

@@ -102,6 +102,17 @@ public:
         return false;
     }
 
+    // The option's four values EAST WEST NORTH SOUTH as an area; false after printing the refusal.
+    bool Area(const std::string& option, double (&area)[4]) const {
+        for (size_t k = 0; k < 4; ++k)
+            if (!RealNumber(option, k, area[k]))
+                return false;
+        if (area[0] > area[1] && area[2] > area[3])
+            return true;
+        Refuse(option + " takes EAST WEST NORTH SOUTH: east must exceed west and north must exceed south");
+        return false;
+    }
+
     // Prints the reason, the usage and where help is; gives the exit code of wrong arguments.
     int Refuse(const std::string& reason) const {
         std::fprintf(stderr, "%s: %s\n%sTry %s --help.\n", program.c_str(), reason.c_str(), usage.c_str(),
@@ -144,6 +155,19 @@ public:
     // False after printing why the folder cannot be made.
     bool MakeFolder() {
         std::error_code ec;
+        // The nearest part of the path that is there must be a folder.
+        for (std::filesystem::path p = folder; !p.empty(); p = p.parent_path()) {
+            if (std::filesystem::exists(p, ec)) {
+                if (std::filesystem::is_directory(p, ec))
+                    break;
+                Say(p == folder ? "The output folder " + folder.string() + " is a file, not a folder"
+                                : "Cannot create the output folder " + folder.string() + ": " + p.string() +
+                                      " is a file, not a folder");
+                return false;
+            }
+            if (p == p.parent_path())
+                break;
+        }
         for (std::filesystem::path p = folder; !p.empty() && !std::filesystem::exists(p, ec);
              p = p.parent_path()) {
             made.push_back(p);

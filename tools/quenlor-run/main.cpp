@@ -173,9 +173,8 @@ int main(int argc, char** argv) {
     }
     double area[4] = {0, 0, 0, 0};
     const bool hasArea = line.Has("--area");
-    for (size_t i = 0; hasArea && i < 4; ++i)
-        if (!line.RealNumber("--area", i, area[i]))
-            return runner::ExitUsage;
+    if (hasArea && !line.Area("--area", area))
+        return runner::ExitUsage;
     // ZSTD at its fastest level writes faster than DEFLATE and keeps the files about as small.
     const std::string compress = line.Has("--compress") ? line.Value("--compress") : "zstd";
     if (compress != "none" && compress != "deflate" && compress != "zstd")

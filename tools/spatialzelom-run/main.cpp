@@ -31,6 +31,8 @@ int Help() {
         "Arguments:\n"
         "  INPUTS         fire-effects inputs file (\"#SpatialZelom-Inputs-File-Version-1\")\n"
         "  OUTPUT_FOLDER  folder for the outputs; made when missing\n"
+        "  THREADS        an optional third argument, the same as --threads THREADS (kept for older\n"
+        "                 scripts; give one or the other)\n"
         "\n"
         "Options:\n"
         "  --threads N    threads to use (default: all processors)\n"

@@ -654,9 +654,8 @@ int main(int argc, char** argv) {
     }
     double area[4];
     const bool hasArea = line.Has("--area");
-    for (size_t k = 0; hasArea && k < 4; ++k)
-        if (!line.RealNumber("--area", k, area[k]))
-            return runner::ExitUsage;
+    if (hasArea && !line.Area("--area", area))
+        return runner::ExitUsage;
     const bool tom = line.Has("--tom"), random = line.Has("--random") || line.Has("--fires");
     if (line.Has("--random") && line.Has("--fires"))
         return line.Refuse("--random and --fires exclude one another: random ignitions or the fire list");

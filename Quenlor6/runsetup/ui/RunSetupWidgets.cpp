@@ -174,7 +174,7 @@ void IgnitionFileRow::MakeIgnitionRow(wxWindow* parent, const char* text) {
 void BarrierFileRow::MakeBarrierRow(wxWindow* parent, int buttonId) {
     barrierButton = new MenuButton(
         parent, buttonId, "Barriers File",
-        {{CmdOpenBarrierFile, "&Open Barriers File..."}, {CmdClearBarrierFile, "&Clear Barriers FIle"}});
+        {{CmdOpenBarrierFile, "&Open Barriers File..."}, {CmdClearBarrierFile, "&Clear Barriers File"}});
     barrierPath = PathEdit(parent, 1246, 300);
     fillBarriers = new wxCheckBox(parent, 1337, "Fill Barriers");
 }

@@ -78,7 +78,8 @@ public:
     }
     bool GetValueAsBool(int row, int column) override { return model.Get(row, column); }
     void SetValueAsBool(int row, int column, bool value) override { model.Set(row, column, value); }
-    wxString GetRowLabelValue(int) override { return "^"; }
+    // Column 0 names each row; the side heading is only a handle for resizing the rows.
+    wxString GetRowLabelValue(int) override { return wxString(); }
     wxString GetColLabelValue(int column) override { return wxString::FromUTF8(model.Heading(column)); }
 
 private:

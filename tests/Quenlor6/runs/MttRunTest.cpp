@@ -625,6 +625,27 @@ TEST_F(RandomIgnitionTest, ClearMessagesInsteadOfEndlessDrawsOrEmptyLists) {
     EXPECT_EQ("Error opening " + folder.File("missing.txt"), ui->Messages().back());
 }
 
+// The bar ends full, as every other run's does, even when the fires are done before the monitor's
+// first look.
+TEST_F(RandomIgnitionTest, TheProgressBarEndsFull) {
+    run.mtt.outFlpEnglish = run.mtt.outFlpMetric = 0;
+    run.mtt.randomIgnitionCount = 3;
+    std::unique_ptr<RecordingSink> sink;
+    ASSERT_EQ(1, LaunchMttRun(run, false, [&](UPDialogThreadData& data) {
+                  data.pollInterval = std::chrono::seconds(5);
+                  sink = std::make_unique<RecordingSink>(data);
+                  return RunWithoutDialog(data);
+              }));
+    int lastPosition = -1;
+    for (const RecordingSink::Event& e : sink->Events()) {
+        if (e.kind == 'C')
+            break;
+        if (e.kind == 'P')
+            lastPosition = e.value;
+    }
+    EXPECT_EQ(100, lastPosition);
+}
+
 TEST_F(RandomIgnitionTest, CancelSkipsTheRemainingFiresAndKeepsOnlyTheFireBehaviourThemes) {
     run.mtt.randomIgnitionCount = 400;
     run.mtt.simulationTime = 0;

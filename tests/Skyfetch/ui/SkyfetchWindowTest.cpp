@@ -178,6 +178,8 @@ TEST(SkyfetchWindow, FetchAgainstTheStubWritesTheStream) {
     ASSERT_EQ(ui->Messages().size(), 1u);
     EXPECT_EQ(ui->Messages()[0].rfind(destination + " written to disk.", 0), 0u) << ui->Messages()[0];
     EXPECT_TRUE(dialog->FindWindow(CSkyfetchDlg::IDC_SHOW_FILE)->IsEnabled());
+    // It opens the file's folder in the desktop's file manager, and says so.
+    EXPECT_EQ(dialog->FindWindow(CSkyfetchDlg::IDC_SHOW_FILE)->GetLabel(), "Show File in Folder");
     EXPECT_NE(ReadText(destination).find("RAWS_ELEVATION: 3200\r\n"), std::string::npos);
 }
 

@@ -612,6 +612,22 @@ TEST_F(QuenlorEngineTest, ErrorsEachHaveTheirOwnText) {
         EXPECT_NE(QUENLOR_OK, rc);
         EXPECT_EQ(0, texts.count(q.CommandFileError(rc)));
     }
+    // A misspelt output between the output markers is refused with its line; the same keyword
+    // outside them, the vector marks and comments inside them are not outputs and pass.
+    {
+        const std::string misspelt =
+            Inputs(good, Wind(5, 0), "FLAMELENGTH:\n#SPREAD_VECTORS\nFLAMELENGHT:\n");
+        ASSERT_TRUE(WriteText(P("in.txt"), misspelt));
+        CQuenlor q;
+        const int rc = q.CommandFileLoad(P("in.txt").c_str());
+        EXPECT_NE(QUENLOR_OK, rc);
+        EXPECT_NE(std::string(q.CommandFileError(rc)).find("Line 15: \"FLAMELENGHT:\" names no output"),
+                  std::string::npos)
+            << q.CommandFileError(rc);
+        ASSERT_TRUE(WriteText(P("in.txt"), Inputs(good, Wind(5, 0) + "FLAMELENGHT: 1\n",
+                                                  "# a note\n#SPREAD_VECTORS\nINTENSITY:\n")));
+        EXPECT_EQ(QUENLOR_OK, q.CommandFileLoad(P("in.txt").c_str()));
+    }
 }
 
 TEST_F(QuenlorEngineTest, AnalysisAreaLimitsTheGridAndSelectOutputLayerAddsSlots) {
@@ -642,8 +658,17 @@ TEST_F(QuenlorEngineTest, AnalysisAreaLimitsTheGridAndSelectOutputLayerAddsSlots
     EXPECT_NE(ros[0], ros[2]); // fuel model 1 at column 4, model 2 at column 6
     EXPECT_EQ(ros[0], ros[3]);
 
-    EXPECT_NE(QUENLOR_OK, q.SetAnalysisArea(100, 200, 300, 400));
-    EXPECT_NE(QUENLOR_OK, q.SetAnalysisArea(10, 0, 10, 0)); // outside the landscape
+    // Reversed sides and an area beside the landscape each say what is wrong.
+    int rc = q.SetAnalysisArea(100, 200, 300, 400);
+    EXPECT_NE(QUENLOR_OK, rc);
+    EXPECT_NE(std::string(q.CommandFileError(rc)).find("East must exceed west and north must exceed south"),
+              std::string::npos)
+        << q.CommandFileError(rc);
+    rc = q.SetAnalysisArea(10, 0, 10, 0);
+    EXPECT_NE(QUENLOR_OK, rc);
+    EXPECT_NE(std::string(q.CommandFileError(rc)).find("does not lie within the landscape"),
+              std::string::npos)
+        << q.CommandFileError(rc);
 
     // Random-ignition preparation: a coarser landscape over the same extent, outputs dropped.
     q.ResetBurn();

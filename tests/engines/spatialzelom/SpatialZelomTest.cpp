@@ -397,6 +397,9 @@ TEST_F(SpatialZelomRun, MoistureRastersPrecisionAndDuffRules) {
     EXPECT_EQ(log.find("Rules of ours", rules + 1), std::string::npos) << log;
     EXPECT_NE(log.find("shrubs consumed by season (summer)", rules), std::string::npos) << log;
     EXPECT_NE(log.find("no duff smouldering above 110 % moisture", rules), std::string::npos) << log;
+    EXPECT_NE(log.find("1-hour wood, litter and herbs consumed wholly", rules), std::string::npos) << log;
+    EXPECT_NE(log.find("carbon taken as 0.5 of the dry weight", rules), std::string::npos) << log;
+    EXPECT_NE(log.find("PM10 taken as total particulate matter", rules), std::string::npos) << log;
 
     // The 10 % floor: the 5 % cell (column 0, fuelbed 9010, no duff of its own) is counted.
     EXPECT_NE(log.find("raised to 10 % in 2 cells"), std::string::npos) << log;

@@ -7,12 +7,17 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <numeric>
+#include <string>
+#include <thread>
+#include <vector>
 
 using namespace trevasse;
 
@@ -169,7 +174,8 @@ TEST(MttSearch, ElongatedFiresStayWithinTwoPercentAtTheDefaultDepths) {
 }
 
 // Near the ignition the fans' longest legs (32 cells) do not fit and the lattice errs more: the worst
-// cases of the README's table by distance (L:B 2-8, heads every 2.5 degrees), held to their figures.
+// cases of the README's table by fan class and distance, held to their figures; among them fires just
+// inside a class and half a degree off a whole-degree head.
 TEST(MttSearch, NearTheIgnitionTheWorstCasesHoldTheirMeasuredErrors) {
     struct Case {
         double lb, head;
@@ -180,6 +186,12 @@ TEST(MttSearch, NearTheIgnitionTheWorstCasesHoldTheirMeasuredErrors) {
         {6.0, 42.5, {0.0831, 0.0388, 0, 0.0135}},
         {8.0, 10.0, {0, 0, 0.0239, 0.0175}},
         {7.0, 10.0, {0, 0, 0.0190, 0}},
+        {8.0, 1.5, {0.0721, 0.0403, 0, 0}},
+        {8.0, 9.5, {0, 0, 0.0251, 0}},
+        {8.0, 4.5, {0, 0, 0, 0.0193}},
+        {5.0, 17.0, {0.0558, 0, 0, 0}},
+        {4.0 + 6.0 / 7, 4.5, {0, 0.0297, 0.0172, 0}},
+        {5.0 + 6.0 / 7, 44.0, {0, 0, 0.0211, 0}},
     };
     for (const Case& c : cases) {
         const std::array<double, RingCount> e = RingErrors(c.lb, c.head);
@@ -540,5 +552,67 @@ TEST(MttSearch, DISABLED_LatticeErrorByDistanceAndHead) {
             std::printf(" %.2f %% (%.1f) |", 100 * worst[static_cast<size_t>(ring)],
                         worstHead[static_cast<size_t>(ring)]);
         std::printf("\n");
+    }
+}
+
+// The README's table of the lattice's error by fan class: a fan is built for the top of its L:B class
+// and for the nearest whole-degree head, so the worst error of a class may lie inside it, where the
+// fire is rounder than its fan, and half a degree off a whole-degree head. For each class the worst
+// over L:B from just above its bottom to its top (eight steps) and over heads every half degree from
+// 0 to 45 (the other octants mirror these), at each distance, with the L:B and head where it occurs.
+// A measurement, not a check: run with --gtest_also_run_disabled_tests (about 8,700 searches).
+// QUENLOR_MEASURE_THREADS sets the threads (4 by default); QUENLOR_MEASURE_HEADS=whole or =half
+// measures only the whole-degree or only the half-degree heads, for a table made in two runs.
+TEST(MttSearch, DISABLED_LatticeErrorOverEachFanClass) {
+    const double bounds[] = {1.0, 1.25, 1.5, 1.75, 2.0, 2.5, 3.0, 3.5, 4.0, 5.0, 6.0, 7.0, 8.0};
+    constexpr int Steps = 8;
+    const char* threadsText = std::getenv("QUENLOR_MEASURE_THREADS");
+    const int threadCount = std::max(1, threadsText ? std::atoi(threadsText) : 4);
+    const char* headsText = std::getenv("QUENLOR_MEASURE_HEADS");
+    const std::string heads = headsText ? headsText : "all";
+    std::vector<double> headList;
+    for (int half = 0; half <= 90; ++half)
+        if (heads == "all" || (heads == "whole") == (half % 2 == 0))
+            headList.push_back(0.5 * half);
+    std::printf("| L:B class |");
+    for (int radius : RingRadii)
+        std::printf(" %d cells |", radius);
+    std::printf("\n| --- |");
+    for (int ring = 0; ring < RingCount; ++ring)
+        std::printf(" --- |");
+    std::printf("\n");
+    for (size_t c = 1; c < sizeof(bounds) / sizeof(bounds[0]); ++c) {
+        // L:B from the bottom (just above it: the bottom itself belongs to the class below) to the top.
+        std::vector<std::pair<double, double>> cases;
+        for (int step = 1; step <= Steps; ++step) {
+            const double fraction = step == 1 ? 0.002 : static_cast<double>(step - 1) / (Steps - 1);
+            const double lb = bounds[c - 1] + fraction * (bounds[c] - bounds[c - 1]);
+            for (double head : headList)
+                cases.emplace_back(lb, head);
+        }
+        std::vector<std::array<double, RingCount>> errors(cases.size());
+        std::atomic<size_t> next{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < threadCount; ++t)
+            threads.emplace_back([&] {
+                for (size_t k = next++; k < cases.size(); k = next++)
+                    errors[k] = RingErrors(cases[k].first, cases[k].second);
+            });
+        for (std::thread& t : threads)
+            t.join();
+        std::array<double, RingCount> worst{};
+        std::array<size_t, RingCount> at{};
+        for (size_t k = 0; k < cases.size(); ++k)
+            for (size_t ring = 0; ring < RingCount; ++ring)
+                if (errors[k][ring] > worst[ring]) {
+                    worst[ring] = errors[k][ring];
+                    at[ring] = k;
+                }
+        std::printf("| %.2f-%.2f |", bounds[c - 1], bounds[c]);
+        for (size_t ring = 0; ring < RingCount; ++ring)
+            std::printf(" %.2f %% (%.2f, %.1f) |", 100 * worst[ring], cases[at[ring]].first,
+                        cases[at[ring]].second);
+        std::printf("\n");
+        std::fflush(stdout);
     }
 }

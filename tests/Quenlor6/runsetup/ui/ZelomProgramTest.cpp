@@ -162,7 +162,7 @@ TEST_F(ZelomProgramTest, NewRunTakesTheFccsBandLaunchesAndShowsBothThemes) {
 
     ProgressWatcher watcher;
     std::string caption, fuelbedShown, bandShown, statusBefore, statusAfter;
-    std::vector<std::string> tabs, afterTicks;
+    std::vector<std::string> tabs, afterTicks, rowLabels;
     bool launchEnabled = false, launchBefore = true;
     SetZelomRunSheetShownHandler([&](CZELOMRunSheet& sheet) {
         sheet.CallAfter([&] {
@@ -194,6 +194,9 @@ TEST_F(ZelomProgramTest, NewRunTakesTheFccsBandLaunchesAndShowsBothThemes) {
             Pump(20);
             wxtest::ClickCell(sheet.consumptionPage->consumptionGrid, 18, 4);
             afterTicks.push_back(sheet.statusBar->GetStatusText(1).utf8_string());
+            for (int row : {0, 18})
+                rowLabels.push_back(
+                    sheet.consumptionPage->consumptionGrid->GetRowLabelValue(row).utf8_string());
             ASSERT_TRUE(sheet.SelectPage(ZelomSheetPage::Moisture));
             launchEnabled = launchOffered();
             watcher.Start(200);
@@ -221,6 +224,8 @@ TEST_F(ZelomProgramTest, NewRunTakesTheFccsBandLaunchesAndShowsBothThemes) {
     EXPECT_EQ(statusBefore, "Inputs OK|No existing outputs");
     EXPECT_FALSE(launchBefore);
     EXPECT_EQ(afterTicks, (std::vector<std::string>{"1 outputs selected", "2 outputs selected"}));
+    // The row titles are in the first column; the side headings carry no stray mark.
+    EXPECT_EQ(rowLabels, (std::vector<std::string>{"", ""}));
     EXPECT_EQ(run->zelom.fuelbedFile, landscape);
     EXPECT_EQ(run->zelom.fuelbedBand, 10);
     EXPECT_EQ(run->zelom.selectedOutputs, (std::vector<int>{2, 110}));

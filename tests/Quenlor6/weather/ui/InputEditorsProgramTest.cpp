@@ -523,17 +523,20 @@ namespace {
 struct MenuLook {
     bool picture = false;
     std::string label;
-    std::vector<std::string> itemsWithoutPicture;
+    std::vector<std::string> items, itemsWithoutPicture;
 };
 
 void CollectItems(wxMenu* menu, MenuLook& look) {
     for (wxMenuItem* item : menu->GetMenuItems()) {
         if (item->IsSeparator())
             continue;
-        if (item->IsSubMenu())
+        if (item->IsSubMenu()) {
             CollectItems(item->GetSubMenu(), look);
-        else if (!item->GetBitmap().IsOk())
-            look.itemsWithoutPicture.push_back(item->GetItemLabelText().utf8_string());
+            continue;
+        }
+        look.items.push_back(item->GetItemLabelText().utf8_string());
+        if (!item->GetBitmap().IsOk())
+            look.itemsWithoutPicture.push_back(look.items.back());
     }
 }
 
@@ -580,4 +583,6 @@ TEST_F(InputEditorsProgramTest, MenuButtonsAndTheirItemsShowPictures) {
         EXPECT_TRUE(look.itemsWithoutPicture.empty())
             << name << ": " << (look.itemsWithoutPicture.empty() ? "" : look.itemsWithoutPicture.front());
     }
+    EXPECT_EQ(seen[6].second.items,
+              (std::vector<std::string>{"Open Barriers File...", "Clear Barriers File"}));
 }
