@@ -608,7 +608,7 @@ int Engine::Run(const StripWriter& writer, int stripRows) {
         const size_t stride = static_cast<size_t>(cols) * static_cast<size_t>(writer ? stripRows : 1);
         std::vector<float> stage(outputs * stride);
         // Inlined into both loops, as the loop's own body was before the strips: called, it reached
-        // every count and table through the closure again after each cell's call (17 % of the run).
+        // every count and table through the closure again after each cell's call (8 % more instructions).
         auto row = [&](int r, float* to) __attribute__((always_inline)) {
             if (hasLimit) {
                 // Even-odd spans of the polygons along the row's centre line.
