@@ -13,6 +13,7 @@ class LibraryMttEngine : public MttEngine {
     }
 
 public:
+    void SetNumProcessors(int processors) override { engine.SetNumProcessors(processors); }
     int SetLandscapeFile(const char* path) override { return engine.SetLandscapeFile(path); }
     int SetAnalysisArea(double east, double west, double north, double south) override {
         return engine.SetAnalysisArea(east, west, north, south);

@@ -13,6 +13,8 @@ class MttEngine {
 public:
     virtual ~MttEngine() = default;
 
+    // The threads reading the landscape (the inputs file's NUMBER_PROCESSORS from then on).
+    virtual void SetNumProcessors(int) {}
     virtual int SetLandscapeFile(const char* path) = 0; // 0 failed
     virtual int SetAnalysisArea(double east, double west, double north, double south) = 0;
     virtual int LoadMTTInputs(const char* path) = 0; // 1 or a code

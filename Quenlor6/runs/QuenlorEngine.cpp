@@ -35,9 +35,10 @@ public:
 
 } // namespace
 
-std::unique_ptr<QuenlorEngine> MakeQuenlorEngine(const std::string& landscapeFile) {
+std::unique_ptr<QuenlorEngine> MakeQuenlorEngine(const std::string& landscapeFile, int processors) {
     auto made = std::make_unique<LibraryEngine>();
     made->engine.SetUseDiskForLCP(0);
+    made->engine.SetNumProcessors(processors);
     // A landscape that does not load shows at CommandFileLoad or LaunchQuenlor with the engine's text.
     made->engine.SetLandscapeFile(landscapeFile.c_str());
     return made;

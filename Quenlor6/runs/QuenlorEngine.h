@@ -38,5 +38,6 @@ public:
     virtual CQuenlor* GetCQuenlor() { return nullptr; }
 };
 
-// A new CQuenlor with the landscape held in memory and bound to the landscape file.
-std::unique_ptr<QuenlorEngine> MakeQuenlorEngine(const std::string& landscapeFile);
+// A new CQuenlor with the landscape held in memory and bound to the landscape file, read on
+// `processors` threads (0: OpenMP's count).
+std::unique_ptr<QuenlorEngine> MakeQuenlorEngine(const std::string& landscapeFile, int processors = 0);

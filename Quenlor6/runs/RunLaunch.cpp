@@ -12,7 +12,7 @@ void CRun::NewQuenlor() {
     std::string landscape;
     if (RunDocumentLink* link = GetRunDocumentLink(); link && document)
         landscape = link->GetLandscapeFile(*document);
-    quenlorEngine = Owned<QuenlorEngine>(MakeQuenlorEngine(landscape).release());
+    quenlorEngine = Owned<QuenlorEngine>(MakeQuenlorEngine(landscape, outputs.processors).release());
 }
 
 int CRun::FailLaunch(const std::string& message) {

@@ -149,6 +149,7 @@ int CRun::LaunchTravelTimes(bool tom) {
         return FailMttLaunch(Format("Error building %s inputs file.", kind), unable.c_str());
     }
     const LaunchPlace place = ReadLaunchPlace(*data, *this);
+    engine->SetNumProcessors(outputs.processors);
     if (engine->SetLandscapeFile(place.landscapeFile.c_str()) == 0) {
         platform::RemoveFile(path);
         return FailMttLaunch(Format("Error loading landscape file for %s.", kind), unable.c_str());

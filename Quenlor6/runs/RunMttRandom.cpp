@@ -154,7 +154,7 @@ int CRun::LaunchMttRandom() {
                                                                       areaNorth, areaSouth);
         }
     });
-    std::unique_ptr<QuenlorEngine> sharedEngine = MakeQuenlorEngine(landscapeFile);
+    std::unique_ptr<QuenlorEngine> sharedEngine = MakeQuenlorEngine(landscapeFile, outputs.processors);
     CQuenlor* shared = sharedEngine->GetCQuenlor();
     shared->ResetBurn();
     shared->ResampleLandscape(r);

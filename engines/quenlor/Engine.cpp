@@ -15,7 +15,6 @@
 #include <limits>
 #include <new>
 #include <omp.h>
-#include <thread>
 #include <unordered_map>
 
 namespace quenlor {
@@ -76,9 +75,11 @@ int Engine::SetLandscapeFile(const std::string& path) {
         return Fail(ErrBusy, "");
     for (auto& o : outputs)
         o.Clear();
-    // The run's processor count once an inputs file is loaded, otherwise every processor.
-    const int threads =
-        inputsLoaded ? inputs.processors : static_cast<int>(std::thread::hardware_concurrency());
+    // The run's processor count once an inputs file is loaded, otherwise the count given for the
+    // landscape, else OpenMP's (OMP_NUM_THREADS, else every processor).
+    const int threads = inputsLoaded          ? inputs.processors
+                        : landscapeProcessors ? landscapeProcessors
+                                              : omp_get_max_threads();
     std::string error = landscape.Open(path, threads);
     if (!error.empty())
         return Fail(path.empty() ? ErrNoLandscape : ErrLandscapeRead, error);

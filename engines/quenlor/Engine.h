@@ -45,6 +45,8 @@ struct GridWindow {
 class Engine {
 public:
     int SetLandscapeFile(const std::string& path);
+    // Threads of the work before an inputs file is loaded (reading the landscape); 0 OpenMP's default.
+    void SetProcessors(int processors) { landscapeProcessors = processors > 0 ? processors : 0; }
     int SetAnalysisArea(double east, double west, double north, double south);
     int ResampleLandscape(double resolution);
     void ResetBurn();
@@ -101,6 +103,7 @@ private:
     Landscape landscape;
     Inputs inputs;
     bool inputsLoaded = false;
+    int landscapeProcessors = 0;
     bool areaSet = false;
     double areaEast = 0, areaWest = 0, areaNorth = 0, areaSouth = 0;
 

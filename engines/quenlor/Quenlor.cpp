@@ -29,6 +29,10 @@ int CQuenlor::SetUseDiskForLCP(int) {
     return QUENLOR_OK;
 }
 
+void CQuenlor::SetNumProcessors(int processors) {
+    engine->SetProcessors(processors);
+}
+
 int CQuenlor::SetLandscapeFile(const char* path) {
     return Guarded([&] { return engine->SetLandscapeFile(path ? path : ""); }, int(quenlor::ErrInternal));
 }

@@ -64,8 +64,11 @@ public:
     CQuenlor& operator=(const CQuenlor&) = delete;
 
     // Landscape
-    int SetUseDiskForLCP(int useDisk);      // the landscape is always held in memory
-    int SetLandscapeFile(const char* path); // 1 loaded, else an error code
+    int SetUseDiskForLCP(int useDisk); // the landscape is always held in memory
+    // Threads of the work done before an inputs file gives NUMBER_PROCESSORS: reading the landscape.
+    // 0 (the default) is OpenMP's count: OMP_NUM_THREADS, else every processor.
+    void SetNumProcessors(int processors);
+    int SetLandscapeFile(const char* path);                                    // 1 loaded, else an error code
     int SetAnalysisArea(double east, double west, double north, double south); // 1 or error code
     int ResampleLandscape(double resolution);                                  // 1 or error code
     void ResetBurn();

@@ -281,7 +281,7 @@ int Engine::Load(const std::string& path) {
 
 // Reads a moisture band nearest-cell onto the fuelbed grid, in percent; NaN where the raster
 // has no value for a cell.
-int Engine::ReadMoisture(const std::string& file, int bandNumber, MoistureGrid& grid) {
+int Engine::ReadMoisture(const std::string& file, int bandNumber, MoistureGrid& grid, int team) {
     grid = MoistureGrid();
     Dataset ds = OpenRaster(file);
     if (!ds)
@@ -338,10 +338,7 @@ int Engine::ReadMoisture(const std::string& file, int bandNumber, MoistureGrid& 
         px.assign(n, -1);
         py.assign(n, -1);
         bool failed = false;
-#pragma omp parallel num_threads(threadCount) reduction(min                                                  \
-                                                        : x0, y0) reduction(max                              \
-                                                                            : x1, y1) reduction(||           \
-                                                                                                : failed)
+#pragma omp parallel num_threads(team) reduction(min : x0, y0) reduction(max : x1, y1) reduction(|| : failed)
         {
             std::unique_ptr<OGRCoordinateTransformation, TransformDestroyer> ct;
             if (from) {
@@ -407,7 +404,7 @@ int Engine::ReadMoisture(const std::string& file, int bandNumber, MoistureGrid& 
             return Fail(SZ_ERR_MOISTURE_FILE, file + " does not read");
     }
     const float noDataValue = static_cast<float>(noData);
-#pragma omp parallel for num_threads(threadCount) schedule(static)
+#pragma omp parallel for num_threads(team) schedule(static)
     for (size_t i = 0; i < grid.window.size(); ++i) {
         const float v = grid.window[i];
         grid.window[i] = std::isnan(v) || (hasNoData && v == noDataValue) || v < 0
@@ -470,7 +467,7 @@ int Engine::Run(const StripWriter& writer, int stripRows) {
     ran = false;
     stats.clear();
     warnings.resize(loadWarnings);
-    threadCount = threads > 0 ? threads : omp_get_num_procs();
+    threadCount = threads > 0 ? threads : omp_get_max_threads();
     progress.store(0.01);
     const size_t n = static_cast<size_t>(rows) * static_cast<size_t>(cols);
 
@@ -492,13 +489,30 @@ int Engine::Run(const StripWriter& writer, int stripRows) {
     bool outOfMemory = false;
     if (writer)
         progress.fetch_add(0.145); // the grids' share of the reading: none are made
-    std::thread grids([&] {
+    // Side by side when the threads asked for leave room: the fuelbeds on this thread, each moisture
+    // raster on one of its own and the grids on the rest; otherwise one after another on all of them.
+    const bool tenGiven = !inputs.tenHourFile.empty(), thousandGiven = !inputs.thousandHourFile.empty(),
+               duffGiven = !inputs.duffFile.empty() && !inputs.duffFromThousandHour;
+    const int readers = int(tenGiven) + int(thousandGiven) + int(duffGiven);
+    const bool sideBySide = threadCount >= 1 + readers + (fresh.empty() ? 0 : 1);
+    const int readerTeam = sideBySide ? 1 : threadCount;
+    const int gridTeam = sideBySide ? threadCount - 1 - readers : threadCount;
+    std::vector<std::thread> beside;
+    auto job = [&](bool wanted, auto work) {
+        if (!wanted)
+            return;
+        if (sideBySide)
+            beside.emplace_back(std::move(work));
+        else
+            work();
+    };
+    job(!fresh.empty(), [&] {
         try {
             for (int code : fresh) {
                 if (Cancelled())
                     break;
                 Buffer<float> grid(n);
-#pragma omp parallel for num_threads(threadCount) schedule(static)
+#pragma omp parallel for num_threads(gridTeam) schedule(static)
                 for (size_t i = 0; i < n; i += 1024)
                     if (!Cancelled())
                         std::fill_n(grid.get() + i, std::min<size_t>(1024, n - i), NoData);
@@ -510,27 +524,18 @@ int Engine::Run(const StripWriter& writer, int stripRows) {
         }
     });
 
-    // Fuelbed numbers (row 0 northern) and the moisture rasters where given, read side by side.
+    // Fuelbed numbers (row 0 northern) and the moisture rasters where given.
     Buffer<int32_t> fuel;
     MoistureGrid tenHour, thousandHour, duff;
     int tenRc = SPATIALZELOM_OK, thousandRc = SPATIALZELOM_OK, duffRc = SPATIALZELOM_OK;
-    std::thread tenReader([&] {
-        if (!inputs.tenHourFile.empty())
-            tenRc = ReadMoisture(inputs.tenHourFile, inputs.tenHourBand, tenHour);
+    job(tenGiven, [&] { tenRc = ReadMoisture(inputs.tenHourFile, inputs.tenHourBand, tenHour, readerTeam); });
+    job(thousandGiven, [&] {
+        thousandRc = ReadMoisture(inputs.thousandHourFile, inputs.thousandHourBand, thousandHour, readerTeam);
     });
-    std::thread thousandReader([&] {
-        if (!inputs.thousandHourFile.empty())
-            thousandRc = ReadMoisture(inputs.thousandHourFile, inputs.thousandHourBand, thousandHour);
-    });
-    std::thread duffReader([&] {
-        if (!inputs.duffFile.empty() && !inputs.duffFromThousandHour)
-            duffRc = ReadMoisture(inputs.duffFile, inputs.duffBand, duff);
-    });
+    job(duffGiven, [&] { duffRc = ReadMoisture(inputs.duffFile, inputs.duffBand, duff, readerTeam); });
     int rc = ReadFuelbeds(fuel);
-    tenReader.join();
-    thousandReader.join();
-    duffReader.join();
-    grids.join();
+    for (std::thread& t : beside)
+        t.join();
     if (rc == SPATIALZELOM_OK)
         rc = tenRc != SPATIALZELOM_OK ? tenRc : thousandRc != SPATIALZELOM_OK ? thousandRc : duffRc;
     if (rc == SPATIALZELOM_OK && outOfMemory)
@@ -602,7 +607,9 @@ int Engine::Run(const StripWriter& writer, int stripRows) {
         // output is gathered (output k's rows from k x stride).
         const size_t stride = static_cast<size_t>(cols) * static_cast<size_t>(writer ? stripRows : 1);
         std::vector<float> stage(outputs * stride);
-        auto row = [&](int r, float* to) {
+        // Inlined into both loops, as the loop's own body was before the strips: called, it reached
+        // every count and table through the closure again after each cell's call (8 % more instructions).
+        auto row = [&](int r, float* to) __attribute__((always_inline)) {
             if (hasLimit) {
                 // Even-odd spans of the polygons along the row's centre line.
                 const double y = north - (r + 0.5) * cellSize;

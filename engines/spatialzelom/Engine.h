@@ -108,7 +108,8 @@ private:
         }
         bool Empty() const { return !window; }
     };
-    int ReadMoisture(const std::string& file, int band, MoistureGrid& grid);
+    // On `team` threads.
+    int ReadMoisture(const std::string& file, int band, MoistureGrid& grid, int team);
     int ReadFuelbeds(Buffer<int32_t>& fuel);
     // An output's minimum, maximum, sum and count of cells with data, taken in row order.
     struct Sums {

@@ -43,7 +43,8 @@
 // - Statistics CSV: Code, Output, Keyword, Units, Minimum, Maximum, Mean, Cells, Area_Total,
 //   Total_Units, a row per selected output over its data cells; the area total is the sum over
 //   the cells' acres (t, lb, acres for percentages, acre-inches for depths).
-// - Runs in parallel over rows with OpenMP (all processors unless SetThreadCount says otherwise);
+// - Runs in parallel over rows with OpenMP (OMP_NUM_THREADS, else all processors, unless SetThreadCount says
+// otherwise);
 //   progress is 0 until RunSpatialZelom reads, exactly 1 only after a successful run.
 #pragma once
 
@@ -118,9 +119,10 @@ public:
     int WriteWarningsLogFile(const char* path);
 
     // Ours, for the runner and benchmarks.
-    const char* GetProjection();    // WKT of the fuelbed raster; empty when it has none
-    int GetWarningCount();          // lines in the warnings log
-    void SetThreadCount(int count); // OpenMP threads of a run; 0 or less: all processors
+    const char* GetProjection(); // WKT of the fuelbed raster; empty when it has none
+    int GetWarningCount();       // lines in the warnings log
+    void
+    SetThreadCount(int count); // OpenMP threads of a run; 0 or less: OMP_NUM_THREADS, else all processors
     // A run whose outputs go to write(code, firstRow, rowCount, values) strip by strip as they are done
     // (stripRows rows but the last, northern strip first, every selected output of a strip in turn, one
     // call at a time), so that memory grows with the threads and not with the outputs; no grid is kept

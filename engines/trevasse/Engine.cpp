@@ -8,7 +8,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <new>
 #include <random>
 #include <tuple>
@@ -196,6 +195,9 @@ int Engine::LoadInputs(const std::string& path, bool treatmentRun) {
         return Fail(rc, detail);
     if (landscapePath.empty())
         return Fail(ErrNoLandscape, "");
+    // A landscape read again (at another resolution, or the ideal one) is read on the run's processors.
+    own->SetNumProcessors(settings.processors);
+    ideal->SetNumProcessors(settings.processors);
     double resolution =
         treatmentRun && settings.treatResolution > 0 ? settings.treatResolution : settings.resolution;
     if (!(resolution > 0))
@@ -337,13 +339,8 @@ uint32_t Engine::LaunchSeed() {
 }
 
 int Engine::RunMtt() {
-    // The lattice's legs depend on the settings and the cell size alone: on several processors they are
-    // laid out while the fire behaviour is computed.
-    std::future<void> legs;
-    if (settings.processors > 1)
-        legs = std::async(std::launch::async, [this, cellSize = own->GetCellSize()] {
-            hood.Build(settings.numLat, settings.numVert, cellSize);
-        });
+    // The lattice's legs (about 0.01 s) are laid out after the fire behaviour, not beside it on a thread
+    // of their own: the run keeps to the processors it was given.
     if (int rc = RunQuenlor(*own, ErrQuenlorLaunch); rc != Success)
         return rc;
     // Phase 2
@@ -354,8 +351,6 @@ int Engine::RunMtt() {
     if (std::none_of(fileSeeds.begin(), fileSeeds.end(),
                      [&](int32_t n) { return !ownField.IsClosed(n) && !(barriers && barriers[n]); }))
         return Fail(ErrIgnitionNotBurnable, settings.ignitionFile);
-    if (legs.valid())
-        legs.get();
     hood.Build(settings.numLat, settings.numVert, ownField.grid.cellSize);
     hood.PrepareFans(ownField.fanKeys, settings.processors);
     spotProbability = settings.spotProbability;

@@ -55,7 +55,12 @@ public:
     int SetBarriers(const std::string& path);
     void SetSpotProbability(double p) { spotProbability = p; }
     void SetSpotDelay(int minutes) { spotDelay = minutes; }
-    void SetProcessors(int n) { processors = std::max(1, n); }
+    // A quick run's threads, and those reading the landscape until the inputs give NUMBER_PROCESSORS.
+    void SetProcessors(int n) {
+        processors = std::max(1, n);
+        own->SetNumProcessors(processors);
+        ideal->SetNumProcessors(processors);
+    }
     void SetStartProcessor(int n) { startProcessor = n; }
     int LaunchQuick();
     CPerimeter* Perimeter();

@@ -1,10 +1,11 @@
 // The minimum-travel-time engine: fire growth by minimum travel time, random-ignition quick runs and
 // treatment optimisation, over the fire behaviour of a CQuenlor.
 //
-// Full run: construct, SetLandscapeFile, SetAnalysisArea, LoadMTTInputs (or LoadTOMInputs), then
-// LaunchMTT (or LaunchTOM) on a worker. A monitor may call GetQuenlor, GetMTTProgress and CancelMTT
-// from another thread at any time. Phase 1 is the launch of the engine's own CQuenlor with slots 1, 2
-// and 10 to 14 besides the inputs file's (watched through GetQuenlor()->QueryQuenlorProgress);
+// Full run: construct, SetNumProcessors (the threads reading the landscape; the inputs file's
+// NUMBER_PROCESSORS from its loading on), SetLandscapeFile, SetAnalysisArea, LoadMTTInputs (or
+// LoadTOMInputs), then LaunchMTT (or LaunchTOM) on a worker. A monitor may call GetQuenlor, GetMTTProgress
+// and CancelMTT from another thread at any time. Phase 1 is the launch of the engine's own CQuenlor with
+// slots 1, 2 and 10 to 14 besides the inputs file's (watched through GetQuenlor()->QueryQuenlorProgress);
 // GetMTTProgress covers everything after it, the ideal landscape's CQuenlor launch of a TOM run too.
 //
 // Quick run (one fire over a launched CQuenlor shared by many threads, one object per thread):
@@ -73,7 +74,9 @@
 //   that treated each cell, 0 untreated), the opportunity grid (1 or 0) and the MTT grids of the
 //   treated landscape. With TREAT_OPPORTUNITES_ONLY: 1 only the opportunities are computed.
 // - Threads. OpenMP with NUMBER_PROCESSORS threads builds the spread field and the opportunities and
-//   scores treatment units; the search itself is sequential. Quick runs use no threads of their own.
+//   scores treatment units, and searches a single fire; a fire with spotting searches on one. Quick
+//   runs use no threads of their own. Before the inputs are loaded the landscape is read on the
+//   threads SetNumProcessors gave (OpenMP's count when none).
 // - Progress and cancel. Progress rises with the settled nodes (and simulated time) and is exactly 1
 //   only after a launch ended normally. A cancel, at any time, reaches the CQuenlor launches too; the
 //   search polls it every few thousand nodes; a cancelled launch returns TREVASSE_CANCELLED, never 1.

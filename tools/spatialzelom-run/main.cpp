@@ -35,7 +35,7 @@ int Help() {
         "                 scripts; give one or the other)\n"
         "\n"
         "Options:\n"
-        "  --threads N    threads to use (default: all processors)\n"
+        "  --threads N    threads to use (default: OMP_NUM_THREADS, else all processors)\n"
         "  -h, --help     this text\n"
         "\n"
         "Inputs keywords: FCCS_Layer_File and FCCS_Layer_Number (the fuelbed raster and its band),\n"

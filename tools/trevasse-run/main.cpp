@@ -168,6 +168,15 @@ Grid GridOf(CMinTravelTime& mtt) {
 int SingleRun(const std::string& landscape, const std::string& inputs, runner::Outputs& files, bool tom,
               const double* area, int seed, bool seeded) {
     CMinTravelTime mtt;
+    // The landscape is read on the run's processors too.
+    int processors = 1;
+    {
+        trevasse::MttSettings settings;
+        std::string detail;
+        if (trevasse::ReadMttSettings(inputs, settings, detail) == 1)
+            processors = std::max(1, settings.processors);
+    }
+    mtt.SetNumProcessors(processors);
     // The run's phases and their shares of the whole: reading, the fire, writing.
     runner::Progress progress;
     progress.Phase("reading the landscape", 0.0, 0.05);
@@ -190,13 +199,6 @@ int SingleRun(const std::string& landscape, const std::string& inputs, runner::O
         return 1;
     if (seeded)
         mtt.SetSpottingSeed(seed);
-    int processors = 1;
-    {
-        trevasse::MttSettings settings;
-        std::string detail;
-        if (trevasse::ReadMttSettings(inputs, settings, detail) == 1)
-            processors = std::max(1, settings.processors);
-    }
     const auto start = std::chrono::steady_clock::now();
     progress.Phase(
         tom ? "treatment optimisation" : "travel times", 0.05, 0.85, [&] { return mtt.GetMTTProgress(); },
@@ -424,6 +426,7 @@ int RandomRun(const std::string& landscape, const std::string& inputs, runner::O
     std::optional<runner::Progress> progress(std::in_place);
     progress->Phase("reading the landscape", 0.0, 0.02);
     CQuenlor shared;
+    shared.SetNumProcessors(settings.processors);
     int rc = shared.SetLandscapeFile(landscape.c_str());
     if (rc == 1) {
         shared.ResetBurn();

@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# The runners' OpenMP threads, as libgomp itself reports them and as the system sees them.
+# 1. Idle threads sleep: with neither OMP_WAIT_POLICY nor GOMP_SPINCOUNT given, libgomp's own report
+#    (OMP_DISPLAY_ENV=verbose, at its start) shows a spin count of 0, a passive wait; a policy or a
+#    spin count the user gives is the one reported; the report comes once (the runner starts itself
+#    again before the runtime does).
+# 2. Threads as asked: each runner asked for 2 threads (NUMBER_PROCESSORS: 2 in the inputs, or
+#    OMP_NUM_THREADS=2 for the fire-effects runner) never has more than 2 of its threads busy at once,
+#    sampled from /proc/PID/task while it runs.
+set -uo pipefail
+build=$1
+bin="$build/bin"
+samples="$build/share/quenlor6/samples"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+status=0
+fail() { echo "FAIL: $*" >&2; status=1; }
+
+runners=(quenlor-run trevasse-run vantrel-run spatialzelom-run)
+
+for runner in "${runners[@]}"; do
+  # setting given ("" none) | spin count libgomp must report | its wait policy
+  waits=("|0|PASSIVE" "OMP_WAIT_POLICY=active|30000000000|ACTIVE")
+  # Every way of asking on one runner only: starting a runner takes a moment.
+  [[ $runner == trevasse-run ]] && waits+=("OMP_WAIT_POLICY=passive|0|PASSIVE" "GOMP_SPINCOUNT=1234|1234|")
+  for entry in "${waits[@]}"; do
+    IFS='|' read -r given spin policy <<<"$entry"
+    # shellcheck disable=SC2086 # the setting is one word or none
+    env -u OMP_WAIT_POLICY -u GOMP_SPINCOUNT $given OMP_DISPLAY_ENV=verbose "$bin/$runner" --help \
+      >stdout.txt 2>stderr.txt || fail "$runner --help ($given): exit $?"
+    grep -q "^usage: $runner" stdout.txt || fail "$runner --help ($given): no usage after starting again"
+    reports=$(grep -c "OPENMP DISPLAY ENVIRONMENT BEGIN" stderr.txt)
+    [[ $reports -eq 1 ]] || fail "$runner ($given): libgomp reported $reports times"
+    grep -q "GOMP_SPINCOUNT = '$spin'" stderr.txt ||
+      fail "$runner ($given): not a spin count of $spin: $(grep -E 'SPINCOUNT|WAIT_POLICY' stderr.txt)"
+    [[ -z "$policy" ]] || grep -q "OMP_WAIT_POLICY = '$policy'" stderr.txt ||
+      fail "$runner ($given): not a $policy wait: $(grep WAIT_POLICY stderr.txt)"
+  done
+done
+
+# The samples beside the inputs asking for 2 threads, so that their relative names still resolve.
+for f in "$samples"/*; do ln -s "$f" .; done
+for name in basic travel-time random-ignitions fire-growth; do
+  rm -f "$name.input"
+  sed 's/^NUMBER_PROCESSORS:.*/NUMBER_PROCESSORS: 2/' "$samples/$name.input" >"$name.input"
+  grep -q "^NUMBER_PROCESSORS: 2$" "$name.input" || fail "$name.input asks for no processor count"
+done
+
+# Runs a command and prints the most of its threads seen busy at once: a thread is busy over a span
+# of 2-6 ms when it ran on a processor (/proc/PID/task/TID/schedstat) more than half of it, so that a
+# thread only waking (the progress watcher) or waiting for a processor on a loaded machine is not
+# counted, and three threads busy in one span were busy together at some moment of it. Spans the
+# sampler itself was held up over are left out.
+busiest() {
+  python3 - "$@" <<'EOF'
+import os, subprocess, sys, time
+p = subprocess.Popen(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=open("run-stderr.txt", "w"))
+most, last, since = 0, {}, time.monotonic()
+while p.poll() is None:
+    ran = {}
+    try:
+        for tid in os.listdir(f"/proc/{p.pid}/task"):
+            with open(f"/proc/{p.pid}/task/{tid}/schedstat") as f:
+                ran[tid] = int(f.read().split()[0])
+    except OSError:
+        continue
+    time.sleep(0.0005)
+    now = time.monotonic()
+    if now - since >= 0.002:
+        if now - since <= 0.006:
+            most = max(most, sum(ns - last.get(tid, ns) > 0.5e9 * (now - since) for tid, ns in ran.items()))
+        last, since = ran, now
+print(most if p.wait() == 0 else f"exit {p.returncode}")
+EOF
+}
+
+land=sample.lcp
+unset OMP_WAIT_POLICY GOMP_SPINCOUNT OMP_NUM_THREADS
+# environment | runner and arguments (output folder "out"); the inputs files ask for 2
+runs=(
+  "|quenlor-run $land basic.input out"
+  "|trevasse-run $land travel-time.input out"
+  "|trevasse-run --random 200 $land random-ignitions.input out"
+  "|vantrel-run $land fire-growth.input out"
+  "OMP_NUM_THREADS=2|spatialzelom-run fire-effects.input out"
+)
+for entry in "${runs[@]}"; do
+  IFS='|' read -r given run <<<"$entry"
+  rm -rf out
+  # shellcheck disable=SC2086 # the arguments split on spaces as written
+  most=$(
+    [[ -z "$given" ]] || export "${given?}"
+    busiest "$bin/"$run
+  )
+  [[ "$most" =~ ^[0-9]+$ ]] || fail "$run: $most: $(cat run-stderr.txt)"
+  [[ "$most" =~ ^[0-9]+$ && $most -le 2 ]] || fail "$run: $most threads busy at once, not 2"
+  [[ "$most" =~ ^[0-9]+$ && $most -ge 1 ]] || fail "$run: no thread seen busy"
+done
+exit $status
