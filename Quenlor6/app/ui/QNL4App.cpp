@@ -332,8 +332,8 @@ bool CQNL4App::InitInstance() {
     SetDocumentSettings(this);
     InstallRunSheetOpener([this](int topic) { ShowHelpTopic(topic); });
     // The travel-time pages save the drawn shapes as their ignitions.
-    GetRunSetupHooks().saveShapes = [](CQNL4Doc& doc, const std::string& path) {
-        return SaveShapesToShapefile(doc, path, toolmode::Identify);
+    GetRunSetupHooks().saveShapes = [](CQNL4Doc& doc, const std::string& path, std::string* failure) {
+        return SaveShapesToShapefile(doc, path, toolmode::Identify, failure);
     };
     InstallInputFileEditors(*this);
 
@@ -478,8 +478,20 @@ int CQNL4App::ExitInstance() {
     // Nothing was read before an early failure: writing then would put defaults over the
     // user's preferences.
     if (PreferencesRead) {
-        WriteConfigFile(PreferencesFilePath());
-        WriteLayouts();
+        std::string failures, failure;
+        if (!WriteConfigFile(PreferencesFilePath(), &failure))
+            failures += "\n" + failure;
+        if (!WriteLayouts(&failure))
+            failures += "\n" + failure;
+        if (!failures.empty()) {
+            const std::string text = "Unable to save the preferences." + failures;
+            // A termination request has no user to answer a box: the reason goes to the log.
+            if (CQNL4WxDoc::DiscardChangesOnClose)
+                std::fprintf(stderr, "Quenlor6: %s\n", text.c_str());
+            else
+                platform::GetUi().Message(text, "Quenlor6", platform::MsgButtons::Ok,
+                                          platform::MsgIcon::Error);
+        }
     }
     if (docManager && recentFiles) {
         docManager->FileHistorySave(*recentFiles);
