@@ -37,10 +37,18 @@
 #include "platform/wx/ReorderButtons.h"
 #include "platform/wx/WxUi.h"
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <mutex>
 #include <new>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <wx/artprov.h>
 #include <wx/fileconf.h>
@@ -82,6 +90,62 @@ void OnTerminateSignal(int) {
         frame->Close(true);
     else
         wxGetApp().ExitMainLoop();
+}
+
+// Termination requests end the program whatever its UI thread is doing. wx's own signal handling
+// runs the handler from the event loop only, so a UI thread held in start-up or in a long read
+// would never see it. Here the signal handler does only async-signal-safe work: before the main
+// loop runs, the process ends as the signal's default would end it (nothing is open to close
+// yet); afterwards a watcher thread asks the UI thread to close as the user would, and ends the
+// process itself when that has not happened within the grace time. A second request ends it at once.
+constexpr int TerminationGraceSeconds = 10;
+std::atomic<bool> mainLoopRunning{false};
+std::atomic<int> requestedSignal{0};
+int terminationPipe[2] = {-1, -1};
+
+void EndAsTheSignalWould(int number) {
+    ::signal(number, SIG_DFL);
+    ::raise(number);
+}
+
+void OnTerminationSignal(int number) {
+    int none = 0;
+    if (!mainLoopRunning.load() || !requestedSignal.compare_exchange_strong(none, number)) {
+        EndAsTheSignalWould(number);
+        return;
+    }
+    const int savedErrno = errno; // the interrupted code may be reading it
+    const char wake = 1;
+    if (::write(terminationPipe[1], &wake, 1) != 1)
+        EndAsTheSignalWould(number);
+    errno = savedErrno;
+}
+
+void WatchTerminationRequests() {
+    char wake = 0;
+    while (::read(terminationPipe[0], &wake, 1) != 1)
+        if (errno != EINTR)
+            return;
+    const int number = requestedSignal.load();
+    if (wxTheApp)
+        wxTheApp->CallAfter([number] { OnTerminateSignal(number); });
+    std::this_thread::sleep_for(std::chrono::seconds(TerminationGraceSeconds));
+    EndAsTheSignalWould(number);
+}
+
+void InstallTerminationHandlers() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (::pipe2(terminationPipe, O_CLOEXEC) != 0)
+            return; // the default action stays: the signal ends the program at once
+        std::thread(WatchTerminationRequests).detach();
+        struct sigaction action {};
+        action.sa_handler = OnTerminationSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        ::sigaction(SIGTERM, &action, nullptr);
+        ::sigaction(SIGINT, &action, nullptr);
+    });
 }
 
 } // namespace
@@ -450,8 +514,7 @@ bool CQNL4App::InitInstance() {
     SetTopWindow(frame);
     frame->Show(true);
 
-    SetSignalHandler(SIGTERM, OnTerminateSignal);
-    SetSignalHandler(SIGINT, OnTerminateSignal);
+    InstallTerminationHandlers();
 
     const std::string commandLineFile = argc > 1 ? std::string(argv[1].utf8_str()) : std::string();
     bool opened = !commandLineFile.empty() && ProcessCommandLineFile(commandLineFile);
@@ -466,6 +529,9 @@ bool CQNL4App::InitInstance() {
         return Fail();
     frame->Raise();
     frame->UpdateFrameState();
+    // Runs once the main loop handles events: from then on a termination request closes the
+    // program as the user would.
+    CallAfter([] { mainLoopRunning = true; });
     return true;
 }
 
