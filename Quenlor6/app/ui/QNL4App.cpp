@@ -94,12 +94,11 @@ void OnTerminateSignal(int) {
 
 // Termination requests end the program whatever its UI thread is doing. wx's own signal handling
 // runs the handler from the event loop only, so a UI thread held in start-up or in a long read
-// would never see it. Here the signal handler does only async-signal-safe work: before the main
-// loop runs, the process ends as the signal's default would end it (nothing is open to close
-// yet); afterwards a watcher thread asks the UI thread to close as the user would, and ends the
-// process itself when that has not happened within the grace time. A second request ends it at once.
+// would never see it. Here the signal handler does only async-signal-safe work: it wakes a watcher
+// thread, which asks the UI thread to close as the user would (the request waits for the main
+// loop when start-up is still running) and ends the process itself when that has not happened
+// within the grace time. A second request ends it at once.
 constexpr int TerminationGraceSeconds = 10;
-std::atomic<bool> mainLoopRunning{false};
 std::atomic<int> requestedSignal{0};
 int terminationPipe[2] = {-1, -1};
 
@@ -110,7 +109,7 @@ void EndAsTheSignalWould(int number) {
 
 void OnTerminationSignal(int number) {
     int none = 0;
-    if (!mainLoopRunning.load() || !requestedSignal.compare_exchange_strong(none, number)) {
+    if (!requestedSignal.compare_exchange_strong(none, number)) {
         EndAsTheSignalWould(number);
         return;
     }
@@ -529,9 +528,6 @@ bool CQNL4App::InitInstance() {
         return Fail();
     frame->Raise();
     frame->UpdateFrameState();
-    // Runs once the main loop handles events: from then on a termination request closes the
-    // program as the user would.
-    CallAfter([] { mainLoopRunning = true; });
     return true;
 }
 

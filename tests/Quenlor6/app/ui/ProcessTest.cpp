@@ -151,7 +151,7 @@ TEST(Quenlor6Process, AFileThatCannotBeOpenedLeavesTheProgramOpen) {
 }
 
 // True when the process ended within the bound (it is killed otherwise); how it ended is not
-// asked: before the main loop runs, a termination request ends it as the signal's default does.
+// asked: start-up held by a message that nobody answers is ended after the grace time.
 bool EndsAfterTermination(pid_t pid) {
     kill(pid, SIGTERM);
     int status = 0;
