@@ -1,6 +1,7 @@
 #include "Skyfetch/SkyfetchConfig.h"
 
 #include "platform/core/CFormat.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/TextLines.h"
 
 #include <cctype>
@@ -57,7 +58,8 @@ std::vector<WxSource> ParseSources(const std::string& xmlText) {
 }
 
 std::vector<WxSource> ReadSources(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in;
+    platform::OpenRegularStream(in, path);
     if (!in)
         return {};
     const std::string text((std::istreambuf_iterator<char>(in)), {});

@@ -2,6 +2,7 @@
 
 #include "Skyfetch/Csv.h"
 #include "platform/core/CFormat.h"
+#include "platform/core/RegularFile.h"
 
 #include <cctype>
 #include <cmath>
@@ -71,7 +72,8 @@ bool LeadingInteger(const std::string& text, int32_t& value) {
 } // namespace
 
 bool ReadWxStationsCsv(const std::string& path, StationTable& table) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in;
+    platform::OpenRegularStream(in, path);
     if (!in)
         return false;
     const std::vector<std::string> header = SplitCsvLine(in);
@@ -142,7 +144,8 @@ bool ParseSynopticStations(const std::string& jsonText, StationTable& table, std
 }
 
 bool ReadSynopticStations(const std::string& path, StationTable& table, std::string& error, bool& opened) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in;
+    platform::OpenRegularStream(in, path);
     opened = static_cast<bool>(in);
     if (!in)
         return false;

@@ -1,6 +1,7 @@
 #include "Terrafetch/TerrafetchConfig.h"
 
 #include "platform/core/CFormat.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/WorkFiles.h"
 
 #include <algorithm>
@@ -125,7 +126,7 @@ bool ReadTerrafetchConfiguration(const std::string& path, TerrafetchConfig& conf
 }
 
 std::string ReadOnlineHelpUrl(const std::string& path, const std::string& fallback) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = platform::OpenRegularFile(path, "rb");
     if (!file)
         return fallback;
     char line[512] = {};

@@ -8,6 +8,7 @@
 #include "Quenlor6/themes/Theme.h"
 #include "Quenlor6/themes/VectorTheme.h"
 #include "platform/core/Paths.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/Ui.h"
 
 #include <shapefil.h>
@@ -32,7 +33,11 @@ using Table = std::unique_ptr<DBFInfo, TableCloser>;
 Table OpenTable(const CVectorTheme& theme) {
     if (theme.SourcePath.empty())
         return nullptr;
-    return Table(DBFOpen(platform::ReplaceExtension(theme.SourcePath, ".dbf").c_str(), "rb"));
+    const std::string table = platform::ReplaceExtension(theme.SourcePath, ".dbf");
+    // shapelib's open of a FIFO would wait for ever.
+    if (platform::IsOtherThanRegularFile(table))
+        return nullptr;
+    return Table(DBFOpen(table.c_str(), "rb"));
 }
 
 // The cells whose centre may lie in [low, high] along one axis: a margin of one cell on each side,

@@ -91,15 +91,14 @@ bool WriteWholeFile(const std::string& path, const platform::MemFile& text, std:
     // Beside the old file first, so a failed or cut-short save leaves the old text.
     platform::CrlfWriter writer;
     if (!writer.Open(path, platform::CrlfWriter::Mode::ReplaceOnCommit)) {
-        error = std::strerror(errno);
+        error = writer.FailureReason();
         return false;
     }
     const size_t length = static_cast<size_t>(text.GetLength());
     if (length > 0)
         writer.WriteBytes(text.GetData(), length);
-    errno = 0;
     if (!writer.Commit()) {
-        error = errno ? std::strerror(errno) : "write failed";
+        error = writer.FailureReason();
         return false;
     }
     return true;

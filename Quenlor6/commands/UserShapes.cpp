@@ -8,11 +8,13 @@
 #include "platform/core/Paths.h"
 #include "platform/core/Ui.h"
 #include "platform/core/WorkFiles.h"
+#include "platform/core/WriteFailure.h"
 
 #include <shapefil.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <vector>
 
 namespace {
@@ -120,11 +122,14 @@ void SaveShapesCommand(CQNL4Doc& doc, int toolMode) {
     const auto path = platform::GetUi().SaveFile(request);
     if (!path)
         return;
-    if (!SaveShapesToShapefile(doc, *path, toolMode))
-        platform::GetUi().Message("Error: Unable to create ignition shapefile.");
+    std::string failure;
+    if (!SaveShapesToShapefile(doc, *path, toolMode, &failure))
+        platform::GetUi().Message("Error: Unable to create ignition shapefile.\n" + failure);
 }
 
-bool SaveShapesToShapefile(CQNL4Doc& doc, const std::string& path, int toolMode) {
+namespace {
+
+bool WriteShapesFiles(CQNL4Doc& doc, const std::string& path, int toolMode) {
     HostWaitCursor wait(doc.GetHost());
     // The table goes beside the shapefile; a name without the extension gets it.
     const std::string base = EndsWithShp(path) ? path.substr(0, path.size() - 4) : path;
@@ -196,6 +201,19 @@ bool SaveShapesToShapefile(CQNL4Doc& doc, const std::string& path, int toolMode)
     doc.ShapesFile = shpPath;
     doc.ShapesFileCurrent = true;
     return true;
+}
+
+} // namespace
+
+bool SaveShapesToShapefile(CQNL4Doc& doc, const std::string& path, int toolMode, std::string* failure) {
+    errno = 0;
+    if (WriteShapesFiles(doc, path, toolMode))
+        return true;
+    if (failure) {
+        const std::string shpPath = (EndsWithShp(path) ? path.substr(0, path.size() - 4) : path) + ".shp";
+        *failure = platform::NotWrittenText(shpPath, platform::WriteFailureReason(shpPath, errno));
+    }
+    return false;
 }
 
 int AddVectorThemeToDisplay(CQNL4Doc& doc, CVectorTheme* theme) {

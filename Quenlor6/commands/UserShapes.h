@@ -32,7 +32,9 @@ void SaveShapesCommand(CQNL4Doc& doc, int toolMode);
 // Writes the completed shapes (and the one being drawn, completed first) as a shapefile with the
 // numeric fields ENTITY and VALUE, and a .prj when the landscape has a projection. A path without
 // ".shp" gets it appended. False when the shapefile or its table cannot be made.
-bool SaveShapesToShapefile(CQNL4Doc& doc, const std::string& path, int toolMode);
+// On failure, failure (when given) says which file could not be written and why.
+bool SaveShapesToShapefile(CQNL4Doc& doc, const std::string& path, int toolMode,
+                           std::string* failure = nullptr);
 
 // Draw order: new items go to the tail; the head is drawn last, on top. Positions returned.
 int AddVectorThemeToDisplay(CQNL4Doc& doc, CVectorTheme* theme);

@@ -5,6 +5,7 @@
 #include "Quenlor6/themes/Theme.h"
 #include "engines/inputs/GeoTiffCells.h"
 #include "platform/core/Paths.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/Ui.h"
 #include "platform/core/WorkFiles.h"
 
@@ -183,6 +184,11 @@ int CQNL4Doc::OpenLandscape(const std::string& path) {
     HostWaitCursor wait(host);
     // A save killed midway in this folder is finished first: never half an old set, half a new.
     platform::FinishInterruptedSaves(platform::GetFolder(path));
+    // A FIFO or device would hold the program for ever in GDAL's open.
+    if (platform::IsOtherThanRegularFile(path)) {
+        platform::GetUi().Message(platform::NotRegularFileText(path));
+        return -1;
+    }
     LandscapeFile = path;
     const size_t dot = path.find_last_of('.');
     std::string extension = dot == std::string::npos ? std::string() : path.substr(dot);
@@ -196,7 +202,7 @@ int CQNL4Doc::OpenLcpLandscape(const std::string& path) {
     // The header's claimed size first: GDAL sizes its line buffers by it before reading a cell.
     {
         CHeaderData claimed;
-        std::FILE* file = std::fopen(path.c_str(), "rb");
+        std::FILE* file = platform::OpenRegularFile(path, "rb");
         const bool read = file && claimed.Read(file) == 0;
         if (file)
             std::fclose(file);

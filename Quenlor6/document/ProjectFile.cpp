@@ -17,12 +17,16 @@
 #include "Quenlor6/themes/WindVectorTheme.h"
 #include "platform/core/CFormat.h"
 #include "platform/core/Paths.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/Ui.h"
 #include "platform/core/WorkFiles.h"
+#include "platform/core/WriteFailure.h"
 #include "platform/core/Zip.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -142,7 +146,7 @@ bool SaveProject(CQNL4Doc& document, const std::string& path, platform::ZipActio
     const std::string projectTemp = files.TempPathFor(path);
     const std::string dataTemp = files.TempPathFor(zipPath);
     if (members.Path().empty() || projectTemp.empty() || dataTemp.empty()) {
-        SaveFailed(path, "The folder cannot be written.");
+        SaveFailed(path, "The folder cannot be written: " + platform::WriteFailureReason(path, errno) + ".");
         return false;
     }
     platform::ZipArchive zip;
@@ -174,12 +178,13 @@ bool SaveProject(CQNL4Doc& document, const std::string& path, platform::ZipActio
         if (file && std::fclose(file) != 0)
             ok = false;
         if (!ok) {
-            SaveFailed(path, "The project file cannot be written.");
+            SaveFailed(path, platform::NotWrittenText(path, platform::WriteFailureReason(path, errno)));
             return false;
         }
     }
     if (!files.Commit()) {
-        SaveFailed(path, "The new files cannot be put in place.");
+        SaveFailed(
+            path, "The new files cannot be put in place: " + platform::WriteFailureReason(path, errno) + ".");
         return false;
     }
     document.OpenedWithLossesFrom.clear();
@@ -193,9 +198,12 @@ bool LoadProject(CQNL4Doc& document, const std::string& path, platform::ZipActio
     platform::FinishInterruptedSaves(platform::GetFolder(path));
     std::string text;
     {
-        std::FILE* file = std::fopen(path.c_str(), "rb");
+        std::string why;
+        std::FILE* file = platform::OpenRegularFile(path, "rb", &why);
         if (!file) {
-            platform::GetUi().Message("Unable to open the project file " + path + ".", "Quenlor6",
+            const std::string reason =
+                platform::IsOtherThanRegularFile(path) ? platform::NotRegularFileText(path) : why;
+            platform::GetUi().Message("Unable to open the project file " + path + ".\n" + reason, "Quenlor6",
                                       platform::MsgButtons::Ok, platform::MsgIcon::Error);
             return false;
         }
@@ -215,8 +223,14 @@ bool LoadProject(CQNL4Doc& document, const std::string& path, platform::ZipActio
             std::string message = ProjectHeaderErrorText;
             message += "\n";
             message += path;
+            // Only this program's own header says a newer version wrote the file; another
+            // program's name (Quenlor7) makes it no project of ours.
+            constexpr std::string_view own = "Quenlor6 Project File Version ";
             int later = 0;
-            if (std::sscanf(header.c_str(), "Quenlor%*d Project File Version %d", &later) == 1 &&
+            const char* digits = header.c_str() + std::min(header.size(), own.size());
+            const char* end = header.c_str() + header.size();
+            const auto [stop, error] = std::from_chars(digits, end, later);
+            if (header.compare(0, own.size(), own) == 0 && error == std::errc() && stop == end &&
                 later > CurrentProjectFileVersion)
                 message += Format(
                     "\nIt was written by a newer version of Quenlor6 (project file version %d).", later);

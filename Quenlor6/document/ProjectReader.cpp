@@ -15,6 +15,7 @@
 #include "Quenlor6/themes/WindVectorTheme.h"
 #include "platform/core/CFormat.h"
 #include "platform/core/Paths.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/Ui.h"
 #include "platform/core/WorkFiles.h"
 #include "platform/core/Zip.h"
@@ -42,9 +43,13 @@ void ProjectReader::Run() {
         // Without its landscape the project would open empty, and a save would keep it so.
         const std::string landscape = doc.LandscapeFile;
         const bool present = platform::FileExists(landscape);
+        // A FIFO or device is named as what it is, and never opened: the open would wait for ever.
+        const bool other = !present && platform::IsOtherThanRegularFile(landscape);
         if (!present || doc.OpenLandscape(landscape) != 1) {
             const std::string text =
-                (present ? "Unable to open the landscape " : "The landscape file is missing: ") + landscape +
+                (other     ? "The landscape " + landscape + " is not a regular file."
+                 : present ? "Unable to open the landscape " + landscape
+                           : "The landscape file is missing: " + landscape) +
                 "\nThe project " + ar.GetProjectPath() +
                 " is not opened, so that none of its analysis areas and " +
                 "runs are lost.\nPut the landscape back in its place and open the project again.";
@@ -159,7 +164,11 @@ std::string ProjectReader::Extract(const std::string& name, const std::string& w
 bool ProjectReader::LoadShapes(CVectorTheme& theme, const std::string& path) {
     if (theme.LoadShapefile(path, ProjectionFor(doc), false) == 1)
         return true;
-    Lost("the shapefile " + path);
+    std::string odd;
+    for (const char* extension : {".shp", ".shx", ".dbf"})
+        if (odd.empty() && platform::IsOtherThanRegularFile(platform::ReplaceExtension(path, extension)))
+            odd = platform::ReplaceExtension(path, extension);
+    Lost("the shapefile " + path + (odd.empty() ? "" : " (" + odd + " is not a regular file)"));
     return false;
 }
 
@@ -216,7 +225,8 @@ void ProjectReader::ReadGridThemes() {
                 loaded = theme->ImportGdalBand(10, first, band < 1 ? 1 : band) == 1;
             theme->Name = name;
             if (!loaded)
-                Lost("the grid file " + first);
+                Lost("the grid file " + first +
+                     (platform::IsOtherThanRegularFile(first) ? " (not a regular file)" : ""));
         }
         if (loaded) {
             theme->LayerType = 10;

@@ -12,10 +12,12 @@
 #include "platform/core/Paths.h"
 #include "platform/core/Ui.h"
 #include "platform/core/WorkFiles.h"
+#include "platform/core/WriteFailure.h"
 
 #include <gdal_priv.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -373,6 +375,11 @@ int CQuenlor2WorkArea::SaveThemeAsGeoTiff(CTheme* theme, const std::string& path
 int CQuenlor2WorkArea::SaveClipped(CTheme* theme, const std::string& path, bool ascii) {
     auto& ui = platform::GetUi();
     const char* createError = ascii ? "Unable to create mem dataset." : "Unable to create GeoTIFF.";
+    // A write that failed says which file and why, after the fixed text.
+    auto notWritten = [&ui, &path](const char* text) {
+        ui.Message(std::string(text) + "\n" +
+                   platform::NotWrittenText(path, platform::WriteFailureReason(path, errno)));
+    };
     if (!theme) {
         ui.Message(createError);
         return -1;
@@ -434,7 +441,7 @@ int CQuenlor2WorkArea::SaveClipped(CTheme* theme, const std::string& path, bool 
     if (ascii)
         files.TempPathFor(platform::ReplaceExtension(path, ".prj"));
     if (newPath.empty()) {
-        ui.Message(createError);
+        notWritten(createError);
         return -1;
     }
     char** options = nullptr;
@@ -446,7 +453,7 @@ int CQuenlor2WorkArea::SaveClipped(CTheme* theme, const std::string& path, bool 
         driver->Create(ascii ? "dummy.asc" : newPath.c_str(), width, height, 1, GDT_Float32, options));
     CSLDestroy(options);
     if (!dataset) {
-        ui.Message(createError);
+        notWritten(createError);
         return -1;
     }
     // The window's own north edge and the cell height keep non-square cells where they are.
@@ -464,7 +471,7 @@ int CQuenlor2WorkArea::SaveClipped(CTheme* theme, const std::string& path, bool 
         if (band->RasterIO(GF_Write, 0, r, width, 1, row.data(), width, 1, GDT_Float32, 0, 0) != CE_None) {
             dataset.reset();
             files.Abandon();
-            ui.Message(createError);
+            notWritten(createError);
             return -1;
         }
     }
@@ -484,7 +491,7 @@ int CQuenlor2WorkArea::SaveClipped(CTheme* theme, const std::string& path, bool 
         CPLErrorReset();
         dataset.reset();
         if (CPLGetLastErrorType() == CE_Failure || !files.Commit()) {
-            ui.Message(createError);
+            notWritten(createError);
             return -1;
         }
         return 0;
@@ -498,13 +505,13 @@ int CQuenlor2WorkArea::SaveClipped(CTheme* theme, const std::string& path, bool 
     std::unique_ptr<GDALDataset> copy(
         asciiDriver->CreateCopy(newPath.c_str(), dataset.get(), TRUE, nullptr, nullptr, nullptr));
     if (!copy) {
-        ui.Message("Unable to create ascii grid.");
+        notWritten("Unable to create ascii grid.");
         return -1;
     }
     CPLErrorReset();
     copy.reset();
     if (CPLGetLastErrorType() == CE_Failure || !files.Commit()) {
-        ui.Message("Unable to create ascii grid.");
+        notWritten("Unable to create ascii grid.");
         return -1;
     }
     return 0;

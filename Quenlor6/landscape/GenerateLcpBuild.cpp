@@ -5,6 +5,7 @@
 #include "Quenlor6/landscape/LandscapeWriters.h"
 #include "Quenlor6/themes/Theme.h"
 #include "platform/core/CFormat.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/Ui.h"
 
 #include <gdal_priv.h>
@@ -156,7 +157,7 @@ int BuildLandscape(const GenerateLcpSettings& settings, const std::string& outpu
         const std::string& path = settings.sourcePath;
         CHeaderData source;
         if (EndsWithLcp(path)) {
-            std::FILE* file = std::fopen(path.c_str(), "rb");
+            std::FILE* file = platform::OpenRegularFile(path, "rb");
             const bool read = file && source.Read(file) == 0;
             if (file)
                 std::fclose(file);
@@ -170,7 +171,9 @@ int BuildLandscape(const GenerateLcpSettings& settings, const std::string& outpu
         }
         GDALAllRegister();
         std::unique_ptr<GDALDataset, DatasetCloser> data(
-            static_cast<GDALDataset*>(GDALOpen(path.c_str(), GA_ReadOnly)));
+            platform::IsRegularFileToRead(path)
+                ? static_cast<GDALDataset*>(GDALOpen(path.c_str(), GA_ReadOnly))
+                : nullptr);
         if (!data) {
             ui.Message(Format("Error creating GDAL Datasource for %s", path.c_str()));
             return -3;

@@ -2,6 +2,7 @@
 
 #include "Quenlor6/themes/Theme.h"
 #include "platform/core/CFormat.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/Ui.h"
 
 #include <ogr_spatialref.h>
@@ -57,7 +58,7 @@ std::string LowerExtension(const std::string& path) {
 } // namespace
 
 bool GenerateLcpGrid::CheckAsciiGridHeader(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = platform::OpenRegularFile(path, "rb");
     if (!file) {
         platform::GetUi().Message(Format("Error opening %s", path.c_str()));
         return false;
@@ -176,7 +177,7 @@ bool GenerateLcpGrid::CheckGeoTiffGrid(const std::string& path) {
 
 void GenerateLcpGrid::ReadFirstGridExtent(const std::string& path) {
     if (LowerExtension(path) == "asc") {
-        std::FILE* file = std::fopen(path.c_str(), "rb");
+        std::FILE* file = platform::OpenRegularFile(path, "rb");
         if (!file) {
             platform::GetUi().Message(Format("Error opening %s", path.c_str()));
             return;
@@ -226,7 +227,8 @@ void GenerateLcpGrid::SetLatitudeFromWkt(const std::string& wkt) {
 }
 
 bool ReadEsriPrj(const std::string& path, OGRSpatialReference& reference) {
-    std::ifstream in(path);
+    std::ifstream in;
+    platform::OpenRegularStream(in, path, std::ios::in);
     if (!in)
         return false;
     std::stringstream text;

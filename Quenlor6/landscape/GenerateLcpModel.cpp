@@ -2,6 +2,7 @@
 
 #include "Quenlor6/common/LayerTypes.h"
 #include "platform/core/CFormat.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/Ui.h"
 
 #include <algorithm>
@@ -118,7 +119,7 @@ bool GenerateLcpModel::LoadSource(const std::string& path) {
     const bool lcp = extension == ".lcp";
     CHeaderData header;
     if (lcp) {
-        std::FILE* file = std::fopen(path.c_str(), "rb");
+        std::FILE* file = platform::OpenRegularFile(path, "rb");
         if (!file) {
             ui.Message("Failed to open landscape file!");
             return false;
@@ -163,7 +164,7 @@ bool GenerateLcpModel::LoadSource(const std::string& path) {
         t.gridPath.clear();
         // A grid the .lcp was built from that still exists is used instead of the band.
         if (lcp && !header.LayerFiles[i].empty()) {
-            if (std::FILE* grid = std::fopen(header.LayerFiles[i].c_str(), "rb")) {
+            if (std::FILE* grid = platform::OpenRegularFile(header.LayerFiles[i], "rb")) {
                 std::fclose(grid);
                 t.gridPath = header.LayerFiles[i];
                 t.useSource = false;

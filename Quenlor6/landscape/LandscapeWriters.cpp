@@ -10,8 +10,10 @@
 #include "Quenlor6/themes/ThemeLegendData.h"
 #include "platform/core/Paths.h"
 #include "platform/core/WorkFiles.h"
+#include "platform/core/WriteFailure.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cpl_minixml.h>
 #include <cpl_string.h>
@@ -26,6 +28,11 @@ constexpr int32_t NoData = -9999;
 constexpr double FeetToMetres = 0.3048780487804878; // 1 / 3.28, as the landscape files use
 constexpr double GramsPerCubicCentimetreTimes = 1601.846;
 constexpr double PoundsPerCubicFootTimes = 0.1601846;
+
+// A failed write's text followed by the file and the system's reason.
+std::string WithReason(const std::string& text, const std::string& path) {
+    return text + "\n" + platform::NotWrittenText(path, platform::WriteFailureReason(path, errno));
+}
 
 int32_t Truncate(double v) {
     if (!(v == v))
@@ -331,17 +338,17 @@ std::string WriteLandscapeLcpFile(const LcpWriteSource& source, const std::strin
     const bool crown = header.HasCrownFuels(), ground = header.HasGroundFuels();
     const std::string openError = "Error opening " + destination;
     if (header.Columns <= 0 || header.Rows <= 0)
-        return openError;
+        return WithReason(openError, destination);
     // The .lcp, its .prj and its .aux.xml are written beside the old set and replace it whole.
     platform::FileSetReplacement files(platform::GetFolder(destination));
     const std::string lcpTemp = files.TempPathFor(destination);
     files.TempPathFor(platform::ReplaceExtension(destination, ".prj"));
     files.TempPathFor(destination + ".aux.xml");
     if (lcpTemp.empty())
-        return openError;
+        return WithReason(openError, destination);
     std::FILE* file = std::fopen(lcpTemp.c_str(), "wb");
     if (!file)
-        return openError;
+        return WithReason(openError, destination);
     bool good = header.Write(file) == 0;
 
     const int32_t columns = header.Columns;
@@ -388,19 +395,19 @@ std::string WriteLandscapeLcpFile(const LcpWriteSource& source, const std::strin
     }
     good = std::fclose(file) == 0 && good;
     if (!good)
-        return "Error writing " + destination;
+        return WithReason("Error writing " + destination, destination);
 
     if (!IsNullProjection(source.Projection) && !WriteEsriPrj(lcpTemp, source.Projection))
-        return "Error writing " + platform::ReplaceExtension(destination, ".prj");
+        return WithReason("Error writing " + platform::ReplaceExtension(destination, ".prj"), destination);
     PamFileHandle pam = BeginPamFile(lcpTemp);
     bool pamGood = pam != nullptr;
     // All eight bands are described, also in a five-band file.
     for (int b = 1; b <= 8 && pamGood; ++b)
         pamGood = WritePamBand(pam.get(), b, LandscapeBandDescription(b), LandscapeBandUnit(b), "", "");
     if (!pamGood || !EndPamFile(std::move(pam)))
-        return "Error writing " + destination + ".aux.xml";
+        return WithReason("Error writing " + destination + ".aux.xml", destination);
     if (!files.Commit())
-        return "Error writing " + destination;
+        return WithReason("Error writing " + destination, destination);
     return {};
 }
 
@@ -491,14 +498,14 @@ std::string WriteGeoTiffLandscapeFile(const GeoTiffLandscapeSource& source, cons
     const std::string tifTemp = files.TempPathFor(destination);
     files.TempPathFor(destination + ".aux.xml");
     if (!driver || tifTemp.empty() || width <= 0 || height <= 0)
-        return createError;
+        return WithReason(createError, destination);
     // Strips of 32 rows: one-row strips hand the compression threads thousands of tiny jobs.
     const char* options[] = {"COMPRESS=DEFLATE",     InFileProfile,   "INTERLEAVE=BAND",
                              "NUM_THREADS=ALL_CPUS", "BLOCKYSIZE=32", nullptr};
     std::unique_ptr<GDALDataset, DatasetCloser> out(
         driver->Create(tifTemp.c_str(), width, height, bandCount, GDT_Int32, const_cast<char**>(options)));
     if (!out)
-        return createError;
+        return WithReason(createError, destination);
     const std::string projection =
         source.Projection.empty() ? landscape->GetProjectionRef() : source.Projection;
     if (!projection.empty())
@@ -555,15 +562,15 @@ std::string WriteGeoTiffLandscapeFile(const GeoTiffLandscapeSource& source, cons
             to->SetNoDataValue(hasNoData ? noData : -9999);
         }
         if (!ok)
-            return "Error writing band " + std::to_string(b) + " of " + destination;
+            return WithReason("Error writing band " + std::to_string(b) + " of " + destination, destination);
     }
     // The side file goes in the set beside the image, for readers that look only there.
     if (!WriteBandSideFile(*out, tifTemp))
-        return "Error writing " + destination + ".aux.xml";
+        return WithReason("Error writing " + destination + ".aux.xml", destination);
     CPLErrorReset();
     out.reset();
     if (CPLGetLastErrorType() == CE_Failure || !files.Commit())
-        return "Error writing " + destination;
+        return WithReason("Error writing " + destination, destination);
     return {};
 }
 
@@ -594,13 +601,13 @@ std::string WriteThemeBandsGeoTiff(const std::vector<ThemeBand>& bands, const st
     const std::string tifTemp = files.TempPathFor(destination);
     files.TempPathFor(destination + ".aux.xml");
     if (!driver || tifTemp.empty() || columns <= 0 || rows <= 0)
-        return createError;
+        return WithReason(createError, destination);
     const char* options[] = {"COMPRESS=DEFLATE", InFileProfile, "INTERLEAVE=BAND", nullptr};
     std::unique_ptr<GDALDataset, DatasetCloser> out(driver->Create(tifTemp.c_str(), columns, rows,
                                                                    static_cast<int>(bands.size()),
                                                                    GDT_Float32, const_cast<char**>(options)));
     if (!out)
-        return createError;
+        return WithReason(createError, destination);
     out->SetProjection(projection.c_str());
     // North-up with the cell height on the y axis.
     double transform[6] = {first.West, first.CellWidth,  0.0, first.South + rows * first.CellHeight,
@@ -620,7 +627,8 @@ std::string WriteThemeBandsGeoTiff(const std::vector<ThemeBand>& bands, const st
             }
             if (band->RasterIO(GF_Write, 0, i, columns, 1, row.data(), columns, 1, GDT_Float32, 0, 0) !=
                 CE_None)
-                return "Error writing band " + std::to_string(b + 1) + " of " + destination;
+                return WithReason("Error writing band " + std::to_string(b + 1) + " of " + destination,
+                                  destination);
         }
         band->SetNoDataValue(-9999);
         band->SetDescription(theme->Name.c_str());
@@ -630,11 +638,11 @@ std::string WriteThemeBandsGeoTiff(const std::vector<ThemeBand>& bands, const st
         band->SetMetadataItem("RepresentationType", "THEMATIC");
     }
     if (!WriteBandSideFile(*out, tifTemp))
-        return "Error writing " + destination + ".aux.xml";
+        return WithReason("Error writing " + destination + ".aux.xml", destination);
     CPLErrorReset();
     out.reset();
     if (CPLGetLastErrorType() == CE_Failure || !files.Commit())
-        return "Error writing " + destination;
+        return WithReason("Error writing " + destination, destination);
     return {};
 }
 

@@ -3,6 +3,7 @@
 #include "Quenlor6/landscape/LandscapeWriters.h"
 #include "Quenlor6/themes/GdalSupport.h"
 #include "platform/core/Paths.h"
+#include "platform/core/RegularFile.h"
 
 #include <cpl_string.h>
 #include <fstream>
@@ -37,7 +38,8 @@ std::string ConvertLcpRules::ChooseSource(const std::string& path) {
 
 std::string ConvertLcpRules::ChooseProjection(const std::string& path) {
     projectionWkt.clear();
-    std::ifstream in(path);
+    std::ifstream in;
+    platform::OpenRegularStream(in, path, std::ios::in);
     std::string line;
     char** lines = nullptr;
     while (std::getline(in, line)) {

@@ -6,6 +6,7 @@
 #include "Quenlor6/landscape/LcpRule.h"
 #include "Quenlor6/themes/Theme.h"
 #include "Quenlor6/themes/VectorTheme.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/TextLines.h"
 
 #include <tinyxml2.h>
@@ -94,17 +95,18 @@ std::string WriteLcpRulesFile(const std::vector<LcpRule*>& rules, const std::str
         return {};
     platform::CrlfWriter out;
     if (!out.Open(path, platform::CrlfWriter::Mode::ReplaceOnCommit))
-        return "Error opening " + path;
+        return "Error opening " + path + "\n" + out.FailureText();
     const std::string text = FormatLcpRulesFile(rules);
     out.WriteBytes(text.data(), text.size());
     if (!out.Commit())
-        return "Error writing " + path;
+        return "Error writing " + path + "\n" + out.FailureText();
     return {};
 }
 
 LcpRulesFileContents ReadLcpRulesFile(const std::string& path, const CQNL4Doc& document) {
     LcpRulesFileContents contents;
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in;
+    platform::OpenRegularStream(in, path);
     if (!in) {
         contents.Messages.push_back("Error opening " + path);
         return contents;

@@ -15,6 +15,7 @@
 #include "engines/trevasse/Trevasse.h"
 #include "platform/core/CFormat.h"
 #include "platform/core/Paths.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/Ui.h"
 
 #include <omp.h>
@@ -88,7 +89,7 @@ float FlameLength(double rate, float ellipseB, float ellipseC, float headIntensi
 bool ReadFireList(const std::string& path, double east, double west, double north, double south,
                   FireListPoints& points) {
     points = FireListPoints();
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = platform::OpenRegularFile(path, "rb");
     if (!file)
         return false;
     char line[1023];

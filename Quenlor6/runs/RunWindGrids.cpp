@@ -9,6 +9,7 @@
 #include "Quenlor6/weather/WxStream.h"
 #include "engines/inputs/GeoTiffCells.h"
 #include "platform/core/Paths.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/WorkFiles.h"
 
 #include <algorithm>
@@ -49,7 +50,8 @@ bool StartsWithNoCase(const std::string& text, const char* prefix) {
 
 // 0 English, 1 metric, by the first line that names them.
 int UnitsOf(const std::string& path, const char* english, const char* metric) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in;
+    platform::OpenRegularStream(in, path);
     int units = 0;
     bool found = false;
     ForEachLinePiece(in, [&](const std::string& piece) {
@@ -68,7 +70,7 @@ int UnitsOf(const std::string& path, const char* english, const char* metric) {
 // A series file opened for reading after its units were read; false when it cannot be read.
 bool OpenSeriesFile(const std::string& path, const char* english, const char* metric, std::ifstream& in,
                     int& units) {
-    if (path.empty() || !std::ifstream(path, std::ios::binary))
+    if (path.empty() || !platform::IsRegularFileToRead(path))
         return false;
     units = UnitsOf(path, english, metric);
     in.open(path, std::ios::binary);
@@ -376,7 +378,9 @@ int CRun::LoadVantrelWindGrids(const std::string& imagePath, const std::string& 
     VantrelWindGridSeries& s = vantrelWindGrids;
     s.Clear();
     GDALAllRegister();
-    Dataset image(static_cast<GDALDataset*>(GDALOpen(imagePath.c_str(), GA_ReadOnly)));
+    Dataset image(platform::IsRegularFileToRead(imagePath)
+                      ? static_cast<GDALDataset*>(GDALOpen(imagePath.c_str(), GA_ReadOnly))
+                      : nullptr);
     double transform[6];
     if (!image || image->GetGeoTransform(transform) != CE_None)
         return -1;

@@ -13,6 +13,7 @@
 #include "engines/vantrel/Vantrel.h"
 #include "platform/core/CFormat.h"
 #include "platform/core/Paths.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/Ui.h"
 #include "platform/core/WorkFiles.h"
 
@@ -284,7 +285,7 @@ int CRun::CollectVantrelOutputs(VantrelEngine* engine) {
         text += inputsText;
     if (inputs.windMode == 5 && !vantrel.atmFile.empty()) {
         text += Format("#Contents of VANTREL_ATM_FILE: %s\r\n", vantrel.atmFile.c_str());
-        if (std::FILE* atm = std::fopen(vantrel.atmFile.c_str(), "rb")) {
+        if (std::FILE* atm = platform::OpenRegularFile(vantrel.atmFile, "rb")) {
             char line[512];
             while (std::fgets(line, sizeof line, atm))
                 text += std::string("#") + line + "\r\n";

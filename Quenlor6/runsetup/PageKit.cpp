@@ -100,8 +100,10 @@ bool SaveRunCurrentShape(CRun* run, std::string& path) {
     const std::optional<std::string> chosen = platform::GetUi().SaveFile(request);
     if (!chosen)
         return false;
-    if (!GetRunSetupHooks().saveShapes || !GetRunSetupHooks().saveShapes(*doc, *chosen)) {
-        platform::GetUi().Message(IgnitionShapefileText);
+    std::string failure;
+    if (!GetRunSetupHooks().saveShapes || !GetRunSetupHooks().saveShapes(*doc, *chosen, &failure)) {
+        platform::GetUi().Message(failure.empty() ? std::string(IgnitionShapefileText)
+                                                  : IgnitionShapefileText + ("\n" + failure));
         return false;
     }
     path = doc->ShapesFile;

@@ -71,7 +71,8 @@ struct RunSetupHooks {
                               const platform::OleDateTime& conditioningStart)>
         editAtmFile;
     // Writes the document's drawn shapes as a shapefile at path and remembers it; false on failure.
-    std::function<bool(CQNL4Doc& document, const std::string& path)> saveShapes;
+    // On failure, failure says which file could not be written and why.
+    std::function<bool(CQNL4Doc& document, const std::string& path, std::string* failure)> saveShapes;
 };
 
 RunSetupHooks& GetRunSetupHooks();

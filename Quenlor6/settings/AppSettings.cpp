@@ -581,20 +581,24 @@ std::string AppSettings::ConfigFileText() const {
     return text;
 }
 
-bool AppSettings::WriteConfigFile(const std::string& path) const {
+bool AppSettings::WriteConfigFile(const std::string& path, std::string* failure) const {
     platform::CrlfWriter writer;
-    if (!writer.Open(path, platform::CrlfWriter::Mode::ReplaceOnCommit))
-        return false;
-    writer.Write(ConfigFileText());
-    return writer.Commit();
+    bool written = writer.Open(path, platform::CrlfWriter::Mode::ReplaceOnCommit);
+    if (written) {
+        writer.Write(ConfigFileText());
+        written = writer.Commit();
+    }
+    if (!written && failure)
+        *failure = writer.FailureText();
+    return written;
 }
 
 void AppSettings::ReadLayouts() {
     ReadLayoutsFile(LayoutsFilePath(), *this);
 }
 
-bool AppSettings::WriteLayouts() const {
-    return WriteLayoutsFile(LayoutsFilePath(), *this);
+bool AppSettings::WriteLayouts(std::string* failure) const {
+    return WriteLayoutsFile(LayoutsFilePath(), *this, failure);
 }
 
 bool AppSettings::ReadHelpBaseUrlFile(const std::string& path) {
@@ -635,12 +639,13 @@ void AppSettings::OnSavePreferencesAs() {
     auto path = platform::GetUi().SaveFile(ConfigFileRequest(true));
     if (!path)
         return;
-    if (WriteConfigFile(*path))
+    std::string failure;
+    if (WriteConfigFile(*path, &failure))
         platform::GetUi().Message("Config file successfully saved to disk", "Quenlor6",
                                   platform::MsgButtons::Ok, platform::MsgIcon::Information);
     else
-        platform::GetUi().Message("Error saving config file!", "Quenlor6", platform::MsgButtons::Ok,
-                                  platform::MsgIcon::Error);
+        platform::GetUi().Message("Error saving config file!\n" + failure, "Quenlor6",
+                                  platform::MsgButtons::Ok, platform::MsgIcon::Error);
 }
 
 bool AppSettings::OnLoadSavedPreferences() {

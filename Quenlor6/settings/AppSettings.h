@@ -62,7 +62,8 @@ public:
     // Appends to the three lists; empty them first when needed.
     int ReadConfigFile(const std::string& path);
     // Writes version 8; false when the file cannot be written (an old file is then kept).
-    bool WriteConfigFile(const std::string& path) const;
+    // On failure, failure (when given) says which file could not be written and why.
+    bool WriteConfigFile(const std::string& path, std::string* failure = nullptr) const;
     // The version-8 text WriteConfigFile writes, with LF line ends.
     std::string ConfigFileText() const;
     // TempFolder and the theme preferences of a missing preferences file.
@@ -71,7 +72,7 @@ public:
 
     // "layouts.json" of the application folder.
     void ReadLayouts();
-    bool WriteLayouts() const;
+    bool WriteLayouts(std::string* failure = nullptr) const;
 
     // First line of "OnlineHelpURL.txt" (application folder, else the data folder) as the help
     // base, with a trailing "/"; false when no such file opens (the base is unchanged).

@@ -1,9 +1,12 @@
 #include "Quenlor6/settings/GridLayouts.h"
 
+#include "platform/core/RegularFile.h"
 #include "platform/core/WorkFiles.h"
+#include "platform/core/WriteFailure.h"
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -132,7 +135,8 @@ void ReadLayoutsText(const std::string& text, GridLayouts& layouts) {
 }
 
 void ReadLayoutsFile(const std::string& path, GridLayouts& layouts) {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file;
+    platform::OpenRegularStream(file, path);
     if (!file)
         return;
     file.seekg(0, std::ios::end);
@@ -162,6 +166,11 @@ std::string LayoutsToJson(const GridLayouts& layouts) {
     return root.dump();
 }
 
-bool WriteLayoutsFile(const std::string& path, const GridLayouts& layouts) {
-    return platform::ReplaceFileWithText(path, LayoutsToJson(layouts) + "\r\n");
+bool WriteLayoutsFile(const std::string& path, const GridLayouts& layouts, std::string* failure) {
+    errno = 0;
+    if (platform::ReplaceFileWithText(path, LayoutsToJson(layouts) + "\r\n"))
+        return true;
+    if (failure)
+        *failure = platform::NotWrittenText(path, platform::WriteFailureReason(path, errno));
+    return false;
 }

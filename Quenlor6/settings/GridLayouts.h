@@ -52,4 +52,5 @@ void ReadLayoutsText(const std::string& text, GridLayouts& layouts);
 std::string LayoutsToJson(const GridLayouts& layouts);
 // Writes the loaded records, replacing the old file only once the new one is complete.
 // False when the file cannot be written; the old file is then left in place.
-bool WriteLayoutsFile(const std::string& path, const GridLayouts& layouts);
+// On failure, failure (when given) says which file could not be written and why.
+bool WriteLayoutsFile(const std::string& path, const GridLayouts& layouts, std::string* failure = nullptr);

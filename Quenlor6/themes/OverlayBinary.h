@@ -4,6 +4,7 @@
 // refused instead of read past its end.
 
 #include "platform/core/CFormat.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/TextLines.h"
 #include "platform/core/Ui.h"
 
@@ -71,7 +72,7 @@ class OverlayFileReader {
 public:
     // False when the file does not open or cannot be read.
     bool Open(const std::string& path) {
-        std::FILE* file = std::fopen(path.c_str(), "rb");
+        std::FILE* file = platform::OpenRegularFile(path, "rb");
         if (!file)
             return false;
         bool ok = true;

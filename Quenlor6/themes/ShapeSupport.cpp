@@ -2,6 +2,7 @@
 
 #include "Quenlor6/themes/GdalSupport.h"
 #include "platform/core/Paths.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/TextLines.h"
 
 #include <cctype>
@@ -32,7 +33,7 @@ std::string ReadPrjFirstLine(const std::string& shapefilePath) {
     const size_t slash = base.find_last_of("/\\");
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
         base.resize(dot);
-    std::FILE* file = std::fopen((base + ".prj").c_str(), "r");
+    std::FILE* file = platform::OpenRegularFile(base + ".prj", "r");
     if (!file)
         return {};
     char buffer[1023] = {};

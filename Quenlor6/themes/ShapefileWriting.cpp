@@ -3,10 +3,12 @@
 #include "Quenlor6/themes/ShapeSupport.h"
 #include "platform/core/CFormat.h"
 #include "platform/core/Paths.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/Ui.h"
 #include "platform/core/WorkFiles.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -32,7 +34,7 @@ DbfPtr CreateShapeTable(const ShapefileOutput& output, const std::vector<DbfFiel
             made =
                 made && DBFAddField(created.get(), field.Name, field.Type, field.Width, field.Decimals) >= 0;
     }
-    DbfPtr table(made ? DBFOpen(tablePath.c_str(), "rb+") : nullptr);
+    DbfPtr table(made ? OpenShapeTable(tablePath, "rb+") : nullptr);
     if (!table)
         ReportCreateFailure(AttributeTablePath(output.TargetPath()));
     return table;
@@ -52,7 +54,8 @@ std::string ShapelibBase(const std::string& path) {
 // The byte length an index file declares in its header (big-endian 16-bit words at byte 24); -1
 // when the file cannot be read.
 int64_t DeclaredIndexBytes(const std::string& indexPath) {
-    std::ifstream in(indexPath, std::ios::binary);
+    std::ifstream in;
+    platform::OpenRegularStream(in, indexPath);
     unsigned char header[28] = {};
     if (!in.read(reinterpret_cast<char*>(header), sizeof header))
         return -1;
@@ -63,9 +66,40 @@ int64_t DeclaredIndexBytes(const std::string& indexPath) {
 
 } // namespace
 
+const SAHooks* RegularFileShapeHooks() {
+    static const SAHooks hooks = [] {
+        SAHooks h;
+        SASetupDefaultHooks(&h);
+        h.FOpen = [](const char* name, const char* access) -> SAFile {
+            // Reads and updates of an existing file; shapelib's creates ("wb") stay as they were.
+            if (access && access[0] == 'r')
+                return reinterpret_cast<SAFile>(platform::OpenRegularFile(name, access));
+            return reinterpret_cast<SAFile>(std::fopen(name, access));
+        };
+        return h;
+    }();
+    return &hooks;
+}
+
+DbfPtr OpenShapeTable(const std::string& tablePath, const char* access) {
+    return DbfPtr(DBFOpenLL(tablePath.c_str(), access, const_cast<SAHooks*>(RegularFileShapeHooks())));
+}
+
+std::string ShapefilePartNotRegular(const std::string& path) {
+    const std::string base = ShapelibBase(path);
+    for (const char* extension : {".shp", ".SHP", ".shx", ".SHX", ".dbf", ".DBF"})
+        if (platform::IsOtherThanRegularFile(base + extension))
+            return base + extension;
+    if (platform::IsOtherThanRegularFile(path))
+        return path;
+    return {};
+}
+
 ShpPtr OpenShapefileForReading(const std::string& path) {
     // A save killed midway in this folder is finished first: never half an old set, half a new.
     platform::FinishInterruptedSaves(platform::GetFolder(path));
+    if (!ShapefilePartNotRegular(path).empty())
+        return nullptr;
     const std::string base = ShapelibBase(path);
     for (const char* extension : {".shx", ".SHX"}) {
         const std::string index = base + extension;
@@ -77,7 +111,7 @@ ShpPtr OpenShapefileForReading(const std::string& path) {
             return nullptr;
         break;
     }
-    return ShpPtr(SHPOpen(path.c_str(), "rb"));
+    return ShpPtr(SHPOpenLL(path.c_str(), "rb", const_cast<SAHooks*>(RegularFileShapeHooks())));
 }
 
 ShapefileOutput::ShapefileOutput(const std::string& shapefilePath)

@@ -35,6 +35,15 @@ struct DbfFieldSpec {
 // records than the file holds, which shapelib would otherwise allocate for before reading.
 ShpPtr OpenShapefileForReading(const std::string& path);
 
+// Opens a shapefile's attribute table for reading ("rb") or updating ("rb+"); null when it cannot
+// be opened or is not a regular file.
+DbfPtr OpenShapeTable(const std::string& tablePath, const char* access = "rb");
+// The first of the shapefile's own files (.shp, .shx, .dbf) that is there but is not a regular
+// file (a FIFO would hold shapelib's open for ever); empty when there is none.
+std::string ShapefilePartNotRegular(const std::string& path);
+// shapelib's file hooks with an open that never waits and takes regular files only.
+const SAHooks* RegularFileShapeHooks();
+
 // Says "Error creating <path>".
 void ReportCreateFailure(const std::string& path);
 

@@ -5,6 +5,7 @@
 #include "Quenlor6/common/CheckedNumbers.h"
 
 #include "platform/core/Paths.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/TextLines.h"
 #include "platform/core/Ui.h"
 #include "platform/core/WorkFiles.h"
@@ -148,9 +149,12 @@ int CTheme::LoadGridFile(int32_t layerType, const std::string& path) {
 int CTheme::ReadAsciiGrid(const std::string& path) {
     // A save killed midway in this folder is finished first: never half an old set, half a new.
     platform::FinishInterruptedSaves(platform::GetFolder(path));
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
+    std::string why;
+    std::FILE* file = platform::OpenRegularFile(path, "rb", &why);
+    if (!file) {
+        ReadError = platform::FileFailureText(path, why);
         return 0;
+    }
     textFile = file;
     TextScanner scanner(file);
 
@@ -266,7 +270,7 @@ int CTheme::ReadAsciiGrid(const std::string& path) {
     ReadError.clear();
 
     ProjectionText.clear();
-    if (FilePtr prj{std::fopen(platform::ReplaceExtension(path, ".prj").c_str(), "rb")}) {
+    if (FilePtr prj{platform::OpenRegularFile(platform::ReplaceExtension(path, ".prj"), "rb")}) {
         char buffer[2048];
         if (std::fgets(buffer, sizeof buffer, prj.get())) {
             ProjectionText = buffer;
@@ -360,7 +364,7 @@ int CTheme::SaveBinary(const std::string& path) const {
 }
 
 int CTheme::LoadBinary(const std::string& path) {
-    FilePtr file{std::fopen(path.c_str(), "rb")};
+    FilePtr file{platform::OpenRegularFile(path, "rb")};
     if (!file)
         return 0;
     std::FILE* f = file.get();

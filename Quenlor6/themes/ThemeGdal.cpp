@@ -6,6 +6,7 @@
 
 #include "Quenlor6/common/LayerTypes.h"
 #include "platform/core/Paths.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/WorkFiles.h"
 
 #include <cmath>
@@ -22,6 +23,8 @@ void EnsureGdalRegistered() {
 int GdalRasterCount(const std::string& path) {
     if (GDALGetDriverCount() == 0)
         GDALAllRegister();
+    if (!platform::IsRegularFileToRead(path))
+        return 0;
     CPLErrorHandlerPusher quiet(CPLQuietErrorHandler);
     GDALDatasetH dataset =
         GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
@@ -54,6 +57,11 @@ int CTheme::ImportGdal(int32_t layerType, const std::string& path, int32_t bandN
     EnsureGdalRegistered();
     // A save killed midway in this folder is finished first: never half an old set, half a new.
     platform::FinishInterruptedSaves(platform::GetFolder(path));
+    // GDAL would wait for ever on a FIFO.
+    if (std::string why; !platform::IsRegularFileToRead(path, &why)) {
+        ReadError = platform::FileFailureText(path, why);
+        return 0;
+    }
     GDALDatasetUniquePtr dataset(
         GDALDataset::Open(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
     if (!dataset)

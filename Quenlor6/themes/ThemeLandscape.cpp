@@ -5,6 +5,7 @@
 
 #include "Quenlor6/common/HeaderData.h"
 #include "Quenlor6/common/LayerTypes.h"
+#include "platform/core/RegularFile.h"
 
 #include <cmath>
 #include <gdal_priv.h>
@@ -52,7 +53,7 @@ int CTheme::AttachLandscapeBand(int32_t layerType, const CHeaderData& header,
     if (!GetKeepLandscapeInMemory() || !AllocateRows()) {
         FreeRows();
         if (!landscapePath.empty())
-            landscapeFile = std::fopen(landscapePath.c_str(), "rb");
+            landscapeFile = platform::OpenRegularFile(landscapePath, "rb");
     }
     Name = LandscapeLayerName(layerType);
     UnitsIndex = unitsIndex;

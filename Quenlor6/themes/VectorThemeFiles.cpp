@@ -7,6 +7,7 @@
 #include "Quenlor6/themes/VectorTheme.h"
 
 #include "platform/core/CFormat.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/Ui.h"
 
 #include <cmath>
@@ -95,7 +96,7 @@ int CVectorTheme::ReadShapefile(const std::string& path, const std::string& land
     CloseHeldFile();
     if (holdOpen) {
         // Held for reading while the theme lives; the shared lock keeps out writers that ask.
-        heldFile = std::fopen(path.c_str(), "rb");
+        heldFile = platform::OpenRegularFile(path, "rb");
         if (heldFile)
             (void)flock(fileno(heldFile), LOCK_SH | LOCK_NB);
     }
@@ -164,7 +165,7 @@ void CVectorTheme::ReadPerimeterAttributes(const std::string& path) {
     // Without its five fields the file is shown as a plain polygon theme: there are no time
     // stamps to choose perimeters by.
     PerimeterFlag = 0;
-    DbfPtr table(DBFOpen(AttributeTablePath(path).c_str(), "rb"));
+    DbfPtr table(OpenShapeTable(AttributeTablePath(path)));
     if (!table)
         return;
     int fields[5];

@@ -266,7 +266,7 @@ int CWindVectorTheme::ImportShapefile(const std::string& path, double clipWest, 
     }
 
     const std::string tablePath = AttributeTablePath(path);
-    DBFHandle table = DBFOpen(tablePath.c_str(), "rb");
+    DBFHandle table = OpenShapeTable(tablePath).release();
     int speedField = -1;
     int directionField = -1;
     bool speedIsDouble = false;

@@ -235,14 +235,18 @@ std::string AtmEditRules::FileText() const {
     return text;
 }
 
-bool AtmEditRules::WriteFile(const std::string& target) const {
+bool AtmEditRules::WriteFile(const std::string& target, std::string* failure) const {
     if (target.empty())
         return false;
     platform::CrlfWriter out;
-    if (!out.Open(target, platform::CrlfWriter::Mode::ReplaceOnCommit))
-        return false;
-    out.Write(FileText());
-    return out.Commit();
+    bool written = out.Open(target, platform::CrlfWriter::Mode::ReplaceOnCommit);
+    if (written) {
+        out.Write(FileText());
+        written = out.Commit();
+    }
+    if (!written && failure)
+        *failure = out.FailureText();
+    return written;
 }
 
 bool AtmEditRules::SaveAs(const std::string& chosenPath) {
@@ -283,8 +287,8 @@ bool AtmEditRules::SaveAs(const std::string& chosenPath) {
             }
         }
     }
-    if (!WriteFile(chosenPath)) {
-        Show(platform::Format("Error creating %s as output", chosenPath.c_str()));
+    if (std::string failure; !WriteFile(chosenPath, &failure)) {
+        Show(platform::Format("Error creating %s as output", chosenPath.c_str()) + "\n" + failure);
         return false;
     }
     path = chosenPath;
@@ -298,8 +302,8 @@ bool AtmEditRules::RequestClose() {
         return true;
     if (!AskYesNo("Changes have not been saved. Save before closing?"))
         return true;
-    if (!WriteFile(path)) {
-        Show("Error opening " + path + " as output");
+    if (std::string failure; !WriteFile(path, &failure)) {
+        Show("Error opening " + path + " as output\n" + failure);
         return false;
     }
     modified = false;

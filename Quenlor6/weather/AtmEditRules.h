@@ -62,7 +62,8 @@ public:
 
     // The file as written: "WINDS", the units, one line per row.
     std::string FileText() const;
-    bool WriteFile(const std::string& target) const;
+    // On failure, failure (when given) says which file could not be written and why.
+    bool WriteFile(const std::string& target, std::string* failure = nullptr) const;
 };
 
 // A table's stored layout ("AtmCUG_Layout", "ConditionCUG_Layout"): the side heading's width,

@@ -2,6 +2,7 @@
 
 #include "Quenlor6/weather/InputFileValidators.h"
 #include "platform/core/CFormat.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/TextLines.h"
 #include "platform/core/Ui.h"
 
@@ -98,7 +99,8 @@ TextFileKind GetTextFileKind(int kind) {
 }
 
 bool ReadEditorFile(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in;
+    platform::OpenRegularStream(in, path);
     if (!in)
         return false;
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

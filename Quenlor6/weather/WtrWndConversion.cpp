@@ -1,6 +1,7 @@
 #include "Quenlor6/weather/WtrWndConversion.h"
 
 #include "Quenlor6/weather/WxStream.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/TextLines.h"
 
 #include <algorithm>
@@ -81,7 +82,8 @@ struct WindRecord {
 };
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in;
+    platform::OpenRegularStream(in, path);
     if (!in)
         return std::nullopt;
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -294,7 +294,7 @@ bool WxsEditRules::WriteGrid(const std::string& path, const char* openFailure) {
     if (!written) {
         if (window)
             window->SetBusy(false);
-        platform::GetUi().Message(platform::Format(openFailure, path.c_str()));
+        platform::GetUi().Message(platform::Format(openFailure, path.c_str()) + "\n" + writer.FailureText());
         return false;
     }
     writer.Write(FormatWxsGrid(grid.rows, units, elevation));
@@ -302,9 +302,10 @@ bool WxsEditRules::WriteGrid(const std::string& path, const char* openFailure) {
     if (window)
         window->SetBusy(false);
     if (!written) {
+        const std::string failure = writer.FailureText();
         writer.Abandon();
         platform::GetUi().Message(
-            platform::Format("Error writing %s; the file was not changed.", path.c_str()));
+            platform::Format("Error writing %s; the file was not changed.", path.c_str()) + "\n" + failure);
         return false;
     }
     modified = false;

@@ -2,7 +2,9 @@
 
 #include "platform/core/CFormat.h"
 #include "platform/core/Ui.h"
+#include "platform/core/WriteFailure.h"
 
+#include <cerrno>
 #include <wx/button.h>
 #include <wx/dcclient.h>
 #include <wx/settings.h>
@@ -250,10 +252,12 @@ bool CHistoryDialog::SaveHistory() {
     layout.fontHeight = grid->GetFontCellHeight();
     layout.sortCol = grid->sortCol;
     layout.sortAscending = grid->sortAscending;
+    errno = 0;
     if (::SaveHistory(historyPath, layout, grid->Rows()))
         return true;
     platform::GetUi().Message(
-        platform::Format("Error: the job history could not be saved to\n%s", historyPath.c_str()),
+        platform::Format("Error: the job history could not be saved to\n%s", historyPath.c_str()) + "\n" +
+            platform::NotWrittenText(historyPath, platform::WriteFailureReason(historyPath, errno)),
         "Terrafetch");
     return false;
 }

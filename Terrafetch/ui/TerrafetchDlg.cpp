@@ -8,7 +8,9 @@
 #include "platform/core/CFormat.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Ui.h"
+#include "platform/core/WriteFailure.h"
 
+#include <cerrno>
 #include <nlohmann/json.hpp>
 
 #include <wx/button.h>
@@ -291,9 +293,12 @@ void CTerrafetchDlg::AppendHistory() {
     job.west = Utf8(westEdit->GetValue());
     job.includeFccs = includeFccs;
     const std::string path = HistoryPath();
+    errno = 0;
     if (!platform::CreateFolders(folders.appFolder) || !::AppendHistory(path, job))
         platform::GetUi().Message(
-            platform::Format("Error: the job history could not be saved to\n%s", path.c_str()), "Terrafetch");
+            platform::Format("Error: the job history could not be saved to\n%s", path.c_str()) + "\n" +
+                platform::NotWrittenText(path, platform::WriteFailureReason(path, errno)),
+            "Terrafetch");
 }
 
 void CTerrafetchDlg::WriteLogs(const CLandscapeJob& job) {

@@ -1,4 +1,5 @@
 #include "engines/firescience/FmdFile.h"
+#include "engines/firescience/RegularInput.h"
 
 #include <algorithm>
 #include <cctype>
@@ -176,7 +177,8 @@ FmdParseResult ParseFmdText(const std::string& text) {
 }
 
 FmdParseResult ReadFmdFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in;
+    OpenRegularInput(in, path);
     if (!in) {
         FmdParseResult r;
         r.error = "Can't open " + path;

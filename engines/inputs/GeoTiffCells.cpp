@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <mutex>
 
+#include <sys/stat.h>
+
 namespace quenlor {
 
 namespace {
@@ -35,6 +37,13 @@ void RegisterDrivers(const char* const* drivers) {
 GDALDataset* OpenRasterWith(const std::string& path, const char* const* drivers) {
     RegisterDrivers(drivers);
     CPLErrorHandlerPusher quiet(CPLQuietErrorHandler);
+    // GDAL's open of a FIFO waits for ever for a writer; only regular files are read. A missing
+    // file is left to GDAL, whose message says so.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        CPLError(CE_Failure, CPLE_OpenFailed, "%s is not a regular file.", path.c_str());
+        return nullptr;
+    }
     return GDALDataset::FromHandle(
         GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, drivers, nullptr, nullptr));
 }

@@ -1,4 +1,5 @@
 #include "engines/inputs/KeywordText.h"
+#include "engines/firescience/RegularInput.h"
 
 #include <algorithm>
 #include <cctype>
@@ -102,7 +103,8 @@ bool KeywordLine(const std::string& line, std::string& key, std::string& value) 
 }
 
 bool ReadTextFile(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in;
+    firescience::OpenRegularInput(in, path);
     if (!in)
         return false;
     std::ostringstream buffer;

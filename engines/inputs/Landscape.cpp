@@ -197,10 +197,13 @@ std::string Landscape::Open(const std::string& file, int threads) {
 }
 
 std::string Landscape::OpenLcp(const std::string& file, int threads) {
-    const FileCloser in{::open(file.c_str(), O_RDONLY | O_CLOEXEC)};
+    // Without waiting: a FIFO opens at once and is refused by its kind.
+    const FileCloser in{::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
     struct stat info {};
     if (in.fd < 0 || ::fstat(in.fd, &info) != 0)
         return "The landscape file cannot be opened: " + file;
+    if (!S_ISREG(info.st_mode))
+        return "The landscape file is not a regular file: " + file;
     const auto fileSize = static_cast<uint64_t>(info.st_size);
     std::vector<unsigned char> header(LcpHeaderSize);
     if (fileSize < LcpHeaderSize || !ReadAt(in.fd, header.data(), LcpHeaderSize, 0))

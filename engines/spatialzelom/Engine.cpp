@@ -1,5 +1,6 @@
 #include "engines/spatialzelom/Engine.h"
 
+#include "engines/firescience/RegularInput.h"
 #include "engines/spatialzelom/Codes.h"
 #include "engines/spatialzelom/SpatialZelom.h"
 
@@ -40,12 +41,15 @@ struct TransformDestroyer {
 Dataset OpenRaster(const std::string& path) {
     static std::once_flag registered;
     std::call_once(registered, [] { GDALAllRegister(); });
+    if (firescience::IsOtherThanRegularFile(path))
+        return Dataset();
     return Dataset(static_cast<GDALDataset*>(
         GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr)));
 }
 
 bool ReadText(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in;
+    firescience::OpenRegularInput(in, path);
     if (!in)
         return false;
     std::ostringstream s;

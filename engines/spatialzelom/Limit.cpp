@@ -1,4 +1,5 @@
 // The limiting polygons of a run, read with shapelib.
+#include "engines/firescience/RegularInput.h"
 #include "engines/spatialzelom/Engine.h"
 
 #include <filesystem>
@@ -28,6 +29,13 @@ struct TransformDestroyer {
 bool ReadLimitingPolygons(const std::string& path, const std::string& rasterWkt, Polygons& polygons,
                           std::string& detail) {
     polygons.rings.clear();
+    for (const char* extension : {".shp", ".shx", ".dbf"}) {
+        const std::string part = std::filesystem::path(path).replace_extension(extension).string();
+        if (firescience::IsOtherThanRegularFile(part)) {
+            detail = part + " is not a regular file";
+            return false;
+        }
+    }
     std::unique_ptr<SHPInfo, ShpCloser> shp(SHPOpen(path.c_str(), "rb"));
     if (!shp) {
         detail = path + " does not open";
@@ -45,7 +53,8 @@ bool ReadLimitingPolygons(const std::string& path, const std::string& rasterWkt,
     std::filesystem::path prj = std::filesystem::path(path).replace_extension(".prj");
     std::error_code ec;
     if (!rasterWkt.empty() && std::filesystem::exists(prj, ec)) {
-        std::ifstream in(prj);
+        std::ifstream in;
+        firescience::OpenRegularInput(in, prj.string(), std::ios::in);
         std::stringstream text;
         text << in.rdbuf();
         OGRSpatialReference from, to;

@@ -1,5 +1,6 @@
 #include "engines/trevasse/Shapes.h"
 
+#include "engines/firescience/RegularInput.h"
 #include "engines/trevasse/Trevasse.h"
 
 #include <algorithm>
@@ -56,6 +57,13 @@ std::string RasterizeShapes(const std::string& path, const GridGeometry& grid, c
     mask.assign(grid.Count(), 0);
     if (path.empty())
         return "No file was given.";
+    // A FIFO among the shapefile's files would hold the open for ever.
+    const size_t dot = path.find_last_of('.');
+    const std::string base =
+        dot != std::string::npos && path.find('/', dot) == std::string::npos ? path.substr(0, dot) : path;
+    for (const std::string& part : {path, base + ".shp", base + ".shx", base + ".dbf"})
+        if (firescience::IsOtherThanRegularFile(part))
+            return part + " is not a regular file.";
     Dataset src(GDALOpenEx(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
     if (!src)
         return path + " cannot be opened as a shapefile.";

@@ -2,6 +2,7 @@
 #include "engines/vantrel/Engine.h"
 
 #include "engines/firescience/FmdFile.h"
+#include "engines/firescience/RegularInput.h"
 #include "engines/inputs/Errors.h"
 #include "engines/inputs/KeywordText.h"
 #include "engines/vantrel/Growth.h"
@@ -149,7 +150,8 @@ int Engine::LoadInputs(const std::string& path) {
 
     // ROS adjustments: "model factor" per line.
     if (!s.rosAdjustFile.empty()) {
-        std::ifstream rf(quenlor::ResolveInputPath(folder, s.rosAdjustFile));
+        std::ifstream rf;
+        firescience::OpenRegularInput(rf, quenlor::ResolveInputPath(folder, s.rosAdjustFile), std::ios::in);
         if (!rf)
             return Fail(ErrRosAdjustFile, s.rosAdjustFile);
         std::string l;

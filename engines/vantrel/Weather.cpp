@@ -1,6 +1,7 @@
 // The weather a launch grows under: atmosphere grids, conditioning weather, winds, the hour in force.
 #include "engines/vantrel/Growth.h"
 
+#include "engines/firescience/RegularInput.h"
 #include "engines/firescience/Units.h"
 #include "engines/inputs/Errors.h"
 
@@ -18,7 +19,8 @@ int Growth::ReadAtmosphere() {
     if (!settings.atmFile.empty()) {
         SetPhase("Loading atmosphere grids");
         const std::string atmPath = quenlor::ResolveInputPath(inputs.folder, settings.atmFile);
-        std::ifstream af(atmPath);
+        std::ifstream af;
+        firescience::OpenRegularInput(af, atmPath, std::ios::in);
         if (!af)
             return Fail(ErrAtmFile, atmPath);
         // Grid names resolve against the .atm file's folder; the working directory is never changed.

@@ -1,4 +1,5 @@
 #include "platform/core/MemFile.h"
+#include "platform/core/RegularFile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -68,7 +69,7 @@ void MemFile::Attach(std::vector<uint8_t> data) {
 }
 
 bool MemFile::LoadFromFile(const std::string& diskPath) {
-    std::FILE* file = std::fopen(diskPath.c_str(), "rb");
+    std::FILE* file = OpenRegularFile(diskPath, "rb");
     if (!file)
         return false;
     std::vector<uint8_t> data;

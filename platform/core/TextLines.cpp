@@ -1,8 +1,11 @@
 #include "platform/core/TextLines.h"
 
 #include "platform/core/CFormat.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/WorkFiles.h"
+#include "platform/core/WriteFailure.h"
 
+#include <cerrno>
 #include <cstdarg>
 
 namespace platform {
@@ -47,7 +50,7 @@ LineReader::~LineReader() {
 
 bool LineReader::Open(const std::string& path) {
     Close();
-    file = std::fopen(path.c_str(), "rb");
+    file = OpenRegularFile(path, "rb");
     return file != nullptr;
 }
 
@@ -152,18 +155,22 @@ bool CrlfWriter::Open(const std::string& target, Mode mode) {
     path = target;
     failed = false;
     lastWasCr = false;
+    error = 0;
     std::string writePath = target;
     if (mode == Mode::ReplaceOnCommit) {
         replacement = std::make_unique<FileReplacement>(target);
         if (!replacement->IsReady()) {
             replacement.reset();
+            failed = true;
             return false;
         }
         writePath = replacement->TempPath();
     }
     file = std::fopen(writePath.c_str(), "wb");
-    if (!file)
+    if (!file) {
+        Fail();
         replacement.reset();
+    }
     return file != nullptr;
 }
 
@@ -171,7 +178,7 @@ void CrlfWriter::Put(const char* data, size_t size) {
     if (!file || failed || size == 0)
         return;
     if (std::fwrite(data, 1, size, file) != size)
-        failed = true;
+        Fail();
 }
 
 void CrlfWriter::Write(std::string_view text) {
@@ -211,7 +218,7 @@ bool CrlfWriter::Flush() {
     if (!file)
         return false;
     if (std::fflush(file) != 0 || std::ferror(file))
-        failed = true;
+        Fail();
     return !failed;
 }
 
@@ -220,12 +227,16 @@ bool CrlfWriter::Commit() {
         return false;
     Flush();
     if (std::fclose(file) != 0)
-        failed = true;
+        Fail();
     file = nullptr;
     if (replacement) {
+        errno = 0;
         bool ok = !failed && replacement->Commit();
-        if (!ok)
+        if (!ok) {
+            if (!failed)
+                Fail();
             replacement->Abandon();
+        }
         replacement.reset();
         return ok;
     }
@@ -239,6 +250,20 @@ void CrlfWriter::Abandon() {
     if (replacement)
         replacement->Abandon();
     replacement.reset();
+}
+
+void CrlfWriter::Fail() {
+    if (!failed && error == 0)
+        error = errno;
+    failed = true;
+}
+
+std::string CrlfWriter::FailureReason() const {
+    return WriteFailureReason(path, error);
+}
+
+std::string CrlfWriter::FailureText() const {
+    return NotWrittenText(path, FailureReason());
 }
 
 } // namespace platform

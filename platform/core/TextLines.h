@@ -96,8 +96,15 @@ public:
     bool Close() { return Commit(); }
     // Stops writing; ReplaceOnCommit removes the temporary file.
     void Abandon();
+    // After a failed Open, write or Commit: the system's reason ("Permission denied", "No space
+    // left on device").
+    std::string FailureReason() const;
+    // "<path> could not be written: <reason>.", for the message of a failed save.
+    std::string FailureText() const;
 
 private:
+    void Fail();
+
     void Put(const char* data, size_t size);
 
     std::FILE* file = nullptr;
@@ -105,6 +112,7 @@ private:
     std::unique_ptr<FileReplacement> replacement;
     bool failed = false;
     bool lastWasCr = false;
+    int error = 0; // errno of the first failure, 0 when the system gave none
 };
 
 } // namespace platform

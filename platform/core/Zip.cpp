@@ -1,7 +1,9 @@
 #include "platform/core/Zip.h"
 
 #include "platform/core/Paths.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/WorkFiles.h"
+#include "platform/core/WriteFailure.h"
 
 #include <algorithm>
 #include <cctype>
@@ -155,6 +157,11 @@ ZipArchive::~ZipArchive() {
 bool ZipArchive::Open(const std::string& path, Mode mode) {
     Discard();
     cancelled = false;
+    // libzip's open of a FIFO would wait for ever for a writer.
+    if (mode != Mode::Create && IsOtherThanRegularFile(path)) {
+        lastError = "not a regular file";
+        return false;
+    }
     int flags = 0;
     switch (mode) {
     case Mode::Read:
@@ -172,7 +179,7 @@ bool ZipArchive::Open(const std::string& path, Mode mode) {
         replacement = std::make_unique<FileReplacement>(path);
         if (!replacement->IsReady()) {
             replacement.reset();
-            lastError = "cannot create a file in the folder";
+            lastError = "cannot create a file in the folder: " + WriteFailureReason(path, errno);
             return false;
         }
         openPath = replacement->TempPath();

@@ -37,10 +37,18 @@
 #include "platform/wx/ReorderButtons.h"
 #include "platform/wx/WxUi.h"
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <mutex>
 #include <new>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <wx/artprov.h>
 #include <wx/fileconf.h>
@@ -80,6 +88,61 @@ void OnTerminateSignal(int) {
         frame->Close(true);
     else
         wxGetApp().ExitMainLoop();
+}
+
+// Termination requests end the program whatever its UI thread is doing. wx's own signal handling
+// runs the handler from the event loop only, so a UI thread held in start-up or in a long read
+// would never see it. Here the signal handler does only async-signal-safe work: it wakes a watcher
+// thread, which asks the UI thread to close as the user would (the request waits for the main
+// loop when start-up is still running) and ends the process itself when that has not happened
+// within the grace time. A second request ends it at once.
+constexpr int TerminationGraceSeconds = 10;
+std::atomic<int> requestedSignal{0};
+int terminationPipe[2] = {-1, -1};
+
+void EndAsTheSignalWould(int number) {
+    ::signal(number, SIG_DFL);
+    ::raise(number);
+}
+
+void OnTerminationSignal(int number) {
+    int none = 0;
+    if (!requestedSignal.compare_exchange_strong(none, number)) {
+        EndAsTheSignalWould(number);
+        return;
+    }
+    const int savedErrno = errno; // the interrupted code may be reading it
+    const char wake = 1;
+    if (::write(terminationPipe[1], &wake, 1) != 1)
+        EndAsTheSignalWould(number);
+    errno = savedErrno;
+}
+
+void WatchTerminationRequests() {
+    char wake = 0;
+    while (::read(terminationPipe[0], &wake, 1) != 1)
+        if (errno != EINTR)
+            return;
+    const int number = requestedSignal.load();
+    if (wxTheApp)
+        wxTheApp->CallAfter([number] { OnTerminateSignal(number); });
+    std::this_thread::sleep_for(std::chrono::seconds(TerminationGraceSeconds));
+    EndAsTheSignalWould(number);
+}
+
+void InstallTerminationHandlers() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (::pipe2(terminationPipe, O_CLOEXEC) != 0)
+            return; // the default action stays: the signal ends the program at once
+        std::thread(WatchTerminationRequests).detach();
+        struct sigaction action {};
+        action.sa_handler = OnTerminationSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        ::sigaction(SIGTERM, &action, nullptr);
+        ::sigaction(SIGINT, &action, nullptr);
+    });
 }
 
 } // namespace
@@ -330,8 +393,8 @@ bool CQNL4App::InitInstance() {
     SetDocumentSettings(this);
     InstallRunSheetOpener([this](int topic) { ShowHelpTopic(topic); });
     // The travel-time pages save the drawn shapes as their ignitions.
-    GetRunSetupHooks().saveShapes = [](CQNL4Doc& doc, const std::string& path) {
-        return SaveShapesToShapefile(doc, path, toolmode::Identify);
+    GetRunSetupHooks().saveShapes = [](CQNL4Doc& doc, const std::string& path, std::string* failure) {
+        return SaveShapesToShapefile(doc, path, toolmode::Identify, failure);
     };
     InstallInputFileEditors(*this);
 
@@ -447,8 +510,7 @@ bool CQNL4App::InitInstance() {
     SetTopWindow(frame);
     frame->Show(true);
 
-    SetSignalHandler(SIGTERM, OnTerminateSignal);
-    SetSignalHandler(SIGINT, OnTerminateSignal);
+    InstallTerminationHandlers();
 
     const std::string commandLineFile = argc > 1 ? std::string(argv[1].utf8_str()) : std::string();
     bool opened = !commandLineFile.empty() && ProcessCommandLineFile(commandLineFile);
@@ -475,8 +537,20 @@ int CQNL4App::ExitInstance() {
     // Nothing was read before an early failure: writing then would put defaults over the
     // user's preferences.
     if (PreferencesRead) {
-        WriteConfigFile(PreferencesFilePath());
-        WriteLayouts();
+        std::string failures, failure;
+        if (!WriteConfigFile(PreferencesFilePath(), &failure))
+            failures += "\n" + failure;
+        if (!WriteLayouts(&failure))
+            failures += "\n" + failure;
+        if (!failures.empty()) {
+            const std::string text = "Unable to save the preferences." + failures;
+            // A termination request has no user to answer a box: the reason goes to the log.
+            if (CQNL4WxDoc::DiscardChangesOnClose)
+                std::fprintf(stderr, "Quenlor6: %s\n", text.c_str());
+            else
+                platform::GetUi().Message(text, "Quenlor6", platform::MsgButtons::Ok,
+                                          platform::MsgIcon::Error);
+        }
     }
     if (docManager && recentFiles) {
         docManager->FileHistorySave(*recentFiles);

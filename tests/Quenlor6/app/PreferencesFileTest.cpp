@@ -524,8 +524,10 @@ TEST(PreferencesCommands, SaveAndLoadThroughTheUi) {
     s.OnSavePreferencesAs();
     ui->paths.push_back(folder.File("missing/folder/x.cfg"));
     s.OnSavePreferencesAs();
-    EXPECT_EQ(ui->Messages(), (std::vector<std::string>{"Config file successfully saved to disk",
-                                                        "Error saving config file!"}));
+    EXPECT_EQ(ui->Messages(),
+              (std::vector<std::string>{"Config file successfully saved to disk",
+                                        "Error saving config file!\n" + folder.File("missing/folder/x.cfg") +
+                                            " could not be written: No such file or directory."}));
     auto calls = ui->Calls();
     EXPECT_EQ(calls[0].kind, "SaveFile");
     EXPECT_EQ(calls[0].text, "Quenlor2 Config File");

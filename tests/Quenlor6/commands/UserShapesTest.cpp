@@ -224,7 +224,9 @@ TEST_F(Shapes, FailedSaveReportsAndChangesNothing) {
     doc.ShapesFileCurrent = false;
     ui->paths.push_back(folder.File("missing/folder/x.shp"));
     SaveShapesCommand(doc, toolmode::CreatePoints);
-    EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Error: Unable to create ignition shapefile."});
+    EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Error: Unable to create ignition shapefile.\n" +
+                                                       folder.File("missing/folder/x.shp") +
+                                                       " could not be written: No such file or directory."});
     EXPECT_FALSE(doc.ShapesFileCurrent);
     EXPECT_TRUE(doc.ShapesFile.empty());
     // Cancelled: nothing at all.

@@ -19,13 +19,19 @@
 #include <gtest/gtest.h>
 #include <shapefil.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -428,19 +434,31 @@ TEST_F(ProjectFile, BadAndShortFiles) {
     ASSERT_TRUE(SaveProject(doc, project, nullptr));
     const std::string text = ReadFile(project);
 
-    // Unknown header.
-    WriteFile(folder.File("bad.qnl"), "Quenlor7 Project File Version 20\n");
+    // Unknown headers: the file is named; only this program's own header with a higher version
+    // says a newer version wrote it.
     WriteEmptyZip(folder.File("bad.qzp"));
-    ui->Clear();
-    CQNL4Doc bad;
-    EXPECT_FALSE(LoadProject(bad, folder.File("bad.qnl"), nullptr));
-    // The file is named, and so is the later version that wrote it.
-    EXPECT_EQ(ui->Messages(),
-              std::vector<std::string>{
-                  "Error: Unrecognized file format\nMissing Quenlor6 header line.\n" +
-                  folder.File("bad.qnl") +
-                  "\nIt was written by a newer version of Quenlor6 (project file version 20)."});
-    EXPECT_FALSE(bad.LoadingProject);
+    const std::string unrecognised =
+        "Error: Unrecognized file format\nMissing Quenlor6 header line.\n" + folder.File("bad.qnl");
+    const struct {
+        const char* header;
+        std::string message;
+    } headers[] = {
+        {"Quenlor6 Project File Version 20\n",
+         unrecognised + "\nIt was written by a newer version of Quenlor6 (project file version 20)."},
+        {"Quenlor7 Project File Version 20\n", unrecognised},
+        {"Quenlor61 Project File Version 20\n", unrecognised},
+        {"Quenlor6 Project File Version 20 beta\n", unrecognised},
+        {"Quenlor6 Project File Version 99999999999999999999\n", unrecognised},
+        {"Quenlor6 Project File Version 0\n", unrecognised},
+    };
+    for (const auto& c : headers) {
+        WriteFile(folder.File("bad.qnl"), c.header);
+        ui->Clear();
+        CQNL4Doc bad;
+        EXPECT_FALSE(LoadProject(bad, folder.File("bad.qnl"), nullptr));
+        EXPECT_EQ(ui->Messages(), std::vector<std::string>{c.message}) << c.header;
+        EXPECT_FALSE(bad.LoadingProject);
+    }
 
     // CRLF reads like LF.
     std::string crlf;
@@ -502,6 +520,97 @@ TEST_F(ProjectFile, AMissingLandscapeRefusesTheOpenByName) {
               std::vector<std::string>{"Error: Unrecognized file format\nMissing Quenlor6 header "
                                        "line.\n" +
                                        folder.File("nozip.qnl")});
+}
+
+// A reader that waited on a FIFO would hang the whole test run: past a generous bound the
+// watchdog ends the process with the case's name instead.
+class Watchdog {
+public:
+    explicit Watchdog(std::string what)
+        : name(std::move(what)), thread([this] {
+              std::unique_lock lock(mutex);
+              if (!done.wait_for(lock, std::chrono::seconds(60), [this] { return finished; })) {
+                  std::fprintf(stderr, "blocked opening the project: %s\n", name.c_str());
+                  std::_Exit(1);
+              }
+          }) {}
+    ~Watchdog() {
+        {
+            std::lock_guard lock(mutex);
+            finished = true;
+        }
+        done.notify_all();
+        thread.join();
+    }
+
+private:
+    std::string name;
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    std::thread thread;
+};
+
+// A project whose landscape, grid or shapefile is a FIFO (or a folder) opens without waiting on
+// it: one message names the file that is not a regular one.
+TEST_F(ProjectFile, FilesThatAreNotRegularAreNamedAndNeverWaitedOn) {
+    CQNL4Doc doc;
+    Build(doc);
+    ASSERT_TRUE(SaveProject(doc, project, nullptr));
+    const std::string grid = folder.File("extra.tif"), roads = folder.File("roads.shp");
+    const struct {
+        const char* what;
+        std::vector<std::string> fifos;
+        std::string folderInstead;
+        bool opens;
+        std::string named; // in the one message
+    } cases[] = {
+        {"landscape", {landscape}, "", false, "The landscape " + landscape + " is not a regular file."},
+        {"grid", {grid}, "", true, "the grid file " + grid + " (not a regular file)"},
+        {"shapefile", {roads}, "", true, "the shapefile " + roads + " (" + roads + " is not a regular file)"},
+        {"shapefile index",
+         {folder.File("roads.shx")},
+         "",
+         true,
+         "the shapefile " + roads + " (" + folder.File("roads.shx") + " is not a regular file)"},
+        {"shapefile table",
+         {folder.File("roads.dbf")},
+         "",
+         true,
+         "the shapefile " + roads + " (" + folder.File("roads.dbf") + " is not a regular file)"},
+        {"grid as a folder", {}, grid, true, "the grid file " + grid + " (not a regular file)"},
+        {"all three",
+         {landscape, grid, roads},
+         "",
+         false,
+         "The landscape " + landscape + " is not a regular file."},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> replaced = c.fifos;
+        if (!c.folderInstead.empty())
+            replaced.push_back(c.folderInstead);
+        for (const std::string& path : replaced)
+            fs::rename(path, path + ".kept");
+        for (const std::string& path : c.fifos)
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << path;
+        if (!c.folderInstead.empty())
+            fs::create_directory(c.folderInstead);
+        ui->Clear();
+        CQNL4Doc opened;
+        bool loaded = false;
+        {
+            Watchdog watchdog(c.what);
+            loaded = LoadProject(opened, project, nullptr);
+        }
+        EXPECT_EQ(loaded, c.opens) << c.what;
+        ASSERT_EQ(ui->Messages().size(), 1u) << c.what;
+        EXPECT_NE(ui->Messages()[0].find(c.named), std::string::npos) << c.what << "\n" << ui->Messages()[0];
+        EXPECT_FALSE(opened.LoadingProject);
+        for (const std::string& path : replaced) {
+            fs::remove(path);
+            fs::rename(path + ".kept", path);
+        }
+    }
 }
 
 TEST_F(ProjectFile, LayoutAndViewEdgeCases) {

@@ -230,7 +230,8 @@ TEST_F(AtmEditor, LoadAndClose) {
     rules.path = (folder / "no" / "such" / "w.atm").string();
     ui->messageAnswers = {MsgResult::Yes};
     EXPECT_FALSE(rules.RequestClose());
-    EXPECT_EQ(ui->Calls().back().text, "Error opening " + rules.path + " as output");
+    EXPECT_EQ(ui->Calls().back().text, "Error opening " + rules.path + " as output\n" + rules.path +
+                                           " could not be written: No such file or directory.");
     EXPECT_TRUE(rules.modified);
 }
 

@@ -272,7 +272,9 @@ TEST_F(WxsEditTest, SaveAndCloseAndCancel) {
     rules.filePath = Temp("missing/dir.wxs");
     rules.grid.rows[1].values[WxHumidity] = 30;
     EXPECT_FALSE(rules.OnOK());
-    EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Error opening " + rules.filePath + " as output"});
+    EXPECT_EQ(ui->Messages(),
+              std::vector<std::string>{"Error opening " + rules.filePath + " as output\n" + rules.filePath +
+                                       " could not be written: No such file or directory."});
 }
 
 TEST_F(WxsEditTest, OpenReplacesTheStreamOnlyWhenValid) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -146,6 +147,46 @@ TEST(Quenlor6Process, AFileThatCannotBeOpenedLeavesTheProgramOpen) {
     std::this_thread::sleep_for(std::chrono::seconds(1));
     EXPECT_TRUE(Running(pid));
     EXPECT_EQ(Stop(pid), 0);
+    fs::remove_all(root);
+}
+
+// True when the process ended within the bound (it is killed otherwise); how it ended is not
+// asked: start-up held by a message that nobody answers is ended after the grace time.
+bool EndsAfterTermination(pid_t pid) {
+    kill(pid, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 300; ++i) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return false;
+}
+
+// A termination request ends the program at any time: while start-up waits on a message about the
+// file on its command line, and with a FIFO named as the project (which is refused, not waited on).
+TEST(Quenlor6Process, ATerminationRequestEndsTheProgramDuringStartUp) {
+    ASSERT_EQ(CountMainWindows(), 0) << "another Quenlor6 runs on this display";
+    char pattern[] = "/tmp/quenlor6-process-XXXXXX";
+    const std::string root = mkdtemp(pattern);
+    const std::string config = root + "/config", cache = root + "/cache";
+    const std::string damaged = root + "/damaged.qnl", fifo = root + "/fifo.qnl";
+    std::ofstream(damaged) << "not a project header\n1\n";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+
+    for (const std::string& project : {damaged, fifo}) {
+        const pid_t pid = Start(config, cache, project);
+        std::string message;
+        for (int i = 0; i < 300 && message.empty() && Running(pid); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            message = FindWindowTitled("Quenlor6");
+        }
+        EXPECT_FALSE(message.empty()) << "no message about " << project;
+        EXPECT_TRUE(Running(pid)) << project;
+        EXPECT_TRUE(EndsAfterTermination(pid)) << project;
+    }
     fs::remove_all(root);
 }
 
