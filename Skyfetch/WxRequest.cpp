@@ -872,6 +872,15 @@ bool WxRequest::CheckStreamLines(const std::string& text) {
         ++number;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
+        // The main program reads a line in pieces of 159 characters, its CR LF included: the
+        // rest of a longer line would come as a line of its own.
+        if (line.size() > 157) {
+            streamProblem = platform::Format("Line %d of the stream is longer than Quenlor6 reads a line, so "
+                                             "nothing was written:\n\n",
+                                             static_cast<int>(number)) +
+                            ShownLine(line);
+            return false;
+        }
         if (TokenCount(line) == 0)
             continue;
         WxRecord record;

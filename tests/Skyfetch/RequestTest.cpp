@@ -273,6 +273,8 @@ TEST_F(SkyfetchStub, FailuresShowAMessageAndKeepTheDestination) {
          "server",
          "Line 29 of the stream holds a date or time that is not in the calendar, so nothing was "
          "written:\n\n2024   13   20   2300"},
+        {"point stream with two records on one long line", 0, "/point-long-line.wxs?%f%f%s%d%d%d%d%d%d",
+         "server", "Line 11 of the stream is longer than Quenlor6 reads a line, so nothing was written"},
         {"forecast document cut half way", 3, "/primary-cut.dwml?lat=%f&lon=%f", "server",
          "Error converting returned MapClick data wxs."},
         {"station csv cut, then a garbage line", 2, "/synoptic-cut.csv?%s%s%s%s", "server",
