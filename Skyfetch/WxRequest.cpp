@@ -96,11 +96,12 @@ std::string TimeText(const OleDateTime& t) {
                             t.GetMinute());
 }
 
-// A line of an answer as it may be shown: bounded, without control characters.
+// A line of an answer as it may be shown: bounded, printable ASCII only (a stray byte would make
+// the whole message text unreadable).
 std::string ShownLine(const std::string& line) {
     std::string shown;
     for (char c : line.substr(0, 100))
-        shown += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
+        shown += static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f ? '?' : c;
     return line.size() > 100 ? shown + "..." : shown;
 }
 

@@ -116,10 +116,11 @@ double ParseNumSpinText(const std::string& text) {
 double NumSpinValueAfterDelta(const NumSpinSettings& s, double current, int delta, bool wrap) {
     // A typed value outside the range first comes back to its nearest end: a step from there
     // would go further out.
-    if (s.MinValue - current > EndTolerance(current, s.MinValue))
-        return s.MinValue;
-    if (current - s.MaxValue > EndTolerance(current, s.MaxValue))
-        return s.MaxValue;
+    const double low = std::min(s.MinValue, s.MaxValue), high = std::max(s.MinValue, s.MaxValue);
+    if (low - current > EndTolerance(current, low))
+        return low;
+    if (current - high > EndTolerance(current, high))
+        return high;
     double value = current + delta * s.Step;
     if (delta < 0) {
         if (s.MinValue - value > EndTolerance(value, s.MinValue))
