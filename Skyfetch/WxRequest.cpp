@@ -84,6 +84,43 @@ bool SameTimeOrLater(const OleDateTime& a, const OleDateTime& b) {
     return a == b || a > b;
 }
 
+// A stream may skip at most this many hours between records, and so at either end of its period.
+constexpr long StreamGapHours = 3;
+
+long WholeHoursFrom(const OleDateTime& from, const OleDateTime& to) {
+    return static_cast<long>(std::floor((to - from).GetSpan() * 24.0 + 1.0 / 7200.0));
+}
+
+std::string TimeText(const OleDateTime& t) {
+    return platform::Format("%04d-%02d-%02d %02d:%02d", t.GetYear(), t.GetMonth(), t.GetDay(), t.GetHour(),
+                            t.GetMinute());
+}
+
+// A line of an answer as it may be shown: bounded, printable ASCII only (a stray byte would make
+// the whole message text unreadable).
+std::string ShownLine(const std::string& line) {
+    std::string shown;
+    for (char c : line.substr(0, 100))
+        shown += static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f ? '?' : c;
+    return line.size() > 100 ? shown + "..." : shown;
+}
+
+size_t TokenCount(const std::string& line) {
+    std::istringstream in(line);
+    size_t count = 0;
+    for (std::string token; in >> token;)
+        ++count;
+    return count;
+}
+
+bool StartsWithNoCase(const std::string& text, const char* prefix) {
+    for (size_t i = 0; prefix[i] != '\0'; ++i)
+        if (i >= text.size() || std::tolower(static_cast<unsigned char>(text[i])) !=
+                                    std::tolower(static_cast<unsigned char>(prefix[i])))
+            return false;
+    return true;
+}
+
 } // namespace
 
 bool FillTemplate(const std::string& pattern, const std::vector<TemplateArgument>& arguments,
@@ -271,6 +308,8 @@ std::string WxRequest::StreamProblemText(int result, const std::string& conversi
             forecastGapHours);
     if (result == StreamNotUsable)
         return "The weather stream would not open in Quenlor6, so nothing was written:\n\n" + streamProblem;
+    if (result == StreamNotWhole)
+        return streamProblem;
     return conversionError;
 }
 
@@ -443,6 +482,7 @@ void WxRequest::AppendForecast(std::vector<WxObservation>& list, const std::stri
         return;
     const std::vector<WxObservation> forecast = ConvertForecastDwml(forecastAnswer, false);
     const size_t observations = list.size();
+    const OleDateTime lastObservation = list.empty() ? OleDateTime() : list.back().time;
     if (forecast.empty())
         forecastProblem = "The forecast service's answer held no forecast hours (it was not a forecast "
                           "document, or an empty one).";
@@ -461,6 +501,11 @@ void WxRequest::AppendForecast(std::vector<WxObservation>& list, const std::stri
             list.push_back(record);
         }
     }
+    // A forecast that ends before the observations do adds nothing, and the user is told so.
+    if (!forecast.empty() && list.size() == observations && observations > 0)
+        forecastProblem = "The forecast added no hour after the observations: its last hour, " +
+                          TimeText(forecast.back().time) + ", is not after the last observation, " +
+                          TimeText(lastObservation) + ".";
 }
 
 void WxRequest::FillMissingPrecipitation(std::vector<WxObservation>& list) {
@@ -807,5 +852,93 @@ int WxRequest::WriteCheckedText(const std::string& text) {
     stream.ReadLines(lines);
     if (stream.Validate(streamProblem) != -1)
         return StreamNotUsable;
+    if (!CheckStreamLines(text))
+        return StreamNotWhole;
+    std::vector<OleDateTime> times;
+    for (const WxRecord& record : stream.records)
+        times.push_back(record.time);
+    if (!CheckStreamPeriod(times))
+        return StreamNotWhole;
     return ReplaceFileWithText(outputPath, text) ? 1 : -3;
+}
+
+bool WxRequest::CheckStreamLines(const std::string& text) {
+    // Before the records: the header's keyword lines, the column header and blank lines; from
+    // the first record on, only records (and blank lines). Any other line is one the main
+    // program would skip: a cut or damaged answer.
+    std::istringstream in(text);
+    bool inRecords = false;
+    size_t number = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++number;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        // The main program reads a line in pieces of 159 characters, its CR LF included: the
+        // rest of a longer line would come as a line of its own.
+        if (line.size() > 157) {
+            streamProblem = platform::Format("Line %d of the stream is longer than Quenlor6 reads a line, so "
+                                             "nothing was written:\n\n",
+                                             static_cast<int>(number)) +
+                            ShownLine(line);
+            return false;
+        }
+        if (TokenCount(line) == 0)
+            continue;
+        WxRecord record;
+        if (record.FromLine(line) == 10 && TokenCount(line) == 10) {
+            if (!record.time.IsValid()) {
+                streamProblem = platform::Format("Line %d of the stream holds a date or time that is not in "
+                                                 "the calendar, so nothing was written:\n\n",
+                                                 static_cast<int>(number)) +
+                                ShownLine(line);
+                return false;
+            }
+            inRecords = true;
+            continue;
+        }
+        std::istringstream words(line);
+        std::string first;
+        words >> first;
+        if (!inRecords && (StartsWithNoCase(first, "RAWS") || StartsWithNoCase(first, "Year")))
+            continue;
+        streamProblem = platform::Format("Line %d of the stream is not a weather record; Quenlor6 would "
+                                         "skip it, so nothing was written:\n\n",
+                                         static_cast<int>(number)) +
+                        ShownLine(line);
+        return false;
+    }
+    return true;
+}
+
+bool WxRequest::CheckStreamPeriod(const std::vector<OleDateTime>& times) {
+    if (!source || times.empty() || !startTime.IsValid() || !endTime.IsValid())
+        return true;
+    const int sourceid = source->sourceid;
+    // The forecast of the national weather service begins at the present hour and ends where its
+    // days do: its hours are what it has, whatever the period.
+    if (sourceid == WxSourceForecastDwml)
+        return true;
+    const OleDateTime first = startTime;
+    const OleDateTime last(endTime.GetYear(), endTime.GetMonth(), endTime.GetDay(), 23, 0, 0);
+    if (WholeHoursFrom(first, times.front()) > StreamGapHours) {
+        streamProblem = "The service's answer begins at " + TimeText(times.front()) +
+                        ", but the period asked for begins at " + TimeText(first) + ": the hours from " +
+                        TimeText(first) + " to " + TimeText(times.front() - OleDateTimeSpan(1.0 / 24.0)) +
+                        " are missing, so nothing was written.";
+        return false;
+    }
+    // Observations reach the present at most, and a station reports late: their end is checked
+    // once the period lies a day in the past.
+    const bool observations = sourceid == WxSourceObservationArchive || sourceid == WxSourceSynoptic;
+    const OleDateTime now = presentTime ? *presentTime : OleDateTime::GetCurrentTime();
+    if (observations && !(endTime + OleDateTimeSpan(1.0) < now))
+        return true;
+    if (WholeHoursFrom(times.back(), last) > StreamGapHours) {
+        streamProblem = "The service's answer ends at " + TimeText(times.back()) +
+                        ", but the period asked for runs to " + TimeText(last) + ": the hours from " +
+                        TimeText(times.back() + OleDateTimeSpan(1.0 / 24.0)) + " to " + TimeText(last) +
+                        " are missing, so nothing was written.";
+        return false;
+    }
+    return true;
 }

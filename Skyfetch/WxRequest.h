@@ -8,6 +8,7 @@
 #include "platform/core/OleDateTime.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -53,6 +54,8 @@ public:
     }
     platform::HttpOptions httpOptions = DefaultHttpOptions();
     std::function<bool()> cancelTest;
+    // The present, up to which observations can reach; the computer's clock when not set.
+    std::optional<platform::OleDateTime> presentTime;
 
     // What the last call leaves for the user: the error text of a failure, or a note on success.
     std::string message;
@@ -87,13 +90,20 @@ public:
     // The same for the converters, which write only a stream the main program's reader takes:
     // StreamNotUsable when it would refuse it (streamProblem says why; nothing is written).
     int WriteCheckedWxs(const std::vector<WxObservation>& list);
-    // A stream's text, written under the same check.
+    // A stream's text, written under the same check, and only when every line is one the main
+    // program reads (no line it would skip) and its hours cover the period asked for:
+    // StreamNotWhole otherwise, with streamProblem naming the line or the hours.
     int WriteCheckedText(const std::string& text);
 
     static constexpr int StreamNotUsable = -5;
     static constexpr int StreamForecastGap = -6;
+    static constexpr int StreamNotWhole = -7;
 
 private:
+    // False with streamProblem set when a line of the text is not one the main program reads.
+    bool CheckStreamLines(const std::string& text);
+    // False with streamProblem set when the records leave hours of the period asked for uncovered.
+    bool CheckStreamPeriod(const std::vector<platform::OleDateTime>& times);
     int DownloadUnguarded();
     int DownloadStationListUnguarded();
     std::string StreamProblemText(int result, const std::string& conversionError) const;

@@ -107,8 +107,18 @@ struct ZipFile {
     int64_t index = 0;
     std::string folder;   // the entry's folder, with its trailing separator
     std::string fileName; // without the folder
-    std::string stem;     // file name before its first '.'
+    std::string stem;     // file name without its last extension, or without ".aux.xml"
 };
+
+// GDAL finds a raster's side files by replacing its last extension (LF2022.Elev.tfw beside
+// LF2022.Elev.tif) or by adding to its whole name (LF2022.Elev.tif.aux.xml): a name may hold dots.
+std::string StemOf(const std::string& fileName) {
+    const std::string lower = Lower(fileName);
+    const std::string pam = ".aux.xml";
+    if (lower.size() > pam.size() && lower.compare(lower.size() - pam.size(), pam.size(), pam) == 0)
+        return fileName.substr(0, fileName.size() - pam.size());
+    return fileName.substr(0, fileName.rfind('.'));
+}
 
 } // namespace
 
@@ -141,7 +151,7 @@ bool RenameZipEntries(const std::string& zipPath, const std::string& baseName, s
             loose.emplace_back(i, fileName);
             continue;
         }
-        ZipFile file{i, name.substr(0, name.size() - fileName.size()), fileName, fileName.substr(0, dot)};
+        ZipFile file{i, name.substr(0, name.size() - fileName.size()), fileName, StemOf(fileName)};
         (IsRasterExtension(fileName.substr(fileName.rfind('.'))) ? rasters : others).push_back(file);
     }
 
@@ -154,16 +164,14 @@ bool RenameZipEntries(const std::string& zipPath, const std::string& baseName, s
     for (size_t r = 0; r < rasters.size(); ++r)
         members[r].emplace_back(4, &rasters[r]);
     for (const ZipFile& file : others) {
-        // The raster of the side file's own name: its whole file name before the side file's
-        // extensions beats a shared stem, and the same folder beats another one. More than one
-        // such raster, or none, leaves the side file without a raster.
+        // The raster of the side file's own name: a side file whose stem is the raster's whole
+        // file name beats one sharing the raster's stem, and the same folder beats another one.
+        // More than one such raster, or none, leaves the side file without a raster.
         int best = -1, bestRank = -1;
         bool tie = false;
         for (size_t r = 0; r < rasters.size(); ++r) {
             const ZipFile& raster = rasters[r];
-            const bool wholeName = file.fileName.size() > raster.fileName.size() &&
-                                   file.fileName.compare(0, raster.fileName.size(), raster.fileName) == 0 &&
-                                   file.fileName[raster.fileName.size()] == '.';
+            const bool wholeName = file.stem == raster.fileName;
             if (!wholeName && file.stem != raster.stem)
                 continue;
             const int rank = (wholeName ? 2 : 0) + (file.folder == raster.folder ? 1 : 0);
@@ -192,6 +200,8 @@ bool RenameZipEntries(const std::string& zipPath, const std::string& baseName, s
     for (auto& group : members) {
         std::stable_sort(group.begin(), group.end(),
                          [](const auto& a, const auto& b) { return a.first > b.first; });
+        // Every member's name begins with the group's first (its raster's) stem, which is what
+        // the new stem replaces.
         const std::string& ownStem = group.front().second->stem;
         for (int n = 1;; ++n) {
             const std::string stem = n == 1
@@ -202,7 +212,7 @@ bool RenameZipEntries(const std::string& zipPath, const std::string& baseName, s
             std::set<std::string> mine;
             bool free = true;
             for (const auto& [rank, file] : group) {
-                const std::string name = stem + file->fileName.substr(file->stem.size());
+                const std::string name = stem + file->fileName.substr(ownStem.size());
                 if (given.count(name)) {
                     free = false;
                     break;

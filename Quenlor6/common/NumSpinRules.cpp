@@ -114,6 +114,13 @@ double ParseNumSpinText(const std::string& text) {
 }
 
 double NumSpinValueAfterDelta(const NumSpinSettings& s, double current, int delta, bool wrap) {
+    // A typed value outside the range first comes back to its nearest end: a step from there
+    // would go further out.
+    const double low = std::min(s.MinValue, s.MaxValue), high = std::max(s.MinValue, s.MaxValue);
+    if (low - current > EndTolerance(current, low))
+        return low;
+    if (current - high > EndTolerance(current, high))
+        return high;
     double value = current + delta * s.Step;
     if (delta < 0) {
         if (s.MinValue - value > EndTolerance(value, s.MinValue))

@@ -72,6 +72,7 @@ int WxRecord::FromLine(const std::string& line) {
     if (count != 10)
         return std::max(count, 0);
     time = OleDateTime(year, month, day, hhmm / 100, hhmm % 100, 0);
+    lineDate = {year, month, day, hhmm};
     return count;
 }
 
@@ -134,6 +135,16 @@ int WxStream::CheckSequence(std::string& message) const {
 int WxStream::CheckGaps(std::string& message) const {
     for (size_t i = 1; i < records.size(); ++i) {
         if (WholeHoursBetween(records[i - 1].time, records[i].time) > 3) {
+            // A date read from a line that is no calendar date has no hours to measure: it is the
+            // fault, named as the line wrote it.
+            for (const size_t r : {i, i - 1})
+                if (!records[r].time.IsValid() && records[r].lineDate != std::array<int, 4>{}) {
+                    const auto& d = records[r].lineDate;
+                    message =
+                        platform::Format("Error, record %d has an impossible date or time\n %d %d %d : %04d",
+                                         static_cast<int>(r + 1), d[0], d[1], d[2], d[3]);
+                    return static_cast<int>(r);
+                }
             message =
                 PairText("Error, records %d and %d exceed 3 hours span\n %d %d %d : %02d%02d - %d %d %d : "
                          "%02d%02d ",

@@ -4,6 +4,7 @@
 
 #include "platform/core/OleDateTime.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@ struct WxRecord {
     int32_t windSpeed = 0;
     int32_t windDirection = 0; // degrees
     int32_t cloudCover = 0;    // percent
+    // Year, month, day and hhmm as the line wrote them, to name a date that is no calendar date.
+    std::array<int, 4> lineDate{};
 
     // Reads year month day hhmm temp rh precip speed dir cloud; returns how many fields were read.
     // Only a full line of ten builds the time (second 0); an impossible date gives an invalid time.

@@ -3,6 +3,7 @@
 #include "Skyfetch/ui/FetchProgressDialog.h"
 
 #include "Quenlor6/common/ui/NumSpinCtrl.h"
+#include "Quenlor6/common/ui/PageFit.h"
 #include "Skyfetch/Csv.h"
 #include "Skyfetch/WxRequest.h"
 #include "Terrafetch/ui/WebBrowser.h"
@@ -69,6 +70,9 @@ CSkyfetchDlg::CSkyfetchDlg(wxWindow* parent, SkyfetchSetup toolSetup)
     if (setup.stationsRefreshed)
         OnLoadSynopticStations();
     Bind(wxEVT_SIZE, &CSkyfetchDlg::OnSize, this);
+    // The dialog-unit layout is taller than a small screen: the map gives up what does not fit.
+    FitToWorkArea(this);
+    FitMapArea();
 }
 
 CSkyfetchDlg::~CSkyfetchDlg() = default;
@@ -144,6 +148,11 @@ void CSkyfetchDlg::BuildControls() {
         const wxSize best = child->GetBestSize(), size = child->GetSize();
         child->SetSize(std::max(size.x, best.x), std::max(size.y, best.y));
     }
+    // A button so widened would reach past the window's edge: "..." keeps the right edge of the
+    // layout and the destination edit gives way.
+    browse->Move(Dlu(369 + 22, 0).x - browse->GetSize().x, browse->GetPosition().y);
+    destinationEdit->SetSize(browse->GetPosition().x - Dlu(7, 0).x - destinationEdit->GetPosition().x,
+                             destinationEdit->GetSize().y);
 
     sourceList->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnSelchangeSource(); });
     // The edits' spin controls take the typed value from the same event: it goes on to them.
@@ -169,6 +178,10 @@ void CSkyfetchDlg::BuildControls() {
 
 void CSkyfetchDlg::OnSize(wxSizeEvent& event) {
     event.Skip();
+    FitMapArea();
+}
+
+void CSkyfetchDlg::FitMapArea() {
     if (!mapArea)
         return;
     const wxSize client = GetClientSize();
@@ -431,6 +444,11 @@ void CSkyfetchDlg::OnFetchWeather() {
     platform::Ui& ui = platform::GetUi();
     const int sourceid = SelectedSourceId();
     auto fail = [&ui](const char* text) { ui.Message(text, "Skyfetch"); };
+    // A source without a service address cannot fetch whatever else is set: said first.
+    const WxSource* found = FirstSource(sourceid);
+    if (found)
+        if (const auto missing = CheckSourceAddress(*found, setup.configPath, setup.userConfigPath))
+            return fail(missing->c_str());
     if (destinationPath.empty())
         return fail("Error: A Destination file must be selected");
     const bool point = sourceid == WxSourcePointForecast || sourceid == WxSourceForecastDwml;
@@ -467,12 +485,9 @@ void CSkyfetchDlg::OnFetchWeather() {
         return fail("Error: Start Date must be before End Date");
 
     showFileButton->Disable();
-    const WxSource* found = FirstSource(sourceid);
     if (!found)
         return;
     const WxSource source = *found;
-    if (const auto missing = CheckSourceAddress(source, setup.configPath, setup.userConfigPath))
-        return fail(missing->c_str());
     WxRequest request;
     request.source = &source;
     request.startTime = startTime;

@@ -110,6 +110,8 @@ private:
     std::string ForecastHost() const;
     std::string UserStationsPath() const;
     void OnSize(wxSizeEvent& event);
+    // The map area takes whatever the window has below the buttons.
+    void FitMapArea();
 
     SkyfetchSetup setup;
     std::string destinationPath;

@@ -1,6 +1,7 @@
 #include "Terrafetch/ui/TerrafetchDlg.h"
 
 #include "Quenlor6/common/ui/NumSpinCtrl.h"
+#include "Quenlor6/common/ui/PageFit.h"
 #include "Terrafetch/LandscapeJob.h"
 #include "Terrafetch/ui/HistoryDialog.h"
 #include "Terrafetch/ui/JobProgressDialog.h"
@@ -169,6 +170,7 @@ CTerrafetchDlg::CTerrafetchDlg(wxWindow* parent, TerrafetchFolders tfFolders)
 
     browser = FillWithBrowser(
         mapArea, [this](const std::string& json) { OnMapMessage(json); }, [this] { OnBrowserCreated(); });
+    FitToWorkArea(this);
 }
 
 CTerrafetchDlg::~CTerrafetchDlg() {

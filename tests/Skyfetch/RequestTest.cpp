@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -33,6 +34,8 @@ protected:
         request.elevation = 3200;
         request.stationId = "TEST1";
         request.outputPath = folder + "/out.wxs";
+        // The fixtures' observations are those of the first day so far.
+        request.presentTime = OleDateTime(2024, 4, 20, 6, 0, 0);
     }
     void TearDown() override {
         std::error_code ec;
@@ -69,12 +72,13 @@ protected:
 TEST_F(SkyfetchStub, PointForecastStreamIsSaved) {
     source.sourceid = WxSourcePointForecast;
     source.submiturl = "/point.wxs?lon=%.4f&lat=%.4f&model=%s&s=%d%d%d&e=%d%d%d";
+    request.endTime = OleDateTime(2024, 4, 20, 23, 59, 59);
     ASSERT_EQ(request.Download(), 1) << request.message;
     const std::string text = ReadText(request.outputPath);
     EXPECT_EQ(text.find("\r\r"), std::string::npos);
     EXPECT_NE(text.find("RAWS_ELEVATION: 3200\r\n"), std::string::npos);
     const WxStream stream = ReadBack();
-    ASSERT_EQ(stream.records.size(), 2u);
+    ASSERT_EQ(stream.records.size(), 24u);
     ExpectRecord(stream.records[1], 20, 1, 47, 70, 0, 6, 200, 20);
 }
 
@@ -233,13 +237,20 @@ TEST_F(SkyfetchStub, StationListIsCheckedBeforeItIsWritten) {
     EXPECT_EQ(ReadText(request.outputPath), "old");
 }
 
+// Every answer that does not make a whole stream of the period leaves the user's earlier stream
+// as it was, byte for byte, and says why; a forecast that adds nothing is said in the success.
 TEST_F(SkyfetchStub, FailuresShowAMessageAndKeepTheDestination) {
+    const OleDateTime pastPeriod(2024, 5, 1, 12, 0, 0); // the period lies ten days back
     struct Case {
         const char* name;
         int sourceid;
         const char* submiturl;
         const char* certificate;
         const char* message;
+        bool written = false;
+        std::optional<OleDateTime> present = OleDateTime(2024, 4, 20, 6, 0, 0);
+        OleDateTime start = OleDateTime(2024, 4, 20, 0, 0, 0);
+        double forecastLongitude = 0; // an appended forecast from the stub, chosen by longitude
     } cases[] = {
         {"other name", 3, "/primary.dwml?lat=%f&lon=%f", "othername", "Network level error:\n\n"},
         {"unknown CA", 3, "/primary.dwml?lat=%f&lon=%f", "unknownca", "Network level error:\n\n"},
@@ -252,18 +263,68 @@ TEST_F(SkyfetchStub, FailuresShowAMessageAndKeepTheDestination) {
          "Error converting returned MapClick data wxs."},
         {"archive html", 1, "/page.html?%s%s%s", "server", "Error converting returned xml to wxs"},
         {"bad template", 3, "/primary.dwml?lat=%s", "server", "nothing was sent"},
+        {"point stream cut, then a garbage line", 0, "/point-cut.wxs?%f%f%s%d%d%d%d%d%d", "server",
+         "Line 17 of the stream is not a weather record; Quenlor6 would skip it, so nothing was "
+         "written:\n\n2026   99   99   9999 garbage"},
+        {"point stream that stops short", 0, "/point-short.wxs?%f%f%s%d%d%d%d%d%d", "server",
+         "The service's answer ends at 2024-04-20 10:00, but the period asked for runs to 2024-04-22 23:00: "
+         "the hours from 2024-04-20 11:00 to 2024-04-22 23:00 are missing"},
+        {"point stream whose last date is no calendar date", 0, "/point-month13-last.wxs?%f%f%s%d%d%d%d%d%d",
+         "server",
+         "Line 29 of the stream holds a date or time that is not in the calendar, so nothing was "
+         "written:\n\n2024   13   20   2300"},
+        {"point stream with two records on one long line", 0, "/point-long-line.wxs?%f%f%s%d%d%d%d%d%d",
+         "server", "Line 11 of the stream is longer than Quenlor6 reads a line, so nothing was written"},
+        {"forecast document cut half way", 3, "/primary-cut.dwml?lat=%f&lon=%f", "server",
+         "Error converting returned MapClick data wxs."},
+        {"station csv cut, then a garbage line", 2, "/synoptic-cut.csv?%s%s%s%s", "server",
+         "The service's answer ends at 2024-04-20 01:00, but the period asked for runs to 2024-04-22 23:00: "
+         "the hours from 2024-04-20 02:00 to 2024-04-22 23:00 are missing",
+         false, pastPeriod},
+        {"archive that stops short of a past period", 1, "/archive.xml?%s%s%s", "server",
+         "The service's answer ends at 2024-04-20 05:00, but the period asked for runs to 2024-04-22 23:00",
+         false, pastPeriod},
+        {"archive that begins after the start", 1, "/archive.xml?%s%s%s", "server",
+         "The service's answer begins at 2024-04-19 23:00, but the period asked for begins at 2024-04-19 "
+         "00:00: the hours from 2024-04-19 00:00 to 2024-04-19 22:00 are missing",
+         false, std::nullopt, OleDateTime(2024, 4, 19, 0, 0, 0)},
+        {"station csv with a stale forecast", 2, "/synoptic.csv?%s%s%s%s", "server",
+         "The 7 day forecast could not be appended; the stream holds the observations only:\n\nThe forecast "
+         "added no hour after the observations: its last hour, 2024-04-20 03:00, is not after the last "
+         "observation, 2024-04-20 03:00.",
+         true, OleDateTime(2024, 4, 20, 6, 0, 0), OleDateTime(2024, 4, 20, 0, 0, 0), 185},
+        {"archive with a stale forecast", 1, "/archive.xml?%s%s%s", "server",
+         "The forecast added no hour after the observations: its last hour, 2024-04-20 03:00, is not "
+         "after the last observation, 2024-04-20 05:00.",
+         true, OleDateTime(2024, 4, 20, 6, 0, 0), OleDateTime(2024, 4, 20, 0, 0, 0), 185},
     };
+    // The user's earlier stream: a whole day.
+    const std::string earlier = Fixture("point.wxs");
     for (const Case& c : cases) {
-        WriteText(request.outputPath, "existing");
+        WriteText(request.outputPath, earlier);
         source.sourceid = c.sourceid;
         source.submiturl = c.submiturl;
         ASSERT_GT(Stub(c.certificate).port, 0);
         source.connecturl = Stub(c.certificate).Host();
-        EXPECT_EQ(request.Download(), 0) << c.name;
+        request.presentTime = c.present;
+        request.startTime = c.start;
+        request.appendForecast = c.forecastLongitude != 0;
+        request.forecastHost = Stub().Host();
+        request.longitude = c.forecastLongitude != 0 ? c.forecastLongitude : -114.25;
+        EXPECT_EQ(request.Download(), c.written ? 1 : 0) << c.name << ": " << request.message;
         EXPECT_NE(request.message.find(c.message), std::string::npos) << c.name << ": " << request.message;
-        EXPECT_EQ(ReadText(request.outputPath), "existing") << c.name;
+        if (c.written)
+            EXPECT_EQ(ReadBack().records.back().time, OleDateTime(2024, 4, 20, c.sourceid == 2 ? 3 : 5, 0, 0))
+                << c.name << ": the observations alone";
+        else
+            EXPECT_EQ(ReadText(request.outputPath), earlier) << c.name;
     }
+    request.presentTime = OleDateTime(2024, 4, 20, 6, 0, 0);
+    request.startTime = OleDateTime(2024, 4, 20, 0, 0, 0);
+    request.appendForecast = false;
+    request.longitude = -114.25;
     // A closed port is a network error too.
+    source.sourceid = WxSourceForecastDwml;
     source.connecturl = "127.0.0.1:1";
     source.submiturl = "/primary.dwml?lat=%f&lon=%f";
     EXPECT_EQ(request.Download(), 0);
@@ -307,6 +368,7 @@ TEST_F(SkyfetchStub, AForecastAfterAPastPeriodIsRefusedBeforeAnythingIsWritten) 
     source.submiturl = "/synoptic-old.csv?stid=%s&start=%s&end=%s&token=%s";
     request.startTime = OleDateTime(2024, 4, 18, 0, 0, 0);
     request.endTime = OleDateTime(2024, 4, 18, 23, 59, 59);
+    request.presentTime = OleDateTime(2024, 4, 18, 12, 0, 0);
     request.appendForecast = true;
     request.forecastHost = Stub().Host();
     WriteText(request.outputPath, "existing");
@@ -319,7 +381,7 @@ TEST_F(SkyfetchStub, AForecastAfterAPastPeriodIsRefusedBeforeAnythingIsWritten) 
     // Without the forecast the same period is a usable stream.
     request.appendForecast = false;
     ASSERT_EQ(request.Download(), 1) << request.message;
-    EXPECT_EQ(ReadBack().records.size(), 2u);
+    EXPECT_EQ(ReadBack().records.size(), 12u);
 }
 
 TEST_F(SkyfetchStub, AStreamTheMainProgramWouldRefuseIsNotWritten) {

@@ -7,8 +7,12 @@ The first path segment names the answer: a file of FIXTURES (sent with status 20
 "status500" (an error page with status 500), "hold" (nothing for 30 s) or "endless" (an answer
 that never ends). Each request's User-Agent goes to LOG.agents as "PATH AGENT". Paths starting with
 "/MapClick.php" get the fixture "forecast.dwml", or, for a longitude no place has, a failure:
-lon=181 "status500", lon=182 "page.html", lon=183 "endless", lon=184 an empty answer.
+lon=181 "status500", lon=182 "page.html", lon=183 "endless", lon=184 an empty answer, and
+lon=185 "forecast-stale.dwml" (hours that all lie before the observations end).
+"point-dated" answers a point-forecast stream of every hour from its query's s=Y-M-D up to its
+e=Y-M-D, as the service does for the days a fetch asks for.
 """
+import datetime
 import http.server
 import os
 import re
@@ -49,7 +53,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 f.write("%s %s\n" % (self.path, self.headers.get("User-Agent", "")))
         if self.path.startswith("/MapClick.php"):
             lon = re.search(r"lon=(-?\d+)", self.path)
-            failures = {"181": "status500", "182": "page.html", "183": "endless", "184": "empty"}
+            failures = {"181": "status500", "182": "page.html", "183": "endless", "184": "empty",
+                        "185": "forecast-stale.dwml"}
             name = failures.get(lon.group(1) if lon else "", "forecast.dwml")
         else:
             name = self.path.split("/")[1].split("?")[0]
@@ -66,6 +71,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     self.wfile.write(b"x" * 65536)
             except OSError:
                 pass
+            return
+        if name == "point-dated":
+            days = {k: datetime.datetime(int(y), int(m), int(d))
+                    for k, y, m, d in re.findall(r"([se])=(\d+)-(\d+)-(\d+)", self.path)}
+            lines = ["RAWS_ELEVATION: 3200", "RAWS_WINDS: Ave", "RAWS_UNITS: English", "",
+                     "Year  Mth  Day   Time    Temp     RH    HrlyPcp   WindSpd  WindDir CloudCov"]
+            hour = days.get("s")
+            while hour and hour < days.get("e", hour):
+                lines.append("%4d   %2d   %2d   %02d00      48     65       0.00        4     190    20"
+                             % (hour.year, hour.month, hour.day, hour.hour))
+                hour += datetime.timedelta(hours=1)
+            self.answer(("\n".join(lines) + "\n").encode())
             return
         if name == "empty":
             self.answer(b"")

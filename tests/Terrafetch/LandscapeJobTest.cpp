@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <gdal_priv.h>
+#include <ogr_spatialref.h>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -250,6 +251,107 @@ TEST(ZipNames, EachSideFileStaysWithItsOwnRasterOrIsLeftOut) {
             EXPECT_EQ(facts.description, layer.description) << c.name << ": " << layer.member;
             EXPECT_EQ(facts.unit, layer.unit) << c.name << ": " << layer.member;
         }
+    }
+}
+
+// Rasters with dots in their names keep the side files GDAL looks for: their name without the
+// last extension (.tfw, .prj) or their whole name (.aux.xml). Neither raster holds its own
+// projection, so each reads back with one only through its side files.
+TEST(ZipNames, SideFilesOfRastersWithDotsInTheirNames) {
+    TempFolder folder;
+    GDALAllRegister();
+    OGRSpatialReference utm;
+    ASSERT_EQ(utm.importFromEPSG(26911), OGRERR_NONE);
+    char* wkt = nullptr;
+    ASSERT_EQ(utm.exportToWkt(&wkt), OGRERR_NONE);
+    const std::string utmWkt = wkt;
+    CPLFree(wkt);
+    OGRSpatialReference esri(utm);
+    ASSERT_EQ(esri.morphToESRI(), OGRERR_NONE);
+    ASSERT_EQ(esri.exportToWkt(&wkt), OGRERR_NONE);
+    const std::string prj = wkt;
+    CPLFree(wkt);
+
+    // A plain TIFF: no georeferencing of its own.
+    auto tiff = [&folder](const std::string& name, float value) {
+        const std::string path = folder / name;
+        GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
+        char* options[] = {const_cast<char*>("PROFILE=BASELINE"), nullptr};
+        GDALDataset* dataset = driver->Create(path.c_str(), 4, 3, 1, GDT_Float32, options);
+        EXPECT_NE(dataset, nullptr) << name;
+        if (!dataset)
+            return path;
+        float cells[12];
+        for (float& cell : cells)
+            cell = value;
+        EXPECT_EQ(dataset->GetRasterBand(1)->RasterIO(GF_Write, 0, 0, 4, 3, cells, 4, 3, GDT_Float32, 0, 0,
+                                                      nullptr),
+                  CE_None);
+        GDALClose(dataset);
+        std::filesystem::remove(path + ".aux.xml");
+        return path;
+    };
+    auto text = [&folder](const std::string& name, const std::string& content) {
+        const std::string path = folder / name;
+        std::ofstream(path) << content;
+        return path;
+    };
+    const std::string elev = tiff("elev.tif", 1500.0f);
+    const std::string aspect = tiff("aspect.tif", 180.0f);
+    const std::string tfw = text("any.tfw", "30\n0\n0\n-30\n500015\n5200015\n");
+    const std::string prjFile = text("any.prj", prj);
+    const std::string aux = text("any.aux.xml", "<PAMDataset><SRS>" + utmWkt + "</SRS></PAMDataset>\n");
+    const std::string asc = text("fuel.asc", "ncols 2\nnrows 2\nxllcorner 500000\nyllcorner 5199940\n"
+                                             "cellsize 30\nNODATA_value -9999\n101 102\n103 104\n");
+    const std::string zipPath = folder / "north ridge.zip";
+    WriteZipInOrder(zipPath, {{"LF2022.Elev.tif", elev},
+                              {"LF2022.Asp.tif", aspect},
+                              {"LF2022.Elev.tfw", tfw},
+                              {"LF2022.Elev.prj", prjFile},
+                              {"LF2022.Elev.tif.aux.xml", aux},
+                              {"LF2022.Asp.tfw", tfw},
+                              {"LF2022.Asp.tif.aux.xml", aux},
+                              {"LF2022.Fuel.asc", asc},
+                              {"LF2022.Fuel.prj", prjFile}});
+    std::string error;
+    std::vector<std::string> leftOut;
+    ASSERT_TRUE(RenameZipEntries(zipPath, "north ridge", &error, &leftOut)) << error;
+    EXPECT_EQ(leftOut, std::vector<std::string>{});
+    platform::ZipArchive zip;
+    ASSERT_TRUE(zip.Open(zipPath, platform::ZipArchive::Mode::Read));
+    std::set<std::string> names;
+    for (int64_t i = 0; i < zip.EntryCount(); ++i)
+        names.insert(zip.EntryName(i));
+    zip.Discard();
+    EXPECT_EQ(names,
+              (std::set<std::string>{"north ridge_LF2022.Elev.tif", "north ridge_LF2022.Elev.tfw",
+                                     "north ridge_LF2022.Elev.prj", "north ridge_LF2022.Elev.tif.aux.xml",
+                                     "north ridge_LF2022.Asp.tif", "north ridge_LF2022.Asp.tfw",
+                                     "north ridge_LF2022.Asp.tif.aux.xml", "north ridge_LF2022.Fuel.asc",
+                                     "north ridge_LF2022.Fuel.prj"}));
+    const struct {
+        const char* member;
+        double value;
+        double west, north; // of the raster's first cell
+    } rasters[] = {{"north ridge_LF2022.Elev.tif", 1500, 500000, 5200030},
+                   {"north ridge_LF2022.Asp.tif", 180, 500000, 5200030},
+                   {"north ridge_LF2022.Fuel.asc", 101, 500000, 5200000}};
+    for (const auto& r : rasters) {
+        const std::string vsi = "/vsizip/" + zipPath + "/" + r.member;
+        GDALDataset* dataset = GDALDataset::Open(vsi.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY);
+        ASSERT_NE(dataset, nullptr) << r.member;
+        const OGRSpatialReference* srs = dataset->GetSpatialRef();
+        EXPECT_TRUE(srs && srs->IsSame(&utm)) << r.member << ": " << dataset->GetProjectionRef();
+        double transform[6] = {};
+        EXPECT_EQ(dataset->GetGeoTransform(transform), CE_None) << r.member;
+        EXPECT_DOUBLE_EQ(transform[0], r.west) << r.member;
+        EXPECT_DOUBLE_EQ(transform[3], r.north) << r.member;
+        double value = 0;
+        EXPECT_EQ(dataset->GetRasterBand(1)->RasterIO(GF_Read, 0, 0, 1, 1, &value, 1, 1, GDT_Float64, 0, 0,
+                                                      nullptr),
+                  CE_None);
+        EXPECT_EQ(value, r.value) << r.member;
+        GDALClose(dataset);
     }
 }
 

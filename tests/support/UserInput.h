@@ -7,11 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <wx/choice.h>
+#include <wx/display.h>
 #include <wx/grid.h>
+#include <wx/toplevel.h>
 #include <wx/uiaction.h>
 #include <wx/window.h>
 
@@ -37,6 +41,52 @@ inline void ClickUpArrow(wxWindow* button) {
     Pump(3);
     user.MouseClick();
     Pump(10);
+}
+
+// The "-" arrow of a spin button clicked with the pointer (the left half in GTK 3).
+inline void ClickDownArrow(wxWindow* button) {
+    const wxRect arrows = button->GetScreenRect();
+    wxUIActionSimulator user;
+    user.MouseMove(arrows.GetLeft() + arrows.GetWidth() / 4, arrows.GetTop() + arrows.GetHeight() / 2);
+    Pump(3);
+    user.MouseClick();
+    Pump(10);
+}
+
+// Each shown control of the window, at any depth, that does not lie whole inside its parent's
+// client area, or the window itself when it does not lie inside the work area of its screen.
+inline std::vector<std::string> ControlsOutOfView(wxTopLevelWindow* window) {
+    std::vector<std::string> faults;
+    const int display = wxDisplay::GetFromWindow(window);
+    const wxRect area =
+        wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+    const wxRect frame = window->GetScreenRect();
+    if (!area.Contains(frame))
+        faults.push_back("the window (" + std::to_string(frame.x) + "," + std::to_string(frame.y) + " " +
+                         std::to_string(frame.width) + "x" + std::to_string(frame.height) +
+                         ") lies outside the work area");
+    auto name = [](wxWindow* w) {
+        const std::string label = w->GetLabel().utf8_string();
+        return wxString(w->GetClassInfo()->GetClassName()).utf8_string() + " " + std::to_string(w->GetId()) +
+               (label.empty() ? "" : " \"" + label + "\"");
+    };
+    std::function<void(wxWindow*)> check = [&](wxWindow* parent) {
+        const wxRect client(parent->ClientToScreen(wxPoint(0, 0)), parent->GetClientSize());
+        for (wxWindow* child : parent->GetChildren()) {
+            if (child->IsTopLevel() || !child->IsShown())
+                continue;
+            const wxRect rect = child->GetScreenRect();
+            const std::string where = " (" + std::to_string(rect.x) + "," + std::to_string(rect.y) + " " +
+                                      std::to_string(rect.width) + "x" + std::to_string(rect.height) + ")";
+            if (!client.Contains(rect))
+                faults.push_back(name(child) + where + " is cut by its window");
+            else if (!area.Contains(rect))
+                faults.push_back(name(child) + where + " lies off the screen");
+            check(child);
+        }
+    };
+    check(window);
+    return faults;
 }
 
 // The window's child with this id clicked. Wrap in ASSERT_NO_FATAL_FAILURE where it matters.

@@ -61,3 +61,28 @@ void GrowWhenPagePlaced(wxTopLevelWindow* window, wxBookCtrlBase* book, wxWindow
         });
     });
 }
+
+void FitToWorkArea(wxTopLevelWindow* window) {
+    const int display = wxDisplay::GetFromWindow(window);
+    const wxRect area =
+        wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+    // A window fitted to its contents may not be made smaller than them: its map gives way.
+    wxSize minimum = window->GetMinSize();
+    if (minimum.IsFullySpecified() && (minimum.x > area.width || minimum.y > area.height)) {
+        minimum.DecTo(area.GetSize());
+        window->SetMinSize(minimum);
+    }
+    wxSize size = window->GetSize();
+    size.DecTo(area.GetSize());
+    if (size != window->GetSize())
+        window->SetSize(size);
+    wxRect rect = window->GetRect();
+    if (!window->IsShown()) {
+        rect.x = area.x + (area.width - rect.width) / 2;
+        rect.y = area.y + (area.height - rect.height) / 2;
+    }
+    rect.x = std::clamp(rect.x, area.x, std::max(area.x, area.GetRight() + 1 - rect.width));
+    rect.y = std::clamp(rect.y, area.y, std::max(area.y, area.GetBottom() + 1 - rect.height));
+    if (rect.GetPosition() != window->GetPosition())
+        window->Move(rect.GetPosition());
+}

@@ -11,3 +11,7 @@ void GrowWhenPagePlaced(wxTopLevelWindow* window, wxBookCtrlBase* book, wxWindow
 
 // Grows the window for the page as it measures now.
 void GrowForPage(wxTopLevelWindow* window, wxBookCtrlBase* book, wxWindow* page);
+
+// Shrinks a window larger than the work area of its screen (the screen less panels and docks) to
+// it, and places the window inside it: centred before it is first shown, moved in afterwards.
+void FitToWorkArea(wxTopLevelWindow* window);

@@ -171,6 +171,30 @@ TEST(WxStreamValidate, TimeChecks) {
     EXPECT_EQ(invalid.CheckSequence(message), -1);
     EXPECT_EQ(invalid.CheckGaps(message), 1);
     EXPECT_EQ(message, "Error, records 1 and 2 exceed 3 hours span\n 2024 7 1 : 1000 - -1 -1 -1 : -1-1 ");
+
+    // Read from lines, a date that is no calendar date is named as written, wherever it stands.
+    const struct {
+        const char* name;
+        std::vector<std::string> lines;
+        int result;
+        const char* message;
+    } impossible[] = {
+        {"month 13",
+         {"2024 4 20 0000 48 65 0 4 190 20", "2024 13 20 0100 47 70 0 6 200 20",
+          "2024 4 20 0200 45 72 0 5 210 20"},
+         1,
+         "Error, record 2 has an impossible date or time\n 2024 13 20 : 0100"},
+        {"31 April first",
+         {"2024 4 31 2300 48 65 0 4 190 20", "2024 5 1 0000 47 70 0 6 200 20"},
+         0,
+         "Error, record 1 has an impossible date or time\n 2024 4 31 : 2300"},
+    };
+    for (const auto& c : impossible) {
+        WxStream stream;
+        stream.ReadLines(c.lines);
+        EXPECT_EQ(stream.Validate(message), c.result) << c.name;
+        EXPECT_EQ(message, c.message) << c.name;
+    }
 }
 
 TEST(WxStreamValidate, Ranges) {

@@ -31,6 +31,9 @@ using namespace skyfetchtest;
 
 namespace {
 
+// The point-forecast stand-in answers every hour of the days asked for.
+const std::string PointPath = "/point-dated?lon=%f;lat=%f;model=%s;s=%d-%d-%d;e=%d-%d-%d";
+
 using wxtest::ClickUpArrow;
 using wxtest::Pump;
 using wxtest::PumpUntil;
@@ -53,8 +56,8 @@ ToolUnderTest& Tool() {
     const std::string config = tool.root + "/Skyfetch.xml";
     // The test CA as a user would configure a private one.
     std::ofstream(config) << "<skyfetch><caFile value=\"" << CaFile() << "\"/><sources>"
-                          << "<item name=\"Point\" sourceid=\"0\" connecturl=\"" << host
-                          << "\" submiturl=\"/point.wxs?%f%f%s%d%d%d%d%d%d\" predays=\"0\" postdays=\"7\"/>"
+                          << "<item name=\"Point\" sourceid=\"0\" connecturl=\"" << host << "\" submiturl=\""
+                          << PointPath << "\" predays=\"0\" postdays=\"7\"/>"
                           << "<item name=\"Synoptic\" sourceid=\"2\" connecturl=\"" << host
                           << "\" submiturl=\"/synoptic.csv?%s%s%s%s\" predays=\"30\" postdays=\"0\" "
                           << "token=\"installed\" stationsquery=\"/window-stations.geojson?token=%s\"/>"
@@ -288,7 +291,7 @@ std::string FetchPoint(CSkyfetchDlg* dialog, const std::string& destination) {
 // Each failure names its cause; the same service with the CA file configured answers.
 TEST(SkyfetchWindow, EveryFailureNamesItsCause) {
     ASSERT_NE(LoadedTool(), nullptr);
-    const std::string path = "/point.wxs?%f%f%s%d%d%d%d%d%d";
+    const std::string path = PointPath;
     const struct {
         const char* name;
         std::string host, path;
@@ -317,7 +320,7 @@ TEST(SkyfetchWindow, EveryFailureNamesItsCause) {
 // address the forecast choice is greyed and says why.
 TEST(SkyfetchWindow, AnEmptyStationListSaysWhereAndTheForecastIsGreyed) {
     ASSERT_NE(LoadedTool(), nullptr);
-    CSkyfetchDlg* dialog = RestartWith("stations", Stub().Host(), "/point.wxs?%f%f%s%d%d%d%d%d%d", true);
+    CSkyfetchDlg* dialog = RestartWith("stations", Stub().Host(), PointPath, true);
     ASSERT_NE(dialog, nullptr);
     platform::ScopedRecordingUi ui;
     wxtest::ChooseItem(dynamic_cast<wxChoice*>(dialog->FindWindow(CSkyfetchDlg::IDC_SOURCE)), "Archive");
@@ -342,7 +345,7 @@ TEST(SkyfetchWindow, AnEmptyStationListSaysWhereAndTheForecastIsGreyed) {
 // window's map loads and fetches.
 TEST(SkyfetchWindow, AWindowClosedBeforeItsMapLeavesTheToolWorking) {
     ASSERT_NE(LoadedTool(), nullptr);
-    const std::string path = "/point.wxs?%f%f%s%d%d%d%d%d%d";
+    const std::string path = PointPath;
     for (const int rounds : {0, 1, 3, 10, 40})
         ASSERT_NE(RestartWith("early" + std::to_string(rounds), Stub().Host(), path, true, rounds), nullptr);
     CSkyfetchDlg* dialog = RestartWith("after", Stub().Host(), path, true);
@@ -382,17 +385,44 @@ TEST(SkyfetchWindow, TheArrowsStepFromTheTypedValue) {
     const struct {
         int edit, spin;
         const char* typed;
+        bool up;
         const char* stepped;
     } pairs[] = {
-        {CSkyfetchDlg::IDC_LATITUDE, CSkyfetchDlg::IDC_LATITUDE_SPIN, "46.5", "46.5100"},
-        {CSkyfetchDlg::IDC_LONGITUDE, CSkyfetchDlg::IDC_LONGITUDE_SPIN, "-114.25", "-114.2400"},
+        {CSkyfetchDlg::IDC_LATITUDE, CSkyfetchDlg::IDC_LATITUDE_SPIN, "46.5", true, "46.5100"},
+        {CSkyfetchDlg::IDC_LONGITUDE, CSkyfetchDlg::IDC_LONGITUDE_SPIN, "-114.25", true, "-114.2400"},
+        // A value typed outside the range comes back to its nearest end, not one step further out.
+        {CSkyfetchDlg::IDC_LATITUDE, CSkyfetchDlg::IDC_LATITUDE_SPIN, "95", false, "90.0000"},
+        {CSkyfetchDlg::IDC_LONGITUDE, CSkyfetchDlg::IDC_LONGITUDE_SPIN, "-200", true, "-180.0000"},
     };
     for (const auto& pair : pairs) {
         wxtest::TypeOver(dialog->FindWindow(pair.edit), pair.typed);
         ASSERT_EQ(Text(dialog, pair.edit), pair.typed);
-        ClickUpArrow(dialog->FindWindow(pair.spin));
+        if (pair.up)
+            ClickUpArrow(dialog->FindWindow(pair.spin));
+        else
+            wxtest::ClickDownArrow(dialog->FindWindow(pair.spin));
         EXPECT_EQ(Text(dialog, pair.edit), pair.stepped) << pair.typed;
     }
+}
+
+// The window and every control in it lie on the screen, whatever its size (run at 1600 x 1200 and
+// at 1280 x 800).
+TEST(SkyfetchWindow, TheWindowAndEveryControlLieOnTheScreen) {
+    CSkyfetchDlg* dialog = LoadedTool();
+    ASSERT_NE(dialog, nullptr);
+    auto* sources = dynamic_cast<wxChoice*>(dialog->FindWindow(CSkyfetchDlg::IDC_SOURCE));
+    for (unsigned i = 0; i < sources->GetCount(); ++i) {
+        SelectSource(dialog, static_cast<int>(i));
+        Pump(10);
+        EXPECT_EQ(wxtest::ControlsOutOfView(dialog), std::vector<std::string>{}) << sources->GetString(i);
+    }
+    // The map's credit lies whole inside the map.
+    const std::string credit =
+        RunScript(dialog, "(function () { var c = document.querySelector('.leaflet-control-attribution');"
+                          " if (!c) return 'none'; var r = c.getBoundingClientRect();"
+                          " return r.bottom <= window.innerHeight && r.right <= window.innerWidth"
+                          " && r.height > 0 ? 'inside' : 'outside'; })()");
+    EXPECT_EQ(credit, "inside");
 }
 
 // A marker click names a whole station id, which may begin another station's id.
@@ -402,7 +432,7 @@ TEST(SkyfetchWindow, AMarkerClickSelectsExactlyThatStation) {
     WriteText(own, "StationID,Name,LatDegrees,LonDegrees,Elevation\n"
                    "241513,Long Id,46.6,-114.6,3000\n"
                    "24151,Short Id,46.4,-114.4,3100\n");
-    CSkyfetchDlg* dialog = RestartWith("markers", Stub().Host(), "/point.wxs?%f%f%s%d%d%d%d%d%d", true);
+    CSkyfetchDlg* dialog = RestartWith("markers", Stub().Host(), PointPath, true);
     ASSERT_NE(dialog, nullptr);
     wxtest::ChooseItem(dynamic_cast<wxChoice*>(dialog->FindWindow(CSkyfetchDlg::IDC_SOURCE)), "Archive");
     auto* stations = dynamic_cast<wxChoice*>(dialog->FindWindow(CSkyfetchDlg::IDC_STATION));
@@ -454,4 +484,25 @@ TEST(SkyfetchWindow, AFailedStationListRefreshSaysWhichListIsUsed) {
     EXPECT_NE(message.find("The station archive's list is used instead"), std::string::npos) << message;
     EXPECT_NE(message.find(tool.root + "/app/WxStations.csv"), std::string::npos) << message;
     EXPECT_EQ(ui->Calls()[0].caption, "Skyfetch");
+}
+
+// With the configuration as installed, the first click on the fetch button says what is missing
+// first: the service, which no other input could make up for.
+TEST(SkyfetchWindow, TheShippedConfigurationSaysFirstThatNoServiceIsSet) {
+    ToolUnderTest& tool = Tool();
+    ASSERT_NE(LoadedTool(), nullptr);
+    const char* build = std::getenv("QUENLOR_BUILD_DIR");
+    ASSERT_NE(build, nullptr);
+    tool.app->mainDialog->Close();
+    Pump(5);
+    tool.app->configPath = std::string(build) + "/share/quenlor6/skyfetch/Skyfetch.xml";
+    tool.app->refreshStations = false;
+    tool.app->OpenMainDialog();
+    tool.dialog = tool.app->mainDialog;
+    ASSERT_NE(tool.dialog, nullptr);
+    platform::ScopedRecordingUi ui;
+    wxtest::ClickButton(tool.dialog, CSkyfetchDlg::IDC_FETCH);
+    ASSERT_EQ(ui->Messages().size(), 1u);
+    EXPECT_EQ(ui->Messages()[0].rfind("The source \"Point forecast\" has no service address", 0), 0u)
+        << ui->Messages()[0];
 }

@@ -582,3 +582,13 @@ TEST(TerrafetchWindow, BoxesAreCaptionedWithTheToolsName) {
             caption = call.caption;
     EXPECT_EQ(caption, "Terrafetch");
 }
+
+// The window and every control in it lie on the screen, whatever its size (run at 1600 x 1200 and
+// at 1280 x 800).
+TEST(TerrafetchWindow, TheWindowAndEveryControlLieOnTheScreen) {
+    ToolUnderTest& tool = Tool();
+    ASSERT_NE(tool.dialog, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return RunScript(tool.dialog, "typeof mbrLayer") == "object"; }));
+    Pump(10);
+    EXPECT_EQ(wxtest::ControlsOutOfView(tool.dialog), std::vector<std::string>{});
+}

@@ -100,6 +100,17 @@ TEST(NumSpinRules, ClicksStopOrWrapAtTheEnds) {
         v = NumSpinValueAfterDelta(intensity, v, 1, false);
     EXPECT_DOUBLE_EQ(v, 1.0);
 
+    // A value typed outside the range takes its nearest end first, whichever arrow, wrapping or not.
+    NumSpinSettings latitude;
+    latitude.MaxValue = 90;
+    latitude.Step = 0.01;
+    for (bool wrapping : {false, true}) {
+        EXPECT_DOUBLE_EQ(NumSpinValueAfterDelta(latitude, 95, -1, wrapping), 90);
+        EXPECT_DOUBLE_EQ(NumSpinValueAfterDelta(latitude, 95, 1, wrapping), 90);
+        EXPECT_DOUBLE_EQ(NumSpinValueAfterDelta(latitude, -3, 1, wrapping), 0);
+        EXPECT_DOUBLE_EQ(NumSpinValueAfterDelta(latitude, -3, -1, wrapping), 0);
+    }
+
     NumSpinSettings still;
     still.Step = 0;
     EXPECT_DOUBLE_EQ(NumSpinValueAfterDelta(still, 37, 1, false), 37);
