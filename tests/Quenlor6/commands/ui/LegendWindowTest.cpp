@@ -512,7 +512,8 @@ TEST_F(LegendWindowTest, MenuShortcutsWorkWhileTheLegendHasTheFocus) {
     wxUIActionSimulator user;
     user.Char('n', wxMOD_CONTROL);
     Pump(20);
-    EXPECT_EQ(manager->GetDocumentsVector().size(), before + 1) << "Ctrl+N in the legend window made no project";
+    EXPECT_EQ(manager->GetDocumentsVector().size(), before + 1)
+        << "Ctrl+N in the legend window made no project";
     if (manager->GetDocumentsVector().size() > before) {
         Command(cmd::FileClose);
         Pump(20);

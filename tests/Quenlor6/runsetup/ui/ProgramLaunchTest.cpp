@@ -250,8 +250,8 @@ TEST_F(ProgramLaunchTest, TheOutputsCountFollowsThePageReloadedAfterATabRoundTri
     SetRunSheetShownHandler(nullptr);
     EXPECT_NE(ticked, "No outputs selected");
     ASSERT_GE(shown, 0) << "the sheet did not open";
-    EXPECT_EQ(reloaded, shown == 0 ? std::string("No outputs selected")
-                                   : std::to_string(shown) + " outputs selected");
+    EXPECT_EQ(reloaded,
+              shown == 0 ? std::string("No outputs selected") : std::to_string(shown) + " outputs selected");
 }
 
 TEST_F(ProgramLaunchTest, GeneratedWindsGiveTheWindGridThemes) {

@@ -45,8 +45,8 @@
 #include <wx/choice.h>
 #include <wx/datectrl.h>
 #include <wx/init.h>
-#include <wx/stattext.h>
 #include <wx/spinbutt.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/timectrl.h>
 #include <wx/timer.h>
