@@ -24,6 +24,7 @@ public:
     }
     bool Commit() override { return writer.Commit(); }
     void Abandon() override { writer.Abandon(); }
+    std::string FailureText() const override { return writer.FailureText(); }
 
 private:
     platform::CrlfWriter writer;
@@ -193,23 +194,31 @@ bool TextEditorRules::WriteTo(const std::string& path) {
     } busyEnd{window};
 
     std::unique_ptr<TextFileSink> sink = makeSink();
+    // The fixed text, then the system's reason when the sink has one.
+    auto withReason = [&sink](std::string text) {
+        const std::string why = sink ? sink->FailureText() : std::string();
+        return why.empty() ? text : text + "\n" + why;
+    };
     if (!sink || !sink->Open(path)) {
-        platform::GetUi().Message(platform::Format("Error opening %s", path.c_str()));
+        platform::GetUi().Message(withReason(platform::Format("Error opening %s", path.c_str())));
         return false;
     }
     for (size_t i = 0; i < contents.size(); ++i) {
         if (!sink->Put(contents[i])) {
-            sink->Abandon();
-            platform::GetUi().Message(
+            const std::string text = withReason(
                 platform::Format("Error writing to %s\n %ld characters written.", path.c_str(),
                                  static_cast<long>(CharCount(std::string_view(contents).substr(0, i)))));
+            sink->Abandon();
+            platform::GetUi().Message(text);
             return false;
         }
     }
     if (!sink->Commit()) {
+        const std::string text =
+            withReason(platform::Format("Error writing to %s\n %ld characters written.", path.c_str(),
+                                        static_cast<long>(CharCount(contents))));
         sink->Abandon();
-        platform::GetUi().Message(platform::Format("Error writing to %s\n %ld characters written.",
-                                                   path.c_str(), static_cast<long>(CharCount(contents))));
+        platform::GetUi().Message(text);
         return false;
     }
     return true;

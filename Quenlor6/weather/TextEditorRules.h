@@ -32,6 +32,8 @@ public:
     // True when the whole text is in the file; without it the old file stays as it was.
     virtual bool Commit() = 0;
     virtual void Abandon() = 0;
+    // After a failed Open, Put or Commit: "<path> could not be written: <reason>.", or empty.
+    virtual std::string FailureText() const { return {}; }
 };
 // CRLF line ends, written beside the target and renamed over it only when complete.
 std::unique_ptr<TextFileSink> MakeFileSink();

@@ -15,6 +15,7 @@
 #include "Quenlor6/settings/GridLayouts.h"
 #include "Quenlor6/themes/Theme.h"
 #include "Quenlor6/weather/AtmEditRules.h"
+#include "Quenlor6/weather/TextEditorRules.h"
 #include "Quenlor6/weather/WxsEditRules.h"
 #include "platform/core/MemFile.h"
 #include "platform/core/Ui.h"
@@ -164,6 +165,14 @@ protected:
                  rules.OnInit();
                  rules.filePath = path;
                  rules.OnSave();
+                 return messages();
+             }},
+            {"fuel moistures in the text editor", "m.fms",
+             [=, this](const std::string& path) {
+                 TextEditorRules rules;
+                 rules.contents = "1 3 4 5 70 100\n";
+                 rules.filePath = path;
+                 rules.Save();
                  return messages();
              }},
             {"archive", "a.qza",
