@@ -172,12 +172,14 @@ TEST_F(TextEditorTest, FailedWriteReportsTheCountAndKeepsTheOldFile) {
     // No temporary file is left beside it.
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 
-    // A folder that cannot be written: the open message.
+    // A folder that cannot be written: the open message, then the file and the system's reason.
     ui->Clear();
     rules.makeSink = MakeFileSink;
     rules.filePath = (folder / "missing" / "x.fms").string();
     EXPECT_FALSE(rules.Save());
-    EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Error opening " + rules.filePath});
+    EXPECT_EQ(ui->Messages(),
+              std::vector<std::string>{"Error opening " + rules.filePath + "\n" + rules.filePath +
+                                       " could not be written: No such file or directory."});
 }
 
 TEST_F(TextEditorTest, OpenTakesPathOnlyAfterReadingAndNewAsksFirst) {
