@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +24,19 @@ inline std::string ReadFile(const std::string& path) {
 
 inline void WriteFile(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
+}
+
+// Every file, folder and link below a folder, by its path there: a file's bytes, a link's target.
+inline std::map<std::string, std::string> FolderContents(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string relative = entry.path().lexically_relative(folder).string();
+        files[relative] = entry.is_symlink()        ? "link:" + fs::read_symlink(entry.path()).string()
+                          : entry.is_regular_file() ? ReadFile(entry.path().string())
+                                                    : "folder";
+    }
+    return files;
 }
 
 // What the shell command writes to its standard output; `exitCode` gets its exit code (-1 when it

@@ -49,14 +49,7 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 // Every file below a folder, relative, with its bytes.
 std::map<std::string, std::string> Snapshot(const std::string& folder) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        const std::string relative = entry.path().lexically_relative(folder).string();
-        files[relative] = entry.is_symlink()        ? "link:" + fs::read_symlink(entry.path()).string()
-                          : entry.is_regular_file() ? ReadFile(entry.path().string())
-                                                    : "folder";
-    }
-    return files;
+    return testfiles::FolderContents(folder);
 }
 
 void WriteShapefile(const std::string& path, int type, bool windFields = false) {

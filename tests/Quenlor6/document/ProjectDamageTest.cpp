@@ -395,14 +395,7 @@ namespace {
 
 // Every file, folder and link below a folder, by its path there.
 std::map<std::string, std::string> Everything(const std::string& folder) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        const std::string relative = entry.path().lexically_relative(folder).string();
-        files[relative] = entry.is_symlink()        ? "link:" + fs::read_symlink(entry.path()).string()
-                          : entry.is_regular_file() ? ReadFile(entry.path().string())
-                                                    : "folder";
-    }
-    return files;
+    return testfiles::FolderContents(folder);
 }
 
 std::vector<std::string> logged;
