@@ -11,10 +11,14 @@
 #include "engines/quenlor/Quenlor.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <new>
 #include <omp.h>
+#include <string>
+#include <strings.h>
 #include <unordered_map>
 
 namespace quenlor {
@@ -303,6 +307,23 @@ double Engine::WindTo20ftMiPerH(double speed) const {
     }
 }
 
+namespace {
+
+// Whether the user asked OpenMP's idle threads to spin: an active wait policy, or a spin count of
+// their own (which libgomp puts before the policy). Without either they spin briefly, then sleep.
+bool IdleThreadsSpin() {
+    if (const char* count = std::getenv("GOMP_SPINCOUNT"); count && *count)
+        return std::strtod(count, nullptr) != 0 || std::isalpha(static_cast<unsigned char>(*count));
+    const char* policy = std::getenv("OMP_WAIT_POLICY");
+    if (!policy)
+        return false;
+    std::string p(policy);
+    p.erase(std::remove_if(p.begin(), p.end(), [](unsigned char ch) { return std::isspace(ch); }), p.end());
+    return strcasecmp(p.c_str(), "active") == 0;
+}
+
+} // namespace
+
 int Engine::Launch() {
     if (running.exchange(true))
         return Fail(ErrBusy, "");
@@ -323,9 +344,12 @@ int Engine::Launch() {
         for (auto& o : outputs)
             o.Clear();
     }
-    // The team's threads would otherwise spin for a while after the last loop, taking the cores
-    // the caller now needs to write or draw the outputs; the next launch starts a new team.
-    omp_pause_resource_all(omp_pause_soft);
+    // Threads told to spin would take the cores the caller now needs to write or draw the outputs, so
+    // their team ends here and the next launch starts a new one. Threads that sleep when idle (the
+    // programs' default) stay: ending them costs an exit and a start per launch, and their exit would
+    // overlap the caller's next team.
+    if (IdleThreadsSpin())
+        omp_pause_resource_all(omp_pause_soft);
     cancelRequested.store(false);
     state.store(0);
     running.store(false);

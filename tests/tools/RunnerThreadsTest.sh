@@ -49,9 +49,10 @@ done
 
 # Runs a command and prints the most of its threads seen busy at once: a thread is busy over a span
 # of 2-6 ms when it ran on a processor (/proc/PID/task/TID/schedstat) more than half of it, so that a
-# thread only waking (the progress watcher) or waiting for a processor on a loaded machine is not
-# counted, and three threads busy in one span were busy together at some moment of it. Spans the
-# sampler itself was held up over are left out.
+# thread waiting for a processor on a loaded machine is not counted, and three threads busy in one
+# span were busy together at some moment of it. Spans the sampler itself was held up over are left
+# out. The progress watcher (named "progress") computes nothing and is not counted: its wake four
+# times a second can take a millisecond of system time in a sanitizer build.
 busiest() {
   python3 - "$@" <<'EOF'
 import os, subprocess, sys, time
@@ -61,6 +62,9 @@ while p.poll() is None:
     ran = {}
     try:
         for tid in os.listdir(f"/proc/{p.pid}/task"):
+            with open(f"/proc/{p.pid}/task/{tid}/comm") as f:
+                if f.read().strip() == "progress":
+                    continue
             with open(f"/proc/{p.pid}/task/{tid}/schedstat") as f:
                 ran[tid] = int(f.read().split()[0])
     except OSError:

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include <pthread.h>
 #include <unistd.h>
 
 namespace runner {
@@ -65,7 +66,10 @@ inline std::string Duration(double seconds) {
 // once the run has gone far enough to tell it, and never while the phase under way stands still.
 class Progress {
 public:
-    Progress() : terminal(isatty(STDERR_FILENO) == 1), start(Clock::now()), watcher([this] { Watch(); }) {}
+    Progress() : terminal(isatty(STDERR_FILENO) == 1), start(Clock::now()), watcher([this] { Watch(); }) {
+        // Named, so that it is told apart from the threads that compute (ps -L, top -H, /proc).
+        pthread_setname_np(watcher.native_handle(), "progress");
+    }
     ~Progress() {
         {
             std::lock_guard lock(mutex);
