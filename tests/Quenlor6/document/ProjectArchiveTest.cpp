@@ -47,10 +47,6 @@ std::vector<std::string> Lines(const std::string& text) {
     }
     return lines;
 }
-// Every file below a folder, relative, with its bytes.
-std::map<std::string, std::string> Snapshot(const std::string& folder) {
-    return testfiles::FolderContents(folder);
-}
 
 void WriteShapefile(const std::string& path, int type, bool windFields = false) {
     SHPHandle file = SHPCreate(path.c_str(), type);
@@ -215,11 +211,11 @@ TEST_F(ProjectArchiveTest, MissingFilesAreListedAndCancelLeavesNoArchive) {
     const std::string d = folder.File("unpacked");
     fs::create_directories(d);
     WriteFile(d + "/mine.txt", "mine");
-    const auto before = Snapshot(d);
+    const auto before = testfiles::FolderContents(d);
     const ArchiveExtraction stopped = ExtractProjectArchive(archive, d, &stop);
     EXPECT_TRUE(stopped.cancelled);
     EXPECT_TRUE(stopped.projectPath.empty());
-    EXPECT_EQ(Snapshot(d), before);
+    EXPECT_EQ(testfiles::FolderContents(d), before);
 
     // Without the ignition file in the archive its line becomes empty; the missing moisture file
     // still points into D.
@@ -260,7 +256,7 @@ TEST_F(ProjectArchiveTest, HostileArchivesWriteNothingOutsideTheFolder) {
                            folder.File("hostile.qnl") + "' '" + ProjectZipPath(project) + "'")
                               .c_str()),
               0);
-    const auto before = Snapshot(parent);
+    const auto before = testfiles::FolderContents(parent);
     // D holds a file named like a member: the extraction asks first, and a No writes nothing.
     ui->Clear();
     ui->messageAnswers.push_back(platform::MsgResult::No);
@@ -268,11 +264,11 @@ TEST_F(ProjectArchiveTest, HostileArchivesWriteNothingOutsideTheFolder) {
     ASSERT_EQ(ui->Messages().size(), 1u);
     EXPECT_EQ(ui->Messages()[0], d + " already holds files of the names the archive extracts:\n    land.lcp\n"
                                      "\nReplace them with the archive's files?");
-    EXPECT_EQ(Snapshot(parent), before);
+    EXPECT_EQ(testfiles::FolderContents(parent), before);
     ui->messageAnswers.push_back(platform::MsgResult::Yes);
     const ArchiveExtraction result = ExtractProjectArchive(archive, d, nullptr);
     ASSERT_EQ(result.projectPath, d + "/x.qnl");
-    auto after = Snapshot(parent);
+    auto after = testfiles::FolderContents(parent);
     // Inside D: the project, its data zip and the landscape that replaced the link.
     EXPECT_EQ(after["D/land.lcp"], "land");
     EXPECT_EQ(ReadFile(parent + "/victim.txt"), "keep");
@@ -427,16 +423,16 @@ TEST_F(ProjectArchiveTest, AKillDuringAnExtractionLeavesAllOfItsFilesOrNone) {
         WriteFile(d + "/notes~tmp20241215.txt", "mine too");
     };
     reset();
-    const auto none = Snapshot(d);
+    const auto none = testfiles::FolderContents(d);
     ASSERT_FALSE(ExtractProjectArchive(archive, d, nullptr).projectPath.empty());
-    const auto all = Snapshot(d);
+    const auto all = testfiles::FolderContents(d);
     ASSERT_EQ(all.size(), none.size() + 4);
     int step = 0;
     for (;; ++step) {
         reset();
         const bool killed = ExtractInChild(archive, d, step);
         platform::FinishRecordedSaves();
-        const auto after = Snapshot(d);
+        const auto after = testfiles::FolderContents(d);
         EXPECT_TRUE(after == none || after == all) << "step " << step << ": " << after.size() << " files";
         EXPECT_EQ(after == all, step >= 1) << "step " << step;
         if (!killed)

@@ -393,11 +393,6 @@ TEST_F(ProjectDamage, AKillDuringASaveLeavesTheOldSetOrTheNewOne) {
 
 namespace {
 
-// Every file, folder and link below a folder, by its path there.
-std::map<std::string, std::string> Everything(const std::string& folder) {
-    return testfiles::FolderContents(folder);
-}
-
 std::vector<std::string> logged;
 void Collect(const std::string& line) {
     logged.push_back(line);
@@ -432,7 +427,8 @@ TEST_F(ProjectDamage, WhatTheProgramDidNotMakeIsNeitherRunNorRemoved) {
     WriteFile(
         folder.File("grid.asc"),
         "ncols 2\nnrows 2\nxllcorner 1000\nyllcorner 8760\ncellsize 30\nNODATA_value -9999\n1 2\n3 4\n");
-    const auto here = Everything(folder.Path()), there = Everything(elsewhere.Path());
+    const auto here = testfiles::FolderContents(folder.Path()),
+               there = testfiles::FolderContents(elsewhere.Path());
 
     logged.clear();
     platform::SetWorkFilesLog(Collect);
@@ -448,10 +444,10 @@ TEST_F(ProjectDamage, WhatTheProgramDidNotMakeIsNeitherRunNorRemoved) {
     platform::FinishRecordedSaves();
     platform::SetWorkFilesLog(nullptr);
 
-    auto after = Everything(folder.Path());
+    auto after = testfiles::FolderContents(folder.Path());
     EXPECT_EQ(after.erase("saved.qnl") + after.erase("saved.qzp"), 2u);
     EXPECT_EQ(after, here);
-    EXPECT_EQ(Everything(elsewhere.Path()), there);
+    EXPECT_EQ(testfiles::FolderContents(elsewhere.Path()), there);
     EXPECT_EQ(logged.size(), 3u);
     for (const std::string& set : {outward, inward, folder.File(".save~tmp-my-backups")})
         EXPECT_EQ(
