@@ -5,10 +5,12 @@
 #include "Skyfetch/SolarPosition.h"
 #include "Skyfetch/WxStations.h"
 #include "platform/core/CFormat.h"
+#include "platform/core/TextLines.h"
 #include "platform/core/WorkFiles.h"
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -16,11 +18,11 @@
 #include <new>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <tinyxml2.h>
 
 using platform::OleDateTime;
 using platform::OleDateTimeSpan;
-using platform::ReplaceFileWithText;
 
 namespace {
 
@@ -60,11 +62,34 @@ bool IsValidHost(const std::string& host) {
     return true;
 }
 
-bool LeadingInt(const char* text, int32_t& value) {
-    int scanned = 0;
-    if (!text || platform::CScan(text, "%d", &scanned) != 1)
+// A number as the whole text gives it (blanks around it allowed): a cut or run-together value is
+// no number.
+bool ReadWholeNumber(std::string_view text, double& value) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    if (text.empty())
         return false;
-    value = scanned;
+    const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return problem == std::errc() && end == text.data() + text.size() && std::isfinite(value);
+}
+
+// No weather value comes near this: a larger one is damage, not weather.
+constexpr double LargestValue = 1e6;
+
+bool ReadFieldNumber(std::string_view text, double& value) {
+    return ReadWholeNumber(text, value) && std::fabs(value) < LargestValue;
+}
+
+// A whole-number field takes the number's integer part.
+bool ReadFieldInt(std::string_view text, int32_t& value) {
+    double number = 0;
+    if (!ReadFieldNumber(text, number))
+        return false;
+    value = static_cast<int32_t>(std::trunc(number));
     return true;
 }
 
@@ -105,12 +130,42 @@ std::string ShownLine(const std::string& line) {
     return line.size() > 100 ? shown + "..." : shown;
 }
 
+// Line number (from 1) of the text, without its line end.
+std::string AnswerLine(const std::string& text, size_t number) {
+    size_t begin = 0;
+    for (size_t n = 1; n < number && begin != std::string::npos; ++n) {
+        begin = text.find('\n', begin);
+        if (begin != std::string::npos)
+            ++begin;
+    }
+    if (begin == std::string::npos || begin > text.size())
+        return {};
+    const size_t end = text.find('\n', begin);
+    std::string line = text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return line;
+}
+
 size_t TokenCount(const std::string& line) {
     std::istringstream in(line);
     size_t count = 0;
     for (std::string token; in >> token;)
         ++count;
     return count;
+}
+
+// Replaces the file with the text's bytes as they stand; false with the file and the system's
+// reason in failure, the old file kept.
+bool SaveText(const std::string& path, const std::string& text, std::string& failure) {
+    platform::CrlfWriter out;
+    if (out.Open(path, platform::CrlfWriter::Mode::ReplaceOnCommit)) {
+        out.WriteBytes(text.data(), text.size());
+        if (out.Commit())
+            return true;
+    }
+    failure = out.FailureText();
+    return false;
 }
 
 bool StartsWithNoCase(const std::string& text, const char* prefix) {
@@ -186,9 +241,12 @@ bool FillTemplate(const std::string& pattern, const std::vector<TemplateArgument
     return true;
 }
 
-std::vector<std::string> ReadDwmlValues(const tinyxml2::XMLElement* element, const char* name,
-                                        const char* type) {
-    std::vector<std::string> values;
+namespace {
+
+// The "value" elements of the first child named name whose "type" is type.
+std::vector<const tinyxml2::XMLElement*> ReadDwmlElements(const tinyxml2::XMLElement* element,
+                                                          const char* name, const char* type) {
+    std::vector<const tinyxml2::XMLElement*> values;
     if (!element)
         return values;
     const tinyxml2::XMLElement* match = element->FirstChildElement(name);
@@ -201,7 +259,17 @@ std::vector<std::string> ReadDwmlValues(const tinyxml2::XMLElement* element, con
     if (!match)
         return values;
     for (const tinyxml2::XMLElement* value = match->FirstChildElement("value"); value;
-         value = value->NextSiblingElement("value")) {
+         value = value->NextSiblingElement("value"))
+        values.push_back(value);
+    return values;
+}
+
+} // namespace
+
+std::vector<std::string> ReadDwmlValues(const tinyxml2::XMLElement* element, const char* name,
+                                        const char* type) {
+    std::vector<std::string> values;
+    for (const tinyxml2::XMLElement* value : ReadDwmlElements(element, name, type)) {
         const char* text = value->GetText();
         values.push_back(text ? text : "0");
     }
@@ -310,6 +378,10 @@ std::string WxRequest::StreamProblemText(int result, const std::string& conversi
         return "The weather stream would not open in Quenlor6, so nothing was written:\n\n" + streamProblem;
     if (result == StreamNotWhole)
         return streamProblem;
+    if (result == AnswerDamaged)
+        return answerProblem;
+    if (result == SaveFailed)
+        return saveProblem;
     return conversionError;
 }
 
@@ -341,6 +413,9 @@ int WxRequest::DownloadUnguarded() {
     forecastGapHours = 0;
     streamProblem.clear();
     forecastProblem.clear();
+    answerProblem.clear();
+    missingHours.clear();
+    forecastFirstHour.reset();
     cancelled = false;
     precipitationEstimated = false;
     if (!source)
@@ -376,6 +451,10 @@ int WxRequest::DownloadUnguarded() {
     int result = 0;
     switch (source->sourceid) {
     case WxSourcePointForecast: {
+        if (!AnswerIsWhole(answer, true, SourceLabel(WxSourcePointForecast))) {
+            error += answerProblem;
+            break;
+        }
         std::vector<std::string> lines;
         std::string line;
         for (char c : answer) {
@@ -388,8 +467,6 @@ int WxRequest::DownloadUnguarded() {
                 line += c;
             }
         }
-        if (!line.empty())
-            lines.push_back(line);
         WxStream stream;
         stream.ReadLines(lines);
         if (stream.records.empty()) {
@@ -425,7 +502,21 @@ int WxRequest::DownloadUnguarded() {
     }
     case WxSourceForecastDwml: {
         std::vector<WxObservation> list = ConvertForecastDwml(answer, true);
-        const int written = list.empty() ? 0 : WriteCheckedWxs(list);
+        int written = list.empty() ? 0 : WriteCheckedWxs(list);
+        if (!answerProblem.empty())
+            written = AnswerDamaged;
+        else if (list.empty() && forecastFirstHour && startTime.IsValid() && endTime.IsValid()) {
+            // A forecast whose hours all lie outside the period: the hours asked for are missing.
+            const OleDateTime from = std::max(startTime, PresentHour());
+            const OleDateTime to(endTime.GetYear(), endTime.GetMonth(), endTime.GetDay(), 23, 0, 0);
+            streamProblem =
+                "The forecast service's answer begins at " + TimeText(*forecastFirstHour) +
+                (from < to || from == to ? ": the hours from " + TimeText(from) + " to " + TimeText(to) +
+                                               " are missing, so nothing was written."
+                                         : ", and the period asked for lies in the past: a forecast "
+                                           "has no hours for it, so nothing was written.");
+            written = StreamNotWhole;
+        }
         result = written == 1;
         if (!result)
             error += StreamProblemText(written, "Error converting returned MapClick data wxs.");
@@ -435,10 +526,12 @@ int WxRequest::DownloadUnguarded() {
         break;
     }
     if (result == 1) {
-        message.clear();
+        message = missingHours;
         if (precipitationEstimated)
-            message =
-                "Hourly precipitation could not be derived from the station's totals and was written as 0.";
+            message +=
+                (message.empty() ? "" : "\n\n") +
+                std::string("Hourly precipitation could not be derived from the station's totals and was "
+                            "written as 0.");
         if (!forecastProblem.empty())
             message +=
                 (message.empty() ? "" : "\n\n") +
@@ -470,8 +563,9 @@ int WxRequest::DownloadStationListUnguarded() {
         message = "The station list is not valid JSON:\n\n" + jsonError;
         return 0;
     }
-    if (!ReplaceFileWithText(outputPath, answer)) {
-        message = "Error opening output file";
+    std::string failure;
+    if (!SaveText(outputPath, answer, failure)) {
+        message = "Error opening output file: " + failure;
         return 0;
     }
     return 1;
@@ -481,6 +575,12 @@ void WxRequest::AppendForecast(std::vector<WxObservation>& list, const std::stri
     if (forecastAnswer.empty())
         return;
     const std::vector<WxObservation> forecast = ConvertForecastDwml(forecastAnswer, false);
+    if (!answerProblem.empty()) {
+        // A damaged forecast is left out whole; the observations stand alone, and the user is told.
+        forecastProblem = answerProblem;
+        answerProblem.clear();
+        return;
+    }
     const size_t observations = list.size();
     const OleDateTime lastObservation = list.empty() ? OleDateTime() : list.back().time;
     if (forecast.empty())
@@ -516,56 +616,120 @@ void WxRequest::FillMissingPrecipitation(std::vector<WxObservation>& list) {
 }
 
 int WxRequest::ConvertObservationXml(const std::string& answer, const std::string& forecastAnswer) {
+    const std::string label = SourceLabel(WxSourceObservationArchive);
     tinyxml2::XMLDocument doc;
-    if (answer.empty() || doc.Parse(answer.data(), answer.size()) != tinyxml2::XML_SUCCESS)
+    if (answer.empty())
         return 0;
+    if (!AnswerIsWhole(answer, false, label))
+        return AnswerDamaged;
+    if (doc.Parse(answer.data(), answer.size()) != tinyxml2::XML_SUCCESS) {
+        // A page that is no XML at all is no archive answer; a document that breaks off is a cut one.
+        if (answer.find("<row") == std::string::npos)
+            return 0;
+        const int line = doc.ErrorLineNum();
+        answerProblem = platform::Format("Line %d of the %s's answer breaks off: it is not a whole "
+                                         "document, so nothing was written:\n\n",
+                                         line, label.c_str()) +
+                        ShownLine(AnswerLine(answer, static_cast<size_t>(line)));
+        return AnswerDamaged;
+    }
     const tinyxml2::XMLElement* root = doc.FirstChildElement();
     if (!root)
         return 0;
+    if (const tinyxml2::XMLElement* more = root->NextSiblingElement()) {
+        answerProblem = platform::Format("Line %d of the %s's answer goes on after its document, so "
+                                         "nothing was written:\n\n",
+                                         more->GetLineNum(), label.c_str()) +
+                        ShownLine(AnswerLine(answer, static_cast<size_t>(more->GetLineNum())));
+        return AnswerDamaged;
+    }
     std::vector<WxObservation> list;
+    int rowNumber = 0;
     for (const tinyxml2::XMLElement* row = root->FirstChildElement("row"); row;
          row = row->NextSiblingElement("row")) {
+        ++rowNumber;
+        // A row is read whole or the answer is refused, naming it.
+        std::string fault;
+        auto damaged = [&]() {
+            answerProblem = platform::Format("Row %d of the %s's answer (line %d) %s, so nothing was "
+                                             "written:\n\n",
+                                             rowNumber, label.c_str(), row->GetLineNum(), fault.c_str()) +
+                            ShownLine(AnswerLine(answer, static_cast<size_t>(row->GetLineNum())));
+            return AnswerDamaged;
+        };
+        // Absent: nullptr; present without text: "" (a value the station did not send).
         auto text = [row](const char* name) -> const char* {
             const tinyxml2::XMLElement* element = row->FirstChildElement(name);
-            const char* value = element ? element->GetText() : nullptr;
-            return value && *value ? value : nullptr;
+            if (!element)
+                return nullptr;
+            const char* value = element->GetText();
+            return value ? value : "";
         };
-        auto whole = [&text](const char* name, int32_t& value) {
+        auto isBlank = [](const char* t) {
+            return std::all_of(t, t + std::strlen(t),
+                               [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
+        };
+        auto whole = [&](const char* name, int32_t& value, bool required) {
             const char* t = text(name);
-            if (t && !LeadingInt(t, value))
-                value = 0;
+            if (!t) {
+                if (required)
+                    fault = std::string("has no ") + name;
+                return !required;
+            }
+            if (isBlank(t))
+                return true;
+            if (!ReadFieldInt(t, value)) {
+                fault = std::string("holds ") + name + " \"" + ShownLine(t) +
+                        "\", which is not a number of weather";
+                return false;
+            }
+            return true;
         };
-        auto decimal = [&text](const char* name, double& value) {
-            if (const char* t = text(name))
-                value = platform::CAtof(t);
+        auto decimal = [&](const char* name, double& value) {
+            const char* t = text(name);
+            if (!t || isBlank(t))
+                return true;
+            if (!ReadFieldNumber(t, value)) {
+                fault = std::string("holds ") + name + " \"" + ShownLine(t) +
+                        "\", which is not a number of weather";
+                return false;
+            }
+            return true;
         };
         WxObservation record;
-        whole("dry_temp", record.temperature);
-        whole("rh", record.humidity);
-        whole("wind_sp", record.windSpeed);
-        whole("wind_dir", record.windDirection);
-        whole("solradiation", record.solarRadiation);
-        whole("pp_dur", record.precipDuration);
-        decimal("pp_amt", record.precipAmount);
-        decimal("latitude", record.latitude);
-        decimal("longitude", record.longitude);
-        int32_t gustSpeed = WxMissing, gustDirection = WxMissing, hour = -1;
-        whole("peakgustspeed", gustSpeed);
-        whole("peakgustdir", gustDirection);
-        whole("obs_tm", hour);
+        int32_t gustSpeed = WxMissing, gustDirection = WxMissing, hour = WxMissing;
+        if (!whole("dry_temp", record.temperature, true) || !whole("rh", record.humidity, true) ||
+            !whole("wind_sp", record.windSpeed, true) || !whole("wind_dir", record.windDirection, true) ||
+            !whole("solradiation", record.solarRadiation, false) ||
+            !whole("pp_dur", record.precipDuration, false) || !decimal("pp_amt", record.precipAmount) ||
+            !decimal("latitude", record.latitude) || !decimal("longitude", record.longitude) ||
+            !whole("peakgustspeed", gustSpeed, false) || !whole("peakgustdir", gustDirection, false) ||
+            !whole("obs_tm", hour, true))
+            return damaged();
 
         int year = 0, month = 0, day = 0;
         const char* date = text("obs_dt");
-        if (!date || !ReadArchiveDate(date, year, month, day) || hour < 0 || hour > 23)
-            continue; // a row without a readable time cannot be placed in the stream
+        if (!date || isBlank(date)) {
+            fault = "has no date";
+            return damaged();
+        }
+        if (hour < 0 || hour > 23) {
+            fault = "holds an hour that is not 0 to 23";
+            return damaged();
+        }
+        if (!ReadArchiveDate(date, year, month, day) ||
+            !OleDateTime(year, month, day, hour, 0, 0).IsValid()) {
+            fault = std::string("holds the date \"") + ShownLine(date) + "\", which is not in the calendar";
+            return damaged();
+        }
         record.time = OleDateTime(year, month, day, hour, 0, 0);
-        if (!record.time.IsValid())
-            continue;
         if (gustWinds == 1 && gustSpeed != WxMissing && gustDirection != WxMissing &&
             gustSpeed > record.windSpeed) {
             record.windSpeed = gustSpeed;
             record.windDirection = gustDirection;
         }
+        // A weather value the station did not send leaves its hour out of the stream; the hours
+        // so skipped are said when the stream is written.
         if (record.temperature == WxMissing || record.humidity == WxMissing ||
             record.windSpeed == WxMissing || record.windDirection == WxMissing)
             continue;
@@ -587,11 +751,17 @@ int WxRequest::ConvertObservationXml(const std::string& answer, const std::strin
 }
 
 int WxRequest::ConvertSynopticCsv(const std::string& answer, const std::string& forecastAnswer) {
+    const std::string label = SourceLabel(WxSourceSynoptic);
+    if (!answer.empty() && !AnswerIsWhole(answer, true, label))
+        return AnswerDamaged;
     std::vector<std::string> lines;
     {
         std::istringstream in(answer);
-        for (std::string line; std::getline(in, line);)
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
             lines.push_back(line);
+        }
     }
     size_t headerLine = lines.size();
     for (size_t i = 0; i < lines.size(); ++i)
@@ -618,48 +788,67 @@ int WxRequest::ConvertSynopticCsv(const std::string& answer, const std::string& 
         speedColumn < 0 || directionColumn < 0 || solarColumn < 0 || precipColumn < 0 ||
         (gusts && (gustColumn < 0 || peakDirectionColumn < 0)))
         return -1;
-    size_t needed =
-        static_cast<size_t>(std::max({stationColumn, timeColumn, temperatureColumn, humidityColumn,
-                                      speedColumn, directionColumn, solarColumn, precipColumn})) +
-        1;
-    if (gusts)
-        needed = std::max(needed, static_cast<size_t>(std::max(gustColumn, peakDirectionColumn)) + 1);
 
-    // A cell's decimal number; false when it is empty, does not begin with one, or is too large for
-    // an observation's whole-number fields.
-    auto number = [](const std::string& cell, double& value) {
-        return !cell.empty() && platform::CScan(cell, "%lf", &value) == 1 && std::isfinite(value) &&
-               std::fabs(value) < 1e9;
-    };
     std::vector<WxObservation> list;
     double previousAccumulation = 10000000.0;
     for (size_t i = headerLine + 1; i < lines.size(); ++i) {
-        if (lines[i].size() <= 4)
+        const std::string& line = lines[i];
+        if (std::all_of(line.begin(), line.end(),
+                        [](char c) { return std::isspace(static_cast<unsigned char>(c)); }) ||
+            line[0] == '#')
             continue;
-        std::istringstream rowStream(lines[i]);
+        std::string fault;
+        auto damaged = [&]() {
+            answerProblem = platform::Format("Line %d of the %s's answer %s, so nothing was written:\n\n",
+                                             static_cast<int>(i + 1), label.c_str(), fault.c_str()) +
+                            ShownLine(line);
+            return AnswerDamaged;
+        };
+        std::istringstream rowStream(line);
         const std::vector<std::string> cells = SplitCsvLine(rowStream);
-        if (cells.size() < needed)
+        if (cells.size() != header.size()) {
+            fault = platform::Format("has %d cells where the header has %d", static_cast<int>(cells.size()),
+                                     static_cast<int>(header.size()));
+            return damaged();
+        }
+        // The units line under the header has no time.
+        if (i == headerLine + 1 && cells[timeColumn].empty())
             continue;
         const OleDateTime parsed = ParseIsoTime(cells[timeColumn]);
-        if (!parsed.IsValid())
+        if (!parsed.IsValid()) {
+            fault = "holds the time \"" + ShownLine(cells[timeColumn]) + "\", which is not in the calendar";
+            return damaged();
+        }
+        // A cell the station left empty is a value not measured; any other must be a number whole.
+        auto number = [&](int column, double& value) {
+            const std::string& cell = cells[static_cast<size_t>(column)];
+            if (cell.empty())
+                return true;
+            if (!ReadFieldNumber(cell, value)) {
+                fault = "holds " + ShownLine(header[static_cast<size_t>(column)]) + " \"" + ShownLine(cell) +
+                        "\", which is not a number of weather";
+                return false;
+            }
+            return true;
+        };
+        double temperature = WxMissingValue, humidity = WxMissingValue, speed = WxMissingValue;
+        double direction = 0, solar = 0, accumulation = 0, gust = WxMissingValue,
+               peakDirection = WxMissingValue;
+        if (!number(temperatureColumn, temperature) || !number(humidityColumn, humidity) ||
+            !number(speedColumn, speed) || !number(directionColumn, direction) ||
+            !number(solarColumn, solar) || !number(precipColumn, accumulation) ||
+            (gusts && !number(gustColumn, gust)) || (gusts && !number(peakDirectionColumn, peakDirection)))
+            return damaged();
+        // An hour without temperature, humidity or wind speed is left out; the hours so skipped
+        // are said when the stream is written.
+        if (cells[temperatureColumn].empty() || cells[humidityColumn].empty() || cells[speedColumn].empty())
             continue;
         WxObservation record;
         record.time =
             OleDateTime(parsed.GetYear(), parsed.GetMonth(), parsed.GetDay(), parsed.GetHour(), 0, 0);
-        double temperature = 0, humidity = 0, speed = 0;
-        if (!number(cells[temperatureColumn], temperature) || !number(cells[humidityColumn], humidity) ||
-            !number(cells[speedColumn], speed))
-            continue;
         record.temperature = static_cast<int32_t>(std::round(temperature));
         record.humidity = static_cast<int32_t>(std::round(humidity));
         record.windSpeed = static_cast<int32_t>(std::round(speed));
-        double direction = 0, solar = 0, accumulation = 0;
-        if (!cells[directionColumn].empty() && !number(cells[directionColumn], direction))
-            continue;
-        if (!cells[solarColumn].empty() && !number(cells[solarColumn], solar))
-            continue;
-        if (!cells[precipColumn].empty() && !number(cells[precipColumn], accumulation))
-            continue;
         record.windDirection = static_cast<int32_t>(std::round(direction));
         record.solarRadiation = static_cast<int32_t>(std::round(solar));
         const double hourly = accumulation - previousAccumulation;
@@ -668,13 +857,11 @@ int WxRequest::ConvertSynopticCsv(const std::string& answer, const std::string& 
         record.latitude = latitude;
         record.longitude = longitude;
         if (gusts) {
-            double gust = 0, peakDirection = 0;
             // An empty gust cell means no gust was measured: the sustained speed stands.
-            if (number(cells[gustColumn], gust) && gust > record.windSpeed)
+            if (!cells[gustColumn].empty() && gust > record.windSpeed)
                 record.windSpeed = static_cast<int32_t>(std::round(gust));
-            record.windDirection = number(cells[peakDirectionColumn], peakDirection)
-                                       ? static_cast<int32_t>(std::round(peakDirection))
-                                       : 0;
+            record.windDirection =
+                cells[peakDirectionColumn].empty() ? 0 : static_cast<int32_t>(std::round(peakDirection));
         }
         if (!list.empty()) {
             const WxObservation& last = list.back();
@@ -700,10 +887,25 @@ int WxRequest::ConvertSynopticCsv(const std::string& answer, const std::string& 
 
 std::vector<WxObservation> WxRequest::ConvertForecastDwml(const std::string& answer, bool primary) {
     std::vector<WxObservation> list;
-    tinyxml2::XMLDocument doc;
-    if (answer.empty() || doc.Parse(answer.data(), answer.size()) != tinyxml2::XML_SUCCESS)
+    const std::string label = SourceLabel(WxSourceForecastDwml);
+    auto damaged = [&](int line, const std::string& fault) {
+        answerProblem = platform::Format("Line %d of the %s's answer %s, so nothing was written:\n\n", line,
+                                         label.c_str(), fault.c_str()) +
+                        ShownLine(AnswerLine(answer, static_cast<size_t>(line)));
+        return std::vector<WxObservation>();
+    };
+    if (answer.empty() || !AnswerIsWhole(answer, false, label))
         return list;
+    tinyxml2::XMLDocument doc;
+    if (doc.Parse(answer.data(), answer.size()) != tinyxml2::XML_SUCCESS) {
+        // A page that is no XML at all is no forecast; a forecast that breaks off is a cut one.
+        if (answer.find("<dwml") == std::string::npos)
+            return list;
+        return damaged(doc.ErrorLineNum(), "breaks off: it is not a whole document");
+    }
     const tinyxml2::XMLElement* root = doc.FirstChildElement();
+    if (root && root->NextSiblingElement())
+        return damaged(root->NextSiblingElement()->GetLineNum(), "goes on after its document");
     const tinyxml2::XMLElement* data = root ? root->FirstChildElement("data") : nullptr;
     if (!data)
         return list;
@@ -711,62 +913,93 @@ std::vector<WxObservation> WxRequest::ConvertForecastDwml(const std::string& ans
     const tinyxml2::XMLElement* parameters = layout ? layout->NextSiblingElement("parameters") : nullptr;
     if (!parameters)
         return list;
-    std::vector<std::string> startTimes;
-    const tinyxml2::XMLElement* start = layout->FirstChildElement("start-valid-time");
-    const tinyxml2::XMLElement* end = layout->FirstChildElement("end-valid-time");
-    for (; start && end; start = start->NextSiblingElement("start-valid-time"),
-                         end = end->NextSiblingElement("end-valid-time"))
-        startTimes.push_back(start->GetText() ? start->GetText() : "");
-    const size_t count = startTimes.size();
+    std::vector<const tinyxml2::XMLElement*> starts, ends;
+    for (auto* e = layout->FirstChildElement("start-valid-time"); e;
+         e = e->NextSiblingElement("start-valid-time"))
+        starts.push_back(e);
+    for (auto* e = layout->FirstChildElement("end-valid-time"); e;
+         e = e->NextSiblingElement("end-valid-time"))
+        ends.push_back(e);
+    const size_t count = starts.size();
     if (count == 0)
         return list;
+    if (!ends.empty() && ends.size() != count)
+        return damaged(layout->GetLineNum(),
+                       platform::Format("lays out %d start times but %d end times", static_cast<int>(count),
+                                        static_cast<int>(ends.size())));
 
-    const auto temperatures = ReadDwmlValues(parameters, "temperature", "hourly");
-    const auto probabilities = ReadDwmlValues(parameters, "probability-of-precipitation", "floating");
-    const auto speeds = ReadDwmlValues(parameters, "wind-speed", "sustained");
-    const auto gusts = ReadDwmlValues(parameters, "wind-speed", "gust");
-    const auto directions = ReadDwmlValues(parameters, "direction", "wind");
-    const auto clouds = ReadDwmlValues(parameters, "cloud-amount", "total");
-    const auto humidities = ReadDwmlValues(parameters, "humidity", "relative");
-    const auto amounts = ReadDwmlValues(parameters, "hourly-qpf", "floating");
+    const auto temperatures = ReadDwmlElements(parameters, "temperature", "hourly");
+    const auto probabilities = ReadDwmlElements(parameters, "probability-of-precipitation", "floating");
+    const auto speeds = ReadDwmlElements(parameters, "wind-speed", "sustained");
+    const auto gusts = ReadDwmlElements(parameters, "wind-speed", "gust");
+    const auto directions = ReadDwmlElements(parameters, "direction", "wind");
+    const auto clouds = ReadDwmlElements(parameters, "cloud-amount", "total");
+    const auto humidities = ReadDwmlElements(parameters, "humidity", "relative");
+    const auto amounts = ReadDwmlElements(parameters, "hourly-qpf", "floating");
     for (const auto* values :
          {&temperatures, &probabilities, &speeds, &gusts, &directions, &clouds, &humidities, &amounts})
-        if (values->size() != count)
-            return list;
+        if (values->size() != count) {
+            const tinyxml2::XMLElement* first =
+                values->empty() ? parameters : values->front()->Parent()->ToElement();
+            return damaged(first ? first->GetLineNum() : parameters->GetLineNum(),
+                           platform::Format("holds %d values where the time layout has %d hours",
+                                            static_cast<int>(values->size()), static_cast<int>(count)));
+        }
 
     if (primary) {
         const tinyxml2::XMLElement* location = data->FirstChildElement("location");
         const tinyxml2::XMLElement* height = location ? location->FirstChildElement("height") : nullptr;
         int32_t value = 0;
-        if (height && LeadingInt(height->GetText(), value))
+        if (height && height->GetText() && ReadFieldInt(height->GetText(), value))
             elevation = value;
     }
+    // A value without text counts as 0; any other must be a number whole.
+    std::string fault;
+    int faultLine = 0;
+    auto number = [&](const tinyxml2::XMLElement* element, double& value) {
+        const char* text = element->GetText();
+        if (!text) {
+            value = 0;
+            return true;
+        }
+        if (ReadFieldNumber(text, value))
+            return true;
+        faultLine = element->GetLineNum();
+        fault = "holds the value \"" + ShownLine(text) + "\", which is not a number of weather";
+        return false;
+    };
     for (size_t i = 0; i < count; ++i) {
         WxObservation record;
-        record.time = ParseIsoTime(startTimes[i]);
-        // An hour that cannot be placed has no place in the stream.
+        const char* startText = starts[i]->GetText();
+        record.time = ParseIsoTime(startText ? startText : "");
         if (!record.time.IsValid())
-            continue;
-        record.temperature = platform::CAtoi(temperatures[i]);
-        record.humidity = platform::CAtoi(humidities[i]);
-        record.cloudCover = platform::CAtoi(clouds[i]);
-        record.windDirection = platform::CAtoi(directions[i]);
-        record.windSpeed = platform::CAtoi(speeds[i]);
-        record.hourlyPrecip = static_cast<double>(static_cast<float>(platform::CAtof(amounts[i])));
-        if (gustWinds == 1) {
-            const int gust = platform::CAtoi(gusts[i]);
-            if (gust > record.windSpeed)
-                record.windSpeed = gust;
-        }
+            return damaged(starts[i]->GetLineNum(), "holds an hour whose time is not in the calendar");
+        double temperature = 0, humidity = 0, cloud = 0, direction = 0, speed = 0, amount = 0, gust = 0,
+               probability = 0;
+        if (!number(temperatures[i], temperature) || !number(humidities[i], humidity) ||
+            !number(clouds[i], cloud) || !number(directions[i], direction) || !number(speeds[i], speed) ||
+            !number(amounts[i], amount) || !number(gusts[i], gust) || !number(probabilities[i], probability))
+            return damaged(faultLine, fault);
+        // Whole-number fields take the integer part, as the forecast's values are read.
+        record.temperature = static_cast<int32_t>(std::trunc(temperature));
+        record.humidity = static_cast<int32_t>(std::trunc(humidity));
+        record.cloudCover = static_cast<int32_t>(std::trunc(cloud));
+        record.windDirection = static_cast<int32_t>(std::trunc(direction));
+        record.windSpeed = static_cast<int32_t>(std::trunc(speed));
+        record.hourlyPrecip = static_cast<double>(static_cast<float>(amount));
+        if (gustWinds == 1 && static_cast<int32_t>(std::trunc(gust)) > record.windSpeed)
+            record.windSpeed = static_cast<int32_t>(std::trunc(gust));
         record.latitude = latitude;
         record.longitude = longitude;
-        if (primary && record.time.IsValid() && endTime.IsValid() &&
+        if (primary && endTime.IsValid() &&
             (record.time.GetYear() > endTime.GetYear() ||
              (record.time.GetYear() == endTime.GetYear() &&
               record.time.GetDayOfYear() > endTime.GetDayOfYear())))
             continue;
         list.push_back(record);
     }
+    if (primary)
+        forecastFirstHour = ParseIsoTime(starts[0]->GetText());
     return list;
 }
 
@@ -832,7 +1065,8 @@ void WxRequest::ComputeCloudCover(std::vector<WxObservation>& list) const {
 }
 
 int WxRequest::WriteWxs(const std::vector<WxObservation>& list) const {
-    return ReplaceFileWithText(outputPath, FormatWxs(list, elevation, gustWinds != 0, startTime)) ? 1 : -3;
+    std::string failure;
+    return SaveText(outputPath, FormatWxs(list, elevation, gustWinds != 0, startTime), failure) ? 1 : -3;
 }
 
 int WxRequest::WriteCheckedWxs(const std::vector<WxObservation>& list) {
@@ -840,6 +1074,7 @@ int WxRequest::WriteCheckedWxs(const std::vector<WxObservation>& list) {
 }
 
 int WxRequest::WriteCheckedText(const std::string& text) {
+    missingHours.clear();
     // Only a stream that the main program's reader takes is written.
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -859,13 +1094,33 @@ int WxRequest::WriteCheckedText(const std::string& text) {
         times.push_back(record.time);
     if (!CheckStreamPeriod(times))
         return StreamNotWhole;
-    return ReplaceFileWithText(outputPath, text) ? 1 : -3;
+    if (!SaveText(outputPath, text, saveProblem))
+        return SaveFailed;
+    // The hours a station did not report are skipped, and said.
+    std::string skipped;
+    for (size_t i = 1; i < times.size(); ++i)
+        if (WholeHoursFrom(times[i - 1], times[i]) > 1) {
+            const OleDateTime from = times[i - 1] + OleDateTimeSpan(1.0 / 24.0);
+            const OleDateTime to = times[i] - OleDateTimeSpan(1.0 / 24.0);
+            skipped += (skipped.empty() ? "" : ", ") + TimeText(from) +
+                       (WholeHoursFrom(from, to) > 0 ? " to " + TimeText(to) : std::string());
+        }
+    if (!skipped.empty())
+        missingHours =
+            "The service's answer holds no weather for these hours, and the stream goes on without "
+            "them: " +
+            skipped + ".";
+    return 1;
 }
 
 bool WxRequest::CheckStreamLines(const std::string& text) {
     // Before the records: the header's keyword lines, the column header and blank lines; from
     // the first record on, only records (and blank lines). Any other line is one the main
     // program would skip: a cut or damaged answer.
+    // The point-forecast service's stream is its answer as it came; a converter's is the tool's own.
+    const std::string what = source && source->sourceid == WxSourcePointForecast
+                                 ? "the " + SourceLabel(WxSourcePointForecast) + "'s answer"
+                                 : std::string("the stream");
     std::istringstream in(text);
     bool inRecords = false;
     size_t number = 0;
@@ -876,9 +1131,9 @@ bool WxRequest::CheckStreamLines(const std::string& text) {
         // The main program reads a line in pieces of 159 characters, its CR LF included: the
         // rest of a longer line would come as a line of its own.
         if (line.size() > 157) {
-            streamProblem = platform::Format("Line %d of the stream is longer than Quenlor6 reads a line, so "
+            streamProblem = platform::Format("Line %d of %s is longer than Quenlor6 reads a line, so "
                                              "nothing was written:\n\n",
-                                             static_cast<int>(number)) +
+                                             static_cast<int>(number), what.c_str()) +
                             ShownLine(line);
             return false;
         }
@@ -887,9 +1142,9 @@ bool WxRequest::CheckStreamLines(const std::string& text) {
         WxRecord record;
         if (record.FromLine(line) == 10 && TokenCount(line) == 10) {
             if (!record.time.IsValid()) {
-                streamProblem = platform::Format("Line %d of the stream holds a date or time that is not in "
+                streamProblem = platform::Format("Line %d of %s holds a date or time that is not in "
                                                  "the calendar, so nothing was written:\n\n",
-                                                 static_cast<int>(number)) +
+                                                 static_cast<int>(number), what.c_str()) +
                                 ShownLine(line);
                 return false;
             }
@@ -901,9 +1156,9 @@ bool WxRequest::CheckStreamLines(const std::string& text) {
         words >> first;
         if (!inRecords && (StartsWithNoCase(first, "RAWS") || StartsWithNoCase(first, "Year")))
             continue;
-        streamProblem = platform::Format("Line %d of the stream is not a weather record; Quenlor6 would "
+        streamProblem = platform::Format("Line %d of %s is not a weather record; Quenlor6 would "
                                          "skip it, so nothing was written:\n\n",
-                                         static_cast<int>(number)) +
+                                         static_cast<int>(number), what.c_str()) +
                         ShownLine(line);
         return false;
     }
@@ -914,12 +1169,11 @@ bool WxRequest::CheckStreamPeriod(const std::vector<OleDateTime>& times) {
     if (!source || times.empty() || !startTime.IsValid() || !endTime.IsValid())
         return true;
     const int sourceid = source->sourceid;
+    const OleDateTime present = PresentHour();
     // The forecast of the national weather service begins at the present hour and ends where its
-    // days do: its hours are what it has, whatever the period.
-    if (sourceid == WxSourceForecastDwml)
-        return true;
-    const OleDateTime first = startTime;
-    const OleDateTime last(endTime.GetYear(), endTime.GetMonth(), endTime.GetDay(), 23, 0, 0);
+    // days do: it has to begin by then, and its hours are what it has.
+    const bool forecast = sourceid == WxSourceForecastDwml;
+    const OleDateTime first = forecast ? std::max(startTime, present) : startTime;
     if (WholeHoursFrom(first, times.front()) > StreamGapHours) {
         streamProblem = "The service's answer begins at " + TimeText(times.front()) +
                         ", but the period asked for begins at " + TimeText(first) + ": the hours from " +
@@ -927,18 +1181,79 @@ bool WxRequest::CheckStreamPeriod(const std::vector<OleDateTime>& times) {
                         " are missing, so nothing was written.";
         return false;
     }
-    // Observations reach the present at most, and a station reports late: their end is checked
-    // once the period lies a day in the past.
-    const bool observations = sourceid == WxSourceObservationArchive || sourceid == WxSourceSynoptic;
-    const OleDateTime now = presentTime ? *presentTime : OleDateTime::GetCurrentTime();
-    if (observations && !(endTime + OleDateTimeSpan(1.0) < now))
+    if (forecast)
         return true;
-    if (WholeHoursFrom(times.back(), last) > StreamGapHours) {
+    const OleDateTime last(endTime.GetYear(), endTime.GetMonth(), endTime.GetDay(), 23, 0, 0);
+    // Observations reach the present at most, and a station's latest hours may not be reported
+    // yet: they may end that many hours before the request, never earlier.
+    const bool observations = sourceid == WxSourceObservationArchive || sourceid == WxSourceSynoptic;
+    const OleDateTime reach = observations && present < last ? present : last;
+    const long allowed = observations ? UnreportedHours : StreamGapHours;
+    if (WholeHoursFrom(times.back(), reach) > allowed) {
         streamProblem = "The service's answer ends at " + TimeText(times.back()) +
                         ", but the period asked for runs to " + TimeText(last) + ": the hours from " +
-                        TimeText(times.back() + OleDateTimeSpan(1.0 / 24.0)) + " to " + TimeText(last) +
+                        TimeText(times.back() + OleDateTimeSpan(1.0 / 24.0)) + " to " + TimeText(reach) +
                         " are missing, so nothing was written.";
+        if (observations && reach < last)
+            streamProblem += platform::Format(" A station's last %ld hours before the request may still be "
+                                              "unreported; earlier hours may not.",
+                                              allowed);
         return false;
     }
     return true;
+}
+
+bool WxRequest::AnswerIsWhole(const std::string& answer, bool lineText, const std::string& label) {
+    size_t number = 1, begin = 0;
+    for (size_t i = 0; i < answer.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(answer[i]);
+        if (c == '\n') {
+            ++number;
+            begin = i + 1;
+            continue;
+        }
+        const bool lineEnd = c == '\r' && i + 1 < answer.size() && answer[i + 1] == '\n';
+        if ((c < 0x20 && c != '\t' && !lineEnd) || c == 0x7f) {
+            answerProblem = platform::Format("Line %d of the %s's answer holds a NUL or other control byte, "
+                                             "so nothing was written:\n\n",
+                                             static_cast<int>(number), label.c_str()) +
+                            ShownLine(AnswerLine(answer, number));
+            return false;
+        }
+    }
+    if (lineText && !answer.empty() && answer.back() != '\n') {
+        answerProblem = platform::Format("Line %d of the %s's answer has no line end: the answer was cut "
+                                         "short, so nothing was written:\n\n",
+                                         static_cast<int>(number), label.c_str()) +
+                        ShownLine(answer.substr(begin));
+        return false;
+    }
+    return true;
+}
+
+std::string WxRequest::SourceLabel(int sourceid) const {
+    std::string label;
+    switch (sourceid) {
+    case WxSourcePointForecast:
+        label = "point-forecast service";
+        break;
+    case WxSourceObservationArchive:
+        label = "station archive";
+        break;
+    case WxSourceSynoptic:
+        label = "station-data service";
+        break;
+    default:
+        label = "forecast service";
+        break;
+    }
+    // The configured name too, when this request's source is the one meant.
+    if (source && source->sourceid == sourceid && !source->name.empty())
+        label += " \"" + ShownLine(source->name) + "\"";
+    return label;
+}
+
+OleDateTime WxRequest::PresentHour() const {
+    const OleDateTime now = presentTime ? *presentTime : OleDateTime::GetCurrentTime();
+    return OleDateTime(now.GetYear(), now.GetMonth(), now.GetDay(), now.GetHour(), 0, 0);
 }

@@ -68,6 +68,15 @@ public:
     std::string streamProblem;
     // Why the forecast to append was not appended; empty when it was, or was not asked for.
     std::string forecastProblem;
+    // The row or line of a damaged answer, which is refused whole.
+    std::string answerProblem;
+    // The hours the written stream skips (a station that did not report), said on success.
+    std::string missingHours;
+    // The first hour of the last primary forecast read, whether or not it lies in the period.
+    std::optional<platform::OleDateTime> forecastFirstHour;
+    // A station's latest hours may not be reported yet: an observation answer may end this many
+    // hours before the request at most.
+    static constexpr long UnreportedHours = 3;
 
     // False when the source's template does not match the values this source kind gives.
     bool BuildRequestPath(std::string& path) const;
@@ -98,10 +107,20 @@ public:
     static constexpr int StreamNotUsable = -5;
     static constexpr int StreamForecastGap = -6;
     static constexpr int StreamNotWhole = -7;
+    static constexpr int AnswerDamaged = -8;
+    static constexpr int SaveFailed = -9;
+    // The file and the system's reason of the last save that failed.
+    std::string saveProblem;
 
 private:
     // False with streamProblem set when a line of the text is not one the main program reads.
     bool CheckStreamLines(const std::string& text);
+    // False with answerProblem set when the answer holds a control byte or, for line text, ends
+    // without a line end (cut short).
+    bool AnswerIsWhole(const std::string& answer, bool lineText, const std::string& label);
+    std::string SourceLabel(int sourceid) const;
+    // The present, whole hours only.
+    platform::OleDateTime PresentHour() const;
     // False with streamProblem set when the records leave hours of the period asked for uncovered.
     bool CheckStreamPeriod(const std::vector<platform::OleDateTime>& times);
     int DownloadUnguarded();

@@ -87,9 +87,12 @@ TEST_F(SkyfetchStub, ArchiveXmlIsConverted) {
     source.submiturl = "/archive.xml?stn=%s&start=%s&end=%s";
     request.gustWinds = 1;
     ASSERT_EQ(request.Download(), 1) << request.message;
-    EXPECT_EQ(request.message, "");
+    // The hour whose humidity the station did not send is skipped, and said.
+    EXPECT_EQ(request.message,
+              "The service's answer holds no weather for these hours, and the stream goes on "
+              "without them: 2024-04-20 02:00.");
     const WxStream stream = ReadBack();
-    // The row before the first day, the row without "rh" and the row without a date are not written.
+    // The row before the first day is not written.
     ASSERT_EQ(stream.records.size(), 5u);
     ExpectRecord(stream.records[0], 20, 0, 48, 65, 0, 4, 190, 100);
     ExpectRecord(stream.records[1], 20, 1, 47, 70, 0.10, 0, 0, 100);
@@ -211,6 +214,8 @@ TEST_F(SkyfetchStub, ForecastDwmlIsConverted) {
     source.sourceid = WxSourceForecastDwml;
     source.submiturl = "/primary.dwml?lat=%.6f&lon=%.6f";
     request.startTime = OleDateTime(2024, 4, 22, 0, 0, 0);
+    // The forecast was made at its first hour.
+    request.presentTime = OleDateTime(2024, 4, 22, 21, 0, 0);
     ASSERT_EQ(request.Download(), 1) << request.message;
     const WxStream stream = ReadBack();
     EXPECT_EQ(stream.elevation, 3250);
@@ -258,28 +263,33 @@ TEST_F(SkyfetchStub, FailuresShowAMessageAndKeepTheDestination) {
         {"html page", 0, "/page.html?%f%f%s%d%d%d%d%d%d", "server",
          "The point-forecast service did not answer with a weather stream."},
         {"truncated csv", 2, "/truncated.csv?%s%s%s%s", "server",
-         "Error converting returned Synoptic csv to wxs. A required sensor is probably missing."},
+         "Line 2 of the station-data service's answer has no line end: the answer was cut short, so nothing "
+         "was written:\n\nStation_ID,Date_Ti"},
         {"dwml without data", 3, "/nodata.dwml?lat=%f&lon=%f", "server",
          "Error converting returned MapClick data wxs."},
         {"archive html", 1, "/page.html?%s%s%s", "server", "Error converting returned xml to wxs"},
         {"bad template", 3, "/primary.dwml?lat=%s", "server", "nothing was sent"},
         {"point stream cut, then a garbage line", 0, "/point-cut.wxs?%f%f%s%d%d%d%d%d%d", "server",
-         "Line 17 of the stream is not a weather record; Quenlor6 would skip it, so nothing was "
-         "written:\n\n2026   99   99   9999 garbage"},
+         "Line 17 of the point-forecast service's answer is not a weather record; Quenlor6 would skip it, so "
+         "nothing was written:\n\n2026   99   99   9999 garbage"},
         {"point stream that stops short", 0, "/point-short.wxs?%f%f%s%d%d%d%d%d%d", "server",
          "The service's answer ends at 2024-04-20 10:00, but the period asked for runs to 2024-04-22 23:00: "
          "the hours from 2024-04-20 11:00 to 2024-04-22 23:00 are missing"},
         {"point stream whose last date is no calendar date", 0, "/point-month13-last.wxs?%f%f%s%d%d%d%d%d%d",
          "server",
-         "Line 29 of the stream holds a date or time that is not in the calendar, so nothing was "
-         "written:\n\n2024   13   20   2300"},
+         "Line 29 of the point-forecast service's answer holds a date or time that is not in the calendar, "
+         "so "
+         "nothing was written:\n\n2024   13   20   2300"},
         {"point stream with two records on one long line", 0, "/point-long-line.wxs?%f%f%s%d%d%d%d%d%d",
-         "server", "Line 11 of the stream is longer than Quenlor6 reads a line, so nothing was written"},
+         "server",
+         "Line 11 of the point-forecast service's answer is longer than Quenlor6 reads a line, so nothing "
+         "was "
+         "written"},
         {"forecast document cut half way", 3, "/primary-cut.dwml?lat=%f&lon=%f", "server",
-         "Error converting returned MapClick data wxs."},
+         "of the forecast service's answer breaks off: it is not a whole document, so nothing was written"},
         {"station csv cut, then a garbage line", 2, "/synoptic-cut.csv?%s%s%s%s", "server",
-         "The service's answer ends at 2024-04-20 01:00, but the period asked for runs to 2024-04-22 23:00: "
-         "the hours from 2024-04-20 02:00 to 2024-04-22 23:00 are missing",
+         "Line 8 of the station-data service's answer has 2 cells where the header has 10, so nothing was "
+         "written:\n\nTEST1,2026-99-99T99:99 garbage",
          false, pastPeriod},
         {"archive that stops short of a past period", 1, "/archive.xml?%s%s%s", "server",
          "The service's answer ends at 2024-04-20 05:00, but the period asked for runs to 2024-04-22 23:00",
@@ -351,16 +361,21 @@ TEST_F(SkyfetchStub, CancelEndsAHeldAnswerQuickly) {
     EXPECT_FALSE(std::filesystem::exists(request.outputPath));
 }
 
-TEST_F(SkyfetchStub, AForecastRecordWithoutATimeIsDropped) {
+// An hour that cannot be placed is damage: the forecast is refused whole, not written without it.
+TEST_F(SkyfetchStub, AForecastHourWithoutATimeRefusesTheForecast) {
     source.sourceid = WxSourceForecastDwml;
     source.submiturl = "/forecast-invalid-start-time.dwml?lat=%f&lon=%f";
     request.endTime = OleDateTime(2024, 4, 23, 23, 59, 59);
-    ASSERT_EQ(request.Download(), 1) << request.message;
-    const WxStream stream = ReadBack();
-    ASSERT_EQ(stream.records.size(), 3u);
-    EXPECT_EQ(stream.records[0].time, OleDateTime(2024, 4, 22, 21, 0, 0));
-    EXPECT_EQ(stream.records[1].time, OleDateTime(2024, 4, 22, 23, 0, 0));
-    EXPECT_EQ(ReadText(request.outputPath).find("  -1"), std::string::npos);
+    request.presentTime = OleDateTime(2024, 4, 22, 21, 0, 0);
+    WriteText(request.outputPath, "earlier");
+    EXPECT_EQ(request.Download(), 0);
+    EXPECT_EQ(
+        request.message.rfind("Line 9 of the forecast service's answer holds an hour whose time is not in "
+                              "the calendar, so nothing was written:\n\n      <start-valid-time>2024-04-31",
+                              0),
+        0u)
+        << request.message;
+    EXPECT_EQ(ReadText(request.outputPath), "earlier");
 }
 
 TEST_F(SkyfetchStub, AForecastAfterAPastPeriodIsRefusedBeforeAnythingIsWritten) {

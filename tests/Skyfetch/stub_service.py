@@ -11,6 +11,11 @@ lon=181 "status500", lon=182 "page.html", lon=183 "endless", lon=184 an empty an
 lon=185 "forecast-stale.dwml" (hours that all lie before the observations end).
 "point-dated" answers a point-forecast stream of every hour from its query's s=Y-M-D up to its
 e=Y-M-D, as the service does for the days a fetch asks for.
+"made" answers as the source kind= (point, archive, csv, dwml) does, one record a hour from
+from=YYYYMMDDHH through to=YYYYMMDDHH, less n= hours from skip=YYYYMMDDHH, with the damage= asked
+for: cut (cut half way, then a garbage line), noeol (the last line without its last character and
+its line end), big (a 300-digit temperature), nul (a record ending in NUL bytes), month13 (a
+record of month 13), short (a record missing a field) or none.
 """
 import datetime
 import http.server
@@ -84,6 +89,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 hour += datetime.timedelta(hours=1)
             self.answer(("\n".join(lines) + "\n").encode())
             return
+        if name == "made":
+            self.answer(made(dict(re.findall(r"(\w+)=([^&;]*)", self.path.split("?", 1)[-1]))))
+            return
         if name == "empty":
             self.answer(b"")
             return
@@ -96,6 +104,97 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         with open(path, "rb") as f:
             self.answer(f.read())
+
+
+def made(query):
+    hour_of = lambda text: datetime.datetime.strptime(text, "%Y%m%d%H")
+    kind, damage = query.get("kind", "point"), query.get("damage", "none")
+    hours, hour = [], hour_of(query["from"])
+    skipped = set()
+    if "skip" in query:
+        first = hour_of(query["skip"])
+        skipped = {first + datetime.timedelta(hours=i) for i in range(int(query.get("n", "1")))}
+    while hour <= hour_of(query["to"]):
+        if hour not in skipped:
+            hours.append(hour)
+        hour += datetime.timedelta(hours=1)
+    middle = len(hours) // 2
+    temps = ["48"] * len(hours)
+    if damage == "big":
+        temps[middle] = "9" * 300
+    if kind == "point":
+        lines = ["RAWS_ELEVATION: 3200", "RAWS_WINDS: Ave", "RAWS_UNITS: English", "",
+                 "Year  Mth  Day   Time    Temp     RH    HrlyPcp   WindSpd  WindDir CloudCov"]
+        head = len(lines)
+        for h, t in zip(hours, temps):
+            lines.append("%4d   %2d   %2d   %02d00    %4s     65       0.00        4     190    20"
+                         % (h.year, h.month, h.day, h.hour, t))
+        if damage == "month13":
+            lines[head + middle] = lines[head + middle].replace("%4d   %2d" % (hours[middle].year, hours[middle].month),
+                                                                "%4d   13" % hours[middle].year, 1)
+        if damage == "short":
+            lines[head + middle] = lines[head + middle].rsplit(" ", 1)[0]
+    elif kind == "archive":
+        lines = ['<?xml version="1.0"?>', "<data>"]
+        head = len(lines)
+        for h, t in zip(hours, temps):
+            lines.append("  <row><obs_dt>%04d-%02d-%02d</obs_dt><obs_tm>%d</obs_tm><dry_temp>%s</dry_temp><rh>65</rh>"
+                         "<wind_sp>4</wind_sp><wind_dir>190</wind_dir><solradiation>0</solradiation>"
+                         "<pp_amt>0.00</pp_amt></row>" % (h.year, h.month, h.day, h.hour, t))
+        if damage == "month13":
+            lines[head + middle] = lines[head + middle].replace("-%02d-" % hours[middle].month, "-13-", 1)
+        if damage == "short":
+            lines[head + middle] = lines[head + middle].replace("<rh>65</rh>", "")
+        lines.append("</data>")
+    elif kind == "csv":
+        lines = ["# STATION: TEST1",
+                 "Station_ID,Date_Time,air_temp_set_1,relative_humidity_set_1,wind_speed_set_1,"
+                 "wind_direction_set_1,solar_radiation_set_1,precip_accum_set_1",
+                 ",,Fahrenheit,%,Miles/hour,Degrees,W/m**2,Inches"]
+        head = len(lines)
+        for h, t in zip(hours, temps):
+            lines.append("TEST1,%04d-%02d-%02dT%02d:00:00Z,%s,65,4,190,0,0.00" % (h.year, h.month, h.day, h.hour, t))
+        if damage == "month13":
+            lines[head + middle] = lines[head + middle].replace("-%02d-" % hours[middle].month, "-13-", 1)
+        if damage == "short":
+            lines[head + middle] = lines[head + middle][:len(lines[head + middle]) // 2]
+    else:
+        values = lambda v: "".join("<value>%s</value>" % x for x in v)
+        lines = ['<?xml version="1.0"?>', "<dwml>", "  <data>",
+                 '    <location><location-key>point1</location-key><height>3200</height></location>',
+                 '    <time-layout time-coordinate="local">', "      <layout-key>k-p1h</layout-key>"]
+        head = len(lines)
+        for h in hours:
+            e = h + datetime.timedelta(hours=1)
+            lines.append("      <start-valid-time>%s</start-valid-time><end-valid-time>%s</end-valid-time>"
+                         % (h.strftime("%Y-%m-%dT%H:00:00-07:00"), e.strftime("%Y-%m-%dT%H:00:00-07:00")))
+        if damage == "month13":
+            lines[head + middle] = lines[head + middle].replace(
+                hours[middle].strftime("%Y-%m-"), hours[middle].strftime("%Y-13-"), 1)
+        if damage == "short":
+            lines[head + middle] = lines[head + middle].replace("<start-valid-time>", "<start-valid-time>T", 1)
+        n = len(hours)
+        lines += ["    </time-layout>", '    <parameters applicable-location="point1">',
+                  '      <temperature type="hourly">%s</temperature>' % values(temps),
+                  '      <probability-of-precipitation type="floating">%s</probability-of-precipitation>'
+                  % values(["10"] * n),
+                  '      <wind-speed type="gust">%s</wind-speed>' % values(["8"] * n),
+                  '      <wind-speed type="sustained">%s</wind-speed>' % values(["4"] * n),
+                  '      <direction type="wind">%s</direction>' % values(["190"] * n),
+                  '      <cloud-amount type="total">%s</cloud-amount>' % values(["20"] * n),
+                  '      <humidity type="relative">%s</humidity>' % values(["65"] * n),
+                  '      <hourly-qpf type="floating">%s</hourly-qpf>' % values(["0.00"] * n),
+                  "    </parameters>", "  </data>", "</dwml>"]
+        head = len(lines) - 11
+    text = "\n".join(lines) + "\n"
+    if damage == "nul":
+        line = lines[head + middle] if kind != "dwml" else lines[6 + middle]
+        text = text.replace(line + "\n", line + "\0\0\0\n", 1)
+    if damage == "cut":
+        text = text[:len(text) // 2] + "\n2026   99   99   9999 garbage\n"
+    if damage == "noeol":
+        text = text[:-2]
+    return text.encode()
 
 
 class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
