@@ -2,6 +2,7 @@
 #include "Skyfetch/WxRequest.h"
 #include "Skyfetch/WxStations.h"
 #include "StubService.h"
+#include "platform/core/CFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -329,6 +330,154 @@ TEST_F(SkyfetchStub, FailuresShowAMessageAndKeepTheDestination) {
         else
             EXPECT_EQ(ReadText(request.outputPath), earlier) << c.name;
     }
+
+    // Answers made for periods of the real calendar: one ending today, one ending yesterday. A whole
+    // answer of an observation source reaches the present hour (a station's last 3 hours may be
+    // unreported), one of the point-forecast service the period's end, and a forecast runs from the
+    // present hour.
+    const OleDateTime clock = OleDateTime::GetCurrentTime();
+    const OleDateTime present(clock.GetYear(), clock.GetMonth(), clock.GetDay(), clock.GetHour(), 10, 0);
+    const OleDateTime presentHour(clock.GetYear(), clock.GetMonth(), clock.GetDay(), clock.GetHour(), 0, 0);
+    const OleDateTime today(clock.GetYear(), clock.GetMonth(), clock.GetDay(), 0, 0, 0);
+    auto hours = [](double n) { return platform::OleDateTimeSpan(n / 24.0); };
+    const platform::OleDateTimeSpan hour = hours(1);
+    auto timeText = [](const OleDateTime& t) {
+        return platform::Format("%04d-%02d-%02d %02d:%02d", t.GetYear(), t.GetMonth(), t.GetDay(),
+                                t.GetHour(), t.GetMinute());
+    };
+    auto hourArg = [](const OleDateTime& t) {
+        return platform::Format("%04d%02d%02d%02d", t.GetYear(), t.GetMonth(), t.GetDay(), t.GetHour());
+    };
+    struct Period {
+        const char* name;
+        OleDateTime start, end, last;
+    };
+    const Period periods[] = {{"ending today", today - hours(48),
+                               today + hours(24) - platform::OleDateTimeSpan(1.0 / 86400), today + hours(23)},
+                              {"ending yesterday", today - hours(72),
+                               today - platform::OleDateTimeSpan(1.0 / 86400), today - hour}};
+    const char* const kinds[] = {"point", "archive", "csv", "dwml"};
+    const char* const arguments[] = {"&lon=%f&lat=%f&m=%s&s=%d-%d-%d&e=%d-%d-%d", "&stn=%s&start=%s&end=%s",
+                                     "&stn=%s&start=%s&end=%s&token=%s", "&lat=%f&lon=%f"};
+    const char* const labels[] = {"point-forecast service", "station archive", "station-data service",
+                                  "forecast service"};
+    struct Made {
+        std::string name;
+        int sourceid;
+        const Period* period;
+        std::string damage;
+        OleDateTime from, to;
+        std::string message;
+        OleDateTime skip = OleDateTime();
+        int skipped = 0;
+    };
+    std::vector<Made> made;
+    for (const Period& p : periods)
+        for (int id = 0; id < 4; ++id) {
+            const bool observations = id == 1 || id == 2;
+            // The hours a whole answer holds.
+            const OleDateTime from = id == 3 ? presentHour : p.start;
+            const OleDateTime to = observations && presentHour < p.last ? presentHour : p.last;
+            const std::string label = labels[id];
+            made.push_back({label + ", period " + p.name + ", cut half way, then a garbage line", id, &p,
+                            "cut", from, id == 3 && to < from ? from + hours(6) : to,
+                            id == 0 ? "of the point-forecast service's answer is not a weather record"
+                            : id == 2
+                                ? "of the station-data service's answer has "
+                                : "of the " + label + "'s answer breaks off: it is not a whole document"});
+            if (id == 3) {
+                // A forecast whose first 30 hours are missing.
+                const OleDateTime late = presentHour + hours(30);
+                made.push_back({label + ", period " + p.name + ", first 30 hours missing", id, &p, "none",
+                                late, late + hours(6),
+                                "The forecast service's answer begins at " + timeText(late) +
+                                    (presentHour < p.last ? ": the hours from " + timeText(presentHour) +
+                                                                " to " + timeText(p.last) + " are missing"
+                                                          : ", and the period asked for lies in the past")});
+                continue;
+            }
+            const OleDateTime shortEnd = to - hours(30);
+            made.push_back({label + ", period " + p.name + ", last 30 hours missing", id, &p, "none", from,
+                            shortEnd,
+                            "The service's answer ends at " + timeText(shortEnd) +
+                                ", but the period asked for runs to " + timeText(p.last) +
+                                ": the hours from " + timeText(shortEnd + hour) + " to " + timeText(to) +
+                                " are missing, so nothing was written."});
+        }
+    const Period& recent = periods[0];
+    auto observed = [&](int id) { return std::pair(recent.start, id == 0 ? recent.last : presentHour); };
+    const struct {
+        const char* name;
+        int sourceid;
+        const char* damage;
+        const char* message;
+    } damages[] = {
+        {"point stream whose last line lost its last character and its line end", 0, "noeol",
+         "of the point-forecast service's answer has no line end: the answer was cut short"},
+        {"station csv whose last line lost its line end", 2, "noeol",
+         "of the station-data service's answer has no line end: the answer was cut short"},
+        {"archive with a 300-digit temperature", 1, "big", "of the station archive's answer (line "},
+        {"station csv with a 300-digit temperature", 2, "big", "holds air_temp_set_1 \"999"},
+        {"point stream with a record ending in NUL bytes", 0, "nul",
+         "of the point-forecast service's answer holds a NUL or other control byte"},
+        {"archive with a record ending in NUL bytes", 1, "nul",
+         "of the station archive's answer holds a NUL or other control byte"},
+        {"archive row of month 13 inside the period", 1, "month13", "which is not in the calendar"},
+        {"archive row without rh inside the period", 1, "short", "has no rh, so nothing was written"},
+        {"station csv line cut mid-way inside the period", 2, "short",
+         "cells where the header has 8, so nothing was written"},
+        {"forecast hour of month 13", 3, "month13",
+         "of the forecast service's answer holds an hour whose time is not in the calendar"},
+    };
+    for (const auto& d : damages) {
+        auto [from, to] = observed(d.sourceid);
+        if (d.sourceid == 3)
+            from = presentHour, to = presentHour + hours(12);
+        made.push_back({d.name, d.sourceid, &recent, d.damage, from, to, d.message});
+    }
+    // A station that did not report for two hours in the middle: written, and the hours said.
+    {
+        auto [from, to] = observed(1);
+        const OleDateTime skip = from + hours(20);
+        made.push_back(
+            {"archive with a two-hour station outage", 1, &recent, "none", from, to,
+             "The service's answer holds no weather for these hours, and the stream goes on without "
+             "them: " +
+                 timeText(skip) + " to " + timeText(skip + hour) + ".",
+             skip, 2});
+    }
+    request.appendForecast = false;
+    request.longitude = -114.25;
+    source.connecturl = Stub().Host();
+    for (const Made& c : made) {
+        WriteText(request.outputPath, earlier);
+        source.sourceid = c.sourceid;
+        source.submiturl = std::string("/made?kind=") + kinds[c.sourceid] + "&damage=" + c.damage +
+                           "&from=" + hourArg(c.from) + "&to=" + hourArg(c.to) +
+                           (c.skipped ? "&skip=" + hourArg(c.skip) + "&n=" + std::to_string(c.skipped) : "") +
+                           arguments[c.sourceid];
+        request.presentTime = present;
+        request.startTime = c.period->start;
+        request.endTime = c.period->end;
+        const bool written = c.skipped > 0;
+        EXPECT_EQ(request.Download(), written ? 1 : 0) << c.name << ": " << request.message;
+        EXPECT_NE(request.message.find(c.message), std::string::npos) << c.name << ": " << request.message;
+        if (written) {
+            const WxStream stream = ReadBack();
+            ASSERT_FALSE(stream.records.empty()) << c.name;
+            EXPECT_EQ(stream.records.front().time, c.from) << c.name;
+            EXPECT_EQ(stream.records.back().time, c.to) << c.name;
+        } else {
+            EXPECT_EQ(ReadText(request.outputPath), earlier) << c.name;
+            // The damaged line is shown as printable text only.
+            EXPECT_EQ(
+                std::find_if(request.message.begin(), request.message.end(),
+                             [](char ch) { return ch != '\n' && static_cast<unsigned char>(ch) < 0x20; }),
+                request.message.end())
+                << c.name;
+        }
+    }
+    request.endTime = OleDateTime(2024, 4, 22, 23, 59, 59);
     request.presentTime = OleDateTime(2024, 4, 20, 6, 0, 0);
     request.startTime = OleDateTime(2024, 4, 20, 0, 0, 0);
     request.appendForecast = false;
@@ -339,6 +488,29 @@ TEST_F(SkyfetchStub, FailuresShowAMessageAndKeepTheDestination) {
     source.submiturl = "/primary.dwml?lat=%f&lon=%f";
     EXPECT_EQ(request.Download(), 0);
     EXPECT_EQ(request.message.rfind("Network level error:\n\n", 0), 0u);
+}
+
+// A stream that cannot be saved names the file and the system's reason; so does the station list.
+TEST_F(SkyfetchStub, AFailedSaveNamesTheFileAndTheReason) {
+    WriteText(folder + "/plain", "a file, not a folder");
+    request.outputPath = folder + "/plain/out.wxs";
+    source.sourceid = WxSourcePointForecast;
+    source.submiturl = "/point.wxs?lon=%.4f&lat=%.4f&model=%s&s=%d%d%d&e=%d%d%d";
+    request.endTime = OleDateTime(2024, 4, 20, 23, 59, 59);
+    EXPECT_EQ(request.Download(), 0);
+    EXPECT_EQ(request.message, request.outputPath + " could not be written: Not a directory.");
+    source.sourceid = WxSourceForecastDwml;
+    source.submiturl = "/primary.dwml?lat=%.6f&lon=%.6f";
+    request.startTime = OleDateTime(2024, 4, 22, 0, 0, 0);
+    request.endTime = OleDateTime(2024, 4, 22, 23, 59, 59);
+    request.presentTime = OleDateTime(2024, 4, 22, 21, 0, 0);
+    EXPECT_EQ(request.Download(), 0);
+    EXPECT_EQ(request.message, request.outputPath + " could not be written: Not a directory.");
+    source.sourceid = WxSourceSynoptic;
+    source.stationsquery = "/stations.geojson?token=%s";
+    EXPECT_EQ(request.DownloadStationList(), 0);
+    EXPECT_EQ(request.message,
+              "Error opening output file: " + request.outputPath + " could not be written: Not a directory.");
 }
 
 TEST_F(SkyfetchStub, CancelEndsAHeldAnswerQuickly) {
