@@ -364,6 +364,18 @@ void MoveToStreamYear(const std::vector<WxRecord>& records, OleDateTime* when) {
 
 } // namespace
 
+namespace {
+thread_local std::string writeFailure;
+} // namespace
+
+std::string WtrWndWriteFailure() {
+    return writeFailure;
+}
+
+void ClearWtrWndWriteFailure() {
+    writeFailure.clear();
+}
+
 int CurrentLocalYear() {
     return OleDateTime::GetCurrentTime().GetYear();
 }
@@ -371,6 +383,7 @@ int CurrentLocalYear() {
 int ConvertWtrWndToWxs(const std::string& weatherPath, const std::string& windPath,
                        const std::string& outputPath, int firstYear, OleDateTime* conditioningStart,
                        OleDateTime* conditioningEnd) {
+    writeFailure.clear();
     const auto weatherText = ReadWholeFile(weatherPath);
     const auto windText = ReadWholeFile(windPath);
     if (!weatherText || !windText)
@@ -411,8 +424,10 @@ int ConvertWtrWndToWxs(const std::string& weatherPath, const std::string& windPa
         return 0;
 
     platform::CrlfWriter out;
-    if (!out.Open(outputPath, platform::CrlfWriter::Mode::ReplaceOnCommit))
+    if (!out.Open(outputPath, platform::CrlfWriter::Mode::ReplaceOnCommit)) {
+        writeFailure = out.FailureText();
         return 0;
+    }
     out.Printf("RAWS_ELEVATION: %d\n", first.elevation);
     out.Printf("RAWS_UNITS: %s\n", c.windUnits == 1 ? "metric" : "english");
     out.Printf("RAWS: %d\n", static_cast<int>(records.size()));
@@ -420,8 +435,10 @@ int ConvertWtrWndToWxs(const std::string& weatherPath, const std::string& windPa
         out.Printf("%d %d %d %d %d %d %.3f %d %d %d\n", r.time.GetYear(), r.time.GetMonth(), r.time.GetDay(),
                    r.time.GetHour() * 100 + r.time.GetMinute(), r.temperature, r.relativeHumidity,
                    r.precipitation, r.windSpeed, r.windDirection, r.cloudCover);
-    if (!out.Commit())
+    if (!out.Commit()) {
+        writeFailure = out.FailureText();
         return 0;
+    }
 
     MoveToStreamYear(records, conditioningStart);
     MoveToStreamYear(records, conditioningEnd);

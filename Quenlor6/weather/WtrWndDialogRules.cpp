@@ -1,5 +1,6 @@
 #include "Quenlor6/weather/WtrWndDialogRules.h"
 
+#include "Quenlor6/weather/WtrWndConversion.h"
 #include "platform/core/CFormat.h"
 
 std::vector<std::string> WtrWndDialogRules::Ok(const Converter& convert, bool& closes) const {
@@ -13,11 +14,15 @@ std::vector<std::string> WtrWndDialogRules::Ok(const Converter& convert, bool& c
         messages.emplace_back("A destination WXS file must be selected");
     if (!messages.empty())
         return messages;
+    ClearWtrWndWriteFailure();
     if (convert && convert(weatherFile, windFile, destinationFile) > 0) {
         closes = true;
         messages.push_back(platform::Format("Successfully generated %s", destinationFile.c_str()));
     } else {
-        messages.push_back(platform::Format("Failed to generate %s", destinationFile.c_str()));
+        // A stream that could not be written names the file and the system's reason.
+        const std::string why = WtrWndWriteFailure();
+        messages.push_back(platform::Format("Failed to generate %s", destinationFile.c_str()) +
+                           (why.empty() ? std::string() : "\n\n" + why));
     }
     return messages;
 }

@@ -1,4 +1,5 @@
 #include "Quenlor6/weather/WtrWndConversion.h"
+#include "Quenlor6/weather/WtrWndDialogRules.h"
 #include "Quenlor6/weather/WxStream.h"
 #include "platform/core/TextLines.h"
 #include "tests/support/TestDir.h"
@@ -227,6 +228,24 @@ TEST_F(WtrWndConversion, ConditioningPeriodMovesToTheStreamYear) {
                                  nullptr),
               48);
     EXPECT_EQ(outside, OleDateTime(1999, 8, 1, 0, 0, 0));
+}
+
+// A stream that cannot be written is named with the system's reason, in the dialog's message too.
+TEST_F(WtrWndConversion, AFailedWriteNamesTheFileAndTheReason) {
+    Write("plain", "a file, not a folder");
+    const std::string blocked = folder.File("plain") + "/out.wxs";
+    WtrWndDialogRules rules{Write("f.wtr", ThreeDays), Write("f.wnd", CalmWind), blocked};
+    bool closes = true;
+    const std::vector<std::string> messages =
+        rules.Ok([](const std::string& wtr, const std::string& wnd,
+                    const std::string& wxs) { return ConvertWtrWndToWxs(wtr, wnd, wxs, Year); },
+                 closes);
+    EXPECT_FALSE(closes);
+    EXPECT_EQ(messages, std::vector<std::string>{"Failed to generate " + blocked + "\n\n" + blocked +
+                                                 " could not be written: Not a directory."});
+    // A later conversion that writes leaves no reason behind.
+    ASSERT_GT(ConvertWtrWndToWxs(Write("f.wtr", ThreeDays), Write("f.wnd", CalmWind), output, Year), 0);
+    EXPECT_EQ(WtrWndWriteFailure(), "");
 }
 
 } // namespace
