@@ -713,8 +713,9 @@ int WxRequest::ConvertObservationXml(const std::string& answer, const std::strin
             fault = "has no date";
             return damaged();
         }
-        if (hour < 0 || hour > 23) {
-            fault = "holds an hour that is not 0 to 23";
+        double hourNumber = 0;
+        if (hour < 0 || hour > 23 || !ReadWholeNumber(text("obs_tm"), hourNumber) || hourNumber != hour) {
+            fault = "holds an hour that is not a whole number from 0 to 23";
             return damaged();
         }
         if (!ReadArchiveDate(date, year, month, day) ||

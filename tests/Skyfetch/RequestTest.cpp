@@ -192,6 +192,7 @@ TEST_F(SkyfetchStub, AFailedAppendedForecastIsNamedInTheSuccessMessage) {
         {"a page, not a forecast", 182, Stub().Host(), "held no forecast hours"},
         {"endless", 183, Stub().Host(), "larger than 8 MB"},
         {"empty answer", 184, Stub().Host(), "answered with nothing"},
+        {"a forecast cut short", 186, Stub().Host(), "of the forecast service's answer breaks off"},
         {"unreachable host", -114.25, "127.0.0.1:1", "Network level error:\n\n"},
     };
     for (const auto& c : cases) {

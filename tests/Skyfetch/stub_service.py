@@ -8,7 +8,8 @@ The first path segment names the answer: a file of FIXTURES (sent with status 20
 that never ends). Each request's User-Agent goes to LOG.agents as "PATH AGENT". Paths starting with
 "/MapClick.php" get the fixture "forecast.dwml", or, for a longitude no place has, a failure:
 lon=181 "status500", lon=182 "page.html", lon=183 "endless", lon=184 an empty answer, and
-lon=185 "forecast-stale.dwml" (hours that all lie before the observations end).
+lon=185 "forecast-stale.dwml" (hours that all lie before the observations end) and lon=186
+"primary-cut.dwml" (a forecast cut short).
 "point-dated" answers a point-forecast stream of every hour from its query's s=Y-M-D up to its
 e=Y-M-D, as the service does for the days a fetch asks for.
 "made" answers as the source kind= (point, archive, csv, dwml) does, one record a hour from
@@ -59,7 +60,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if self.path.startswith("/MapClick.php"):
             lon = re.search(r"lon=(-?\d+)", self.path)
             failures = {"181": "status500", "182": "page.html", "183": "endless", "184": "empty",
-                        "185": "forecast-stale.dwml"}
+                        "185": "forecast-stale.dwml", "186": "primary-cut.dwml"}
             name = failures.get(lon.group(1) if lon else "", "forecast.dwml")
         else:
             name = self.path.split("/")[1].split("?")[0]
