@@ -451,10 +451,6 @@ int WxRequest::DownloadUnguarded() {
     int result = 0;
     switch (source->sourceid) {
     case WxSourcePointForecast: {
-        if (!AnswerIsWhole(answer, true, SourceLabel(WxSourcePointForecast))) {
-            error += answerProblem;
-            break;
-        }
         std::vector<std::string> lines;
         std::string line;
         for (char c : answer) {
@@ -467,10 +463,17 @@ int WxRequest::DownloadUnguarded() {
                 line += c;
             }
         }
+        // Whether it is a stream at all is asked of every line, a last one without its end too.
         WxStream stream;
         stream.ReadLines(lines);
+        if (!line.empty())
+            stream.ReadLines({line});
         if (stream.records.empty()) {
             error += "The point-forecast service did not answer with a weather stream.";
+            break;
+        }
+        if (!AnswerIsWhole(answer, true, SourceLabel(WxSourcePointForecast))) {
+            error += answerProblem;
             break;
         }
         std::string text;
