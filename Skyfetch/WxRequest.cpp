@@ -1110,10 +1110,10 @@ int WxRequest::WriteCheckedText(const std::string& text) {
                        (WholeHoursFrom(from, to) > 0 ? " to " + TimeText(to) : std::string());
         }
     if (!skipped.empty())
-        missingHours =
-            "The service's answer holds no weather for these hours, and the stream goes on without "
-            "them: " +
-            skipped + ".";
+        missingHours = "The " + (source ? SourceLabel(source->sourceid) : std::string("service")) +
+                       "'s answer holds no weather for these hours, and the stream goes on without "
+                       "them: " +
+                       skipped + ".";
     return 1;
 }
 
@@ -1179,7 +1179,7 @@ bool WxRequest::CheckStreamPeriod(const std::vector<OleDateTime>& times) {
     const bool forecast = sourceid == WxSourceForecastDwml;
     const OleDateTime first = forecast ? std::max(startTime, present) : startTime;
     if (WholeHoursFrom(first, times.front()) > StreamGapHours) {
-        streamProblem = "The service's answer begins at " + TimeText(times.front()) +
+        streamProblem = "The " + SourceLabel(sourceid) + "'s answer begins at " + TimeText(times.front()) +
                         ", but the period asked for begins at " + TimeText(first) + ": the hours from " +
                         TimeText(first) + " to " + TimeText(times.front() - OleDateTimeSpan(1.0 / 24.0)) +
                         " are missing, so nothing was written.";
@@ -1194,7 +1194,7 @@ bool WxRequest::CheckStreamPeriod(const std::vector<OleDateTime>& times) {
     const OleDateTime reach = observations && present < last ? present : last;
     const long allowed = observations ? UnreportedHours : StreamGapHours;
     if (WholeHoursFrom(times.back(), reach) > allowed) {
-        streamProblem = "The service's answer ends at " + TimeText(times.back()) +
+        streamProblem = "The " + SourceLabel(sourceid) + "'s answer ends at " + TimeText(times.back()) +
                         ", but the period asked for runs to " + TimeText(last) + ": the hours from " +
                         TimeText(times.back() + OleDateTimeSpan(1.0 / 24.0)) + " to " + TimeText(reach) +
                         " are missing, so nothing was written.";

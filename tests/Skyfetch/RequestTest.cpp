@@ -90,7 +90,7 @@ TEST_F(SkyfetchStub, ArchiveXmlIsConverted) {
     ASSERT_EQ(request.Download(), 1) << request.message;
     // The hour whose humidity the station did not send is skipped, and said.
     EXPECT_EQ(request.message,
-              "The service's answer holds no weather for these hours, and the stream goes on "
+              "The station archive's answer holds no weather for these hours, and the stream goes on "
               "without them: 2024-04-20 02:00.");
     const WxStream stream = ReadBack();
     // The row before the first day is not written.
@@ -275,7 +275,8 @@ TEST_F(SkyfetchStub, FailuresShowAMessageAndKeepTheDestination) {
          "Line 17 of the point-forecast service's answer is not a weather record; Quenlor6 would skip it, so "
          "nothing was written:\n\n2026   99   99   9999 garbage"},
         {"point stream that stops short", 0, "/point-short.wxs?%f%f%s%d%d%d%d%d%d", "server",
-         "The service's answer ends at 2024-04-20 10:00, but the period asked for runs to 2024-04-22 23:00: "
+         "The point-forecast service's answer ends at 2024-04-20 10:00, but the period asked for runs to "
+         "2024-04-22 23:00: "
          "the hours from 2024-04-20 11:00 to 2024-04-22 23:00 are missing"},
         {"point stream whose last date is no calendar date", 0, "/point-month13-last.wxs?%f%f%s%d%d%d%d%d%d",
          "server",
@@ -294,10 +295,12 @@ TEST_F(SkyfetchStub, FailuresShowAMessageAndKeepTheDestination) {
          "written:\n\nTEST1,2026-99-99T99:99 garbage",
          false, pastPeriod},
         {"archive that stops short of a past period", 1, "/archive.xml?%s%s%s", "server",
-         "The service's answer ends at 2024-04-20 05:00, but the period asked for runs to 2024-04-22 23:00",
+         "The station archive's answer ends at 2024-04-20 05:00, but the period asked for runs to 2024-04-22 "
+         "23:00",
          false, pastPeriod},
         {"archive that begins after the start", 1, "/archive.xml?%s%s%s", "server",
-         "The service's answer begins at 2024-04-19 23:00, but the period asked for begins at 2024-04-19 "
+         "The station archive's answer begins at 2024-04-19 23:00, but the period asked for begins at "
+         "2024-04-19 "
          "00:00: the hours from 2024-04-19 00:00 to 2024-04-19 22:00 are missing",
          false, std::nullopt, OleDateTime(2024, 4, 19, 0, 0, 0)},
         {"station csv with a stale forecast", 2, "/synoptic.csv?%s%s%s%s", "server",
@@ -400,7 +403,7 @@ TEST_F(SkyfetchStub, FailuresShowAMessageAndKeepTheDestination) {
             const OleDateTime shortEnd = to - hours(30);
             made.push_back({label + ", period " + p.name + ", last 30 hours missing", id, &p, "none", from,
                             shortEnd,
-                            "The service's answer ends at " + timeText(shortEnd) +
+                            "The " + label + "'s answer ends at " + timeText(shortEnd) +
                                 ", but the period asked for runs to " + timeText(p.last) +
                                 ": the hours from " + timeText(shortEnd + hour) + " to " + timeText(to) +
                                 " are missing, so nothing was written."});
@@ -442,7 +445,7 @@ TEST_F(SkyfetchStub, FailuresShowAMessageAndKeepTheDestination) {
         const OleDateTime skip = from + hours(20);
         made.push_back(
             {"archive with a two-hour station outage", 1, &recent, "none", from, to,
-             "The service's answer holds no weather for these hours, and the stream goes on without "
+             "The station archive's answer holds no weather for these hours, and the stream goes on without "
              "them: " +
                  timeText(skip) + " to " + timeText(skip + hour) + ".",
              skip, 2});
