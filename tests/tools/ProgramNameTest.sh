@@ -37,6 +37,8 @@ held() {
 started_again() { tr '\0' '\n' <"/proc/$pid/environ" | grep -qx "OMP_WAIT_POLICY=passive"; }
 
 mkfifo hold
+# In a sanitizer build the preloaded library comes before AddressSanitizer's runtime.
+asan="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 ln -s "$bin/trevasse-run" fire-spread
 # argv[0] as the program sees it | how it is executed | its name | started again (OpenMP loaded)
 programs=(
@@ -55,7 +57,7 @@ for entry in "${programs[@]}"; do
   IFS='|' read -r argv0 executed name again <<<"$entry"
   exec 3<>hold
   # shellcheck disable=SC2086 # the exec options and the file split on spaces as written
-  (HOLD_AT_START="$work/hold" LD_PRELOAD="$hold" exec $executed >/dev/null 2>&1 3>&-) &
+  (HOLD_AT_START="$work/hold" LD_PRELOAD="$hold" ASAN_OPTIONS="$asan" exec $executed >/dev/null 2>&1 3>&-) &
   pid=$!
   if held; then
     if [[ $again == yes ]]; then

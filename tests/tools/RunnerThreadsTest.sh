@@ -6,8 +6,8 @@
 #    again before the runtime does).
 # 2. Threads as asked: each runner asked for 2 threads (NUMBER_PROCESSORS: 2 in the inputs, or
 #    OMP_NUM_THREADS=2 for the fire-effects runner, or trevasse-run's --threads 2 over an inputs file
-#    asking for 8) never has more than 2 of its threads busy at once, nor more than 2 that compute,
-#    sampled from /proc/PID/task while it runs.
+#    asking for 8) never has more than 2 of its threads busy at once, sampled from /proc/PID/task while
+#    it runs; a random run has no more than 2 threads at all (the landscape and fire behaviour too).
 set -uo pipefail
 build=$1
 bin="$build/bin"
