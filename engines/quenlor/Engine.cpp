@@ -79,11 +79,11 @@ int Engine::SetLandscapeFile(const std::string& path) {
         return Fail(ErrBusy, "");
     for (auto& o : outputs)
         o.Clear();
-    // The run's processor count once an inputs file is loaded, otherwise the count given for the
-    // landscape, else OpenMP's (OMP_NUM_THREADS, else every processor).
-    const int threads = inputsLoaded          ? inputs.processors
-                        : landscapeProcessors ? landscapeProcessors
-                                              : omp_get_max_threads();
+    // The count given in place of the inputs file's, else the run's once an inputs file is loaded,
+    // otherwise the count given for the landscape, else OpenMP's (OMP_NUM_THREADS, else every processor).
+    const int threads = inputsLoaded || processorsOverride ? Processors()
+                        : landscapeProcessors              ? landscapeProcessors
+                                                           : omp_get_max_threads();
     std::string error = landscape.Open(path, threads);
     if (!error.empty())
         return Fail(path.empty() ? ErrNoLandscape : ErrLandscapeRead, error);
@@ -261,8 +261,7 @@ int Engine::CheckFuels(const GridWindow& window, fs::FuelModelSet& models) {
     // 1000 x 1000 cells 1-2 ms against 10-13 ms on eight (machine load 2-5).
     constexpr size_t OneThreadCells = size_t(1) << 24;
     const size_t cells = static_cast<size_t>(window.rows) * window.cols;
-    const int threads =
-        cells < OneThreadCells ? 1 : std::clamp(inputs.processors, 1, std::max(1, window.rows));
+    const int threads = cells < OneThreadCells ? 1 : std::clamp(Processors(), 1, std::max(1, window.rows));
     std::vector<std::array<bool, 32768>> seen(static_cast<size_t>(threads));
 #pragma omp parallel num_threads(threads)
     {
@@ -388,7 +387,7 @@ int Engine::RunLaunch() {
         return rc;
     if (cancelRequested.load())
         return Fail(ErrCancelled, "");
-    const int threads = std::clamp(inputs.processors, 1, 256);
+    const int threads = std::clamp(Processors(), 1, 256);
     const size_t cellCount = static_cast<size_t>(win.rows) * win.cols;
 
     std::array<bool, OutputSlotCount> want = selected;

@@ -47,6 +47,9 @@ public:
     int SetLandscapeFile(const std::string& path);
     // Threads of the work before an inputs file is loaded (reading the landscape); 0 OpenMP's default.
     void SetProcessors(int processors) { landscapeProcessors = processors > 0 ? processors : 0; }
+    // Threads of every phase in place of the inputs file's count; 0 leaves them to the file.
+    void OverrideProcessors(int processors) { processorsOverride = processors > 0 ? processors : 0; }
+    int Processors() const { return processorsOverride > 0 ? processorsOverride : inputs.processors; }
     int SetAnalysisArea(double east, double west, double north, double south);
     int ResampleLandscape(double resolution);
     void ResetBurn();
@@ -104,6 +107,7 @@ private:
     Inputs inputs;
     bool inputsLoaded = false;
     int landscapeProcessors = 0;
+    int processorsOverride = 0;
     bool areaSet = false;
     double areaEast = 0, areaWest = 0, areaNorth = 0, areaSouth = 0;
 

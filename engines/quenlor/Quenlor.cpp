@@ -33,6 +33,10 @@ void CQuenlor::SetNumProcessors(int processors) {
     engine->SetProcessors(processors);
 }
 
+void CQuenlor::SetProcessorsOverride(int processors) {
+    engine->OverrideProcessors(processors);
+}
+
 int CQuenlor::SetLandscapeFile(const char* path) {
     return Guarded([&] { return engine->SetLandscapeFile(path ? path : ""); }, int(quenlor::ErrInternal));
 }

@@ -68,6 +68,9 @@ public:
     // Threads of the work done before an inputs file gives NUMBER_PROCESSORS: reading the landscape.
     // 0 (the default) is OpenMP's count: OMP_NUM_THREADS, else every processor.
     void SetNumProcessors(int processors);
+    // Threads of every phase, reading the landscape included, in place of the inputs file's
+    // NUMBER_PROCESSORS (a runner's own thread option); 0 (the default) leaves them to the file.
+    void SetProcessorsOverride(int processors);
     int SetLandscapeFile(const char* path);                                    // 1 loaded, else an error code
     int SetAnalysisArea(double east, double west, double north, double south); // 1 or error code
     int ResampleLandscape(double resolution);                                  // 1 or error code

@@ -5,8 +5,9 @@
 #    spin count the user gives is the one reported; the report comes once (the runner starts itself
 #    again before the runtime does).
 # 2. Threads as asked: each runner asked for 2 threads (NUMBER_PROCESSORS: 2 in the inputs, or
-#    OMP_NUM_THREADS=2 for the fire-effects runner) never has more than 2 of its threads busy at once,
-#    sampled from /proc/PID/task while it runs.
+#    OMP_NUM_THREADS=2 for the fire-effects runner, or trevasse-run's --threads 2 over an inputs file
+#    asking for 8) never has more than 2 of its threads busy at once, sampled from /proc/PID/task while
+#    it runs; a random run has no more than 2 threads at all (the landscape and fire behaviour too).
 set -uo pipefail
 build=$1
 bin="$build/bin"
@@ -26,10 +27,12 @@ for runner in "${runners[@]}"; do
   [[ $runner == trevasse-run ]] && waits+=("OMP_WAIT_POLICY=passive|0|PASSIVE" "GOMP_SPINCOUNT=1234|1234|")
   for entry in "${waits[@]}"; do
     IFS='|' read -r given spin policy <<<"$entry"
+    # A start without arguments (only --help starts once): refused with its usage after starting again.
     # shellcheck disable=SC2086 # the setting is one word or none
-    env -u OMP_WAIT_POLICY -u GOMP_SPINCOUNT $given OMP_DISPLAY_ENV=verbose "$bin/$runner" --help \
-      >stdout.txt 2>stderr.txt || fail "$runner --help ($given): exit $?"
-    grep -q "^usage: $runner" stdout.txt || fail "$runner --help ($given): no usage after starting again"
+    env -u OMP_WAIT_POLICY -u GOMP_SPINCOUNT $given OMP_DISPLAY_ENV=verbose "$bin/$runner" >/dev/null 2>stderr.txt
+    code=$?
+    [[ $code -eq 2 ]] || fail "$runner ($given): exit $code, not 2"
+    grep -q "^usage: $runner" stderr.txt || fail "$runner ($given): no usage after starting again"
     reports=$(grep -c "OPENMP DISPLAY ENVIRONMENT BEGIN" stderr.txt)
     [[ $reports -eq 1 ]] || fail "$runner ($given): libgomp reported $reports times"
     grep -q "GOMP_SPINCOUNT = '$spin'" stderr.txt ||
@@ -46,18 +49,19 @@ for name in basic travel-time random-ignitions fire-growth; do
   sed 's/^NUMBER_PROCESSORS:.*/NUMBER_PROCESSORS: 2/' "$samples/$name.input" >"$name.input"
   grep -q "^NUMBER_PROCESSORS: 2$" "$name.input" || fail "$name.input asks for no processor count"
 done
+sed 's/^NUMBER_PROCESSORS:.*/NUMBER_PROCESSORS: 8/' "$samples/random-ignitions.input" >random-eight.input
 
-# Runs a command and prints the most of its threads seen busy at once: a thread is busy over a span
-# of 2-6 ms when it ran on a processor (/proc/PID/task/TID/schedstat) more than half of it, so that a
-# thread waiting for a processor on a loaded machine is not counted, and three threads busy in one
-# span were busy together at some moment of it. Spans the sampler itself was held up over are left
+# Runs a command and prints the most of its threads seen busy at once, and the most threads it had: a
+# thread is busy over a span of 2-6 ms when it ran on a processor (/proc/PID/task/TID/schedstat) more
+# than half of it, so that a thread waiting for a processor on a loaded machine is not counted, and
+# three threads busy in one span were busy together at some moment of it. Spans the sampler itself was held up over are left
 # out. The progress watcher (named "progress") computes nothing and is not counted: its wake four
 # times a second can take a millisecond of system time in a sanitizer build.
 busiest() {
   python3 - "$@" <<'EOF'
 import os, subprocess, sys, time
 p = subprocess.Popen(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=open("run-stderr.txt", "w"))
-most, last, since = 0, {}, time.monotonic()
+most, threads, last, since = 0, 0, {}, time.monotonic()
 while p.poll() is None:
     ran = {}
     try:
@@ -69,36 +73,44 @@ while p.poll() is None:
                 ran[tid] = int(f.read().split()[0])
     except OSError:
         continue
+    threads = max(threads, len(ran))
     time.sleep(0.0005)
     now = time.monotonic()
     if now - since >= 0.002:
         if now - since <= 0.006:
             most = max(most, sum(ns - last.get(tid, ns) > 0.5e9 * (now - since) for tid, ns in ran.items()))
         last, since = ran, now
-print(most if p.wait() == 0 else f"exit {p.returncode}")
+print(f"{most} {threads}" if p.wait() == 0 else f"exit {p.returncode}")
 EOF
 }
 
 land=sample.lcp
 unset OMP_WAIT_POLICY GOMP_SPINCOUNT OMP_NUM_THREADS
-# environment | runner and arguments (output folder "out"); the inputs files ask for 2
+# environment | most threads it may have at all (the writers of some runners come on top) | runner
+# and arguments (output folder "out"); the inputs files ask for 2
 runs=(
-  "|quenlor-run $land basic.input out"
-  "|trevasse-run $land travel-time.input out"
-  "|trevasse-run --random 200 $land random-ignitions.input out"
-  "|vantrel-run $land fire-growth.input out"
-  "OMP_NUM_THREADS=2|spatialzelom-run fire-effects.input out"
+  "||quenlor-run $land basic.input out"
+  "||trevasse-run $land travel-time.input out"
+  "|2|trevasse-run --random 200 $land random-ignitions.input out"
+  "|2|trevasse-run --random 200 --threads 2 $land random-eight.input out"
+  "||vantrel-run $land fire-growth.input out"
+  "OMP_NUM_THREADS=2||spatialzelom-run fire-effects.input out"
 )
 for entry in "${runs[@]}"; do
-  IFS='|' read -r given run <<<"$entry"
+  IFS='|' read -r given bound run <<<"$entry"
   rm -rf out
   # shellcheck disable=SC2086 # the arguments split on spaces as written
-  most=$(
+  seen=$(
     [[ -z "$given" ]] || export "${given?}"
     busiest "$bin/"$run
   )
-  [[ "$most" =~ ^[0-9]+$ ]] || fail "$run: $most: $(cat run-stderr.txt)"
-  [[ "$most" =~ ^[0-9]+$ && $most -le 2 ]] || fail "$run: $most threads busy at once, not 2"
-  [[ "$most" =~ ^[0-9]+$ && $most -ge 1 ]] || fail "$run: no thread seen busy"
+  read -r most threads <<<"$seen"
+  if [[ "$seen" =~ ^[0-9]+\ [0-9]+$ ]]; then
+    ((most <= 2)) || fail "$run: $most threads busy at once, not 2"
+    ((most >= 1)) || fail "$run: no thread seen busy"
+    [[ -z "$bound" ]] || ((threads <= bound)) || fail "$run: $threads threads, not $bound"
+  else
+    fail "$run: $seen: $(cat run-stderr.txt)"
+  fi
 done
 exit $status

@@ -7,7 +7,7 @@
 //     --random N                     N random ignitions over one fire-behaviour solution
 //     --fires FILE                   the fires of a fire list file, one a line ("num x y" or
 //                                    "num, x, y,"); a list with no fire to run is refused
-//     --threads N                    threads of the random-ignition loop (default NUMBER_PROCESSORS)
+//     --threads N                    threads of every phase of a random run (default NUMBER_PROCESSORS)
 //     --seed S                       spotting seed (random mode: fire k uses S + k, the fire on line L of
 //                                    a fire list S + L - 1) and point draws
 //     --perimeters                   random mode: also write every fire's perimeter
@@ -73,7 +73,8 @@ int Help() {
         "  --random N                    random mode: N fires from random ignitions\n"
         "  --fires FILE                  random mode: the fires of a fire list file (\"num x y\" or\n"
         "                                \"num, x, y,\")\n"
-        "  --threads N                   random mode: threads of its loop (default NUMBER_PROCESSORS)\n"
+        "  --threads N                   random mode: threads of every phase, the landscape and the\n"
+        "                                fire behaviour included (default NUMBER_PROCESSORS)\n"
         "  --seed S                      spotting seed (random mode: fire k uses S + k, the fire on\n"
         "                                line L of a fire list S + L - 1) and point draws\n"
         "  --perimeters                  random mode: also write every fire's perimeter\n"
@@ -419,6 +420,8 @@ int RandomRun(const std::string& landscape, const std::string& inputs, runner::O
         runner::Say("Cannot read the MTT settings of " + inputs + ": " + detail);
         return 1;
     }
+    // --threads bounds every phase, the landscape and the fire behaviour too: a cluster task given its
+    // processors keeps to them.
     if (threads <= 0)
         threads = settings.processors;
     const auto start = std::chrono::steady_clock::now();
@@ -426,7 +429,7 @@ int RandomRun(const std::string& landscape, const std::string& inputs, runner::O
     std::optional<runner::Progress> progress(std::in_place);
     progress->Phase("reading the landscape", 0.0, 0.02);
     CQuenlor shared;
-    shared.SetNumProcessors(settings.processors);
+    shared.SetProcessorsOverride(threads);
     int rc = shared.SetLandscapeFile(landscape.c_str());
     if (rc == 1) {
         shared.ResetBurn();
