@@ -611,8 +611,9 @@ TEST(MttSearch, DISABLED_LatticeErrorOverEachFanClass) {
                 return std::any_of(headList.begin(), headList.end(),
                                    [&](double head) { return fanOf(lb, head).first > ratioClass; });
             };
-            while (above())
-                lb = std::nextafter(lb, 0.0);
+            // The cells hold floats: a millionth at a time below the top.
+            for (int k = 1; above() && k < 1000; ++k)
+                lb = bounds[c] - k * 1e-6 * bounds[c];
             for (double head : headList) {
                 ASSERT_EQ(fanOf(lb, head),
                           std::make_pair(ratioClass, static_cast<int>(std::floor(head + 0.5))))
