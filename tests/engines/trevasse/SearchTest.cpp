@@ -174,24 +174,25 @@ TEST(MttSearch, ElongatedFiresStayWithinTwoPercentAtTheDefaultDepths) {
 }
 
 // Near the ignition the fans' longest legs (32 cells) do not fit and the lattice errs more: the worst
-// cases of the README's table by fan class and distance, held to their figures; among them fires just
-// inside a class and half a degree off a whole-degree head.
+// cases of the README's table by fan class and distance, held to their figures; each at the top of its
+// class (just under it, where the engine still gives the class's own fan) and most a thousandth of a
+// degree beside a half degree, where a head lies furthest from its fan's.
 TEST(MttSearch, NearTheIgnitionTheWorstCasesHoldTheirMeasuredErrors) {
     struct Case {
         double lb, head;
         double bound[RingCount]; // per RingRadii; 0 = not checked
     };
+    auto top = [](double lb) { return lb * (1 - 1e-5); };
     const Case cases[] = {
-        {7.0, 42.5, {0.1046, 0.0475, 0, 0.0169}},
-        {6.0, 42.5, {0.0831, 0.0388, 0, 0.0135}},
-        {8.0, 10.0, {0, 0, 0.0239, 0.0175}},
-        {7.0, 10.0, {0, 0, 0.0190, 0}},
-        {8.0, 1.5, {0.0721, 0.0403, 0, 0}},
-        {8.0, 9.5, {0, 0, 0.0251, 0}},
-        {8.0, 4.5, {0, 0, 0, 0.0193}},
-        {5.0, 17.0, {0.0558, 0, 0, 0}},
-        {4.0 + 6.0 / 7, 4.5, {0, 0.0297, 0.0172, 0}},
-        {5.0 + 6.0 / 7, 44.0, {0, 0, 0.0211, 0}},
+        {top(7.0), 42.499, {0.1045, 0.0475, 0.0166, 0.0169}},
+        {top(6.0), 16.501, {0.0695, 0.0358, 0, 0}},
+        {top(6.0), 43.501, {0, 0, 0.0225, 0}},
+        {top(6.0), 40.499, {0, 0, 0, 0.0148}},
+        {top(8.0), 1.499, {0.0721, 0.0403, 0, 0}},
+        {top(8.0), 9.501, {0, 0, 0.0251, 0}},
+        {top(8.0), 4.499, {0, 0, 0, 0.0193}},
+        {top(5.0), 4.501, {0.0468, 0.0309, 0.0178, 0}},
+        {top(4.0), 1.499, {0, 0, 0.0161, 0.0117}},
     };
     for (const Case& c : cases) {
         const std::array<double, RingCount> e = RingErrors(c.lb, c.head);
