@@ -119,8 +119,9 @@ double ShrubConsumedFraction(int season) {
 }
 
 double FlamingShare(int component) {
-    // Rule of ours: fine fuels and the crown burn in the flaming front, duff smoulders; sound wood
-    // above 3 inches flames for 70 % of its loss (9 inches and over: 40 %), rotten wood for 20 %.
+    // Fine fuels and the crown burn in the flaming front, duff smoulders (Reinhardt, Keane and Brown
+    // 2001). Rule of ours, named in the warnings: wood below 3 inches flames wholly, sound wood above
+    // for 70 % of its loss (9 inches and over: 40 %), rotten wood for 20 %.
     switch (component) {
     case Duff:
         return 0.0;

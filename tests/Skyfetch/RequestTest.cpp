@@ -522,8 +522,19 @@ TEST_F(SkyfetchStub, CancelEndsAHeldAnswerQuickly) {
     source.submiturl = "/hold?lat=%f&lon=%f";
     std::atomic<bool> cancel{false};
     request.cancelTest = [&cancel] { return cancel.load(); };
-    std::thread canceller([&cancel] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The cancel comes once the stub holds the request, however long it takes to get there.
+    const std::string log = CertificateFolder() + "/requests-server.log";
+    auto held = [&log] {
+        const std::string text = ReadText(log);
+        size_t count = 0;
+        for (size_t at = text.find(" /hold?"); at != std::string::npos; at = text.find(" /hold?", at + 1))
+            ++count;
+        return count;
+    };
+    const size_t heldBefore = held();
+    std::thread canceller([&] {
+        for (int i = 0; i < 6000 && held() == heldBefore; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         cancel = true;
     });
     const auto started = std::chrono::steady_clock::now();

@@ -510,7 +510,7 @@ TEST(LandscapeJobStub, CancelAbortsAHeldStatusRequestAndSendsTheCancel) {
     LandscapeJobThread thread;
     ASSERT_TRUE(thread.Start(run.data));
     // Wait until the stub holds the status request.
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 6000; ++i) {
         const auto requests = run.stub->Requests();
         if (requests.size() >= 2)
             break;
@@ -536,9 +536,14 @@ TEST(LandscapeJobStub, CancelBetweenPollsWakesTheWorker) {
     run.data.pollInterval = std::chrono::seconds(30);
     LandscapeJobThread thread;
     ASSERT_TRUE(thread.Start(run.data));
-    for (int i = 0; i < 500 && run.stub->Requests().empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The stop comes once the submit's answer is taken, however long that takes on a loaded machine.
+    bool submitted = false;
+    for (int i = 0; i < 6000 && !submitted; ++i) {
+        submitted = run.data.channel.Drain().status == "Request submitted..";
+        if (!submitted)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(submitted);
     run.data.RequestStop();
     thread.Join();
     EXPECT_EQ(run.job.outcome, OutcomeCancelled);

@@ -3,8 +3,10 @@
 # stand: a fire list of the sample split in three parts, each part run by the job script as a task of
 # the array would run it, the parts merged by the merge script. The list holds 1,900 burnable points,
 # 100 on water and urban cells, which burn nothing and count, and one outside the landscape, skipped
-# in the first part; the fires spot, so each fire must keep its seed in its part. The merged burn
-# probability must equal the whole list's run bit for bit, the merged fire-size list the whole run's.
+# in the first part; 1,002 more points outside end the list, so the third part has no fire to run and
+# the merge must leave it out. The fires spot, so each fire must keep its seed in its part. The merged
+# burn probability must equal the whole list's run bit for bit, the merged fire-size list the whole
+# run's; a task that fails otherwise must fail.
 #   BurnProbabilityPartsTest.sh SOURCE_DIR BINARY_DIR
 set -euo pipefail
 readme="$1/README.md"
@@ -65,25 +67,35 @@ for k, line in enumerate(burnable):
     if k % 19 == 18:
         lines.append(f"{len(lines)} {closed[k // 19]}")
 lines.insert(4, f"4 {west - 1000:.3f} {north:.3f}")
+lines += [f"{len(lines) + k} {west - 1000:.3f} {north - k:.3f}" for k in range(1, 1003)]
 open(sys.argv[3], "w").write("".join(line + "\n" for line in lines))
 PY
-[[ $(wc -l < fires.txt) -eq 2001 ]] || { echo "the list holds $(wc -l < fires.txt) lines, not 2001" >&2; exit 1; }
+[[ $(wc -l < fires.txt) -eq 3003 ]] || { echo "the list holds $(wc -l < fires.txt) lines, not 3003" >&2; exit 1; }
 "$runner" --fires fires.txt --seed 7 --threads 3 "$landscape" "$inputs" whole > whole.log 2> whole.err
-grep -q "1 fire outside the analysis area .* skipped, not counted (the first on line 5)" whole.err ||
-  { echo "the whole run does not say the point outside was skipped: $(cat whole.err)" >&2; exit 1; }
+grep -q "1003 fires outside the analysis area .* skipped, not counted (the first on line 5)" whole.err ||
+  { echo "the whole run does not say the points outside were skipped: $(cat whole.err)" >&2; exit 1; }
 grep -q "2000 fires, 1900 completed" whole.log && grep -q "100 on a cell that cannot burn burned nothing" whole.log ||
   { echo "the whole run's log does not state its count: $(cat whole.log)" >&2; exit 1; }
 
 bash -e block-1.sh
-[[ $(cat part-0.txt part-1.txt part-2.txt | wc -l) -eq 2001 && ! -e part-3.txt ]] ||
+[[ $(cat part-0.txt part-1.txt part-2.txt | wc -l) -eq 3003 && ! -e part-3.txt ]] ||
   { echo "the split did not give three parts of the list" >&2; exit 1; }
 cmp <(cat part-0.txt part-1.txt part-2.txt) fires.txt
+# A task that fails for another reason fails, and leaves no folder to merge.
+if SLURM_ARRAY_TASK_ID=0 SLURM_CPUS_PER_TASK=2 RUNNER="$runner" LANDSCAPE=missing.lcp INPUTS="$inputs" \
+  SEED=7 bash block-2.sh > /dev/null 2>&1 || [[ -e out-0 ]]; then
+  echo "the job script hides a failed run" >&2; exit 1
+fi
 for task in 0 1 2; do
   SLURM_ARRAY_TASK_ID=$task SLURM_CPUS_PER_TASK=2 RUNNER="$runner" LANDSCAPE="$landscape" INPUTS="$inputs" \
-    SEED=7 bash block-2.sh > /dev/null
+    SEED=7 bash block-2.sh > /dev/null 2> task-$task.err ||
+    { echo "task $task failed: $(cat task-$task.err)" >&2; exit 1; }
 done
+grep -q "no fire to run" out-2/no-fire.txt && [[ ! -e out-2/burnprobability.tif ]] ||
+  { echo "the part without a fire to run left no note: $(ls out-2)" >&2; exit 1; }
 cp block-4.python merge-parts.py
-bash -e block-5.sh
+bash -e block-5.sh 2> merge.err
+grep -q "out-2: no fire to run, left out" merge.err || { echo "the merge did not say it left out out-2" >&2; exit 1; }
 
 cmp whole/firesizes.csv out/merged/firesizes.csv
 [[ $(grep -c ', 0.000000, 0.000000'$'\r''$' whole/firesizes.csv) -eq 100 ]] ||

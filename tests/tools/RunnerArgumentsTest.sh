@@ -19,6 +19,9 @@ printf '1 %s %s\n' 610000 4885000 >fires.txt
 # The sample inputs with an output misspelt on line 12, between the output markers.
 sed 's/^FLAMELENGTH:/FLAMELENGHT:/' "$samples/basic.input" >misspelt.input
 sed -e 's/^FLAMELENGTH:/FLAMELENGHT:/' -e "s|: sample-|: $samples/sample-|" "$mtt" >misspelt-mtt.input
+# The sample fire-effects inputs with an output misspelt on line 17.
+sed -e 's/^ZELOM_TOTAL_PM25:/ZELOM_TOTAL_PM52:/' -e "s|: sample-|: $samples/sample-|" \
+  "$samples/fire-effects.input" >misspelt-effects.input
 printf 'not a folder\n' >afile
 
 # runner | arguments (the output folder is always "out") | exit code | words of the message
@@ -51,6 +54,7 @@ cases=(
   # under a file.
   "quenlor-run|$land misspelt.input out|1|Line 12: \"FLAMELENGHT:\" names no output"
   "trevasse-run|$land misspelt-mtt.input out|1|Line 12: \"FLAMELENGHT:\" names no output"
+  "spatialzelom-run|misspelt-effects.input out|1|Line 17: \"ZELOM_TOTAL_PM52:\" names no output"
   "quenlor-run|--area 600000 620000 4890000 4880000 $land $samples/basic.input out|2|east must exceed west and north must exceed south"
   "trevasse-run|--area 620000 600000 4880000 4890000 $land $mtt out|2|east must exceed west and north must exceed south"
   "vantrel-run|$land $samples/fire-growth.input afile/out|1|afile is a file, not a folder"

@@ -34,7 +34,14 @@ grep -q "%" "$work/file.err" && fail "progress written into a file: $(cat "$work
 "$runner" --random 1000000 --seed 7 "$samples/sample.lcp" "$samples/random-ignitions.input" "$work/stopped" \
   >/dev/null 2>"$work/stopped.err" &
 pid=$!
-sleep 3
+# The interrupt comes once the run has read its inputs and made its folder, however long the start
+# takes on a loaded machine (an earlier one would meet the runner before it catches Ctrl-C).
+for _ in $(seq 1 3000); do
+  [[ -d "$work/stopped" ]] && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+[[ -d "$work/stopped" ]] || fail "the long run made no folder: $(cat "$work/stopped.err")"
 kill -INT "$pid"
 wait "$pid"
 rc=$?

@@ -199,6 +199,9 @@ public:
     bool fillEverySlot = true;
     // The engine finishes its steps and answers launchResult whatever the cancel.
     bool ignoreCancel = false;
+    // Each step lasts, besides stepMs, until its state has been read, so that a monitor slowed by a
+    // loaded machine still sees every state.
+    bool holdUntilRead = false;
 
     int SetAnalysisArea(double, double, double, double) override { return Call(1); }
     int CommandFileLoad(const char* path) override {
@@ -229,7 +232,11 @@ public:
         for (const Step& step : steps) {
             state.store(step.state);
             progress.store(step.progress);
-            for (int t = 0; t < stepMs; t += 5) {
+            const int readsBefore = stateReads.load();
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            for (int t = 0; t < stepMs || (holdUntilRead && stateReads.load() == readsBefore &&
+                                           std::chrono::steady_clock::now() < giveUp);
+                 t += 5) {
                 if (cancel.load() && !ignoreCancel) {
                     state.store(0);
                     return 7;
@@ -252,7 +259,9 @@ public:
     }
     int GetRunState() override {
         Call();
-        return state.load();
+        const int now = state.load();
+        ++stateReads;
+        return now;
     }
     void CancelQuenlor() override {
         Call();
@@ -288,6 +297,7 @@ public:
     }
 
     std::atomic<int> state{0};
+    std::atomic<int> stateReads{0};
     std::atomic<double> progress{0.0};
     std::atomic<bool> cancel{false};
 

@@ -120,7 +120,8 @@ protected:
 TEST_F(RunThreadsTest, SuccessfulLaunchReportsInOrderAndHandsOutputsOverOnTheUiThread) {
     run.outputs.flameLength = run.outputs.intensity = true;
     engine->steps = {{1, 0.0}, {1, 0.0}, {3, 0.25}, {3, 0.5}, {4, 0.75}, {4, 0.9}};
-    engine->stepMs = 80; // each state lasts several polls, even on a busy machine
+    engine->stepMs = 80;
+    engine->holdUntilRead = true; // the monitor sees every state, however busy the machine
     EXPECT_EQ(UPDialogEndOk, Launch());
 
     ASSERT_FALSE(statuses.empty());

@@ -207,7 +207,7 @@ TEST_F(SpatialZelomRunTest, FirstProgressComesBeforeAPollIntervalAndCancelReache
         data.dialogWindow = true;
         UPDialogThread thread;
         EXPECT_TRUE(thread.Start(data));
-        for (int i = 0; i < 500 && before.empty(); ++i) {
+        for (int i = 0; i < 6000 && before.empty(); ++i) {
             for (const auto& e : recorder.Events())
                 if (e.kind == 'P' && e.value == 40)
                     before = recorder.Events();

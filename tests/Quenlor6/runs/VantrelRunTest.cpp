@@ -32,6 +32,7 @@ public:
     int launchResult = 1;
     std::atomic<int> cancels{0};
     std::atomic<bool> blockUntilCancel{false};
+    std::atomic<bool> launched{false};
     std::atomic<double> progress{1.0};
     CVantrelSpots spots;
     std::function<void(const char*)> writePerimeters;
@@ -39,6 +40,7 @@ public:
     int SetLandscapeFile(const char*) override { return 1; }
     int LoadVantrelInputs(const char*) override { return 1; }
     int LaunchVantrel() override {
+        launched = true;
         while (blockUntilCancel.load() && cancels.load() == 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         return cancels.load() ? 9 : launchResult;
@@ -412,7 +414,11 @@ TEST_F(VantrelRunTest, MonitorTextAndACancelThatReachesTheEngineOnce) {
         data.pollInterval = std::chrono::milliseconds(5);
         UPDialogThread thread;
         EXPECT_TRUE(thread.Start(data));
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // The cancel is asked once the engine runs, however long the start takes on a loaded machine.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!engine->launched && !data.finished && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(engine->launched.load());
         data.RequestCancel();
         thread.Join(data);
         // Both run threads have ended here, before the engine is deleted.

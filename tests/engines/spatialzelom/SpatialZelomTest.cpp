@@ -762,6 +762,24 @@ TEST_F(SpatialZelomRun, BadInputsGiveClearErrors) {
         EXPECT_NE(message.find(k.text), std::string::npos) << message;
         EXPECT_EQ(e.RunSpatialZelom(), SZ_ERR_NOT_LOADED);
     }
+    // A misspelt output, or one without its colon, is refused with its line rather than left out.
+    for (const auto& [to, says] :
+         {std::pair<std::string, std::string>{"ZELOM_TOTAL_C02:", "names no output of the run"},
+          {"zelom_total_co2:", "names no output of the run"},
+          {"ZELOM_TOTAL_CO2", "has no colon"}}) {
+        std::string text = good;
+        const size_t at = text.find("ZELOM_TOTAL_CO2:");
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, 16, to);
+        ASSERT_TRUE(WriteText(Path("bad.txt"), text));
+        const auto line = std::count(text.begin(), text.begin() + at, '\n') + 1;
+        CSpatialZelom e;
+        EXPECT_EQ(e.LoadInputsFile(Path("bad.txt").c_str()), SZ_ERR_VALUE) << to;
+        const std::string message = e.GetErrorMessage(SZ_ERR_VALUE);
+        EXPECT_NE(message.find("Line " + std::to_string(line) + ": \"" + to + "\" " + says),
+                  std::string::npos)
+            << message;
+    }
     // A broken table names its line.
     ASSERT_TRUE(WriteText(Path("fuelbeds.csv"), "fuelbed,1_hour\n1,2\n"));
     ASSERT_TRUE(WriteText(Path("inputs.txt"), good));

@@ -174,24 +174,25 @@ TEST(MttSearch, ElongatedFiresStayWithinTwoPercentAtTheDefaultDepths) {
 }
 
 // Near the ignition the fans' longest legs (32 cells) do not fit and the lattice errs more: the worst
-// cases of the README's table by fan class and distance, held to their figures; among them fires just
-// inside a class and half a degree off a whole-degree head.
+// cases of the README's table by fan class and distance, held to their figures; each at the top of its
+// class (just under it, where the engine still gives the class's own fan) and most a thousandth of a
+// degree beside a half degree, where a head lies furthest from its fan's.
 TEST(MttSearch, NearTheIgnitionTheWorstCasesHoldTheirMeasuredErrors) {
     struct Case {
         double lb, head;
         double bound[RingCount]; // per RingRadii; 0 = not checked
     };
+    auto top = [](double lb) { return lb * (1 - 1e-5); };
     const Case cases[] = {
-        {7.0, 42.5, {0.1046, 0.0475, 0, 0.0169}},
-        {6.0, 42.5, {0.0831, 0.0388, 0, 0.0135}},
-        {8.0, 10.0, {0, 0, 0.0239, 0.0175}},
-        {7.0, 10.0, {0, 0, 0.0190, 0}},
-        {8.0, 1.5, {0.0721, 0.0403, 0, 0}},
-        {8.0, 9.5, {0, 0, 0.0251, 0}},
-        {8.0, 4.5, {0, 0, 0, 0.0193}},
-        {5.0, 17.0, {0.0558, 0, 0, 0}},
-        {4.0 + 6.0 / 7, 4.5, {0, 0.0297, 0.0172, 0}},
-        {5.0 + 6.0 / 7, 44.0, {0, 0, 0.0211, 0}},
+        {top(7.0), 42.499, {0.1045, 0.0475, 0.0166, 0.0169}},
+        {top(6.0), 16.501, {0.0695, 0.0358, 0, 0}},
+        {top(6.0), 43.501, {0, 0, 0.0225, 0}},
+        {top(6.0), 40.499, {0, 0, 0, 0.0148}},
+        {top(8.0), 1.499, {0.0721, 0.0403, 0, 0}},
+        {top(8.0), 9.501, {0, 0, 0.0251, 0}},
+        {top(8.0), 4.499, {0, 0, 0, 0.0193}},
+        {top(5.0), 4.501, {0.0468, 0.0309, 0.0178, 0}},
+        {top(4.0), 1.499, {0, 0, 0.0161, 0.0117}},
     };
     for (const Case& c : cases) {
         const std::array<double, RingCount> e = RingErrors(c.lb, c.head);
@@ -557,23 +558,38 @@ TEST(MttSearch, DISABLED_LatticeErrorByDistanceAndHead) {
 
 // The README's table of the lattice's error by fan class: a fan is built for the top of its L:B class
 // and for the nearest whole-degree head, so the worst error of a class may lie inside it, where the
-// fire is rounder than its fan, and half a degree off a whole-degree head. For each class the worst
-// over L:B from just above its bottom to its top (eight steps) and over heads every half degree from
-// 0 to 45 (the other octants mirror these), at each distance, with the L:B and head where it occurs.
-// A measurement, not a check: run with --gtest_also_run_disabled_tests (about 8,700 searches).
-// QUENLOR_MEASURE_THREADS sets the threads (4 by default); QUENLOR_MEASURE_HEADS=whole or =half
-// measures only the whole-degree or only the half-degree heads, for a table made in two runs.
+// fire is rounder than its fan, and at heads half a degree off the fan's, on either side of the half
+// where the fan changes. For each class the worst over L:B from just above its bottom to its top (eight
+// steps; the top just inside the class, where the engine's own rounding might not put it) and over the
+// whole-degree heads from 0 to 45 and a thousandth of a degree to either side of each half (the other
+// octants mirror these), at each distance, with the L:B and head where it occurs. A measurement, not a check:
+// run with --gtest_also_run_disabled_tests (about 13,000 searches). QUENLOR_MEASURE_THREADS sets the threads
+// (4 by default); QUENLOR_MEASURE_HEADS=whole or =half measures only the whole-degree heads or only the
+// others, for a table made in two runs.
 TEST(MttSearch, DISABLED_LatticeErrorOverEachFanClass) {
     const double bounds[] = {1.0, 1.25, 1.5, 1.75, 2.0, 2.5, 3.0, 3.5, 4.0, 5.0, 6.0, 7.0, 8.0};
     constexpr int Steps = 8;
+    constexpr int AngleClasses = 46;
     const char* threadsText = std::getenv("QUENLOR_MEASURE_THREADS");
     const int threadCount = std::max(1, threadsText ? std::atoi(threadsText) : 4);
     const char* headsText = std::getenv("QUENLOR_MEASURE_HEADS");
     const std::string heads = headsText ? headsText : "all";
     std::vector<double> headList;
-    for (int half = 0; half <= 90; ++half)
-        if (heads == "all" || (heads == "whole") == (half % 2 == 0))
+    for (int half = 0; half <= 90; ++half) {
+        if (heads != "half" && half % 2 == 0)
             headList.push_back(0.5 * half);
+        if (heads != "whole" && half % 2 == 1) { // the fan changes at the half: both sides of it
+            headList.push_back(0.5 * half - 0.001);
+            headList.push_back(0.5 * half + 0.001);
+        }
+    }
+    // The fan the engine gives a fire: its L:B class and whole-degree head.
+    auto fanOf = [&](double lb, double head) {
+        const double e = std::sqrt(lb * lb - 1) / lb;
+        const double b = 10 / (1 + e);
+        const int key = FanKeyOf(SlownessOf(b, b * e, head * Pi / 180)) - 1;
+        return std::make_pair(key / 8 / AngleClasses, key / 8 % AngleClasses);
+    };
     std::printf("| L:B class |");
     for (int radius : RingRadii)
         std::printf(" %d cells |", radius);
@@ -581,15 +597,34 @@ TEST(MttSearch, DISABLED_LatticeErrorOverEachFanClass) {
     for (int ring = 0; ring < RingCount; ++ring)
         std::printf(" --- |");
     std::printf("\n");
-    for (size_t c = 1; c < sizeof(bounds) / sizeof(bounds[0]); ++c) {
-        // L:B from the bottom (just above it: the bottom itself belongs to the class below) to the top.
-        std::vector<std::pair<double, double>> cases;
+    // Every class's fires first, each checked to take the class's fan of its nearest degree, so that a
+    // long measurement does not stop on a late class.
+    constexpr size_t ClassCount = sizeof(bounds) / sizeof(bounds[0]) - 1;
+    std::array<std::vector<std::pair<double, double>>, ClassCount> classCases;
+    for (size_t c = 1; c <= ClassCount; ++c) {
+        const int ratioClass = static_cast<int>(c) - 1;
+        // L:B from the bottom (just above it: the bottom itself belongs to the class below) to the top,
+        // taken just under it where the fire's own rounding would put it in the class above.
         for (int step = 1; step <= Steps; ++step) {
             const double fraction = step == 1 ? 0.002 : static_cast<double>(step - 1) / (Steps - 1);
-            const double lb = bounds[c - 1] + fraction * (bounds[c] - bounds[c - 1]);
-            for (double head : headList)
-                cases.emplace_back(lb, head);
+            double lb = bounds[c - 1] + fraction * (bounds[c] - bounds[c - 1]);
+            auto above = [&] {
+                return std::any_of(headList.begin(), headList.end(),
+                                   [&](double head) { return fanOf(lb, head).first > ratioClass; });
+            };
+            // The cells hold floats: a millionth at a time below the top.
+            for (int k = 1; above() && k < 1000; ++k)
+                lb = bounds[c] - k * 1e-6 * bounds[c];
+            for (double head : headList) {
+                ASSERT_EQ(fanOf(lb, head),
+                          std::make_pair(ratioClass, static_cast<int>(std::floor(head + 0.5))))
+                    << lb << " " << head;
+                classCases[c - 1].emplace_back(lb, head);
+            }
         }
+    }
+    for (size_t c = 1; c <= ClassCount; ++c) {
+        const std::vector<std::pair<double, double>>& cases = classCases[c - 1];
         std::vector<std::array<double, RingCount>> errors(cases.size());
         std::atomic<size_t> next{0};
         std::vector<std::thread> threads;
@@ -610,8 +645,10 @@ TEST(MttSearch, DISABLED_LatticeErrorOverEachFanClass) {
                 }
         std::printf("| %.2f-%.2f |", bounds[c - 1], bounds[c]);
         for (size_t ring = 0; ring < RingCount; ++ring)
-            std::printf(" %.2f %% (%.2f, %.1f) |", 100 * worst[ring], cases[at[ring]].first,
-                        cases[at[ring]].second);
+            // A head beside a half degree is printed to the thousandth.
+            std::printf(std::fmod(cases[at[ring]].second * 2, 1.0) == 0 ? " %.2f %% (%.2f, %.1f) |"
+                                                                        : " %.2f %% (%.2f, %.3f) |",
+                        100 * worst[ring], cases[at[ring]].first, cases[at[ring]].second);
         std::printf("\n");
         std::fflush(stdout);
     }

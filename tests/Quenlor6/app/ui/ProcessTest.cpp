@@ -139,11 +139,19 @@ TEST(Quenlor6Process, AFileThatCannotBeOpenedLeavesTheProgramOpen) {
     ASSERT_FALSE(message.empty()) << "no message about the damaged file";
     std::this_thread::sleep_for(std::chrono::seconds(5));
     ASSERT_TRUE(Running(pid));
-    // No window manager here: the focus is set directly, then the key typed.
+    // No window manager here: the focus is set directly, then the key typed; again until the message
+    // has gone, as the focus may reach it late on a loaded machine.
     const std::string keys =
         "xdotool windowfocus " + message + " >/dev/null 2>&1; sleep 0.5; xdotool key Return >/dev/null 2>&1";
-    EXPECT_EQ(std::system(keys.c_str()), 0);
-    EXPECT_TRUE(WaitForWindows(1));
+    bool answered = false;
+    for (int attempt = 0; attempt < 20 && !answered; ++attempt) {
+        EXPECT_EQ(std::system(keys.c_str()), 0);
+        for (int i = 0; i < 30 && !answered; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            answered = CountMainWindows() >= 1; // the new project's window follows the answer
+        }
+    }
+    EXPECT_TRUE(answered) << "no main window after the message was answered";
     std::this_thread::sleep_for(std::chrono::seconds(1));
     EXPECT_TRUE(Running(pid));
     EXPECT_EQ(Stop(pid), 0);

@@ -122,7 +122,8 @@ TEST_F(CritiqueWindowTest, TheCommandsWriteAndOpenTheirReports) {
 
 namespace {
 
-bool PumpUntil(const std::function<bool()>& done, int rounds = 400) {
+// A generous bound: the web view's process starts slowly on a loaded machine.
+bool PumpUntil(const std::function<bool()>& done, int rounds = 6000) {
     for (int i = 0; i < rounds; ++i) {
         if (done())
             return true;

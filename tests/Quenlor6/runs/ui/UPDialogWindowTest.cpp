@@ -80,9 +80,9 @@ protected:
         wxSetAssertHandler(FailOnAssert);
         wxLog::SetActiveTarget(new wxLogStderr);
         uiThread = std::this_thread::get_id();
-        // A modal dialog must never hang the test run.
+        // A modal dialog must never hang the test run; the bound leaves a loaded machine its time.
         std::thread([] {
-            std::this_thread::sleep_for(std::chrono::seconds(60));
+            std::this_thread::sleep_for(std::chrono::seconds(600));
             std::fprintf(stderr, "progress dialog window test timed out\n");
             std::_Exit(3);
         }).detach();
