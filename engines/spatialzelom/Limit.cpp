@@ -57,7 +57,10 @@ bool ReadLimitingPolygons(const std::string& path, const std::string& rasterWkt,
         OGRSpatialReference from, to;
         from.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
         to.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-        if (from.SetFromUserInput(text.str().c_str()) == OGRERR_NONE &&
+        // The text itself, never a file or address it might name.
+        if (from.SetFromUserInput(text.str().c_str(),
+                                  OGRSpatialReference::SET_FROM_USER_INPUT_LIMITATIONS_get()) ==
+                OGRERR_NONE &&
             to.SetFromUserInput(rasterWkt.c_str()) == OGRERR_NONE && !from.IsSame(&to)) {
             transform.reset(OGRCreateCoordinateTransformation(&from, &to));
             if (!transform) {

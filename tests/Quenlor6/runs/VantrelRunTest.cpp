@@ -489,7 +489,7 @@ TEST_F(VantrelShapePartTest, AnIgnitionOrBarrierPartThatIsNotARegularFileIsRefus
         });
         EXPECT_EQ(result, 0);
         ASSERT_EQ(ui->Messages().size(), 1u);
-        const std::string& message = ui->Messages()[0];
+        const std::string message = ui->Messages()[0];
         EXPECT_EQ(message.find(c.barrier ? "Cannot read the Vantrel barrier file."
                                          : "Cannot read the Vantrel ignition file."),
                   0u)
