@@ -21,6 +21,17 @@ using quenlor::CivilFromMinute;
 using quenlor::MinuteOf;
 using quenlor::text::Trim;
 
+namespace {
+
+// Why GDAL opened no shapes from file, naming it.
+std::string VectorFailure(const std::string& file) {
+    std::error_code ec;
+    return firescience::FileFailureText(
+        file, std::filesystem::exists(file, ec) ? "no vector layer GDAL reads" : "No such file or directory");
+}
+
+} // namespace
+
 int Engine::SetLandscapeFile(const std::string& path) {
     // Only a look at the file here: its cells are read when the inputs are, on the processors they ask for.
     landscapePath = path;
@@ -313,7 +324,7 @@ int Engine::ReadIgnitions(std::vector<Fire>& fires) {
     std::unique_ptr<GDALDataset> ds(
         GDALDataset::Open(file.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
     if (!ds || ds->GetLayerCount() < 1)
-        return Fail(ErrIgnitionFile, file);
+        return Fail(ErrIgnitionFile, VectorFailure(file));
     OGRMultiPolygon all;
     for (auto* layer : ds->GetLayers())
         for (auto& feature : layer) {
@@ -345,7 +356,7 @@ int Engine::ReadBarriers() {
     std::unique_ptr<GDALDataset> ds(
         GDALDataset::Open(file.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
     if (!ds || ds->GetLayerCount() < 1)
-        return Fail(ErrBarrierFile, file);
+        return Fail(ErrBarrierFile, VectorFailure(file));
     const double cs = landscape.cellWidth;
     for (auto* layer : ds->GetLayers())
         for (auto& feature : layer) {
