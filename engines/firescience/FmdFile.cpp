@@ -178,10 +178,12 @@ FmdParseResult ParseFmdText(const std::string& text) {
 
 FmdParseResult ReadFmdFile(const std::string& path) {
     std::ifstream in;
-    OpenRegularInput(in, path);
+    std::string why;
+    OpenRegularInput(in, path, std::ios::in | std::ios::binary, &why);
     if (!in) {
         FmdParseResult r;
-        r.error = "Can't open " + path;
+        r.error = "Can't open " + FileFailureText(path, why);
+        r.unopened = true;
         return r;
     }
     std::ostringstream ss;

@@ -14,7 +14,8 @@ namespace firescience {
 struct FmdParseResult {
     bool ok = false;
     std::vector<FuelModel> models;
-    std::string error; // first problem met, with its line number
+    std::string error;     // first problem met, with its line number
+    bool unopened = false; // the file did not open; error names it and why
 };
 
 FmdParseResult ParseFmdText(const std::string& text);

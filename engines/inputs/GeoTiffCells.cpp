@@ -1,13 +1,13 @@
 #include "engines/inputs/GeoTiffCells.h"
 
+#include "engines/firescience/RegularInput.h"
+
 #include <cpl_error.h>
 #include <gdal_frmts.h>
 #include <gdal_priv.h>
 
 #include <filesystem>
 #include <mutex>
-
-#include <sys/stat.h>
 
 namespace quenlor {
 
@@ -34,14 +34,16 @@ void RegisterDrivers(const char* const* drivers) {
 
 } // namespace
 
-GDALDataset* OpenRasterWith(const std::string& path, const char* const* drivers) {
+GDALDataset* OpenRasterWith(const std::string& path, const char* const* drivers, std::string* refusal) {
     RegisterDrivers(drivers);
     CPLErrorHandlerPusher quiet(CPLQuietErrorHandler);
-    // GDAL's open of a FIFO waits for ever for a writer; only regular files are read. A missing
-    // file is left to GDAL, whose message says so.
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-        CPLError(CE_Failure, CPLE_OpenFailed, "%s is not a regular file.", path.c_str());
+    // GDAL's open of a FIFO, the raster or a side file it reads (.aux.xml, .prj, world file), waits
+    // for ever for a writer; only regular files are read. A missing file is left to GDAL, whose
+    // message says so.
+    if (std::string why = firescience::NotRegularWithSideFiles(path); !why.empty()) {
+        CPLError(CE_Failure, CPLE_OpenFailed, "%s.", why.c_str());
+        if (refusal)
+            *refusal = std::move(why);
         return nullptr;
     }
     return GDALDataset::FromHandle(

@@ -18,8 +18,11 @@ inline const char* const LandscapeDrivers[] = {"LCP", "GTiff", nullptr};
 inline const char* const BandDrivers[] = {"AAIGrid", "GTiff", "LCP", nullptr};
 
 // Opens path read-only as a raster with one of the drivers (a null-ended list), GDAL's own
-// messages kept quiet; null when none of them reads it. Registers GDAL's drivers when none are.
-GDALDataset* OpenRasterWith(const std::string& path, const char* const* drivers);
+// messages kept quiet; null when none of them reads it. Registers GDAL's drivers when none are. A
+// raster or side file that is not a regular file is refused unopened, with refusal (when given)
+// naming it.
+GDALDataset* OpenRasterWith(const std::string& path, const char* const* drivers,
+                            std::string* refusal = nullptr);
 
 // Whether a GeoTIFF of fileBytes can unpack to the cells of all its bands: one byte of file unpacks
 // to at most 1032 bytes under deflate, about 1340 under LZW's 12-bit codes and 64 under PackBits

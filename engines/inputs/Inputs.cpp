@@ -483,8 +483,7 @@ int ReadInputsFile(const std::string& path, Inputs& inputs, std::string& detail)
     detail.clear();
     inputs = Inputs();
     std::string text;
-    if (path.empty() || !text::ReadTextFile(path, text)) {
-        detail = path;
+    if (path.empty() || !text::ReadTextFile(path, text, &detail)) {
         return ErrInputsOpen;
     }
     inputs.folder = std::filesystem::path(path).parent_path().string();

@@ -102,11 +102,15 @@ bool KeywordLine(const std::string& line, std::string& key, std::string& value) 
     return true;
 }
 
-bool ReadTextFile(const std::string& path, std::string& text) {
+bool ReadTextFile(const std::string& path, std::string& text, std::string* why) {
     std::ifstream in;
-    firescience::OpenRegularInput(in, path);
-    if (!in)
+    std::string reason;
+    firescience::OpenRegularInput(in, path, std::ios::in | std::ios::binary, &reason);
+    if (!in) {
+        if (why)
+            *why = firescience::FileFailureText(path, reason);
         return false;
+    }
     std::ostringstream buffer;
     buffer << in.rdbuf();
     text = buffer.str();

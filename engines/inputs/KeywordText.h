@@ -26,7 +26,8 @@ bool LeadingInt(const std::string& value, int& out);
 // A "KEYWORD: value" line as its upper-case keyword and trimmed value; false when it has no colon.
 bool KeywordLine(const std::string& line, std::string& key, std::string& value);
 
-// The whole file, bytes as they are; false when it cannot be opened.
-bool ReadTextFile(const std::string& path, std::string& text);
+// The whole file, bytes as they are; false when it cannot be opened, with why (when given) naming
+// the file and the reason.
+bool ReadTextFile(const std::string& path, std::string& text, std::string* why = nullptr);
 
 } // namespace quenlor::text

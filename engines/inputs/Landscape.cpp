@@ -1,4 +1,5 @@
 #include "engines/inputs/Landscape.h"
+#include "engines/firescience/RegularInput.h"
 
 #include "engines/inputs/GeoTiffCells.h"
 
@@ -181,6 +182,10 @@ LayerSummary Landscape::CountValues(int layer) const {
 
 std::string Landscape::Open(const std::string& file, int threads) {
     *this = Landscape();
+    // A FIFO, a device or a folder, as the landscape or a side file its reader opens (.prj,
+    // .aux.xml), is refused unopened: a FIFO would hold the open for ever.
+    if (std::string refusal = firescience::NotRegularWithSideFiles(file); !refusal.empty())
+        return refusal;
     std::error_code ec;
     if (file.empty() || !std::filesystem::is_regular_file(file, ec))
         return "The landscape file cannot be found: " + file;

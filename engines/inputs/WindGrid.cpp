@@ -24,10 +24,11 @@ float WindGrid::At(double x, double y) const {
 
 std::string ReadWindGrid(const std::string& path, WindGrid& grid) {
     grid = WindGrid();
-    std::unique_ptr<GDALDataset, void (*)(GDALDataset*)> ds(OpenRasterWith(path, GridDrivers),
+    std::string refusal;
+    std::unique_ptr<GDALDataset, void (*)(GDALDataset*)> ds(OpenRasterWith(path, GridDrivers, &refusal),
                                                             [](GDALDataset* d) { GDALClose(d); });
     if (!ds)
-        return "Cannot open " + path;
+        return refusal.empty() ? "Cannot open " + path : refusal;
     double gt[6];
     if (ds->GetRasterCount() < 1 || ds->GetGeoTransform(gt) != CE_None)
         return "No georeferenced raster in " + path;

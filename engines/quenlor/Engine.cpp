@@ -249,7 +249,8 @@ int Engine::CheckFuels(const GridWindow& window, fs::FuelModelSet& models) {
         std::string file = ResolveInputPath(inputs.folder, inputs.customFuelsFile);
         fs::FmdParseResult fmd = fs::ReadFmdFile(file);
         if (!fmd.ok)
-            return Fail(ErrCustomFuelsFile, file + (fmd.error.empty() ? "" : ": " + fmd.error));
+            return Fail(ErrCustomFuelsFile,
+                        fmd.unopened ? fmd.error : file + (fmd.error.empty() ? "" : ": " + fmd.error));
         for (const fs::FuelModel& m : fmd.models)
             if (!models.Set(m))
                 return Fail(ErrCustomFuelsFile, file + ": model " + std::to_string(m.number));

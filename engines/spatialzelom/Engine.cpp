@@ -38,20 +38,29 @@ struct TransformDestroyer {
     void operator()(OGRCoordinateTransformation* t) const { OGRCoordinateTransformation::DestroyCT(t); }
 };
 
-Dataset OpenRaster(const std::string& path) {
+// The raster, or null with why naming the file and the reason. A FIFO as the raster or a side
+// file GDAL reads (.aux.xml, world file) would hold the open for ever.
+Dataset OpenRaster(const std::string& path, std::string& why) {
     static std::once_flag registered;
     std::call_once(registered, [] { GDALAllRegister(); });
-    if (firescience::IsOtherThanRegularFile(path))
+    why = firescience::NotRegularWithSideFiles(path);
+    if (!why.empty())
         return Dataset();
-    return Dataset(static_cast<GDALDataset*>(
+    Dataset ds(static_cast<GDALDataset*>(
         GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr)));
+    if (!ds)
+        why = path + " does not open";
+    return ds;
 }
 
-bool ReadText(const std::string& path, std::string& text) {
+// The whole file, or false with why naming it and the reason.
+bool ReadText(const std::string& path, std::string& text, std::string& why) {
     std::ifstream in;
-    firescience::OpenRegularInput(in, path);
-    if (!in)
+    firescience::OpenRegularInput(in, path, std::ios::in | std::ios::binary, &why);
+    if (!in) {
+        why = firescience::FileFailureText(path, why);
         return false;
+    }
     std::ostringstream s;
     s << in.rdbuf();
     text = s.str();
@@ -196,17 +205,16 @@ int Engine::Load(const std::string& path) {
     progress.store(0.0);
     if (Cancelled())
         return Fail(SZ_ERR_CANCELLED, "");
-    std::string text;
-    if (path.empty() || !ReadText(path, text))
-        return Fail(SZ_ERR_INPUTS_OPEN, path);
-    std::string detail;
+    std::string text, detail;
+    if (path.empty() || !ReadText(path, text, detail))
+        return Fail(SZ_ERR_INPUTS_OPEN, path.empty() ? path : detail);
     const int rc = ParseZelomInputs(text, std::filesystem::path(path).parent_path().string(), inputs, detail);
     if (rc != SPATIALZELOM_OK)
         return Fail(rc, detail);
 
-    Dataset fuel = OpenRaster(inputs.fuelbedFile);
+    Dataset fuel = OpenRaster(inputs.fuelbedFile, detail);
     if (!fuel)
-        return Fail(SZ_ERR_FUELBED_FILE, inputs.fuelbedFile + " does not open");
+        return Fail(SZ_ERR_FUELBED_FILE, detail);
     if (inputs.fuelbedBand > fuel->GetRasterCount())
         return Fail(SZ_ERR_FUELBED_BAND, "band " + std::to_string(inputs.fuelbedBand) + " of " +
                                              std::to_string(fuel->GetRasterCount()) + " in " +
@@ -251,9 +259,9 @@ int Engine::Load(const std::string& path) {
     for (const auto& g : grids) {
         if (g.file->empty())
             continue;
-        Dataset ds = OpenRaster(*g.file);
+        Dataset ds = OpenRaster(*g.file, detail);
         if (!ds)
-            return Fail(SZ_ERR_MOISTURE_FILE, *g.file + " does not open");
+            return Fail(SZ_ERR_MOISTURE_FILE, detail);
         if (g.band > ds->GetRasterCount())
             return Fail(SZ_ERR_MOISTURE_BAND, "band " + std::to_string(g.band) + " of " +
                                                   std::to_string(ds->GetRasterCount()) + " in " + *g.file);
@@ -271,8 +279,8 @@ int Engine::Load(const std::string& path) {
     if (!defaultTable.Read(FuelbedTable::DefaultText(), "the default fuelbeds table", detail, warnings))
         return Fail(SZ_ERR_INTERNAL, detail);
     if (!inputs.fuelbedsTableFile.empty()) {
-        if (!ReadText(inputs.fuelbedsTableFile, text))
-            return Fail(SZ_ERR_FUELBEDS_FILE, inputs.fuelbedsTableFile + " does not open");
+        if (!ReadText(inputs.fuelbedsTableFile, text, detail))
+            return Fail(SZ_ERR_FUELBEDS_FILE, detail);
         if (!userTable.Read(text, inputs.fuelbedsTableFile, detail, warnings))
             return Fail(SZ_ERR_FUELBEDS_FILE, detail);
     }
@@ -287,9 +295,10 @@ int Engine::Load(const std::string& path) {
 // has no value for a cell.
 int Engine::ReadMoisture(const std::string& file, int bandNumber, MoistureGrid& grid, int team) {
     grid = MoistureGrid();
-    Dataset ds = OpenRaster(file);
+    std::string why;
+    Dataset ds = OpenRaster(file, why);
     if (!ds)
-        return Fail(SZ_ERR_MOISTURE_FILE, file + " does not open");
+        return Fail(SZ_ERR_MOISTURE_FILE, why);
     GDALRasterBand* band = ds->GetRasterBand(bandNumber);
     double gt[6], inv[6];
     if (!band || ds->GetGeoTransform(gt) != CE_None || !GDALInvGeoTransform(gt, inv))
@@ -432,10 +441,11 @@ int Engine::ReadMoisture(const std::string& file, int bandNumber, MoistureGrid& 
 int Engine::ReadFuelbeds(Buffer<int32_t>& fuel) {
     const size_t n = static_cast<size_t>(rows) * static_cast<size_t>(cols);
     fuel = Buffer<int32_t>(n);
-    Dataset ds = OpenRaster(inputs.fuelbedFile);
+    std::string why;
+    Dataset ds = OpenRaster(inputs.fuelbedFile, why);
     GDALRasterBand* band = ds ? ds->GetRasterBand(inputs.fuelbedBand) : nullptr;
     if (!band)
-        return Fail(SZ_ERR_FUELBED_FILE, inputs.fuelbedFile + " does not open");
+        return Fail(SZ_ERR_FUELBED_FILE, why.empty() ? inputs.fuelbedFile + " does not open" : why);
     double gt[6];
     const bool southUp = ds->GetGeoTransform(gt) == CE_None && gt[5] > 0;
     int hasNoData = 0;

@@ -29,13 +29,10 @@ struct TransformDestroyer {
 bool ReadLimitingPolygons(const std::string& path, const std::string& rasterWkt, Polygons& polygons,
                           std::string& detail) {
     polygons.rings.clear();
-    for (const char* extension : {".shp", ".shx", ".dbf"}) {
-        const std::string part = std::filesystem::path(path).replace_extension(extension).string();
-        if (firescience::IsOtherThanRegularFile(part)) {
-            detail = part + " is not a regular file";
-            return false;
-        }
-    }
+    // A FIFO among the shapefile's files (.shp, .shx, .dbf, .prj) would hold the open for ever.
+    detail = firescience::NotRegularWithSideFiles(path);
+    if (!detail.empty())
+        return false;
     std::unique_ptr<SHPInfo, ShpCloser> shp(SHPOpen(path.c_str(), "rb"));
     if (!shp) {
         detail = path + " does not open";
@@ -60,7 +57,10 @@ bool ReadLimitingPolygons(const std::string& path, const std::string& rasterWkt,
         OGRSpatialReference from, to;
         from.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
         to.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-        if (from.SetFromUserInput(text.str().c_str()) == OGRERR_NONE &&
+        // The text itself, never a file or address it might name.
+        if (from.SetFromUserInput(text.str().c_str(),
+                                  OGRSpatialReference::SET_FROM_USER_INPUT_LIMITATIONS_get()) ==
+                OGRERR_NONE &&
             to.SetFromUserInput(rasterWkt.c_str()) == OGRERR_NONE && !from.IsSame(&to)) {
             transform.reset(OGRCreateCoordinateTransformation(&from, &to));
             if (!transform) {

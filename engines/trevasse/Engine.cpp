@@ -19,6 +19,14 @@ namespace trevasse {
 namespace {
 
 constexpr float NoData = -9999.0f;
+
+// A landscape the fire behaviour engine could not read: its detail (the file and why) under our
+// own heading, without its heading saying the same.
+std::string LandscapeDetail(const char* message) {
+    const std::string text = message ? message : "";
+    const size_t line = text.rfind('\n');
+    return line == std::string::npos ? text : text.substr(line + 1);
+}
 constexpr size_t MaxFlowPaths = 100000;
 constexpr size_t MaxFlowPathPoints = 20000000;
 constexpr double MajorPathShare = 0.01; // of the burned nodes
@@ -141,7 +149,7 @@ int Engine::SetLandscapeFile(const std::string& path) {
     const int rc = own->SetLandscapeFile(path.c_str());
     if (rc != QUENLOR_OK) {
         landscapePath.clear();
-        return Fail(Failed, own->CommandFileError(rc));
+        return Fail(Failed, LandscapeDetail(own->CommandFileError(rc)));
     }
     landscapePath = path;
     nativeCellSize = own->GetCellSize();
@@ -173,7 +181,7 @@ int Engine::LoadLandscapeAt(double resolution) {
         resampledTo = 0;
         const int rc = own->SetLandscapeFile(landscapePath.c_str());
         if (rc != QUENLOR_OK)
-            return Fail(ErrLandscapeRead, own->CommandFileError(rc));
+            return Fail(ErrLandscapeRead, LandscapeDetail(own->CommandFileError(rc)));
     }
     if (std::fabs(resolution - nativeCellSize) > 1e-9 * nativeCellSize) {
         const int rc = own->ResampleLandscape(resolution);
@@ -237,7 +245,7 @@ int Engine::LoadInputs(const std::string& path, bool treatmentRun) {
             return Fail(ErrIdealLandscape, "No ideal landscape was given.");
         int rc = ideal->SetLandscapeFile(settings.idealLandscape.c_str());
         if (rc != QUENLOR_OK)
-            return Fail(ErrIdealLandscape, ideal->CommandFileError(rc));
+            return Fail(ErrIdealLandscape, LandscapeDetail(ideal->CommandFileError(rc)));
         if (areaSet)
             ideal->SetAnalysisArea(areaEast, areaWest, areaNorth, areaSouth);
         if (std::fabs(resolution - ideal->GetCellSize()) > 1e-9 * resolution &&

@@ -19,8 +19,7 @@ int ReadMttSettings(const std::string& path, MttSettings& s, std::string& detail
     s = MttSettings();
     detail.clear();
     std::string text;
-    if (path.empty() || !quenlor::text::ReadTextFile(path, text)) {
-        detail = path;
+    if (path.empty() || !quenlor::text::ReadTextFile(path, text, &detail)) {
         return ErrInputsOpen;
     }
     s.folder = std::filesystem::path(path).parent_path().string();

@@ -58,12 +58,8 @@ std::string RasterizeShapes(const std::string& path, const GridGeometry& grid, c
     if (path.empty())
         return "No file was given.";
     // A FIFO among the shapefile's files would hold the open for ever.
-    const size_t dot = path.find_last_of('.');
-    const std::string base =
-        dot != std::string::npos && path.find('/', dot) == std::string::npos ? path.substr(0, dot) : path;
-    for (const std::string& part : {path, base + ".shp", base + ".shx", base + ".dbf"})
-        if (firescience::IsOtherThanRegularFile(part))
-            return part + " is not a regular file.";
+    if (std::string refusal = firescience::NotRegularWithSideFiles(path); !refusal.empty())
+        return refusal;
     Dataset src(GDALOpenEx(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
     if (!src)
         return path + " cannot be opened as a shapefile.";

@@ -21,15 +21,32 @@ using quenlor::CivilFromMinute;
 using quenlor::MinuteOf;
 using quenlor::text::Trim;
 
+namespace {
+
+// Why GDAL opened no shapes from file, naming it.
+std::string VectorFailure(const std::string& file) {
+    std::error_code ec;
+    return firescience::FileFailureText(
+        file, std::filesystem::exists(file, ec) ? "no vector layer GDAL reads" : "No such file or directory");
+}
+
+} // namespace
+
 int Engine::SetLandscapeFile(const std::string& path) {
     // Only a look at the file here: its cells are read when the inputs are, on the processors they ask for.
-    std::error_code ec;
     landscapePath = path;
     landscapeRead = false;
-    landscapeLoaded =
-        !path.empty() && std::filesystem::is_regular_file(path, ec) && std::ifstream(path).good();
+    std::ifstream in;
+    std::string why;
+    std::string refusal = firescience::NotRegularWithSideFiles(path);
+    if (refusal.empty()) {
+        firescience::OpenRegularInput(in, path, std::ios::in | std::ios::binary, &why);
+        if (!in)
+            refusal = firescience::FileFailureText(path, why);
+    }
+    landscapeLoaded = refusal.empty();
     if (!landscapeLoaded)
-        Fail(quenlor::ErrLandscapeRead, path + ": cannot be opened");
+        Fail(quenlor::ErrLandscapeRead, refusal);
     return landscapeLoaded ? 1 : 0;
 }
 
@@ -39,9 +56,9 @@ int Engine::LoadInputs(const std::string& path) {
         return Fail(quenlor::ErrBusy, "");
     if (!landscapeLoaded)
         return Fail(quenlor::ErrNoLandscape, "");
-    std::string text;
-    if (!quenlor::text::ReadTextFile(path, text))
-        return Fail(quenlor::ErrInputsOpen, path);
+    std::string text, why;
+    if (!quenlor::text::ReadTextFile(path, text, &why))
+        return Fail(quenlor::ErrInputsOpen, why);
     const std::string folder = std::filesystem::path(path).parent_path().string();
     std::vector<std::string> lines = quenlor::SplitInputLines(text);
     VantrelSettings s;
@@ -151,9 +168,10 @@ int Engine::LoadInputs(const std::string& path) {
     // ROS adjustments: "model factor" per line.
     if (!s.rosAdjustFile.empty()) {
         std::ifstream rf;
-        firescience::OpenRegularInput(rf, quenlor::ResolveInputPath(folder, s.rosAdjustFile), std::ios::in);
+        const std::string file = quenlor::ResolveInputPath(folder, s.rosAdjustFile);
+        firescience::OpenRegularInput(rf, file, std::ios::in, &why);
         if (!rf)
-            return Fail(ErrRosAdjustFile, s.rosAdjustFile);
+            return Fail(ErrRosAdjustFile, firescience::FileFailureText(file, why));
         std::string l;
         while (std::getline(rf, l)) {
             std::istringstream p(l);
@@ -166,6 +184,17 @@ int Engine::LoadInputs(const std::string& path) {
             }
         }
     }
+
+    // The shapes and the atmosphere are read at the launch; a file among them, or a side file,
+    // that is not a regular file is refused now, before anything is made for the run.
+    for (const auto& [name, code] : {std::pair{s.ignitionFile, ErrIgnitionFile},
+                                     {s.barrierFile, ErrBarrierFile},
+                                     {s.atmFile, ErrAtmFile}})
+        if (!name.empty())
+            if (std::string refusal =
+                    firescience::NotRegularWithSideFiles(quenlor::ResolveInputPath(folder, name));
+                !refusal.empty())
+                return Fail(code, refusal);
 
     // Place the dates on the weather's years.
     double firstRecord = 0;
@@ -225,7 +254,8 @@ int Engine::LoadInputs(const std::string& path) {
         std::string file = quenlor::ResolveInputPath(folder, in.customFuelsFile);
         fs::FmdParseResult fmd = fs::ReadFmdFile(file);
         if (!fmd.ok)
-            return Fail(quenlor::ErrCustomFuelsFile, file);
+            return Fail(quenlor::ErrCustomFuelsFile,
+                        fmd.unopened ? fmd.error : file + (fmd.error.empty() ? "" : ": " + fmd.error));
         for (const fs::FuelModel& m : fmd.models)
             models.Set(m);
     }
@@ -288,10 +318,13 @@ int Engine::LoadInputs(const std::string& path) {
 
 int Engine::ReadIgnitions(std::vector<Fire>& fires) {
     const std::string file = quenlor::ResolveInputPath(inputs.folder, settings.ignitionFile);
+    // GDAL's open of a FIFO among the shapefile's files would wait for ever.
+    if (std::string refusal = firescience::NotRegularWithSideFiles(file); !refusal.empty())
+        return Fail(ErrIgnitionFile, refusal);
     std::unique_ptr<GDALDataset> ds(
         GDALDataset::Open(file.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
     if (!ds || ds->GetLayerCount() < 1)
-        return Fail(ErrIgnitionFile, file);
+        return Fail(ErrIgnitionFile, VectorFailure(file));
     OGRMultiPolygon all;
     for (auto* layer : ds->GetLayers())
         for (auto& feature : layer) {
@@ -318,10 +351,12 @@ int Engine::ReadBarriers() {
     if (settings.barrierFile.empty())
         return Success;
     const std::string file = quenlor::ResolveInputPath(inputs.folder, settings.barrierFile);
+    if (std::string refusal = firescience::NotRegularWithSideFiles(file); !refusal.empty())
+        return Fail(ErrBarrierFile, refusal);
     std::unique_ptr<GDALDataset> ds(
         GDALDataset::Open(file.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
     if (!ds || ds->GetLayerCount() < 1)
-        return Fail(ErrBarrierFile, file);
+        return Fail(ErrBarrierFile, VectorFailure(file));
     const double cs = landscape.cellWidth;
     for (auto* layer : ds->GetLayers())
         for (auto& feature : layer) {

@@ -20,9 +20,10 @@ int Growth::ReadAtmosphere() {
         SetPhase("Loading atmosphere grids");
         const std::string atmPath = quenlor::ResolveInputPath(inputs.folder, settings.atmFile);
         std::ifstream af;
-        firescience::OpenRegularInput(af, atmPath, std::ios::in);
+        std::string why;
+        firescience::OpenRegularInput(af, atmPath, std::ios::in, &why);
         if (!af)
-            return Fail(ErrAtmFile, atmPath);
+            return Fail(ErrAtmFile, firescience::FileFailureText(atmPath, why));
         // Grid names resolve against the .atm file's folder; the working directory is never changed.
         const std::string atmFolder = std::filesystem::path(atmPath).parent_path().string();
         std::string l;

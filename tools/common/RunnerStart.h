@@ -13,15 +13,29 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
 namespace runner {
 
-// A message on standard error; on a terminal it first clears a progress line the run may show.
+// A message as one line: an engine's heading and its detail, on lines of their own for a message
+// box, follow one another.
+inline std::string OneLine(std::string text) {
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    for (size_t at; (at = text.find('\n')) != std::string::npos;) {
+        const bool ended = at > 0 && std::string_view(".:;").find(text[at - 1]) != std::string_view::npos;
+        text.replace(at, 1, ended ? " " : ": ");
+    }
+    return text;
+}
+
+// A message on standard error, on one line; on a terminal it first clears a progress line the run
+// may show.
 inline void Say(const std::string& text) {
     static const bool terminal = isatty(STDERR_FILENO) == 1;
-    std::fprintf(stderr, "%s%s\n", terminal ? "\r\033[K" : "", text.c_str());
+    std::fprintf(stderr, "%s%s\n", terminal ? "\r\033[K" : "", OneLine(text).c_str());
 }
 
 // The options a runner takes (each with the number of values that follow it) and the positional

@@ -4,6 +4,7 @@
 //
 //   quenlor-run [--area EAST WEST NORTH SOUTH] [--compress none|deflate|zstd] LANDSCAPE INPUTS
 //               OUTPUT_FOLDER
+#include "engines/firescience/RegularInput.h"
 #include "engines/quenlor/Quenlor.h"
 #include "platform/core/OpenMpWait.h"
 #include "tools/common/RunnerStart.h"
@@ -89,7 +90,9 @@ std::string Seconds(double seconds) {
 
 // NUMBER_PROCESSORS of the inputs file, for the writing; 1 when absent.
 int ProcessorsOf(const std::string& inputs) {
-    std::ifstream in(inputs);
+    // Only a regular file: a FIFO would hold the open for ever; the engine's load says why.
+    std::ifstream in;
+    firescience::OpenRegularInput(in, inputs, std::ios::in);
     std::string line;
     while (std::getline(in, line))
         if (line.rfind("NUMBER_PROCESSORS:", 0) == 0)

@@ -18,6 +18,7 @@
 // perimeters.shp; it prints the time and the nodes settled per second. Its burn probability divides
 // a cell's burns by the fires run, every one counted (one on a cell that cannot burn burned nothing,
 // size 0); listed points on no cell of the area are skipped, not counted.
+#include "engines/firescience/RegularInput.h"
 #include "engines/quenlor/Quenlor.h"
 #include "engines/trevasse/Errors.h"
 #include "engines/trevasse/MttInputs.h"
@@ -321,10 +322,10 @@ const char* FireLineForms = "each line is a fire, \"num x y\" or \"num, x, y,\""
 // (the number is not used); blank lines are nothing and other lines are skipped. False after saying
 // why there is nothing to run: a file that cannot be read, is empty or holds no fire.
 bool ReadFireList(const std::string& path, FireList& list) {
-    std::error_code ec;
-    std::FILE* in = std::filesystem::is_regular_file(path, ec) ? std::fopen(path.c_str(), "rb") : nullptr;
+    std::string why;
+    std::FILE* in = firescience::OpenRegularCFile(path, &why);
     if (!in) {
-        runner::Say("Error opening " + path);
+        runner::Say("Error opening " + firescience::FileFailureText(path, why));
         return false;
     }
     // A fire's line is short: a longer one is no fire, and the rest of it is passed over.
@@ -416,8 +417,11 @@ int RandomRun(const std::string& landscape, const std::string& inputs, runner::O
         return runner::ExitFailed;
     trevasse::MttSettings settings;
     std::string detail;
-    if (trevasse::ReadMttSettings(inputs, settings, detail) != 1) {
-        runner::Say("Cannot read the MTT settings of " + inputs + ": " + detail);
+    if (const int rc = trevasse::ReadMttSettings(inputs, settings, detail); rc != 1) {
+        // An inputs file that does not open is named in the detail with the reason.
+        runner::Say(rc == trevasse::ErrInputsOpen
+                        ? "Cannot read the MTT settings: " + detail
+                        : "Cannot read the MTT settings of " + inputs + ": " + detail);
         return 1;
     }
     // --threads bounds every phase, the landscape and the fire behaviour too: a cluster task given its

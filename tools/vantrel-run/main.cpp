@@ -6,6 +6,8 @@
 // reaction.tif (Float32), crownfire.tif and ignition.tif (Int16; GeoTIFF, the landscape's projection,
 // -9999 no data), perimeters.shp and spots.csv; prints the run time, the fires, the spot fires and the
 // seed.
+#include "engines/firescience/RegularInput.h"
+#include "engines/inputs/Errors.h"
 #include "engines/vantrel/Vantrel.h"
 #include "platform/core/OpenMpWait.h"
 #include "tools/common/GeoTiffGrid.h"
@@ -84,7 +86,7 @@ int main(int argc, char** argv) {
     runner::Progress progress;
     progress.Phase("reading the landscape", 0.0, 0.05);
     if (!engine.SetLandscapeFile(landscape.c_str())) {
-        runner::Say("Error loading landscape file for Vantrel.");
+        runner::Say(engine.CommandFileError(quenlor::ErrLandscapeRead));
         return runner::ExitFailed;
     }
     const auto start = std::chrono::steady_clock::now();
@@ -102,12 +104,14 @@ int main(int argc, char** argv) {
         return *end;
     if (const char* warnings = engine.GetRunWarnings(); warnings && *warnings)
         progress.Report(std::string("Warning: ") + warnings, stderr);
-    // The landscape's projection: a .prj beside it, else what GDAL reads from the file.
+    // The landscape's projection: a .prj beside it, else what GDAL reads from the file. Both were
+    // regular files when the engine read them; a FIFO put there since is not waited on.
     std::string wkt;
-    {
+    if (firescience::NotRegularWithSideFiles(landscape).empty()) {
         std::filesystem::path prj = std::filesystem::path(landscape).replace_extension(".prj");
         OGRSpatialReference srs;
-        if (std::filesystem::exists(prj) && srs.SetFromUserInput(prj.c_str()) == OGRERR_NONE) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(prj, ec) && srs.SetFromUserInput(prj.c_str()) == OGRERR_NONE) {
             char* text = nullptr;
             if (srs.exportToWkt(&text) == OGRERR_NONE && text)
                 wkt = text;

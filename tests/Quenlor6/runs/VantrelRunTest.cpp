@@ -8,15 +8,21 @@
 #include "Quenlor6/themes/WindVectorTheme.h"
 #include "engines/vantrel/Vantrel.h"
 #include "tests/Quenlor6/runs/LaunchTestSupport.h"
+#include "tests/Quenlor6/runs/SampleRunTest.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
 #include <gtest/gtest.h>
+
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <thread>
+
+#include <sys/stat.h>
 
 using launchtest::Crlf;
 using launchtest::ScratchFolder;
@@ -431,6 +437,75 @@ TEST_F(VantrelRunTest, MonitorTextAndACancelThatReachesTheEngineOnce) {
     EXPECT_EQ(run.GetVantrel(), nullptr);
     EXPECT_TRUE(run.themes.empty());
     run.document = nullptr;
+}
+
+// The real engine refuses an ignition or barrier shapefile with a part that is not a regular file
+// before anything is grown: GDAL's open of a FIFO would wait for ever. The run ends with one message
+// naming the part and why, and no theme.
+class VantrelShapePartTest : public launchtest::SampleRunTest {};
+
+TEST_F(VantrelShapePartTest, AnIgnitionOrBarrierPartThatIsNotARegularFileIsRefusedWithAMessage) {
+    const std::vector<sample::WeatherRecord> weather = sample::BuildWeather(7);
+    const sample::WeatherRecord& first = weather.front();
+    const sample::Landscape land = sample::BuildLandscape(7);
+    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("ESRI Shapefile");
+    ASSERT_NE(driver, nullptr);
+    // ignition or barrier | the part made special | FIFO, else a folder
+    const struct {
+        bool barrier;
+        const char* part;
+        bool fifo;
+    } cases[] = {{false, ".shp", true}, {false, ".shx", true}, {false, ".dbf", true},
+                 {true, ".shp", true},  {true, ".dbf", true},  {false, ".dbf", false}};
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string base = folder.File("shapes" + std::to_string(n++));
+        const std::string shapefile = base + ".shp", special = base + c.part;
+        SCOPED_TRACE(special);
+        {
+            std::unique_ptr<GDALDataset> ds(driver->Create(shapefile.c_str(), 0, 0, 0, GDT_Unknown, nullptr));
+            ASSERT_TRUE(ds);
+            OGRLayer* layer = ds->CreateLayer("shapes", nullptr, wkbPoint, nullptr);
+            OGRFeature feature(layer->GetLayerDefn());
+            OGRPoint point(land.west + land.columns * 15.0, land.north - land.rows * 15.0);
+            feature.SetGeometry(&point);
+            ASSERT_EQ(layer->CreateFeature(&feature), OGRERR_NONE);
+        }
+        ASSERT_TRUE(std::filesystem::remove(special));
+        ASSERT_EQ(c.fifo ? ::mkfifo(special.c_str(), 0600) : ::mkdir(special.c_str(), 0700), 0);
+
+        CRun growth;
+        growth.document = launchtest::FakeDocument();
+        growth.analysisArea = launchtest::FakeArea();
+        growth.inputs.fuelMoistureFile = samples->File("sample.fms");
+        growth.outputs.processors = 2;
+        growth.inputs.useWeatherStream = true;
+        growth.inputs.weatherStreamFile = samples->File("sample.wxs");
+        growth.inputs.conditioningStart = OleDateTime(first.year, first.month, first.day, first.hour, 0, 0);
+        growth.inputs.conditioningEnd = OleDateTime(first.year, first.month, first.day, 14, 0, 0);
+        growth.vantrel.burnPeriods = {{first.month, first.day, 13, 14}};
+        growth.vantrel.outArrival = 1;
+        growth.vantrel.ignitionFile = c.barrier ? samples->File("sample-ignition.shp") : shapefile;
+        if (c.barrier)
+            growth.vantrel.barrierFile = shapefile;
+        ui->Clear();
+        const int result = LaunchVantrelRun(growth, [](UPDialogThreadData& data) {
+            data.pollInterval = std::chrono::milliseconds(20);
+            return RunWithoutDialog(data);
+        });
+        EXPECT_EQ(result, 0);
+        ASSERT_EQ(ui->Messages().size(), 1u);
+        const std::string message = ui->Messages()[0];
+        EXPECT_EQ(message.find(c.barrier ? "Cannot read the Vantrel barrier file."
+                                         : "Cannot read the Vantrel ignition file."),
+                  0u)
+            << message;
+        EXPECT_NE(message.find(special + ": not a regular file"), std::string::npos) << message;
+        EXPECT_TRUE(growth.themes.empty());
+        EXPECT_EQ(growth.GetVantrel(), nullptr);
+        growth.document = nullptr;
+        growth.analysisArea = nullptr;
+    }
 }
 
 } // namespace

@@ -1,11 +1,15 @@
 #include "engines/firescience/FuelModel.h"
 #include "engines/firescience/FmdFile.h"
+#include "engines/firescience/RegularInput.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+
+#include <sys/stat.h>
 
 using namespace firescience;
 
@@ -157,4 +161,49 @@ TEST(FmdFile, MissingFileIsAnError) {
     const FmdParseResult r = ReadFmdFile("/nonexistent/dir/file.fmd");
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.error.find("Can't open"), std::string::npos);
+    EXPECT_NE(r.error.find("/nonexistent/dir/file.fmd: No such file or directory"), std::string::npos)
+        << r.error;
+}
+
+// What the engines open through GDAL or shapelib is refused, naming the file, when it or a side
+// file the library reads beside it (any case) is a FIFO, a device or a folder; files of the same
+// name that the library never reads, and a path that names nothing, are left alone.
+TEST(RegularInput, SideFilesThatAreNotRegularAreNamed) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("side-files-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string shp = (folder / "Fire.shp").string();
+    std::ofstream(shp) << "x";
+    std::ofstream((folder / "Fire.csv").string()) << "x";
+    ASSERT_EQ(::mkfifo((folder / "fire.txt").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((folder / "Fire.shp.cache").c_str(), 0600), 0);
+    fs::create_directory(folder / "Fire.d");
+    EXPECT_EQ(NotRegularWithSideFiles(shp), "");
+    EXPECT_EQ(NotRegularWithSideFiles((folder / "none.shp").string()), "");
+    // side | made as a FIFO, else a folder or a link to /dev/zero
+    const struct {
+        const char* name;
+        int kind;
+    } sides[] = {{"Fire.SHX", 0}, {"Fire.dbf", 1}, {"fire.prj", 2}, {"Fire.shp.aux.xml", 0}, {"Fire.tfw", 1}};
+    for (const auto& side : sides) {
+        const fs::path path = folder / side.name;
+        if (side.kind == 0)
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        else if (side.kind == 1)
+            fs::create_directory(path);
+        else
+            fs::create_symlink("/dev/zero", path);
+        EXPECT_EQ(NotRegularWithSideFiles(shp), path.string() + ": not a regular file") << side.name;
+        fs::remove(path);
+    }
+    EXPECT_EQ(NotRegularWithSideFiles((folder / "fire.txt").string()),
+              (folder / "fire.txt").string() + ": not a regular file");
+
+    std::ifstream in;
+    std::string why;
+    OpenRegularInput(in, (folder / "fire.txt").string(), std::ios::in, &why);
+    EXPECT_FALSE(in.is_open());
+    EXPECT_EQ(why, "not a regular file");
+    fs::remove_all(folder);
 }
