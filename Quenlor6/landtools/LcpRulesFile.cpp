@@ -106,13 +106,13 @@ std::string WriteLcpRulesFile(const std::vector<LcpRule*>& rules, const std::str
 LcpRulesFileContents ReadLcpRulesFile(const std::string& path, const CQNL4Doc& document) {
     LcpRulesFileContents contents;
     std::ifstream in;
-    std::string why;
-    platform::OpenRegularStream(in, path, std::ios::in | std::ios::binary, &why);
+    std::string reason;
+    platform::OpenRegularStream(in, path, std::ios::in | std::ios::binary, &reason);
     if (!in) {
         // A FIFO or a folder is named as such; anything else with the system's reason.
-        contents.Messages.push_back("Error opening " + path + "\n" +
-                                    (platform::IsOtherThanRegularFile(path) ? platform::NotRegularFileText(path)
-                                                                            : why));
+        contents.Messages.push_back(
+            "Error opening " + path + "\n" +
+            (platform::IsOtherThanRegularFile(path) ? platform::NotRegularFileText(path) : reason));
         return contents;
     }
     std::stringstream buffer;

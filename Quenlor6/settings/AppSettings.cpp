@@ -604,8 +604,8 @@ bool AppSettings::WriteLayouts(std::string* failure) const {
 
 std::string AppSettings::SettingsFilesNotice() const {
     std::string text;
-    for (const auto& [path, what] : {std::pair{PreferencesFilePath(), "preferences"},
-                                     std::pair{LayoutsFilePath(), "window layouts"}})
+    for (const auto& [path, what] :
+         {std::pair{PreferencesFilePath(), "preferences"}, std::pair{LayoutsFilePath(), "window layouts"}})
         if (platform::IsOtherThanRegularFile(path))
             text += (text.empty() ? "" : "\n") + platform::NotRegularFileText(path) + " The " + what +
                     " are not read from it, and are not saved over it at exit.";

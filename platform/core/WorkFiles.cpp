@@ -409,8 +409,8 @@ public:
         Release();
         if (records.empty())
             return false;
-        const std::string name = JoinPath(records, std::to_string(folder.st_dev) + "-" +
-                                                       std::to_string(folder.st_ino) + ".lock");
+        const std::string name =
+            JoinPath(records, std::to_string(folder.st_dev) + "-" + std::to_string(folder.st_ino) + ".lock");
         for (int attempt = 0; attempt < 1000; ++attempt) {
             const int held = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
             if (held < 0)
@@ -430,7 +430,8 @@ public:
                 ::close(held);
                 return false;
             }
-            if (::lstat(name.c_str(), &named) == 0 && named.st_dev == mine.st_dev && named.st_ino == mine.st_ino) {
+            if (::lstat(name.c_str(), &named) == 0 && named.st_dev == mine.st_dev &&
+                named.st_ino == mine.st_ino) {
                 fd = held;
                 path = name;
                 return true;
@@ -491,7 +492,8 @@ bool CutBeforeOwned(const Entry& entry) {
     struct stat info {};
     if (::lstat(owner.c_str(), &info) != 0)
         return errno == ENOENT;
-    return ReadSmallFile(owner, start, entry.token.size()) && entry.token.compare(0, start.size(), start) == 0;
+    return ReadSmallFile(owner, start, entry.token.size()) &&
+           entry.token.compare(0, start.size(), start) == 0;
 }
 
 // What a kill left of a recorded set in its folder (reachable, and its turn taken): finished or
@@ -712,7 +714,8 @@ public:
     // of other sets there, so nothing of an older save lands after this one.
     bool TakeTurn(FolderLock& turn) const {
         struct stat info {};
-        if (::stat(entry.folder.c_str(), &info) != 0 || info.st_dev != entry.device || info.st_ino != entry.inode) {
+        if (::stat(entry.folder.c_str(), &info) != 0 || info.st_dev != entry.device ||
+            info.st_ino != entry.inode) {
             errno = ENOENT;
             return false;
         }

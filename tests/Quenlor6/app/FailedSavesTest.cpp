@@ -256,8 +256,9 @@ TEST_F(FailedSaves, ABrokenRecordOfSavesIsNamedInEachRefusal) {
         {"another user's folder",
          [&] {
              fs::create_directory(record, state);
-             if (::geteuid() == 0)
+             if (::geteuid() == 0) {
                  ASSERT_EQ(::chown(record.c_str(), 65534, 65534), 0);
+             }
          },
          "belongs to another user"},
         {"missing in a read-only state folder", [&] { ::chmod(state.c_str(), 0555); },
@@ -280,8 +281,9 @@ TEST_F(FailedSaves, ABrokenRecordOfSavesIsNamedInEachRefusal) {
             }
             ASSERT_EQ(texts.size(), 1u) << saver.name << ", record " << c.what;
             for (const std::string& part : {path, record, std::string(c.named)})
-                EXPECT_NE(texts[0].find(part), std::string::npos) << saver.name << ", record " << c.what << ":\n"
-                                                                  << texts[0];
+                EXPECT_NE(texts[0].find(part), std::string::npos)
+                    << saver.name << ", record " << c.what << ":\n"
+                    << texts[0];
         }
         platform::SetWorkRecordFolder({});
         ::chmod(state.c_str(), 0755);

@@ -13,11 +13,11 @@
 #include "tests/support/TestFiles.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <sys/stat.h>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <tuple>
 #include <vector>
 

@@ -366,7 +366,7 @@ void SayWaiting() {
 
 } // namespace
 
-// The child's part of the kill test: one save, killed where it is told.
+// The child's part of the kill test: one save, killed or held where it is told.
 TEST(SavedInAChild, DISABLED_SavesOneSet) {
     const char* arguments = std::getenv("QUENLOR_SAVE_SET");
     ASSERT_NE(arguments, nullptr);
@@ -375,8 +375,9 @@ TEST(SavedInAChild, DISABLED_SavesOneSet) {
     char folder[4096] = {};
     ASSERT_EQ(std::sscanf(arguments, "%zu %d %d %4095s", &set, &version, &step, folder), 4);
     platform::ScopedRecordingUi ui;
-    killAtStep = step;
-    platform::CommitStepHook = KillAt;
+    // From 100 on, a step of making the set's folder; below, of its commit.
+    killAtStep = step >= 100 ? step - 100 : step;
+    (step >= 100 ? platform::MakeStepHook : platform::CommitStepHook) = KillAt;
     if (const char* hold = std::getenv("QUENLOR_SAVE_HOLD")) {
         ASSERT_EQ(std::sscanf(hold, "%d %d %d", &holdAtStep, &heldFd, &goOnFd), 3);
         platform::CommitStepHook = HoldAt;
@@ -389,9 +390,10 @@ TEST(SavedInAChild, DISABLED_SavesOneSet) {
     EXPECT_TRUE(ui->Messages().empty()) << ui->Messages().front();
 }
 
-// Each set is saved over an old one by a process killed at every step of its commit; once the
-// folder is cleaned up as the next start or save there does, it holds the old set or the new one,
-// never a mix, and no temporaries.
+// Each set is saved over an old one by a process killed at every step of its commit (the project
+// also between making its private folder and writing the secret there); once the folder is cleaned up
+// as the next start or save there does, it holds the old set or the new one, never a mix, and no
+// temporaries.
 TEST_F(ProjectDamage, AKillDuringASaveLeavesTheOldSetOrTheNewOne) {
     for (size_t set = 0; set < Sets.size(); ++set) {
         const FileSet& files = Sets[set];
@@ -405,7 +407,9 @@ TEST_F(ProjectDamage, AKillDuringASaveLeavesTheOldSetOrTheNewOne) {
         }
         const auto count = std::distance(fs::directory_iterator(folder.Path()), {});
         int kills = 0;
-        for (int step = 0; step <= 5; ++step) {
+        for (int step : {101, 0, 1, 2, 3, 4, 5}) {
+            if (step >= 100 && set != 0)
+                continue; // every kind makes its folder alike: the project's stands for all
             ASSERT_FALSE(SaveInChild(set, 0, -1, folder.Path()));
             const auto before = Snapshot(folder.Path(), files.names);
             if (set != 0) {
@@ -429,8 +433,8 @@ TEST_F(ProjectDamage, AKillDuringASaveLeavesTheOldSetOrTheNewOne) {
                 EXPECT_TRUE(Open(opened, message)) << "step " << step << ": " << message;
             }
         }
-        // A step for the list of moves and one per file of the set.
-        EXPECT_GE(kills, 2) << files.what;
+        // A step for the list of moves and one per file of the set (and the project's folder making).
+        EXPECT_GE(kills, set == 0 ? 3 : 2) << files.what;
     }
 }
 
@@ -474,8 +478,9 @@ TEST_F(ProjectDamage, ASaveKilledInAFolderAwayAtTheStartIsFinishedWhenItIsBack) 
     const std::string before = given ? given : "";
     ::setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
     const auto notes = [] {
-        return std::count_if(fs::directory_iterator(platform::WorkRecordFolder()), fs::directory_iterator(),
-                             [](const fs::directory_entry& entry) { return entry.path().extension() == ".set"; });
+        return std::count_if(
+            fs::directory_iterator(platform::WorkRecordFolder()), fs::directory_iterator(),
+            [](const fs::directory_entry& entry) { return entry.path().extension() == ".set"; });
     };
     ASSERT_TRUE(SaveInChild(0, 1, 1, folder.Path()));
     const std::string away = folder.Path() + ".away";
