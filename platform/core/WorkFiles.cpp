@@ -501,8 +501,11 @@ bool CutBeforeOwned(const Entry& entry) {
 bool SettleSet(const Entry& entry) {
     const std::string set = entry.SetPath();
     struct stat info {};
-    if (::lstat(set.c_str(), &info) != 0)
-        return errno == ENOENT; // the folder is there and the set is not: nothing is left to finish
+    if (::lstat(set.c_str(), &info) != 0) {
+        // The folder is there and the set is not: nothing is left to finish.
+        struct stat folder {};
+        return errno == ENOENT && ::stat(entry.folder.c_str(), &folder) == 0;
+    }
     if (!S_ISDIR(info.st_mode)) {
         LogOnce(set, "Left as it is: " + set + " (not the folder this program made there)");
         return true;
@@ -533,24 +536,20 @@ void SettleNote(const std::string& note, const std::string& records, bool folder
     std::string text;
     Entry entry;
     struct stat folder {};
+    // A note that cannot be read names nothing that can be settled: it goes.
+    const bool parsed = ReadWhole(fd, text, 1 << 20) && entry.Parse(text);
+    const FolderState state = parsed ? StateOf(entry, folder) : FolderState::Replaced;
+    if (state == FolderState::Unreachable) {
+        LogOnce(note, "Kept for later: a save in " + entry.folder +
+                          " that was cut short (the folder cannot be reached now)");
+        ::close(fd);
+        return;
+    }
+    // The folder's turn before the note's lock: the note's holder may be committing there.
     FolderLock turn;
-    if (ReadWhole(fd, text, 1 << 20) && entry.Parse(text)) {
-        switch (StateOf(entry, folder)) {
-        case FolderState::Unreachable:
-            LogOnce(note, "Kept for later: a save in " + entry.folder +
-                              " that was cut short (the folder cannot be reached now)");
-            ::close(fd);
-            return;
-        case FolderState::Replaced:
-            break;
-        case FolderState::Same:
-            // The folder's turn before the note's lock: its holder may be committing there.
-            if (!folderTurn && !turn.Take(records, folder)) {
-                ::close(fd);
-                return;
-            }
-            break;
-        }
+    if (state == FolderState::Same && !folderTurn && !turn.Take(records, folder)) {
+        ::close(fd);
+        return;
     }
     struct stat held {};
     struct stat named {};
@@ -559,21 +558,7 @@ void SettleNote(const std::string& note, const std::string& records, bool folder
         ::close(fd);
         return;
     }
-    // Read again under the lock: a running save may have rewritten it since.
-    Entry settled;
-    bool forget = true;
-    if (ReadWhole(fd, text, 1 << 20) && settled.Parse(text))
-        switch (StateOf(settled, folder)) {
-        case FolderState::Unreachable:
-            forget = false;
-            break;
-        case FolderState::Replaced:
-            break;
-        case FolderState::Same:
-            forget = (folderTurn || (turn.Held() && settled.folder == entry.folder)) && SettleSet(settled);
-            break;
-        }
-    if (forget)
+    if (state != FolderState::Same || SettleSet(entry))
         ::unlink(note.c_str());
     ::close(fd);
 }
@@ -825,15 +810,18 @@ std::string WorkRecordProblem() {
     const std::string records = RecordFolder(&problem);
     if (records.empty())
         return "The folder that records saves in progress, " + RecordFolderPath() + ", " + problem;
-    // The one sure test of a folder that looks right is a create there.
+    // The one sure test of a folder that looks right is a create there, and a lock on it.
     std::string probe = JoinPath(records, "check-XXXXXX");
     const int fd = ::mkstemp(probe.data());
     if (fd < 0)
         return "The folder that records saves in progress, " + records +
                ", cannot be written: " + SystemErrorText(errno);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        problem = "The folder that records saves in progress, " + records +
+                  ", cannot hold locks: " + SystemErrorText(errno);
     ::close(fd);
     ::unlink(probe.c_str());
-    return {};
+    return problem;
 }
 
 std::string ReserveNumberedFile(std::string_view folder, std::string_view extension) {
