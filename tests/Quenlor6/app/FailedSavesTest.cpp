@@ -14,6 +14,7 @@
 #include "Quenlor6/settings/AppSettings.h"
 #include "Quenlor6/settings/GridLayouts.h"
 #include "Quenlor6/themes/Theme.h"
+#include "Quenlor6/themes/VectorTheme.h"
 #include "Quenlor6/weather/AtmEditRules.h"
 #include "Quenlor6/weather/TextEditorRules.h"
 #include "Quenlor6/weather/WxsEditRules.h"
@@ -117,6 +118,15 @@ protected:
                  doc.ShapeCount = 1;
                  ui->paths.push_back(path);
                  SaveShapesCommand(doc, toolmode::CreatePoints);
+                 return messages();
+             }},
+            {"overlay as shapefile (Save As)", "o.shp",
+             [=](const std::string& path) {
+                 CVectorTheme roads;
+                 EXPECT_EQ(
+                     roads.CreateFromPaths("roads", 1300, 1000, 8760, 9000, {{{1010, 8990}, {1200, 8800}}}),
+                     1);
+                 roads.SaveShapefile(path, "");
                  return messages();
              }},
             {"run log", "log.txt",
@@ -228,6 +238,11 @@ TEST_F(FailedSaves, EachNamesTheFileAndTheSystemsReason) {
             EXPECT_NE(texts[0].find(place.reason), std::string::npos)
                 << saver.name << " into a " << place.where << ":\n"
                 << texts[0];
+            // These say it in the one sentence, with no text of a lower layer before it.
+            if (std::string(saver.file).ends_with(".asc") || std::string(saver.file).ends_with(".tif") ||
+                std::string(saver.file) == "o.shp") {
+                EXPECT_EQ(texts[0], path + " could not be written: " + place.reason + ".") << saver.name;
+            }
         }
         // Nothing was left in the read-only folder.
         EXPECT_TRUE(fs::is_empty(readOnly)) << place.where;
