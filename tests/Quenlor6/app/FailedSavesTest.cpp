@@ -278,6 +278,12 @@ TEST_F(FailedSaves, ABrokenRecordOfSavesIsNamedInEachRefusal) {
          "belongs to another user"},
         {"missing in a read-only state folder", [&] { ::chmod(state.c_str(), 0555); },
          "cannot be made: Permission denied"},
+        {"read-only",
+         [&] {
+             fs::create_directory(record);
+             ::chmod(record.c_str(), 0500);
+         },
+         "cannot be written: Permission denied"},
     };
     for (const auto& c : cases) {
         if (std::string(c.what) == "another user's folder" && ::geteuid() != 0)
@@ -302,6 +308,8 @@ TEST_F(FailedSaves, ABrokenRecordOfSavesIsNamedInEachRefusal) {
         }
         platform::SetWorkRecordFolder({});
         ::chmod(state.c_str(), 0755);
+        if (fs::is_directory(fs::symlink_status(record)))
+            ::chmod(record.c_str(), 0700);
         fs::remove_all(state);
         EXPECT_TRUE(fs::is_empty(out)) << c.what;
     }
