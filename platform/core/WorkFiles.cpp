@@ -564,9 +564,9 @@ void SettleNote(const std::string& note, const std::string& records, bool folder
 }
 
 // Settles the recorded sets of a folder (reachable; where: its path, info: its identity) that no
-// running save holds, and names in the log what only looks like a set there.
+// running save holds, and (logUnknown) names in the log what only looks like a set there.
 void SettleFolder(const std::string& where, const struct stat& info, const std::string& records,
-                  bool folderTurn) {
+                  bool folderTurn, bool logUnknown = true) {
     std::string real;
     if (char* resolved = ::realpath(where.c_str(), nullptr)) {
         real = resolved;
@@ -588,6 +588,8 @@ void SettleFolder(const std::string& where, const struct stat& info, const std::
         return names;
     };
     const std::set<std::string> recorded = recordedSets(true);
+    if (!logUnknown)
+        return;
     std::vector<std::filesystem::path> unknown;
     std::error_code ec;
     for (std::filesystem::directory_iterator it(where, ec), end; !ec && it != end; it.increment(ec)) {
@@ -707,7 +709,7 @@ public:
         const std::string records = RecordFolder();
         if (!turn.Take(records, info))
             return false;
-        SettleFolder(entry.folder, info, records, true);
+        SettleFolder(entry.folder, info, records, true, false);
         return true;
     }
 
