@@ -146,7 +146,8 @@ bool ReadWhole(int fd, std::string& text, size_t limit) {
 }
 
 bool ReadSmallFile(const std::string& path, std::string& text, size_t limit = 1 << 20) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // Never waits: a FIFO put in a set's place is refused, not read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return false;
     struct stat info {};
@@ -530,7 +531,7 @@ bool SettleSet(const Entry& entry) {
 // folder cannot be reached now stays for a later clean-up. folderTurn: the caller holds the turn
 // of the note's folder already.
 void SettleNote(const std::string& note, const std::string& records, bool folderTurn) {
-    const int fd = ::open(note.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int fd = ::open(note.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return;
     std::string text;

@@ -317,6 +317,13 @@ TEST(FinishInterruptedSaves, FinishesAKilledSetOnlyAsItWasWritten) {
              testing_core::WriteBytes(set + "/commit", "a.lcp\t" + outside / "victim.txt" + "\n");
          },
          "old", "old", true},
+        {"set folder swapped for one whose owner file is a FIFO",
+         [](const std::string& set, const TempDir&, const TempDir&) {
+             fs::remove_all(set);
+             fs::create_directories(set + "/files");
+             ASSERT_EQ(::mkfifo((set + "/owner").c_str(), 0600), 0);
+         },
+         "old", "old", true},
         {"list rewritten to leave the folder",
          [](const std::string& set, const TempDir&, const TempDir& outside) {
              const std::string secret = testing_core::ReadBytes(set + "/owner");
