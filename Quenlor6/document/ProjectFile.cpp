@@ -146,7 +146,11 @@ bool SaveProject(CQNL4Doc& document, const std::string& path, platform::ZipActio
     const std::string projectTemp = files.TempPathFor(path);
     const std::string dataTemp = files.TempPathFor(zipPath);
     if (members.Path().empty() || projectTemp.empty() || dataTemp.empty()) {
-        SaveFailed(path, "The folder cannot be written: " + platform::WriteFailureReason(path, errno) + ".");
+        // The folder is named only when it is the reason (the record of saves may be).
+        const std::string why = platform::WriteFailureReason(path, errno) + ".";
+        SaveFailed(path, platform::WhyFolderNotWritable(path).empty()
+                             ? why
+                             : "The folder cannot be written: " + why);
         return false;
     }
     platform::ZipArchive zip;

@@ -375,10 +375,9 @@ int CQuenlor2WorkArea::SaveThemeAsGeoTiff(CTheme* theme, const std::string& path
 int CQuenlor2WorkArea::SaveClipped(CTheme* theme, const std::string& path, bool ascii) {
     auto& ui = platform::GetUi();
     const char* createError = ascii ? "Unable to create mem dataset." : "Unable to create GeoTIFF.";
-    // A write that failed says which file and why, after the fixed text.
-    auto notWritten = [&ui, &path](const char* text) {
-        ui.Message(std::string(text) + "\n" +
-                   platform::NotWrittenText(path, platform::WriteFailureReason(path, errno)));
+    // A write that failed says which file and why, in the one message.
+    auto notWritten = [&ui, &path]() {
+        ui.Message(platform::NotWrittenText(path, platform::WriteFailureReason(path, errno)));
     };
     if (!theme) {
         ui.Message(createError);
@@ -441,7 +440,7 @@ int CQuenlor2WorkArea::SaveClipped(CTheme* theme, const std::string& path, bool 
     if (ascii)
         files.TempPathFor(platform::ReplaceExtension(path, ".prj"));
     if (newPath.empty()) {
-        notWritten(createError);
+        notWritten();
         return -1;
     }
     char** options = nullptr;
@@ -453,7 +452,11 @@ int CQuenlor2WorkArea::SaveClipped(CTheme* theme, const std::string& path, bool 
         driver->Create(ascii ? "dummy.asc" : newPath.c_str(), width, height, 1, GDT_Float32, options));
     CSLDestroy(options);
     if (!dataset) {
-        notWritten(createError);
+        // The ASCII grid is first made in memory: only the GeoTIFF is a file here.
+        if (ascii)
+            ui.Message(createError);
+        else
+            notWritten();
         return -1;
     }
     // The window's own north edge and the cell height keep non-square cells where they are.
@@ -471,7 +474,7 @@ int CQuenlor2WorkArea::SaveClipped(CTheme* theme, const std::string& path, bool 
         if (band->RasterIO(GF_Write, 0, r, width, 1, row.data(), width, 1, GDT_Float32, 0, 0) != CE_None) {
             dataset.reset();
             files.Abandon();
-            notWritten(createError);
+            notWritten();
             return -1;
         }
     }
@@ -491,7 +494,7 @@ int CQuenlor2WorkArea::SaveClipped(CTheme* theme, const std::string& path, bool 
         CPLErrorReset();
         dataset.reset();
         if (CPLGetLastErrorType() == CE_Failure || !files.Commit()) {
-            notWritten(createError);
+            notWritten();
             return -1;
         }
         return 0;
@@ -505,13 +508,13 @@ int CQuenlor2WorkArea::SaveClipped(CTheme* theme, const std::string& path, bool 
     std::unique_ptr<GDALDataset> copy(
         asciiDriver->CreateCopy(newPath.c_str(), dataset.get(), TRUE, nullptr, nullptr, nullptr));
     if (!copy) {
-        notWritten("Unable to create ascii grid.");
+        notWritten();
         return -1;
     }
     CPLErrorReset();
     copy.reset();
     if (CPLGetLastErrorType() == CE_Failure || !files.Commit()) {
-        notWritten("Unable to create ascii grid.");
+        notWritten();
         return -1;
     }
     return 0;

@@ -106,9 +106,13 @@ std::string WriteLcpRulesFile(const std::vector<LcpRule*>& rules, const std::str
 LcpRulesFileContents ReadLcpRulesFile(const std::string& path, const CQNL4Doc& document) {
     LcpRulesFileContents contents;
     std::ifstream in;
-    platform::OpenRegularStream(in, path);
+    std::string reason;
+    platform::OpenRegularStream(in, path, std::ios::in | std::ios::binary, &reason);
     if (!in) {
-        contents.Messages.push_back("Error opening " + path);
+        // A FIFO or a folder is named as such; anything else with the system's reason.
+        contents.Messages.push_back(
+            "Error opening " + path + "\n" +
+            (platform::IsOtherThanRegularFile(path) ? platform::NotRegularFileText(path) : reason));
         return contents;
     }
     std::stringstream buffer;

@@ -3,6 +3,7 @@
 
 #include "platform/core/CFormat.h"
 #include "platform/core/Paths.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/TextLines.h"
 #include "platform/core/Ui.h"
 
@@ -599,6 +600,29 @@ void AppSettings::ReadLayouts() {
 
 bool AppSettings::WriteLayouts(std::string* failure) const {
     return WriteLayoutsFile(LayoutsFilePath(), *this, failure);
+}
+
+std::string AppSettings::SettingsFilesNotice() const {
+    std::string text;
+    for (const auto& [path, what] :
+         {std::pair{PreferencesFilePath(), "preferences"}, std::pair{LayoutsFilePath(), "window layouts"}})
+        if (platform::IsOtherThanRegularFile(path))
+            text += (text.empty() ? "" : "\n") + platform::NotRegularFileText(path) + " The " + what +
+                    " are not read from it, and are not saved over it at exit.";
+    return text;
+}
+
+bool AppSettings::WriteSettingsFilesAtExit(std::string& failures) const {
+    failures.clear();
+    std::string failure;
+    if (!platform::IsOtherThanRegularFile(PreferencesFilePath()) &&
+        !WriteConfigFile(PreferencesFilePath(), &failure))
+        failures += "\n" + failure;
+    if (!platform::IsOtherThanRegularFile(LayoutsFilePath()) && !WriteLayouts(&failure))
+        failures += "\n" + failure;
+    if (!failures.empty())
+        failures.erase(0, 1);
+    return failures.empty();
 }
 
 bool AppSettings::ReadHelpBaseUrlFile(const std::string& path) {

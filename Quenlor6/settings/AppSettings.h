@@ -74,6 +74,13 @@ public:
     void ReadLayouts();
     bool WriteLayouts(std::string* failure = nullptr) const;
 
+    // What the start-up tells of a preferences or layouts file that is there but is not a regular
+    // file (a FIFO, a folder): it is neither read nor, at exit, replaced. Empty when there is none.
+    std::string SettingsFilesNotice() const;
+    // The exit's save of the preferences and the layouts, leaving alone a file SettingsFilesNotice
+    // names; false with failures (one line each) when a file could not be written.
+    bool WriteSettingsFilesAtExit(std::string& failures) const;
+
     // First line of "OnlineHelpURL.txt" (application folder, else the data folder) as the help
     // base, with a trailing "/"; false when no such file opens (the base is unchanged).
     bool ReadHelpBaseUrl();

@@ -6,20 +6,22 @@
 #include "platform/core/RegularFile.h"
 #include "platform/core/Ui.h"
 #include "platform/core/WorkFiles.h"
+#include "platform/core/WriteFailure.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 
-void ReportCreateFailure(const std::string& path) {
-    platform::GetUi().Message(platform::Format("Error creating %s", path.c_str()));
+void ReportCreateFailure(const std::string& path, int error) {
+    platform::GetUi().Message(platform::NotWrittenText(path, platform::WriteFailureReason(path, error)));
 }
 
 ShpPtr CreateShapeFile(const ShapefileOutput& output, int shapeType) {
     ShpPtr file(SHPCreate(output.ShpPath().c_str(), shapeType));
     if (!file)
-        ReportCreateFailure(output.TargetPath());
+        ReportCreateFailure(output.TargetPath(), errno);
     return file;
 }
 
@@ -34,9 +36,10 @@ DbfPtr CreateShapeTable(const ShapefileOutput& output, const std::vector<DbfFiel
             made =
                 made && DBFAddField(created.get(), field.Name, field.Type, field.Width, field.Decimals) >= 0;
     }
+    const int error = errno;
     DbfPtr table(made ? OpenShapeTable(tablePath, "rb+") : nullptr);
     if (!table)
-        ReportCreateFailure(AttributeTablePath(output.TargetPath()));
+        ReportCreateFailure(AttributeTablePath(output.TargetPath()), made ? errno : error);
     return table;
 }
 
@@ -124,7 +127,7 @@ bool ShapefileOutput::Begin() {
     newTable = files.TempPathFor(AttributeTablePath(target));
     const std::string newPrj = files.TempPathFor(platform::ReplaceExtension(target, ".prj"));
     if (newShp.empty() || newShx.empty() || newTable.empty() || newPrj.empty()) {
-        ReportCreateFailure(target);
+        ReportCreateFailure(target, errno);
         return false;
     }
     return true;
@@ -133,16 +136,17 @@ bool ShapefileOutput::Begin() {
 bool ShapefileOutput::Finish(const std::string& projection, bool recordsWritten) {
     if (!recordsWritten) {
         files.Abandon();
-        platform::GetUi().Message(platform::Format("Error writing %s", target.c_str()));
+        ReportCreateFailure(target, 0);
         return false;
     }
     if (!WriteOverlayPrj(newShp, projection)) {
+        const int error = errno;
         files.Abandon();
-        ReportCreateFailure(target + " (.prj)");
+        ReportCreateFailure(platform::ReplaceExtension(target, ".prj"), error);
         return false;
     }
     if (!files.Commit()) {
-        platform::GetUi().Message(platform::Format("Error writing %s", target.c_str()));
+        ReportCreateFailure(target, errno);
         return false;
     }
     return true;

@@ -44,8 +44,9 @@ std::string ShapefilePartNotRegular(const std::string& path);
 // shapelib's file hooks with an open that never waits and takes regular files only.
 const SAHooks* RegularFileShapeHooks();
 
-// Says "Error creating <path>".
-void ReportCreateFailure(const std::string& path);
+// Says "<path> could not be written: <reason>.", the reason found as WriteFailureReason does
+// (error: errno where the write failed, or 0).
+void ReportCreateFailure(const std::string& path, int error);
 
 // The four files of a shapefile saved together: shapelib writes the new .shp, .shx, .dbf and
 // .prj into a private folder beside the target, and only a save whose every write succeeded
@@ -54,16 +55,18 @@ class ShapefileOutput {
 public:
     explicit ShapefileOutput(const std::string& shapefilePath);
 
-    // False (after saying "Error creating <path>") when no new files can be made beside it.
+    // False (after saying which file could not be written and why) when no new files can be made
+    // beside it.
     bool Begin();
     // Where shapelib writes the new shapefile and its table.
     const std::string& ShpPath() const { return newShp; }
     const std::string& TablePath() const { return newTable; }
     const std::string& TargetPath() const { return target; }
 
-    // After shapefile and table are closed: says "Error writing <path>" when a record failed, else
-    // writes the .prj (saying "Error creating <path> (.prj)" when it cannot) and puts all files in
-    // place. True when all is saved; otherwise the old files are as they were.
+    // After shapefile and table are closed: says the file could not be written when a record
+    // failed, else writes the .prj and puts all files in place (saying which file could not be
+    // written and why when that fails). True when all is saved; otherwise the old files are as
+    // they were.
     bool Finish(const std::string& projection, bool recordsWritten);
 
 private:
@@ -73,10 +76,10 @@ private:
     std::string newTable;
 };
 
-// Creates the new shapefile of the shape type; null, after saying "Error creating <path>", when it
-// cannot.
+// Creates the new shapefile of the shape type; null, after saying the file could not be written
+// and why, when it cannot.
 ShpPtr CreateShapeFile(const ShapefileOutput& output, int shapeType);
 
 // Creates the new table with its fields and opens it again for writing the records; null, after
-// saying "Error creating <table>", when any step fails.
+// saying the table could not be written and why, when any step fails.
 DbfPtr CreateShapeTable(const ShapefileOutput& output, const std::vector<DbfFieldSpec>& fields);

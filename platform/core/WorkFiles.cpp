@@ -1,6 +1,7 @@
 #include "platform/core/WorkFiles.h"
 
 #include "platform/core/Paths.h"
+#include "platform/core/RegularFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -145,7 +146,8 @@ bool ReadWhole(int fd, std::string& text, size_t limit) {
 }
 
 bool ReadSmallFile(const std::string& path, std::string& text, size_t limit = 1 << 20) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // Never waits: a FIFO put in a set's place is refused, not read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return false;
     struct stat info {};
@@ -225,27 +227,55 @@ void LogOnce(const std::string& path, const std::string& text) {
         std::fprintf(stderr, "%s\n", text.c_str());
 }
 
-// The record's folder, made on demand. Only a folder of this user's that no one else may write in
-// is trusted: anything else gets an empty answer and no set is made.
-std::string RecordFolder() {
+std::string RecordFolderPath() {
     std::string folder;
     {
         const std::lock_guard lock(settingsLock);
         folder = recordFolderSetting;
     }
-    if (folder.empty())
-        folder = JoinPath(StateFolder(), "work-sets");
+    return folder.empty() ? JoinPath(StateFolder(), "work-sets") : folder;
+}
+
+// What kind of thing stands where a folder was wanted.
+std::string KindText(mode_t mode) {
+    if (S_ISLNK(mode))
+        return "a link";
+    if (S_ISREG(mode))
+        return "a file";
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    return "not a folder";
+}
+
+// The record's folder, made on demand. Only a folder of this user's that no one else may write in
+// is trusted: anything else gets an empty answer, and problem (when given) says what is wrong.
+std::string RecordFolder(std::string* problem = nullptr) {
+    const std::string folder = RecordFolderPath();
+    const auto refuse = [&](const std::string& why) {
+        if (problem)
+            *problem = why;
+        return std::string();
+    };
     struct stat info {};
     if (::lstat(folder.c_str(), &info) != 0) {
         CreateFolders(GetFolder(folder));
-        ::mkdir(folder.c_str(), 0700);
+        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+            return refuse("cannot be made: " + SystemErrorText(errno));
         if (::lstat(folder.c_str(), &info) != 0)
-            return {};
+            return refuse("cannot be made: " + SystemErrorText(errno));
     }
-    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
-        return {};
+    if (!S_ISDIR(info.st_mode)) {
+        const std::string kind = KindText(info.st_mode);
+        return refuse(kind.rfind("a ", 0) == 0 ? "is " + kind + ", not a folder" : "is " + kind);
+    }
+    if (info.st_uid != ::geteuid())
+        return refuse("belongs to another user");
     if ((info.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0)
-        return {};
+        return refuse("cannot be kept private: " + SystemErrorText(errno));
     return folder;
 }
 
@@ -263,12 +293,6 @@ std::vector<std::string> RecordFiles(const std::string& records, const char* ext
 bool ReadEntry(const std::string& path, Entry& entry) {
     std::string text;
     return ReadSmallFile(path, text) && entry.Parse(text);
-}
-
-bool SameFolder(const std::string& folder, dev_t device, ino_t inode) {
-    struct stat info {};
-    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_dev == device &&
-           info.st_ino == inode;
 }
 
 // The set folder holds the owner file with the recorded secret.
@@ -367,37 +391,167 @@ void RollForward(const Entry& entry) {
     SyncFolder(entry.folder);
 }
 
-// What a kill left of a recorded set: finished or removed when it is still the set this program
-// made; forgotten when its folder is gone or is something else now.
-void SettleSet(const Entry& entry) {
-    if (!SameFolder(entry.folder, entry.device, entry.inode))
-        return;
+void (*waitHook)() = nullptr;
+
+// The moves of sets in one folder take turns: the commits of running saves, and the finishing of
+// killed ones. Two saves of one file could otherwise leave half of each, and a killed set finished
+// after a later save would put older files over its. The lock is the kernel's (a kill frees it) on
+// a file in the record's folder named by the folder's identity; whoever holds it removes the file
+// when done, so the name is checked again once the lock is had.
+class FolderLock {
+public:
+    FolderLock() = default;
+    ~FolderLock() { Release(); }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    // Waits for the folder's turn; false when the lock cannot be had at all.
+    bool Take(const std::string& records, const struct stat& folder) {
+        Release();
+        if (records.empty())
+            return false;
+        const std::string name =
+            JoinPath(records, std::to_string(folder.st_dev) + "-" + std::to_string(folder.st_ino) + ".lock");
+        for (int attempt = 0; attempt < 1000; ++attempt) {
+            const int held = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+            if (held < 0)
+                return false;
+            int locked = ::flock(held, LOCK_EX | LOCK_NB);
+            if (locked != 0 && errno == EWOULDBLOCK) {
+                if (waitHook)
+                    waitHook();
+                do
+                    locked = ::flock(held, LOCK_EX);
+                while (locked != 0 && errno == EINTR);
+            }
+            struct stat mine {};
+            struct stat named {};
+            if (locked != 0 || ::fstat(held, &mine) != 0) {
+                const KeepErrno keep;
+                ::close(held);
+                return false;
+            }
+            if (::lstat(name.c_str(), &named) == 0 && named.st_dev == mine.st_dev &&
+                named.st_ino == mine.st_ino) {
+                fd = held;
+                path = name;
+                return true;
+            }
+            ::close(held); // its holder removed it meanwhile: take the one there now
+        }
+        errno = EAGAIN;
+        return false;
+    }
+
+    bool Held() const { return fd >= 0; }
+
+    void Release() {
+        if (fd < 0)
+            return;
+        const KeepErrno keep;
+        ::unlink(path.c_str());
+        ::close(fd);
+        fd = -1;
+    }
+
+private:
+    std::string path;
+    int fd = -1;
+};
+
+// Where a noted set's folder stands now.
+enum class FolderState {
+    Same,        // the recorded folder (on a disk mounted again its device number may differ)
+    Unreachable, // not there now (a drive not plugged in, a share not mounted): the note waits
+    Replaced,    // another folder, or no folder, stands there on a disk that is there
+};
+
+FolderState StateOf(const Entry& entry, struct stat& info) {
+    if (::stat(entry.folder.c_str(), &info) != 0)
+        return FolderState::Unreachable;
+    if (!S_ISDIR(info.st_mode))
+        return FolderState::Replaced;
+    if (info.st_ino == entry.inode)
+        return FolderState::Same;
+    // Another disk, or the empty mount point of one not mounted, may give the folder back later.
+    return info.st_dev == entry.device ? FolderState::Replaced : FolderState::Unreachable;
+}
+
+// A set folder as a kill leaves it between its making and its secret written whole: nothing in
+// it but the owner file holding the start of the recorded secret (or nothing at all). Removing
+// such a folder loses nothing, whoever made it.
+bool CutBeforeOwned(const Entry& entry) {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(entry.SetPath(), ec), end; it != end; it.increment(ec)) {
+        if (ec || it->path().filename() != OwnerName)
+            return false;
+    }
+    if (ec)
+        return false;
+    std::string start;
+    const std::string owner = JoinPath(entry.SetPath(), OwnerName);
+    struct stat info {};
+    if (::lstat(owner.c_str(), &info) != 0)
+        return errno == ENOENT;
+    return ReadSmallFile(owner, start, entry.token.size()) &&
+           entry.token.compare(0, start.size(), start) == 0;
+}
+
+// What a kill left of a recorded set in its folder (reachable, and its turn taken): finished or
+// removed when it is still the set this program made. False while the set cannot be judged now.
+bool SettleSet(const Entry& entry) {
     const std::string set = entry.SetPath();
     struct stat info {};
-    if (::lstat(set.c_str(), &info) != 0)
-        return;
+    if (::lstat(set.c_str(), &info) != 0) {
+        // The folder is there and the set is not: nothing is left to finish.
+        struct stat folder {};
+        return errno == ENOENT && ::stat(entry.folder.c_str(), &folder) == 0;
+    }
     if (!S_ISDIR(info.st_mode)) {
         LogOnce(set, "Left as it is: " + set + " (not the folder this program made there)");
-        return;
-    }
-    if (!OwnedSet(entry)) {
-        // Made, then killed before anything was written in it; a folder with content is not ours.
-        if (::rmdir(set.c_str()) != 0)
-            LogOnce(set, "Left as it is: " + set + " (not the folder this program made there)");
-        return;
+        return true;
     }
     std::error_code ec;
+    if (!OwnedSet(entry)) {
+        // Made, then killed before its secret was written whole; a folder with more is not ours.
+        if (CutBeforeOwned(entry))
+            std::filesystem::remove_all(set, ec);
+        else
+            LogOnce(set, "Left as it is: " + set + " (not the folder this program made there)");
+        return true;
+    }
     if (std::filesystem::exists(std::filesystem::symlink_status(JoinPath(set, JournalName), ec)))
         RollForward(entry);
     std::filesystem::remove_all(set, ec);
     SyncFolder(entry.folder);
+    return true;
 }
 
-// Settles the set of one note unless a running save holds it, then drops the note.
-void SettleNote(const std::string& note) {
-    const int fd = ::open(note.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+// Settles the set of one note unless a running save holds it, then drops the note; a note whose
+// folder cannot be reached now stays for a later clean-up. folderTurn: the caller holds the turn
+// of the note's folder already.
+void SettleNote(const std::string& note, const std::string& records, bool folderTurn) {
+    const int fd = ::open(note.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return;
+    std::string text;
+    Entry entry;
+    struct stat folder {};
+    // A note that cannot be read names nothing that can be settled: it goes.
+    const bool parsed = ReadWhole(fd, text, 1 << 20) && entry.Parse(text);
+    const FolderState state = parsed ? StateOf(entry, folder) : FolderState::Replaced;
+    if (state == FolderState::Unreachable) {
+        LogOnce(note, "Kept for later: a save in " + entry.folder +
+                          " that was cut short (the folder cannot be reached now)");
+        ::close(fd);
+        return;
+    }
+    // The folder's turn before the note's lock: the note's holder may be committing there.
+    FolderLock turn;
+    if (state == FolderState::Same && !folderTurn && !turn.Take(records, folder)) {
+        ::close(fd);
+        return;
+    }
     struct stat held {};
     struct stat named {};
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &held) != 0 ||
@@ -405,12 +559,61 @@ void SettleNote(const std::string& note) {
         ::close(fd);
         return;
     }
-    std::string text;
-    Entry entry;
-    if (ReadWhole(fd, text, 1 << 20) && entry.Parse(text))
-        SettleSet(entry);
-    ::unlink(note.c_str());
+    if (state != FolderState::Same || SettleSet(entry))
+        ::unlink(note.c_str());
     ::close(fd);
+}
+
+// Settles the recorded sets of a folder (reachable; where: its path, info: its identity) that no
+// running save holds, and (logUnknown) names in the log what only looks like a set there.
+void SettleFolder(const std::string& where, const struct stat& info, const std::string& records,
+                  bool folderTurn, bool logUnknown = true) {
+    std::string real;
+    if (char* resolved = ::realpath(where.c_str(), nullptr)) {
+        real = resolved;
+        std::free(resolved);
+    }
+    // The sets of this folder the record holds (by name), settled unless a running save holds them.
+    const auto recordedSets = [&](bool settle) {
+        std::set<std::string> names;
+        if (!records.empty())
+            for (const std::string& note : RecordFiles(records, ".set")) {
+                Entry entry;
+                if (!ReadEntry(note, entry) || entry.inode != info.st_ino ||
+                    (entry.device != info.st_dev && entry.folder != real))
+                    continue;
+                names.insert(entry.setName);
+                if (settle)
+                    SettleNote(note, records, folderTurn);
+            }
+        return names;
+    };
+    const std::set<std::string> recorded = recordedSets(true);
+    if (!logUnknown)
+        return;
+    std::vector<std::filesystem::path> unknown;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(where, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(SetFolderPrefix, 0) == 0 && !recorded.count(name))
+            unknown.push_back(it->path());
+    }
+    if (unknown.empty())
+        return;
+    // What only looks like a set is someone else's: it stays, and the log says so once. (A set
+    // another save made meanwhile is in the record by now.)
+    const std::set<std::string> now = recordedSets(false);
+    for (const std::filesystem::path& path : unknown) {
+        if (now.count(path.filename().string()))
+            continue;
+        std::error_code kind;
+        const bool journal = std::filesystem::is_directory(std::filesystem::symlink_status(path, kind)) &&
+                             std::filesystem::exists(path / JournalName, kind);
+        LogOnce(path.string(), "Left as it is: " + path.string() +
+                                   (journal ? " (a list of moves this program did not record making; "
+                                              "it is not carried out)"
+                                            : " (not a temporary this program recorded making)"));
+    }
 }
 
 } // namespace
@@ -474,8 +677,14 @@ public:
                 return false;
             }
             made = true;
+            if (MakeStepHook)
+                MakeStepHook(0);
+            // A kill from here to the secret written whole leaves the folder empty or with the
+            // start of the secret alone: the clean-up knows that as ours.
             const int owner = ::open(JoinPath(entry.SetPath(), OwnerName).c_str(),
                                      O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+            if (MakeStepHook)
+                MakeStepHook(1);
             const bool owned = owner >= 0 && WriteAll(owner, entry.token);
             if (owner >= 0)
                 ::close(owner);
@@ -487,6 +696,22 @@ public:
             return true;
         }
         return false;
+    }
+
+    // Waits for the folder's turn to move files (see FolderLock), then finishes what kills left
+    // of other sets there, so nothing of an older save lands after this one.
+    bool TakeTurn(FolderLock& turn) const {
+        struct stat info {};
+        if (::stat(entry.folder.c_str(), &info) != 0 || info.st_dev != entry.device ||
+            info.st_ino != entry.inode) {
+            errno = ENOENT;
+            return false;
+        }
+        const std::string records = RecordFolder();
+        if (!turn.Take(records, info))
+            return false;
+        SettleFolder(entry.folder, info, records, true, false);
+        return true;
     }
 
     const std::string& Folder() const { return entry.folder; }
@@ -522,6 +747,11 @@ private:
 };
 
 void (*CommitStepHook)(int step) = nullptr;
+void (*MakeStepHook)(int step) = nullptr;
+
+void SetCommitWaitHook(void (*hook)()) {
+    waitHook = hook;
+}
 
 void SetWorkRecordFolder(const std::string& folder) {
     const std::lock_guard lock(settingsLock);
@@ -552,44 +782,10 @@ void FinishInterruptedSaves(const std::string& folder) {
     if (::stat(where.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
         return;
     const std::string records = RecordFolder();
-    // The sets of this folder the record holds (by name), settled unless a running save holds them.
-    const auto recordedSets = [&](bool settle) {
-        std::set<std::string> names;
-        if (!records.empty())
-            for (const std::string& note : RecordFiles(records, ".set")) {
-                Entry entry;
-                if (!ReadEntry(note, entry) || entry.device != info.st_dev || entry.inode != info.st_ino)
-                    continue;
-                names.insert(entry.setName);
-                if (settle)
-                    SettleNote(note);
-            }
-        return names;
-    };
-    const std::set<std::string> recorded = recordedSets(true);
-    std::vector<std::filesystem::path> unknown;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(where, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.rfind(SetFolderPrefix, 0) == 0 && !recorded.count(name))
-            unknown.push_back(it->path());
-    }
-    if (unknown.empty())
-        return;
-    // What only looks like a set is someone else's: it stays, and the log says so once. (A set
-    // another save made meanwhile is in the record by now.)
-    const std::set<std::string> now = recordedSets(false);
-    for (const std::filesystem::path& path : unknown) {
-        if (now.count(path.filename().string()))
-            continue;
-        std::error_code kind;
-        const bool journal = std::filesystem::is_directory(std::filesystem::symlink_status(path, kind)) &&
-                             std::filesystem::exists(path / JournalName, kind);
-        LogOnce(path.string(), "Left as it is: " + path.string() +
-                                   (journal ? " (a list of moves this program did not record making; "
-                                              "it is not carried out)"
-                                            : " (not a temporary this program recorded making)"));
-    }
+    // Settled in the folder's turn: a commit there finishes first.
+    FolderLock turn;
+    const bool folderTurn = turn.Take(records, info);
+    SettleFolder(where, info, records, folderTurn);
 }
 
 void FinishRecordedSaves() {
@@ -597,16 +793,38 @@ void FinishRecordedSaves() {
     const std::string records = RecordFolder();
     if (records.empty())
         return;
-    // Notes a kill cut before they were whole name nothing that was made.
-    for (const std::string& part : RecordFiles(records, ".new")) {
-        int fd = LockFile(part, false);
-        if (fd < 0)
-            continue;
-        ::unlink(part.c_str());
-        Unlock(fd);
-    }
+    // Notes a kill cut before they were whole name nothing that was made; a folder's lock file a
+    // kill left is free.
+    for (const char* leftover : {".new", ".lock"})
+        for (const std::string& part : RecordFiles(records, leftover)) {
+            int fd = LockFile(part, false);
+            if (fd < 0)
+                continue;
+            ::unlink(part.c_str());
+            Unlock(fd);
+        }
     for (const std::string& note : RecordFiles(records, ".set"))
-        SettleNote(note);
+        SettleNote(note, records, false);
+}
+
+std::string WorkRecordProblem() {
+    const KeepErrno keep;
+    std::string problem;
+    const std::string records = RecordFolder(&problem);
+    if (records.empty())
+        return "The folder that records saves in progress, " + RecordFolderPath() + ", " + problem;
+    // The one sure test of a folder that looks right is a create there, and a lock on it.
+    std::string probe = JoinPath(records, "check-XXXXXX");
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0)
+        return "The folder that records saves in progress, " + records +
+               ", cannot be written: " + SystemErrorText(errno);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        problem = "The folder that records saves in progress, " + records +
+                  ", cannot hold locks: " + SystemErrorText(errno);
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return problem;
 }
 
 std::string ReserveNumberedFile(std::string_view folder, std::string_view extension) {
@@ -655,7 +873,9 @@ FileReplacement::~FileReplacement() {
 bool FileReplacement::Commit() {
     if (done || tempPath.empty())
         return false;
-    if (!PrepareForRename(tempPath, targetPath) || std::rename(tempPath.c_str(), targetPath.c_str()) != 0) {
+    FolderLock turn;
+    if (!PrepareForRename(tempPath, targetPath) || !set->TakeTurn(turn) ||
+        std::rename(tempPath.c_str(), targetPath.c_str()) != 0) {
         const KeepErrno keep;
         Abandon();
         return false;
@@ -735,6 +955,12 @@ bool FileSetReplacement::Commit() {
             return false;
         }
         journal.moves.emplace_back(name, targetName);
+    }
+    FolderLock turn;
+    if (!set->TakeTurn(turn)) {
+        const KeepErrno keep;
+        Abandon();
+        return false;
     }
     // From here on the set is committed: a kill is finished by the next clean-up of the folder.
     if (CommitStepHook)

@@ -95,7 +95,11 @@ private:
 
 // Every private folder of a save or extraction is noted in a record of this user's (one file per
 // folder, synced to disk before the folder is made, removed once the folder is gone); the record
-// and a secret kept in the folder tell this program's temporaries from anything else.
+// and a secret kept in the folder tell this program's temporaries from anything else. A recorded
+// set folder holding nothing but the start of its secret (a kill before it was written whole) is
+// removed as well: that loses nothing. The moves of commits in one folder, and the finishing
+// of killed ones, take turns (a kernel lock in the record's folder, freed by a kill): two saves of
+// one file at once leave the whole of one of them.
 // FinishInterruptedSaves clears what kills left in a folder: of each recorded set there that no
 // running save holds, one whose list of moves was written is finished (moves only onto files of
 // that folder, never onto a link or a folder), any other is removed. Nothing else in the folder
@@ -103,18 +107,28 @@ private:
 // named once in the log and left as it is.
 void FinishInterruptedSaves(const std::string& folder);
 // The start-up clean-up: the same for every set in the record, wherever its folder is. A set
-// whose folder is gone, or is no longer the one recorded, is forgotten.
+// whose folder cannot be reached now (a drive not plugged in, a share not mounted) keeps its note
+// and is finished when the folder is back; one is forgotten only when its folder is there and
+// the set is not.
 void FinishRecordedSaves();
 
 // The record's folder; empty (the default) is StateFolder()/work-sets.
 void SetWorkRecordFolder(const std::string& folder);
 std::string WorkRecordFolder();
+// Empty when the record can be used; otherwise why not, naming its folder ("The folder that
+// records saves in progress, <folder>, is a link, not a folder"). No save can be made meanwhile.
+std::string WorkRecordProblem();
 // Where the clean-up's log lines go; null (the default) is standard error.
 void SetWorkFilesLog(void (*log)(const std::string& line));
 
 // Called, when set, at each step of a set's commit: 0 before its list of moves is written, then
 // 1, 2, ... before each move and once more after the last. Kill tests stop the process there.
 extern void (*CommitStepHook)(int step);
+// Called, when set, as a set folder is made: 0 once it is made, 1 once its owner file is made and
+// before the secret is written in it.
+extern void (*MakeStepHook)(int step);
+// Called, when set, when a commit or clean-up waits for the turn of a folder another holds.
+void SetCommitWaitHook(void (*hook)());
 
 // Replaces the file with what write puts into the new file (opened "wb"), through a FileReplacement;
 // false, and the old file kept, when the new file does not open, write returns false or closing

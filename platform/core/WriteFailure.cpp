@@ -2,6 +2,7 @@
 
 #include "platform/core/Paths.h"
 #include "platform/core/RegularFile.h"
+#include "platform/core/WorkFiles.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -40,6 +41,10 @@ std::string WhyFolderNotWritable(const std::string& path) {
 std::string WriteFailureReason(const std::string& path, int error, const std::string& fallback) {
     // The folder first: errno after a chain of calls may come from a later step than the failure.
     std::string why = WhyFolderNotWritable(path);
+    if (!why.empty())
+        return why;
+    // Every save is refused while the record of saves cannot be used: that folder is the reason.
+    why = WorkRecordProblem();
     if (!why.empty())
         return why;
     return error != 0 ? SystemErrorText(error) : fallback;

@@ -14,7 +14,8 @@ std::string NotWrittenText(const std::string& path, const std::string& reason);
 // and removed again. Empty when one can be made (the reason was elsewhere, e.g. in a write).
 std::string WhyFolderNotWritable(const std::string& path);
 
-// The reason for a failed write of path: what WhyFolderNotWritable finds, else the system's text
+// The reason for a failed write of path: what WhyFolderNotWritable finds, else what keeps the
+// record of saves from being used (WorkRecordProblem), else the system's text
 // for error (errno where the write failed) when it is set, else fallback.
 std::string WriteFailureReason(const std::string& path, int error,
                                const std::string& fallback = "the file could not be completed");

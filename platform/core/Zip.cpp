@@ -179,7 +179,10 @@ bool ZipArchive::Open(const std::string& path, Mode mode) {
         replacement = std::make_unique<FileReplacement>(path);
         if (!replacement->IsReady()) {
             replacement.reset();
-            lastError = "cannot create a file in the folder: " + WriteFailureReason(path, errno);
+            // The folder is named only when it is the reason (the record of saves may be).
+            const std::string why = WriteFailureReason(path, errno);
+            lastError =
+                WhyFolderNotWritable(path).empty() ? why : "cannot create a file in the folder: " + why;
             return false;
         }
         openPath = replacement->TempPath();

@@ -472,6 +472,9 @@ bool CQNL4App::InitInstance() {
                        [this](DocCommandContext& context) { SaveAndArchiveProject(context.Doc); });
     ReadHelpBaseUrl();
     ReadLayouts();
+    // A FIFO or a folder named like a settings file is the user's: said once, and left alone.
+    if (const std::string notice = SettingsFilesNotice(); !notice.empty())
+        platform::GetUi().Message(notice, "Quenlor6", platform::MsgButtons::Ok, platform::MsgIcon::Warning);
 
     // Only the first instance removes old grid files: a second one would delete files the
     // first is still using.
@@ -537,13 +540,9 @@ int CQNL4App::ExitInstance() {
     // Nothing was read before an early failure: writing then would put defaults over the
     // user's preferences.
     if (PreferencesRead) {
-        std::string failures, failure;
-        if (!WriteConfigFile(PreferencesFilePath(), &failure))
-            failures += "\n" + failure;
-        if (!WriteLayouts(&failure))
-            failures += "\n" + failure;
-        if (!failures.empty()) {
-            const std::string text = "Unable to save the preferences." + failures;
+        std::string failures;
+        if (!WriteSettingsFilesAtExit(failures)) {
+            const std::string text = "Unable to save the preferences.\n" + failures;
             // A termination request has no user to answer a box: the reason goes to the log.
             if (CQNL4WxDoc::DiscardChangesOnClose)
                 std::fprintf(stderr, "Quenlor6: %s\n", text.c_str());

@@ -14,11 +14,13 @@
 #include "Quenlor6/settings/AppSettings.h"
 #include "Quenlor6/settings/GridLayouts.h"
 #include "Quenlor6/themes/Theme.h"
+#include "Quenlor6/themes/VectorTheme.h"
 #include "Quenlor6/weather/AtmEditRules.h"
 #include "Quenlor6/weather/TextEditorRules.h"
 #include "Quenlor6/weather/WxsEditRules.h"
 #include "platform/core/MemFile.h"
 #include "platform/core/Ui.h"
+#include "platform/core/WorkFiles.h"
 #include "tests/Quenlor6/document/DocFixtures.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +118,15 @@ protected:
                  doc.ShapeCount = 1;
                  ui->paths.push_back(path);
                  SaveShapesCommand(doc, toolmode::CreatePoints);
+                 return messages();
+             }},
+            {"overlay as shapefile (Save As)", "o.shp",
+             [=](const std::string& path) {
+                 CVectorTheme roads;
+                 EXPECT_EQ(
+                     roads.CreateFromPaths("roads", 1300, 1000, 8760, 9000, {{{1010, 8990}, {1200, 8800}}}),
+                     1);
+                 roads.SaveShapefile(path, "");
                  return messages();
              }},
             {"run log", "log.txt",
@@ -227,8 +238,79 @@ TEST_F(FailedSaves, EachNamesTheFileAndTheSystemsReason) {
             EXPECT_NE(texts[0].find(place.reason), std::string::npos)
                 << saver.name << " into a " << place.where << ":\n"
                 << texts[0];
+            // These say it in the one sentence, with no text of a lower layer before it.
+            if (std::string(saver.file).ends_with(".asc") || std::string(saver.file).ends_with(".tif") ||
+                std::string(saver.file) == "o.shp") {
+                EXPECT_EQ(texts[0], path + " could not be written: " + place.reason + ".") << saver.name;
+            }
         }
         // Nothing was left in the read-only folder.
         EXPECT_TRUE(fs::is_empty(readOnly)) << place.where;
+    }
+}
+
+// While the record of saves in progress cannot be used every save is refused, and its one message
+// names the file, the record's folder and what is wrong with that folder (the target's folder is
+// fine). Nothing is left beside the targets.
+TEST_F(FailedSaves, ABrokenRecordOfSavesIsNamedInEachRefusal) {
+    const std::string state = folder.File("state"), record = state + "/work-sets", out = folder.File("out");
+    fs::create_directory(out);
+    const struct {
+        const char* what;
+        std::function<void()> breakRecord;
+        const char* named;
+    } cases[] = {
+        {"a link to a folder",
+         [&] {
+             fs::create_directory(folder.File("elsewhere"));
+             fs::create_directory_symlink(folder.File("elsewhere"), record);
+         },
+         "is a link, not a folder"},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(record.c_str(), 0600), 0); }, "is a FIFO, not a folder"},
+        {"a file", [&] { std::ofstream(record) << "not a folder"; }, "is a file, not a folder"},
+        {"another user's folder",
+         [&] {
+             fs::create_directory(record, state);
+             if (::geteuid() == 0) {
+                 ASSERT_EQ(::chown(record.c_str(), 65534, 65534), 0);
+             }
+         },
+         "belongs to another user"},
+        {"missing in a read-only state folder", [&] { ::chmod(state.c_str(), 0555); },
+         "cannot be made: Permission denied"},
+        {"read-only",
+         [&] {
+             fs::create_directory(record);
+             ::chmod(record.c_str(), 0500);
+         },
+         "cannot be written: Permission denied"},
+    };
+    for (const auto& c : cases) {
+        if (std::string(c.what) == "another user's folder" && ::geteuid() != 0)
+            continue; // only root gives a folder away
+        fs::create_directory(state);
+        c.breakRecord();
+        platform::SetWorkRecordFolder(record);
+        for (const Saver& saver : Savers()) {
+            const std::string path = out + "/" + saver.file;
+            ui->Clear();
+            std::vector<std::string> texts;
+            {
+                PermissionsObeyed obeyed;
+                ASSERT_TRUE(obeyed.Obeyed()) << "this test needs to drop root's override of permissions";
+                texts = saver.save(path);
+            }
+            ASSERT_EQ(texts.size(), 1u) << saver.name << ", record " << c.what;
+            for (const std::string& part : {path, record, std::string(c.named)})
+                EXPECT_NE(texts[0].find(part), std::string::npos)
+                    << saver.name << ", record " << c.what << ":\n"
+                    << texts[0];
+        }
+        platform::SetWorkRecordFolder({});
+        ::chmod(state.c_str(), 0755);
+        if (fs::is_directory(fs::symlink_status(record)))
+            ::chmod(record.c_str(), 0700);
+        fs::remove_all(state);
+        EXPECT_TRUE(fs::is_empty(out)) << c.what;
     }
 }

@@ -14,8 +14,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <tuple>
 #include <vector>
 
@@ -449,6 +451,33 @@ TEST(PreferencesFile, MissingFilesFallBackToFactoryThenBuiltInDefaults) {
     reset.DataFolder = data.Path();
     reset.LoadConfigFile(1);
     EXPECT_EQ(reset.ThemePrefs[3].ClassCount, 33);
+}
+
+// A FIFO (or a folder) named like the preferences or the layouts file is the user's: the start-up
+// says so, nothing waits on it, and the exit saves the other file and leaves it as it is.
+TEST(PreferencesFile, ASettingsFileThatIsNotRegularIsNamedAndLeftAlone) {
+    TestFolder folder;
+    AppSettings s;
+    s.AppFolder = folder.Path();
+    EXPECT_EQ(s.SettingsFilesNotice(), "");
+    std::string failures;
+    ASSERT_TRUE(s.WriteSettingsFilesAtExit(failures)) << failures;
+    for (const bool fifoPreferences : {true, false}) {
+        const std::string odd = fifoPreferences ? s.PreferencesFilePath() : s.LayoutsFilePath();
+        const std::string other = fifoPreferences ? s.LayoutsFilePath() : s.PreferencesFilePath();
+        std::filesystem::remove(odd);
+        ASSERT_EQ(::mkfifo(odd.c_str(), 0600), 0);
+        std::filesystem::remove(other);
+        s.LoadConfigFile(0);
+        s.ReadLayouts();
+        EXPECT_EQ(s.SettingsFilesNotice(), odd + " is not a regular file. The " +
+                                               (fifoPreferences ? "preferences" : "window layouts") +
+                                               " are not read from it, and are not saved over it at exit.");
+        EXPECT_TRUE(s.WriteSettingsFilesAtExit(failures)) << failures;
+        EXPECT_TRUE(std::filesystem::is_fifo(odd));
+        EXPECT_TRUE(std::filesystem::is_regular_file(other));
+        std::filesystem::remove(odd);
+    }
 }
 
 TEST(PreferencesFile, LongNamesAndLineBreaksSurviveTheFile) {

@@ -313,26 +313,60 @@ std::map<std::string, std::string> Snapshot(const std::string& folder,
     return files;
 }
 
-// Saves in a fresh process of this test program (a forked copy would inherit GDAL's worker threads
-// as locks without threads), killed at the commit step given (-1: never); true when killed.
-bool SaveInChild(size_t set, int version, int step, const std::string& folder) {
+// Starts a save in a fresh process of this test program (a forked copy would inherit GDAL's worker
+// threads as locks without threads), killed at the commit step given (-1: never). hold: "step
+// held go-on", the pipe ends the save says it is held on and waits on at that step; waiting: the
+// pipe end it says on that it waits for another save's turn.
+pid_t StartSaveInChild(size_t set, int version, int step, const std::string& folder,
+                       const std::string& hold = {}, const std::string& waiting = {}) {
     const pid_t child = ::fork();
     if (child == 0) {
         const std::string arguments =
             std::to_string(set) + " " + std::to_string(version) + " " + std::to_string(step) + " " + folder;
         ::setenv("QUENLOR_SAVE_SET", arguments.c_str(), 1);
+        if (!hold.empty())
+            ::setenv("QUENLOR_SAVE_HOLD", hold.c_str(), 1);
+        if (!waiting.empty())
+            ::setenv("QUENLOR_SAVE_WAITING", waiting.c_str(), 1);
         ::execl("/proc/self/exe", "quenlor6_document_tests", "--gtest_also_run_disabled_tests",
                 "--gtest_filter=SavedInAChild.DISABLED_SavesOneSet", static_cast<char*>(nullptr));
         ::_exit(127);
     }
+    return child;
+}
+
+// The same, waited for; true when killed.
+bool SaveInChild(size_t set, int version, int step, const std::string& folder) {
+    const pid_t child = StartSaveInChild(set, version, step, folder);
     int status = 0;
     ::waitpid(child, &status, 0);
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
+// A pipe's one byte: a save says where it is, or is told to go on.
+void Signal(int fd) {
+    const char byte = 1;
+    EXPECT_EQ(::write(fd, &byte, 1), 1);
+}
+bool Awaited(int fd) {
+    char byte = 0;
+    return ::read(fd, &byte, 1) == 1;
+}
+
+int holdAtStep = -1, heldFd = -1, goOnFd = -1, waitingFd = -1;
+void HoldAt(int step) {
+    if (step == holdAtStep) {
+        Signal(heldFd);
+        Awaited(goOnFd);
+    }
+}
+void SayWaiting() {
+    Signal(waitingFd);
+}
+
 } // namespace
 
-// The child's part of the kill test: one save, killed where it is told.
+// The child's part of the kill test: one save, killed or held where it is told.
 TEST(SavedInAChild, DISABLED_SavesOneSet) {
     const char* arguments = std::getenv("QUENLOR_SAVE_SET");
     ASSERT_NE(arguments, nullptr);
@@ -341,14 +375,25 @@ TEST(SavedInAChild, DISABLED_SavesOneSet) {
     char folder[4096] = {};
     ASSERT_EQ(std::sscanf(arguments, "%zu %d %d %4095s", &set, &version, &step, folder), 4);
     platform::ScopedRecordingUi ui;
-    killAtStep = step;
-    platform::CommitStepHook = KillAt;
+    // From 100 on, a step of making the set's folder; below, of its commit.
+    killAtStep = step >= 100 ? step - 100 : step;
+    (step >= 100 ? platform::MakeStepHook : platform::CommitStepHook) = KillAt;
+    if (const char* hold = std::getenv("QUENLOR_SAVE_HOLD")) {
+        ASSERT_EQ(std::sscanf(hold, "%d %d %d", &holdAtStep, &heldFd, &goOnFd), 3);
+        platform::CommitStepHook = HoldAt;
+    }
+    if (const char* waiting = std::getenv("QUENLOR_SAVE_WAITING")) {
+        waitingFd = std::atoi(waiting);
+        platform::SetCommitWaitHook(SayWaiting);
+    }
     SaveSet(set, version, folder);
+    EXPECT_TRUE(ui->Messages().empty()) << ui->Messages().front();
 }
 
-// Each set is saved over an old one by a process killed at every step of its commit; once the
-// folder is cleaned up as the next start or save there does, it holds the old set or the new one,
-// never a mix, and no temporaries.
+// Each set is saved over an old one by a process killed at every step of its commit (the project
+// also between making its private folder and writing the secret there); once the folder is cleaned up
+// as the next start or save there does, it holds the old set or the new one, never a mix, and no
+// temporaries.
 TEST_F(ProjectDamage, AKillDuringASaveLeavesTheOldSetOrTheNewOne) {
     for (size_t set = 0; set < Sets.size(); ++set) {
         const FileSet& files = Sets[set];
@@ -362,7 +407,9 @@ TEST_F(ProjectDamage, AKillDuringASaveLeavesTheOldSetOrTheNewOne) {
         }
         const auto count = std::distance(fs::directory_iterator(folder.Path()), {});
         int kills = 0;
-        for (int step = 0; step <= 5; ++step) {
+        for (int step : {101, 0, 1, 2, 3, 4, 5}) {
+            if (step >= 100 && set != 0)
+                continue; // every kind makes its folder alike: the project's stands for all
             ASSERT_FALSE(SaveInChild(set, 0, -1, folder.Path()));
             const auto before = Snapshot(folder.Path(), files.names);
             if (set != 0) {
@@ -386,9 +433,75 @@ TEST_F(ProjectDamage, AKillDuringASaveLeavesTheOldSetOrTheNewOne) {
                 EXPECT_TRUE(Open(opened, message)) << "step " << step << ": " << message;
             }
         }
-        // A step for the list of moves and one per file of the set.
-        EXPECT_GE(kills, 2) << files.what;
+        // A step for the list of moves and one per file of the set (and the project's folder making).
+        EXPECT_GE(kills, set == 0 ? 3 : 2) << files.what;
     }
+}
+
+// Two instances save one project at once: the first held before its last move (its project file
+// in place, its data zip not yet), the second waits for it and then puts its own pair whole. The
+// pair left opens, without a word.
+TEST_F(ProjectDamage, TwoSavesOfOneProjectAtOnceLeaveAWholePair) {
+    int held[2], goOn[2], waiting[2];
+    ASSERT_EQ(::pipe(held), 0);
+    ASSERT_EQ(::pipe(goOn), 0);
+    const pid_t first = StartSaveInChild(0, 0, -1, folder.Path(),
+                                         "2 " + std::to_string(held[1]) + " " + std::to_string(goOn[0]));
+    ASSERT_TRUE(Awaited(held[0]));
+    // Made after the first started: the second save is its only writer.
+    ASSERT_EQ(::pipe(waiting), 0);
+    const pid_t second = StartSaveInChild(0, 1, -1, folder.Path(), {}, std::to_string(waiting[1]));
+    ::close(waiting[1]);
+    // A second save that did not wait would end, and the pipe with it.
+    EXPECT_TRUE(Awaited(waiting[0]));
+    Signal(goOn[1]);
+    for (const pid_t child : {first, second}) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    for (int fd : {held[0], held[1], goOn[0], goOn[1], waiting[0]})
+        ::close(fd);
+    EXPECT_EQ(GridCountLine(ReadFile(project)), "1"); // the second's
+    CQNL4Doc opened;
+    std::string message;
+    EXPECT_TRUE(Open(opened, message)) << message;
+    EXPECT_EQ(message, "");
+}
+
+// A save killed once its list of moves was written, in a folder away at the next start (a drive not
+// plugged in), is finished once the folder is back: the project opens whole, as it was saved.
+TEST_F(ProjectDamage, ASaveKilledInAFolderAwayAtTheStartIsFinishedWhenItIsBack) {
+    // A record of this test's own, for the saving child too.
+    ScratchFolder state;
+    const char* given = std::getenv("XDG_STATE_HOME");
+    const std::string before = given ? given : "";
+    ::setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
+    const auto notes = [] {
+        return std::count_if(
+            fs::directory_iterator(platform::WorkRecordFolder()), fs::directory_iterator(),
+            [](const fs::directory_entry& entry) { return entry.path().extension() == ".set"; });
+    };
+    ASSERT_TRUE(SaveInChild(0, 1, 1, folder.Path()));
+    const std::string away = folder.Path() + ".away";
+    fs::rename(folder.Path(), away);
+    platform::FinishRecordedSaves(); // a start without the drive
+    EXPECT_EQ(notes(), 1);
+    fs::rename(away, folder.Path());
+    platform::FinishRecordedSaves(); // and one with it
+    EXPECT_EQ(notes(), 0);
+    if (given)
+        ::setenv("XDG_STATE_HOME", before.c_str(), 1);
+    else
+        ::unsetenv("XDG_STATE_HOME");
+    EXPECT_EQ(GridCountLine(ReadFile(project)), "1");
+    CQNL4Doc opened;
+    std::string message;
+    EXPECT_TRUE(Open(opened, message)) << message;
+    EXPECT_EQ(message, "");
+    const auto names = testfiles::FolderContents(folder.Path());
+    EXPECT_TRUE(std::none_of(names.begin(), names.end(),
+                             [](const auto& file) { return file.first.rfind(".save~tmp", 0) == 0; }));
 }
 
 namespace {

@@ -317,6 +317,13 @@ TEST(FinishInterruptedSaves, FinishesAKilledSetOnlyAsItWasWritten) {
              testing_core::WriteBytes(set + "/commit", "a.lcp\t" + outside / "victim.txt" + "\n");
          },
          "old", "old", true},
+        {"set folder swapped for one whose owner file is a FIFO",
+         [](const std::string& set, const TempDir&, const TempDir&) {
+             fs::remove_all(set);
+             fs::create_directories(set + "/files");
+             ASSERT_EQ(::mkfifo((set + "/owner").c_str(), 0600), 0);
+         },
+         "old", "old", true},
         {"list rewritten to leave the folder",
          [](const std::string& set, const TempDir&, const TempDir& outside) {
              const std::string secret = testing_core::ReadBytes(set + "/owner");
@@ -394,11 +401,173 @@ TEST(FinishRecordedSaves, SettlesEverySetOfTheRecord) {
     });
     fs::remove_all(gone.Path());
     testing_core::WriteBytes(state / "record/0123.new", "quenlor6 work");
-    EXPECT_EQ(Tree(state / "record").size(), 4u);
+    // Three notes and the cut one, besides the lock files of the folders whose commits were killed.
+    auto record = Tree(state / "record");
+    EXPECT_EQ(std::erase_if(record, [](const auto& file) { return file.first.ends_with(".lock"); }), 2u);
+    EXPECT_EQ(record.size(), 4u);
 
     FinishRecordedSaves();
     EXPECT_EQ(Tree(finished.Path()), (std::map<std::string, std::string>{{"a.txt", "new"}}));
     EXPECT_EQ(Tree(undone.Path()), (std::map<std::string, std::string>{{"a.txt", "old"}}));
+    // A folder that is not there may come back (a drive plugged in again): its note stays. One
+    // made anew at its path is another folder, where nothing of the set can be.
+    EXPECT_EQ(Tree(state / "record").size(), 1u);
+    fs::create_directory(gone.Path());
+    FinishRecordedSaves();
     EXPECT_TRUE(Tree(state / "record").empty());
     SetWorkRecordFolder({});
+}
+
+// A kill while a set folder is made (before its owner file is made, before the secret is written
+// in it) leaves a folder the clean-up knows as the program's: it goes whole with its note, by the
+// folder's next clean-up or by the start.
+TEST(FinishInterruptedSaves, AKillBeforeTheSecretIsWrittenLeavesNothing) {
+    TempDir state;
+    SetWorkRecordFolder(state / "record");
+    for (const bool atStart : {false, true})
+        for (const bool single : {true, false})
+            for (int step = 0; step <= 2; ++step) {
+                const std::string what = std::string(atStart ? "start, " : "folder, ") +
+                                         (single ? "one file, step " : "set, step ") + std::to_string(step);
+                TempDir dir;
+                testing_core::WriteBytes(dir / "a.txt", "old");
+                KilledAfter([&] {
+                    killAtStep = std::min(step, 1);
+                    MakeStepHook = KillAt;
+                    if (single)
+                        FileReplacement replace(dir / "a.txt");
+                    else
+                        FileSetReplacement set(dir.Path());
+                });
+                const std::string set = SetFolderIn(dir.Path());
+                ASSERT_FALSE(set.empty()) << what;
+                ASSERT_EQ(Notes(), 1) << what;
+                if (step == 2) { // as a write cut midway leaves it: the secret's first half
+                    const auto note = *std::filesystem::directory_iterator(state / "record");
+                    const std::string text = testing_core::ReadBytes(note.path().string());
+                    const size_t at = text.find('\n', text.find('\n') + 1) + 1;
+                    testing_core::WriteBytes(set + "/owner", text.substr(at, 16));
+                }
+                if (atStart)
+                    FinishRecordedSaves();
+                else
+                    FinishInterruptedSaves(dir.Path());
+                EXPECT_EQ(Tree(dir.Path()), (std::map<std::string, std::string>{{"a.txt", "old"}})) << what;
+                EXPECT_TRUE(Tree(state / "record").empty()) << what;
+            }
+    SetWorkRecordFolder({});
+}
+
+// A save killed once its list of moves was written, in a folder that is away at the next start (a
+// drive not plugged in, a share not mounted), is finished when the folder is back: by a later
+// start, or by the next read or save there.
+TEST(FinishRecordedSaves, ASetWhoseFolderIsAwayIsFinishedWhenItIsBack) {
+    namespace fs = std::filesystem;
+    TempDir state, top;
+    SetWorkRecordFolder(state / "record");
+    const std::string drive = top / "drive", away = top / "away";
+    for (const bool byStart : {true, false}) {
+        fs::create_directory(drive);
+        for (int at : {-1, 1})
+            KilledAfter([&] {
+                killAtStep = at;
+                CommitStepHook = KillAt;
+                FileSetReplacement set(drive);
+                for (const char* name : {"a.lcp", "a.prj"})
+                    testing_core::WriteBytes(set.TempPathFor(drive + "/" + name), at < 0 ? "old" : "new");
+                set.Commit();
+            });
+        fs::rename(drive, away);
+        logLines.clear();
+        SetWorkFilesLog(Collect);
+        FinishRecordedSaves();
+        SetWorkFilesLog(nullptr);
+        EXPECT_EQ(Notes(), 1) << byStart;
+        ASSERT_EQ(logLines.size(), 1u) << byStart;
+        EXPECT_NE(logLines[0].find(drive), std::string::npos) << logLines[0];
+        fs::rename(away, drive);
+        if (byStart)
+            FinishRecordedSaves();
+        else
+            FinishInterruptedSaves(drive);
+        EXPECT_EQ(Tree(drive), (std::map<std::string, std::string>{{"a.lcp", "new"}, {"a.prj", "new"}}))
+            << byStart;
+        EXPECT_EQ(Notes(), 0) << byStart;
+        fs::remove_all(drive);
+    }
+    SetWorkRecordFolder({});
+}
+
+namespace {
+
+// A pipe's one byte: a child says where it is, or is told to go on.
+void Signal(int fd) {
+    const char byte = 1;
+    ASSERT_EQ(::write(fd, &byte, 1), 1);
+}
+bool Awaited(int fd) {
+    char byte = 0;
+    return ::read(fd, &byte, 1) == 1;
+}
+
+int holdAtStep = -1, heldFd = -1, goOnFd = -1, waitingFd = -1;
+void HoldAt(int step) {
+    if (step == holdAtStep) {
+        Signal(heldFd);
+        Awaited(goOnFd);
+    }
+}
+void SayWaiting() {
+    Signal(waitingFd);
+}
+
+} // namespace
+
+// Two saves of one set at once: the first held before its last move, the second waits for the
+// first to finish its moves and then puts its own set whole; no mix of the two is left.
+TEST(FileSetReplacement, ASecondSaveWaitsForTheFirstsMoves) {
+    TempDir dir;
+    int held[2], goOn[2], waiting[2];
+    ASSERT_EQ(::pipe(held), 0);
+    ASSERT_EQ(::pipe(goOn), 0);
+    ASSERT_EQ(::pipe(waiting), 0);
+    const auto save = [&](const std::string& tag, const std::function<void()>& setUp) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            setUp();
+            FileSetReplacement set(dir.Path());
+            for (const char* name : {"a.lcp", "a.prj", "a.lcp.aux.xml"})
+                testing_core::WriteBytes(set.TempPathFor(dir / name), tag + name);
+            ::_exit(set.Commit() ? 0 : 1);
+        }
+        return child;
+    };
+    const pid_t first = save("one", [&] {
+        ::close(waiting[0]);
+        ::close(waiting[1]);
+        holdAtStep = 3; // before the third and last move
+        heldFd = held[1];
+        goOnFd = goOn[0];
+        CommitStepHook = HoldAt;
+    });
+    ASSERT_TRUE(Awaited(held[0]));
+    EXPECT_EQ(SetState(dir.Path()), "one one  "); // two moved, one not yet
+    const pid_t second = save("two", [&] {
+        waitingFd = waiting[1];
+        SetCommitWaitHook(SayWaiting);
+    });
+    ::close(waiting[1]);
+    // The second save says it waits (a second that did not would end and close the pipe).
+    const bool waited = Awaited(waiting[0]);
+    EXPECT_TRUE(waited);
+    Signal(goOn[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(first, &status, 0), first);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(::waitpid(second, &status, 0), second);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(SetState(dir.Path()), "two two two ");
+    EXPECT_EQ(dir.Count(), 3);
+    for (int fd : {held[0], held[1], goOn[0], goOn[1], waiting[0]})
+        ::close(fd);
 }

@@ -1,6 +1,7 @@
 // The Quenlor6 program as the user starts it: a second instance leaves the first one's grid files
-// alone, a termination request still writes the preferences and layouts, and a file on the command
-// line that cannot be opened leaves the program open after its message.
+// alone, a termination request still writes the preferences and layouts, a file on the command
+// line that cannot be opened leaves the program open after its message, and a FIFO named like the
+// preferences file is named at start and left at exit.
 
 #include <gtest/gtest.h>
 
@@ -62,9 +63,11 @@ pid_t Start(const std::string& config, const std::string& cache, const std::stri
     return pid;
 }
 
-// The id of the first top-level window whose title is exactly title; empty when none.
-std::string FindWindowTitled(const std::string& title) {
-    FILE* pipe = popen(("xdotool search --name '^" + title + "$' 2>/dev/null").c_str(), "r");
+// The id of the first top-level window whose title is exactly title (shown on screen when
+// visible); empty when none.
+std::string FindWindowTitled(const std::string& title, bool visible = false) {
+    const std::string only = visible ? "--onlyvisible " : "";
+    FILE* pipe = popen(("xdotool search " + only + "--name '^" + title + "$' 2>/dev/null").c_str(), "r");
     if (!pipe)
         return {};
     std::array<char, 256> line{};
@@ -195,6 +198,41 @@ TEST(Quenlor6Process, ATerminationRequestEndsTheProgramDuringStartUp) {
         EXPECT_TRUE(Running(pid)) << project;
         EXPECT_TRUE(EndsAfterTermination(pid)) << project;
     }
+    fs::remove_all(root);
+}
+
+// A FIFO named like the preferences file is the user's: the start says so in a message and does
+// not wait on it, and the exit saves the layouts and leaves the FIFO as it was.
+TEST(Quenlor6Process, AFifoForThePreferencesIsNamedAtStartAndLeftAtExit) {
+    const std::string sample = BuildDir() + "/share/quenlor6/samples/sample.lcp";
+    ASSERT_TRUE(fs::exists(sample)) << sample;
+    ASSERT_EQ(CountMainWindows(), 0) << "another Quenlor6 runs on this display";
+    char pattern[] = "/tmp/quenlor6-process-XXXXXX";
+    const std::string root = mkdtemp(pattern);
+    const std::string config = root + "/config", cache = root + "/cache";
+    const std::string preferences = config + "/quenlor6/Quenlor6.cfg";
+    fs::create_directories(config + "/quenlor6");
+    ASSERT_EQ(mkfifo(preferences.c_str(), 0600), 0);
+
+    const pid_t pid = Start(config, cache, sample);
+    std::string message;
+    for (int i = 0; i < 300 && message.empty() && Running(pid); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        message = FindWindowTitled("Quenlor6", true);
+    }
+    ASSERT_FALSE(message.empty()) << "no message about the FIFO";
+    // The splash may take the focus back: Return is typed until the message is gone.
+    for (int i = 0; i < 60 && !message.empty() && Running(pid); ++i) {
+        const std::string keys = "xdotool windowfocus " + message +
+                                 " >/dev/null 2>&1; sleep 0.5; xdotool key Return >/dev/null 2>&1";
+        EXPECT_EQ(std::system(keys.c_str()), 0);
+        message = FindWindowTitled("Quenlor6", true);
+    }
+    EXPECT_TRUE(message.empty());
+    EXPECT_TRUE(WaitForWindows(1));
+    EXPECT_EQ(Stop(pid), 0);
+    EXPECT_TRUE(fs::is_fifo(preferences));
+    EXPECT_TRUE(fs::is_regular_file(config + "/quenlor6/layouts.json"));
     fs::remove_all(root);
 }
 
