@@ -15,13 +15,43 @@ function(quenlor_target target)
     endif()
 endfunction()
 
+# <wx/wx.h> precompiled once for every library and once for every program, not once per target: each
+# is 160 MB and costs as much as compiling a few sources. GCC takes a precompiled header only where
+# it was made with the same position-independence, OpenMP setting and warnings that change its
+# macros (-Werror=vla), so every wx target compiles with OpenMP on (it defines _OPENMP, links nothing).
+function(quenlor_wx_pch_hosts)
+    file(WRITE ${CMAKE_BINARY_DIR}/wx_pch/WxPch.cpp "// The source that carries the shared precompiled wx header.\n")
+    foreach(kind library program)
+        set(host quenlor_wx_pch_${kind})
+        add_library(${host} OBJECT ${CMAKE_BINARY_DIR}/wx_pch/WxPch.cpp)
+        target_include_directories(${host} SYSTEM PRIVATE ${wxWidgets_INCLUDE_DIRS})
+        target_compile_definitions(${host} PRIVATE ${wxWidgets_DEFINITIONS})
+        target_compile_options(${host} PRIVATE ${QUENLOR_WARNINGS} ${wxWidgets_CXX_FLAGS} ${OpenMP_CXX_FLAGS})
+        target_precompile_headers(${host} PRIVATE <wx/wx.h>)
+    endforeach()
+    # As CMake compiles a program's sources: position independent for an executable.
+    set_target_properties(quenlor_wx_pch_program PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+    target_compile_options(quenlor_wx_pch_program PRIVATE ${CMAKE_CXX_COMPILE_OPTIONS_PIE})
+endfunction()
+
+function(quenlor_wx_pch target)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+        set(host quenlor_wx_pch_program)
+    else()
+        set(host quenlor_wx_pch_library)
+    endif()
+    target_compile_options(${target} PRIVATE ${OpenMP_CXX_FLAGS})
+    target_precompile_headers(${target} REUSE_FROM ${host})
+endfunction()
+
 # wx GUI for ui/ and platform/wx targets, with the heavy headers precompiled.
 function(quenlor_use_wx target)
     target_include_directories(${target} SYSTEM PRIVATE ${wxWidgets_INCLUDE_DIRS})
     target_compile_definitions(${target} PRIVATE ${wxWidgets_DEFINITIONS})
     target_compile_options(${target} PRIVATE ${wxWidgets_CXX_FLAGS})
     target_link_libraries(${target} PUBLIC ${wxWidgets_LIBRARIES} OpenGL::GL)
-    target_precompile_headers(${target} PRIVATE <wx/wx.h>)
+    quenlor_wx_pch(${target})
 endfunction()
 
 # Public wx flags for libraries whose headers expose wx types (platform/wx).
@@ -30,7 +60,7 @@ function(quenlor_export_wx target)
     target_compile_definitions(${target} PUBLIC ${wxWidgets_DEFINITIONS})
     target_compile_options(${target} PUBLIC ${wxWidgets_CXX_FLAGS})
     target_link_libraries(${target} PUBLIC ${wxWidgets_LIBRARIES} OpenGL::GL)
-    target_precompile_headers(${target} PRIVATE <wx/wx.h>)
+    quenlor_wx_pch(${target})
 endfunction()
 
 # GDAL's headers are heavy too.
@@ -57,5 +87,12 @@ function(quenlor_add_test name)
         endif()
     else()
         set_tests_properties(${name} PROPERTIES LABELS unit)
+        set_property(GLOBAL APPEND PROPERTY QUENLOR_TESTS_WITHOUT_WINDOWS ${name})
     endif()
+endfunction()
+
+# Programs a test without windows runs by path (a script or a test that starts it), so that the
+# target of those tests builds them: quenlor_test_needs(program ...)
+function(quenlor_test_needs)
+    set_property(GLOBAL APPEND PROPERTY QUENLOR_TESTS_WITHOUT_WINDOWS ${ARGN})
 endfunction()
