@@ -68,6 +68,13 @@ function(quenlor_use_gdal_pch target)
     target_precompile_headers(${target} PRIVATE <gdal_priv.h> <ogr_spatialref.h>)
 endfunction()
 
+# The folders a test finds the tree by. Each test keeps its record of temporaries apart from the
+# user's and from the other tests', so that no test finishes or waits on another's saves.
+function(quenlor_test_environment test)
+    set_tests_properties(${test} PROPERTIES ENVIRONMENT
+        "QUENLOR_SOURCE_DIR=${PROJECT_SOURCE_DIR};QUENLOR_BUILD_DIR=${CMAKE_BINARY_DIR};XDG_STATE_HOME=${CMAKE_BINARY_DIR}/tests/state/${test}")
+endfunction()
+
 # One test executable per module: quenlor_add_test(name SOURCES ... LIBS ... [WINDOW])
 # WINDOW tests need a display and run under Xvfb.
 function(quenlor_add_test name)
@@ -77,9 +84,8 @@ function(quenlor_add_test name)
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     add_test(NAME ${name} COMMAND ${name})
-    # Each test program keeps its record of temporaries apart from the user's and from the others'.
-    set_tests_properties(${name} PROPERTIES TIMEOUT 900
-        ENVIRONMENT "QUENLOR_SOURCE_DIR=${PROJECT_SOURCE_DIR};QUENLOR_BUILD_DIR=${CMAKE_BINARY_DIR};XDG_STATE_HOME=${CMAKE_BINARY_DIR}/tests/state/${name}")
+    set_tests_properties(${name} PROPERTIES TIMEOUT 900)
+    quenlor_test_environment(${name})
     if(T_WINDOW)
         set_tests_properties(${name} PROPERTIES LABELS window)
         if(NOT QUENLOR_WINDOW_TESTS)
