@@ -14,6 +14,7 @@
 #include "platform/core/WorkFiles.h"
 #include "platform/core/Zip.h"
 #include "tests/support/GdalRaster.h"
+#include "tests/support/HeldSave.h"
 #include "tests/support/TestFiles.h"
 
 #include <gdal_priv.h>
@@ -343,26 +344,7 @@ bool SaveInChild(size_t set, int version, int step, const std::string& folder) {
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
-// A pipe's one byte: a save says where it is, or is told to go on.
-void Signal(int fd) {
-    const char byte = 1;
-    EXPECT_EQ(::write(fd, &byte, 1), 1);
-}
-bool Awaited(int fd) {
-    char byte = 0;
-    return ::read(fd, &byte, 1) == 1;
-}
-
-int holdAtStep = -1, heldFd = -1, goOnFd = -1, waitingFd = -1;
-void HoldAt(int step) {
-    if (step == holdAtStep) {
-        Signal(heldFd);
-        Awaited(goOnFd);
-    }
-}
-void SayWaiting() {
-    Signal(waitingFd);
-}
+using namespace heldsave;
 
 } // namespace
 

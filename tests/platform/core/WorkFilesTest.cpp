@@ -3,6 +3,7 @@
 #include "platform/core/Paths.h"
 
 #include "TempDir.h"
+#include "tests/support/HeldSave.h"
 
 #include <algorithm>
 #include <chrono>
@@ -500,26 +501,7 @@ TEST(FinishRecordedSaves, ASetWhoseFolderIsAwayIsFinishedWhenItIsBack) {
 
 namespace {
 
-// A pipe's one byte: a child says where it is, or is told to go on.
-void Signal(int fd) {
-    const char byte = 1;
-    ASSERT_EQ(::write(fd, &byte, 1), 1);
-}
-bool Awaited(int fd) {
-    char byte = 0;
-    return ::read(fd, &byte, 1) == 1;
-}
-
-int holdAtStep = -1, heldFd = -1, goOnFd = -1, waitingFd = -1;
-void HoldAt(int step) {
-    if (step == holdAtStep) {
-        Signal(heldFd);
-        Awaited(goOnFd);
-    }
-}
-void SayWaiting() {
-    Signal(waitingFd);
-}
+using namespace heldsave;
 
 } // namespace
 
