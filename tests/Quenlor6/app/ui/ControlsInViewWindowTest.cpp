@@ -768,7 +768,7 @@ TEST_F(ControlsInViewTest, EveryRunSheetKeepsItsPlaceAndReachesEveryControlWithT
 // Each run sheet as the X server shows it, its frame read once the toolkit's and the window
 // manager's size requests have settled: the size and place it opens at stay while the user clicks
 // from tab to tab, the travel-time page's first show and a fuelbed file loaded into the effects
-// sheet included. A sheet opened again, from the run's Properties, opens the same.
+// sheet included. A basic run's sheet opened again, from the run's Properties, opens the same.
 TEST_F(ControlsInViewTest, EveryRunSheetKeepsTheFrameTheScreenShows) {
     CChildFrame* child = app->GetMainFrame()->GetActiveChildFrame();
     ASSERT_NE(child, nullptr);
@@ -776,16 +776,15 @@ TEST_F(ControlsInViewTest, EveryRunSheetKeepsTheFrameTheScreenShows) {
     ASSERT_TRUE(frames.Open());
     const auto command = [child](int id) { return [child, id] { Send(child, wxEVT_MENU, WxId(id)); }; };
 
-    // The sheet's frame as it opened; then after each click on the tabs in `clicks`, `load` run on
-    // the page of index loadPage once it is shown.
-    std::optional<wxRect> firstOpened;
+    // The sheet's frame as it opened (kept in `openings`); then after each click on the tabs in
+    // `clicks`, `load` run on the page of index loadPage once it is shown.
+    std::vector<wxRect> openings;
     const auto tour = [&](RunSheetFrame* sheet, const std::string& name, const std::vector<size_t>& clicks,
                           int loadPage, std::function<void(wxWindow*)> load) {
         const std::string title = sheet->GetTitle().utf8_string();
         const std::optional<wxRect> opened = frames.Settled(title);
         ASSERT_TRUE(opened) << name << ": the sheet \"" << title << "\" is not shown";
-        if (!firstOpened)
-            firstOpened = opened;
+        openings.push_back(*opened);
         std::printf("%s opens at %s\n", name.c_str(), wxtest::ScreenFrames::Text(opened).c_str());
         for (size_t page : clicks) {
             ASSERT_NO_FATAL_FAILURE(ClickTab(sheet->notebook, page));
@@ -815,10 +814,8 @@ TEST_F(ControlsInViewTest, EveryRunSheetKeepsTheFrameTheScreenShows) {
         [&] { FromTree(treekind::Run, "&Properties"); },
         [&](CRunSheet* sheet) {
             ASSERT_NO_FATAL_FAILURE(tour(sheet, "basic run reopened", {2, 0, 2}, -1, nullptr));
-            if (firstOpened) {
-                EXPECT_EQ(frames.Frame(sheet->GetTitle().utf8_string())->GetSize(), firstOpened->GetSize())
-                    << "the reopened sheet's size";
-            }
+            ASSERT_EQ(openings.size(), 2u);
+            EXPECT_EQ(openings[1].GetSize(), openings[0].GetSize()) << "the reopened sheet's size";
         },
         20));
     EXPECT_TRUE(wxtest::InShownWindow<CZELOMRunSheet>(
@@ -831,6 +828,12 @@ TEST_F(ControlsInViewTest, EveryRunSheetKeepsTheFrameTheScreenShows) {
                     Pump(10);
                     EXPECT_EQ(sheet->inputsPage->fuelbedPath->GetValue().utf8_string(), landscape);
                 }));
+        },
+        20));
+    EXPECT_TRUE(wxtest::InShownWindow<CVantrelRunSheet>(
+        command(doccmd::NewVantrelRun),
+        [&](CVantrelRunSheet* sheet) {
+            ASSERT_NO_FATAL_FAILURE(tour(sheet, "new fire-growth run", {1, 2, 3, 0, 2, 0}, -1, nullptr));
         },
         20));
     for (const std::string& fault : faults)
