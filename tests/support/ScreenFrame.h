@@ -57,21 +57,22 @@ public:
                       attributes.height + 2 * attributes.border_width);
     }
 
-    // The frame once it has stayed the same through `looks` looks in a row, the toolkit's events
-    // handled between them (at least half a second in all, so the manager's answers are in); none
-    // when the window is not shown within the seconds.
-    std::optional<wxRect> Settled(const std::string& title, int looks = 25, int seconds = 60) {
+    // The frame once the toolkit has no size request of its window outstanding (the size it last
+    // asked for is the frame's) and the frame has stayed the same through `looks` looks in a row,
+    // the toolkit's events handled between them; none when the window is not shown within the
+    // seconds.
+    std::optional<wxRect> Settled(const wxTopLevelWindow* window, int looks = 25, int seconds = 60) {
+        const std::string title = window->GetTitle().utf8_string();
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        const auto started = std::chrono::steady_clock::now();
         std::optional<wxRect> last;
         int same = 0;
         while (std::chrono::steady_clock::now() < end) {
             Pump(4);
             const std::optional<wxRect> now = Frame(title);
-            same = now && last && *now == *last ? same + 1 : 0;
+            const bool answered = now && now->GetSize() == window->GetSize();
+            same = answered && last && *now == *last ? same + 1 : 0;
             last = now;
-            if (last && same >= looks &&
-                std::chrono::steady_clock::now() - started > std::chrono::milliseconds(500))
+            if (same >= looks)
                 return last;
         }
         return std::nullopt;

@@ -782,7 +782,7 @@ TEST_F(ControlsInViewTest, EveryRunSheetKeepsTheFrameTheScreenShows) {
     const auto tour = [&](RunSheetFrame* sheet, const std::string& name, const std::vector<size_t>& clicks,
                           int loadPage, std::function<void(wxWindow*)> load) {
         const std::string title = sheet->GetTitle().utf8_string();
-        const std::optional<wxRect> opened = frames.Settled(title);
+        const std::optional<wxRect> opened = frames.Settled(sheet);
         ASSERT_TRUE(opened) << name << ": the sheet \"" << title << "\" is not shown";
         openings.push_back(*opened);
         std::printf("%s opens at %s\n", name.c_str(), wxtest::ScreenFrames::Text(opened).c_str());
@@ -793,7 +793,7 @@ TEST_F(ControlsInViewTest, EveryRunSheetKeepsTheFrameTheScreenShows) {
                 load(sheet->notebook->GetPage(page));
                 load = nullptr;
             }
-            const std::optional<wxRect> now = frames.Settled(title);
+            const std::optional<wxRect> now = frames.Settled(sheet);
             if (now != opened)
                 faults.push_back(name + ": the sheet shows " + wxtest::ScreenFrames::Text(now) +
                                  " after a click on \"" + tab + "\", " + wxtest::ScreenFrames::Text(opened) +
