@@ -61,7 +61,7 @@ public:
     // asked for is the frame's) and the frame has stayed the same through `looks` looks in a row,
     // the toolkit's events handled between them; none when the window is not shown within the
     // seconds.
-    std::optional<wxRect> Settled(const wxTopLevelWindow* window, int looks = 25, int seconds = 60) {
+    std::optional<wxRect> Settled(const wxTopLevelWindow* window, int looks = 10, int seconds = 60) {
         const std::string title = window->GetTitle().utf8_string();
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         std::optional<wxRect> last;

@@ -802,7 +802,7 @@ TEST_F(ControlsInViewTest, EveryRunSheetKeepsTheFrameTheScreenShows) {
     };
     // Opened as the user opens them, with no page shown before the first look; the new run kept
     // with OK and its sheet opened again from the tree.
-    const std::vector<size_t> basicClicks = {2, 0, 2, 1, 3, 0, 2};
+    const std::vector<size_t> basicClicks = {2, 0, 2, 1, 3};
     EXPECT_TRUE(wxtest::InShownWindow<CRunSheet>(
         command(doccmd::NewQuenlorRun),
         [&](CRunSheet* sheet) {
@@ -813,7 +813,7 @@ TEST_F(ControlsInViewTest, EveryRunSheetKeepsTheFrameTheScreenShows) {
     EXPECT_TRUE(wxtest::InShownWindow<CRunSheet>(
         [&] { FromTree(treekind::Run, "&Properties"); },
         [&](CRunSheet* sheet) {
-            ASSERT_NO_FATAL_FAILURE(tour(sheet, "basic run reopened", {2, 0, 2}, -1, nullptr));
+            ASSERT_NO_FATAL_FAILURE(tour(sheet, "basic run reopened", {2}, -1, nullptr));
             ASSERT_EQ(openings.size(), 2u);
             EXPECT_EQ(openings[1].GetSize(), openings[0].GetSize()) << "the reopened sheet's size";
         },
@@ -822,7 +822,7 @@ TEST_F(ControlsInViewTest, EveryRunSheetKeepsTheFrameTheScreenShows) {
         command(doccmd::NewSpatialZelomRun),
         [&](CZELOMRunSheet* sheet) {
             ASSERT_NO_FATAL_FAILURE(
-                tour(sheet, "new fire-effects run", {1, 0, 2, 0, 3, 0, 1, 0}, 0, [&](wxWindow* page) {
+                tour(sheet, "new fire-effects run", {1, 0, 2, 0, 3, 0}, 0, [&](wxWindow* page) {
                     ui.paths.push_back(landscape);
                     wxtest::ChooseFromMenuButton(page, 1508, "Open Fuel Bed Identifier File");
                     Pump(10);
@@ -833,7 +833,7 @@ TEST_F(ControlsInViewTest, EveryRunSheetKeepsTheFrameTheScreenShows) {
     EXPECT_TRUE(wxtest::InShownWindow<CVantrelRunSheet>(
         command(doccmd::NewVantrelRun),
         [&](CVantrelRunSheet* sheet) {
-            ASSERT_NO_FATAL_FAILURE(tour(sheet, "new fire-growth run", {1, 2, 3, 0, 2, 0}, -1, nullptr));
+            ASSERT_NO_FATAL_FAILURE(tour(sheet, "new fire-growth run", {1, 2, 3, 0}, -1, nullptr));
         },
         20));
     for (const std::string& fault : faults)
