@@ -33,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -498,13 +499,17 @@ TEST_F(LegendWindowTest, MenuShortcutsWorkWhileTheLegendHasTheFocus) {
     CLegendDialog* dialog = Legend();
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(dialog->IsShown());
+    // The pointer into the legend and the focus on its title button, as a click there would put it
+    // (once: a second click soon after would be a double-click, which opens the legend editor).
+    bool clicked = false;
     const auto focusLegend = [&] {
         dialog->Raise();
         Pump(10);
-        // The pointer into the legend and the focus on its title button, as a click there would
-        // put it (without opening the legend editor).
-        const wxSize content = dialog->Content()->GetClientSize();
-        wxtest::ClickOn(dialog->Content(), wxPoint(content.x - 12, content.y - 12));
+        if (!clicked) {
+            const wxSize content = dialog->Content()->GetClientSize();
+            wxtest::ClickOn(dialog->Content(), wxPoint(content.x - 12, content.y - 12));
+            clicked = true;
+        }
         dialog->TitleButton()->SetFocus();
         Pump(10);
         ASSERT_EQ(wxGetTopLevelParent(wxWindow::FindFocus()), dialog)
@@ -521,17 +526,20 @@ TEST_F(LegendWindowTest, MenuShortcutsWorkWhileTheLegendHasTheFocus) {
     if (!project->GetDocumentSaved())
         ui.paths.push_back(saved);
     user.Char('s', wxMOD_CONTROL);
-    Pump(20);
+    wxtest::PumpUntil([&] { return fs::exists(saved) && !project->IsModified(); }, 10);
     EXPECT_TRUE(fs::exists(saved)) << "Ctrl+S in the legend window saved no project";
     EXPECT_FALSE(project->IsModified()) << "Ctrl+S in the legend window left the project changed";
     ui.Clear();
 
     ASSERT_NO_FATAL_FAILURE(focusLegend());
     user.Char('o', wxMOD_CONTROL);
-    Pump(20);
-    bool asked = false;
-    for (const auto& call : ui.Calls())
-        asked = asked || call.kind == "OpenFile";
+    const bool asked = wxtest::PumpUntil(
+        [&] {
+            const auto calls = ui.Calls();
+            return std::any_of(calls.begin(), calls.end(),
+                               [](const auto& call) { return call.kind == "OpenFile"; });
+        },
+        10);
     EXPECT_TRUE(asked) << "Ctrl+O in the legend window asked for no project";
 
     ASSERT_NO_FATAL_FAILURE(focusLegend());
