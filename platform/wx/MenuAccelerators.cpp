@@ -6,6 +6,7 @@
 #include <wx/app.h>
 #include <wx/event.h>
 #include <wx/frame.h>
+#include <wx/mdi.h>
 #include <wx/menu.h>
 
 namespace {
@@ -36,6 +37,15 @@ int FindAccelerated(const wxMenu& menu, int flags, int key) {
     return 0;
 }
 
+// The frame whose menu bar the user sees: an MDI parent shows its active child's bar (the project's
+// menus, with Save) in place of its own.
+wxFrame* ShownMenuFrame(wxFrame* frame) {
+    if (auto* parent = wxDynamicCast(frame, wxMDIParentFrame))
+        if (wxMDIChildFrame* child = parent->GetActiveChild(); child && child->GetMenuBar())
+            return child;
+    return frame;
+}
+
 } // namespace
 
 void ForwardMenuAccelerators(wxWindow& window) {
@@ -45,8 +55,11 @@ void ForwardMenuAccelerators(wxWindow& window) {
         // Plain keys and Shift+key belong to the window's own controls.
         if (!(flags & (wxACCEL_CTRL | wxACCEL_ALT)))
             return;
-        auto* frame = wxTheApp ? wxDynamicCast(wxTheApp->GetTopWindow(), wxFrame) : nullptr;
-        if (!frame || frame == &window || !frame->GetMenuBar())
+        auto* top = wxTheApp ? wxDynamicCast(wxTheApp->GetTopWindow(), wxFrame) : nullptr;
+        if (!top || top == &window)
+            return;
+        wxFrame* frame = ShownMenuFrame(top);
+        if (!frame->GetMenuBar())
             return;
         int key = event.GetKeyCode();
         if (key >= 'a' && key <= 'z')

@@ -25,7 +25,9 @@
 #include <algorithm>
 
 #include <wx/dcbuffer.h>
+#include <wx/dialog.h>
 #include <wx/display.h>
+#include <wx/evtloop.h>
 #include <wx/menu.h>
 #include <wx/settings.h>
 #include <wx/statusbr.h>
@@ -429,11 +431,35 @@ void CMainFrame::UpdateFrameState() {
 }
 
 void CMainFrame::OnIdle(wxIdleEvent& event) {
+    // A close put off for modal windows, once their loops have returned (idle events come in
+    // theirs too).
+    wxEventLoopBase* active = wxEventLoopBase::GetActive();
+    if (closeWhenModalsEnd && (!active || active == wxTheApp->GetMainLoop())) {
+        const bool force = *closeWhenModalsEnd;
+        closeWhenModalsEnd.reset();
+        Close(force);
+        return;
+    }
     UpdateFrameState();
     event.Skip();
 }
 
 void CMainFrame::OnClose(wxCloseEvent& event) {
+    // A window shown modally (a run sheet, a message) lives on the stack of the code that showed
+    // it, which waits in its loop: destroyed with this window it would be freed under that code.
+    // Such windows are ended first, and the close asked again once their loops have returned.
+    bool modal = false;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal()) {
+            modal = true;
+            dialog->EndModal(wxID_CANCEL);
+        }
+    if (modal) {
+        if (event.CanVeto())
+            event.Veto();
+        closeWhenModalsEnd = closeWhenModalsEnd.value_or(false) || !event.CanVeto();
+        return;
+    }
     // Kept even when closing is then cancelled.
     StoreWindowPlacement();
     if (wxDocManager* manager = GetDocumentManager()) {

@@ -6,6 +6,7 @@
 #include "Quenlor6/app/ui/FrameRules.h"
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include <wx/docmdi.h>
@@ -101,4 +102,7 @@ private:
         float intensity = 0;
         bool operator==(const ReliefShown&) const = default;
     } reliefShown;
+    // A close asked while modal windows were open, put off until their loops have returned; true
+    // when it may not be refused.
+    std::optional<bool> closeWhenModalsEnd;
 };

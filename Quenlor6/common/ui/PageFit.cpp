@@ -5,12 +5,18 @@
 #include <wx/bookctrl.h>
 #include <wx/display.h>
 #include <wx/statbox.h>
+#include <wx/textctrl.h>
 #include <wx/toplevel.h>
 
 namespace {
 
 void ForgetBestSizes(wxWindow* window) {
-    window->InvalidateBestSize();
+    // A one-line edit asks for more height the more it was last given (GTK 3 counts part of its
+    // allocation in its request), so measured again after each placement it would grow the page
+    // at every round: its first measure is what it needs.
+    auto* edit = dynamic_cast<wxTextCtrl*>(window);
+    if (!edit || edit->IsMultiLine())
+        window->InvalidateBestSize();
     for (wxWindow* child : window->GetChildren())
         ForgetBestSizes(child);
     // The toolkit measures a static box by the controls inside it where they stand now, so a box

@@ -22,6 +22,7 @@
 #include "Quenlor6/runsetup/ui/RunSheet.h"
 #include "Quenlor6/runsetup/ui/VantrelFbInputsPage.h"
 #include "Quenlor6/runsetup/ui/VantrelRunSheet.h"
+#include "Quenlor6/runsetup/ui/ZelomPages.h"
 #include "Quenlor6/runsetup/ui/ZelomRunSheet.h"
 #include "Quenlor6/themes/ui/ColorControls.h"
 #include "Quenlor6/themes/ui/ColorRampDialogs.h"
@@ -39,6 +40,7 @@
 #include "platform/wx/MenuButton.h"
 #include "tests/Quenlor6/runsetup/PointShapefile.h"
 #include "tests/support/ProgramFixture.h"
+#include "tests/support/ScreenFrame.h"
 #include "tests/support/TreePopup.h"
 #include "tests/support/UserInput.h"
 #include "tests/support/WxTestApp.h"
@@ -759,6 +761,81 @@ TEST_F(ControlsInViewTest, EveryRunSheetKeepsItsPlaceAndReachesEveryControlWithT
     });
     std::printf("%d run sheets toured on a %dx%d screen\n", windows, wxDisplay(0u).GetGeometry().width,
                 wxDisplay(0u).GetGeometry().height);
+    for (const std::string& fault : faults)
+        ADD_FAILURE() << fault;
+}
+
+// Each run sheet as the X server shows it, its frame read once the toolkit's and the window
+// manager's size requests have settled: the size and place it opens at stay while the user clicks
+// from tab to tab, the travel-time page's first show and a fuelbed file loaded into the effects
+// sheet included. A basic run's sheet opened again, from the run's Properties, opens the same.
+TEST_F(ControlsInViewTest, EveryRunSheetKeepsTheFrameTheScreenShows) {
+    CChildFrame* child = app->GetMainFrame()->GetActiveChildFrame();
+    ASSERT_NE(child, nullptr);
+    wxtest::ScreenFrames frames;
+    ASSERT_TRUE(frames.Open());
+    const auto command = [child](int id) { return [child, id] { Send(child, wxEVT_MENU, WxId(id)); }; };
+
+    // The sheet's frame as it opened (kept in `openings`); then after each click on the tabs in
+    // `clicks`, `load` run on the page of index loadPage once it is shown.
+    std::vector<wxRect> openings;
+    const auto tour = [&](RunSheetFrame* sheet, const std::string& name, const std::vector<size_t>& clicks,
+                          int loadPage, std::function<void(wxWindow*)> load) {
+        const std::string title = sheet->GetTitle().utf8_string();
+        const std::optional<wxRect> opened = frames.Settled(sheet);
+        ASSERT_TRUE(opened) << name << ": the sheet \"" << title << "\" is not shown";
+        openings.push_back(*opened);
+        std::printf("%s opens at %s\n", name.c_str(), wxtest::ScreenFrames::Text(opened).c_str());
+        for (size_t page : clicks) {
+            ASSERT_NO_FATAL_FAILURE(ClickTab(sheet->notebook, page));
+            const std::string tab = sheet->notebook->GetPageText(page).utf8_string();
+            if (load && static_cast<int>(page) == loadPage) {
+                load(sheet->notebook->GetPage(page));
+                load = nullptr;
+            }
+            const std::optional<wxRect> now = frames.Settled(sheet);
+            if (now != opened)
+                faults.push_back(name + ": the sheet shows " + wxtest::ScreenFrames::Text(now) +
+                                 " after a click on \"" + tab + "\", " + wxtest::ScreenFrames::Text(opened) +
+                                 " when it opened");
+        }
+    };
+    // Opened as the user opens them, with no page shown before the first look; the new run kept
+    // with OK and its sheet opened again from the tree.
+    const std::vector<size_t> basicClicks = {2, 0, 2, 1, 3};
+    EXPECT_TRUE(wxtest::InShownWindow<CRunSheet>(
+        command(doccmd::NewQuenlorRun),
+        [&](CRunSheet* sheet) {
+            ASSERT_NO_FATAL_FAILURE(tour(sheet, "new basic run", basicClicks, -1, nullptr));
+            Send(sheet, wxEVT_BUTTON, wxID_OK);
+        },
+        20));
+    EXPECT_TRUE(wxtest::InShownWindow<CRunSheet>(
+        [&] { FromTree(treekind::Run, "&Properties"); },
+        [&](CRunSheet* sheet) {
+            ASSERT_NO_FATAL_FAILURE(tour(sheet, "basic run reopened", {2}, -1, nullptr));
+            ASSERT_EQ(openings.size(), 2u);
+            EXPECT_EQ(openings[1].GetSize(), openings[0].GetSize()) << "the reopened sheet's size";
+        },
+        20));
+    EXPECT_TRUE(wxtest::InShownWindow<CZELOMRunSheet>(
+        command(doccmd::NewSpatialZelomRun),
+        [&](CZELOMRunSheet* sheet) {
+            ASSERT_NO_FATAL_FAILURE(
+                tour(sheet, "new fire-effects run", {1, 0, 2, 0, 3, 0}, 0, [&](wxWindow* page) {
+                    ui.paths.push_back(landscape);
+                    wxtest::ChooseFromMenuButton(page, 1508, "Open Fuel Bed Identifier File");
+                    Pump(10);
+                    EXPECT_EQ(sheet->inputsPage->fuelbedPath->GetValue().utf8_string(), landscape);
+                }));
+        },
+        20));
+    EXPECT_TRUE(wxtest::InShownWindow<CVantrelRunSheet>(
+        command(doccmd::NewVantrelRun),
+        [&](CVantrelRunSheet* sheet) {
+            ASSERT_NO_FATAL_FAILURE(tour(sheet, "new fire-growth run", {1, 2, 3, 0}, -1, nullptr));
+        },
+        20));
     for (const std::string& fault : faults)
         ADD_FAILURE() << fault;
 }

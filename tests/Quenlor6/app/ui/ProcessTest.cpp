@@ -123,6 +123,41 @@ TEST(Quenlor6Process, SecondInstanceKeepsGridFilesAndClosingWritesTheFiles) {
     fs::remove_all(root);
 }
 
+// A termination request while a run sheet is open (a modal window, living on the stack of the
+// command that opened it) ends the sheet first, then the program as the user would: no crash, the
+// preferences written.
+TEST(Quenlor6Process, ATerminationRequestWithARunSheetOpenEndsTheProgramAsTheUserWould) {
+    const std::string sample = BuildDir() + "/share/quenlor6/samples/sample.lcp";
+    ASSERT_TRUE(fs::exists(sample)) << sample;
+    ASSERT_EQ(CountMainWindows(), 0) << "another Quenlor6 runs on this display";
+    char pattern[] = "/tmp/quenlor6-process-XXXXXX";
+    const std::string root = mkdtemp(pattern);
+    const std::string config = root + "/config", cache = root + "/cache";
+
+    const pid_t pid = Start(config, cache, sample);
+    ASSERT_TRUE(WaitForWindows(1));
+    const std::string main = FindWindowTitled("Quenlor 6");
+    ASSERT_FALSE(main.empty());
+    // Analysis Area > New Quenlor/MTT/TOM Run from the keyboard: F10 opens the menu bar's first
+    // menu, Analysis Area is the fifth. Keys sent while start-up still runs may be lost: the
+    // window is focused and the keys sent again until the sheet shows.
+    const std::string keys = "xdotool windowactivate --sync " + main +
+                             " >/dev/null 2>&1; xdotool windowfocus --sync " + main +
+                             " key --delay 100 Escape Escape F10 Right Right Right Right Down Down Return";
+    std::string sheet;
+    for (int attempt = 0; attempt < 10 && sheet.empty() && Running(pid); ++attempt) {
+        EXPECT_EQ(std::system(keys.c_str()), 0);
+        for (int i = 0; i < 30 && sheet.empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            sheet = FindWindowTitled("Run : New Run");
+        }
+    }
+    EXPECT_FALSE(sheet.empty()) << "the run sheet did not open";
+    EXPECT_EQ(Stop(pid), 0);
+    EXPECT_TRUE(fs::exists(config + "/quenlor6/Quenlor6.cfg"));
+    fs::remove_all(root);
+}
+
 // The message outlasts the splash screen's own display time; start-up then must not touch the
 // splash that already closed itself, and the program goes on with a new project.
 TEST(Quenlor6Process, AFileThatCannotBeOpenedLeavesTheProgramOpen) {

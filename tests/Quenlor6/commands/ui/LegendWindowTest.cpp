@@ -33,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -489,27 +490,62 @@ TEST_F(LegendWindowTest, AnUnchangedProjectSavesTheSameFileAfterReopening) {
     }
 }
 
-// With the legend window focused, Ctrl+N makes a new project as it does from the main window; the
-// new project is closed again with File > Close.
+// With the legend window focused, each shortcut of the File menu does what it does from the main
+// window: Ctrl+S saves the changed project, Ctrl+O asks for a project to open, Ctrl+N makes a new
+// project (closed again with File > Close).
 TEST_F(LegendWindowTest, MenuShortcutsWorkWhileTheLegendHasTheFocus) {
     if (!Legend() || !Legend()->IsShown())
         Command(doccmd::ViewLegend);
     CLegendDialog* dialog = Legend();
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(dialog->IsShown());
-    dialog->Raise();
-    Pump(10);
     // The pointer into the legend and the focus on its title button, as a click there would put it
-    // (without opening the legend editor).
-    const wxSize content = dialog->Content()->GetClientSize();
-    wxtest::ClickOn(dialog->Content(), wxPoint(content.x - 12, content.y - 12));
-    dialog->TitleButton()->SetFocus();
-    Pump(10);
-    ASSERT_EQ(wxGetTopLevelParent(wxWindow::FindFocus()), dialog) << "the legend window has not the focus";
+    // (once: a second click soon after would be a double-click, which opens the legend editor).
+    bool clicked = false;
+    const auto focusLegend = [&] {
+        dialog->Raise();
+        Pump(10);
+        if (!clicked) {
+            const wxSize content = dialog->Content()->GetClientSize();
+            wxtest::ClickOn(dialog->Content(), wxPoint(content.x - 12, content.y - 12));
+            clicked = true;
+        }
+        dialog->TitleButton()->SetFocus();
+        Pump(10);
+        ASSERT_EQ(wxGetTopLevelParent(wxWindow::FindFocus()), dialog)
+            << "the legend window has not the focus";
+    };
+    ASSERT_NO_FATAL_FAILURE(focusLegend());
+    wxUIActionSimulator user;
+
+    // A changed project: saved into its file, or into the file named when it has none yet.
+    project->Modify(true);
+    const std::string saved =
+        project->GetDocumentSaved() ? project->GetFilename().utf8_string() : root + "/legend-ctrl-s.qnl";
+    fs::remove(saved);
+    if (!project->GetDocumentSaved())
+        ui.paths.push_back(saved);
+    user.Char('s', wxMOD_CONTROL);
+    wxtest::PumpUntil([&] { return fs::exists(saved) && !project->IsModified(); }, 10);
+    EXPECT_TRUE(fs::exists(saved)) << "Ctrl+S in the legend window saved no project";
+    EXPECT_FALSE(project->IsModified()) << "Ctrl+S in the legend window left the project changed";
+    ui.Clear();
+
+    ASSERT_NO_FATAL_FAILURE(focusLegend());
+    user.Char('o', wxMOD_CONTROL);
+    const bool asked = wxtest::PumpUntil(
+        [&] {
+            const auto calls = ui.Calls();
+            return std::any_of(calls.begin(), calls.end(),
+                               [](const auto& call) { return call.kind == "OpenFile"; });
+        },
+        10);
+    EXPECT_TRUE(asked) << "Ctrl+O in the legend window asked for no project";
+
+    ASSERT_NO_FATAL_FAILURE(focusLegend());
     wxDocManager* manager = app->GetMainFrame()->GetDocumentManager();
     ASSERT_NE(manager, nullptr);
     const size_t before = manager->GetDocumentsVector().size();
-    wxUIActionSimulator user;
     user.Char('n', wxMOD_CONTROL);
     Pump(20);
     EXPECT_EQ(manager->GetDocumentsVector().size(), before + 1)

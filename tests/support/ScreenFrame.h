@@ -1,0 +1,141 @@
+#pragma once
+// What the X server shows of a top-level window: the rectangle of the outermost window that holds it
+// (the window manager's frame when one runs, else the window itself), read from the server once the
+// toolkit's and the manager's size requests have settled, as the user sees the window, not as the
+// toolkit last asked for it.
+
+#include "tests/support/WxPump.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <wx/gdicmn.h>
+#include <wx/toplevel.h>
+
+namespace wxtest {
+
+class ScreenFrames {
+public:
+    ScreenFrames() : display(XOpenDisplay(nullptr), XCloseDisplay) {}
+
+    bool Open() const { return display != nullptr; }
+
+    // The frame of the shown top-level window titled `title`; none when no such window is mapped.
+    std::optional<wxRect> Frame(const std::string& title) {
+        if (!display)
+            return std::nullopt;
+        XSync(display.get(), False);
+        const Window root = DefaultRootWindow(display.get());
+        const Window client = FindTitled(root, title, 0);
+        if (!client)
+            return std::nullopt;
+        // Up to the window that is a child of the root: the manager's frame, or the window itself.
+        Window frame = client;
+        for (;;) {
+            Window rootReturn = 0, parent = 0;
+            Window* children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(display.get(), frame, &rootReturn, &parent, &children, &count))
+                return std::nullopt;
+            if (children)
+                XFree(children);
+            if (!parent || parent == rootReturn)
+                break;
+            frame = parent;
+        }
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(display.get(), frame, &attributes) || attributes.map_state != IsViewable)
+            return std::nullopt;
+        return wxRect(attributes.x, attributes.y, attributes.width + 2 * attributes.border_width,
+                      attributes.height + 2 * attributes.border_width);
+    }
+
+    // The frame once the toolkit has no size request of its window outstanding (the size it last
+    // asked for is the frame's) and the frame has stayed the same through `looks` looks in a row,
+    // the toolkit's events handled between them; none when the window is not shown within the
+    // seconds.
+    std::optional<wxRect> Settled(const wxTopLevelWindow* window, int looks = 10, int seconds = 60) {
+        const std::string title = window->GetTitle().utf8_string();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        std::optional<wxRect> last;
+        int same = 0;
+        while (std::chrono::steady_clock::now() < end) {
+            Pump(4);
+            const std::optional<wxRect> now = Frame(title);
+            const bool answered = now && now->GetSize() == window->GetSize();
+            same = answered && last && *now == *last ? same + 1 : 0;
+            last = now;
+            if (same >= looks)
+                return last;
+        }
+        return std::nullopt;
+    }
+
+    static std::string Text(const std::optional<wxRect>& r) {
+        if (!r)
+            return "not shown";
+        return std::to_string(r->width) + "x" + std::to_string(r->height) + "+" + std::to_string(r->x) + "+" +
+               std::to_string(r->y);
+    }
+
+private:
+    std::string Title(Window window) {
+        const Atom netName = XInternAtom(display.get(), "_NET_WM_NAME", False);
+        const Atom utf8 = XInternAtom(display.get(), "UTF8_STRING", False);
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::string title;
+        if (XGetWindowProperty(display.get(), window, netName, 0, 1024, False, utf8, &type, &format, &items,
+                               &after, &data) == Success &&
+            data) {
+            if (type == utf8 && format == 8)
+                title.assign(reinterpret_cast<const char*>(data), items);
+            XFree(data);
+        }
+        if (title.empty()) {
+            char* name = nullptr;
+            if (XFetchName(display.get(), window, &name) && name) {
+                title = name;
+                XFree(name);
+            }
+        }
+        return title;
+    }
+
+    // The mapped window titled so at most three levels below `parent` (clients lie one level below
+    // the root, or two inside a manager's frame).
+    Window FindTitled(Window parent, const std::string& title, int depth) {
+        Window rootReturn = 0, parentReturn = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display.get(), parent, &rootReturn, &parentReturn, &children, &count))
+            return 0;
+        Window found = 0;
+        for (unsigned i = count; i-- > 0 && !found;) {
+            XWindowAttributes attributes{};
+            if (!XGetWindowAttributes(display.get(), children[i], &attributes) ||
+                attributes.map_state != IsViewable)
+                continue;
+            if (Title(children[i]) == title)
+                found = children[i];
+            else if (depth < 3)
+                found = FindTitled(children[i], title, depth + 1);
+        }
+        if (children)
+            XFree(children);
+        return found;
+    }
+
+    std::unique_ptr<Display, int (*)(Display*)> display;
+};
+
+} // namespace wxtest
