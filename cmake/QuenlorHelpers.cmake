@@ -72,8 +72,9 @@ endfunction()
 # user's and from the other tests', so that no test finishes or waits on another's saves.
 # quenlor_test_environment(test [NAME=VALUE ...])
 function(quenlor_test_environment test)
-    set_tests_properties(${test} PROPERTIES ENVIRONMENT
-        "QUENLOR_SOURCE_DIR=${PROJECT_SOURCE_DIR};QUENLOR_BUILD_DIR=${CMAKE_BINARY_DIR};XDG_STATE_HOME=${CMAKE_BINARY_DIR}/tests/state/${test};${ARGN}")
+    set(environment QUENLOR_SOURCE_DIR=${PROJECT_SOURCE_DIR} QUENLOR_BUILD_DIR=${CMAKE_BINARY_DIR}
+        XDG_STATE_HOME=${CMAKE_BINARY_DIR}/tests/state/${test} ${ARGN})
+    set_tests_properties(${test} PROPERTIES ENVIRONMENT "${environment}")
 endfunction()
 
 # One test executable per module: quenlor_add_test(name SOURCES ... LIBS ... [WINDOW])
