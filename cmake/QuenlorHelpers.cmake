@@ -77,12 +77,20 @@ function(quenlor_test_environment test)
     set_tests_properties(${test} PROPERTIES ENVIRONMENT "${environment}")
 endfunction()
 
+# A test's own code is compiled with less optimisation than the code it tests (-O1 after the build
+# type's -O2): GoogleTest's macros make large functions that -O2 spends a quarter more time on, and
+# the programs, engines and libraries under test keep the build's flags.
+function(quenlor_test_code target)
+    target_compile_options(${target} PRIVATE -O1)
+endfunction()
+
 # One test executable per module: quenlor_add_test(name SOURCES ... LIBS ... [WINDOW])
 # WINDOW tests need a display and run under Xvfb.
 function(quenlor_add_test name)
     cmake_parse_arguments(T "WINDOW" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     quenlor_target(${name})
+    quenlor_test_code(${name})
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     add_test(NAME ${name} COMMAND ${name})
