@@ -84,8 +84,12 @@ function(quenlor_test_code target)
     target_compile_options(${target} PRIVATE -O1)
 endfunction()
 
+# A window test's command starts it on an X server of its own, so window tests can run side by side:
+# COMMAND ${QUENLOR_WITH_XVFB} WIDTHxHEIGHT program [arguments...]
+set(QUENLOR_WITH_XVFB bash ${PROJECT_SOURCE_DIR}/tests/support/with-xvfb.sh)
+
 # One test executable per module: quenlor_add_test(name SOURCES ... LIBS ... [WINDOW])
-# WINDOW tests need a display and run under Xvfb.
+# WINDOW tests need a display and run on an Xvfb of their own.
 function(quenlor_add_test name)
     cmake_parse_arguments(T "WINDOW" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
@@ -93,7 +97,11 @@ function(quenlor_add_test name)
     quenlor_test_code(${name})
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    add_test(NAME ${name} COMMAND ${name})
+    if(T_WINDOW)
+        add_test(NAME ${name} COMMAND ${QUENLOR_WITH_XVFB} 1600x1200 $<TARGET_FILE:${name}>)
+    else()
+        add_test(NAME ${name} COMMAND ${name})
+    endif()
     set_tests_properties(${name} PROPERTIES TIMEOUT 900)
     quenlor_test_environment(${name})
     if(T_WINDOW)
