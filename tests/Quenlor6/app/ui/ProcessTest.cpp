@@ -15,6 +15,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <tuple>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -96,13 +97,18 @@ int Stop(pid_t pid) {
     return -2;
 }
 
+// A folder of the test's own for one started program's settings and cache: root, config, cache.
+std::tuple<std::string, std::string, std::string> NewProgramFolders() {
+    char pattern[] = "/tmp/quenlor6-process-XXXXXX";
+    const std::string root = mkdtemp(pattern);
+    return {root, root + "/config", root + "/cache"};
+}
+
 TEST(Quenlor6Process, SecondInstanceKeepsGridFilesAndClosingWritesTheFiles) {
     const std::string sample = BuildDir() + "/share/quenlor6/samples/sample.lcp";
     ASSERT_TRUE(fs::exists(sample)) << sample;
     ASSERT_EQ(CountMainWindows(), 0) << "another Quenlor6 runs on this display";
-    char pattern[] = "/tmp/quenlor6-process-XXXXXX";
-    const std::string root = mkdtemp(pattern);
-    const std::string config = root + "/config", cache = root + "/cache";
+    const auto [root, config, cache] = NewProgramFolders();
     fs::create_directories(cache + "/quenlor6");
     std::ofstream(cache + "/quenlor6/1.qnb") << "left from an old run";
 
@@ -130,9 +136,7 @@ TEST(Quenlor6Process, ATerminationRequestWithARunSheetOpenEndsTheProgramAsTheUse
     const std::string sample = BuildDir() + "/share/quenlor6/samples/sample.lcp";
     ASSERT_TRUE(fs::exists(sample)) << sample;
     ASSERT_EQ(CountMainWindows(), 0) << "another Quenlor6 runs on this display";
-    char pattern[] = "/tmp/quenlor6-process-XXXXXX";
-    const std::string root = mkdtemp(pattern);
-    const std::string config = root + "/config", cache = root + "/cache";
+    const auto [root, config, cache] = NewProgramFolders();
 
     const pid_t pid = Start(config, cache, sample);
     ASSERT_TRUE(WaitForWindows(1));
@@ -162,9 +166,7 @@ TEST(Quenlor6Process, ATerminationRequestWithARunSheetOpenEndsTheProgramAsTheUse
 // splash that already closed itself, and the program goes on with a new project.
 TEST(Quenlor6Process, AFileThatCannotBeOpenedLeavesTheProgramOpen) {
     ASSERT_EQ(CountMainWindows(), 0) << "another Quenlor6 runs on this display";
-    char pattern[] = "/tmp/quenlor6-process-XXXXXX";
-    const std::string root = mkdtemp(pattern);
-    const std::string config = root + "/config", cache = root + "/cache";
+    const auto [root, config, cache] = NewProgramFolders();
     const std::string project = root + "/damaged.qnl";
     std::ofstream(project) << "not a project header\n1\n";
 
@@ -215,9 +217,7 @@ bool EndsAfterTermination(pid_t pid) {
 // file on its command line, and with a FIFO named as the project (which is refused, not waited on).
 TEST(Quenlor6Process, ATerminationRequestEndsTheProgramDuringStartUp) {
     ASSERT_EQ(CountMainWindows(), 0) << "another Quenlor6 runs on this display";
-    char pattern[] = "/tmp/quenlor6-process-XXXXXX";
-    const std::string root = mkdtemp(pattern);
-    const std::string config = root + "/config", cache = root + "/cache";
+    const auto [root, config, cache] = NewProgramFolders();
     const std::string damaged = root + "/damaged.qnl", fifo = root + "/fifo.qnl";
     std::ofstream(damaged) << "not a project header\n1\n";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -242,9 +242,7 @@ TEST(Quenlor6Process, AFifoForThePreferencesIsNamedAtStartAndLeftAtExit) {
     const std::string sample = BuildDir() + "/share/quenlor6/samples/sample.lcp";
     ASSERT_TRUE(fs::exists(sample)) << sample;
     ASSERT_EQ(CountMainWindows(), 0) << "another Quenlor6 runs on this display";
-    char pattern[] = "/tmp/quenlor6-process-XXXXXX";
-    const std::string root = mkdtemp(pattern);
-    const std::string config = root + "/config", cache = root + "/cache";
+    const auto [root, config, cache] = NewProgramFolders();
     const std::string preferences = config + "/quenlor6/Quenlor6.cfg";
     fs::create_directories(config + "/quenlor6");
     ASSERT_EQ(mkfifo(preferences.c_str(), 0600), 0);
