@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <string_view>
 #include <tinyxml2.h>
+#include <type_traits>
 
 using platform::OleDateTime;
 using platform::OleDateTimeSpan;
@@ -672,7 +673,8 @@ int WxRequest::ConvertObservationXml(const std::string& answer, const std::strin
             return std::all_of(t, t + std::strlen(t),
                                [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
         };
-        auto whole = [&](const char* name, int32_t& value, bool required) {
+        // A whole number (int32_t) or a decimal one (double); an empty element is a missing hour.
+        auto number = [&](const char* name, auto& value, bool required) {
             const char* t = text(name);
             if (!t) {
                 if (required)
@@ -681,18 +683,12 @@ int WxRequest::ConvertObservationXml(const std::string& answer, const std::strin
             }
             if (isBlank(t))
                 return true;
-            if (!ReadFieldInt(t, value)) {
-                fault = std::string("holds ") + name + " \"" + ShownLine(t) +
-                        "\", which is not a number of weather";
-                return false;
-            }
-            return true;
-        };
-        auto decimal = [&](const char* name, double& value) {
-            const char* t = text(name);
-            if (!t || isBlank(t))
-                return true;
-            if (!ReadFieldNumber(t, value)) {
+            bool read = false;
+            if constexpr (std::is_same_v<std::decay_t<decltype(value)>, double>)
+                read = ReadFieldNumber(t, value);
+            else
+                read = ReadFieldInt(t, value);
+            if (!read) {
                 fault = std::string("holds ") + name + " \"" + ShownLine(t) +
                         "\", which is not a number of weather";
                 return false;
@@ -701,13 +697,13 @@ int WxRequest::ConvertObservationXml(const std::string& answer, const std::strin
         };
         WxObservation record;
         int32_t gustSpeed = WxMissing, gustDirection = WxMissing, hour = WxMissing;
-        if (!whole("dry_temp", record.temperature, true) || !whole("rh", record.humidity, true) ||
-            !whole("wind_sp", record.windSpeed, true) || !whole("wind_dir", record.windDirection, true) ||
-            !whole("solradiation", record.solarRadiation, false) ||
-            !whole("pp_dur", record.precipDuration, false) || !decimal("pp_amt", record.precipAmount) ||
-            !decimal("latitude", record.latitude) || !decimal("longitude", record.longitude) ||
-            !whole("peakgustspeed", gustSpeed, false) || !whole("peakgustdir", gustDirection, false) ||
-            !whole("obs_tm", hour, true))
+        if (!number("dry_temp", record.temperature, true) || !number("rh", record.humidity, true) ||
+            !number("wind_sp", record.windSpeed, true) || !number("wind_dir", record.windDirection, true) ||
+            !number("solradiation", record.solarRadiation, false) ||
+            !number("pp_dur", record.precipDuration, false) ||
+            !number("pp_amt", record.precipAmount, false) || !number("latitude", record.latitude, false) ||
+            !number("longitude", record.longitude, false) || !number("peakgustspeed", gustSpeed, false) ||
+            !number("peakgustdir", gustDirection, false) || !number("obs_tm", hour, true))
             return damaged();
 
         int year = 0, month = 0, day = 0;
