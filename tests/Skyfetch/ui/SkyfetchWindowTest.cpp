@@ -416,12 +416,16 @@ TEST(SkyfetchWindow, TheWindowAndEveryControlLieOnTheScreen) {
         Pump(10);
         EXPECT_EQ(wxtest::ControlsOutOfView(dialog), std::vector<std::string>{}) << sources->GetString(i);
     }
-    // The map's credit lies whole inside the map.
-    const std::string credit =
-        RunScript(dialog, "(function () { var c = document.querySelector('.leaflet-control-attribution');"
-                          " if (!c) return 'none'; var r = c.getBoundingClientRect();"
-                          " return r.bottom <= window.innerHeight && r.right <= window.innerWidth"
-                          " && r.height > 0 ? 'inside' : 'outside'; })()");
+    // The map's credit lies whole inside the map; a page busy on a loaded machine answers late.
+    std::string credit;
+    PumpUntil([&] {
+        credit =
+            RunScript(dialog, "(function () { var c = document.querySelector('.leaflet-control-attribution');"
+                              " if (!c) return 'none'; var r = c.getBoundingClientRect();"
+                              " return r.bottom <= window.innerHeight && r.right <= window.innerWidth"
+                              " && r.height > 0 ? 'inside' : 'outside'; })()");
+        return credit != "undefined";
+    });
     EXPECT_EQ(credit, "inside");
 }
 
