@@ -26,7 +26,7 @@ bool ScanDouble(const XMLElement* element, const char* name, double& value) {
     return true;
 }
 
-std::string Text(const XMLElement* element, const char* name) {
+std::string AttributeText(const XMLElement* element, const char* name) {
     const char* text = element->Attribute(name);
     return text ? text : "";
 }
@@ -80,7 +80,7 @@ bool ReadTerrafetchConfiguration(const std::string& path, TerrafetchConfig& conf
     }
     if (const XMLElement* tiles = root->FirstChildElement("tileURL"))
         if (tiles->Attribute("value"))
-            read.tileAttribution = Text(tiles, "attribution");
+            read.tileAttribution = AttributeText(tiles, "attribution");
     if (const XMLElement* limit = root->FirstChildElement("downloadLimit")) {
         double megabytes = 0;
         if (ScanDouble(limit, "megabytes", megabytes) && megabytes >= 1 && megabytes <= 1048576)
@@ -105,16 +105,16 @@ bool ReadTerrafetchConfiguration(const std::string& path, TerrafetchConfig& conf
         for (const XMLElement* item = versions->FirstChildElement("item"); item;
              item = item->NextSiblingElement("item")) {
             LandscapeVersion version;
-            version.name = Text(item, "name");
-            version.elev = Text(item, "elev");
-            version.slope = Text(item, "slope");
-            version.aspect = Text(item, "aspect");
-            version.fuel = Text(item, "fuel");
-            version.canopy = Text(item, "canopy");
-            version.height = Text(item, "height");
-            version.base = Text(item, "base");
-            version.bulk = Text(item, "bulk");
-            version.fccs = Text(item, "fccs");
+            version.name = AttributeText(item, "name");
+            version.elev = AttributeText(item, "elev");
+            version.slope = AttributeText(item, "slope");
+            version.aspect = AttributeText(item, "aspect");
+            version.fuel = AttributeText(item, "fuel");
+            version.canopy = AttributeText(item, "canopy");
+            version.height = AttributeText(item, "height");
+            version.base = AttributeText(item, "base");
+            version.bulk = AttributeText(item, "bulk");
+            version.fccs = AttributeText(item, "fccs");
             version.conus = Flag(item, "CONUS");
             version.alaska = Flag(item, "Alaska");
             version.hawaii = Flag(item, "Hawaii");

@@ -1,5 +1,9 @@
 set(QUENLOR_WARNINGS -Wall -Wextra -Wshadow -Woverloaded-virtual -Wsuggest-override
     -Werror=return-type -Werror=vla -Werror=format-security)
+# A batch is one translation unit, so a source's anonymous-namespace fixture reads as a header's.
+if(QUENLOR_UNITY_BUILD)
+    list(APPEND QUENLOR_WARNINGS -Wno-subobject-linkage)
+endif()
 if(QUENLOR_WERROR)
     list(APPEND QUENLOR_WARNINGS -Werror)
 endif()

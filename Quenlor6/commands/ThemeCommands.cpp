@@ -24,7 +24,7 @@ using platform::GetUi;
 
 namespace {
 
-void DeleteTreeItem(CQNL4Doc& document, TreeItemHandle item) {
+void RemoveTreeItem(CQNL4Doc& document, TreeItemHandle item) {
     if (TreeViewHost* tree = document.GetTreeView(); tree && item)
         tree->DeleteItem(item);
 }
@@ -68,10 +68,7 @@ const std::vector<PictureFormat>& PictureFormats() {
     return formats;
 }
 
-struct DatasetCloser {
-    void operator()(GDALDataset* dataset) const { GDALClose(dataset); }
-};
-using DatasetPtr = std::unique_ptr<GDALDataset, DatasetCloser>;
+using DatasetPtr = GDALDatasetUniquePtr;
 
 // The picture as a three-band byte dataset in memory.
 DatasetPtr MakeMemoryPicture(const RgbImage& image) {
@@ -257,17 +254,17 @@ void RemoveGridTheme(CQNL4Doc& document, CTheme* theme, TreeItemHandle item) {
     if (const auto& removeItems = GetDocDialogHooks().DeleteAreaThemeItems)
         removeItems(document, theme);
     document.DeleteGridTheme(theme);
-    DeleteTreeItem(document, item);
+    RemoveTreeItem(document, item);
 }
 
 void RemoveVectorTheme(CQNL4Doc& document, CVectorTheme* theme, TreeItemHandle item) {
     document.DeleteVectorTheme(theme);
-    DeleteTreeItem(document, item);
+    RemoveTreeItem(document, item);
 }
 
 void RemoveContour(CQNL4Doc& document, CContourTheme* theme, TreeItemHandle item) {
     document.DeleteContourTheme(theme);
-    DeleteTreeItem(document, item);
+    RemoveTreeItem(document, item);
 }
 
 // Takes a theme out of the document and its item out of the tree.
@@ -342,7 +339,7 @@ bool OnDeleteWindVectorTheme(CQNL4Doc& document, CWindVectorTheme* theme, bool i
     HostWaitCursor wait(document.GetHost());
     // Views, modified flag and legend window follow inside.
     document.DeleteWindVectorThemeAndLegend(theme);
-    DeleteTreeItem(document, item);
+    RemoveTreeItem(document, item);
     return true;
 }
 
@@ -353,7 +350,7 @@ bool OnDeleteAllWindVectorThemes(CQNL4Doc& document,
     HostWaitCursor wait(document.GetHost());
     for (const auto& [theme, item] : children) {
         document.DeleteWindVectorThemeAndLegend(theme);
-        DeleteTreeItem(document, item);
+        RemoveTreeItem(document, item);
     }
     return true;
 }

@@ -15,9 +15,6 @@
 
 namespace {
 
-struct DatasetCloser {
-    void operator()(GDALDataset* dataset) const { GDALClose(dataset); }
-};
 struct TransformDeleter {
     void operator()(OGRCoordinateTransformation* transform) const {
         OGRCoordinateTransformation::DestroyCT(transform);
@@ -27,7 +24,7 @@ struct TransformDeleter {
 } // namespace
 
 std::vector<std::string> MakeLandscapeExtentArguments(const std::string& landscapeFile) {
-    std::unique_ptr<GDALDataset, DatasetCloser> dataset(
+    GDALDatasetUniquePtr dataset(
         quenlor::OpenRasterWith(landscapeFile, quenlor::LandscapeDrivers));
     // A landscape moved away since it was loaded starts the tool as a failed transformation does.
     if (!dataset)

@@ -68,9 +68,6 @@ private:
     const uint8_t* pos;
 };
 
-struct DatasetCloser {
-    void operator()(GDALDataset* dataset) const { GDALClose(dataset); }
-};
 
 } // namespace
 
@@ -216,7 +213,7 @@ bool LatitudeOf(const char* projection, double x, double y, double& latitude) {
 int CHeaderData::ReadFromGdal(const std::string& path) {
     if (GetGDALDriverManager()->GetDriverCount() == 0)
         GDALAllRegister();
-    std::unique_ptr<GDALDataset, DatasetCloser> dataset(
+    GDALDatasetUniquePtr dataset(
         GDALDataset::Open(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
     if (!dataset)
         return -1;

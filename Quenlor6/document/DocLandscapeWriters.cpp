@@ -20,10 +20,7 @@
 
 namespace {
 
-struct DatasetCloser {
-    void operator()(GDALDataset* dataset) const { GDALClose(dataset); }
-};
-using DatasetPtr = std::unique_ptr<GDALDataset, DatasetCloser>;
+using DatasetPtr = GDALDatasetUniquePtr;
 
 DatasetPtr OpenLandscapeReadOnly(const std::string& path) {
     return DatasetPtr(quenlor::OpenRasterWith(path, quenlor::LandscapeDrivers));

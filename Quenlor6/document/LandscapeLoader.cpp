@@ -29,10 +29,7 @@ constexpr const char* LcpUnitItems[10] = {
     "ELEVATION_UNIT", "SLOPE_UNIT", "ASPECT_UNIT", "FUEL_MODEL_OPTION", "CANOPY_COV_UNIT",
     "CANOPY_HT_UNIT", "CBH_UNIT",   "CBD_UNIT",    "DUFF_UNIT",         "CWD_OPTION"};
 
-struct DatasetCloser {
-    void operator()(GDALDataset* ds) const { GDALClose(GDALDataset::ToHandle(ds)); }
-};
-using DatasetPtr = std::unique_ptr<GDALDataset, DatasetCloser>;
+using DatasetPtr = GDALDatasetUniquePtr;
 
 // Only the landscape formats: GDAL would otherwise pick any driver from the file's bytes.
 DatasetPtr OpenReadOnly(const std::string& path) {

@@ -15,7 +15,7 @@ using platform::Format;
 
 namespace {
 
-void Say(const std::string& text) {
+void SayToUser(const std::string& text) {
     platform::GetUi().Message(text);
 }
 
@@ -92,7 +92,7 @@ void WVLegendEditorRules::FillRange() {
 bool WVLegendEditorRules::ApplyClasses() {
     const int n = ClassCount;
     if (n < 2 || n > 100) {
-        Say(NeedClassesError);
+        SayToUser(NeedClassesError);
         return false;
     }
     uint32_t first = 0, last = 0x0000FF;
@@ -115,7 +115,7 @@ bool WVLegendEditorRules::ApplyClasses() {
 
 bool WVLegendEditorRules::ApplyRamp(const CColorRamp* ramp) {
     if (!ramp) {
-        Say(SelectRampError);
+        SayToUser(SelectRampError);
         return false;
     }
     CWVLegendData scratch;
@@ -133,7 +133,7 @@ bool WVLegendEditorRules::ApplyRamp(const CColorRamp* ramp) {
 
 bool WVLegendEditorRules::ApplyPredefined(const CPredefinedWVThemeLegend* p) {
     if (!p) {
-        Say(SelectPredefinedError);
+        SayToUser(SelectPredefinedError);
         return false;
     }
     Rows.assign(static_cast<size_t>(p->GetClassCount()) + 1, WVGridRow());

@@ -36,9 +36,6 @@ bool EndsWithLcp(const std::string& path) {
     return tail == "lcp";
 }
 
-struct DatasetCloser {
-    void operator()(GDALDataset* dataset) const { GDALClose(dataset); }
-};
 
 constexpr double FeetPerMetre = 3.2808;
 
@@ -170,7 +167,7 @@ int BuildLandscape(const GenerateLcpSettings& settings, const std::string& outpu
             return -2;
         }
         GDALAllRegister();
-        std::unique_ptr<GDALDataset, DatasetCloser> data(
+        GDALDatasetUniquePtr data(
             platform::IsRegularFileToRead(path)
                 ? static_cast<GDALDataset*>(GDALOpen(path.c_str(), GA_ReadOnly))
                 : nullptr);
@@ -212,7 +209,7 @@ int BuildLandscape(const GenerateLcpSettings& settings, const std::string& outpu
     std::vector<float> cells(lcp ? cellCount : 0);
     std::vector<float> sourceRow(static_cast<size_t>(columns));
     int32_t low[8] = {}, high[8] = {};
-    std::unique_ptr<GDALDataset, DatasetCloser> bands;
+    GDALDatasetUniquePtr bands;
     std::vector<int32_t> tiffRow;
     if (!lcp) {
         // The GeoTIFF's bands in standard units, handed to the landscape writer.

@@ -413,9 +413,6 @@ std::string WriteLandscapeLcpFile(const LcpWriteSource& source, const std::strin
 
 namespace {
 
-struct DatasetCloser {
-    void operator()(GDALDataset* dataset) const { GDALClose(dataset); }
-};
 
 std::string BandItem(GDALRasterBand* band, const char* key) {
     const char* value = band ? band->GetMetadataItem(key) : nullptr;
@@ -502,7 +499,7 @@ std::string WriteGeoTiffLandscapeFile(const GeoTiffLandscapeSource& source, cons
     // Strips of 32 rows: one-row strips hand the compression threads thousands of tiny jobs.
     const char* options[] = {"COMPRESS=DEFLATE",     InFileProfile,   "INTERLEAVE=BAND",
                              "NUM_THREADS=ALL_CPUS", "BLOCKYSIZE=32", nullptr};
-    std::unique_ptr<GDALDataset, DatasetCloser> out(
+    GDALDatasetUniquePtr out(
         driver->Create(tifTemp.c_str(), width, height, bandCount, GDT_Int32, const_cast<char**>(options)));
     if (!out)
         return WithReason(createError, destination);
@@ -603,7 +600,7 @@ std::string WriteThemeBandsGeoTiff(const std::vector<ThemeBand>& bands, const st
     if (!driver || tifTemp.empty() || columns <= 0 || rows <= 0)
         return WithReason(createError, destination);
     const char* options[] = {"COMPRESS=DEFLATE", InFileProfile, "INTERLEAVE=BAND", nullptr};
-    std::unique_ptr<GDALDataset, DatasetCloser> out(driver->Create(tifTemp.c_str(), columns, rows,
+    GDALDatasetUniquePtr out(driver->Create(tifTemp.c_str(), columns, rows,
                                                                    static_cast<int>(bands.size()),
                                                                    GDT_Float32, const_cast<char**>(options)));
     if (!out)

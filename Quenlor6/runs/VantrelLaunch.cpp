@@ -62,7 +62,7 @@ constexpr uint32_t Rgb(int r, int g, int b) {
     return static_cast<uint32_t>(r) | (static_cast<uint32_t>(g) << 8) | (static_cast<uint32_t>(b) << 16);
 }
 
-const char* const FailedStatus = "Unable to run Vantrel";
+const char* const VantrelFailedStatus = "Unable to run Vantrel";
 
 } // namespace
 
@@ -91,7 +91,7 @@ int CRun::LaunchVantrel() {
             platform::RemoveFile(path);
         return FailEngineLaunch(error.empty() ? "Error building Vantrel inputs file."
                                               : "Error building Vantrel inputs file.\n" + error,
-                                FailedStatus);
+                                VantrelFailedStatus);
     }
     std::string landscape;
     data->OnUiThread([&] {
@@ -100,13 +100,13 @@ int CRun::LaunchVantrel() {
     });
     if (engine->SetLandscapeFile(landscape.c_str()) == 0) {
         platform::RemoveFile(path);
-        return FailEngineLaunch("Error loading landscape file for Vantrel.", FailedStatus);
+        return FailEngineLaunch("Error loading landscape file for Vantrel.", VantrelFailedStatus);
     }
     engine->SetWindSolverIterations(windSolverIterations);
     int result = engine->LoadVantrelInputs(path.c_str());
     if (result != 1) {
         platform::RemoveFile(path);
-        return FailEngineLaunch(engine->CommandFileError(result), FailedStatus);
+        return FailEngineLaunch(engine->CommandFileError(result), VantrelFailedStatus);
     }
     result = engine->LaunchVantrel();
     runEndClock = static_cast<int>(ProcessClockMs());
@@ -115,7 +115,7 @@ int CRun::LaunchVantrel() {
     if (result != 1)
         return FailEngineLaunch(data->cancelRequested.load() ? std::string(RunCancelledText)
                                                              : std::string(engine->CommandFileError(result)),
-                                FailedStatus);
+                                VantrelFailedStatus);
     // A cancel that came during the collection keeps the grids and the report (not the log).
     return CompleteEngineLaunch([&] { CollectVantrelOutputs(engine); });
 }

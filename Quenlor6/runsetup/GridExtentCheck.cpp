@@ -13,14 +13,11 @@
 
 namespace {
 
-struct DatasetCloser {
-    void operator()(GDALDataset* dataset) const { GDALClose(dataset); }
-};
 
 } // namespace
 
 bool CheckGridExtent(const std::string& path, const CRun& run) {
-    std::unique_ptr<GDALDataset, DatasetCloser> dataset(quenlor::OpenRasterWith(path, quenlor::GridDrivers));
+    GDALDatasetUniquePtr dataset(quenlor::OpenRasterWith(path, quenlor::GridDrivers));
     if (!dataset) {
         platform::GetUi().Message(platform::Format("Error opening %s", path.c_str()));
         return false;

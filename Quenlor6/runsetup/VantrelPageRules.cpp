@@ -19,7 +19,7 @@ namespace {
 // The year burn periods are placed in: a leap year, so 29 February exists.
 constexpr int BurnPeriodYear = 2016;
 
-void UpdateViews(CRun* run) {
+void RefreshViews(CRun* run) {
     if (run && run->document)
         run->document->UpdateAllViews(0);
 }
@@ -486,7 +486,7 @@ void VantrelPageRules::OnCommand(int command) {
         // Nothing on the map changes when no barriers were shown.
         if (hadTheme) {
             DropRunOverlay(run, OverlayVantrelBarriers);
-            UpdateViews(run);
+            RefreshViews(run);
             MarkChanged();
         }
         return;
@@ -529,6 +529,6 @@ void VantrelPageRules::OnCommand(int command) {
     }
     UpdateMenus();
     ExchangeOut();
-    UpdateViews(run);
+    RefreshViews(run);
     MarkChanged();
 }

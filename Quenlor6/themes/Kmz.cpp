@@ -13,6 +13,7 @@
 #include "platform/core/TextLines.h"
 
 #include <gdal_priv.h>
+#include <numbers>
 #include <ogr_spatialref.h>
 
 #include <algorithm>
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr double Pi = 3.141592653589793;
 
 // Tabs and line ends of the templates are written as they stand; names go through EscapeKmlText.
 std::string Esc(const std::string& text) {
@@ -711,7 +711,7 @@ bool MakeWindArrow(const CWindVectorTheme& theme, const CWVLegendData& legend, d
         double bearing = d + 180;
         if (bearing > 360)
             bearing -= 360;
-        const double phi = (360 - bearing) * Pi / 180;
+        const double phi = (360 - bearing) * std::numbers::pi / 180;
         const double sn = std::sin(phi), cs = std::cos(phi);
         tx = cx - L * sn;
         ty = cy + L * cs;
@@ -728,15 +728,15 @@ bool MakeWindArrow(const CWindVectorTheme& theme, const CWVLegendData& legend, d
         if (r0 < 0)
             r0 += 360;
         const double alpha = 360 - r0;
-        tx = qx + v * std::cos(alpha * Pi / 180);
-        ty = qy - v * std::sin(alpha * Pi / 180);
+        tx = qx + v * std::cos(alpha * std::numbers::pi / 180);
+        ty = qy - v * std::sin(alpha * std::numbers::pi / 180);
         double t = alpha - 270;
         if (t < 0)
             t += 360;
         double beta = 180 - t;
         if (beta < 0)
             beta += 360;
-        const double sn = std::sin(beta * Pi / 180), cs = std::cos(beta * Pi / 180);
+        const double sn = std::sin(beta * std::numbers::pi / 180), cs = std::cos(beta * std::numbers::pi / 180);
         px1 = tx + a * cs - bb * sn;
         py1 = ty + a * sn + bb * cs;
         px2 = tx - a * cs - bb * sn;

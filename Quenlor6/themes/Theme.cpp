@@ -6,6 +6,7 @@
 #include "platform/core/WorkFiles.h"
 
 #include <algorithm>
+#include <numbers>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -17,7 +18,6 @@ static_assert(std::endian::native == std::endian::little, "grid files are little
 
 namespace {
 
-constexpr double Pi = 3.141592653589793;
 constexpr double FeetPerMeter = 3.2808;
 constexpr double KgM3PerLbFt3 = 16.0185;
 constexpr double MgHaPerTonAcre = 2.2417088978002777;
@@ -376,9 +376,9 @@ float CTheme::ConvertUnits(float value, int fromUnits, int toUnits) const {
         break;
     case 1:
         if (f == 0 && t == 1)
-            return F(std::tan(v * Pi / 180.0) * 100.0);
+            return F(std::tan(v * std::numbers::pi / 180.0) * 100.0);
         if (f == 1 && t == 0)
-            return F(RoundHalfUp(std::atan(v / 100.0) * 180.0 / Pi));
+            return F(RoundHalfUp(std::atan(v / 100.0) * 180.0 / std::numbers::pi));
         break;
     case 2:
         return F(AspectToAzimuth(v, f));
@@ -453,9 +453,9 @@ float CTheme::ConvertUnits(float value, int fromUnits, int toUnits) const {
     }
     case 21:
         if (f == 0 && t == 1)
-            return F(static_cast<double>(F(v * 180.0)) / Pi);
+            return F(static_cast<double>(F(v * 180.0)) / std::numbers::pi);
         if (f == 1 && t == 0)
-            return F(v * Pi / 180.0);
+            return F(v * std::numbers::pi / 180.0);
         break;
     case 43:
         if (const auto converted = ByFactor(v, f, t, BtuMinFt2PerKjMinM2))
@@ -490,9 +490,9 @@ float CTheme::GetStoredValue(float displayValue, const CThemeLegendData& legend)
         break;
     case 1:
         if (u == 1 && a == 0)
-            v = std::tan(v * Pi / 180.0) * 100.0;
+            v = std::tan(v * std::numbers::pi / 180.0) * 100.0;
         else if (u == 0 && a == 1)
-            v = RoundHalfUp(std::atan(v / 100.0) * 180.0 / Pi);
+            v = RoundHalfUp(std::atan(v / 100.0) * 180.0 / std::numbers::pi);
         break;
     case 2:
         v = AspectToAzimuth(v, u);
@@ -557,9 +557,9 @@ float CTheme::GetStoredValue(float displayValue, const CThemeLegendData& legend)
         break;
     case 21:
         if (u == 1 && a == 0)
-            v = v * 180.0 / Pi;
+            v = v * 180.0 / std::numbers::pi;
         else if (u == 0 && a == 1)
-            v = v * Pi / 180.0;
+            v = v * std::numbers::pi / 180.0;
         break;
     case 43:
         v = ByFactor(v, a, u, BtuMinFt2PerKjMinM2).value_or(v);

@@ -8,7 +8,7 @@
 
 namespace {
 
-int Channel(uint32_t colour, int shift) {
+int ColourChannel(uint32_t colour, int shift) {
     return static_cast<int>((colour >> shift) & 0xFF);
 }
 
@@ -21,8 +21,8 @@ uint32_t MakeColour(int r, int g, int b) {
 uint32_t Step(uint32_t a, uint32_t b, int i, int n) {
     int out[3];
     for (int c = 0; c < 3; ++c) {
-        const float from = static_cast<float>(Channel(a, 8 * c));
-        const float to = static_cast<float>(Channel(b, 8 * c));
+        const float from = static_cast<float>(ColourChannel(a, 8 * c));
+        const float to = static_cast<float>(ColourChannel(b, 8 * c));
         out[c] = static_cast<int>(from + (to - from) / static_cast<float>(n - 1) * static_cast<float>(i));
     }
     return MakeColour(out[0], out[1], out[2]);

@@ -10,7 +10,7 @@
 
 namespace {
 
-std::string Trim(const std::string& text) {
+std::string TrimSpace(const std::string& text) {
     size_t b = 0, e = text.size();
     while (b < e && std::isspace(static_cast<unsigned char>(text[b])))
         ++b;
@@ -106,7 +106,7 @@ std::string BulkEditRules::BuildStatement() const {
 }
 
 bool BulkEditRules::AddCondition(int variable, int comparison, const std::string& valueText) {
-    const std::string value = Trim(valueText);
+    const std::string value = TrimSpace(valueText);
     if (variable < 0 || variable >= 6 || comparison < 0 || comparison >= 5 || value.empty())
         return false;
     conditions.push_back({variable, comparison, value});
@@ -135,11 +135,11 @@ std::string BulkEditRules::ValidateAssignment() const {
     if (target < 0 || target >= 6)
         return "A Target Variable must be selected";
     if (expressionMode) {
-        if (Trim(expressionText).empty())
+        if (TrimSpace(expressionText).empty())
             return "An Expression Value must be entered";
         if (operatorIndex < 0 || operatorIndex >= 4)
             return "An Expression Operator must be selected";
-    } else if (Trim(constantText).empty()) {
+    } else if (TrimSpace(constantText).empty()) {
         return "A Constant Value must be entered";
     }
     return {};

@@ -20,7 +20,7 @@ using platform::OleDateTimeSpan;
 
 namespace {
 
-constexpr double OneHour = 1.0 / 24.0;
+constexpr double OneHourInDays = 1.0 / 24.0;
 constexpr size_t DailyLinePiece = 254;
 
 // A time of the record's day from hhmm; 2400 is the end of the day, midnight of the next one.
@@ -402,7 +402,7 @@ int ConvertWtrWndToWxs(const std::string& weatherPath, const std::string& windPa
     if (start.IsValid() && end.IsValid()) {
         const long hours = std::lround((end.GetContinuousDays() - start.GetContinuousDays()) * 24.0);
         for (long h = 0; h < hours; ++h) {
-            const OleDateTime t = start + OleDateTimeSpan(static_cast<double>(h) * OneHour);
+            const OleDateTime t = start + OleDateTimeSpan(static_cast<double>(h) * OneHourInDays);
             WxRecord r;
             double precipitation = 0;
             if (!c.GetHourlyTempRh(t, r.temperature, r.relativeHumidity) ||

@@ -12,7 +12,7 @@ using platform::OleDateTimeSpan;
 
 namespace {
 
-const OleDateTimeSpan OneHour(1.0 / 24.0);
+const OleDateTimeSpan OneHourSpan(1.0 / 24.0);
 const OleDateTimeSpan OneDay(1.0);
 
 // A cell's number as the writer and the stream take it: truncated toward zero.
@@ -465,7 +465,7 @@ void WxsEditRules::InsertRecord() {
         if (records.empty())
             AskAndAppend(true);
         else
-            AppendBlank(records.back().time + OneHour, 24, false);
+            AppendBlank(records.back().time + OneHourSpan, 24, false);
         return;
     }
     const OleDateTime t = records[static_cast<size_t>(current)].time;
@@ -475,7 +475,7 @@ void WxsEditRules::InsertRecord() {
         return;
     }
     WxRecord blank;
-    blank.time = t - OneHour;
+    blank.time = t - OneHourSpan;
     size_t at = records.size();
     for (size_t i = 0; i < records.size(); ++i) {
         if (records[i].time > t || records[i].time == t) {
@@ -518,7 +518,7 @@ void WxsEditRules::OnCommand(int command) {
     auto appendBlank = [&](bool day) {
         if (records.empty())
             return AskAndAppend(day);
-        AppendBlank(records.back().time + OneHour, day ? 24 : 1, false);
+        AppendBlank(records.back().time + OneHourSpan, day ? 24 : 1, false);
         return true;
     };
     switch (command) {
@@ -532,7 +532,7 @@ void WxsEditRules::OnCommand(int command) {
             return;
         {
             WxRecord copy = records.back();
-            copy.time = copy.time + OneHour;
+            copy.time = copy.time + OneHourSpan;
             copy.time.SetStatus(OleDateTime::Valid);
             records.push_back(copy);
         }

@@ -2,6 +2,7 @@
 #include "engines/firescience/RegularInput.h"
 
 #include "engines/inputs/GeoTiffCells.h"
+#include "engines/inputs/KeywordText.h"
 
 #include "engines/inputs/WindGrid.h"
 
@@ -46,16 +47,7 @@ template <typename T> T ReadLe(const unsigned char* p) {
     return value;
 }
 
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-struct DatasetCloser {
-    void operator()(GDALDataset* ds) const { GDALClose(ds); }
-};
-using DatasetPtr = std::unique_ptr<GDALDataset, DatasetCloser>;
+using DatasetPtr = GDALDatasetUniquePtr;
 
 // Latitude of the raster centre through the coordinate system, 35 when it cannot be made.
 int CentreLatitude(const std::string& wkt, double x, double y) {
@@ -189,7 +181,7 @@ std::string Landscape::Open(const std::string& file, int threads) {
     std::error_code ec;
     if (file.empty() || !std::filesystem::is_regular_file(file, ec))
         return "The landscape file cannot be found: " + file;
-    std::string ext = Lower(std::filesystem::path(file).extension().string());
+    std::string ext = text::Lower(std::filesystem::path(file).extension().string());
     threads = std::clamp(threads, 1, 256);
     readThreads = threads;
     std::string error = ext == ".lcp" ? OpenLcp(file, threads) : OpenGdal(file, threads);

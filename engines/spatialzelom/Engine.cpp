@@ -30,10 +30,7 @@ constexpr int32_t NoFuelbed = std::numeric_limits<int32_t>::min();
 constexpr double SquareMetresPerAcre = 4046.8564224;
 constexpr int ChunkRows = 128; // rows read at a time, so a cancel is seen soon
 
-struct DatasetCloser {
-    void operator()(GDALDataset* d) const { GDALClose(d); }
-};
-using Dataset = std::unique_ptr<GDALDataset, DatasetCloser>;
+using Dataset = GDALDatasetUniquePtr;
 struct TransformDestroyer {
     void operator()(OGRCoordinateTransformation* t) const { OGRCoordinateTransformation::DestroyCT(t); }
 };

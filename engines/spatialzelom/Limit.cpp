@@ -20,7 +20,7 @@ struct ShpCloser {
 struct ObjectDestroyer {
     void operator()(SHPObject* o) const { SHPDestroyObject(o); }
 };
-struct TransformDestroyer {
+struct LimitTransformDestroyer {
     void operator()(OGRCoordinateTransformation* t) const { OGRCoordinateTransformation::DestroyCT(t); }
 };
 
@@ -46,7 +46,7 @@ bool ReadLimitingPolygons(const std::string& path, const std::string& rasterWkt,
     }
 
     // The shapefile's coordinate system from its .prj, when both it and the raster have one.
-    std::unique_ptr<OGRCoordinateTransformation, TransformDestroyer> transform;
+    std::unique_ptr<OGRCoordinateTransformation, LimitTransformDestroyer> transform;
     std::filesystem::path prj = std::filesystem::path(path).replace_extension(".prj");
     std::error_code ec;
     if (!rasterWkt.empty() && std::filesystem::exists(prj, ec)) {

@@ -29,8 +29,6 @@ std::string LandscapeDetail(const char* message) {
 }
 constexpr size_t MaxFlowPaths = 100000;
 constexpr size_t MaxFlowPathPoints = 20000000;
-constexpr double MajorPathShare = 0.01; // of the burned nodes
-constexpr double MajorPathMinInfluence = 10;
 
 // Fire-behaviour slots every launch needs besides the run's own.
 constexpr int SpreadSlots[] = {QUENLOR_SPREADRATE,   QUENLOR_INTENSITY,    QUENLOR_MAXSPREADDIR,
@@ -511,7 +509,7 @@ void Engine::BuildPaths() {
     // Major paths: the fastest-path network through nodes of high influence, one polyline from a
     // junction (or ignition) out to each tip.
     const double threshold =
-        std::max(MajorPathMinInfluence, MajorPathShare * static_cast<double>(search.order.size()));
+        MajorPathInfluence(search.order.size());
     std::vector<uint8_t> major(g.Count(), 0); // 1 major, 2 has a major child, 4 emitted
     for (int32_t n : search.order)
         if (influence[n] >= threshold)

@@ -8,6 +8,7 @@
 
 #include "engines/quenlor/Quenlor.h"
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <memory>
@@ -178,5 +179,10 @@ private:
     std::mutex textMutex;
     quenlor::ErrorDetails errors;
 };
+
+// The influence from which a node lies on a major path: a share of the burned nodes, at least ten.
+inline double MajorPathInfluence(size_t burnedNodes) {
+    return std::max(10.0, 0.01 * static_cast<double>(burnedNodes));
+}
 
 } // namespace trevasse

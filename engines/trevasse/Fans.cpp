@@ -4,6 +4,7 @@
 #include "engines/trevasse/Search.h"
 
 #include <algorithm>
+#include <numbers>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -22,7 +23,6 @@ using detail::NoFanKeysSeen;
 
 namespace {
 
-constexpr double Pi = 3.14159265358979323846;
 
 // Fan keys: 1 + ((ratio class x AngleClasses + head degrees in the first octant) x 8 + octant).
 constexpr double FanError = 0.007;
@@ -53,7 +53,7 @@ double ChordDelay(double e, double theta, double a1, double a2) {
         w2[k] = std::sin(psi[k] - a1);
     }
     double worst = 0;
-    for (double th : {theta - 0.5 * Pi / 180, theta, theta + 0.5 * Pi / 180}) {
+    for (double th : {theta - 0.5 * std::numbers::pi / 180, theta, theta + 0.5 * std::numbers::pi / 180}) {
         const double u1 = EllipseSlowness(e, th, a1), u2 = EllipseSlowness(e, th, a2);
         for (int k = 1; k < 8; ++k) {
             const double chord = (u1 * w1[k] + u2 * w2[k]) / d;
@@ -75,7 +75,7 @@ struct FanDirection {
 std::vector<std::pair<int, int>> ChooseFan(int far, int near, int ratioClass, int headDeg) {
     const double lb = RatioBounds[ratioClass];
     const double e = std::sqrt(1 - 1 / (lb * lb));
-    const double theta = headDeg * Pi / 180;
+    const double theta = headDeg * std::numbers::pi / 180;
     // Every primitive offset within FanReach, the same for all fans, and their order by length (by place
     // among equal lengths).
     static const std::vector<FanDirection> directions = [] {
@@ -86,7 +86,7 @@ std::vector<std::pair<int, int>> ChooseFan(int far, int near, int ratioClass, in
                     continue;
                 double az = std::atan2(dc, -dr);
                 if (az < 0)
-                    az += 2 * Pi;
+                    az += 2 * std::numbers::pi;
                 all.push_back({az, dr, dc, std::hypot(dr, dc)});
             }
         return all;
@@ -106,10 +106,10 @@ std::vector<std::pair<int, int>> ChooseFan(int far, int near, int ratioClass, in
     for (size_t k = 0; k < directions.size(); ++k) {
         const FanDirection& f = directions[k];
         const int ar = std::abs(f.dr), ac = std::abs(f.dc);
-        const double around = std::remainder(f.azimuth - theta, 2 * Pi);
+        const double around = std::remainder(f.azimuth - theta, 2 * std::numbers::pi);
         if (std::max(ar, ac) <= far && std::min(ar, ac) <= near) {
             vertices.push_back(theta + around);
-        } else if (std::fabs(around) < 80 * Pi / 180) {
+        } else if (std::fabs(around) < 80 * std::numbers::pi / 180) {
             poolAt[k] = static_cast<int>(pool.size());
             pool.push_back({theta + around, f.dr, f.dc, f.length});
         }
@@ -134,7 +134,7 @@ std::vector<std::pair<int, int>> ChooseFan(int far, int near, int ratioClass, in
         size_t at = vertices.size();
         for (size_t k = 0; k + 1 < vertices.size(); ++k) {
             const double a1 = vertices[k], a2 = vertices[k + 1];
-            if (std::fabs(a1 - theta) > 80 * Pi / 180 && std::fabs(a2 - theta) > 80 * Pi / 180)
+            if (std::fabs(a1 - theta) > 80 * std::numbers::pi / 180 && std::fabs(a2 - theta) > 80 * std::numbers::pi / 180)
                 continue;
             if (std::find(hopeless.begin(), hopeless.end(), std::make_pair(a1, a2)) != hopeless.end())
                 continue;
@@ -229,7 +229,7 @@ uint16_t FanKeyOf(const CellSlowness& s) {
         octant |= 4;
     }
     const int headDeg =
-        std::clamp(static_cast<int>(std::lround(std::atan2(x, y) * 180 / Pi)), 0, AngleClasses - 1);
+        std::clamp(static_cast<int>(std::lround(std::atan2(x, y) * 180 / std::numbers::pi)), 0, AngleClasses - 1);
     return static_cast<uint16_t>(1 + ((ratioClass * AngleClasses + headDeg) * 8 + octant));
 }
 

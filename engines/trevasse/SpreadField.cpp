@@ -5,6 +5,7 @@
 #include "engines/trevasse/Search.h"
 
 #include <algorithm>
+#include <numbers>
 #include <cmath>
 #include <vector>
 
@@ -23,7 +24,6 @@ using detail::NoFanKeysSeen;
 namespace {
 
 constexpr float NoData = -9999.0f;
-constexpr double Pi = 3.14159265358979323846;
 
 // Tangent of a cell's slope and the azimuth (radians) it rises toward, from the landscape's raw slope
 // (degrees, or percent for units 1) and aspect (azimuth; degrees counter-clockwise from east for units
@@ -37,7 +37,7 @@ void SlopeOf(double slope, int slopeUnits, double aspect, int aspectUnits, doubl
     if (slopeUnits == 1)
         tanSlope = slope / 100.0;
     else
-        tanSlope = std::tan(std::min(slope, 89.0) * Pi / 180);
+        tanSlope = std::tan(std::min(slope, 89.0) * std::numbers::pi / 180);
     double az = aspect;
     if (aspectUnits == 1)
         az = std::fmod(450.0 - aspect, 360.0);
@@ -48,7 +48,7 @@ void SlopeOf(double slope, int slopeUnits, double aspect, int aspectUnits, doubl
         }
         az = std::fmod(450.0 - (aspect - 1) * 15.0, 360.0);
     }
-    upslopeRad = (az + 180.0) * Pi / 180;
+    upslopeRad = (az + 180.0) * std::numbers::pi / 180;
 }
 
 } // namespace

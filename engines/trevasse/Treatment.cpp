@@ -15,8 +15,6 @@ namespace {
 constexpr double OpportunityShare = 0.9;
 // A treated cell that does not burn at all in the ideal landscape is scored as this many times slower.
 constexpr double ClosedSlowdown = 10.0;
-constexpr double MajorPathShare = 0.01;
-constexpr double MajorPathMinInfluence = 10;
 
 struct Candidate {
     int32_t centre;
@@ -99,7 +97,7 @@ int Engine::RunTreatments() {
             rc != Success)
             return rc;
         const double threshold =
-            std::max(MajorPathMinInfluence, MajorPathShare * static_cast<double>(search.order.size()));
+            MajorPathInfluence(search.order.size());
         std::vector<uint8_t> major(count, 0);
         std::vector<int32_t> majorNodes;
         for (int32_t n : search.order)

@@ -17,7 +17,7 @@ constexpr size_t kCellsPerThread = 10000;
 // Columns of one colour solved side by side: each layer's divisions of several columns overlap
 // instead of waiting on each other down a single column.
 constexpr int kLanes = 8;
-constexpr int kMaxLayers = 64;
+constexpr int kMaxColumnLayers = 64;
 
 // The conductances around one column of a level.
 struct Stencil {
@@ -200,7 +200,7 @@ double Multigrid::Curvature(const float* p) const {
     // A cancel is seen within a row: a sweep over a large mesh is too long to wait for. Rows are
     // handed out as threads come free, so a thread the system holds back does not stall the sweep.
     return Reduce(ThreadsFor(Cells()), static_cast<size_t>(lv.ny), 4, false, [&](size_t b, size_t e) {
-        double sum = 0.0, ap[kMaxLayers];
+        double sum = 0.0, ap[kMaxColumnLayers];
         for (int r = static_cast<int>(b); r < static_cast<int>(e) && !Cancelled(); ++r)
             for (int i = 0; i < nx; ++i) {
                 const Stencil s(lv, r, i);
@@ -219,7 +219,7 @@ double Multigrid::Step(double alpha, const float* p, double* x, float* r, const 
     const MultigridLevel& lv = levels.front();
     const int nx = lv.nx, layers = nz;
     return Reduce(ThreadsFor(Cells()), static_cast<size_t>(lv.ny), 4, true, [&](size_t b, size_t e) {
-        double worst = 0.0, ap[kMaxLayers];
+        double worst = 0.0, ap[kMaxColumnLayers];
         for (int row = static_cast<int>(b); row < static_cast<int>(e) && !Cancelled(); ++row)
             for (int i = 0; i < nx; ++i) {
                 const Stencil s(lv, row, i);
@@ -243,7 +243,7 @@ void Multigrid::RestrictResidual(const MultigridLevel& lv, const float* b, const
     float* cb = cv.b.data();
     For(ThreadsFor(static_cast<size_t>(lv.nx) * lv.ny * nz), static_cast<size_t>(cv.ny), 2,
         [&](size_t from, size_t to) {
-            double ax[kMaxLayers], sum[kMaxLayers];
+            double ax[kMaxColumnLayers], sum[kMaxColumnLayers];
             for (int cr = static_cast<int>(from); cr < static_cast<int>(to); ++cr)
                 for (int ci = 0; ci < cv.nx; ++ci) {
                     std::fill(sum, sum + layers, 0.0);
@@ -278,7 +278,7 @@ void Multigrid::SmoothRow(const MultigridLevel& lv, const float* b, float* x, in
     const double* sh = share.data();
     const double* vt = vertical.data();
     {
-        double rhs[kMaxLayers][kLanes], diag[kMaxLayers][kLanes], upper[kMaxLayers][kLanes];
+        double rhs[kMaxColumnLayers][kLanes], diag[kMaxColumnLayers][kLanes], upper[kMaxColumnLayers][kLanes];
         for (int i0 = (r + color) & 1; i0 < nx; i0 += 2 * kLanes) {
             const int lanes = std::min(kLanes, (nx - i0 + 1) / 2);
             for (int j = 0; j < kLanes; ++j) {

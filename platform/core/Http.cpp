@@ -66,7 +66,7 @@ int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return 0;
 }
 
-std::string Lower(std::string_view text) {
+std::string LowerCase(std::string_view text) {
     std::string out(text);
     std::transform(out.begin(), out.end(), out.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -201,7 +201,7 @@ bool SplitUrl(std::string_view url, UrlParts& parts) {
     if (schemeEnd == std::string_view::npos || schemeEnd == 0)
         return false;
     UrlParts out;
-    out.scheme = Lower(url.substr(0, schemeEnd));
+    out.scheme = LowerCase(url.substr(0, schemeEnd));
     const size_t authorityStart = schemeEnd + 3;
     size_t authorityEnd = url.find_first_of("/?#", authorityStart);
     if (authorityEnd == std::string_view::npos)
@@ -214,7 +214,7 @@ bool SplitUrl(std::string_view url, UrlParts& parts) {
         const size_t close = authority.find(']');
         if (close == std::string_view::npos)
             return false;
-        out.host = Lower(authority.substr(1, close - 1));
+        out.host = LowerCase(authority.substr(1, close - 1));
         if (close + 1 < authority.size()) {
             if (authority[close + 1] != ':')
                 return false;
@@ -222,7 +222,7 @@ bool SplitUrl(std::string_view url, UrlParts& parts) {
         }
     } else {
         const size_t colon = authority.rfind(':');
-        out.host = Lower(authority.substr(0, colon));
+        out.host = LowerCase(authority.substr(0, colon));
         if (colon != std::string_view::npos)
             portText = authority.substr(colon + 1);
     }

@@ -24,7 +24,7 @@ size_t LastSeparator(std::string_view path) {
     return path.find_last_of("/\\");
 }
 
-char Lower(char c) {
+char LowerChar(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
@@ -137,7 +137,7 @@ bool HasExtension(std::string_view path, std::string_view extension) {
     if (own.size() != extension.size())
         return false;
     for (size_t i = 0; i < own.size(); ++i)
-        if (Lower(own[i]) != Lower(extension[i]))
+        if (LowerChar(own[i]) != LowerChar(extension[i]))
             return false;
     return true;
 }

@@ -28,7 +28,7 @@ char Fold(char c, bool ignoreCase) {
     return ignoreCase ? static_cast<char>(std::tolower(static_cast<unsigned char>(c))) : c;
 }
 
-std::string Lower(std::string text) {
+std::string LowerName(std::string text) {
     for (char& c : text)
         c = Fold(c, true);
     return text;
@@ -254,13 +254,13 @@ int64_t ZipArchive::FindFile(const std::string& name, bool ignoreCase, bool file
         byName.reserve(static_cast<size_t>(count));
         byFileName.reserve(static_cast<size_t>(count));
         for (int64_t i = 0; i < count; ++i) {
-            const std::string entry = Lower(EntryName(i));
+            const std::string entry = LowerName(EntryName(i));
             byName.emplace(entry, i);
             byFileName.emplace(GetFileNameFromPath(entry), i);
         }
     }
     const auto& index = fileNameOnly ? byFileName : byName;
-    const auto found = index.find(Lower(name));
+    const auto found = index.find(LowerName(name));
     return found == index.end() ? -1 : found->second;
 }
 

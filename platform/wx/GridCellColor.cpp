@@ -8,7 +8,7 @@
 
 namespace {
 
-wxColour ToWx(uint32_t colour) {
+wxColour ColourOf(uint32_t colour) {
     return wxColour(static_cast<unsigned char>(colour & 0xFF),
                     static_cast<unsigned char>((colour >> 8) & 0xFF),
                     static_cast<unsigned char>((colour >> 16) & 0xFF));
@@ -21,7 +21,7 @@ void CGridCellColor::Draw(wxGrid& grid, wxGridCellAttr&, wxDC& dc, const wxRect&
     if (rect.IsEmpty())
         return;
     wxDCPenChanger pen(dc, *wxTRANSPARENT_PEN);
-    wxDCBrushChanger brush(dc, wxBrush(ToWx(GetColor(grid, row, col))));
+    wxDCBrushChanger brush(dc, wxBrush(ColourOf(GetColor(grid, row, col))));
     dc.DrawRectangle(rect.x, rect.y, rect.width + 1, rect.height + 1);
     const bool current = grid.GetGridCursorRow() == row && grid.GetGridCursorCol() == col;
     if (current || isSelected) {

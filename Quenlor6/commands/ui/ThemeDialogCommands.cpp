@@ -23,7 +23,7 @@
 
 namespace {
 
-wxWindow* MainWindow() {
+wxWindow* TopWindow() {
     return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
 }
 
@@ -37,7 +37,7 @@ void OnVectorThemeProperties(DocCommandContext& c) {
     if (!theme)
         return;
     if (StyleKindOfTheme(*theme) == VectorStyleKind::Perimeters) {
-        CVantrelPerimetersPropertiesDlg dialog(MainWindow());
+        CVantrelPerimetersPropertiesDlg dialog(TopWindow());
         dialog.SetTheme(theme);
         if (dialog.ShowModal() != wxID_OK)
             return;
@@ -51,7 +51,7 @@ void OnVectorThemeProperties(DocCommandContext& c) {
         c.Doc.SetModifiedFlag(true);
         return;
     }
-    std::unique_ptr<CVectorStyleDialog> dialog(MakeVectorStyleDialog(MainWindow(), *theme));
+    std::unique_ptr<CVectorStyleDialog> dialog(MakeVectorStyleDialog(TopWindow(), *theme));
     if (!dialog)
         return;
     dialog->ShowHelp = ShowHelpTopic;
@@ -61,14 +61,14 @@ void OnVectorThemeProperties(DocCommandContext& c) {
 
 void OnWindVectorProperties(DocCommandContext& c) {
     CWindVectorTheme* theme = c.Caret ? c.Caret->WindVectorTheme : nullptr;
-    if (theme && EditWindVectorLegend(MainWindow(), c.Doc, *theme))
+    if (theme && EditWindVectorLegend(TopWindow(), c.Doc, *theme))
         RunAfterSteps(c.Doc, FindDocCommand(doccmd::WindVectorProperties)->Steps);
 }
 
 void OnArrangeVectorThemes(DocCommandContext& c) {
     if (c.Doc.DrawOrder.empty())
         return;
-    CDrawPriorityDialog dialog(MainWindow(), DrawOrderNames(c.Doc));
+    CDrawPriorityDialog dialog(TopWindow(), DrawOrderNames(c.Doc));
     dialog.ShowHelp = ShowHelpTopic;
     if (dialog.ShowModal() != wxID_OK)
         return;

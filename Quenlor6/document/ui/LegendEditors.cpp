@@ -32,7 +32,7 @@ constexpr int DefineRampId = 32791;
 constexpr int AutoLengthRampId = 32923;
 constexpr int DefineLengthRampId = 32924;
 
-wxString W(const std::string& text) {
+wxString ToWxText(const std::string& text) {
     return wxString::FromUTF8(text);
 }
 
@@ -43,7 +43,7 @@ std::string U(const wxString& text) {
 wxChoice* NumberChoice(wxWindow* parent, int id, int first, int last) {
     auto* choice = new wxChoice(parent, id);
     for (int i = first; i <= last; ++i)
-        choice->Append(W(platform::Format("%d", i)));
+        choice->Append(ToWxText(platform::Format("%d", i)));
     return choice;
 }
 
@@ -259,7 +259,7 @@ template <class RulesType> void CLegendGridDialog<RulesType>::ShowRows() {
     ResizeGrid(grid, std::max(n, 0));
     for (int r = 0; r < n; ++r) {
         const GridRow& row = rules.Rows[static_cast<size_t>(r) + 1];
-        grid->SetCellValue(r, 0, W(row.value));
+        grid->SetCellValue(r, 0, ToWxText(row.value));
         CGridCellColor::SetCell(*grid, r, 1, row.colour);
         ShowThirdCell(r, row);
     }
@@ -368,27 +368,27 @@ CLegendCreatorDialog::CLegendCreatorDialog(wxWindow* parent, CTheme* theme, CThe
 }
 
 void CLegendCreatorDialog::ShowThirdCell(int gridRow, const LegendGridRow& row) {
-    grid->SetCellValue(gridRow, 2, W(row.frequency));
+    grid->SetCellValue(gridRow, 2, ToWxText(row.frequency));
     grid->SetReadOnly(gridRow, 2);
 }
 
 void CLegendCreatorDialog::ShowControls() {
-    name->SetLabel(W(rules.Name));
+    name->SetLabel(ToWxText(rules.Name));
     units->Clear();
     for (const std::string& unit : rules.UnitNames)
-        units->Append(W(unit));
+        units->Append(ToWxText(unit));
     if (rules.UnitsSelection >= 0 && rules.UnitsSelection < static_cast<int>(units->GetCount()))
         units->SetSelection(rules.UnitsSelection);
     decimals->SetSelection(std::clamp(rules.Decimals, 0, 9));
-    classes->ChangeValue(W(platform::Format("%d", rules.ClassCount)));
+    classes->ChangeValue(ToWxText(platform::Format("%d", rules.ClassCount)));
     SyncArrows(classSpin);
     continuousRadio->SetValue(rules.UniqueValues == 0);
     uniqueRadio->SetValue(rules.UniqueValues != 0);
-    low->SetLabel(W(rules.Low));
-    high->SetLabel(W(rules.High));
+    low->SetLabel(ToWxText(rules.Low));
+    high->SetLabel(ToWxText(rules.High));
     predefinedList->Clear();
     for (const CPredefinedThemeLegend* legend : rules.PredefinedChoices)
-        predefinedList->Append(W(legend->Name));
+        predefinedList->Append(ToWxText(legend->Name));
     if (rules.PredefinedSelection >= 0 &&
         rules.PredefinedSelection < static_cast<int>(predefinedList->GetCount()))
         predefinedList->SetSelection(rules.PredefinedSelection);
@@ -501,9 +501,9 @@ void CLegendCreatorDialog::EndModal(int code) {
 CWVLegendCreatorDialog::CWVLegendCreatorDialog(wxWindow* parent, CWindVectorTheme& theme,
                                                CWVLegendData& legend, LegendEditorLists editorLists)
     : CLegendGridDialog(parent, "Wind Vector Legend", editorLists, theme, legend, editorLists.WindLegends) {
-    SetTitle(W(rules.Caption));
+    SetTitle(ToWxText(rules.Caption));
 
-    auto* nameText = new wxStaticText(this, 1018, W(rules.Name));
+    auto* nameText = new wxStaticText(this, 1018, ToWxText(rules.Name));
     lineWidth = new wxTextCtrl(this, 1223, "", wxDefaultPosition, wxSize(40, -1));
     auto* lineSpin = new wxSpinButton(this, 1224, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL);
     AttachNumberArrows(lineSpin, lineWidth, 1, 10);
@@ -515,12 +515,12 @@ CWVLegendCreatorDialog::CWVLegendCreatorDialog(wxWindow* parent, CWindVectorThem
     targetSpin = new wxSpinButton(this, 1226, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL);
     AttachNumberArrows(skipSpin, skip, 0, 200);
     AttachNumberArrows(targetSpin, target, 10, 200);
-    label = new wxCheckBox(this, 1040, W(rules.LabelText));
+    label = new wxCheckBox(this, 1040, ToWxText(rules.LabelText));
     fonts = NumberChoice(this, 1218, 4, 12);
     decimals = NumberChoice(this, 1101, 0, 9);
     units = new wxChoice(this, 1265);
     for (const std::string& unit : rules.UnitNames)
-        units->Append(W(unit));
+        units->Append(ToWxText(unit));
     CreateClassControls(wxID_ANY, wxSize(360, 240), {"Value", "Color", "Relative Length"});
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -534,10 +534,10 @@ CWVLegendCreatorDialog::CWVLegendCreatorDialog(wxWindow* parent, CWindVectorThem
     sizer->Add(Row({label, new wxStaticText(this, wxID_ANY, "Font Point Size:"), fonts,
                     new wxStaticText(this, wxID_ANY, "Decimal Places:"), decimals}),
                0, wxLEFT | wxRIGHT, 6);
-    sizer->Add(Row({new wxStaticText(this, 1506, W(rules.UnitsLabel)), units}), 0, wxALL, 6);
+    sizer->Add(Row({new wxStaticText(this, 1506, ToWxText(rules.UnitsLabel)), units}), 0, wxALL, 6);
     AddClassRows(sizer, false);
 
-    lineWidth->ChangeValue(W(platform::Format("%d", rules.LineWidth)));
+    lineWidth->ChangeValue(ToWxText(platform::Format("%d", rules.LineWidth)));
     SyncArrows(lineSpin);
     SyncArrows(classSpin);
     ShowControls();
@@ -571,7 +571,7 @@ void CWVLegendCreatorDialog::ReadThirdCell(int gridRow, WVGridRow& row) {
 }
 
 void CWVLegendCreatorDialog::ShowThirdCell(int gridRow, const WVGridRow& row) {
-    grid->SetCellValue(gridRow, 2, W(row.length));
+    grid->SetCellValue(gridRow, 2, ToWxText(row.length));
 }
 
 void CWVLegendCreatorDialog::ShowControls() {
@@ -580,19 +580,19 @@ void CWVLegendCreatorDialog::ShowControls() {
     decimals->SetSelection(std::clamp(rules.Decimals, 0, 9));
     fonts->SetSelection(std::clamp(rules.FontIndex, 0, 8));
     label->SetValue(rules.LabelFlag != 0);
-    skip->ChangeValue(W(platform::Format("%d", rules.Skip)));
+    skip->ChangeValue(ToWxText(platform::Format("%d", rules.Skip)));
     SyncArrows(skipSpin);
-    target->ChangeValue(W(platform::Format("%d", rules.TargetSize)));
+    target->ChangeValue(ToWxText(platform::Format("%d", rules.TargetSize)));
     SyncArrows(targetSpin);
     autoRadio->SetValue(rules.AutomaticFlag != 0);
     manualRadio->SetValue(rules.AutomaticFlag == 0);
-    classes->ChangeValue(W(platform::Format("%d", rules.ClassCount)));
+    classes->ChangeValue(ToWxText(platform::Format("%d", rules.ClassCount)));
     SyncArrows(classSpin);
-    low->SetLabel(W(rules.Low));
-    high->SetLabel(W(rules.High));
+    low->SetLabel(ToWxText(rules.Low));
+    high->SetLabel(ToWxText(rules.High));
     predefinedList->Clear();
     for (const CPredefinedWVThemeLegend* legend : rules.PredefinedChoices)
-        predefinedList->Append(W(legend->Name));
+        predefinedList->Append(ToWxText(legend->Name));
 }
 
 void CWVLegendCreatorDialog::ReadControls() {

@@ -36,7 +36,7 @@ void ShowChoice(wxChoice* list, const std::vector<std::string>& entries, int sel
                                                                                       : wxNOT_FOUND);
 }
 
-wxStaticText* Label(wxWindow* parent, const char* text, int id = wxID_ANY) {
+wxStaticText* StaticLabel(wxWindow* parent, const char* text, int id = wxID_ANY) {
     return new wxStaticText(parent, id, text);
 }
 
@@ -49,7 +49,7 @@ MenuButton::Item SelectColumn(const char* title, int select, int clear) {
 MenuButton* AddSelectRow(wxWindow* page, wxSizer* top, const char* caption, int id,
                          std::vector<MenuButton::Item> items) {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->Add(Label(page, caption), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+    row->Add(StaticLabel(page, caption), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
     auto* button = new MenuButton(page, id, "Select...", std::move(items));
     row->Add(button);
     top->Add(row, 0, wxALL, 4);
@@ -189,17 +189,17 @@ void CZELOMInputsPage::MakeControls() {
     const std::pair<wxWindow*, const char*> rows[] = {
         {bandList, "Fuelbed Band Number:"}, {regionList, "Region:"}, {seasonList, "Season:"}};
     for (const auto& [control, text] : rows) {
-        grid->Add(Label(req, text), 0, wxALIGN_CENTER_VERTICAL);
+        grid->Add(StaticLabel(req, text), 0, wxALIGN_CENTER_VERTICAL);
         grid->Add(control, 0, wxEXPAND);
     }
-    grid->Add(Label(req, "Foliage/Branch % Consumed:"), 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(StaticLabel(req, "Foliage/Branch % Consumed:"), 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(foliageSpin->sizer);
     required->Add(grid, 0, wxEXPAND | wxALL, 4);
     auto* moistureBox = new wxStaticBoxSizer(wxHORIZONTAL, req, "Default Moistures");
     const char* moistureLabels[3] = {"10 Hour (%):", "1000 Hour (%):", "Duff (%):"};
     const int moistureIds[3] = {1516, 1518, 1520};
     for (int i = 0; i < 3; ++i) {
-        moistureBox->Add(Label(moistureBox->GetStaticBox(), moistureLabels[i]), 0,
+        moistureBox->Add(StaticLabel(moistureBox->GetStaticBox(), moistureLabels[i]), 0,
                          wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 4);
         wxBoxSizer* row = NumSpinRow(moistureBox->GetStaticBox(), moistureIds[i], moistureIds[i] + 1,
                                      moistures[i], moistureSpins[i]);
@@ -340,7 +340,7 @@ void CZELOMMoisturePage::MakeControls() {
     rules.FillSources();
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* precisionRow = new wxBoxSizer(wxHORIZONTAL);
-    precisionRow->Add(Label(this, "FM File Precision (Dec Places):"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
+    precisionRow->Add(StaticLabel(this, "FM File Precision (Dec Places):"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
                       6);
     precisionList = new wxChoice(this, 1532);
     for (int i = 0; i <= 9; ++i)
@@ -375,15 +375,15 @@ void CZELOMMoisturePage::MakeControls() {
         this, 1527, "Duff FM File",
         {{IdOpenDuffFile, "&Open Duff Moisture File"}, {IdClearDuffFile, "&Clear Duff Moisture File"}});
     duffPath = PathEdit(this, 1528, 300);
-    duffLabel = Label(this, "Duff FM Layer Number:", 1543);
+    duffLabel = StaticLabel(this, "Duff FM Layer Number:", 1543);
     duffList = new wxChoice(this, 1529);
     grid->Add(tenHourButton, 0, wxEXPAND);
     grid->Add(tenHourPath, 1, wxEXPAND);
-    grid->Add(Label(this, "10 Hour FM Band Number:"), 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(StaticLabel(this, "10 Hour FM Band Number:"), 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(tenHourList, 0, wxEXPAND);
     grid->Add(thousandButton, 0, wxEXPAND);
     grid->Add(thousandPath, 1, wxEXPAND);
-    grid->Add(Label(this, "1000 Hour FM Band Number:"), 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(StaticLabel(this, "1000 Hour FM Band Number:"), 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(thousandList, 0, wxEXPAND);
     grid->Add(tenPercentCheck);
     grid->Add(timesThreeCheck);

@@ -20,7 +20,7 @@ namespace {
 
 constexpr int ID_TARGET = 1443, ID_CONSTANT_RADIO = 1030, ID_CONSTANT = 1395, ID_EXPRESSION_RADIO = 1394,
               ID_OPERATOR = 1397, ID_EXPRESSION = 1398, ID_VARIABLE = 1444, ID_COMPARISON = 1445,
-              ID_CONDITION_VALUE = 1396, ID_ADD = 1446, ID_GRID = 1447, ID_STATEMENT = 1449,
+              ID_CONDITION_VALUE = 1396, ID_ADD = 1446, ID_BULK_GRID = 1447, ID_STATEMENT = 1449,
               ID_APPLY_SELECTION = 1442, ID_APPLY_ALL = 1441;
 
 // A cell drawn as a push button with its label.
@@ -60,7 +60,7 @@ int SelectedIndex(const wxChoice* choice) {
 } // namespace
 
 ConditionCUG::ConditionCUG(wxWindow* parent)
-    : FontHeightGrid(parent, ID_GRID, wxDefaultPosition, wxSize(420, 120)) {
+    : FontHeightGrid(parent, ID_BULK_GRID, wxDefaultPosition, wxSize(420, 120)) {
     CreateGrid(0, 3);
     SetColLabelValue(0, "Condition");
     SetColLabelValue(1, "Test");

@@ -19,7 +19,7 @@
 
 namespace {
 
-const char* const Utm11Wkt =
+const char* const Utm11WktText =
     "PROJCS[\"WGS 84 / UTM zone 11N\",GEOGCS[\"WGS 84\",DATUM[\"WGS_1984\",SPHEROID[\"WGS 84\",6378137,"
     "298.257223563]],PRIMEM[\"Greenwich\",0],UNIT[\"degree\",0.0174532925199433]],PROJECTION[\"Transverse_"
     "Mercator\"],"
@@ -37,7 +37,7 @@ std::string MakeLandscape(const std::string& path) {
     GDALDataset* source = mem->Create("", 4, 3, 8, GDT_Int16, nullptr);
     double transform[6] = {500000.0, 30.0, 0.0, 4000090.0, 0.0, -30.0};
     source->SetGeoTransform(transform);
-    source->SetProjection(Utm11Wkt);
+    source->SetProjection(Utm11WktText);
     std::vector<int16_t> cells(12);
     for (int b = 1; b <= 8; ++b) {
         std::fill(cells.begin(), cells.end(), static_cast<int16_t>(b * 10));
@@ -174,7 +174,7 @@ TEST(ProjectionFile, WritesTheEsriFormBesideTheDataFile) {
     TestFolder folder;
     std::filesystem::create_directory(folder.File("with.dot"));
     const std::string data = folder.File("with.dot/land.lcp");
-    ASSERT_TRUE(AppServices::WritePrjFile(data, Utm11Wkt));
+    ASSERT_TRUE(AppServices::WritePrjFile(data, Utm11WktText));
     const std::string prj = folder.File("with.dot/land.prj");
     std::string text = testfiles::ReadFile(prj);
     EXPECT_EQ(text.rfind("PROJCS[\"WGS_1984_UTM_Zone_11N\"", 0), 0u) << text;
@@ -186,13 +186,13 @@ TEST(ProjectionFile, WritesTheEsriFormBesideTheDataFile) {
     EXPECT_EQ(parsed.importFromESRI(lines), OGRERR_NONE);
     CSLDestroy(lines);
     OGRSpatialReference original;
-    ASSERT_EQ(original.importFromWkt(Utm11Wkt), OGRERR_NONE);
+    ASSERT_EQ(original.importFromWkt(Utm11WktText), OGRERR_NONE);
     EXPECT_TRUE(parsed.IsSame(&original));
 
     // Text GDAL cannot read is written as it is; a name without extension gets one.
     ASSERT_TRUE(AppServices::WritePrjFile(folder.File("with.dot/grid"), "not a projection"));
     EXPECT_EQ(testfiles::ReadFile(folder.File("with.dot/grid.prj")), "not a projection");
-    EXPECT_FALSE(AppServices::WritePrjFile(folder.File("missing/land.lcp"), Utm11Wkt));
+    EXPECT_FALSE(AppServices::WritePrjFile(folder.File("missing/land.lcp"), Utm11WktText));
 }
 
 TEST(AuxiliaryFile, GdalReadsBandDescriptionsAndUnitsBesideALandscape) {

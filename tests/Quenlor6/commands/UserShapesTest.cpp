@@ -113,7 +113,7 @@ TEST_F(Shapes, ShapeModesConflictUntilCleared) {
     EXPECT_TRUE(SetShapeMode(doc, &map, toolmode::CreateLines));
     EXPECT_TRUE(doc.MeasurePoints.empty());
 
-    ClearShapes(doc, &map);
+    ::ClearShapes(doc, &map);
     EXPECT_FALSE(map.invalidations.back()); // cleared without erasing
     EXPECT_TRUE(SetShapeMode(doc, &map, toolmode::CreatePoints));
     EXPECT_EQ(doc.ShapeType, 4);
@@ -142,14 +142,14 @@ TEST_F(Shapes, PointerModesAndDeleting) {
     CompleteCurrentShape(doc, toolmode::CreatePoints);
     Draw({{2, 2}});
     doc.ShapesFileCurrent = true;
-    DeleteCurrentShape(doc, &map);
+    ::DeleteCurrentShape(doc, &map);
     EXPECT_TRUE(doc.CurrentShape.empty());
     EXPECT_FALSE(doc.ShapesFileCurrent);
     EXPECT_EQ(doc.ShapeCount, 2);
-    DeleteLastShape(doc, &map);
+    ::DeleteLastShape(doc, &map);
     ASSERT_EQ(doc.ShapeCount, 1);
     EXPECT_EQ(doc.Shapes[0][0].x, 0);
-    DeleteLastShape(doc, &map);
+    ::DeleteLastShape(doc, &map);
     EXPECT_EQ(doc.ShapeCount, 0);
     EXPECT_TRUE(doc.Shapes.empty());
 }

@@ -32,7 +32,7 @@ namespace {
 using testfiles::ReadFile;
 using testfiles::WriteFile;
 
-std::string Shell(const std::string& command) {
+std::string ShellOf(const std::string& command) {
     return testfiles::CommandOutput(command);
 }
 std::vector<std::string> Lines(const std::string& text) {
@@ -144,8 +144,8 @@ TEST_F(ProjectArchiveTest, ArchiveAndExtractElsewhere) {
     bool cancelled = false;
     ASSERT_TRUE(WriteProjectArchive(doc, project, archive, nullptr, missing, error, cancelled)) << error;
     EXPECT_TRUE(missing.empty());
-    EXPECT_EQ(Shell("unzip -p '" + archive + "' ArchiveVersion.txt"), "4");
-    const std::vector<std::string> listed = Lines(Shell("unzip -Z1 '" + archive + "'"));
+    EXPECT_EQ(ShellOf("unzip -p '" + archive + "' ArchiveVersion.txt"), "4");
+    const std::vector<std::string> listed = Lines(ShellOf("unzip -Z1 '" + archive + "'"));
     const std::vector<std::string> expected = {"ArchiveVersion.txt",
                                                "proj.qnl",
                                                "proj.qzp",

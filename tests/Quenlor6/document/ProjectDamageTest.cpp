@@ -298,9 +298,9 @@ std::string GridCountLine(const std::string& text) {
     return text.substr(at, text.find('\n', at) - at);
 }
 
-int killAtStep = -1;
-void KillAt(int step) {
-    if (step == killAtStep)
+int damageKillStep = -1;
+void KillDamageAt(int step) {
+    if (step == damageKillStep)
         ::raise(SIGKILL);
 }
 
@@ -358,8 +358,8 @@ TEST(SavedInAChild, DISABLED_SavesOneSet) {
     ASSERT_EQ(std::sscanf(arguments, "%zu %d %d %4095s", &set, &version, &step, folder), 4);
     platform::ScopedRecordingUi ui;
     // From 100 on, a step of making the set's folder; below, of its commit.
-    killAtStep = step >= 100 ? step - 100 : step;
-    (step >= 100 ? platform::MakeStepHook : platform::CommitStepHook) = KillAt;
+    damageKillStep = step >= 100 ? step - 100 : step;
+    (step >= 100 ? platform::MakeStepHook : platform::CommitStepHook) = KillDamageAt;
     if (const char* hold = std::getenv("QUENLOR_SAVE_HOLD")) {
         ASSERT_EQ(std::sscanf(hold, "%d %d %d", &holdAtStep, &heldFd, &goOnFd), 3);
         platform::CommitStepHook = HoldAt;

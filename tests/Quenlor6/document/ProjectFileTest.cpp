@@ -41,7 +41,7 @@ using testfiles::ReadFile;
 using testfiles::WriteFile;
 using testfiles::ZipMembers;
 
-std::string Shell(const std::string& command) {
+std::string ShellText(const std::string& command) {
     int exitCode = 0;
     const std::string out = testfiles::CommandOutput(command, &exitCode);
     return exitCode == 0 ? out : out + "<failed>";
@@ -54,7 +54,7 @@ void WriteEmptyZip(const std::string& path) {
     ASSERT_TRUE(zip.Close());
 }
 
-CTheme* MakeGrid(const std::string& name, int layerType, float base, int rows = 8, int columns = 10) {
+CTheme* MakeGridTheme(const std::string& name, int layerType, float base, int rows = 8, int columns = 10) {
     std::vector<float> values(static_cast<size_t>(rows * columns));
     for (size_t i = 0; i < values.size(); ++i)
         values[i] = base + static_cast<float>(i % 7);
@@ -106,7 +106,7 @@ protected:
         ASSERT_EQ(added->ImportGdalBand(10, tif, 2), 1);
         added->Name = "Added band two";
         doc.AddGridTheme(added);
-        doc.AddGridTheme(MakeGrid("Made grid", 10, 2));
+        doc.AddGridTheme(MakeGridTheme("Made grid", 10, 2));
         // A vector shapefile.
         const std::string shp = folder.File("roads.shp");
         {
@@ -192,7 +192,7 @@ protected:
         basic->outputs.processors = 1;
         basic->outputs.crownFireMethod = 1;
         for (const char* name : {"Flame Length", "Rate of Spread", "Intensity"}) {
-            CTheme* grid = MakeGrid(name, 12, 1);
+            CTheme* grid = MakeGridTheme(name, 12, 1);
             basic->themes.push_back(grid);
             basic->legends.push_back(MakeLegend(grid, 3));
             area->AddThemeRect(grid);
@@ -236,7 +236,7 @@ protected:
         kinds->zelom.selectedOutputs = {3, 17, 42};
         kinds->zelom.duffFromThousandHour = true;
         kinds->zelom.writeWarningsLog = true;
-        auto* stored = MakeGrid("Stored", 10, 4);
+        auto* stored = MakeGridTheme("Stored", 10, 4);
         kinds->storedGridThemes[1] = stored;
         kinds->legends.push_back(MakeLegend(stored, 2));
         area->AddThemeRect(stored);
@@ -261,8 +261,8 @@ TEST_F(ProjectFile, RoundTripRestoresEverythingAndSavesTheSameBytes) {
     Build(doc);
     ASSERT_TRUE(SaveProject(doc, project, nullptr));
     EXPECT_FALSE(host.modified);
-    EXPECT_EQ(Shell("unzip -tqq '" + ProjectZipPath(project) + "' >/dev/null 2>&1; echo $?"), "0\n");
-    EXPECT_EQ(Shell("unzip -Z1 '" + ProjectZipPath(project) + "'"),
+    EXPECT_EQ(ShellText("unzip -tqq '" + ProjectZipPath(project) + "' >/dev/null 2>&1; echo $?"), "0\n");
+    EXPECT_EQ(ShellText("unzip -Z1 '" + ProjectZipPath(project) + "'"),
               "0.tmp\n1.tmp\n2.tmp\n3.tmp\n4.tmp\n5.tmp\n6.tmp\n7.tmp\n");
     const std::string text = ReadFile(project);
     EXPECT_EQ(text.rfind("Quenlor6 Project File Version 19\n", 0), 0u);
@@ -351,7 +351,7 @@ TEST_F(ProjectFile, MembersAreNumberedInWritingOrderAndNoStaleMemberSurvives) {
     auto* run = new CRun;
     run->document = &doc;
     for (int i = 0; i < 3; ++i) {
-        run->themes.push_back(MakeGrid("g", 12, float(i)));
+        run->themes.push_back(MakeGridTheme("g", 12, float(i)));
         run->legends.push_back(MakeLegend(run->themes.back(), 1));
     }
     doc.AnalysisAreas[0]->Runs.push_back(run);
@@ -359,12 +359,12 @@ TEST_F(ProjectFile, MembersAreNumberedInWritingOrderAndNoStaleMemberSurvives) {
     WriteFile(folder.File("3.tmp"), "mine");
     WriteFile(folder.File("proj_0.tmp"), "mine too");
     ASSERT_TRUE(SaveProject(doc, project, nullptr));
-    EXPECT_EQ(Shell("unzip -Z1 '" + ProjectZipPath(project) + "'"), "0.tmp\n1.tmp\n2.tmp\n3.tmp\n4.tmp\n");
+    EXPECT_EQ(ShellText("unzip -Z1 '" + ProjectZipPath(project) + "'"), "0.tmp\n1.tmp\n2.tmp\n3.tmp\n4.tmp\n");
 
     delete doc.ContourThemes.back();
     doc.ContourThemes.pop_back();
     ASSERT_TRUE(SaveProject(doc, project, nullptr));
-    EXPECT_EQ(Shell("unzip -Z1 '" + ProjectZipPath(project) + "'"), "0.tmp\n1.tmp\n2.tmp\n3.tmp\n");
+    EXPECT_EQ(ShellText("unzip -Z1 '" + ProjectZipPath(project) + "'"), "0.tmp\n1.tmp\n2.tmp\n3.tmp\n");
     CQNL4Doc back;
     ASSERT_TRUE(LoadProject(back, project, nullptr));
     EXPECT_EQ(ReadFile(folder.File("3.tmp")), "mine");
@@ -378,7 +378,7 @@ TEST_F(ProjectFile, MembersAreNumberedInWritingOrderAndNoStaleMemberSurvives) {
 
 namespace {
 // Stops after the first report.
-struct Stopper : platform::ZipActionCallback {
+struct RunStopper : platform::ZipActionCallback {
     bool ReportProgress(uint64_t) override { return false; }
 };
 } // namespace
@@ -398,7 +398,7 @@ TEST_F(ProjectFile, FailedSavesLeaveTheOldPairAsItWas) {
     const std::vector<std::string> before = listing();
     doc.AnalysisAreas[0]->Runs[0]->name = "Changed";
 
-    Stopper stop;
+    RunStopper stop;
     ui->Clear();
     EXPECT_FALSE(SaveProject(doc, project, &stop));
     ASSERT_EQ(ui->Messages().size(), 1u);
@@ -898,7 +898,7 @@ TEST_F(ProjectFile, TheSavedVisibleThemeAndReliefComeBack) {
     run->document = &doc;
     run->analysisArea = doc.ActiveArea;
     for (int i = 0; i < 2; ++i) {
-        run->themes.push_back(MakeGrid("output " + std::to_string(i), 12 + i, float(i)));
+        run->themes.push_back(MakeGridTheme("output " + std::to_string(i), 12 + i, float(i)));
         run->legends.push_back(MakeLegend(run->themes.back(), 1));
     }
     doc.ActiveArea->Runs.push_back(run);

@@ -24,7 +24,7 @@ protected:
     testfiles::TestDir folder{"runs_"};
 };
 
-CQuenlor2WorkArea* FakeArea() {
+CQuenlor2WorkArea* FakeChecksArea() {
     return reinterpret_cast<CQuenlor2WorkArea*>(0x2000);
 }
 
@@ -93,7 +93,7 @@ TEST_F(LaunchChecks, FuelMoistureCoverage) {
         platform::ScopedRecordingUi ui;
         AreaLink link(c.area);
         CRun run;
-        run.analysisArea = FakeArea();
+        run.analysisArea = FakeChecksArea();
         run.inputs.fuelMoistureFile = Write(c.text);
         EXPECT_EQ(run.CheckFuelMoistureCoverage(), c.result);
         EXPECT_EQ(ui->Messages(),
@@ -109,7 +109,7 @@ TEST_F(LaunchChecks, CustomFuelCoverage) {
     platform::ScopedRecordingUi ui;
     AreaLink link({1, 14, 15, 95, 102});
     CRun run;
-    run.analysisArea = FakeArea();
+    run.analysisArea = FakeChecksArea();
     EXPECT_FALSE(run.CheckCustomFuelCoverage());
     run.inputs.customFuelsFile = (folder / "missing.fmd").string();
     EXPECT_FALSE(run.CheckCustomFuelCoverage());

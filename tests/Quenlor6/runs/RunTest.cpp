@@ -89,7 +89,7 @@ public:
 CQNL4Doc* FakeDocument() {
     return reinterpret_cast<CQNL4Doc*>(0x1000);
 }
-CQuenlor2WorkArea* FakeArea() {
+CQuenlor2WorkArea* FakeRunArea() {
     return reinterpret_cast<CQuenlor2WorkArea*>(0x2000);
 }
 
@@ -373,7 +373,7 @@ TEST(RunLifetime, DestructorOrderAgainstTheDocument) {
         RecordingLink link(log);
         auto run = std::make_unique<CRun>();
         run->document = FakeDocument();
-        run->analysisArea = FakeArea();
+        run->analysisArea = FakeRunArea();
         run->mttEngine = MakeProbe<MttEngine>("mtt engine");
         run->vantrelEngine = MakeProbe<VantrelEngine>("vantrel engine");
         run->themes.push_back(new LoggedTheme("output", 12));
@@ -406,7 +406,7 @@ TEST(RunLifetime, RemoveWindOutputThemesShowsTheFuelModelTheme) {
     RecordingLink link(log);
     CRun run;
     run.document = FakeDocument();
-    run.analysisArea = FakeArea();
+    run.analysisArea = FakeRunArea();
     LoggedTheme fuel("fuel", 3);
     link.fuelTheme = &fuel;
     auto* direction = new LoggedTheme("direction", 33);

@@ -9,7 +9,7 @@
 #include <cmath>
 
 namespace {
-constexpr float ND = -9999.0f;
+constexpr float ReportNoData = -9999.0f;
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -23,7 +23,7 @@ std::vector<std::string> Lines(const std::string& text) {
 
 TEST(ThemeStatsReport, ReportOfASmallTheme) {
     ScopedThemeFolder folder;
-    auto theme = MakeGrid(2, 3, {1, 2, ND, 3, 4, 4}, ND, 10, 30.0, 500.0, 1000.0);
+    auto theme = MakeGrid(2, 3, {1, 2, ReportNoData, 3, 4, 4}, ReportNoData, 10, 30.0, 500.0, 1000.0);
     theme->Name = "Small";
     CThemeLegendData legend;
     legend.SetTheme(theme.get());
@@ -60,7 +60,7 @@ TEST(ThemeStatsReport, ReportOfASmallTheme) {
 TEST(ThemeStatsReport, SlopeInPercentIsAveragedInPercent) {
     ScopedThemeFolder folder;
     // Slope stored in degrees, shown in percent: the mean of tan() is not tan() of the mean.
-    auto theme = MakeGrid(1, 3, {10, 30, 45}, ND, 1, 30.0, 0, 0, 0);
+    auto theme = MakeGrid(1, 3, {10, 30, 45}, ReportNoData, 1, 30.0, 0, 0, 0);
     CThemeLegendData legend;
     legend.SetTheme(theme.get());
     legend.SetUnitsIndex(1);
@@ -82,12 +82,12 @@ TEST(ThemeStatsReport, SlopeInPercentIsAveragedInPercent) {
 TEST(ThemeStatsReport, ClassRowsAreasAndCsv) {
     ScopedThemeFolder folder;
     std::vector<float> cells(100, 5.0f);
-    auto metres = MakeGrid(10, 10, cells, ND, 0, 30.0);
+    auto metres = MakeGrid(10, 10, cells, ReportNoData, 0, 30.0);
     metres->Name = "Elevation";
     CThemeLegendData legend;
     legend.SetTheme(metres.get());
     legend.SetDecimals(1);
-    legend.InsertClass(CLegendEntry(ND, 0xFFFFFF));
+    legend.InsertClass(CLegendEntry(ReportNoData, 0xFFFFFF));
     legend.InsertClass(CLegendEntry(5.0f, 0x0000FF));
     legend.InsertClass(CLegendEntry(10.0f, 0x00FF00));
     std::vector<ThemeClassRow> rows = ThemeClassRows(*metres, legend, CellRect{0, 0, 9, 9}, 0, 0);
@@ -107,7 +107,7 @@ TEST(ThemeStatsReport, ClassRowsAreasAndCsv) {
               "5.0, 100, 100, 9.00\r\n"
               "10.0, 0, 0, 0.00\r\n");
 
-    auto feet = MakeGrid(2, 5, std::vector<float>(10, 7.0f), ND, 0, 100.0);
+    auto feet = MakeGrid(2, 5, std::vector<float>(10, 7.0f), ReportNoData, 0, 100.0);
     legend.SetTheme(feet.get());
     rows = ThemeClassRows(*feet, legend, CellRect{0, 0, 4, 1}, 1, 1);
     EXPECT_EQ(rows[2].cells, 10);

@@ -6,7 +6,7 @@
 
 namespace {
 
-struct Case {
+struct ValidatorCase {
     const char* text;
     bool valid;
     const char* message; // nullptr: the kind's valid text
@@ -14,8 +14,8 @@ struct Case {
 
 using Validator = ValidationResult (*)(const std::vector<std::string>&);
 
-void RunCases(Validator validate, const char* validText, const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
+void RunCases(Validator validate, const char* validText, const std::vector<ValidatorCase>& cases) {
+    for (const ValidatorCase& c : cases) {
         SCOPED_TRACE(c.text);
         const ValidationResult r = validate(SplitEditorText(c.text));
         EXPECT_EQ(r.valid, c.valid);

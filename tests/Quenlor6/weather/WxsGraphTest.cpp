@@ -9,8 +9,8 @@ using platform::OleDateTime;
 
 namespace {
 
-// Hourly records from 7/15 00:00 with the values a function gives.
-WxStream Hourly(int count, const std::function<void(int, WxRecord&)>& fill, int units = WxUnitsEnglish) {
+// HourlyFilled records from 7/15 00:00 with the values a function gives.
+WxStream HourlyFilled(int count, const std::function<void(int, WxRecord&)>& fill, int units = WxUnitsEnglish) {
     WxStream s;
     s.units = units;
     const OleDateTime start(2021, 7, 15, 0, 0, 0);
@@ -47,7 +47,7 @@ TEST(WxsGraph, AxesOfThePanes) {
     EXPECT_EQ(AxisStep(1), 0.25);
     CWxGraphSettings settings;
 
-    const WxStream temps = Hourly(41, [](int i, WxRecord& r) {
+    const WxStream temps = HourlyFilled(41, [](int i, WxRecord& r) {
         r.temperature = 40 + i;
         r.relativeHumidity = 20 + (i * 70) / 40;
     });
@@ -64,18 +64,18 @@ TEST(WxsGraph, AxesOfThePanes) {
     EXPECT_EQ(Labels(canvas, settings.VarColor[1]).front(), "13%");
     EXPECT_EQ(Captions(canvas), (std::vector<std::string>{"Temperature (F)", "RH"}));
 
-    const WxStream lowRh = Hourly(2, [](int i, WxRecord& r) { r.relativeHumidity = i == 0 ? 5 : 20; });
+    const WxStream lowRh = HourlyFilled(2, [](int i, WxRecord& r) { r.relativeHumidity = i == 0 ? 5 : 20; });
     EXPECT_EQ(HumidityAxis(lowRh, 0, 1).minimum, 4);
-    const WxStream dryRh = Hourly(2, [](int i, WxRecord& r) { r.relativeHumidity = i == 0 ? 0 : 5; });
+    const WxStream dryRh = HourlyFilled(2, [](int i, WxRecord& r) { r.relativeHumidity = i == 0 ? 0 : 5; });
     EXPECT_EQ(HumidityAxis(dryRh, 0, 1).minimum, 0);
 
     // Equal temperatures: one label with two decimals at the plot bottom.
-    const WxStream flat = Hourly(5, [](int, WxRecord& r) { r.temperature = 50; });
+    const WxStream flat = HourlyFilled(5, [](int, WxRecord& r) { r.temperature = 50; });
     RecordingCanvas flatCanvas(800, 400);
     PaintWxGraphPane(flatCanvas, WxGraphPane::TemperatureHumidity, flat, 0, 4, {}, settings);
     EXPECT_EQ(Labels(flatCanvas, settings.VarColor[0]), (std::vector<std::string>{"50.00\xC2\xBA"}));
 
-    const WxStream calm = Hourly(
+    const WxStream calm = HourlyFilled(
         5, [](int, WxRecord& r) { r.windDirection = 90; }, WxUnitsMetric);
     EXPECT_EQ(WindAxis(calm, 0, 4).maximum, 1);
     RecordingCanvas windCanvas(800, 400);
@@ -89,7 +89,7 @@ TEST(WxsGraph, AxesOfThePanes) {
                      op.pen.colour == settings.VarColor[2] && op.points[0].x != op.points[1].x &&
                      op.points[0].y != op.points[1].y);
 
-    const WxStream rain = Hourly(
+    const WxStream rain = HourlyFilled(
         4, [](int i, WxRecord& r) { r.precipitation = i == 2 ? 0.35 : (i == 1 ? 0.1 : 0); }, WxUnitsMetric);
     EXPECT_DOUBLE_EQ(PrecipitationAxis(rain, 0, 3).maximum, 0.35);
     RecordingCanvas rainCanvas(800, 400);
@@ -105,7 +105,7 @@ TEST(WxsGraph, AxesOfThePanes) {
 
 TEST(WxsGraph, RecordColours) {
     const uint32_t colours[3] = {1, 2, 3};
-    const WxStream s = Hourly(48, [](int, WxRecord&) {});
+    const WxStream s = HourlyFilled(48, [](int, WxRecord&) {});
     const OleDateTime start(2021, 7, 15, 2, 0, 0);
     const OleDateTime end(2021, 7, 16, 20, 0, 0);
     const auto list = BuildRecordColors(s, {{7, 15, 14, 16}, {7, 16, 14, 16}}, start, end, colours);
@@ -125,7 +125,7 @@ TEST(WxsGraph, RecordColours) {
 
 TEST(WxsGraph, HourLabelsSkipWhenCrowded) {
     CWxGraphSettings settings;
-    const WxStream s = Hourly(48, [](int, WxRecord& r) { r.temperature = 60; });
+    const WxStream s = HourlyFilled(48, [](int, WxRecord& r) { r.temperature = 60; });
     auto hours = [&](int width) {
         RecordingCanvas canvas(width, 400);
         PaintWxGraphPane(canvas, WxGraphPane::TemperatureHumidity, s, 0, 47, {}, settings);
@@ -144,7 +144,7 @@ TEST(WxsGraph, HourLabelsSkipWhenCrowded) {
 }
 
 TEST(WxsGraph, PagingByWholeDays) {
-    const WxStream tenDays = Hourly(240, [](int, WxRecord&) {});
+    const WxStream tenDays = HourlyFilled(240, [](int, WxRecord&) {});
     WxsGraphPaging paging;
     paging.Build(&tenDays);
     EXPECT_EQ(paging.DayCount(), 10);
@@ -181,7 +181,7 @@ TEST(WxsGraph, PagingByWholeDays) {
     EXPECT_EQ(first, 120);
     EXPECT_EQ(last, 239);
 
-    const WxStream fortyDays = Hourly(40 * 24, [](int, WxRecord&) {});
+    const WxStream fortyDays = HourlyFilled(40 * 24, [](int, WxRecord&) {});
     paging.Build(&fortyDays);
     EXPECT_EQ(paging.SpinMaximum(), 31);
     EXPECT_TRUE(paging.TypeVisibleDays("40"));
@@ -195,7 +195,7 @@ TEST(WxsGraph, PagingByWholeDays) {
     }
     paging.Build(&night);
     EXPECT_EQ(paging.DayCount(), 2);
-    const WxStream oneDay = Hourly(24, [](int, WxRecord&) {});
+    const WxStream oneDay = HourlyFilled(24, [](int, WxRecord&) {});
     paging.Build(&oneDay);
     EXPECT_EQ(paging.SpinMaximum(), 1);
     EXPECT_FALSE(paging.BackEnabled());

@@ -21,7 +21,6 @@ using namespace trevassetest;
 
 namespace {
 
-constexpr double West = 500000, North = 4000000;
 
 class TrevasseEngineTest : public ::testing::Test {
 protected:

@@ -15,6 +15,9 @@ namespace trevassetest {
 using quenlortest::TestLandscape;
 using quenlortest::WriteText;
 
+// The north-west corner of the test landscapes (UTM metres).
+inline constexpr double West = 500000, North = 4000000;
+
 // The basic part of an inputs file: fixed moistures, a fixed wind and the given extra lines.
 inline std::string BasicInputs(int windSpeed, int windDirection, int processors,
                                const std::string& extra = "") {

@@ -19,7 +19,6 @@ using namespace trevassetest;
 
 namespace {
 
-constexpr double West = 500000, North = 4000000;
 
 class RunnerTest : public ::testing::Test {
 protected:

@@ -11,7 +11,6 @@ using namespace trevassetest;
 
 namespace {
 
-constexpr double West = 500000, North = 4000000;
 constexpr int Size = 80;
 constexpr int CorridorTop = 35, CorridorBottom = 44;
 

@@ -23,9 +23,6 @@ using sample::Landscape;
 
 namespace {
 
-struct DatasetCloser {
-    void operator()(GDALDataset* d) const { GDALClose(d); }
-};
 
 // The sample is built once and written once for all tests.
 class SampleLandscapeTest : public ::testing::Test {
@@ -72,7 +69,7 @@ bool IsTimber(int m) {
 TEST_F(SampleLandscapeTest, GdalLcpDriverReadsWhatWeWrote) {
     const fs::path lcp = *folder / "sample.lcp";
     EXPECT_EQ(fs::file_size(lcp), 7316u + 400u * 300u * 10u * 2u);
-    std::unique_ptr<GDALDataset, DatasetCloser> ds(
+    GDALDatasetUniquePtr ds(
         GDALDataset::Open(lcp.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
     ASSERT_TRUE(ds);
     EXPECT_STREQ(ds->GetDriver()->GetDescription(), "LCP");
@@ -336,7 +333,7 @@ std::map<int, std::map<std::string, double>> TableRows(const fs::path& path) {
 } // namespace
 
 TEST_F(SampleLandscapeTest, FuelbedLayerFollowsTheFuelModelsAndItsTableCoversIt) {
-    std::unique_ptr<GDALDataset, DatasetCloser> ds(
+    GDALDatasetUniquePtr ds(
         GDALDataset::Open((*folder / "sample-fuelbed.tif").c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
     ASSERT_TRUE(ds);
     ASSERT_EQ(ds->GetRasterCount(), 1);
@@ -415,7 +412,7 @@ TEST_F(SampleLandscapeTest, IgnitionAndBarrierShapefilesMatchTheRunnersFiles) {
         SCOPED_TRACE(name);
         auto points = [](const std::string& path) {
             std::vector<std::pair<double, double>> xy;
-            std::unique_ptr<GDALDataset, DatasetCloser> ds(
+            GDALDatasetUniquePtr ds(
                 GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
             EXPECT_TRUE(ds) << path;
             if (!ds || ds->GetLayerCount() != 1)
