@@ -87,10 +87,11 @@ std::vector<DocCommandInfo> BuildTable() {
         R::Forward);
     add(SaveShapes, "&Save to File", "Save Current Shapes to File\nSave Shapes", Main | Shape,
         "Options/Shape", {}, K::None, {}, R::HasShapes);
-    add(doccmd::ClearShapes, "&Clear", "Clear Shapes\nClear Shapes", Main | Shape, "Options/Shape", {}, K::MapRepaint,
-        {}, R::HasAnyShape);
-    add(doccmd::DeleteCurrentShape, "&Delete Current", "Delete Current Shape Being Drawn\nDelete Current Shape",
-        Main | Shape, "Options/Shape", {}, K::MapRepaint, {}, R::HasCurrentShape);
+    add(doccmd::ClearShapes, "&Clear", "Clear Shapes\nClear Shapes", Main | Shape, "Options/Shape", {},
+        K::MapRepaint, {}, R::HasAnyShape);
+    add(doccmd::DeleteCurrentShape, "&Delete Current",
+        "Delete Current Shape Being Drawn\nDelete Current Shape", Main | Shape, "Options/Shape", {},
+        K::MapRepaint, {}, R::HasCurrentShape);
     add(doccmd::DeleteLastShape, "Delete &Last", "Delete Last Completed Shape\nDelete Last Completed Shape",
         Main | Shape, "Options/Shape", {}, K::MapRepaint, {}, R::HasShapes);
     add(PointerZoomIn, "Zoom &In", "Change to Zoom In mode\nZoom In", Main | Bar, "Options/Pointer Mode", {},

@@ -24,8 +24,7 @@ struct TransformDeleter {
 } // namespace
 
 std::vector<std::string> MakeLandscapeExtentArguments(const std::string& landscapeFile) {
-    GDALDatasetUniquePtr dataset(
-        quenlor::OpenRasterWith(landscapeFile, quenlor::LandscapeDrivers));
+    GDALDatasetUniquePtr dataset(quenlor::OpenRasterWith(landscapeFile, quenlor::LandscapeDrivers));
     // A landscape moved away since it was loaded starts the tool as a failed transformation does.
     if (!dataset)
         return {};

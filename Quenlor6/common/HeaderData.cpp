@@ -68,7 +68,6 @@ private:
     const uint8_t* pos;
 };
 
-
 } // namespace
 
 int CHeaderData::Write(std::FILE* file) const {
@@ -213,8 +212,7 @@ bool LatitudeOf(const char* projection, double x, double y, double& latitude) {
 int CHeaderData::ReadFromGdal(const std::string& path) {
     if (GetGDALDriverManager()->GetDriverCount() == 0)
         GDALAllRegister();
-    GDALDatasetUniquePtr dataset(
-        GDALDataset::Open(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
+    GDALDatasetUniquePtr dataset(GDALDataset::Open(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
     if (!dataset)
         return -1;
     const int width = dataset->GetRasterXSize();

@@ -36,7 +36,6 @@ bool EndsWithLcp(const std::string& path) {
     return tail == "lcp";
 }
 
-
 constexpr double FeetPerMetre = 3.2808;
 
 // A GeoTIFF landscape holds standard units: metres, degrees, tenths of a metre, hundredths of
@@ -167,10 +166,9 @@ int BuildLandscape(const GenerateLcpSettings& settings, const std::string& outpu
             return -2;
         }
         GDALAllRegister();
-        GDALDatasetUniquePtr data(
-            platform::IsRegularFileToRead(path)
-                ? static_cast<GDALDataset*>(GDALOpen(path.c_str(), GA_ReadOnly))
-                : nullptr);
+        GDALDatasetUniquePtr data(platform::IsRegularFileToRead(path)
+                                      ? static_cast<GDALDataset*>(GDALOpen(path.c_str(), GA_ReadOnly))
+                                      : nullptr);
         if (!data) {
             ui.Message(Format("Error creating GDAL Datasource for %s", path.c_str()));
             return -3;

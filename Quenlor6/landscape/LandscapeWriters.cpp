@@ -413,7 +413,6 @@ std::string WriteLandscapeLcpFile(const LcpWriteSource& source, const std::strin
 
 namespace {
 
-
 std::string BandItem(GDALRasterBand* band, const char* key) {
     const char* value = band ? band->GetMetadataItem(key) : nullptr;
     return value ? value : "";
@@ -600,9 +599,8 @@ std::string WriteThemeBandsGeoTiff(const std::vector<ThemeBand>& bands, const st
     if (!driver || tifTemp.empty() || columns <= 0 || rows <= 0)
         return WithReason(createError, destination);
     const char* options[] = {"COMPRESS=DEFLATE", InFileProfile, "INTERLEAVE=BAND", nullptr};
-    GDALDatasetUniquePtr out(driver->Create(tifTemp.c_str(), columns, rows,
-                                                                   static_cast<int>(bands.size()),
-                                                                   GDT_Float32, const_cast<char**>(options)));
+    GDALDatasetUniquePtr out(driver->Create(tifTemp.c_str(), columns, rows, static_cast<int>(bands.size()),
+                                            GDT_Float32, const_cast<char**>(options)));
     if (!out)
         return WithReason(createError, destination);
     out->SetProjection(projection.c_str());

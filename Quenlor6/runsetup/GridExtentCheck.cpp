@@ -11,10 +11,7 @@
 #include <gdal_priv.h>
 #include <memory>
 
-namespace {
-
-
-} // namespace
+namespace {} // namespace
 
 bool CheckGridExtent(const std::string& path, const CRun& run) {
     GDALDatasetUniquePtr dataset(quenlor::OpenRasterWith(path, quenlor::GridDrivers));

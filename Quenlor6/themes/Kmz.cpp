@@ -24,7 +24,6 @@
 
 namespace {
 
-
 // Tabs and line ends of the templates are written as they stand; names go through EscapeKmlText.
 std::string Esc(const std::string& text) {
     return EscapeKmlText(text);
@@ -736,7 +735,8 @@ bool MakeWindArrow(const CWindVectorTheme& theme, const CWVLegendData& legend, d
         double beta = 180 - t;
         if (beta < 0)
             beta += 360;
-        const double sn = std::sin(beta * std::numbers::pi / 180), cs = std::cos(beta * std::numbers::pi / 180);
+        const double sn = std::sin(beta * std::numbers::pi / 180),
+                     cs = std::cos(beta * std::numbers::pi / 180);
         px1 = tx + a * cs - bb * sn;
         py1 = ty + a * sn + bb * cs;
         px2 = tx - a * cs - bb * sn;

@@ -6,11 +6,11 @@
 #include "platform/core/WorkFiles.h"
 
 #include <algorithm>
-#include <numbers>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <numbers>
 #include <optional>
 #include <stdexcept>
 

@@ -508,8 +508,7 @@ void Engine::BuildPaths() {
     }
     // Major paths: the fastest-path network through nodes of high influence, one polyline from a
     // junction (or ignition) out to each tip.
-    const double threshold =
-        MajorPathInfluence(search.order.size());
+    const double threshold = MajorPathInfluence(search.order.size());
     std::vector<uint8_t> major(g.Count(), 0); // 1 major, 2 has a major child, 4 emitted
     for (int32_t n : search.order)
         if (influence[n] >= threshold)

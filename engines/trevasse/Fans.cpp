@@ -4,10 +4,10 @@
 #include "engines/trevasse/Search.h"
 
 #include <algorithm>
-#include <numbers>
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <numbers>
 #include <numeric>
 #include <tuple>
 #include <utility>
@@ -22,7 +22,6 @@ using detail::ListFanKeys;
 using detail::NoFanKeysSeen;
 
 namespace {
-
 
 // Fan keys: 1 + ((ratio class x AngleClasses + head degrees in the first octant) x 8 + octant).
 constexpr double FanError = 0.007;
@@ -134,7 +133,8 @@ std::vector<std::pair<int, int>> ChooseFan(int far, int near, int ratioClass, in
         size_t at = vertices.size();
         for (size_t k = 0; k + 1 < vertices.size(); ++k) {
             const double a1 = vertices[k], a2 = vertices[k + 1];
-            if (std::fabs(a1 - theta) > 80 * std::numbers::pi / 180 && std::fabs(a2 - theta) > 80 * std::numbers::pi / 180)
+            if (std::fabs(a1 - theta) > 80 * std::numbers::pi / 180 &&
+                std::fabs(a2 - theta) > 80 * std::numbers::pi / 180)
                 continue;
             if (std::find(hopeless.begin(), hopeless.end(), std::make_pair(a1, a2)) != hopeless.end())
                 continue;
@@ -228,8 +228,8 @@ uint16_t FanKeyOf(const CellSlowness& s) {
         std::swap(x, y);
         octant |= 4;
     }
-    const int headDeg =
-        std::clamp(static_cast<int>(std::lround(std::atan2(x, y) * 180 / std::numbers::pi)), 0, AngleClasses - 1);
+    const int headDeg = std::clamp(static_cast<int>(std::lround(std::atan2(x, y) * 180 / std::numbers::pi)),
+                                   0, AngleClasses - 1);
     return static_cast<uint16_t>(1 + ((ratioClass * AngleClasses + headDeg) * 8 + octant));
 }
 

@@ -5,8 +5,8 @@
 #include "engines/trevasse/Search.h"
 
 #include <algorithm>
-#include <numbers>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include <omp.h>

@@ -96,8 +96,7 @@ int Engine::RunTreatments() {
         if (int rc = SearchAndCollect(treatedField, nullptr, fileSeeds, 0, from, from + 0.8 * step, false);
             rc != Success)
             return rc;
-        const double threshold =
-            MajorPathInfluence(search.order.size());
+        const double threshold = MajorPathInfluence(search.order.size());
         std::vector<uint8_t> major(count, 0);
         std::vector<int32_t> majorNodes;
         for (int32_t n : search.order)

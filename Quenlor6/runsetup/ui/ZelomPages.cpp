@@ -340,8 +340,8 @@ void CZELOMMoisturePage::MakeControls() {
     rules.FillSources();
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* precisionRow = new wxBoxSizer(wxHORIZONTAL);
-    precisionRow->Add(StaticLabel(this, "FM File Precision (Dec Places):"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
-                      6);
+    precisionRow->Add(StaticLabel(this, "FM File Precision (Dec Places):"), 0,
+                      wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
     precisionList = new wxChoice(this, 1532);
     for (int i = 0; i <= 9; ++i)
         precisionList->Append(wxString::Format("%d", i));

@@ -359,7 +359,8 @@ TEST_F(ProjectFile, MembersAreNumberedInWritingOrderAndNoStaleMemberSurvives) {
     WriteFile(folder.File("3.tmp"), "mine");
     WriteFile(folder.File("proj_0.tmp"), "mine too");
     ASSERT_TRUE(SaveProject(doc, project, nullptr));
-    EXPECT_EQ(ShellText("unzip -Z1 '" + ProjectZipPath(project) + "'"), "0.tmp\n1.tmp\n2.tmp\n3.tmp\n4.tmp\n");
+    EXPECT_EQ(ShellText("unzip -Z1 '" + ProjectZipPath(project) + "'"),
+              "0.tmp\n1.tmp\n2.tmp\n3.tmp\n4.tmp\n");
 
     delete doc.ContourThemes.back();
     doc.ContourThemes.pop_back();

@@ -10,7 +10,8 @@ using platform::OleDateTime;
 namespace {
 
 // HourlyFilled records from 7/15 00:00 with the values a function gives.
-WxStream HourlyFilled(int count, const std::function<void(int, WxRecord&)>& fill, int units = WxUnitsEnglish) {
+WxStream HourlyFilled(int count, const std::function<void(int, WxRecord&)>& fill,
+                      int units = WxUnitsEnglish) {
     WxStream s;
     s.units = units;
     const OleDateTime start(2021, 7, 15, 0, 0, 0);

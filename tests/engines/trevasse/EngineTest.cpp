@@ -21,7 +21,6 @@ using namespace trevassetest;
 
 namespace {
 
-
 class TrevasseEngineTest : public ::testing::Test {
 protected:
     void SetUp() override {

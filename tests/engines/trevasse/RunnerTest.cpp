@@ -19,7 +19,6 @@ using namespace trevassetest;
 
 namespace {
 
-
 class RunnerTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -23,7 +23,6 @@ using sample::Landscape;
 
 namespace {
 
-
 // The sample is built once and written once for all tests.
 class SampleLandscapeTest : public ::testing::Test {
 protected:
@@ -69,8 +68,7 @@ bool IsTimber(int m) {
 TEST_F(SampleLandscapeTest, GdalLcpDriverReadsWhatWeWrote) {
     const fs::path lcp = *folder / "sample.lcp";
     EXPECT_EQ(fs::file_size(lcp), 7316u + 400u * 300u * 10u * 2u);
-    GDALDatasetUniquePtr ds(
-        GDALDataset::Open(lcp.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
+    GDALDatasetUniquePtr ds(GDALDataset::Open(lcp.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
     ASSERT_TRUE(ds);
     EXPECT_STREQ(ds->GetDriver()->GetDescription(), "LCP");
     ASSERT_EQ(ds->GetRasterCount(), 10);
@@ -412,8 +410,7 @@ TEST_F(SampleLandscapeTest, IgnitionAndBarrierShapefilesMatchTheRunnersFiles) {
         SCOPED_TRACE(name);
         auto points = [](const std::string& path) {
             std::vector<std::pair<double, double>> xy;
-            GDALDatasetUniquePtr ds(
-                GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
+            GDALDatasetUniquePtr ds(GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
             EXPECT_TRUE(ds) << path;
             if (!ds || ds->GetLayerCount() != 1)
                 return xy;
