@@ -187,6 +187,7 @@ protected:
         // The value the window held, back as the user types it.
         wxtest::TypeOver(edit, before.utf8_string());
         ++total;
+        ++stepped;
         ++perWindow[name.substr(0, name.find(" / "))];
     }
 
@@ -221,6 +222,7 @@ protected:
         EXPECT_NEAR(box->GetValue(), typed - step, tolerance) << "typed " << text;
         box->SetValue(before);
         ++total;
+        ++stepped;
         ++perWindow[name.substr(0, name.find(" / "))];
     }
 
@@ -255,14 +257,21 @@ protected:
                 wxtest::ClickOn(box);
     }
 
+    void TearDown() override {
+        for (const std::string& pair : skipped)
+            std::printf("greyed, not stepped: %s\n", pair.c_str());
+    }
+
     inline static int total = 0;
     inline static std::map<std::string, int> perWindow;
+    int stepped = 0;
     std::vector<std::string> skipped;
 };
 
 } // namespace
 
-TEST_F(SpinArrowsTest, EveryPairStepsFromTheTypedValue) {
+// The parts run as tests of their own (side by side under ctest); together they step at least 40 pairs.
+TEST_F(SpinArrowsTest, ShaderBarAndRunSheetStepFromTheTypedValue) {
     CChildFrame* child = app->GetMainFrame()->GetActiveChildFrame();
     ASSERT_NE(child, nullptr);
     const std::string samples = root + "/samples";
@@ -296,6 +305,12 @@ TEST_F(SpinArrowsTest, EveryPairStepsFromTheTypedValue) {
             InWindow<CZephyrionDialog>("Zephyrion options", [&] { wxtest::ClickButton(page, 1341); });
         }
     });
+    EXPECT_GE(stepped, 10);
+}
+
+TEST_F(SpinArrowsTest, SheetsLandscapeLegendAndContoursStepFromTheTypedValue) {
+    CChildFrame* child = app->GetMainFrame()->GetActiveChildFrame();
+    ASSERT_NE(child, nullptr);
     InWindow<CVantrelRunSheet>("fire-growth sheet", Command(child, doccmd::NewVantrelRun));
     InWindow<CZELOMRunSheet>("fire-effects sheet", Command(child, doccmd::NewSpatialZelomRun));
     InWindow<CGenerateLCPDialog>("Create Landscape File", Command(child, cmd::CreateLandscapeFile),
@@ -304,15 +319,18 @@ TEST_F(SpinArrowsTest, EveryPairStepsFromTheTypedValue) {
                                      TickAll(dialog, "Constant:");
                                      Pump(5);
                                  });
-    InWindow<CPreferencesSheet>("Preferences", Command(child, cmd::EditPreferences));
     InWindow<CLegendDialog>("legend window", Command(child, doccmd::ViewLegend), [&](CLegendDialog* legend) {
         InWindow<CLegendCreatorDialog>("legend creator", [&] {
             Send(legend->TitleButton(), wxEVT_BUTTON, legend->TitleButton()->GetId());
         });
     });
     InWindow<CContourDialog>("contours", Command(child, doccmd::Contour));
+    EXPECT_GE(stepped, 10);
+}
 
-    EXPECT_GE(total, 40);
-    for (const std::string& pair : skipped)
-        std::printf("greyed, not stepped: %s\n", pair.c_str());
+TEST_F(SpinArrowsTest, PreferencesStepFromTheTypedValue) {
+    CChildFrame* child = app->GetMainFrame()->GetActiveChildFrame();
+    ASSERT_NE(child, nullptr);
+    InWindow<CPreferencesSheet>("Preferences", Command(child, cmd::EditPreferences));
+    EXPECT_GE(stepped, 20);
 }
