@@ -125,7 +125,7 @@ bool ReadTerrafetchConfiguration(const std::string& path, TerrafetchConfig& conf
     return true;
 }
 
-std::string ReadOnlineHelpUrl(const std::string& path, const std::string& fallback) {
+std::string ReadTerrafetchHelpUrl(const std::string& path, const std::string& fallback) {
     std::FILE* file = platform::OpenRegularFile(path, "rb");
     if (!file)
         return fallback;

@@ -49,7 +49,7 @@ bool ReadTerrafetchConfiguration(const std::string& path, TerrafetchConfig& conf
 
 // The first line of "OnlineHelpURL.txt" without its line end; fallback when the file is missing
 // or empty.
-std::string ReadOnlineHelpUrl(const std::string& path, const std::string& fallback);
+std::string ReadTerrafetchHelpUrl(const std::string& path, const std::string& fallback);
 
 // "name ( CONUS Alaska)": the regions whose flag is exactly 1.
 std::string VersionListText(const LandscapeVersion& version);

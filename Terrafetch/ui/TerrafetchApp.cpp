@@ -20,7 +20,7 @@ TerrafetchFolders CTerrafetchApp::DefaultFolders() {
 
 void CTerrafetchApp::ReadOnlineHelpUrl() {
     helpBaseUrl =
-        ::ReadOnlineHelpUrl(platform::JoinPath(folders.dataFolder, "OnlineHelpURL.txt"), helpBaseUrl);
+        ::ReadTerrafetchHelpUrl(platform::JoinPath(folders.dataFolder, "OnlineHelpURL.txt"), helpBaseUrl);
     folders.helpBaseUrl = helpBaseUrl;
 }
 

@@ -87,11 +87,11 @@ TEST(TerrafetchConfig, DefaultsForMissingFileAndBareLimits) {
 }
 
 TEST(TerrafetchConfig, OnlineHelpUrlFirstLine) {
-    EXPECT_EQ(ReadOnlineHelpUrl(WriteTemp("tf_help1.txt", "https://help.example/\r\nsecond\r\n"), "d"),
+    EXPECT_EQ(ReadTerrafetchHelpUrl(WriteTemp("tf_help1.txt", "https://help.example/\r\nsecond\r\n"), "d"),
               "https://help.example/");
-    EXPECT_EQ(ReadOnlineHelpUrl(WriteTemp("tf_help2.txt", "\n"), "d"), "");
-    EXPECT_EQ(ReadOnlineHelpUrl(WriteTemp("tf_help3.txt", ""), "d"), "d");
-    EXPECT_EQ(ReadOnlineHelpUrl("/nonexistent/OnlineHelpURL.txt", "d"), "d");
+    EXPECT_EQ(ReadTerrafetchHelpUrl(WriteTemp("tf_help2.txt", "\n"), "d"), "");
+    EXPECT_EQ(ReadTerrafetchHelpUrl(WriteTemp("tf_help3.txt", ""), "d"), "d");
+    EXPECT_EQ(ReadTerrafetchHelpUrl("/nonexistent/OnlineHelpURL.txt", "d"), "d");
 }
 
 TerrafetchConfig CheckConfig() {
