@@ -154,6 +154,13 @@ bool RenameZipEntries(const std::string& zipPath, const std::string& baseName, s
         ZipFile file{i, name.substr(0, name.size() - fileName.size()), fileName, StemOf(fileName)};
         (IsRasterExtension(fileName.substr(fileName.rfind('.'))) ? rasters : others).push_back(file);
     }
+    // Without a raster it is no landscape, however well formed: it must not replace the user's file.
+    if (rasters.empty()) {
+        if (error)
+            *error = count == 0 ? "the archive is empty."
+                                : "it holds no raster (.tif, .tiff, .img, .asc or .lcp file).";
+        return false;
+    }
 
     // Each raster is named base_<its own name>, so every file says which layer it holds; its side
     // files (its file name or stem followed by their extensions) take the same new stem.
@@ -380,20 +387,29 @@ bool CLandscapeJob::PollJobStatus() {
     return true;
 }
 
-void CLandscapeJob::CancelJob() {
+std::function<std::optional<std::string>()> CLandscapeJob::CancelRequest() const {
     const std::string path = BuildJobUrl();
-    if (!path.empty()) {
-        // Sent after the user asked to stop, so it cannot use the cancel test; a short limit keeps
-        // the dialog's wait short instead.
-        platform::HttpOptions options = MakeOptions();
-        options.connectTimeoutSeconds = std::min(options.connectTimeoutSeconds, cancelTimeoutSeconds);
-        options.timeoutSeconds = cancelTimeoutSeconds;
-        options.answerTimeoutSeconds = cancelTimeoutSeconds;
+    if (path.empty())
+        return {};
+    // Sent after the user asked to stop, so it cannot use the cancel test; its own short limit
+    // bounds it instead.
+    platform::HttpOptions options = MakeOptions();
+    options.connectTimeoutSeconds = std::min(options.connectTimeoutSeconds, cancelTimeoutSeconds);
+    options.timeoutSeconds = cancelTimeoutSeconds;
+    options.answerTimeoutSeconds = cancelTimeoutSeconds;
+    return [options, url = FullUrl(path + "/cancel?f=json")]() -> std::optional<std::string> {
         platform::Http http(options);
-        const platform::HttpResponse response = http.Get(FullUrl(path + "/cancel?f=json"));
-        if (response.transferred)
-            statusResponse = response.body;
-    }
+        platform::HttpResponse response = http.Get(url);
+        if (!response.transferred)
+            return std::nullopt;
+        return std::move(response.body);
+    };
+}
+
+void CLandscapeJob::CancelJob() {
+    if (const auto request = CancelRequest())
+        if (std::optional<std::string> answer = request())
+            statusResponse = std::move(*answer);
     outcome = OutcomeCancelled;
 }
 
@@ -436,39 +452,45 @@ bool CLandscapeJob::DownloadResult() {
     }
 
     // Into a temporary file beside the destination; an earlier file is replaced only by a good zip.
-    platform::FileReplacement replacement(destinationPath);
-    if (!replacement.IsReady()) {
+    auto replacement = std::make_unique<platform::FileReplacement>(destinationPath);
+    // What a failed download wrote is left for whoever ends the job to remove: its worker does that
+    // after the box has closed, as a big file takes seconds to go.
+    const auto leave = [this, &replacement] {
+        partialDownload = std::move(replacement);
+        return false;
+    };
+    if (!replacement->IsReady()) {
         failure = "The folder does not exist or cannot be written to.";
         outcome = OutcomeCannotCreateFile;
         return false;
     }
-    const platform::HttpResponse download = connection->Download(url, replacement.TempPath());
+    const platform::HttpResponse download = connection->Download(url, replacement->TempPath());
     if (download.writeFailed) {
         failure = "The file could not be written (is the disk full?).";
         outcome = OutcomeCannotCreateFile;
-        return false;
+        return leave();
     }
     if (!Succeeded(download)) {
         outcome = OutcomeDownloadFailed;
-        return false;
+        return leave();
     }
     if (download.bytesWritten == 0) {
         failure = "The service sent an empty file.";
         outcome = OutcomeDownloadFailed;
-        return false;
+        return leave();
     }
     std::string zipError;
     leftOutEntries.clear();
-    if (!RenameZipEntries(replacement.TempPath(), GetDestinationBaseName(destinationPath), &zipError,
+    if (!RenameZipEntries(replacement->TempPath(), GetDestinationBaseName(destinationPath), &zipError,
                           &leftOutEntries)) {
         failure = "The downloaded file is not a landscape zip archive: " + zipError;
         outcome = OutcomeDownloadFailed;
-        return false;
+        return leave();
     }
-    if (!replacement.Commit()) {
+    if (!replacement->Commit()) {
         failure = "The downloaded file could not be put in place of the destination.";
         outcome = OutcomeCannotCreateFile;
-        return false;
+        return leave();
     }
     outcome = OutcomeDownloaded;
     return true;

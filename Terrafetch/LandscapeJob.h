@@ -7,9 +7,14 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace platform {
+class FileReplacement;
+}
 
 // jsmn's functions are compiled once, in Jsmn.c.
 #define JSMN_HEADER
@@ -49,7 +54,7 @@ std::string MakeZipEntryName(const std::string& entryName, const std::string& ba
 // .prj, .xml ...) goes with the raster of its own name, in its folder or another, under the same
 // new stem. A side file with no raster of its name, or with two, is left out (its entry name goes
 // to leftOut): under any other name it would describe the wrong raster. Folder and link entries
-// are removed. False when the zip cannot be changed.
+// are removed. False when the zip cannot be changed or holds no raster.
 bool RenameZipEntries(const std::string& zipPath, const std::string& baseName, std::string* error = nullptr,
                       std::vector<std::string>* leftOut = nullptr);
 
@@ -97,6 +102,13 @@ public:
     bool PollJobStatus();
     void CancelJob();
     bool DownloadResult();
+
+    // The cancel request as a task that needs nothing of the job, so it may end after the job is
+    // gone: the answer's text, nothing when no answer came. Empty when there is no job path.
+    std::function<std::optional<std::string>()> CancelRequest() const;
+    // The temporary file of a download that failed or was cancelled, kept until the worker hands
+    // it to the clean-up; destroying it removes the file.
+    std::unique_ptr<platform::FileReplacement> partialDownload;
 
     // Seconds the cancel request may take; it runs after the user has already asked to stop.
     long cancelTimeoutSeconds = 5;

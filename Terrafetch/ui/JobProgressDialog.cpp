@@ -51,6 +51,8 @@ CJobProgressDialog::~CJobProgressDialog() {
 }
 
 int CJobProgressDialog::DoModal() {
+    // The worker waits for the service's answer to a cancel as long as the box waits for it.
+    data.cancelAnswerWait = std::chrono::milliseconds(waitMilliseconds);
     if (!thread.Start(data))
         return JobEndNoThread;
     timer.Start(50);

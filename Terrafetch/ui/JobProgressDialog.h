@@ -1,7 +1,8 @@
 #pragma once
 // The tool's progress dialog: runs RunLandscapeJob on a worker thread and shows its status
 // texts. Cancel (and the close box) asks the worker to stop; the dialog keeps handling events
-// until the worker has ended and joins it before it closes, so the job outlives the worker.
+// until the worker has ended and joins it before it closes, so the job outlives the worker. A
+// cancelled worker ends soon: what its job leaves to do goes to the thread data's clean-up.
 
 #include "Terrafetch/JobProcedure.h"
 

@@ -269,6 +269,7 @@ void CTerrafetchDlg::OnFetchLandscape() {
         // The dialog joins its worker before it returns: the job is ours again afterwards.
         CJobProgressDialog progress(this, *job, "Please Wait..");
         progress.waitMilliseconds = 1000;
+        progress.GetThreadData().cleanup = &jobCleanup;
         progress.DoModal();
     }
     lastOutcome = job->outcome;

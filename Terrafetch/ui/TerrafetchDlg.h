@@ -4,6 +4,7 @@
 // under the progress dialog, reports the outcome, writes the two logs and the history.
 
 #include "Terrafetch/History.h"
+#include "Terrafetch/JobProcedure.h"
 #include "Terrafetch/TerrafetchConfig.h"
 
 #include <memory>
@@ -100,6 +101,8 @@ private:
     int includeFccs = 0;
     std::string lastSavedFile;
     int lastOutcome = -1;
+    // A cancelled job's cancel request and partial download, finished after its box has closed.
+    JobCleanup jobCleanup;
 
     wxTextCtrl* northEdit = nullptr;
     wxTextCtrl* southEdit = nullptr;

@@ -467,7 +467,8 @@ TEST(LandscapeJobStub, EveryScenarioReachesItsOutcome) {
                  {"nonjson", OutcomeFailed},           {"bigstatus", OutcomeFailed},
                  {"longstatus", OutcomeDownloaded},    {"empty", OutcomeDownloadFailed},
                  {"html", OutcomeDownloadFailed},      {"httpurl", OutcomeDownloadFailed},
-                 {"otherhost", OutcomeDownloadFailed}, {"results404", OutcomeDownloadFailed}};
+                 {"otherhost", OutcomeDownloadFailed}, {"results404", OutcomeDownloadFailed},
+                 {"emptyzip", OutcomeDownloadFailed},  {"textzip", OutcomeDownloadFailed}};
     for (const auto& c : cases) {
         StubRun run(c.scenario);
         ASSERT_TRUE(run.stub->Ready()) << c.scenario;
@@ -476,12 +477,16 @@ TEST(LandscapeJobStub, EveryScenarioReachesItsOutcome) {
         EXPECT_EQ(run.Run(), c.outcome) << c.scenario;
         if (c.outcome != OutcomeDownloaded) {
             EXPECT_EQ(stubtest::ReadText(run.destination), "earlier") << c.scenario;
+            // Nothing of the refused answer stays beside it.
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(run.folder.path), {}), 1)
+                << c.scenario;
         }
         const auto requests = run.stub->Requests();
         const bool downloaded =
             std::find(requests.begin(), requests.end(), "GET /download/out.zip") != requests.end();
         const std::string scenario = c.scenario;
-        EXPECT_EQ(downloaded, scenario == "longstatus" || scenario == "empty" || scenario == "html")
+        EXPECT_EQ(downloaded, scenario == "longstatus" || scenario == "empty" || scenario == "html" ||
+                                  scenario == "emptyzip" || scenario == "textzip")
             << c.scenario;
     }
 }
@@ -553,6 +558,69 @@ TEST(LandscapeJobStub, CancelBetweenPollsWakesTheWorker) {
     EXPECT_EQ(run.data.channel.GetEndCode(), JobEndSubmitted);
 }
 
+// Bytes of the regular files under folder other than the file except.
+int64_t BytesBeside(const std::string& folder, const std::string& except) {
+    int64_t bytes = 0;
+    std::error_code ec;
+    for (std::filesystem::recursive_directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec))
+        if (it->is_regular_file(ec) && it->path() != except)
+            bytes += static_cast<int64_t>(it->file_size(ec));
+    return bytes;
+}
+
+std::vector<std::string> Requested(const stubtest::StubService& stub, const std::string& line) {
+    std::vector<std::string> found;
+    for (const std::string& request : stub.Requests())
+        if (request == line)
+            found.push_back(request);
+    return found;
+}
+
+// The service holds its answer to the cancel until the test releases it: the worker ends first,
+// the request and the removal of the partial download go on in the clean-up, and in the end the
+// service has its cancel and the earlier file is all there is.
+TEST(LandscapeJobStub, CancelDuringADownloadLeavesTheRestToTheCleanupAndNothingBehind) {
+    StubRun run("heldcancel");
+    ASSERT_TRUE(run.stub->Ready());
+    { std::ofstream(run.destination) << "earlier"; }
+    run.job.cancelTimeoutSeconds = 60;
+    JobCleanup cleanup;
+    run.data.cleanup = &cleanup;
+    LandscapeJobThread thread;
+    ASSERT_TRUE(thread.Start(run.data));
+    bool downloading = false;
+    for (int i = 0; i < 6000 && !downloading; ++i) {
+        downloading = BytesBeside(run.folder.path, run.destination) > (1 << 20);
+        if (!downloading)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(downloading);
+    run.data.RequestStop();
+    thread.Join();
+    EXPECT_EQ(run.job.outcome, OutcomeCancelled);
+    EXPECT_EQ(run.data.channel.GetEndCode(), JobEndSubmitted);
+    // The worker did not wait for the answer, nor for the partial download to go.
+    EXPECT_TRUE(Requested(*run.stub, "ANSWER /jobs/j1/cancel?f=json released").empty());
+    EXPECT_TRUE(Requested(*run.stub, "ANSWER /jobs/j1/cancel?f=json unreleased").empty());
+    EXPECT_GT(BytesBeside(run.folder.path, run.destination), 0);
+
+    for (int i = 0; i < 6000 && Requested(*run.stub, "GET /jobs/j1/cancel?f=json").empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    platform::HttpOptions options;
+    options.caFile = stubtest::CaFile();
+    platform::Http http(options);
+    EXPECT_TRUE(http.Get("https://" + run.stub->Host() + run.stub->Prefix() + "/release").IsSuccess());
+    cleanup.Finish();
+    EXPECT_EQ(Requested(*run.stub, "GET /jobs/j1/cancel?f=json").size(), 1u);
+    EXPECT_EQ(Requested(*run.stub, "ANSWER /jobs/j1/cancel?f=json released").size(), 1u);
+    EXPECT_EQ(stubtest::ReadText(run.destination), "earlier");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(run.folder.path))
+        left.push_back(entry.path().string());
+    EXPECT_EQ(left, std::vector<std::string>{run.destination});
+}
+
 } // namespace
 
 namespace {
@@ -609,6 +677,9 @@ TEST(LandscapeJobStub, FailuresSayWhatFailedAndRequestsNameTheProgram) {
         {"jobfailed", "server", "", OutcomeFailed, "the job failed"},
         {"nojobid", "server", "", OutcomeNotSubmitted, "gave no job id"},
         {"html", "server", "", OutcomeDownloadFailed, "not a landscape zip archive"},
+        {"emptyzip", "server", "", OutcomeDownloadFailed,
+         "not a landscape zip archive: the archive is empty"},
+        {"textzip", "server", "", OutcomeDownloadFailed, "not a landscape zip archive: it holds no raster"},
         {"otherhost", "server", "", OutcomeDownloadFailed, "not on the service's own https address"},
     };
     for (const auto& c : cases) {

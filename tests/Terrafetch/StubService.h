@@ -27,7 +27,7 @@ inline std::string RequestLog(const std::string& certificate) {
 
 // One stub per certificate, started on first use and stopped at exit.
 inline StubProcess& Stub(const std::string& certificate) {
-    return CertificateStub(TestSourceDir() + "/stub_service.py", certificate, [] { return SharedZip(); });
+    return CertificateStub(TERRAFETCH_TEST_DIR "/stub_service.py", certificate, [] { return SharedZip(); });
 }
 
 // One run of a scenario on the stub of a certificate: its own path prefix and poll count.

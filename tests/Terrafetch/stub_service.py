@@ -7,11 +7,14 @@ Each path starts with "/<scenario>-<run>/": the run keeps its own poll count, an
 changes one answer of the normal run (submit, executing twice, succeeded, results, download):
 success, nojobid, statusfail, jobfailed, error, nonjson, bigstatus, longstatus, hold, never,
 empty, html, httpurl, otherhost, results404, endlessstatus (a status answer that never ends),
-endlessdownload (a download that never ends), tricklestatus (a status answer at two bytes a
-second).
+endlessdownload (a download that never ends), heldcancel (a download that never ends, slowing
+after 2 MB, and a cancel answered only once "/<run>/release" was asked, or after 15 s, logged as
+"ANSWER PATH released" or "... unreleased"), emptyzip (a zip without members), textzip (a zip
+holding only a text file), tricklestatus (a status answer at two bytes a second).
 Each request's User-Agent goes to LOG.agents as "PATH AGENT".
 """
 import http.server
+import io
 import json
 import os
 import socketserver
@@ -19,10 +22,17 @@ import ssl
 import sys
 import threading
 import time
+import zipfile
 
 cert, key, zip_path, log_path = sys.argv[1:5]
 lock = threading.Lock()
 polls_by_run = {}
+releases_by_run = {}
+
+
+def release_event(run):
+    with lock:
+        return releases_by_run.setdefault(run, threading.Event())
 
 
 def log(line):
@@ -64,6 +74,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
         except OSError:
             pass
 
+    def slowing(self, kind):
+        """An answer without a length: 2 MB at once, then 64 KB every 50 ms, until the client stops."""
+        self.send_response(200)
+        self.send_header("Content-Type", kind)
+        self.end_headers()
+        chunk = b"[" + b"1," * 32768
+        try:
+            for _ in range(32):
+                self.wfile.write(chunk)
+            while True:
+                self.wfile.write(chunk)
+                self.wfile.flush()
+                time.sleep(0.05)
+        except OSError:
+            pass
+
     def trickle(self, kind):
         """An answer without a length that comes at two bytes a second, until the client stops."""
         self.send_response(200)
@@ -99,7 +125,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
         scenario, run, path = self.split()
         port = self.server.server_address[1]
         base = "127.0.0.1:%d/%s" % (port, run)
-        if path.startswith("/jobs/") and path.endswith("/cancel?f=json"):
+        if path == "/release":
+            release_event(run).set()
+            self.answer("{}")
+        elif path.startswith("/jobs/") and path.endswith("/cancel?f=json"):
+            if scenario == "heldcancel":
+                # Held until the test releases it (at most 15 s); the log says which came first.
+                released = release_event(run).wait(15)
+                log("ANSWER %s %s" % (self.path, "released" if released else "unreleased"))
             self.answer('{"jobId": "j1", "jobStatus": "esriJobCancelling"}')
         elif path.startswith("/jobs/") and path.endswith("/results/Output_File?f=json"):
             url = "https://%s/download/out.zip" % base
@@ -145,8 +178,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.answer(b"", 200, "application/zip")
             elif scenario == "endlessdownload":
                 self.endless("application/zip")
+            elif scenario == "heldcancel":
+                self.slowing("application/zip")
             elif scenario == "html":
                 self.answer("<html><body>Not a zip</body></html>", 200, "text/html")
+            elif scenario in ("emptyzip", "textzip"):
+                data = io.BytesIO()
+                with zipfile.ZipFile(data, "w") as archive:
+                    if scenario == "textzip":
+                        archive.writestr("readme.txt", "Landscape layers\n")
+                self.answer(data.getvalue(), 200, "application/zip")
             else:
                 with open(zip_path, "rb") as f:
                     self.answer(f.read(), 200, "application/zip")

@@ -252,6 +252,81 @@ TEST(TerrafetchWindow, CancelledFetchShowsJobCancelledAndAddsNoHistory) {
     EXPECT_FALSE(std::filesystem::exists(tool.root + "/cancelled.zip"));
 }
 
+// Bytes of the regular files under folder other than the file except.
+int64_t BytesBeside(const std::string& folder, const std::string& except) {
+    int64_t bytes = 0;
+    std::error_code ec;
+    for (std::filesystem::recursive_directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec))
+        if (it->is_regular_file(ec) && it->path() != except)
+            bytes += static_cast<int64_t>(it->file_size(ec));
+    return bytes;
+}
+
+bool Logged(const stubtest::StubService& stub, const std::string& line) {
+    const auto requests = stub.Requests();
+    return std::find(requests.begin(), requests.end(), line) != requests.end();
+}
+
+// Cancel during the download, the service holding its answer to the cancel: the box closes and the
+// message comes without waiting for that answer or for the partial download to go; both are
+// finished afterwards, and the earlier file is all that is left.
+TEST(TerrafetchWindow, CancelDuringADownloadClosesTheBoxFirstAndLeavesNothingBehind) {
+    ToolUnderTest& tool = Tool();
+    ASSERT_NE(tool.dialog, nullptr);
+    CTerrafetchDlg* dialog = tool.dialog;
+    platform::ScopedRecordingUi ui;
+    stubtest::StubService stub("heldcancel");
+    dialog->SetServiceAddresses(stub.Host(), stub.Prefix() + "/gp/submitJob?", stub.Prefix() + "/jobs/%s");
+    const std::string folder = tool.root + "/heldcancel";
+    std::filesystem::create_directories(folder);
+    const std::string destination = folder + "/north ridge.zip";
+    std::ofstream(destination) << "earlier";
+    dialog->SetDestination(destination);
+    Edit(dialog, CTerrafetchDlg::IDC_NORTH)->SetValue("47.0000");
+    Edit(dialog, CTerrafetchDlg::IDC_SOUTH)->SetValue("46.0000");
+    Edit(dialog, CTerrafetchDlg::IDC_WEST)->SetValue("-114.5000");
+    Edit(dialog, CTerrafetchDlg::IDC_EAST)->SetValue("-113.5000");
+    dynamic_cast<wxChoice*>(dialog->FindWindow(CTerrafetchDlg::IDC_VERSION))->SetSelection(0);
+
+    wxTimer poll;
+    bool cancelled = false;
+    poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        auto* progress = dynamic_cast<CJobProgressDialog*>(wxWindow::FindWindowById(CJobProgressDialog::IDD));
+        if (!cancelled && progress && BytesBeside(folder, destination) > (1 << 20)) {
+            cancelled = true;
+            wxtest::ClickButton(progress, CJobProgressDialog::IDC_CANCEL);
+        }
+    });
+    poll.Start(20);
+    wxtest::ClickButton(dialog, CTerrafetchDlg::IDC_FETCH);
+    ASSERT_TRUE(PumpUntil([&] { return !ui->Messages().empty(); }));
+    poll.Stop();
+    ASSERT_TRUE(cancelled);
+    EXPECT_EQ(dialog->LastOutcome(), OutcomeCancelled);
+    EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Job cancelled."});
+    // The box closed while the service still held the cancel's answer, the partial download waiting
+    // behind it.
+    EXPECT_FALSE(Logged(stub, "ANSWER /jobs/j1/cancel?f=json released"));
+    EXPECT_FALSE(Logged(stub, "ANSWER /jobs/j1/cancel?f=json unreleased"));
+    EXPECT_GT(BytesBeside(folder, destination), 0);
+
+    EXPECT_TRUE(PumpUntil([&] { return Logged(stub, "GET /jobs/j1/cancel?f=json"); }));
+    platform::HttpOptions options;
+    options.caFile = stubtest::CaFile();
+    platform::Http http(options);
+    EXPECT_TRUE(http.Get("https://" + stub.Host() + stub.Prefix() + "/release").IsSuccess());
+    EXPECT_TRUE(PumpUntil([&] {
+        return BytesBeside(folder, destination) == 0 &&
+               Logged(stub, "ANSWER /jobs/j1/cancel?f=json released");
+    }));
+    EXPECT_EQ(stubtest::ReadText(destination), "earlier");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        left.push_back(entry.path().string());
+    EXPECT_EQ(left, std::vector<std::string>{destination});
+}
+
 TEST(TerrafetchWindow, CancelWhileTheServiceHoldsAStatusRequest) {
     ToolUnderTest& tool = Tool();
     ASSERT_NE(tool.dialog, nullptr);
