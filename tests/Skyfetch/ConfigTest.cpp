@@ -40,11 +40,11 @@ TEST(SkyfetchConfig, HelpAddressIsTheFirstLine) {
     const std::string folder = MakeTempFolder("skyfetch_help");
     RemoveAtExit cleanup(folder);
     const std::string path = folder + "/OnlineHelpURL.txt";
-    EXPECT_EQ(ReadOnlineHelpUrl(path, "https://default/"), "https://default/");
+    EXPECT_EQ(ReadSkyfetchHelpUrl(path, "https://default/"), "https://default/");
     WriteText(path, "https://help.example/skyfetch/\r\nsecond line\r\n");
-    EXPECT_EQ(ReadOnlineHelpUrl(path, "https://default/"), "https://help.example/skyfetch/");
+    EXPECT_EQ(ReadSkyfetchHelpUrl(path, "https://default/"), "https://help.example/skyfetch/");
     WriteText(path, "\r\nhttps://later/\r\n");
-    EXPECT_EQ(ReadOnlineHelpUrl(path, "https://default/"), "");
+    EXPECT_EQ(ReadSkyfetchHelpUrl(path, "https://default/"), "");
 }
 
 TEST(SkyfetchConfig, OnlyFourArgumentsGiveAnExtent) {
