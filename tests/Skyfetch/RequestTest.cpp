@@ -520,7 +520,9 @@ TEST_F(SkyfetchStub, FailuresShowAMessageAndKeepTheDestination) {
          "of the point-forecast service's answer is not a weather record; Quenlor6 would skip it: it holds 9 "
          "values where a record has 10 (Year Mth Day Time Temp RH HrlyPcp WindSpd WindDir CloudCov), so "
          "nothing was written"},
-        {"point record of humidity 0", 0, "rh0", "RH 0 is invalid"},
+        {"archive row of humidity 0", 1, "rh0", ""},
+        {"station csv line of humidity 0", 2, "rh0", ""},
+        {"point record of humidity 0", 0, "rh0", ""},
     };
     for (const auto& d : damages) {
         auto [from, to] = observed(d.sourceid);
@@ -528,16 +530,19 @@ TEST_F(SkyfetchStub, FailuresShowAMessageAndKeepTheDestination) {
             from = presentHour, to = presentHour + hours(12);
         made.push_back({d.name, d.sourceid, &recent, d.damage, from, to, d.message});
     }
-    {
-        // The humidity of 0 is named with its line of the answer, five lines of header before the
-        // records; the stub damages the middle record.
-        const auto [from, to] = observed(0);
-        const int record = static_cast<int>(std::lround((to - from).GetSpan() * 24.0) + 1) / 2 + 1;
-        made.back().message =
-            platform::Format("Error, record %d, RH 0 is invalid, valid range is 1 - 100\n\n"
-                             "Record %d is line %d of the point-forecast service's answer:\n\n",
-                             record, record, record + 5);
-    }
+    // A humidity of 0 is named with its line of the answer; the stub damages the middle record, after
+    // the answer's lines before the records.
+    for (Made& m : made)
+        if (m.damage == "rh0") {
+            const auto [from, to] = observed(m.sourceid);
+            const int record = static_cast<int>(std::lround((to - from).GetSpan() * 24.0) + 1) / 2 + 1;
+            const int headLines[] = {5, 2, 3};
+            m.message =
+                platform::Format("Error, record %d, RH 0 is invalid, valid range is 1 - 100\n\nRecord %d %s "
+                                 "line %d of the %s's answer:\n\n",
+                                 record, record, m.sourceid == 0 ? "is" : "comes from",
+                                 record + headLines[m.sourceid], labels[m.sourceid]);
+        }
     {
         const auto [from, to] = observed(1);
         // A station that did not report for two hours in the middle: written, and the hours said.

@@ -18,8 +18,8 @@ for: cut (cut half way, then a garbage line), noeol (the last line without its l
 its line end), big (a 300-digit temperature), nul (a record ending in NUL bytes), month13 (a
 record of month 13), short (a record missing a field), sign (a temperature "+-5"), tworecords (an
 archive row holding the elements of the next one too), header (a point stream's column header
-with an extra name), notemp (a point record without its temperature), rh0 (a point record of
-humidity 0) or none. The csv and dwml times carry the offset tz=+HHMM or -HHMM (default: Z for
+with an extra name), notemp (a point record without its temperature), rh0 (a record of humidity
+0) or none. The csv and dwml times carry the offset tz=+HHMM or -HHMM (default: Z for
 csv, -07:00 for dwml).
 """
 import datetime
@@ -160,6 +160,8 @@ def made(query):
             lines[head + middle] = lines[head + middle].replace("-%02d-" % hours[middle].month, "-13-", 1)
         if damage == "short":
             lines[head + middle] = lines[head + middle].replace("<rh>65</rh>", "")
+        if damage == "rh0":
+            lines[head + middle] = lines[head + middle].replace("<rh>65</rh>", "<rh>0</rh>")
         if damage == "tworecords":
             lines[head + middle] = lines[head + middle].replace("</row>", "") + \
                 lines[head + middle + 1].replace("  <row>", "", 1)
@@ -178,6 +180,8 @@ def made(query):
             lines[head + middle] = lines[head + middle].replace("-%02d-" % hours[middle].month, "-13-", 1)
         if damage == "short":
             lines[head + middle] = lines[head + middle][:len(lines[head + middle]) // 2]
+        if damage == "rh0":
+            lines[head + middle] = lines[head + middle].replace(",65,", ",0,")
     else:
         values = lambda v: "".join("<value>%s</value>" % x for x in v)
         lines = ['<?xml version="1.0"?>', "<dwml>", "  <data>",
