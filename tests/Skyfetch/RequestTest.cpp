@@ -73,46 +73,6 @@ protected:
     WxRequest request;
 };
 
-// The computer's offset from UTC at a moment, in minutes east.
-int ComputerOffsetMinutes(std::time_t at) {
-    std::tm local{};
-    localtime_r(&at, &local);
-    return static_cast<int>(local.tm_gmtoff / 60);
-}
-
-// The zone the computer's clock follows: TZ, else the zone /etc/localtime links to, else the
-// fixed zone of its offset.
-std::string ComputerZone(int offsetMinutes) {
-    if (const char* tz = std::getenv("TZ"); tz && *tz)
-        return tz[0] == ':' ? tz + 1 : tz;
-    std::error_code error;
-    const std::string link = std::filesystem::read_symlink("/etc/localtime", error).string();
-    if (const size_t at = link.find("zoneinfo/"); !error && at != std::string::npos)
-        return link.substr(at + 9);
-    return offsetMinutes == 0 ? "UTC"
-                              : platform::Format("Etc/GMT%+d", -offsetMinutes / 60); // Etc/GMT+4 is UTC-4
-}
-
-// A zone's clock reading at a moment, as the C library gives it.
-OleDateTime ClockIn(const std::string& zone, std::time_t at) {
-    const char* outer = std::getenv("TZ");
-    const std::optional<std::string> saved = outer ? std::optional<std::string>(outer) : std::nullopt;
-    setenv("TZ", zone.c_str(), 1);
-    tzset();
-    std::tm local{};
-    localtime_r(&at, &local);
-    if (saved)
-        setenv("TZ", saved->c_str(), 1);
-    else
-        unsetenv("TZ");
-    tzset();
-    return OleDateTime::FromTm(local);
-}
-
-OleDateTime HourOf(const OleDateTime& t) {
-    return OleDateTime(t.GetYear(), t.GetMonth(), t.GetDay(), t.GetHour(), 0, 0);
-}
-
 } // namespace
 
 TEST_F(SkyfetchStub, PointForecastStreamIsSaved) {
