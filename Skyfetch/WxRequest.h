@@ -138,8 +138,8 @@ private:
     const std::string* answerText = nullptr;
     const std::string* forecastText = nullptr;
     struct ConvertingAnswers;
-    // The line numbers of the records of the point-forecast service's stream, as CheckStreamLines
-    // found them.
+    // The line numbers of the records of the stream last checked, as CheckStreamLines found them:
+    // for the point-forecast service, the lines of its answer.
     std::vector<int> recordLines;
 
     // Sets answerProblem (and its parts) for a damaged answer.

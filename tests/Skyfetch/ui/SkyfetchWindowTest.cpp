@@ -548,6 +548,8 @@ TEST(SkyfetchWindow, TheStationListsZonePlacesTheArchivesHours) {
     tool.app->OpenMainDialog();
     CSkyfetchDlg* dialog = tool.dialog = tool.app->mainDialog;
     ASSERT_NE(dialog, nullptr);
+    // The user fetches once the window has its map.
+    ASSERT_TRUE(PumpUntil([&] { return RunScript(dialog, "typeof mbrLayer") == "object"; }));
     const struct {
         const char* entry;
         bool quiet;
