@@ -102,7 +102,7 @@ std::optional<std::string> CheckSourceAddress(const WxSource& source, const std:
     return text;
 }
 
-std::string ReadOnlineHelpUrl(const std::string& path, const std::string& fallback) {
+std::string ReadSkyfetchHelpUrl(const std::string& path, const std::string& fallback) {
     platform::LineReader reader;
     if (!reader.Open(path))
         return fallback;

@@ -55,7 +55,7 @@ std::string StationListNotRefreshedMessage(const std::string& why, const std::st
 int32_t ReadSourceInteger(const std::string& text);
 
 // The first line of "OnlineHelpURL.txt" without its line end; fallback when there is no file.
-std::string ReadOnlineHelpUrl(const std::string& path, const std::string& fallback);
+std::string ReadSkyfetchHelpUrl(const std::string& path, const std::string& fallback);
 
 // The last source of the given kind, or null.
 const WxSource* FindLastSource(const std::vector<WxSource>& sources, int32_t sourceid);

@@ -23,6 +23,10 @@ struct WxObservation {
     int32_t cloudCover = WxMissing;
     double latitude = WxMissingValue;
     double longitude = WxMissingValue;
+    // Where it was read, for a refusal to name: the line of the service's answer (0: none), and
+    // whether that answer is the forecast appended to observations. Never written.
+    int32_t answerLine = 0;
+    bool fromForecast = false;
 };
 
 // The moment written in text in one of eight ISO 8601 forms (extended or basic, "Z" or an offset,

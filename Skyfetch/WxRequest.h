@@ -54,8 +54,12 @@ public:
     }
     platform::HttpOptions httpOptions = DefaultHttpOptions();
     std::function<bool()> cancelTest;
-    // The present, up to which observations can reach; the computer's clock when not set.
-    std::optional<platform::OleDateTime> presentTime;
+    // The moment of the request on a UTC clock, up to which observations can reach; the computer's
+    // clock when not set.
+    std::optional<platform::OleDateTime> presentUtc;
+    // The station's time zone from its station list (a zone database name such as
+    // "America/Denver"); empty when the list gives none. It places the archive's clock readings.
+    std::string stationTimeZone;
 
     // What the last call leaves for the user: the error text of a failure, or a note on success.
     std::string message;
@@ -70,13 +74,25 @@ public:
     std::string forecastProblem;
     // The row or line of a damaged answer, which is refused whole.
     std::string answerProblem;
+    // The same in parts: where and what ("Line 8 of the ...'s answer has ..."), and the line shown.
+    std::string answerFault;
+    std::string answerFaultLine;
     // The hours the written stream skips (a station that did not report), said on success.
     std::string missingHours;
+    // The hours of the period the written stream lacks at its start or end, said on success.
+    std::string periodNote;
     // The first hour of the last primary forecast read, whether or not it lies in the period.
     std::optional<platform::OleDateTime> forecastFirstHour;
     // A station's latest hours may not be reported yet: an observation answer may end this many
     // hours before the request at most.
     static constexpr long UnreportedHours = 3;
+
+    // Where a record of a stream was read: its line of the answer (0: none), and whether that
+    // answer is the forecast appended to observations.
+    struct AnswerPlace {
+        int line = 0;
+        bool forecast = false;
+    };
 
     // False when the source's template does not match the values this source kind gives.
     bool BuildRequestPath(std::string& path) const;
@@ -102,7 +118,7 @@ public:
     // A stream's text, written under the same check, and only when every line is one the main
     // program reads (no line it would skip) and its hours cover the period asked for:
     // StreamNotWhole otherwise, with streamProblem naming the line or the hours.
-    int WriteCheckedText(const std::string& text);
+    int WriteCheckedText(const std::string& text, const std::vector<AnswerPlace>& places = {});
 
     static constexpr int StreamNotUsable = -5;
     static constexpr int StreamForecastGap = -6;
@@ -113,18 +129,42 @@ public:
     std::string saveProblem;
 
 private:
-    // False with streamProblem set when a line of the text is not one the main program reads.
+    // How the answer's clock readings relate to UTC: by the offset its own times carry, by the
+    // station's zone, or not known (then every offset on Earth is allowed for, and said).
+    enum class ClockFrom { AnswerTimes, StationZone, Unknown };
+    ClockFrom clockFrom = ClockFrom::Unknown;
+    int clockOffsetMinutes = 0;
+    // The answers being converted, for the lines a refusal shows; set only during a conversion.
+    const std::string* answerText = nullptr;
+    const std::string* forecastText = nullptr;
+    struct ConvertingAnswers;
+    // The line numbers of the records of the stream last checked, as CheckStreamLines found them:
+    // for the point-forecast service, the lines of its answer.
+    std::vector<int> recordLines;
+
+    // Sets answerProblem (and its parts) for a damaged answer.
+    void Damaged(const std::string& what, const std::string& shownLine);
+    // False with streamProblem set when a line of the text is not one the main program reads
+    // whole.
     bool CheckStreamLines(const std::string& text);
     // False with answerProblem set when the answer holds a control byte or, for line text, ends
     // without a line end (cut short).
     bool AnswerIsWhole(const std::string& answer, bool lineText, const std::string& label);
     std::string SourceLabel(int sourceid) const;
-    // The present, whole hours only.
-    platform::OleDateTime PresentHour() const;
-    // False with streamProblem set when the records leave hours of the period asked for uncovered.
+    // The present on the answer's clock, whole hours: the earliest and the latest it may be (the
+    // same when the clock is known).
+    void PresentHours(platform::OleDateTime& earliest, platform::OleDateTime& latest) const;
+    // Places the archive's clock readings by the station's zone, when one is known.
+    void UseStationZone();
+    // False with streamProblem set when the records leave hours of the period uncovered that the
+    // source has to have; periodNote names the ones it may lack.
     bool CheckStreamPeriod(const std::vector<platform::OleDateTime>& times);
+    bool CheckObservationEnd(const std::vector<platform::OleDateTime>& times, const std::string& label);
+    // The answer's line of a record the main program's check refused, for its message.
+    std::string RecordPlaceText(int record, const std::vector<AnswerPlace>& places) const;
     int DownloadUnguarded();
     int DownloadStationListUnguarded();
+    int SavePointStream(const std::string& answer, std::string& error);
     std::string StreamProblemText(int result, const std::string& conversionError) const;
     // The answer's body, or false with message extended (or cancelled set).
     bool Send(const std::string& host, const std::string& path, std::string& answer, std::string& error);

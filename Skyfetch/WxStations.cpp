@@ -82,6 +82,8 @@ bool ReadWxStationsCsv(const std::string& path, StationTable& table) {
     const int latColumn = FindCsvColumn("LatDegrees", header);
     const int lonColumn = FindCsvColumn("LonDegrees", header);
     const int elevationColumn = FindCsvColumn("Elevation", header);
+    // The station's time zone, which places the archive's clock readings; a list may leave it out.
+    const int zoneColumn = FindCsvColumn("TimeZone", header);
     if (idColumn < 0 || nameColumn < 0 || latColumn < 0 || lonColumn < 0 || elevationColumn < 0)
         return false;
     const size_t needed =
@@ -93,6 +95,8 @@ bool ReadWxStationsCsv(const std::string& path, StationTable& table) {
         WxStation station;
         station.stationId = cells[idColumn];
         station.name = cells[nameColumn];
+        if (zoneColumn >= 0 && static_cast<size_t>(zoneColumn) < cells.size())
+            station.timeZone = cells[zoneColumn];
         if (station.stationId.empty() || !LeadingSingle(cells[latColumn], station.latitude) ||
             !LeadingSingle(cells[lonColumn], station.longitude) ||
             !LeadingInteger(cells[elevationColumn], station.elevation))

@@ -43,7 +43,8 @@ private:
 };
 
 // Reads "WxStations.csv"; false when it does not open or lacks one of the five columns. Rows that
-// are short or whose numbers do not read are skipped.
+// are short or whose numbers do not read are skipped. An optional "TimeZone" column gives the
+// station's zone (a zone database name such as "America/Denver").
 bool ReadWxStationsCsv(const std::string& path, StationTable& table);
 
 // Reads the station list; false with the JSON reader's text in error when the text is not JSON.

@@ -87,7 +87,7 @@ void CSkyfetchApp::OpenMainDialog() {
         setup.stationsRefreshed = platform::FileExists(stationsPath);
     }
 
-    helpBaseUrl = ReadOnlineHelpUrl(platform::JoinPath(dataFolder, "OnlineHelpURL.txt"), helpBaseUrl);
+    helpBaseUrl = ReadSkyfetchHelpUrl(platform::JoinPath(dataFolder, "OnlineHelpURL.txt"), helpBaseUrl);
     setup.helpBaseUrl = helpBaseUrl;
 
     std::vector<std::string> arguments;

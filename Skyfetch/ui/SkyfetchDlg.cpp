@@ -507,6 +507,8 @@ void CSkyfetchDlg::OnFetchWeather() {
         request.stationId = id;
         table.GetLocation(id, request.latitude, request.longitude);
         request.elevation = table.GetElevation(id);
+        if (const WxStation* listed = table.Find(id))
+            request.stationTimeZone = listed->timeZone;
         request.gustWinds = gustsRadio->GetValue() ? 1 : 0;
         request.appendForecast = appendCheck->GetValue();
     }

@@ -40,11 +40,11 @@ TEST(SkyfetchConfig, HelpAddressIsTheFirstLine) {
     const std::string folder = MakeTempFolder("skyfetch_help");
     RemoveAtExit cleanup(folder);
     const std::string path = folder + "/OnlineHelpURL.txt";
-    EXPECT_EQ(ReadOnlineHelpUrl(path, "https://default/"), "https://default/");
+    EXPECT_EQ(ReadSkyfetchHelpUrl(path, "https://default/"), "https://default/");
     WriteText(path, "https://help.example/skyfetch/\r\nsecond line\r\n");
-    EXPECT_EQ(ReadOnlineHelpUrl(path, "https://default/"), "https://help.example/skyfetch/");
+    EXPECT_EQ(ReadSkyfetchHelpUrl(path, "https://default/"), "https://help.example/skyfetch/");
     WriteText(path, "\r\nhttps://later/\r\n");
-    EXPECT_EQ(ReadOnlineHelpUrl(path, "https://default/"), "");
+    EXPECT_EQ(ReadSkyfetchHelpUrl(path, "https://default/"), "");
 }
 
 TEST(SkyfetchConfig, OnlyFourArgumentsGiveAnExtent) {
@@ -111,6 +111,15 @@ TEST(SkyfetchStations, CsvTableKeepsFileOrderAndFirstId) {
     EXPECT_FALSE(ReadWxStationsCsv(path, missing));
     EXPECT_FALSE(ReadWxStationsCsv(folder + "/none.csv", missing));
     EXPECT_TRUE(missing.Empty());
+
+    // A list may give each station's time zone, which places the archive's clock readings.
+    StationTable zoned;
+    WriteText(path, "StationID,Name,LatDegrees,LonDegrees,Elevation,TimeZone\n"
+                    "1,a,61.2,-149.9,100,America/Anchorage\n2,b,46.5,-114.25,3200\n");
+    ASSERT_TRUE(ReadWxStationsCsv(path, zoned));
+    ASSERT_EQ(zoned.Size(), 2u);
+    EXPECT_EQ(zoned.Stations()[0].timeZone, "America/Anchorage");
+    EXPECT_EQ(zoned.Stations()[1].timeZone, "");
 }
 
 TEST(SkyfetchStations, GeoJsonStopsAtTheFirstMistypedFeature) {

@@ -8,6 +8,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <sstream>
@@ -35,8 +38,10 @@ protected:
         request.elevation = 3200;
         request.stationId = "TEST1";
         request.outputPath = folder + "/out.wxs";
-        // The fixtures' observations are those of the first day so far.
-        request.presentTime = OleDateTime(2024, 4, 20, 6, 0, 0);
+        // The fixtures' observations are those of the first day so far: the station, on mountain
+        // daylight time (its times carry -06:00), has reached 05:00.
+        request.presentUtc = OleDateTime(2024, 4, 20, 11, 0, 0);
+        request.stationTimeZone = "America/Denver";
     }
     void TearDown() override {
         std::error_code ec;
@@ -202,6 +207,9 @@ TEST_F(SkyfetchStub, AFailedAppendedForecastIsNamedInTheSuccessMessage) {
         EXPECT_EQ(request.message.rfind("The 7 day forecast could not be appended", 0), 0u)
             << c.name << ": " << request.message;
         EXPECT_NE(request.message.find(c.why), std::string::npos) << c.name << ": " << request.message;
+        // It says what was written, and nothing of what was not.
+        EXPECT_EQ(request.message.find("nothing was written"), std::string::npos)
+            << c.name << ": " << request.message;
         EXPECT_EQ(ReadBack().records.size(), 4u) << c.name; // the observations alone
     }
     // A forecast that arrives says nothing.
@@ -216,8 +224,8 @@ TEST_F(SkyfetchStub, ForecastDwmlIsConverted) {
     source.sourceid = WxSourceForecastDwml;
     source.submiturl = "/primary.dwml?lat=%.6f&lon=%.6f";
     request.startTime = OleDateTime(2024, 4, 22, 0, 0, 0);
-    // The forecast was made at its first hour.
-    request.presentTime = OleDateTime(2024, 4, 22, 21, 0, 0);
+    // The forecast was made at its first hour, 21:00 at -06:00.
+    request.presentUtc = OleDateTime(2024, 4, 23, 3, 0, 0);
     ASSERT_EQ(request.Download(), 1) << request.message;
     const WxStream stream = ReadBack();
     EXPECT_EQ(stream.elevation, 3250);
@@ -255,7 +263,8 @@ TEST_F(SkyfetchStub, FailuresShowAMessageAndKeepTheDestination) {
         const char* certificate;
         const char* message;
         bool written = false;
-        std::optional<OleDateTime> present = OleDateTime(2024, 4, 20, 6, 0, 0);
+        // 06:00 at the station (-06:00).
+        std::optional<OleDateTime> present = OleDateTime(2024, 4, 20, 12, 0, 0);
         OleDateTime start = OleDateTime(2024, 4, 20, 0, 0, 0);
         double forecastLongitude = 0; // an appended forecast from the stub, chosen by longitude
     } cases[] = {
@@ -307,11 +316,11 @@ TEST_F(SkyfetchStub, FailuresShowAMessageAndKeepTheDestination) {
          "The 7 day forecast could not be appended; the stream holds the observations only:\n\nThe forecast "
          "added no hour after the observations: its last hour, 2024-04-20 03:00, is not after the last "
          "observation, 2024-04-20 03:00.",
-         true, OleDateTime(2024, 4, 20, 6, 0, 0), OleDateTime(2024, 4, 20, 0, 0, 0), 185},
+         true, OleDateTime(2024, 4, 20, 12, 0, 0), OleDateTime(2024, 4, 20, 0, 0, 0), 185},
         {"archive with a stale forecast", 1, "/archive.xml?%s%s%s", "server",
          "The forecast added no hour after the observations: its last hour, 2024-04-20 03:00, is not "
          "after the last observation, 2024-04-20 05:00.",
-         true, OleDateTime(2024, 4, 20, 6, 0, 0), OleDateTime(2024, 4, 20, 0, 0, 0), 185},
+         true, OleDateTime(2024, 4, 20, 12, 0, 0), OleDateTime(2024, 4, 20, 0, 0, 0), 185},
     };
     // The user's earlier stream: a whole day.
     const std::string earlier = Fixture("point.wxs");
@@ -321,7 +330,7 @@ TEST_F(SkyfetchStub, FailuresShowAMessageAndKeepTheDestination) {
         source.submiturl = c.submiturl;
         ASSERT_GT(Stub(c.certificate).port, 0);
         source.connecturl = Stub(c.certificate).Host();
-        request.presentTime = c.present;
+        request.presentUtc = c.present;
         request.startTime = c.start;
         request.appendForecast = c.forecastLongitude != 0;
         request.forecastHost = Stub().Host();
@@ -335,14 +344,22 @@ TEST_F(SkyfetchStub, FailuresShowAMessageAndKeepTheDestination) {
             EXPECT_EQ(ReadText(request.outputPath), earlier) << c.name;
     }
 
-    // Answers made for periods of the real calendar: one ending today, one ending yesterday. A whole
-    // answer of an observation source reaches the present hour (a station's last 3 hours may be
-    // unreported), one of the point-forecast service the period's end, and a forecast runs from the
-    // present hour.
-    const OleDateTime clock = OleDateTime::GetCurrentTime();
-    const OleDateTime present(clock.GetYear(), clock.GetMonth(), clock.GetDay(), clock.GetHour(), 10, 0);
-    const OleDateTime presentHour(clock.GetYear(), clock.GetMonth(), clock.GetDay(), clock.GetHour(), 0, 0);
-    const OleDateTime today(clock.GetYear(), clock.GetMonth(), clock.GetDay(), 0, 0, 0);
+    // Answers made for periods of the real calendar: one ending today, one ending yesterday, on the
+    // computer's clock, whatever its zone. A whole answer of an observation source reaches the
+    // present hour at the station (a station's last 3 hours may be unreported, and are named), one
+    // of the point-forecast service the period's end, and a forecast runs from the present hour.
+    const std::time_t nowSeconds = std::time(nullptr);
+    std::tm utcParts{};
+    ASSERT_NE(gmtime_r(&nowSeconds, &utcParts), nullptr);
+    // Ten minutes past the hour, so that a run near the hour's end judges the hour it made.
+    const std::time_t presentSeconds = nowSeconds - utcParts.tm_min * 60 - utcParts.tm_sec + 600;
+    const OleDateTime presentUtc(utcParts.tm_year + 1900, utcParts.tm_mon + 1, utcParts.tm_mday,
+                                 utcParts.tm_hour, 10, 0);
+    const int computerOffset = ComputerOffsetMinutes(presentSeconds);
+    const OleDateTime present = ClockIn(ComputerZone(computerOffset), presentSeconds);
+    ASSERT_EQ(present, presentUtc + platform::OleDateTimeSpan(computerOffset / 1440.0));
+    const OleDateTime presentHour = HourOf(present);
+    const OleDateTime today(present.GetYear(), present.GetMonth(), present.GetDay(), 0, 0, 0);
     auto hours = [](double n) { return platform::OleDateTimeSpan(n / 24.0); };
     const platform::OleDateTimeSpan hour = hours(1);
     auto timeText = [](const OleDateTime& t) {
@@ -356,10 +373,11 @@ TEST_F(SkyfetchStub, FailuresShowAMessageAndKeepTheDestination) {
         const char* name;
         OleDateTime start, end, last;
     };
-    const Period periods[] = {{"ending today", today - hours(48),
-                               today + hours(24) - platform::OleDateTimeSpan(1.0 / 86400), today + hours(23)},
-                              {"ending yesterday", today - hours(72),
-                               today - platform::OleDateTimeSpan(1.0 / 86400), today - hour}};
+    const platform::OleDateTimeSpan second(1.0 / 86400);
+    const Period periods[] = {
+        {"ending today", today - hours(48), today + hours(24) - second, today + hours(23)},
+        {"ending yesterday", today - hours(72), today - second, today - hour},
+        {"ending tomorrow", today, today + hours(48) - second, today + hours(47)}};
     const char* const kinds[] = {"point", "archive", "csv", "dwml"};
     const char* const arguments[] = {"&lon=%f&lat=%f&m=%s&s=%d-%d-%d&e=%d-%d-%d", "&stn=%s&start=%s&end=%s",
                                      "&stn=%s&start=%s&end=%s&token=%s", "&lat=%f&lon=%f"};
@@ -374,17 +392,26 @@ TEST_F(SkyfetchStub, FailuresShowAMessageAndKeepTheDestination) {
         std::string message;
         OleDateTime skip = OleDateTime();
         int skipped = 0;
+        bool written = false;
+        // The only message of a written answer is none.
+        bool quiet = false;
+        // The offset the times of a csv or dwml answer carry, in minutes east; the computer's when
+        // not given.
+        std::optional<int> offset = std::nullopt;
+        // The archive station's zone from its station list; the computer's zone when not given.
+        std::optional<std::string> zone = std::nullopt;
     };
     std::vector<Made> made;
-    for (const Period& p : periods)
+    for (int p = 0; p < 2; ++p)
         for (int id = 0; id < 4; ++id) {
+            const Period& period = periods[p];
             const bool observations = id == 1 || id == 2;
             // The hours a whole answer holds.
-            const OleDateTime from = id == 3 ? presentHour : p.start;
-            const OleDateTime to = observations && presentHour < p.last ? presentHour : p.last;
+            const OleDateTime from = id == 3 ? presentHour : period.start;
+            const OleDateTime to = observations && presentHour < period.last ? presentHour : period.last;
             const std::string label = labels[id];
-            made.push_back({label + ", period " + p.name + ", cut half way, then a garbage line", id, &p,
-                            "cut", from, id == 3 && to < from ? from + hours(6) : to,
+            made.push_back({label + ", period " + period.name + ", cut half way, then a garbage line", id,
+                            &period, "cut", from, id == 3 && to < from ? from + hours(6) : to,
                             id == 0 ? "of the point-forecast service's answer is not a weather record"
                             : id == 2
                                 ? "of the station-data service's answer has "
@@ -392,23 +419,26 @@ TEST_F(SkyfetchStub, FailuresShowAMessageAndKeepTheDestination) {
             if (id == 3) {
                 // A forecast whose first 30 hours are missing.
                 const OleDateTime late = presentHour + hours(30);
-                made.push_back({label + ", period " + p.name + ", first 30 hours missing", id, &p, "none",
-                                late, late + hours(6),
-                                "The forecast service's answer begins at " + timeText(late) +
-                                    (presentHour < p.last ? ": the hours from " + timeText(presentHour) +
-                                                                " to " + timeText(p.last) + " are missing"
-                                                          : ", and the period asked for lies in the past")});
+                made.push_back(
+                    {label + ", period " + period.name + ", first 30 hours missing", id, &period, "none",
+                     late, late + hours(6),
+                     "The forecast service's answer begins at " + timeText(late) +
+                         (presentHour < period.last ? ": the hours from " + timeText(presentHour) + " to " +
+                                                          timeText(period.last) + " are missing"
+                                                    : ", and the period asked for lies in the past")});
                 continue;
             }
             const OleDateTime shortEnd = to - hours(30);
-            made.push_back({label + ", period " + p.name + ", last 30 hours missing", id, &p, "none", from,
-                            shortEnd,
+            made.push_back({label + ", period " + period.name + ", last 30 hours missing", id, &period,
+                            "none", from, shortEnd,
                             "The " + label + "'s answer ends at " + timeText(shortEnd) +
-                                ", but the period asked for runs to " + timeText(p.last) +
+                                ", but the period asked for runs to " + timeText(period.last) +
                                 ": the hours from " + timeText(shortEnd + hour) + " to " + timeText(to) +
                                 " are missing, so nothing was written."});
         }
     const Period& recent = periods[0];
+    const Period& ended = periods[1];
+    const Period& coming = periods[2];
     auto observed = [&](int id) { return std::pair(recent.start, id == 0 ? recent.last : presentHour); };
     const struct {
         const char* name;
@@ -432,6 +462,27 @@ TEST_F(SkyfetchStub, FailuresShowAMessageAndKeepTheDestination) {
          "cells where the header has 8, so nothing was written"},
         {"forecast hour of month 13", 3, "month13",
          "of the forecast service's answer holds an hour whose time is not in the calendar"},
+        // Every row or line read whole.
+        {"archive row holding the next row's record too", 1, "tworecords", "holds obs_dt twice (line "},
+        {"point stream whose column header has an extra name", 0, "header",
+         "Line 5 of the point-forecast service's answer is a column header whose names differ from a weather "
+         "stream's (Year Mth Day Time Temp RH HrlyPcp WindSpd WindDir CloudCov), so nothing was written:\n\n"
+         "Year  Mth  Day   Time    Temp     RH    HrlyPcp   WindSpd  WindDir CloudCov Extra"},
+        {"archive temperature +-5", 1, "sign", "holds dry_temp \"+-5\", which is not a number of weather"},
+        {"station csv temperature +-5", 2, "sign",
+         "holds air_temp_set_1 \"+-5\", which is not a number of weather"},
+        {"forecast temperature +-5", 3, "sign", "holds the value \"+-5\", which is not a number of weather"},
+        {"point stream temperature +-5", 0, "sign",
+         "of the point-forecast service's answer holds Temp \"+-5\", which is not a whole number, so nothing "
+         "was "
+         "written"},
+        {"point record without its temperature", 0, "notemp",
+         "of the point-forecast service's answer is not a weather record; Quenlor6 would skip it: it holds 9 "
+         "values where a record has 10 (Year Mth Day Time Temp RH HrlyPcp WindSpd WindDir CloudCov), so "
+         "nothing was written"},
+        {"archive row of humidity 0", 1, "rh0", ""},
+        {"station csv line of humidity 0", 2, "rh0", ""},
+        {"point record of humidity 0", 0, "rh0", ""},
     };
     for (const auto& d : damages) {
         auto [from, to] = observed(d.sourceid);
@@ -439,34 +490,161 @@ TEST_F(SkyfetchStub, FailuresShowAMessageAndKeepTheDestination) {
             from = presentHour, to = presentHour + hours(12);
         made.push_back({d.name, d.sourceid, &recent, d.damage, from, to, d.message});
     }
-    // A station that did not report for two hours in the middle: written, and the hours said.
+    // A humidity of 0 is named with its line of the answer; the stub damages the middle record, after
+    // the answer's lines before the records.
+    for (Made& m : made)
+        if (m.damage == "rh0") {
+            const auto [from, to] = observed(m.sourceid);
+            const int record = static_cast<int>(std::lround((to - from).GetSpan() * 24.0) + 1) / 2 + 1;
+            const int headLines[] = {5, 2, 3};
+            m.message =
+                platform::Format("Error, record %d, RH 0 is invalid, valid range is 1 - 100\n\nRecord %d %s "
+                                 "line %d of the %s's answer:\n\n",
+                                 record, record, m.sourceid == 0 ? "is" : "comes from",
+                                 record + headLines[m.sourceid], labels[m.sourceid]);
+        }
     {
-        auto [from, to] = observed(1);
+        const auto [from, to] = observed(1);
+        // A station that did not report for two hours in the middle: written, and the hours said.
         const OleDateTime skip = from + hours(20);
-        made.push_back(
-            {"archive with a two-hour station outage", 1, &recent, "none", from, to,
-             "The station archive's answer holds no weather for these hours, and the stream goes on without "
-             "them: " +
-                 timeText(skip) + " to " + timeText(skip + hour) + ".",
-             skip, 2});
+        Made outage{"archive with a two-hour station outage",
+                    1,
+                    &recent,
+                    "none",
+                    from,
+                    to,
+                    "The station archive's answer holds no weather for these hours, and the stream goes on "
+                    "without them: " +
+                        timeText(skip) + " to " + timeText(skip + hour) + ".",
+                    skip,
+                    2};
+        outage.written = true;
+        made.push_back(outage);
+
+        // Stations in other zones than the computer's: a complete answer reaches the station's present
+        // hour, judged by the offset its times carry or by the station list's zone.
+        const int westOffset = computerOffset - 4 * 60;
+        const OleDateTime westHour = HourOf(presentUtc + platform::OleDateTimeSpan(westOffset / 1440.0));
+        Made west{"station csv of a station four hours west of the computer, complete",
+                  2,
+                  &recent,
+                  "none",
+                  from,
+                  westHour < recent.last ? westHour : recent.last,
+                  ""};
+        west.offset = westOffset;
+        west.written = west.quiet = true;
+        made.push_back(west);
+        for (const char* zone : {"America/Anchorage", "Asia/Kolkata", "Pacific/Kiritimati"}) {
+            const OleDateTime stationHour = HourOf(ClockIn(zone, presentSeconds));
+            Made other{
+                std::string("archive of a station in ") + zone + ", complete", 1, &recent, "none", from,
+                stationHour < recent.last ? stationHour : recent.last,         ""};
+            other.zone = zone;
+            other.written = other.quiet = true;
+            made.push_back(other);
+        }
+        // A station in the computer's zone whose last 3 hours are not reported yet: written, and the
+        // hours named.
+        for (int id : {1, 2}) {
+            Made delayed{std::string(labels[id]) + " of a station in the computer's zone, short by 3 hours",
+                         id,
+                         &recent,
+                         "none",
+                         from,
+                         presentHour - hours(3),
+                         "The " + std::string(labels[id]) + "'s answer ends at " +
+                             timeText(presentHour - hours(3)) + ": the hours from " +
+                             timeText(presentHour - hours(2)) + " to " + timeText(presentHour) +
+                             " may not be reported yet, and the stream ends without them."};
+            delayed.written = true;
+            made.push_back(delayed);
+        }
+        // Without the station's zone every offset is allowed for, and said.
+        Made unknown{"archive of a station whose zone the list does not give",
+                     1,
+                     &recent,
+                     "none",
+                     from,
+                     presentHour - hour,
+                     "and the station's time zone is not known (its station list gives none)"};
+        unknown.zone = "";
+        unknown.written = true;
+        made.push_back(unknown);
+    }
+    // A period that has ended: no hour of it can still be unreported.
+    for (int id : {1, 2}) {
+        const OleDateTime shortEnd = ended.last - hours(3);
+        made.push_back({std::string(labels[id]) + ", ended period missing its last 3 hours", id, &ended,
+                        "none", ended.start, shortEnd,
+                        "The " + std::string(labels[id]) + "'s answer ends at " + timeText(shortEnd) +
+                            ", but the period asked for runs to " + timeText(ended.last) +
+                            ": the hours from " + timeText(shortEnd + hour) + " to " + timeText(ended.last) +
+                            " are missing, so nothing was written."});
+    }
+    // Forecasts name the hours they lack at either end (3 at most).
+    {
+        const OleDateTime late = presentHour + hours(3);
+        Made lateForecast{"forecast beginning 3 hours late",
+                          3,
+                          &coming,
+                          "none",
+                          late,
+                          late + hours(8),
+                          "The forecast service's answer begins at " + timeText(late) + ": the hours from " +
+                              timeText(presentHour) + " to " + timeText(late - hour) +
+                              " of the period asked for are missing, and the stream begins without them."};
+        lateForecast.written = true;
+        made.push_back(lateForecast);
+        Made pointShort{"point stream missing its last 3 hours",
+                        0,
+                        &coming,
+                        "none",
+                        coming.start,
+                        coming.last - hours(3),
+                        "The point-forecast service's answer ends at " + timeText(coming.last - hours(3)) +
+                            ": the hours from " + timeText(coming.last - hours(2)) + " to " +
+                            timeText(coming.last) +
+                            " of the period asked for are missing, and the stream ends without them."};
+        pointShort.written = true;
+        made.push_back(pointShort);
+        Made pointLate{"point stream beginning 3 hours late",
+                       0,
+                       &coming,
+                       "none",
+                       coming.start + hours(3),
+                       coming.last,
+                       "The point-forecast service's answer begins at " + timeText(coming.start + hours(3)) +
+                           ": the hours from " + timeText(coming.start) + " to " +
+                           timeText(coming.start + hours(2)) +
+                           " of the period asked for are missing, and the stream begins without them."};
+        pointLate.written = true;
+        made.push_back(pointLate);
     }
     request.appendForecast = false;
     request.longitude = -114.25;
     source.connecturl = Stub().Host();
+    const std::string computerZone = ComputerZone(computerOffset);
     for (const Made& c : made) {
         WriteText(request.outputPath, earlier);
         source.sourceid = c.sourceid;
+        const int offset = c.offset.value_or(computerOffset);
         source.submiturl = std::string("/made?kind=") + kinds[c.sourceid] + "&damage=" + c.damage +
                            "&from=" + hourArg(c.from) + "&to=" + hourArg(c.to) +
                            (c.skipped ? "&skip=" + hourArg(c.skip) + "&n=" + std::to_string(c.skipped) : "") +
+                           platform::Format("&tz=%c%02d%02d", offset < 0 ? '-' : '+', std::abs(offset) / 60,
+                                            std::abs(offset) % 60) +
                            arguments[c.sourceid];
-        request.presentTime = present;
+        request.presentUtc = presentUtc;
+        request.stationTimeZone = c.zone.value_or(computerZone);
         request.startTime = c.period->start;
         request.endTime = c.period->end;
-        const bool written = c.skipped > 0;
-        EXPECT_EQ(request.Download(), written ? 1 : 0) << c.name << ": " << request.message;
+        EXPECT_EQ(request.Download(), c.written ? 1 : 0) << c.name << ": " << request.message;
+        if (c.quiet) {
+            EXPECT_EQ(request.message, "") << c.name;
+        }
         EXPECT_NE(request.message.find(c.message), std::string::npos) << c.name << ": " << request.message;
-        if (written) {
+        if (c.written) {
             const WxStream stream = ReadBack();
             ASSERT_FALSE(stream.records.empty()) << c.name;
             EXPECT_EQ(stream.records.front().time, c.from) << c.name;
@@ -481,8 +659,9 @@ TEST_F(SkyfetchStub, FailuresShowAMessageAndKeepTheDestination) {
                 << c.name;
         }
     }
+    request.stationTimeZone = "America/Denver";
     request.endTime = OleDateTime(2024, 4, 22, 23, 59, 59);
-    request.presentTime = OleDateTime(2024, 4, 20, 6, 0, 0);
+    request.presentUtc = OleDateTime(2024, 4, 20, 12, 0, 0);
     request.startTime = OleDateTime(2024, 4, 20, 0, 0, 0);
     request.appendForecast = false;
     request.longitude = -114.25;
@@ -507,7 +686,7 @@ TEST_F(SkyfetchStub, AFailedSaveNamesTheFileAndTheReason) {
     source.submiturl = "/primary.dwml?lat=%.6f&lon=%.6f";
     request.startTime = OleDateTime(2024, 4, 22, 0, 0, 0);
     request.endTime = OleDateTime(2024, 4, 22, 23, 59, 59);
-    request.presentTime = OleDateTime(2024, 4, 22, 21, 0, 0);
+    request.presentUtc = OleDateTime(2024, 4, 23, 3, 0, 0);
     EXPECT_EQ(request.Download(), 0);
     EXPECT_EQ(request.message, request.outputPath + " could not be written: Not a directory.");
     source.sourceid = WxSourceSynoptic;
@@ -553,7 +732,7 @@ TEST_F(SkyfetchStub, AForecastHourWithoutATimeRefusesTheForecast) {
     source.sourceid = WxSourceForecastDwml;
     source.submiturl = "/forecast-invalid-start-time.dwml?lat=%f&lon=%f";
     request.endTime = OleDateTime(2024, 4, 23, 23, 59, 59);
-    request.presentTime = OleDateTime(2024, 4, 22, 21, 0, 0);
+    request.presentUtc = OleDateTime(2024, 4, 23, 3, 0, 0);
     WriteText(request.outputPath, "earlier");
     EXPECT_EQ(request.Download(), 0);
     EXPECT_EQ(
@@ -570,7 +749,7 @@ TEST_F(SkyfetchStub, AForecastAfterAPastPeriodIsRefusedBeforeAnythingIsWritten) 
     source.submiturl = "/synoptic-old.csv?stid=%s&start=%s&end=%s&token=%s";
     request.startTime = OleDateTime(2024, 4, 18, 0, 0, 0);
     request.endTime = OleDateTime(2024, 4, 18, 23, 59, 59);
-    request.presentTime = OleDateTime(2024, 4, 18, 12, 0, 0);
+    request.presentUtc = OleDateTime(2024, 4, 18, 18, 0, 0);
     request.appendForecast = true;
     request.forecastHost = Stub().Host();
     WriteText(request.outputPath, "existing");

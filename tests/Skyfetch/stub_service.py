@@ -16,7 +16,11 @@ e=Y-M-D, as the service does for the days a fetch asks for.
 from=YYYYMMDDHH through to=YYYYMMDDHH, less n= hours from skip=YYYYMMDDHH, with the damage= asked
 for: cut (cut half way, then a garbage line), noeol (the last line without its last character and
 its line end), big (a 300-digit temperature), nul (a record ending in NUL bytes), month13 (a
-record of month 13), short (a record missing a field) or none.
+record of month 13), short (a record missing a field), sign (a temperature "+-5"), tworecords (an
+archive row holding the elements of the next one too), header (a point stream's column header
+with an extra name), notemp (a point record without its temperature), rh0 (a record of humidity
+0) or none. The csv and dwml times carry the offset tz=+HHMM or -HHMM (default: Z for
+csv, -07:00 for dwml).
 """
 import datetime
 import http.server
@@ -123,6 +127,10 @@ def made(query):
     temps = ["48"] * len(hours)
     if damage == "big":
         temps[middle] = "9" * 300
+    if damage == "sign":
+        temps[middle] = "+-5"
+    tz = query.get("tz")
+    offset = tz[:3] + ":" + tz[3:] if tz else None
     if kind == "point":
         lines = ["RAWS_ELEVATION: 3200", "RAWS_WINDS: Ave", "RAWS_UNITS: English", "",
                  "Year  Mth  Day   Time    Temp     RH    HrlyPcp   WindSpd  WindDir CloudCov"]
@@ -135,6 +143,12 @@ def made(query):
                                                                 "%4d   13" % hours[middle].year, 1)
         if damage == "short":
             lines[head + middle] = lines[head + middle].rsplit(" ", 1)[0]
+        if damage == "header":
+            lines[head - 1] += " Extra"
+        if damage == "notemp":
+            lines[head + middle] = lines[head + middle].replace("      48     65", "            65", 1)
+        if damage == "rh0":
+            lines[head + middle] = lines[head + middle].replace("     65  ", "      0  ", 1)
     elif kind == "archive":
         lines = ['<?xml version="1.0"?>', "<data>"]
         head = len(lines)
@@ -146,6 +160,12 @@ def made(query):
             lines[head + middle] = lines[head + middle].replace("-%02d-" % hours[middle].month, "-13-", 1)
         if damage == "short":
             lines[head + middle] = lines[head + middle].replace("<rh>65</rh>", "")
+        if damage == "rh0":
+            lines[head + middle] = lines[head + middle].replace("<rh>65</rh>", "<rh>0</rh>")
+        if damage == "tworecords":
+            lines[head + middle] = lines[head + middle].replace("</row>", "") + \
+                lines[head + middle + 1].replace("  <row>", "", 1)
+            del lines[head + middle + 1]
         lines.append("</data>")
     elif kind == "csv":
         lines = ["# STATION: TEST1",
@@ -154,11 +174,14 @@ def made(query):
                  ",,Fahrenheit,%,Miles/hour,Degrees,W/m**2,Inches"]
         head = len(lines)
         for h, t in zip(hours, temps):
-            lines.append("TEST1,%04d-%02d-%02dT%02d:00:00Z,%s,65,4,190,0,0.00" % (h.year, h.month, h.day, h.hour, t))
+            lines.append("TEST1,%04d-%02d-%02dT%02d:00:00%s,%s,65,4,190,0,0.00"
+                         % (h.year, h.month, h.day, h.hour, offset or "Z", t))
         if damage == "month13":
             lines[head + middle] = lines[head + middle].replace("-%02d-" % hours[middle].month, "-13-", 1)
         if damage == "short":
             lines[head + middle] = lines[head + middle][:len(lines[head + middle]) // 2]
+        if damage == "rh0":
+            lines[head + middle] = lines[head + middle].replace(",65,", ",0,")
     else:
         values = lambda v: "".join("<value>%s</value>" % x for x in v)
         lines = ['<?xml version="1.0"?>', "<dwml>", "  <data>",
@@ -168,7 +191,8 @@ def made(query):
         for h in hours:
             e = h + datetime.timedelta(hours=1)
             lines.append("      <start-valid-time>%s</start-valid-time><end-valid-time>%s</end-valid-time>"
-                         % (h.strftime("%Y-%m-%dT%H:00:00-07:00"), e.strftime("%Y-%m-%dT%H:00:00-07:00")))
+                         % (h.strftime("%Y-%m-%dT%H:00:00") + (offset or "-07:00"),
+                            e.strftime("%Y-%m-%dT%H:00:00") + (offset or "-07:00")))
         if damage == "month13":
             lines[head + middle] = lines[head + middle].replace(
                 hours[middle].strftime("%Y-%m-"), hours[middle].strftime("%Y-13-"), 1)

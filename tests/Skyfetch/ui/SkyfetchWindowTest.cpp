@@ -510,3 +510,70 @@ TEST(SkyfetchWindow, TheShippedConfigurationSaysFirstThatNoServiceIsSet) {
     EXPECT_EQ(ui->Messages()[0].rfind("The source \"Point forecast\" has no service address", 0), 0u)
         << ui->Messages()[0];
 }
+
+// A station's zone in the user's station list reaches the fetch: the archive's clock readings are
+// placed by it, and a complete answer is written with nothing more said; a station the list gives
+// no zone is judged allowing every offset, and the message says so.
+TEST(SkyfetchWindow, TheStationListsZonePlacesTheArchivesHours) {
+    ToolUnderTest& tool = Tool();
+    ASSERT_NE(LoadedTool(), nullptr);
+    // Today on the computer's clock, up to the hour after the present one (an hour that turns
+    // during the test still finds the answer whole).
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ASSERT_NE(localtime_r(&now, &local), nullptr);
+    const platform::OleDateTime present = platform::OleDateTime::FromTm(local);
+    const platform::OleDateTime from(present.GetYear(), present.GetMonth(), present.GetDay(), 0, 0, 0);
+    const platform::OleDateTime to = HourOf(present) + platform::OleDateTimeSpan(1.0 / 24);
+    auto hourArg = [](const platform::OleDateTime& t) {
+        return platform::Format("%04d%02d%02d%02d", t.GetYear(), t.GetMonth(), t.GetDay(), t.GetHour());
+    };
+    const std::string own = tool.root + "/app/WxStations.csv";
+    WriteText(own, "StationID,Name,LatDegrees,LonDegrees,Elevation,TimeZone\n"
+                   "ZONED,Zoned,46.5,-114.25,3200," +
+                       ComputerZone(static_cast<int>(local.tm_gmtoff / 60)) +
+                       "\n"
+                       "PLAIN,Plain,46.6,-114.35,3300\n");
+    const std::string config = tool.root + "/zones.xml";
+    std::ofstream(config) << "<skyfetch><caFile value=\"" << CaFile() << "\"/><sources>"
+                          << "<item name=\"Archive\" sourceid=\"1\" connecturl=\"" << Stub().Host()
+                          << "\" submiturl=\"/made?kind=archive&amp;from=" << hourArg(from)
+                          << "&amp;to=" << hourArg(to)
+                          << "&amp;stn=%s&amp;start=%s&amp;end=%s\" predays=\"30\" "
+                          << "postdays=\"0\"/></sources></skyfetch>";
+    tool.app->mainDialog->Close();
+    Pump(5);
+    tool.app->configPath = config;
+    tool.app->refreshStations = false;
+    tool.app->OpenMainDialog();
+    CSkyfetchDlg* dialog = tool.dialog = tool.app->mainDialog;
+    ASSERT_NE(dialog, nullptr);
+    // The user fetches once the window has its map.
+    ASSERT_TRUE(PumpUntil([&] { return RunScript(dialog, "typeof mbrLayer") == "object"; }));
+    const struct {
+        const char* entry;
+        bool quiet;
+    } cases[] = {{"ZONED - Zoned", true}, {"PLAIN - Plain", false}};
+    for (const auto& c : cases) {
+        const std::string destination = tool.root + "/" + std::string(c.entry).substr(0, 5) + ".wxs";
+        const std::string written = destination + " written to disk.\n\nALL WEATHER INFORMATION PROVIDED AS "
+                                                  "IS.\n\nUSER RESPONSIBILITY TO REVIEW AND VERIFY "
+                                                  "APPLICABILITY PRIOR TO USE";
+        platform::ScopedRecordingUi ui;
+        wxtest::ChooseItem(dynamic_cast<wxChoice*>(dialog->FindWindow(CSkyfetchDlg::IDC_STATION)), c.entry);
+        ui->paths.push_back(destination);
+        wxtest::ClickButton(dialog, CSkyfetchDlg::IDC_BROWSE);
+        wxtest::ClickButton(dialog, CSkyfetchDlg::IDC_FETCH);
+        ASSERT_EQ(ui->Messages().size(), 1u) << c.entry << ": " << ui->Messages()[0];
+        const std::string message = ui->Messages()[0];
+        if (c.quiet)
+            EXPECT_EQ(message, written) << c.entry;
+        else
+            EXPECT_NE(message.find(written + "\n\nThe station archive \"Archive\"'s answer ends at "),
+                      std::string::npos)
+                << message;
+        EXPECT_EQ(message.find("the station's time zone is not known") != std::string::npos, !c.quiet)
+            << message;
+    }
+    std::filesystem::remove(own);
+}
