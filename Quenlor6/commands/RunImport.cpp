@@ -6,6 +6,7 @@
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/runs/RunImportReader.h"
 #include "Quenlor6/themes/VectorTheme.h"
+#include "engines/inputs/KeywordText.h"
 #include "platform/core/CFormat.h"
 #include "platform/core/Ui.h"
 
@@ -73,6 +74,15 @@ CRun* ImportRunFromFile(CQNL4Doc& document, const std::string& path) {
         platform::GetUi().Message(
             platform::Format("Error: Unrecognized header line in import file:\n%s", path.c_str()));
         return nullptr;
+    }
+    // Lines the import passes over are named, as the engines name them; the import goes on.
+    std::string text;
+    if (quenlor::text::ReadTextFile(path, text)) {
+        std::string lines;
+        for (const std::string& warning : ImportFileWarnings(text, ImportFileKind(file.Lines().front())))
+            lines += "\n" + warning;
+        if (!lines.empty())
+            platform::GetUi().Message(path + ":" + lines);
     }
     auto run = std::make_unique<CRun>();
     run->document = &document;

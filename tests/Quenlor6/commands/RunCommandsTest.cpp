@@ -388,6 +388,16 @@ TEST_F(RunCommands, ImportRunAddsARunToTheActiveArea) {
     ui->paths.push_back(log);
     OnImportRun(doc);
     EXPECT_EQ(doc.ActiveArea->Runs.size(), runs + 1);
+
+    // A line the import passes over is named with its line, and the run is imported all the same.
+    std::ofstream(log) << "#Run Log for Quenlor run: imported\nWIND_SPEED: 12\nWIND_SPEDE: 40\n";
+    const size_t said = ui->Messages().size();
+    ASSERT_NE(ImportRunFromFile(doc, log), nullptr);
+    EXPECT_EQ(ui->Messages().size(), said + 1);
+    EXPECT_EQ(ui->Messages().back(),
+              log + ":\nLine 3: \"WIND_SPEDE: 40\" names nothing an engine reads; the line is not used.");
+    EXPECT_EQ(doc.ActiveArea->Runs.size(), runs + 2);
+    EXPECT_EQ(doc.ActiveArea->Runs.back()->inputs.windSpeed, 12);
 }
 
 namespace {
