@@ -11,6 +11,7 @@
 #include "platform/core/Ui.h"
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -75,12 +76,18 @@ CRun* ImportRunFromFile(CQNL4Doc& document, const std::string& path) {
             platform::Format("Error: Unrecognized header line in import file:\n%s", path.c_str()));
         return nullptr;
     }
-    // Lines the import passes over are named, as the engines name them; the import goes on.
+    // Lines the import passes over are named, as the engines name them; the import goes on. A box
+    // holds the first of many.
     std::string text;
     if (quenlor::text::ReadTextFile(path, text)) {
+        constexpr size_t Shown = 20;
+        const std::vector<std::string> warnings =
+            ImportFileWarnings(text, ImportFileKind(file.Lines().front()));
         std::string lines;
-        for (const std::string& warning : ImportFileWarnings(text, ImportFileKind(file.Lines().front())))
-            lines += "\n" + warning;
+        for (size_t i = 0; i < warnings.size() && i < Shown; ++i)
+            lines += "\n" + warnings[i];
+        if (warnings.size() > Shown)
+            lines += platform::Format("\n... and %zu lines more.", warnings.size() - Shown);
         if (!lines.empty())
             platform::GetUi().Message(path + ":" + lines);
     }
