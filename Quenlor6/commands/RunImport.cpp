@@ -6,10 +6,12 @@
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/runs/RunImportReader.h"
 #include "Quenlor6/themes/VectorTheme.h"
+#include "engines/inputs/KeywordText.h"
 #include "platform/core/CFormat.h"
 #include "platform/core/Ui.h"
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -73,6 +75,21 @@ CRun* ImportRunFromFile(CQNL4Doc& document, const std::string& path) {
         platform::GetUi().Message(
             platform::Format("Error: Unrecognized header line in import file:\n%s", path.c_str()));
         return nullptr;
+    }
+    // Lines the import passes over are named, as the engines name them; the import goes on. A box
+    // holds the first of many.
+    std::string text;
+    if (quenlor::text::ReadTextFile(path, text)) {
+        constexpr size_t Shown = 20;
+        const std::vector<std::string> warnings =
+            ImportFileWarnings(text, ImportFileKind(file.Lines().front()));
+        std::string lines;
+        for (size_t i = 0; i < warnings.size() && i < Shown; ++i)
+            lines += "\n" + warnings[i];
+        if (warnings.size() > Shown)
+            lines += platform::Format("\n... and %zu lines more.", warnings.size() - Shown);
+        if (!lines.empty())
+            platform::GetUi().Message(path + ":" + lines);
     }
     auto run = std::make_unique<CRun>();
     run->document = &document;

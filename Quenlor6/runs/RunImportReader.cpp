@@ -3,6 +3,8 @@
 #include "Quenlor6/common/OutputKeywords.h"
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/weather/WtrWndConversion.h"
+#include "engines/inputs/Inputs.h"
+#include "engines/inputs/Keywords.h"
 #include "platform/core/CFormat.h"
 #include "platform/core/Paths.h"
 #include "platform/core/TextLines.h"
@@ -729,6 +731,24 @@ void ReadFireEffectsImportSettings(const ImportFileLines& file, CRun& run) {
         z.writeStatisticsCsv = !file.ReadInt("#STATS_CSV:", value) || value != 0;
     if (file.Has("#WARNINGS_LOG:"))
         z.writeWarningsLog = !file.ReadInt("#WARNINGS_LOG:", value) || value != 0;
+}
+
+std::vector<std::string> ImportFileWarnings(const std::string& text, int kind) {
+    const std::vector<std::string> lines = quenlor::SplitInputLines(text);
+    if (kind == 9) {
+        const auto isOutput = [](std::string_view key) {
+            for (int code = 0; code < 112; ++code)
+                if (SpatialZelomInputs::GetOutputKeyword(code) == key)
+                    return true;
+            return false;
+        };
+        return quenlor::keywords::EffectsInputsFaults(lines, 1, isOutput);
+    }
+    // Weather files by name are read by the import alone.
+    const auto importReads = [](std::string_view key) {
+        return key == "RAWS_FILE" || key == "WEATHER_FILE" || key == "WIND_FILE";
+    };
+    return quenlor::keywords::SharedInputsWarnings(lines, 1, importReads);
 }
 
 int ReadImportSettings(const ImportFileLines& file, const std::string& importPath, CRun& run) {

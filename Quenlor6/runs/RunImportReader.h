@@ -55,6 +55,11 @@ void ReadVantrelImportSettings(const ImportFileLines& file, const std::string& i
 // Fire effects (kind 9).
 void ReadFireEffectsImportSettings(const ImportFileLines& file, CRun& run);
 
+// Lines of an import file's text that are not read as written, one text each with its line number,
+// as the engines name them: a keyword that neither an engine nor the import reads, an output given
+// again or with a value; for a fire-effects log (kind 9) what the fire-effects engine would refuse.
+std::vector<std::string> ImportFileWarnings(const std::string& text, int kind);
+
 // The settings of every group the file's kind carries: the kind, or -1 when the first line names
 // none.
 int ReadImportSettings(const ImportFileLines& file, const std::string& importPath, CRun& run);

@@ -2,6 +2,7 @@
 
 #include "engines/inputs/Errors.h"
 #include "engines/inputs/KeywordText.h"
+#include "engines/inputs/Keywords.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,19 +36,7 @@ std::vector<int> LeadingInts(const std::string& line, size_t maxCount) {
 
 // The output slot an output keyword selects; -1 for any other keyword.
 int OutputSlot(const std::string& key) {
-    static const std::pair<const char*, int> outputKeys[] = {
-        {"FLAMELENGTH", 0},      {"SPREADRATE", 1},        {"INTENSITY", 2},
-        {"HEATAREA", 3},         {"CROWNSTATE", 4},        {"SOLARRADIATION", 5},
-        {"FUELMOISTURE1", 6},    {"FUELMOISTURE10", 7},    {"MIDFLAME", 8},
-        {"HORIZRATE", 9},        {"MAXSPREADDIR", 10},     {"ELLIPSEDIM_A", 11},
-        {"ELLIPSEDIM_B", 12},    {"ELLIPSEDIM_C", 13},     {"MAXSPOT", 14},
-        {"FUELMOISTURE100", 15}, {"FUELMOISTURE1000", 16}, {"CROWNFRACTIONBURNED", 17},
-        {"TORCHINGINDEX", 18},   {"CROWNINGINDEX", 19},    {"MAXSPOT_DIR", 20},
-        {"MAXSPOT_DX", 21},      {"WINDDIRGRID", 22},      {"WINDSPEEDGRID", 23}};
-    for (const auto& [name, slot] : outputKeys)
-        if (key == name)
-            return slot;
-    return -1;
+    return keywords::BasicOutputSlot(key);
 }
 
 struct Parser {
@@ -400,8 +389,8 @@ struct Parser {
             in.outputs[slot] = true;
             return Success;
         }
-        // Other keywords (USE_MEMORY_OUTPUTS, TEMP_STORAGE_PATH, the generated-wind settings and
-        // keywords of newer writers) do not change a basic run here.
+        // The other engines' keywords, USE_MEMORY_OUTPUTS and TEMP_STORAGE_PATH do not change a basic
+        // run; a keyword no engine reads is named once the file is read.
         return Success;
     }
 
@@ -455,6 +444,7 @@ struct Parser {
         if (in.GriddedWinds() && (in.windSpeedGridFile.empty() || in.windDirectionGridFile.empty()))
             return Fail(in.windSpeedGridFile.empty() ? ErrWindSpeedGrid : ErrWindDirectionGrid,
                         "Gridded winds need both a speed and a direction file.");
+        in.lineWarnings = keywords::SharedInputsWarnings(lines, first + 1);
         return Success;
     }
 };

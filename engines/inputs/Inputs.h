@@ -92,6 +92,9 @@ struct Inputs {
     bool spreadVectors = false;
     bool maxSpotVectors = false;
 
+    // Lines the engines do not read as written, each with its line number; the run goes on.
+    std::vector<std::string> lineWarnings;
+
     // Wind grids read from files; generated winds take their place.
     bool GriddedWinds() const {
         return !generateWinds && (!windSpeedGridFile.empty() || !windDirectionGridFile.empty());

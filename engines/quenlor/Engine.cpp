@@ -206,6 +206,10 @@ int Engine::CommandFileLoad(const std::string& path) {
         return Fail(ErrBusy, "");
     state.store(QuenlorLoadingInputs);
     inputsLoaded = false;
+    {
+        std::lock_guard lock(textMutex);
+        inputWarnings.clear();
+    }
     std::string detail;
     int rc = ReadInputsFile(path, inputs, detail);
     if (rc == Success && inputs.hasArea)
@@ -224,6 +228,11 @@ int Engine::CommandFileLoad(const std::string& path) {
     for (int slot = 0; slot < OutputSlotCount; ++slot)
         if (inputs.outputs[slot])
             selected[slot] = true;
+    {
+        std::lock_guard lock(textMutex);
+        for (const std::string& warning : inputs.lineWarnings)
+            inputWarnings += warning + "\n";
+    }
     inputsLoaded = true;
     return Success;
 }
@@ -358,13 +367,19 @@ int Engine::Launch() {
 
 std::string Engine::Warnings() {
     std::lock_guard lock(textMutex);
-    return warnings;
+    return inputWarnings + warnings;
 }
 
 const char* Engine::WarningsText() {
     std::lock_guard lock(textMutex);
-    warningsCopy = warnings;
+    warningsCopy = inputWarnings + warnings;
     return warningsCopy.c_str();
+}
+
+const char* Engine::InputWarningsText() {
+    std::lock_guard lock(textMutex);
+    inputWarningsCopy = inputWarnings;
+    return inputWarningsCopy.c_str();
 }
 
 int Engine::RunLaunch() {

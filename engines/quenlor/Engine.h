@@ -83,11 +83,14 @@ public:
 
     const Landscape& Land() const { return landscape; }
 
-    // What the last launch did short of an error (one line each), e.g. terrain winds that stopped
-    // short of their tolerance; empty when none.
+    // Lines of the inputs file the engines do not read as written, then what the last launch did
+    // short of an error (one line each), e.g. terrain winds that stopped short of their tolerance;
+    // empty when none.
     std::string Warnings();
     // The same, valid until the next call or launch.
     const char* WarningsText();
+    // The inputs file's lines alone, valid until the next call or load.
+    const char* InputWarningsText();
     // The most iterations a terrain-wind solve may take; 0 the solver's own limit.
     void SetWindSolverIterations(int limit) { windSolverIterations = std::max(0, limit); }
 
@@ -127,6 +130,7 @@ private:
     std::mutex textMutex;
     quenlor::ErrorDetails errors;
     std::string warnings, warningsCopy;
+    std::string inputWarnings, inputWarningsCopy; // of the inputs file loaded last
     int windSolverIterations = 0;
 };
 

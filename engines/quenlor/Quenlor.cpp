@@ -71,6 +71,9 @@ int CQuenlor::LaunchQuenlor(int) {
 const char* CQuenlor::GetRunWarnings() {
     return Guarded([&] { return engine->WarningsText(); }, "");
 }
+const char* CQuenlor::GetInputsWarnings() {
+    return Guarded([&] { return engine->InputWarningsText(); }, "");
+}
 void CQuenlor::SetWindSolverIterations(int limit) {
     engine->SetWindSolverIterations(limit);
 }

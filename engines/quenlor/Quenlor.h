@@ -83,9 +83,12 @@ public:
     int CommandFileLoad(const char* path);  // 1 or error code
     const char* CommandFileError(int code); // text of any code this object returned
     int LaunchQuenlor(int reserved);        // blocks; 1 or error code
-    // What the last launch did short of an error, one line each (e.g. terrain winds short of their
-    // tolerance); empty when none. Valid until the next launch.
+    // Lines of the loaded inputs file that no engine reads as written (with their line numbers), then
+    // what the last launch did short of an error (e.g. terrain winds short of their tolerance), one
+    // line each; empty when none. Valid until the next call, load or launch.
     const char* GetRunWarnings();
+    // The inputs file's lines of GetRunWarnings alone.
+    const char* GetInputsWarnings();
     // The most iterations a terrain-wind solve may take; 0 (the default) the solver's own limit.
     void SetWindSolverIterations(int limit);
     void ResetQuenlorProgress();

@@ -2,6 +2,7 @@
 // lines, LF or CRLF, band numbers counted from 1.
 #include "engines/inputs/Inputs.h"
 #include "engines/inputs/KeywordText.h"
+#include "engines/inputs/Keywords.h"
 #include "engines/spatialzelom/Codes.h"
 #include "engines/spatialzelom/Engine.h"
 #include "engines/spatialzelom/SpatialZelom.h"
@@ -159,51 +160,18 @@ int ParseZelomInputs(const std::string& text, const std::string& folder, ZelomIn
     if (file.Find("ZELOM_Limiting_Shapefile", value))
         in.limitingShapefile = path(value);
 
-    // A misspelt output would otherwise be left out of the run without a word: every line without a
-    // value names an output or a key of this file, and every line has its colon.
-    static const char* const valueKeys[] = {"FCCS_Layer_File",
-                                            "FCCS_Layer_Number",
-                                            "ZELOM_Fuelbeds_File",
-                                            "ZELOM_Region",
-                                            "ZELOM_Season",
-                                            "ZELOM_10_Hour_FM",
-                                            "ZELOM_1000_Hour_FM",
-                                            "ZELOM_Duff_FM",
-                                            "ZELOM_Percent_Foliage_Branch_Consumed",
-                                            "ZELOM_Use_Expanded_Emissions",
-                                            "ZELOM_Use_Consumption_Equations",
-                                            "ZELOM_Duff_1000_Hour_x_3",
-                                            "ZELOM_10_Percent_Duff_Moisture",
-                                            "ZELOM_Moisture_Precision",
-                                            "ZELOM_10_Hour_File",
-                                            "ZELOM_10_Hour_Layer_Number",
-                                            "ZELOM_1000_Hour_File",
-                                            "ZELOM_1000_Hour_Layer_Number",
-                                            "ZELOM_Duff_File",
-                                            "ZELOM_Duff_Layer_Number",
-                                            "ZELOM_Limiting_Shapefile"};
-    for (size_t i = first + 1; i < file.lines.size(); ++i) {
-        const std::string& line = file.lines[i];
-        if (line.empty() || line[0] == '#')
-            continue;
-        const std::string where = "Line " + std::to_string(i + 1) + ": \"" + line + "\"";
-        const size_t colon = line.find(':');
-        if (colon == std::string::npos) {
-            detail = where + " has no colon";
-            return SZ_ERR_VALUE;
-        }
-        if (!Trim(line.substr(colon + 1)).empty())
-            continue;
-        const std::string key = line.substr(0, colon);
-        bool known = false;
-        for (int code = 0; code < CodeCount && !known; ++code)
-            known = OutputKeyword(code) == key;
-        for (const char* valueKey : valueKeys)
-            known = known || key == valueKey;
-        if (!known) {
-            detail = where + " names no output of the run";
-            return SZ_ERR_VALUE;
-        }
+    // Every line is read: a misspelt key or output, an output given again or with a value would
+    // otherwise be left out of the run, or taken, without a word.
+    const auto isOutput = [](std::string_view key) {
+        for (int code = 0; code < CodeCount; ++code)
+            if (OutputKeyword(code) == key)
+                return true;
+        return false;
+    };
+    if (const auto faults = quenlor::keywords::EffectsInputsFaults(file.lines, first + 1, isOutput);
+        !faults.empty()) {
+        detail = faults.front();
+        return SZ_ERR_VALUE;
     }
 
     // Outputs by keyword and colon, so "ZELOM_TOTAL_CO:" never takes "ZELOM_TOTAL_CO2:".

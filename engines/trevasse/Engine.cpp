@@ -306,7 +306,11 @@ int Engine::Launch(bool treatmentRun) {
 std::string Engine::Warnings() {
     std::string text = own->GetRunWarnings();
     if (launchedTreatment) {
-        const std::string idealText = ideal->GetRunWarnings();
+        // The ideal landscape's engine read the same inputs file: its lines are said once, above.
+        std::string idealText = ideal->GetRunWarnings();
+        const std::string idealInputs = ideal->GetInputsWarnings();
+        if (idealText.compare(0, idealInputs.size(), idealInputs) == 0)
+            idealText.erase(0, idealInputs.size());
         for (size_t at = 0; at < idealText.size();) {
             size_t end = idealText.find('\n', at);
             if (end == std::string::npos)

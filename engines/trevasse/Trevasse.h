@@ -188,9 +188,10 @@ public:
     double GetMTTProgress(); // 0 to 1 after phase 1; 1 only after a normal end
     void CancelMTT();
     CQuenlor* GetQuenlor(); // the CQuenlor in use: the own one, or the one given to SetQuenlor
-    // What the last LaunchMTT or LaunchTOM did short of an error, one line each (e.g. terrain winds
-    // short of their tolerance, the ideal landscape's marked as such); empty when none. Valid
-    // until the next call.
+    // Lines of the loaded inputs file that no engine reads as written (with their line numbers), then
+    // what the last LaunchMTT or LaunchTOM did short of an error (e.g. terrain winds short of their
+    // tolerance, the ideal landscape's marked as such), one line each; empty when none. Valid until
+    // the next call.
     const char* GetRunWarnings();
     // The most iterations a terrain-wind solve of LaunchMTT and LaunchTOM may take; 0 (the
     // default) the solver's own limit.

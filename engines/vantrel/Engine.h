@@ -166,8 +166,9 @@ public:
     int CurrentFires() const { return currentFires.load(); }
     int Seed() const { return seed; }
     long long VertexMoves() const { return vertexMoves.load(); }
-    // What the last launch did short of an error (one line each), e.g. terrain winds that stopped
-    // short of their tolerance; empty when none.
+    // Lines of the inputs file the engines do not read as written, then what the last launch did
+    // short of an error (one line each), e.g. terrain winds that stopped short of their tolerance;
+    // empty when none.
     std::string Warnings();
     // The most iterations a terrain-wind solve may take; 0 the solver's own limit.
     void SetWindSolverIterations(int limit) { windSolverIterations = std::max(0, limit); }
@@ -273,6 +274,7 @@ private:
 
     std::mutex textMutex;
     std::string phaseText;
+    std::string inputWarnings; // of the inputs file loaded last
     quenlor::ErrorDetails errors;
 };
 

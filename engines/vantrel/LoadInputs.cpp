@@ -54,6 +54,10 @@ int Engine::LoadInputs(const std::string& path) {
     loaded = false;
     if (running.load())
         return Fail(quenlor::ErrBusy, "");
+    {
+        std::lock_guard lock(textMutex);
+        inputWarnings.clear();
+    }
     if (!landscapeLoaded)
         return Fail(quenlor::ErrNoLandscape, "");
     std::string text, why;
@@ -306,6 +310,11 @@ int Engine::LoadInputs(const std::string& path) {
             if (m->IsBurnable() && !in.MoistureFor(f))
                 return Fail(quenlor::ErrMissingMoisture, "Fuel model " + std::to_string(f));
         }
+    {
+        std::lock_guard lock(textMutex);
+        for (const std::string& warning : in.lineWarnings)
+            inputWarnings += warning + "\n";
+    }
     inputs = std::move(in);
     inputs.folder = folder;
     settings = std::move(s);

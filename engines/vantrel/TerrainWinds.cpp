@@ -100,9 +100,10 @@ void Engine::NoteWindSolve(zephyrion::SolveStatus status) {
 
 std::string Engine::Warnings() {
     std::lock_guard lock(textMutex);
-    return shortWindSolves > 0
-               ? zephyrion::NotConvergedWarning(worstWindSolve, windTolerance, shortWindSolves) + "\n"
-               : std::string();
+    return inputWarnings +
+           (shortWindSolves > 0
+                ? zephyrion::NotConvergedWarning(worstWindSolve, windTolerance, shortWindSolves) + "\n"
+                : std::string());
 }
 
 int Engine::TerrainWindFor(double minute, double speedMph, double fromDeg, const fs::WeatherHour& sky,

@@ -117,8 +117,9 @@ public:
     // From any thread.
     double GetVantrelProgress();
     const char* GetVantrelProgressText(); // valid on the calling thread until its next call
-    // What the last launch did short of an error, one line each (e.g. terrain winds short of their
-    // tolerance); empty when none. Valid on the calling thread until its next call.
+    // Lines of the loaded inputs file that no engine reads as written (with their line numbers), then
+    // what the last launch did short of an error (e.g. terrain winds short of their tolerance), one
+    // line each; empty when none. Valid on the calling thread until its next call.
     const char* GetRunWarnings();
     // The most iterations a terrain-wind solve may take; 0 (the default) the solver's own limit.
     void SetWindSolverIterations(int limit);

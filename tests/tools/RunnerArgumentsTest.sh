@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # What the runners refuse: each bad command line ends with its exit code and a message that names
-# the fault, and leaves no output folder behind; help on -h and --help; a run that fails on its
+# the fault, and leaves no output folder behind; a line of an inputs file no engine reads is named
+# with its number and the run goes on as without it; help on -h and --help; a run that fails on its
 # inputs removes the folder it made and leaves one that was there. Then the no data of the
 # travel-time runner's arrival grid and the fire-effects runner's band descriptions and units.
 set -uo pipefail
@@ -23,8 +24,20 @@ sed -e 's/^FLAMELENGTH:/FLAMELENGHT:/' -e "s|: sample-|: $samples/sample-|" "$mt
 sed -e 's/^ZELOM_TOTAL_PM25:/ZELOM_TOTAL_PM52:/' -e "s|: sample-|: $samples/sample-|" \
   "$samples/fire-effects.input" >misspelt-effects.input
 printf 'not a folder\n' >afile
+# Lines no engine reads: the sample's wind speed misspelt on line 5 (the run is the one without a
+# wind-speed line), its first output given twice on lines 12 and 13 (the run is the sample's).
+sed 's/^WIND_SPEED: 15/WIND_SPEDE: 40/' "$samples/basic.input" >spede.input
+sed '/^WIND_SPEED:/d' "$samples/basic.input" >nospeed.input
+sed '/^FLAMELENGTH:/p' "$samples/basic.input" >twice.input
+# The fire-effects inputs are its engine's alone: a misspelt setting on line 9 or 5, an output given
+# twice on lines 17 and 18, each refused.
+effects() { sed -e "s|: sample-|: $samples/sample-|" "$@" "$samples/fire-effects.input"; }
+effects -e 's/^ZELOM_Duff_FM: .*/ZELOM_Duff_Fm: 150.00/' >duff-fm.input
+effects -e 's/^ZELOM_Region: .*/ZELOM_Regoin: X/' >regoin.input
+effects -e '/^ZELOM_TOTAL_PM25:/p' >effects-twice.input
 
-# runner | arguments (the output folder is always "out") | exit code | words of the message
+# runner | arguments (the output folder is always "out") | exit code | words of the message | for a
+# run that goes on, the arguments of the run whose outputs it gives byte for byte (into "ref")
 cases=(
   "trevasse-run|--random 10abc $land $mtt out|2|--random must be a whole number"
   "trevasse-run|--random 0 $land $mtt out|2|--random must be a whole number from 1"
@@ -55,6 +68,11 @@ cases=(
   "quenlor-run|$land misspelt.input out|1|Line 12: \"FLAMELENGHT:\" names no output"
   "trevasse-run|$land misspelt-mtt.input out|1|Line 12: \"FLAMELENGHT:\" names no output"
   "spatialzelom-run|misspelt-effects.input out|1|Line 17: \"ZELOM_TOTAL_PM52:\" names no output"
+  "quenlor-run|$land spede.input out|0|Warning: Line 5: \"WIND_SPEDE: 40\" names nothing an engine reads|$land nospeed.input ref"
+  "quenlor-run|$land twice.input out|0|Warning: Line 13: \"FLAMELENGTH:\" selects an output line 12 selected already|$land $samples/basic.input ref"
+  "spatialzelom-run|duff-fm.input out|1|Line 9: \"ZELOM_Duff_Fm: 150.00\" names no setting of the fire-effects inputs file"
+  "spatialzelom-run|regoin.input out|1|Line 5: \"ZELOM_Regoin: X\" names no setting of the fire-effects inputs file"
+  "spatialzelom-run|effects-twice.input out|1|Line 18: \"ZELOM_TOTAL_PM25:\" selects an output line 17 selected already"
   "quenlor-run|--area 600000 620000 4890000 4880000 $land $samples/basic.input out|2|east must exceed west and north must exceed south"
   "trevasse-run|--area 620000 600000 4880000 4890000 $land $mtt out|2|east must exceed west and north must exceed south"
   "vantrel-run|$land $samples/fire-growth.input afile/out|1|afile is a file, not a folder"
@@ -66,15 +84,21 @@ cases=(
   "spatialzelom-run|missing.input out|1|"
 )
 for entry in "${cases[@]}"; do
-  IFS='|' read -r runner args code words <<<"$entry"
-  rm -rf out
+  IFS='|' read -r runner args code words same <<<"$entry"
+  rm -rf out ref
   # shellcheck disable=SC2086 # the arguments split on spaces as typed
   "$bin/$runner" $args >stdout.txt 2>stderr.txt
   rc=$?
   [[ $rc -eq $code ]] || fail "$runner $args: exit $rc, not $code: $(cat stderr.txt)"
   [[ -z "$words" ]] || grep -qF -- "$words" stderr.txt || fail "$runner $args: no \"$words\" in: $(cat stderr.txt)"
   [[ $code -ne 2 ]] || grep -q "^usage: $runner" stderr.txt || fail "$runner $args: no usage line"
-  [[ -e out ]] && fail "$runner $args: left the folder out"
+  if [[ -n "$same" ]]; then
+    # shellcheck disable=SC2086
+    "$bin/$runner" $same >/dev/null 2>&1 || fail "$runner $same: the run to compare with failed"
+    diff -r out ref >/dev/null || fail "$runner $args: outputs not those of $runner $same"
+  else
+    [[ -e out ]] && fail "$runner $args: left the folder out"
+  fi
 done
 
 # An output folder that is a file: each runner says so and leaves the file as it was.

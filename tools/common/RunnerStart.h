@@ -5,6 +5,7 @@
 
 #include "tools/common/RunnerTerminal.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -224,6 +225,18 @@ inline std::optional<int> LaunchEnd(bool ok, const std::string& failure) {
         return ExitFailed;
     }
     return std::nullopt;
+}
+
+// An engine's warnings, one a line, each marked as a warning.
+inline std::string WarningLines(const char* warnings) {
+    std::string text;
+    for (std::string_view rest = warnings ? warnings : ""; !rest.empty();) {
+        const size_t end = std::min(rest.find('\n'), rest.size());
+        if (end > 0)
+            text += "Warning: " + std::string(rest.substr(0, end)) + "\n";
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
+    return text;
 }
 
 // An interrupt while writing: the outputs begun go with the Outputs that holds them.

@@ -71,7 +71,8 @@ int Help() {
         "MIDFLAME.tif mi/h, WINDSPEEDGRID.tif, WINDDIRGRID.tif, ...): Float32, the landscape's\n"
         "projection, -9999 no data, each band described by its keyword with its unit. The read,\n"
         "launch and write times and the files written go to standard output; warnings (such as\n"
-        "terrain winds short of their tolerance) to standard error.\n"
+        "terrain winds short of their tolerance, or a line of the inputs file no engine reads, with\n"
+        "its number) to standard error.\n"
         "\n"
         "%s",
         UsageLine, runner::HelpTail);
@@ -243,8 +244,8 @@ int main(int argc, char** argv) {
     std::snprintf(report, sizeof report, "Launch: %.3f s, %d rows x %d columns\n", seconds,
                   engine.GetNumRows(), engine.GetNumCols());
     progress->Report(report);
-    if (const char* warnings = engine.GetRunWarnings(); warnings && *warnings)
-        progress->Report(std::string("Warning: ") + warnings, stderr);
+    if (const std::string warnings = runner::WarningLines(engine.GetRunWarnings()); !warnings.empty())
+        progress->Report(warnings, stderr);
     // The writers' buffers then take the landscape's room rather than adding to the peak.
     engine.ReleaseLandscapeCells();
 

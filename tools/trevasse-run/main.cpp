@@ -209,8 +209,8 @@ int SingleRun(const std::string& landscape, const std::string& inputs, runner::O
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (auto end = runner::LaunchEnd(rc == 1, mtt.CommandFileError(rc)))
         return *end;
-    if (const char* warnings = mtt.GetRunWarnings(); warnings && *warnings)
-        progress.Report(std::string("Warning: ") + warnings, stderr);
+    if (const std::string warnings = runner::WarningLines(mtt.GetRunWarnings()); !warnings.empty())
+        progress.Report(warnings, stderr);
     const Grid g = GridOf(mtt);
     long burned = 0;
     if (const double* a = mtt.GetArrivalTimeGrid())
@@ -454,8 +454,8 @@ int RandomRun(const std::string& landscape, const std::string& inputs, runner::O
     }
     if (auto end = runner::LaunchEnd(rc == 1, shared.CommandFileError(rc)))
         return *end;
-    if (const char* warnings = shared.GetRunWarnings(); warnings && *warnings)
-        progress->Report(std::string("Warning: ") + warnings, stderr);
+    if (const std::string warnings = runner::WarningLines(shared.GetRunWarnings()); !warnings.empty())
+        progress->Report(warnings, stderr);
     const double behaviourSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     Grid g;

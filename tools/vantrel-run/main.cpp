@@ -102,8 +102,8 @@ int main(int argc, char** argv) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (auto end = runner::LaunchEnd(rc == VANTREL_OK, engine.CommandFileError(rc)))
         return *end;
-    if (const char* warnings = engine.GetRunWarnings(); warnings && *warnings)
-        progress.Report(std::string("Warning: ") + warnings, stderr);
+    if (const std::string warnings = runner::WarningLines(engine.GetRunWarnings()); !warnings.empty())
+        progress.Report(warnings, stderr);
     // The landscape's projection: a .prj beside it, else what GDAL reads from the file. Both were
     // regular files when the engine read them; a FIFO put there since is not waited on.
     std::string wkt;

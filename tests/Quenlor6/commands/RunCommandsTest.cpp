@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -388,6 +389,29 @@ TEST_F(RunCommands, ImportRunAddsARunToTheActiveArea) {
     ui->paths.push_back(log);
     OnImportRun(doc);
     EXPECT_EQ(doc.ActiveArea->Runs.size(), runs + 1);
+
+    // A line the import passes over is named with its line, and the run is imported all the same.
+    std::ofstream(log) << "#Run Log for Quenlor run: imported\nWIND_SPEED: 12\nWIND_SPEDE: 40\n";
+    const size_t said = ui->Messages().size();
+    ASSERT_NE(ImportRunFromFile(doc, log), nullptr);
+    EXPECT_EQ(ui->Messages().size(), said + 1);
+    EXPECT_EQ(ui->Messages().back(),
+              log + ":\nLine 3: \"WIND_SPEDE: 40\" names nothing an engine reads; the line is not used.");
+    EXPECT_EQ(doc.ActiveArea->Runs.size(), runs + 2);
+    EXPECT_EQ(doc.ActiveArea->Runs.back()->inputs.windSpeed, 12);
+    // Of many such lines the box shows the first 20 and counts the others.
+    {
+        std::ofstream many(log);
+        many << "#Run Log for Quenlor run: imported\n";
+        for (int i = 0; i < 25; ++i)
+            many << "WIND_SPEDE: " << i << "\n";
+    }
+    ASSERT_NE(ImportRunFromFile(doc, log), nullptr);
+    const std::string box = ui->Messages().back();
+    EXPECT_EQ(std::count(box.begin(), box.end(), '\n'), 21);
+    EXPECT_NE(box.find("\nLine 21: \"WIND_SPEDE: 19\""), std::string::npos) << box;
+    EXPECT_EQ(box.find("WIND_SPEDE: 20"), std::string::npos) << box;
+    EXPECT_EQ(box.substr(box.rfind('\n')), "\n... and 5 lines more.");
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/themes/ThemeSettings.h"
+#include "engines/inputs/Inputs.h"
+#include "engines/inputs/Keywords.h"
 #include "platform/core/TextLines.h"
 #include "tests/Quenlor6/runs/LaunchTestSupport.h"
 
@@ -170,6 +172,9 @@ TEST_F(InputsFileTest, TextForEachKindOfSetting) {
         auto run = NewRun();
         c.setUp(*run, folder);
         EXPECT_EQ(Crlf(c.expected), Text(*run));
+        // Every line the program writes is one an engine reads.
+        EXPECT_EQ(std::vector<std::string>(),
+                  quenlor::keywords::SharedInputsWarnings(quenlor::SplitInputLines(Text(*run)), 1));
     }
 }
 

@@ -9,6 +9,8 @@
 #include "Quenlor6/themes/ContourTheme.h"
 #include "Quenlor6/themes/ThemeSettings.h"
 #include "Quenlor6/themes/VectorTheme.h"
+#include "engines/inputs/Inputs.h"
+#include "engines/inputs/Keywords.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Ui.h"
 #include "tests/Quenlor6/runs/LaunchTestSupport.h"
@@ -79,6 +81,9 @@ TEST(MttInputsFile, BlockLinesWithAndWithoutBarriers) {
     std::string basic, error;
     ASSERT_TRUE(run.BuildQuenlorInputsText(basic, error));
     EXPECT_EQ(basic + run.BuildMttInputsBlock(), std::string(file.GetText()));
+    // Every line of it is one an engine reads.
+    EXPECT_EQ(std::vector<std::string>(), quenlor::keywords::SharedInputsWarnings(
+                                              quenlor::SplitInputLines(std::string(file.GetText())), 1));
     SetThemeTempFolder(before);
 }
 
@@ -108,6 +113,7 @@ TEST(MttInputsFile, TreatmentLinesAndTheOpportunitiesOnlyCases) {
                                                "TREAT_FRACTION: 0.100000",
                                                "TREAT_OPPORTUNITES_ONLY: 0"};
     EXPECT_EQ(expected, lines);
+    EXPECT_EQ(std::vector<std::string>(), quenlor::keywords::SharedInputsWarnings(lines, 0));
     struct Case {
         int opportunities, treatment, only;
     };

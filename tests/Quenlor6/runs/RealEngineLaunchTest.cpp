@@ -109,6 +109,7 @@ TEST_F(RealEngineLaunchTest, TheRunLogImportsToTheSameSettings) {
     ASSERT_EQ(4, ReadImportSettings(file, log, imported));
     ExpectImportedLike(run, imported, log);
     EXPECT_TRUE(ui->Messages().empty());
+    EXPECT_EQ(std::vector<std::string>(), ImportFileWarnings(std::string(run.runLogs[0]->GetText()), 4));
 }
 
 TEST_F(RealEngineLaunchTest, GriddedWindFilesInAnAreaOfItsOwn) {
@@ -314,6 +315,9 @@ TEST_F(RealEngineLaunchTest, TerrainWindsShortOfTheirToleranceAreToldByEveryKind
         ASSERT_EQ(1u, ui->Messages().size());
         EXPECT_EQ(0u, ui->Messages()[0].find("Terrain winds did not converge")) << ui->Messages()[0];
         EXPECT_FALSE(r.themes.empty());
+        // The log imports with every line read.
+        EXPECT_EQ(std::vector<std::string>(),
+                  ImportFileWarnings(text, ImportFileKind(text.substr(0, text.find('\r')))));
     }
 }
 

@@ -521,6 +521,47 @@ TEST_F(RunImportReader, EveryHeaderKindFillsItsGroups) {
         CRun run;
         ASSERT_EQ(ReadImportSettings(Lines(c.text), path, run), c.kind);
         c.check(run);
+        // Every line of these files is read.
+        EXPECT_EQ(ImportFileWarnings(c.text, c.kind), std::vector<std::string>());
+    }
+}
+
+// What the import passes over is named as the engines name it: a keyword neither an engine nor the
+// import reads, an output given again or with a value; in a fire-effects log, what its engine would
+// refuse.
+TEST(RunImportWarnings, LinesNotReadAsWrittenAreNamedWithTheirNumbers) {
+    const struct {
+        int kind;
+        std::string text;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {0,
+         "Quenlor-Inputs-File-Version-1\r\nWIND_SPEDE: 40\r\nFLAMELENGTH:\r\nFLAMELENGTH: 1\r\n"
+         "MAXSPOT: yes\r\n",
+         {"Line 2: \"WIND_SPEDE: 40\" names nothing an engine reads; the line is not used.",
+          "Line 4: \"FLAMELENGTH: 1\" selects an output line 3 selected already.",
+          "Line 5: \"MAXSPOT: yes\" gives an output a value; the value is not read and the output is "
+          "selected."}},
+        // Log lines are comments; weather files by name are the import's own keywords.
+        {4,
+         "#Run Log for Quenlor run: r\n#Landscape File: a.lcp\nRAWS_FILE: a.wxs\nWEATHER_FILE: a.wtr\n"
+         "WIND_FILE: a.wnd\nRAWS: 1\n2019 7 1 1300 70 30 0.00 5 180 10\nMTT_RESOLUTIN: 30\n",
+         {"Line 8: \"MTT_RESOLUTIN: 30\" names nothing an engine reads; the line is not used."}},
+        {3,
+         "Vantrel-Inputs-File-Version-1\nVANTREL_BURN_PERIODS: 1\n7 15 1300 1800\nVANTREL_TIME_STEP: 30\n",
+         {"Line 4: \"VANTREL_TIME_STEP: 30\" names nothing an engine reads; the line is not used."}},
+        {9,
+         "#Run Log for SpatialZelom run: z\n#Run Completed: today\nZELOM_Duff_Fm: 150.00\nZELOM_Regoin: X\n"
+         "ZELOM_TOTAL_CO:\nZELOM_TOTAL_CO:\nZELOM_TOTAL_CO2: 1\nZELOM_TOTAL_C02:\n#STATS_CSV:\n",
+         {"Line 3: \"ZELOM_Duff_Fm: 150.00\" names no setting of the fire-effects inputs file",
+          "Line 4: \"ZELOM_Regoin: X\" names no setting of the fire-effects inputs file",
+          "Line 6: \"ZELOM_TOTAL_CO:\" selects an output line 5 selected already",
+          "Line 7: \"ZELOM_TOTAL_CO2: 1\" gives an output a value",
+          "Line 8: \"ZELOM_TOTAL_C02:\" names no output of the run"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ImportFileWarnings(c.text, c.kind), c.warnings);
     }
 }
 

@@ -71,6 +71,8 @@ TEST_F(SpatialZelomInputsTest, OptionalLinesBandsAndCompleteness) {
                         "ZELOM_Duff_Layer_Number: 1\r\nZELOM_Limiting_Shapefile: /d/limit.shp\r\n"
                         "ZELOM_MINERAL_SOIL_EXPOSED:\r\n"),
               std::string::npos);
+    // Every line is one the fire-effects engine reads.
+    EXPECT_EQ(ImportFileWarnings(text, 9), std::vector<std::string>());
     z.selectedOutputs.clear();
     EXPECT_FALSE(z.IsComplete());
 }

@@ -6,6 +6,8 @@
 #include "Quenlor6/themes/ThemeSettings.h"
 #include "Quenlor6/themes/VectorTheme.h"
 #include "Quenlor6/themes/WindVectorTheme.h"
+#include "engines/inputs/Inputs.h"
+#include "engines/inputs/Keywords.h"
 #include "engines/vantrel/Vantrel.h"
 #include "tests/Quenlor6/runs/LaunchTestSupport.h"
 #include "tests/Quenlor6/runs/SampleRunTest.h"
@@ -169,9 +171,14 @@ TEST_F(VantrelRunTest, InputsFileOfBurnPeriodsMoisturesAndOptionalLines) {
                              "GRIDDED_WINDS_GENERATE: Yes\r\nGRIDDED_WINDS_RESOLUTION: 120\r\n"
                              "GRIDDED_WINDS_DIURNAL: Yes\r\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line;
+    // Every line the program writes is one an engine reads.
+    EXPECT_EQ(std::vector<std::string>(),
+              quenlor::keywords::SharedInputsWarnings(quenlor::SplitInputLines(text), 1));
     run.inputs.windMode = 5;
     run.vantrel.atmFile = "/b/w.atm";
     EXPECT_NE(Text().find("VANTREL_ATM_FILE: /b/w.atm\r\n"), std::string::npos);
+    EXPECT_EQ(std::vector<std::string>(),
+              quenlor::keywords::SharedInputsWarnings(quenlor::SplitInputLines(Text()), 1));
     EXPECT_EQ(Text().find("ANALYSIS_AREA"), std::string::npos);
     // A whole-landscape run writes no area; another area does.
     launchtest::TestLink link;

@@ -780,6 +780,39 @@ TEST_F(SpatialZelomRun, BadInputsGiveClearErrors) {
                   std::string::npos)
             << message;
     }
+    // The file is this engine's alone: a misspelt setting, in any letters, and an output given again
+    // or with a value are refused with their line too, rather than run on the defaults.
+    const struct {
+        std::string from, to;
+        int below;        // lines from the replaced one to the line refused
+        std::string says; // after the line; %d: the replaced line
+    } lineCases[] = {
+        {"ZELOM_Duff_FM: 30.00", "ZELOM_Duff_Fm: 150.00", 0,
+         "names no setting of the fire-effects inputs file"},
+        {"ZELOM_Region: InteriorWest", "ZELOM_Regoin: X", 0,
+         "names no setting of the fire-effects inputs file"},
+        {"ZELOM_TOTAL_CO2:", "ZELOM_TOTAL_CO2: 1", 0, "gives an output a value"},
+        {"ZELOM_TOTAL_CO2:", "ZELOM_TOTAL_CO2:\r\nZELOM_TOTAL_CO2:", 1,
+         "selects an output line %d selected already"},
+    };
+    for (const auto& k : lineCases) {
+        std::string text = good;
+        const size_t at = text.find(k.from);
+        ASSERT_NE(at, std::string::npos) << k.from;
+        text.replace(at, k.from.size(), k.to);
+        ASSERT_TRUE(WriteText(Path("bad.txt"), text));
+        const auto line = std::count(text.begin(), text.begin() + at, '\n') + 1;
+        std::string says = k.says;
+        if (const size_t mark = says.find("%d"); mark != std::string::npos)
+            says.replace(mark, 2, std::to_string(line));
+        const std::string shown = k.to.substr(k.to.rfind('\n') + 1);
+        CSpatialZelom e;
+        EXPECT_EQ(e.LoadInputsFile(Path("bad.txt").c_str()), SZ_ERR_VALUE) << k.to;
+        const std::string message = e.GetErrorMessage(SZ_ERR_VALUE);
+        EXPECT_NE(message.find("Line " + std::to_string(line + k.below) + ": \"" + shown + "\" " + says),
+                  std::string::npos)
+            << message;
+    }
     // A broken table names its line.
     ASSERT_TRUE(WriteText(Path("fuelbeds.csv"), "fuelbed,1_hour\n1,2\n"));
     ASSERT_TRUE(WriteText(Path("inputs.txt"), good));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -138,6 +139,21 @@ TEST_F(TreatmentTest, OpportunitiesOnlyNeedNoIgnition) {
     const int rc = other.LoadTOMInputs(P("bad.txt").c_str());
     EXPECT_NE(1, rc);
     EXPECT_NE(std::string(other.CommandFileError(rc)).find("ideal landscape"), std::string::npos);
+}
+
+// A line no engine reads is said once with its line, though the ideal landscape's engine reads the
+// same file.
+TEST_F(TreatmentTest, ALineNoEngineReadsIsSaidOnce) {
+    const std::string text = TomInputs(0.1, 1, 1);
+    WriteText(P("tom.txt"), text + "TREAT_FRACTON: 0.5\n");
+    CMinTravelTime tom;
+    ASSERT_EQ(1, tom.SetLandscapeFile(P("land.lcp").c_str()));
+    ASSERT_EQ(1, tom.LoadTOMInputs(P("tom.txt").c_str()));
+    ASSERT_EQ(1, tom.LaunchTOM());
+    const auto line = std::count(text.begin(), text.end(), '\n') + 1;
+    EXPECT_EQ("Line " + std::to_string(line) +
+                  ": \"TREAT_FRACTON: 0.5\" names nothing an engine reads; the line is not used.\n",
+              std::string(tom.GetRunWarnings()));
 }
 
 } // namespace

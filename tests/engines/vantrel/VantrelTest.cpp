@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -505,6 +506,30 @@ TEST_F(VantrelTest, BadInputsGetTheirOwnTexts) {
     CVantrel fresh;
     fresh.CancelVantrel();
     EXPECT_EQ(fresh.GetArrivalTimeGrid(), nullptr);
+}
+
+// Keywords no engine reads are said with their lines (the burn periods' lines counted), from the load
+// on and after the launch; another engine's keyword stays quiet, and the fire is the one without them.
+TEST_F(VantrelTest, LinesNoEngineReadsAreNamedAndTheFireIsAsWithoutThem) {
+    TestLandscape land = FlatLandscape(20, 20, 1);
+    const double x = land.west + 300, y = land.north - 300;
+    RunSpec spec;
+    ASSERT_EQ(Run(land, spec, x, y), 1);
+    EXPECT_STREQ("", engine->GetRunWarnings());
+    const std::vector<double> arrival(engine->GetArrivalTimeGrid(), engine->GetArrivalTimeGrid() + 400);
+    const std::string plain = InputsText(spec);
+    const auto line = std::count(plain.begin(), plain.end(), '\n') + 1;
+    spec.extra = "VANTREL_TIMESTPE: 30\nMTT_RESOLUTION: 30\nvantrel_spot_seed: 4\n";
+    const std::string said =
+        "Line " + std::to_string(line) +
+        ": \"VANTREL_TIMESTPE: 30\" names nothing an engine reads; the line is not used.\nLine " +
+        std::to_string(line + 2) +
+        ": \"vantrel_spot_seed: 4\" names nothing an engine reads; the line is not used.\n";
+    ASSERT_EQ(Load(land, spec, x, y), 1);
+    EXPECT_EQ(said, engine->GetRunWarnings());
+    ASSERT_EQ(engine->LaunchVantrel(), 1);
+    EXPECT_EQ(said, engine->GetRunWarnings());
+    EXPECT_EQ(arrival, std::vector<double>(engine->GetArrivalTimeGrid(), engine->GetArrivalTimeGrid() + 400));
 }
 
 // Also run under ThreadSanitizer (a build with -fsanitize=thread in the compiler and linker flags) with

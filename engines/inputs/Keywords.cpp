@@ -1,0 +1,216 @@
+#include "engines/inputs/Keywords.h"
+
+#include "engines/inputs/KeywordText.h"
+
+#include <algorithm>
+#include <map>
+
+namespace quenlor::keywords {
+
+const std::vector<std::string_view>& BasicSettings() {
+    static const std::vector<std::string_view> keys = {
+        "FUEL_MOISTURES_DATA",
+        "CUSTOM_FUELS_FILE",
+        "CONDITIONING_PERIOD_START",
+        "CONDITIONING_PERIOD_END",
+        "RAWS_ELEVATION",
+        "RAWS_UNITS",
+        "RAWS",
+        "WEATHER_DATA",
+        "WEATHER_DATA_UNITS",
+        "WIND_DATA",
+        "WIND_DATA_UNITS",
+        "WIND_SPEED",
+        "WIND_DIRECTION",
+        "DEFAULT_UPHILL_DOWNHILL_DIRECTION",
+        "WIND_SPEED_UNITS",
+        "GRIDDED_WIND_SPEED_FILE",
+        "GRIDDED_WINDS_DIRECTION_FILE",
+        "GRIDDED_WIND_DIRECTION_FILE",
+        "GRIDDED_WINDS_GENERATE",
+        "GRIDDED_WINDS_RESOLUTION",
+        "GRIDDED_WINDS_DIURNAL",
+        "GRIDDED_WINDS_DIURNAL_AIRTEMP",
+        "GRIDDED_WINDS_DIURNAL_CLOUDCOVER",
+        "GRIDDED_WINDS_DIURNAL_DATE",
+        "GRIDDED_WINDS_DIURNAL_TIME",
+        "FOLIAR_MOISTURE_CONTENT",
+        "CROWN_FIRE_METHOD",
+        "SPREAD_DIRECTION_FROM_NORTH",
+        "NUMBER_PROCESSORS",
+        "ANALYSIS_AREA_EAST",
+        "ANALYSIS_AREA_WEST",
+        "ANALYSIS_AREA_NORTH",
+        "ANALYSIS_AREA_SOUTH",
+        // Read and left as they are: the outputs always stay in memory here.
+        "USE_MEMORY_OUTPUTS",
+        "TEMP_STORAGE_PATH",
+    };
+    return keys;
+}
+
+const std::vector<std::string_view>& BasicOutputs() {
+    static const std::vector<std::string_view> keys = {
+        "FLAMELENGTH",     "SPREADRATE",       "INTENSITY",           "HEATAREA",      "CROWNSTATE",
+        "SOLARRADIATION",  "FUELMOISTURE1",    "FUELMOISTURE10",      "MIDFLAME",      "HORIZRATE",
+        "MAXSPREADDIR",    "ELLIPSEDIM_A",     "ELLIPSEDIM_B",        "ELLIPSEDIM_C",  "MAXSPOT",
+        "FUELMOISTURE100", "FUELMOISTURE1000", "CROWNFRACTIONBURNED", "TORCHINGINDEX", "CROWNINGINDEX",
+        "MAXSPOT_DIR",     "MAXSPOT_DX",       "WINDDIRGRID",         "WINDSPEEDGRID"};
+    return keys;
+}
+
+const std::vector<std::string_view>& TravelTimeSettings() {
+    static const std::vector<std::string_view> keys = {
+        "MTT_RESOLUTION",     "MTT_SIM_TIME",        "MTT_TRAVEL_PATH_INTERVAL", "MTT_SPOT_PROBABILITY",
+        "MTT_SPOT_DELAY",     "MTT_IGNITION_FILE",   "MTT_BARRIER_FILE",         "MTT_FILL_BARRIERS",
+        "TREVASSENUMLAT",     "TREVASSENUMVERT",     "NUMBER_PROCESSORS",        "ANALYSIS_AREA_EAST",
+        "ANALYSIS_AREA_WEST", "ANALYSIS_AREA_NORTH", "ANALYSIS_AREA_SOUTH"};
+    return keys;
+}
+
+const std::vector<std::string_view>& TreatmentSettings() {
+    static const std::vector<std::string_view> keys = {
+        "TREAT_RESOLUTION", "TREAT_IDEAL_LANDSCAPE", "TREAT_IGNITION",         "TREAT_ITERATIONS",
+        "TREAT_DIMENSION",  "TREAT_FRACTION",        "TREAT_OPPORTUNITES_ONLY"};
+    return keys;
+}
+
+const std::vector<std::string_view>& GrowthSettings() {
+    static const std::vector<std::string_view> keys = {"VANTREL_TIMESTEP",
+                                                       "VANTREL_DISTANCE_RES",
+                                                       "VANTREL_PERIMETER_RES",
+                                                       "VANTREL_SPOT_GRID_RESOLUTION",
+                                                       "VANTREL_SPOT_PROBABILITY",
+                                                       "VANTREL_SPOT_IGNITION_DELAY",
+                                                       "VANTREL_MINIMUM_SPOT_DISTANCE",
+                                                       "VANTREL_ACCELERATION_ON",
+                                                       "VANTREL_FILL_BARRIERS",
+                                                       "VANTREL_BURN_PERIODS",
+                                                       "VANTREL_START_TIME",
+                                                       "VANTREL_END_TIME",
+                                                       "VANTREL_IGNITION_FILE",
+                                                       "VANTREL_BARRIER_FILE",
+                                                       "ROS_ADJUST_FILE",
+                                                       "VANTREL_ATM_FILE",
+                                                       "VANTREL_SPOTTING_SEED"};
+    return keys;
+}
+
+const std::vector<std::string_view>& EffectsSettings() {
+    static const std::vector<std::string_view> keys = {"FCCS_Layer_File",
+                                                       "FCCS_Layer_Number",
+                                                       "ZELOM_Fuelbeds_File",
+                                                       "ZELOM_Region",
+                                                       "ZELOM_Season",
+                                                       "ZELOM_10_Hour_FM",
+                                                       "ZELOM_1000_Hour_FM",
+                                                       "ZELOM_Duff_FM",
+                                                       "ZELOM_Percent_Foliage_Branch_Consumed",
+                                                       "ZELOM_Use_Expanded_Emissions",
+                                                       "ZELOM_Use_Consumption_Equations",
+                                                       "ZELOM_Duff_1000_Hour_x_3",
+                                                       "ZELOM_10_Percent_Duff_Moisture",
+                                                       "ZELOM_Moisture_Precision",
+                                                       "ZELOM_10_Hour_File",
+                                                       "ZELOM_10_Hour_Layer_Number",
+                                                       "ZELOM_1000_Hour_File",
+                                                       "ZELOM_1000_Hour_Layer_Number",
+                                                       "ZELOM_Duff_File",
+                                                       "ZELOM_Duff_Layer_Number",
+                                                       "ZELOM_Limiting_Shapefile"};
+    return keys;
+}
+
+namespace {
+
+bool Listed(const std::vector<std::string_view>& keys, std::string_view key) {
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+std::string LineHead(size_t index, const std::string& line) {
+    return "Line " + std::to_string(index + 1) + ": \"" + line + "\"";
+}
+
+// Outputs by the line that first gave them: a second line, or a value, is named.
+class OutputLines {
+public:
+    // Empty when the output line is as it should be; valueGiven tells which fault it names.
+    std::string Check(const std::string& key, const std::string& value, size_t index, const std::string& line,
+                      bool& valueGiven) {
+        valueGiven = false;
+        const auto [first, fresh] = firstLine.emplace(key, index);
+        if (!fresh)
+            return LineHead(index, line) + " selects an output line " + std::to_string(first->second + 1) +
+                   " selected already";
+        valueGiven = !value.empty();
+        return valueGiven ? LineHead(index, line) + " gives an output a value" : "";
+    }
+
+private:
+    std::map<std::string, size_t> firstLine;
+};
+
+} // namespace
+
+int BasicOutputSlot(std::string_view key) {
+    const auto& keys = BasicOutputs();
+    const auto found = std::find(keys.begin(), keys.end(), key);
+    return found == keys.end() ? -1 : static_cast<int>(found - keys.begin());
+}
+
+bool AnyEngineReads(std::string_view key) {
+    return Listed(BasicSettings(), key) || BasicOutputSlot(key) >= 0 || Listed(TravelTimeSettings(), key) ||
+           Listed(TreatmentSettings(), key) || Listed(GrowthSettings(), key);
+}
+
+std::vector<std::string> SharedInputsWarnings(const std::vector<std::string>& lines, size_t first,
+                                              const std::function<bool(std::string_view)>& alsoRead) {
+    std::vector<std::string> warnings;
+    OutputLines outputs;
+    for (size_t i = first; i < lines.size(); ++i) {
+        const std::string line = text::Trim(lines[i]);
+        std::string key, value;
+        if (line.empty() || line[0] == '#' || !text::KeywordLine(line, key, value))
+            continue;
+        if (BasicOutputSlot(key) >= 0) {
+            bool valueGiven = false;
+            if (std::string fault = outputs.Check(key, value, i, line, valueGiven); !fault.empty())
+                warnings.push_back(
+                    fault + (valueGiven ? "; the value is not read and the output is selected." : "."));
+        } else if (!AnyEngineReads(key) && !(alsoRead && alsoRead(key))) {
+            warnings.push_back(LineHead(i, line) + " names nothing an engine reads; the line is not used.");
+        }
+    }
+    return warnings;
+}
+
+std::vector<std::string> EffectsInputsFaults(const std::vector<std::string>& lines, size_t first,
+                                             const std::function<bool(std::string_view)>& isOutput) {
+    std::vector<std::string> faults;
+    OutputLines outputs;
+    for (size_t i = first; i < lines.size(); ++i) {
+        const std::string line = text::Trim(lines[i]); // keys may be indented
+        if (line.empty() || line[0] == '#')
+            continue;
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos) {
+            faults.push_back(LineHead(i, line) + " has no colon");
+            continue;
+        }
+        // Keys keep their case and stand right before the colon, as the reader finds them.
+        const std::string key = line.substr(0, colon);
+        const std::string value = text::Trim(line.substr(colon + 1));
+        if (isOutput(key)) {
+            bool valueGiven = false;
+            if (std::string fault = outputs.Check(key, value, i, line, valueGiven); !fault.empty())
+                faults.push_back(fault);
+        } else if (!Listed(EffectsSettings(), key)) {
+            faults.push_back(LineHead(i, line) + (value.empty() ? " names no output of the run"
+                                                                : " names no setting of the fire-effects "
+                                                                  "inputs file"));
+        }
+    }
+    return faults;
+}
+
+} // namespace quenlor::keywords

@@ -1,0 +1,43 @@
+// Every keyword the engines read from their inputs files, in one place: the readers take what is
+// theirs, and a line whose keyword no engine reads is named rather than dropped without a word.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quenlor::keywords {
+
+// The basic, travel-time, treatment and fire-growth engines share one inputs file, each taking its
+// own keywords and passing over the others'. Keywords there are read in any letter case; these are
+// upper case.
+const std::vector<std::string_view>& BasicSettings();
+// The basic engine's outputs, in the order of its output slots.
+const std::vector<std::string_view>& BasicOutputs();
+const std::vector<std::string_view>& TravelTimeSettings();
+const std::vector<std::string_view>& TreatmentSettings();
+const std::vector<std::string_view>& GrowthSettings();
+// The fire-effects inputs file is its engine's alone; its keys keep their letter case. Its outputs
+// are the engine's output codes.
+const std::vector<std::string_view>& EffectsSettings();
+
+// The output slot of an upper-case keyword; -1 when it names no output.
+int BasicOutputSlot(std::string_view key);
+// Whether some engine of the suite reads an upper-case keyword of the shared inputs file.
+bool AnyEngineReads(std::string_view key);
+
+// What a shared inputs file holds that no engine takes as written, one text per line from
+// lines[first] on ("Line 5: ..." counted from 1): a keyword no engine reads, an output given again or
+// with a value. Lines without a colon, blank lines and comments are the readers' own business.
+// alsoRead names keywords a reader other than the engines takes (the run import).
+std::vector<std::string> SharedInputsWarnings(const std::vector<std::string>& lines, size_t first,
+                                              const std::function<bool(std::string_view)>& alsoRead = {});
+
+// What the fire-effects engine does not read in its inputs file, one text per line from lines[first]
+// on: a line without a colon, a key that is neither a setting nor an output, an output given again
+// or with a value. isOutput tells the output keywords (without their colon).
+std::vector<std::string> EffectsInputsFaults(const std::vector<std::string>& lines, size_t first,
+                                             const std::function<bool(std::string_view)>& isOutput);
+
+} // namespace quenlor::keywords

@@ -1,0 +1,167 @@
+// Every line of the shared inputs file is read or named: a keyword no engine reads, an output given
+// again or with a value is said with its line number, and the run goes on as it would without it.
+
+#include "engines/inputs/Keywords.h"
+#include "engines/quenlor/Quenlor.h"
+#include "tests/engines/quenlor/TestLandscape.h"
+#include "tests/support/TestDir.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using quenlortest::TestLandscape;
+using quenlortest::WriteText;
+
+namespace {
+
+// The basic sample's lines: the wind speed on line 5, the first output on line 10.
+const char* BasicHead = "Quenlor-Inputs-File-Version-1\r\n"
+                        "FUEL_MOISTURES_DATA: 1\r\n"
+                        "0 6 7 8 60 90 10\r\n"
+                        "\r\n"
+                        "WIND_SPEED: 15\r\n"
+                        "WIND_DIRECTION: 225\r\n"
+                        "WIND_SPEED_UNITS: 0 (mph @ 20')\r\n"
+                        "NUMBER_PROCESSORS: 2\r\n"
+                        "#SELECTED QUENLOR OUTPUTS\r\n"
+                        "FLAMELENGTH:\r\n"
+                        "SPREADRATE:\r\n";
+const char* BasicTail = "#END SELECTED QUENLOR OUTPUTS\r\n";
+
+// The sample's lines with the first text `from` replaced.
+std::string Basic(const std::string& from, const std::string& to) {
+    std::string text = BasicHead;
+    text.replace(text.find(from), from.size(), to);
+    return text + BasicTail;
+}
+
+class InputsLinesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TestLandscape land(3, 3);
+        land.crown = false;
+        ASSERT_TRUE(land.WriteLcp(P("land.lcp")));
+    }
+    std::string P(const std::string& name) const { return dir.File(name); }
+
+    // The launch's flame lengths and its warnings; empty grids when the launch failed.
+    std::vector<float> Launch(const std::string& inputs, std::string& warnings) {
+        EXPECT_TRUE(WriteText(P("in.txt"), inputs));
+        CQuenlor q;
+        EXPECT_EQ(QUENLOR_OK, q.SetLandscapeFile(P("land.lcp").c_str()));
+        int rc = q.CommandFileLoad(P("in.txt").c_str());
+        if (rc == QUENLOR_OK)
+            rc = q.LaunchQuenlor(0);
+        EXPECT_EQ(QUENLOR_OK, rc) << q.CommandFileError(rc);
+        warnings = q.GetRunWarnings();
+        const float* cells = q.GetOutputLayer(QUENLOR_FLAMELENGTH);
+        return cells ? std::vector<float>(cells, cells + 9) : std::vector<float>();
+    }
+
+    testfiles::TestDir dir{"inputs_lines_"};
+};
+
+} // namespace
+
+TEST_F(InputsLinesTest, LinesNoEngineReadsAreNamedAndTheRunIsAsWithoutThem) {
+    std::string quiet;
+    const std::vector<float> plain = Launch(std::string(BasicHead) + BasicTail, quiet);
+    ASSERT_EQ(9u, plain.size());
+    EXPECT_EQ("", quiet);
+    struct Case {
+        const char* name;
+        std::string inputs;
+        std::string warnings;
+    };
+    const std::vector<Case> cases = {
+        {"misspelt setting with a value", std::string(BasicHead) + BasicTail + "WIND_SPEDE: 40\r\n",
+         "Line 13: \"WIND_SPEDE: 40\" names nothing an engine reads; the line is not used.\n"},
+        {"misspelt setting in other letters", Basic("NUMBER", "Foliar_Moisture: 90\r\nNUMBER"),
+         "Line 8: \"Foliar_Moisture: 90\" names nothing an engine reads; the line is not used.\n"},
+        {"output twice", Basic("SPREADRATE:\r\n", "SPREADRATE:\r\nFLAMELENGTH:\r\n"),
+         "Line 12: \"FLAMELENGTH:\" selects an output line 10 selected already.\n"},
+        {"output twice in other letters, outside the markers",
+         std::string(BasicHead) + BasicTail + "flamelength:\r\n",
+         "Line 13: \"flamelength:\" selects an output line 10 selected already.\n"},
+        {"output with a value", Basic("SPREADRATE:", "SPREADRATE: 0"),
+         "Line 11: \"SPREADRATE: 0\" gives an output a value; the value is not read and the output is "
+         "selected.\n"},
+        {"two at once, each with its line",
+         std::string(BasicHead) + BasicTail + "WIND_SPEDE: 40\r\nSPREADRATE:\r\n",
+         "Line 13: \"WIND_SPEDE: 40\" names nothing an engine reads; the line is not used.\n"
+         "Line 14: \"SPREADRATE:\" selects an output line 11 selected already.\n"},
+        // Shared files: what another engine reads stays quiet here, as do comments.
+        {"other engines' keywords and comments",
+         std::string(BasicHead) + BasicTail +
+             "MTT_RESOLUTION: 30\r\nTrevasseNumLat: 6\r\nTREAT_FRACTION: 0.1\r\nVANTREL_TIMESTEP: 30\r\n"
+             "ROS_ADJUST_FILE: a.adj\r\n# WIND_SPEDE: 40\r\n#MTT_ROS\r\nUSE_MEMORY_OUTPUTS: 0\r\n",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string warnings;
+        EXPECT_EQ(plain, Launch(c.inputs, warnings));
+        EXPECT_EQ(c.warnings, warnings);
+    }
+}
+
+TEST_F(InputsLinesTest, TheLinesStayWithTheLoadedFileAcrossLaunches) {
+    ASSERT_TRUE(WriteText(P("in.txt"), std::string(BasicHead) + BasicTail + "WIND_SPEDE: 40\r\n"));
+    CQuenlor q;
+    ASSERT_EQ(QUENLOR_OK, q.SetLandscapeFile(P("land.lcp").c_str()));
+    ASSERT_EQ(QUENLOR_OK, q.CommandFileLoad(P("in.txt").c_str()));
+    const std::string line =
+        "Line 13: \"WIND_SPEDE: 40\" names nothing an engine reads; the line is not used.\n";
+    // Said from the load on, and by every launch of the file.
+    EXPECT_EQ(line, q.GetInputsWarnings());
+    EXPECT_EQ(line, q.GetRunWarnings());
+    for (int launch = 0; launch < 2; ++launch) {
+        ASSERT_EQ(QUENLOR_OK, q.LaunchQuenlor(0));
+        EXPECT_EQ(line, q.GetRunWarnings());
+    }
+    // A file without such lines, or one that does not load, leaves none.
+    ASSERT_TRUE(WriteText(P("clean.txt"), std::string(BasicHead) + BasicTail));
+    ASSERT_EQ(QUENLOR_OK, q.CommandFileLoad(P("clean.txt").c_str()));
+    EXPECT_STREQ("", q.GetInputsWarnings());
+    ASSERT_EQ(QUENLOR_OK, q.CommandFileLoad(P("in.txt").c_str()));
+    EXPECT_NE(QUENLOR_OK, q.CommandFileLoad(P("missing.txt").c_str()));
+    EXPECT_STREQ("", q.GetRunWarnings());
+}
+
+// The lists behind the readers: a keyword of any engine is quiet in the shared file, each output's
+// slot is its place in the list, and an effects key is read in its own letters only.
+TEST(InputsKeywords, EveryEnginesKeywordIsQuietAndTheEffectsKeysKeepTheirCase) {
+    namespace kw = quenlor::keywords;
+    std::vector<std::string> lines = {"Quenlor-Inputs-File-Version-1"};
+    for (const auto* list :
+         {&kw::BasicSettings(), &kw::TravelTimeSettings(), &kw::TreatmentSettings(), &kw::GrowthSettings()})
+        for (std::string_view key : *list)
+            lines.push_back(std::string(key) + ": 1");
+    for (std::string_view key : kw::BasicOutputs())
+        lines.push_back(std::string(key) + ":");
+    EXPECT_EQ(std::vector<std::string>(), kw::SharedInputsWarnings(lines, 1));
+    EXPECT_EQ(24u, kw::BasicOutputs().size());
+    EXPECT_EQ(14, kw::BasicOutputSlot("MAXSPOT"));
+    EXPECT_EQ(23, kw::BasicOutputSlot("WINDSPEEDGRID"));
+    EXPECT_EQ(-1, kw::BasicOutputSlot("MAXSPOT_DIRECTION"));
+
+    const auto isOutput = [](std::string_view key) { return key == "ZELOM_TOTAL_CO"; };
+    const std::vector<std::string> effects = {"#SpatialZelom-Inputs-File-Version-1",
+                                              "ZELOM_Duff_FM: 40.00",
+                                              "  ZELOM_TOTAL_CO:",
+                                              "ZELOM_Duff_Fm: 150.00",
+                                              "ZELOM_DUFF_FM: 1",
+                                              "ZELOM_TOTAL_CO: 2",
+                                              "ZELOM_TOTAL_CO:",
+                                              "ZELOM_TOTAL_CO2:",
+                                              "ZELOM_Region X"};
+    EXPECT_EQ((std::vector<std::string>{
+                  "Line 4: \"ZELOM_Duff_Fm: 150.00\" names no setting of the fire-effects inputs file",
+                  "Line 5: \"ZELOM_DUFF_FM: 1\" names no setting of the fire-effects inputs file",
+                  "Line 6: \"ZELOM_TOTAL_CO: 2\" selects an output line 3 selected already",
+                  "Line 7: \"ZELOM_TOTAL_CO:\" selects an output line 3 selected already",
+                  "Line 8: \"ZELOM_TOTAL_CO2:\" names no output of the run",
+                  "Line 9: \"ZELOM_Region X\" has no colon"}),
+              kw::EffectsInputsFaults(effects, 1, isOutput));
+}
