@@ -118,6 +118,7 @@ firelists=(
   "words.txt|FIRE_NUM X Y\\nsome words\\n|The fire list words.txt, line 1: \"FIRE_NUM X Y\" is not a fire and no line is"
   "crlf-words.txt|\\r\\nx, y\\r\\n|The fire list crlf-words.txt, line 2: \"x, y\" is not a fire"
   "outside.txt|num x y\\n1 0 0\\n2, 1e9, 4885000,\\n|The fire list outside.txt, line 2: the fire lies outside the analysis area"
+  "outside-one.txt|num x y\\n1 0 0\\n|The fire list outside-one.txt, line 2: the list's only fire lies outside the analysis area"
   "missing.txt|-|Error opening missing.txt"
   "folder|-|Error opening folder"
 )
