@@ -72,10 +72,11 @@ function(quenlor_use_gdal_pch target)
     target_precompile_headers(${target} PRIVATE <gdal_priv.h> <ogr_spatialref.h>)
 endfunction()
 
-# Unity batches: each target's sources, sixteen to a file that includes them by paths relative to
-# itself. (CMake's own unity build names them by absolute paths, which put the clone's folder into
-# each batch and into __FILE__, so a clone in another folder missed the compiler cache.) A target
-# with the property QUENLOR_UNITY_OFF compiles file by file.
+# Unity batches: each target's sources, sixteen to a file that includes them by their paths in the
+# tree ("engines/trevasse/Lattice.cpp", found through the tree's top as include root), so debug
+# information and __FILE__ name each source as the tree does. (CMake's own unity build names them by
+# absolute paths, which put the clone's folder into each batch, so a clone in another folder missed
+# the compiler cache.) A target with the property QUENLOR_UNITY_OFF compiles file by file.
 function(quenlor_unity_batches target)
     get_target_property(type ${target} TYPE)
     get_target_property(file_by_file ${target} QUENLOR_UNITY_OFF)
@@ -104,8 +105,15 @@ function(quenlor_unity_batches target)
     set(text "")
     set(in_batch 0)
     list(GET cpp -1 last)
+    # The top first, so no other include folder can stand in for a source.
+    target_include_directories(${target} BEFORE PRIVATE ${PROJECT_SOURCE_DIR})
     foreach(path ${cpp})
-        file(RELATIVE_PATH relative ${batch_dir} ${path})
+        cmake_path(IS_PREFIX PROJECT_SOURCE_DIR ${path} NORMALIZE in_tree)
+        if(in_tree)
+            file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${path})
+        else()
+            file(RELATIVE_PATH relative ${batch_dir} ${path})
+        endif()
         string(APPEND text "#include \"${relative}\"\n")
         math(EXPR in_batch "${in_batch} + 1")
         if(in_batch EQUAL 16 OR path STREQUAL last)

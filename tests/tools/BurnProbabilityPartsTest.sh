@@ -96,6 +96,16 @@ grep -q "no fire to run" out-2/no-fire.txt && [[ ! -e out-2/burnprobability.tif 
 cp block-4.python merge-parts.py
 bash -e block-5.sh 2> merge.err
 grep -q "out-2: no fire to run, left out" merge.err || { echo "the merge did not say it left out out-2" >&2; exit 1; }
+# A part's folder missing, or one without its outputs, stops the merge with one line naming it, and
+# no merged folder is made.
+mkdir out-3
+for missing in out-9 out-3; do
+  if python3 merge-parts.py stopped out-0 "$missing" out-1 > /dev/null 2> stop.err; then
+    echo "the merge went on without $missing" >&2; exit 1
+  fi
+  [[ $(wc -l < stop.err) -eq 1 ]] && grep -q "^$missing: " stop.err && [[ ! -e stopped ]] ||
+    { echo "the merge did not stop on one line naming $missing: $(cat stop.err)" >&2; exit 1; }
+done
 
 cmp whole/firesizes.csv out/merged/firesizes.csv
 [[ $(grep -c ', 0.000000, 0.000000'$'\r''$' whole/firesizes.csv) -eq 100 ]] ||

@@ -8,8 +8,13 @@
 #    OMP_NUM_THREADS=2 for the fire-effects runner, or trevasse-run's --threads 2 over an inputs file
 #    asking for 8) never has more than 2 of its threads busy at once, sampled from /proc/PID/task while
 #    it runs; a random run has no more than 2 threads at all (the landscape and fire behaviour too).
+# All of it, or part PART of COUNT, so that parts run side by side: part 1 takes the waits and every
+# COUNT-th run from the first, part k every COUNT-th run from the k-th.
+#   RunnerThreadsTest.sh BINARY_DIR [PART COUNT]
 set -uo pipefail
 build=$1
+part=${2:-1}
+count=${3:-1}
 bin="$build/bin"
 samples="$build/share/quenlor6/samples"
 work=$(mktemp -d)
@@ -20,27 +25,29 @@ fail() { echo "FAIL: $*" >&2; status=1; }
 
 runners=(quenlor-run trevasse-run vantrel-run spatialzelom-run)
 
-for runner in "${runners[@]}"; do
-  # setting given ("" none) | spin count libgomp must report | its wait policy
-  waits=("|0|PASSIVE" "OMP_WAIT_POLICY=active|30000000000|ACTIVE")
-  # Every way of asking on one runner only: starting a runner takes a moment.
-  [[ $runner == trevasse-run ]] && waits+=("OMP_WAIT_POLICY=passive|0|PASSIVE" "GOMP_SPINCOUNT=1234|1234|")
-  for entry in "${waits[@]}"; do
-    IFS='|' read -r given spin policy <<<"$entry"
-    # A start without arguments (only --help starts once): refused with its usage after starting again.
-    # shellcheck disable=SC2086 # the setting is one word or none
-    env -u OMP_WAIT_POLICY -u GOMP_SPINCOUNT $given OMP_DISPLAY_ENV=verbose "$bin/$runner" >/dev/null 2>stderr.txt
-    code=$?
-    [[ $code -eq 2 ]] || fail "$runner ($given): exit $code, not 2"
-    grep -q "^usage: $runner" stderr.txt || fail "$runner ($given): no usage after starting again"
-    reports=$(grep -c "OPENMP DISPLAY ENVIRONMENT BEGIN" stderr.txt)
-    [[ $reports -eq 1 ]] || fail "$runner ($given): libgomp reported $reports times"
-    grep -q "GOMP_SPINCOUNT = '$spin'" stderr.txt ||
-      fail "$runner ($given): not a spin count of $spin: $(grep -E 'SPINCOUNT|WAIT_POLICY' stderr.txt)"
-    [[ -z "$policy" ]] || grep -q "OMP_WAIT_POLICY = '$policy'" stderr.txt ||
-      fail "$runner ($given): not a $policy wait: $(grep WAIT_POLICY stderr.txt)"
+if ((part == 1)); then
+  for runner in "${runners[@]}"; do
+    # setting given ("" none) | spin count libgomp must report | its wait policy
+    waits=("|0|PASSIVE" "OMP_WAIT_POLICY=active|30000000000|ACTIVE")
+    # Every way of asking on one runner only: starting a runner takes a moment.
+    [[ $runner == trevasse-run ]] && waits+=("OMP_WAIT_POLICY=passive|0|PASSIVE" "GOMP_SPINCOUNT=1234|1234|")
+    for entry in "${waits[@]}"; do
+      IFS='|' read -r given spin policy <<<"$entry"
+      # A start without arguments (only --help starts once): refused with its usage after starting again.
+      # shellcheck disable=SC2086 # the setting is one word or none
+      env -u OMP_WAIT_POLICY -u GOMP_SPINCOUNT $given OMP_DISPLAY_ENV=verbose "$bin/$runner" >/dev/null 2>stderr.txt
+      code=$?
+      [[ $code -eq 2 ]] || fail "$runner ($given): exit $code, not 2"
+      grep -q "^usage: $runner" stderr.txt || fail "$runner ($given): no usage after starting again"
+      reports=$(grep -c "OPENMP DISPLAY ENVIRONMENT BEGIN" stderr.txt)
+      [[ $reports -eq 1 ]] || fail "$runner ($given): libgomp reported $reports times"
+      grep -q "GOMP_SPINCOUNT = '$spin'" stderr.txt ||
+        fail "$runner ($given): not a spin count of $spin: $(grep -E 'SPINCOUNT|WAIT_POLICY' stderr.txt)"
+      [[ -z "$policy" ]] || grep -q "OMP_WAIT_POLICY = '$policy'" stderr.txt ||
+        fail "$runner ($given): not a $policy wait: $(grep WAIT_POLICY stderr.txt)"
+    done
   done
-done
+fi
 
 # The samples beside the inputs asking for 2 threads, so that their relative names still resolve.
 for f in "$samples"/*; do ln -s "$f" .; done
@@ -96,7 +103,10 @@ runs=(
   "||vantrel-run $land fire-growth.input out"
   "OMP_NUM_THREADS=2||spatialzelom-run fire-effects.input out"
 )
+row=0
 for entry in "${runs[@]}"; do
+  row=$((row + 1))
+  (((row - 1) % count + 1 == part)) || continue
   IFS='|' read -r given bound run <<<"$entry"
   rm -rf out
   # shellcheck disable=SC2086 # the arguments split on spaces as written

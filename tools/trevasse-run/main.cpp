@@ -392,8 +392,11 @@ bool FiresInside(const std::string& path, const FireList& list, const Grid& g, s
                   g.west + g.cols * g.cellSize, g.north - g.rows * g.cellSize, g.north);
     message.clear();
     if (fires.empty()) {
-        message = ListLine(path, firstOutside) + ": the fire lies outside " + area +
-                  ", as do all the list's " + std::to_string(outside) + " fires; no fire to run";
+        message = ListLine(path, firstOutside) +
+                  (outside == 1 ? ": the list's only fire lies outside " + std::string(area)
+                                : ": the fire lies outside " + std::string(area) + ", as do all the list's " +
+                                      std::to_string(outside) + " fires") +
+                  "; no fire to run";
         return false;
     }
     if (outside > 0)
@@ -600,16 +603,20 @@ int RandomRun(const std::string& landscape, const std::string& inputs, runner::O
     std::vector<float> probability(cells, 0.0f);
     for (size_t i = 0; i < cells; ++i)
         probability[i] = static_cast<float>(static_cast<double>(counts[i]) / static_cast<double>(n));
+    const long burnedNothing = unburnable.load();
+    const std::string unburnableText =
+        burnedNothing == 0 ? "none lay on a cell that cannot burn"
+                           : std::to_string(burnedNothing) +
+                                 " on a cell that cannot burn burned nothing (size 0 in firesizes.csv)";
     char report[480];
     std::snprintf(
         report, sizeof report,
         "Random ignitions: %ld fires, %ld completed, %d threads; fire behaviour %.2f s, fires %.2f s "
         "(%.0f nodes settled per second)\n"
-        "Burn probability: a cell's burns / %ld fires, every fire run counted; %ld on a cell that cannot "
-        "burn burned nothing (size 0 in firesizes.csv); %ld outside the analysis area skipped, not "
-        "counted\n",
+        "Burn probability: a cell's burns / %ld fires, every fire run counted; %s; %ld outside the "
+        "analysis area skipped, not counted\n",
         n, completed.load(), threads, behaviourSeconds, loopSeconds,
-        settled.load() / std::max(loopSeconds, 1e-9), n, unburnable.load(), outside);
+        settled.load() / std::max(loopSeconds, 1e-9), n, unburnableText.c_str(), outside);
     progress->Report(report);
     bool ok = runner::WriteGeoTiffGrid(files.Add("burnprobability.tif").string(), probability.data(), g,
                                        GDT_Float32);

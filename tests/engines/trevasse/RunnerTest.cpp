@@ -241,8 +241,10 @@ TEST_F(RunnerTest, AFireOnACellThatCannotBurnCountsAndAFireOutsideDoesNot) {
                      P("out")))
         << last;
     EXPECT_NE(last.find("2 fires, 1 completed"), std::string::npos) << last;
-    EXPECT_NE(last.find("a cell's burns / 2 fires, every fire run counted; 1 on a cell that cannot burn"),
-              std::string::npos)
+    EXPECT_NE(
+        last.find("a cell's burns / 2 fires, every fire run counted; 1 on a cell that cannot burn burned "
+                  "nothing"),
+        std::string::npos)
         << last;
     EXPECT_NE(last.find("1 fire outside the analysis area"), std::string::npos) << last;
     EXPECT_NE(last.find("(the first on line 3)"), std::string::npos) << last;
@@ -318,6 +320,8 @@ TEST_F(RunnerTest, RandomFiresStartOnlyWhereACellCanBurn) {
         0, Run("--random 60 --threads 3 --seed 11 " + P("patches.lcp") + " " + P("in.txt") + " " + P("out")))
         << last;
     EXPECT_NE(last.find("60 fires, 60 completed"), std::string::npos) << last;
+    EXPECT_NE(last.find("every fire run counted; none lay on a cell that cannot burn;"), std::string::npos)
+        << last;
     std::ifstream sizes(P("out/firesizes.csv"));
     std::string line;
     std::getline(sizes, line);

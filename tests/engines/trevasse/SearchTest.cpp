@@ -175,7 +175,7 @@ TEST(MttSearch, ElongatedFiresStayWithinTwoPercentAtTheDefaultDepths) {
 
 // Near the ignition the fans' longest legs (32 cells) do not fit and the lattice errs more: the worst
 // cases of the README's table by fan class and distance, held to their figures; each at the top of its
-// class (just under it, where the engine still gives the class's own fan) and most a thousandth of a
+// class (just under it, where the engine still gives the class's own fan) and most a ten-thousandth of a
 // degree beside a half degree, where a head lies furthest from its fan's.
 TEST(MttSearch, NearTheIgnitionTheWorstCasesHoldTheirMeasuredErrors) {
     struct Case {
@@ -184,15 +184,16 @@ TEST(MttSearch, NearTheIgnitionTheWorstCasesHoldTheirMeasuredErrors) {
     };
     auto top = [](double lb) { return lb * (1 - 1e-5); };
     const Case cases[] = {
-        {top(7.0), 42.499, {0.1045, 0.0475, 0.0166, 0.0169}},
-        {top(6.0), 16.501, {0.0695, 0.0358, 0, 0}},
-        {top(6.0), 43.501, {0, 0, 0.0225, 0}},
-        {top(6.0), 40.499, {0, 0, 0, 0.0148}},
-        {top(8.0), 1.499, {0.0721, 0.0403, 0, 0}},
-        {top(8.0), 9.501, {0, 0, 0.0251, 0}},
-        {top(8.0), 4.499, {0, 0, 0, 0.0193}},
-        {top(5.0), 4.501, {0.0468, 0.0309, 0.0178, 0}},
-        {top(4.0), 1.499, {0, 0, 0.0161, 0.0117}},
+        {top(7.0), 42.4999, {0.1046, 0.0475, 0.0166, 0.0169}},
+        {top(6.0), 16.5001, {0.0696, 0.0358, 0, 0}},
+        {top(6.0), 43.5001, {0, 0, 0.0225, 0}},
+        {top(6.0), 40.4999, {0, 0, 0, 0.0148}},
+        {top(8.0), 1.4999, {0.0721, 0.0403, 0, 0}},
+        {top(8.0), 9.5001, {0, 0, 0.0251, 0}},
+        {top(8.0), 4.4999, {0, 0, 0, 0.0193}},
+        {top(5.0), 4.5001, {0.0468, 0.0309, 0.0178, 0}},
+        {top(4.0), 1.4999, {0, 0, 0.0161, 0.0117}},
+        {top(3.0), 26.5001, {0.02005, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         const std::array<double, RingCount> e = RingErrors(c.lb, c.head);
@@ -561,11 +562,12 @@ TEST(MttSearch, DISABLED_LatticeErrorByDistanceAndHead) {
 // fire is rounder than its fan, and at heads half a degree off the fan's, on either side of the half
 // where the fan changes. For each class the worst over L:B from just above its bottom to its top (eight
 // steps; the top just inside the class, where the engine's own rounding might not put it) and over the
-// whole-degree heads from 0 to 45 and a thousandth of a degree to either side of each half (the other
-// octants mirror these), at each distance, with the L:B and head where it occurs. A measurement, not a check:
-// run with --gtest_also_run_disabled_tests (about 13,000 searches). QUENLOR_MEASURE_THREADS sets the threads
-// (4 by default); QUENLOR_MEASURE_HEADS=whole or =half measures only the whole-degree heads or only the
-// others, for a table made in two runs.
+// whole-degree heads from 0 to 45 and a ten-thousandth of a degree to either side of each half (nearer
+// still, no error moves by a thousandth of a point; the other octants mirror these), at each distance, with
+// the L:B and head where it occurs. A measurement, not a check: run with --gtest_also_run_disabled_tests
+// (about 13,000 searches). QUENLOR_MEASURE_THREADS sets the threads (4 by default);
+// QUENLOR_MEASURE_HEADS=whole or =half measures only the whole-degree heads or only the others, for a table
+// made in two runs.
 TEST(MttSearch, DISABLED_LatticeErrorOverEachFanClass) {
     const double bounds[] = {1.0, 1.25, 1.5, 1.75, 2.0, 2.5, 3.0, 3.5, 4.0, 5.0, 6.0, 7.0, 8.0};
     constexpr int Steps = 8;
@@ -579,8 +581,8 @@ TEST(MttSearch, DISABLED_LatticeErrorOverEachFanClass) {
         if (heads != "half" && half % 2 == 0)
             headList.push_back(0.5 * half);
         if (heads != "whole" && half % 2 == 1) { // the fan changes at the half: both sides of it
-            headList.push_back(0.5 * half - 0.001);
-            headList.push_back(0.5 * half + 0.001);
+            headList.push_back(0.5 * half - 0.0001);
+            headList.push_back(0.5 * half + 0.0001);
         }
     }
     // The fan the engine gives a fire: its L:B class and whole-degree head.
@@ -645,9 +647,9 @@ TEST(MttSearch, DISABLED_LatticeErrorOverEachFanClass) {
                 }
         std::printf("| %.2f-%.2f |", bounds[c - 1], bounds[c]);
         for (size_t ring = 0; ring < RingCount; ++ring)
-            // A head beside a half degree is printed to the thousandth.
+            // A head beside a half degree is printed to the ten-thousandth.
             std::printf(std::fmod(cases[at[ring]].second * 2, 1.0) == 0 ? " %.2f %% (%.2f, %.1f) |"
-                                                                        : " %.2f %% (%.2f, %.3f) |",
+                                                                        : " %.2f %% (%.2f, %.4f) |",
                         100 * worst[ring], cases[at[ring]].first, cases[at[ring]].second);
         std::printf("\n");
         std::fflush(stdout);
