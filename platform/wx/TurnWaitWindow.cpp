@@ -8,7 +8,6 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
-#include <wx/evtloop.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/thread.h>
@@ -54,8 +53,9 @@ void CloseWaitWindow(WaitState& state) {
     state.window = nullptr;
 }
 
-// On the UI thread the wait keeps the window answering: only it takes input meanwhile, so nothing
-// else runs under the save. From a worker the window is shown and closed through the UI thread.
+// On the UI thread the wait keeps the window answering, as the progress window does: every other
+// window is disabled meanwhile, so nothing else changes what is being saved or opened. From a worker the
+// window is shown and closed through the UI thread.
 class TurnWaitWindow : public TurnWaitNotice {
 public:
     explicit TurnWaitWindow(const std::string& text) : state(std::make_shared<WaitState>()) {
@@ -79,8 +79,7 @@ public:
 
     bool Cancelled() override {
         if (wxIsMainThread())
-            if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
-                loop->YieldFor(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_USER_INPUT);
+            wxTheApp->Yield(true);
         return state->cancelled;
     }
 
@@ -90,8 +89,9 @@ private:
 };
 
 std::unique_ptr<TurnWaitNotice> MakeTurnWaitWindow(const std::string& text) {
-    // Without a running program (a command-line runner) the wait is said in the log.
-    if (!wxTheApp || !wxTheApp->IsMainLoopRunning())
+    // Without the program's windows (a command-line runner), or from a worker before its events
+    // run, the wait is said in the log.
+    if (!wxTheApp || (!wxIsMainThread() && !wxTheApp->IsMainLoopRunning()))
         return nullptr;
     return std::make_unique<TurnWaitWindow>(text);
 }
