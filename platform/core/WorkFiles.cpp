@@ -1,5 +1,6 @@
 #include "platform/core/WorkFiles.h"
 
+#include "platform/core/MountPoints.h"
 #include "platform/core/Paths.h"
 #include "platform/core/RegularFile.h"
 
@@ -23,50 +24,6 @@
 namespace platform {
 
 namespace {
-
-std::string DottedExtension(std::string_view extension) {
-    if (extension.empty() || extension.front() == '.')
-        return std::string(extension);
-    return "." + std::string(extension);
-}
-
-enum class CreateResult { Created, Taken, Failed };
-
-CreateResult CreateExclusive(const std::string& path, mode_t mode) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd >= 0) {
-        ::close(fd);
-        return CreateResult::Created;
-    }
-    return errno == EEXIST ? CreateResult::Taken : CreateResult::Failed;
-}
-
-std::string RandomSuffix() {
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    thread_local std::mt19937_64 engine{std::random_device{}()};
-    std::uniform_int_distribution<int> pick(0, sizeof(letters) - 2);
-    std::string suffix(8, ' ');
-    for (char& c : suffix)
-        c = letters[pick(engine)];
-    return suffix;
-}
-
-// Creates the first of up to attempts candidate names (1, 2, ...) not yet taken; empty when all
-// are taken or a file cannot be made at all.
-template <typename Candidate> std::string ReserveFirstFree(long attempts, mode_t mode, Candidate candidate) {
-    for (long n = 1; n <= attempts; ++n) {
-        std::string path = candidate(n);
-        switch (CreateExclusive(path, mode)) {
-        case CreateResult::Created:
-            return path;
-        case CreateResult::Taken:
-            continue;
-        case CreateResult::Failed:
-            return {};
-        }
-    }
-    return {};
-}
 
 // Gives a finished new file the target's permissions (or the default ones) and syncs it.
 bool PrepareForRename(const std::string& newPath, const std::string& targetPath) {
@@ -215,7 +172,6 @@ std::mutex settingsLock;
 std::string recordFolderSetting;
 void (*logSink)(const std::string&) = nullptr;
 std::set<std::string> loggedPaths;
-std::string mountTableSetting;
 std::unique_ptr<TurnWaitNotice> (*makeWaitNotice)(const std::string&) = nullptr;
 
 void Log(const std::string& text) {
@@ -238,103 +194,6 @@ void LogOnce(const std::string& path, const std::string& text) {
             return;
     }
     Log(text);
-}
-
-// The mount points of the mount table; false when it cannot be read.
-bool ReadMountPoints(std::vector<std::string>& points) {
-    std::string table;
-    {
-        const std::lock_guard lock(settingsLock);
-        table = mountTableSetting;
-    }
-    if (table.empty())
-        table = "/proc/self/mountinfo";
-    std::string text;
-    if (!ReadSmallFile(table, text, size_t{64} << 20))
-        return false;
-    points.clear();
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos)
-            end = text.size();
-        // The fifth field, blanks and other odd characters written as \ooo.
-        size_t field = at;
-        for (int i = 0; i < 4 && field < end; ++i) {
-            field = text.find(' ', field);
-            field = field == std::string::npos || field >= end ? end : field + 1;
-        }
-        size_t fieldEnd = text.find(' ', field);
-        if (fieldEnd == std::string::npos || fieldEnd > end)
-            fieldEnd = end;
-        std::string point;
-        for (size_t i = field; i < fieldEnd; ++i) {
-            if (text[i] == '\\' && i + 3 < fieldEnd) {
-                point += static_cast<char>(std::strtol(text.substr(i + 1, 3).c_str(), nullptr, 8));
-                i += 3;
-            } else {
-                point += text[i];
-            }
-        }
-        if (!point.empty() && point.front() == '/')
-            points.push_back(point);
-        at = end + 1;
-    }
-    return true;
-}
-
-bool IsUnder(const std::string& path, const std::string& folder) {
-    if (path.empty())
-        return false;
-    return folder == "/" ? path.front() == '/'
-                         : path.compare(0, folder.size(), folder) == 0 &&
-                               (path.size() == folder.size() || path[folder.size()] == '/');
-}
-
-// Where the drive of a folder (absolute, without links) is mounted.
-std::string MountPointOf(const std::string& folder) {
-    std::vector<std::string> points;
-    std::string best;
-    if (ReadMountPoints(points))
-        for (const std::string& point : points)
-            if (IsUnder(folder, point) && point.size() > best.size())
-                best = point;
-    if (!best.empty())
-        return best;
-    // Without a table: the top folder of the same device.
-    std::string top = folder;
-    struct stat here {};
-    if (::stat(top.c_str(), &here) != 0)
-        return "/";
-    while (top != "/") {
-        std::string up = GetFolder(top);
-        if (up.empty())
-            up = "/";
-        struct stat above {};
-        if (::stat(up.c_str(), &above) != 0 || above.st_dev != here.st_dev)
-            break;
-        top = up;
-    }
-    return top;
-}
-
-// A drive is away while nothing is mounted at its mount point: the folder missing, empty, or just
-// a folder of the drive above it.
-bool DriveAway(const std::string& mount) {
-    if (mount.empty() || mount == "/")
-        return false;
-    struct stat info {};
-    if (::stat(mount.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-        return true;
-    std::error_code ec;
-    if (std::filesystem::is_empty(mount, ec) || ec)
-        return true;
-    std::vector<std::string> points;
-    if (ReadMountPoints(points))
-        return std::find(points.begin(), points.end(), mount) == points.end();
-    struct stat above {};
-    return ::stat(GetFolder(mount).empty() ? "/" : GetFolder(mount).c_str(), &above) == 0 &&
-           above.st_dev == info.st_dev;
 }
 
 std::string RecordFolderPath() {
@@ -782,7 +641,7 @@ void DropNestedNotes(const std::string& records, const std::vector<std::string>&
         if (!ReadEntry(note, entry))
             continue;
         for (const std::string& set : setFolders)
-            if (IsUnder(entry.folder, set) && entry.folder != set) {
+            if (IsPathInFolder(entry.folder, set) && entry.folder != set) {
                 DropNote(note);
                 break;
             }
@@ -1103,11 +962,6 @@ std::string OpenCancelledText(const std::string& path) {
     return path + " was not opened: the wait for another Quenlor6 saving in its folder was cancelled.";
 }
 
-void SetMountTable(const std::string& path) {
-    const std::lock_guard lock(settingsLock);
-    mountTableSetting = path;
-}
-
 std::string WorkRecordProblem() {
     const KeepErrno keep;
     std::string problem;
@@ -1126,22 +980,6 @@ std::string WorkRecordProblem() {
     ::close(fd);
     ::unlink(probe.c_str());
     return problem;
-}
-
-std::string ReserveNumberedFile(std::string_view folder, std::string_view extension) {
-    const std::string ext = DottedExtension(extension);
-    // Bounded so a broken folder cannot keep us here for ever.
-    // Work files hold the user's data: readable by this user alone.
-    return ReserveFirstFree(10'000'000, 0600,
-                            [&](long n) { return JoinPath(folder, std::to_string(n) + ext); });
-}
-
-std::string ReserveUniqueFile(std::string_view folder, std::string_view prefix, std::string_view extension,
-                              bool privateFile) {
-    const std::string ext = DottedExtension(extension);
-    return ReserveFirstFree(100, privateFile ? 0600 : 0666, [&](long) {
-        return JoinPath(folder, std::string(prefix) + RandomSuffix() + ext);
-    });
 }
 
 FileReplacement::FileReplacement(std::string target, LinkAtTarget links) : targetPath(std::move(target)) {
