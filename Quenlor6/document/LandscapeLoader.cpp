@@ -180,7 +180,10 @@ int CQNL4Doc::OpenLandscape(const std::string& path) {
         return -1;
     HostWaitCursor wait(host);
     // A save killed midway in this folder is finished first: never half an old set, half a new.
-    platform::FinishInterruptedSaves(platform::GetFolder(path));
+    if (!platform::FinishInterruptedSaves(platform::GetFolder(path), path)) {
+        platform::GetUi().Message(platform::OpenCancelledText(path));
+        return -1;
+    }
     // A FIFO or device would hold the program for ever in GDAL's open.
     if (platform::IsOtherThanRegularFile(path)) {
         platform::GetUi().Message(platform::NotRegularFileText(path));

@@ -736,7 +736,11 @@ ArchiveExtraction ExtractProjectArchive(const std::string& archivePath, const st
                                         platform::ZipActionCallback* progress) {
     ArchiveExtraction result;
     // What an extraction or save killed there before is cleared before this one writes.
-    platform::FinishInterruptedSaves(folder);
+    if (!platform::FinishInterruptedSaves(folder, archivePath)) {
+        platform::GetUi().Message(platform::OpenCancelledText(archivePath), "Quenlor6",
+                                  platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+        return result;
+    }
     platform::ZipArchive zip;
     if (!zip.Open(archivePath, platform::ZipArchive::Mode::Read)) {
         platform::GetUi().Message("Unable to open the archive " + archivePath + ".\n" + zip.LastError(),

@@ -199,7 +199,11 @@ bool SaveProject(CQNL4Doc& document, const std::string& path, platform::ZipActio
 bool LoadProject(CQNL4Doc& document, const std::string& path, platform::ZipActionCallback* progress) {
     HostWaitCursor wait(document.GetHost());
     // A save killed midway is finished (or undone) before its files are read.
-    platform::FinishInterruptedSaves(platform::GetFolder(path));
+    if (!platform::FinishInterruptedSaves(platform::GetFolder(path), path)) {
+        platform::GetUi().Message(platform::OpenCancelledText(path), "Quenlor6", platform::MsgButtons::Ok,
+                                  platform::MsgIcon::Warning);
+        return false;
+    }
     std::string text;
     {
         std::string why;

@@ -62,7 +62,8 @@ int RasterBandGrid::Open(const std::string& path, int band, bool load) {
     Close();
     fileName = path;
     bandNumber = band;
-    platform::FinishInterruptedSaves(platform::GetFolder(path));
+    if (!platform::FinishInterruptedSaves(platform::GetFolder(path), path))
+        return -1;
     // Only the formats these grids come in (a grid, or the landscape): GDAL would otherwise pick a
     // driver from the bytes.
     dataset = quenlor::OpenRasterWith(path, quenlor::BandDrivers);

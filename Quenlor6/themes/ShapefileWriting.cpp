@@ -100,8 +100,8 @@ std::string ShapefilePartNotRegular(const std::string& path) {
 
 ShpPtr OpenShapefileForReading(const std::string& path) {
     // A save killed midway in this folder is finished first: never half an old set, half a new.
-    platform::FinishInterruptedSaves(platform::GetFolder(path));
-    if (!ShapefilePartNotRegular(path).empty())
+    if (!platform::FinishInterruptedSaves(platform::GetFolder(path), path) ||
+        !ShapefilePartNotRegular(path).empty())
         return nullptr;
     const std::string base = ShapelibBase(path);
     for (const char* extension : {".shx", ".SHX"}) {

@@ -148,7 +148,10 @@ int CTheme::LoadGridFile(int32_t layerType, const std::string& path) {
 
 int CTheme::ReadAsciiGrid(const std::string& path) {
     // A save killed midway in this folder is finished first: never half an old set, half a new.
-    platform::FinishInterruptedSaves(platform::GetFolder(path));
+    if (!platform::FinishInterruptedSaves(platform::GetFolder(path), path)) {
+        ReadError = platform::OpenCancelledText(path);
+        return 0;
+    }
     std::string why;
     std::FILE* file = platform::OpenRegularFile(path, "rb", &why);
     if (!file) {

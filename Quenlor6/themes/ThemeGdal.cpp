@@ -56,7 +56,10 @@ int CTheme::ImportGdalBand(int32_t layerType, const std::string& path, int32_t b
 int CTheme::ImportGdal(int32_t layerType, const std::string& path, int32_t bandNumber, bool chosenBand) {
     EnsureGdalRegistered();
     // A save killed midway in this folder is finished first: never half an old set, half a new.
-    platform::FinishInterruptedSaves(platform::GetFolder(path));
+    if (!platform::FinishInterruptedSaves(platform::GetFolder(path), path)) {
+        ReadError = platform::OpenCancelledText(path);
+        return 0;
+    }
     // GDAL would wait for ever on a FIFO.
     if (std::string why; !platform::IsRegularFileToRead(path, &why)) {
         ReadError = platform::FileFailureText(path, why);

@@ -4,6 +4,7 @@
 #include "Skyfetch/ui/FetchProgressDialog.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Ui.h"
+#include "platform/wx/TurnWaitWindow.h"
 #include "platform/wx/WxUi.h"
 
 #include <sys/stat.h>
@@ -45,6 +46,7 @@ bool CSkyfetchApp::OnInit() {
     }
     ui = std::make_unique<platform::WxUi>([this]() -> wxWindow* { return mainDialog; });
     platform::SetUi(ui.get());
+    platform::InstallTurnWaitWindow();
     OpenMainDialog();
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/core/Paths.h"
 #include "platform/core/Ui.h"
+#include "platform/wx/TurnWaitWindow.h"
 #include "platform/wx/WxUi.h"
 
 #include <wx/image.h>
@@ -34,6 +35,7 @@ bool CTerrafetchApp::OnInit() {
     ReadOnlineHelpUrl();
     ui = std::make_unique<platform::WxUi>([this]() -> wxWindow* { return mainDialog; });
     platform::SetUi(ui.get());
+    platform::InstallTurnWaitWindow();
     mainDialog = new CTerrafetchDlg(nullptr, folders);
     mainDialog->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
         if (event.GetEventObject() == mainDialog)

@@ -1,10 +1,12 @@
 #include "platform/core/WorkFiles.h"
 
+#include "platform/core/MountPoints.h"
 #include "platform/core/Paths.h"
 #include "platform/core/RegularFile.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -14,6 +16,7 @@
 #include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -21,50 +24,6 @@
 namespace platform {
 
 namespace {
-
-std::string DottedExtension(std::string_view extension) {
-    if (extension.empty() || extension.front() == '.')
-        return std::string(extension);
-    return "." + std::string(extension);
-}
-
-enum class CreateResult { Created, Taken, Failed };
-
-CreateResult CreateExclusive(const std::string& path, mode_t mode) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd >= 0) {
-        ::close(fd);
-        return CreateResult::Created;
-    }
-    return errno == EEXIST ? CreateResult::Taken : CreateResult::Failed;
-}
-
-std::string RandomSuffix() {
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    thread_local std::mt19937_64 engine{std::random_device{}()};
-    std::uniform_int_distribution<int> pick(0, sizeof(letters) - 2);
-    std::string suffix(8, ' ');
-    for (char& c : suffix)
-        c = letters[pick(engine)];
-    return suffix;
-}
-
-// Creates the first of up to attempts candidate names (1, 2, ...) not yet taken; empty when all
-// are taken or a file cannot be made at all.
-template <typename Candidate> std::string ReserveFirstFree(long attempts, mode_t mode, Candidate candidate) {
-    for (long n = 1; n <= attempts; ++n) {
-        std::string path = candidate(n);
-        switch (CreateExclusive(path, mode)) {
-        case CreateResult::Created:
-            return path;
-        case CreateResult::Taken:
-            continue;
-        case CreateResult::Failed:
-            return {};
-        }
-    }
-    return {};
-}
 
 // Gives a finished new file the target's permissions (or the default ones) and syncs it.
 bool PrepareForRename(const std::string& newPath, const std::string& targetPath) {
@@ -107,7 +66,8 @@ constexpr const char* SetFolderPrefix = ".save~tmp";
 constexpr const char* OwnerName = "owner";
 constexpr const char* JournalName = "commit";
 constexpr const char* FilesName = "files";
-constexpr const char* EntryHeader = "quenlor6 work set 1";
+constexpr const char* EntryHeader = "quenlor6 work set 2";
+constexpr const char* EntryHeaderBefore = "quenlor6 work set 1";
 constexpr const char* JournalHeader = "quenlor6 journal ";
 
 std::string RandomHex(size_t bytes) {
@@ -169,19 +129,19 @@ bool WriteAll(int fd, const std::string& text) {
     return true;
 }
 
-// The record's note of one set: its folder (absolute, without links, and its identity), the
-// set's name there and the secret its owner file holds.
+// The record's note of one set: its folder (absolute, without links, as it was made there), the
+// mount point that folder was on, the set's name there and the secret its owner file holds. The
+// secret, not an inode, tells the set again: a FAT or exFAT drive gives its folders other inode
+// numbers each time it is plugged in.
 struct Entry {
     std::string setName;
     std::string token;
-    dev_t device = 0;
-    ino_t inode = 0;
+    std::string mount;
     std::string folder;
 
     std::string SetPath() const { return JoinPath(folder, setName); }
     std::string Text() const {
-        return std::string(EntryHeader) + "\n" + setName + "\n" + token + "\n" + std::to_string(device) +
-               " " + std::to_string(inode) + "\n" + folder;
+        return std::string(EntryHeader) + "\n" + setName + "\n" + token + "\n" + mount + "\n" + folder;
     }
     bool Parse(const std::string& text) {
         size_t at = 0;
@@ -196,14 +156,15 @@ struct Entry {
         folder = text.substr(at);
         setName = lines[1];
         token = lines[2];
-        unsigned long long dev = 0, ino = 0;
-        if (lines[0] != EntryHeader || std::sscanf(lines[3].c_str(), "%llu %llu", &dev, &ino) != 2 ||
-            setName.rfind(SetFolderPrefix, 0) != 0 || !IsSafeFileName(setName) || token.size() != 32 ||
-            folder.empty() || folder.front() != '/')
+        mount = lines[3];
+        // An earlier note gave the folder's inode where the mount point now stands: its drive
+        // counts as one that is always there.
+        if (lines[0] == EntryHeaderBefore)
+            mount = "/";
+        else if (lines[0] != EntryHeader || mount.empty() || mount.front() != '/')
             return false;
-        device = static_cast<dev_t>(dev);
-        inode = static_cast<ino_t>(ino);
-        return true;
+        return setName.rfind(SetFolderPrefix, 0) == 0 && IsSafeFileName(setName) && token.size() == 32 &&
+               !folder.empty() && folder.front() == '/';
     }
 };
 
@@ -211,20 +172,28 @@ std::mutex settingsLock;
 std::string recordFolderSetting;
 void (*logSink)(const std::string&) = nullptr;
 std::set<std::string> loggedPaths;
+std::unique_ptr<TurnWaitNotice> (*makeWaitNotice)(const std::string&) = nullptr;
 
-// Names what the clean-up left alone, once per path in a run.
-void LogOnce(const std::string& path, const std::string& text) {
+void Log(const std::string& text) {
     void (*sink)(const std::string&) = nullptr;
     {
         const std::lock_guard lock(settingsLock);
-        if (!loggedPaths.insert(path).second)
-            return;
         sink = logSink;
     }
     if (sink)
         sink(text);
     else
         std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+// Names what the clean-up left alone, once per path in a run.
+void LogOnce(const std::string& path, const std::string& text) {
+    {
+        const std::lock_guard lock(settingsLock);
+        if (!loggedPaths.insert(path).second)
+            return;
+    }
+    Log(text);
 }
 
 std::string RecordFolderPath() {
@@ -262,9 +231,13 @@ std::string RecordFolder(std::string* problem = nullptr) {
     };
     struct stat info {};
     if (::lstat(folder.c_str(), &info) != 0) {
-        CreateFolders(GetFolder(folder));
+        std::error_code made;
+        std::filesystem::create_directories(GetFolder(folder), made);
+        // A folder above that cannot be made is the reason (a read-only drive), not the missing
+        // folder it leaves.
         if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-            return refuse("cannot be made: " + SystemErrorText(errno));
+            return refuse("cannot be made: " +
+                          SystemErrorText(errno == ENOENT && made ? made.value() : errno));
         if (::lstat(folder.c_str(), &info) != 0)
             return refuse("cannot be made: " + SystemErrorText(errno));
     }
@@ -301,23 +274,45 @@ bool OwnedSet(const Entry& entry) {
     return ReadSmallFile(JoinPath(entry.SetPath(), OwnerName), token) && token == entry.token;
 }
 
-// The journal: its header with the set's secret, then (kind, name[, name]) fields ended by NULs:
-// "m" a move of the set's new file to the target of that name, "r" a removal of the target.
-struct Journal {
-    std::vector<std::pair<std::string, std::string>> moves;
-    std::vector<std::string> removals;
+// The journal: its header with the set's secret, then (kind, name[, name], state[, state]) fields
+// ended by NULs: "m" a move of the set's new file to the target of that name, with the target's
+// state before the commit and the new file's, "r" a removal of the target, with its state before.
+// A state is "-" for no file, else the file's size and modification time: whether a later save has
+// changed a target since (its name and inode say nothing on every file system).
+struct Move {
+    std::string fresh, target, before, after;
 };
+struct Removal {
+    std::string target, before;
+};
+struct Journal {
+    std::vector<Move> moves;
+    std::vector<Removal> removals;
+};
+
+std::string StateOfFile(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0)
+        return "-";
+    return std::to_string(static_cast<long long>(info.st_size)) + " " +
+           std::to_string(static_cast<long long>(info.st_mtim.tv_sec)) + "." +
+           std::to_string(static_cast<long long>(info.st_mtim.tv_nsec));
+}
 
 bool WriteJournal(const Entry& entry, const Journal& journal) {
     std::string text = std::string(JournalHeader) + entry.token + "\n";
-    for (const auto& [fresh, target] : journal.moves) {
-        text.append("m").push_back('\0');
-        text.append(fresh).push_back('\0');
-        text.append(target).push_back('\0');
+    const auto field = [&](const std::string& value) { text.append(value).push_back('\0'); };
+    for (const Move& move : journal.moves) {
+        field("m");
+        field(move.fresh);
+        field(move.target);
+        field(move.before);
+        field(move.after);
     }
-    for (const std::string& target : journal.removals) {
-        text.append("r").push_back('\0');
-        text.append(target).push_back('\0');
+    for (const Removal& removal : journal.removals) {
+        field("r");
+        field(removal.target);
+        field(removal.before);
     }
     const std::string part = JoinPath(entry.SetPath(), std::string(JournalName) + ".part");
     const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -347,12 +342,12 @@ bool ReadJournal(const Entry& entry, Journal& journal) {
         at = end + 1;
     }
     for (size_t i = 0; i < fields.size();) {
-        if (fields[i] == "m" && i + 2 < fields.size()) {
-            journal.moves.emplace_back(fields[i + 1], fields[i + 2]);
+        if (fields[i] == "m" && i + 4 < fields.size()) {
+            journal.moves.push_back({fields[i + 1], fields[i + 2], fields[i + 3], fields[i + 4]});
+            i += 5;
+        } else if (fields[i] == "r" && i + 2 < fields.size()) {
+            journal.removals.push_back({fields[i + 1], fields[i + 2]});
             i += 3;
-        } else if (fields[i] == "r" && i + 1 < fields.size()) {
-            journal.removals.push_back(fields[i + 1]);
-            i += 2;
         } else {
             return false;
         }
@@ -369,6 +364,50 @@ bool MayChange(const std::string& folder, const std::string& name) {
     return ::lstat(JoinPath(folder, name).c_str(), &info) != 0 ? errno == ENOENT : S_ISREG(info.st_mode);
 }
 
+// Whether a file's state now is the one recorded; sizeOnly: only its size is compared.
+bool SameState(const std::string& now, const std::string& then, bool sizeOnly) {
+    if (now == then)
+        return true;
+    if (!sizeOnly || now == "-" || then == "-")
+        return false;
+    return now.substr(0, now.find(' ')) == then.substr(0, then.find(' '));
+}
+
+// Whether every target stands as the kill left it: the old file where the move is still to be
+// made, the new one where it was made. Anything else is a later save's, which the old list must
+// not be carried out over. A copy of the folder that did not keep the files' times (cp -r) gives
+// every file the time of the copy: the set's own new files, which nothing else writes, tell so,
+// and then sizes alone are compared.
+bool StillAsLeft(const Entry& entry, const Journal& journal) {
+    const std::string files = JoinPath(entry.SetPath(), FilesName);
+    bool copied = false;
+    for (const Move& move : journal.moves) {
+        const std::string fresh = StateOfFile(JoinPath(files, move.fresh));
+        if (fresh == "-" || fresh == move.after)
+            continue;
+        if (!SameState(fresh, move.after, true))
+            return false;
+        copied = true;
+    }
+    // A target made a link or a folder since is no save's: it is skipped, not judged.
+    for (const Move& move : journal.moves) {
+        if (!MayChange(entry.folder, move.target))
+            continue;
+        const std::string target = StateOfFile(JoinPath(entry.folder, move.target));
+        const bool moved = StateOfFile(JoinPath(files, move.fresh)) == "-";
+        if (!SameState(target, moved ? move.after : move.before, copied))
+            return false;
+    }
+    for (const Removal& removal : journal.removals) {
+        if (!MayChange(entry.folder, removal.target))
+            continue;
+        const std::string target = StateOfFile(JoinPath(entry.folder, removal.target));
+        if (target != "-" && !SameState(target, removal.before, copied))
+            return false;
+    }
+    return true;
+}
+
 // Carries out a written list of moves (those already done are skipped).
 void RollForward(const Entry& entry) {
     Journal journal;
@@ -377,27 +416,44 @@ void RollForward(const Entry& entry) {
                 "Left as it is: " + entry.SetPath() + " (its list of moves is not one this program wrote)");
         return;
     }
-    const std::string files = JoinPath(entry.SetPath(), FilesName);
-    for (const auto& [fresh, target] : journal.moves) {
-        if (!IsSafeFileName(fresh) || !MayChange(entry.folder, target))
-            continue;
-        std::rename(JoinPath(files, fresh).c_str(), JoinPath(entry.folder, target).c_str());
+    if (!StillAsLeft(entry, journal)) {
+        LogOnce("dropped " + entry.SetPath(),
+                "Dropped: a save in " + entry.folder +
+                    " that was cut short; its files were saved again since, and stay "
+                    "as that later save left them");
+        return;
     }
-    for (const std::string& target : journal.removals) {
+    const std::string files = JoinPath(entry.SetPath(), FilesName);
+    for (const Move& move : journal.moves) {
+        if (!IsSafeFileName(move.fresh) || !MayChange(entry.folder, move.target))
+            continue;
+        std::rename(JoinPath(files, move.fresh).c_str(), JoinPath(entry.folder, move.target).c_str());
+    }
+    for (const Removal& removal : journal.removals) {
         struct stat info {};
-        if (MayChange(entry.folder, target) && ::lstat(JoinPath(entry.folder, target).c_str(), &info) == 0)
-            ::unlink(JoinPath(entry.folder, target).c_str());
+        if (MayChange(entry.folder, removal.target) &&
+            ::lstat(JoinPath(entry.folder, removal.target).c_str(), &info) == 0)
+            ::unlink(JoinPath(entry.folder, removal.target).c_str());
     }
     SyncFolder(entry.folder);
 }
 
 void (*waitHook)() = nullptr;
 
+// What the notice of a wait for a folder's turn says.
+std::string WaitText(const std::string& folder, const std::string& file, bool saving) {
+    return "Another Quenlor6 is saving files in " + folder + ".\n" +
+           (file.empty() ? "Reading from that folder" : (saving ? "Saving " : "Opening ") + file) +
+           " waits until it has finished.";
+}
+
 // The moves of sets in one folder take turns: the commits of running saves, and the finishing of
 // killed ones. Two saves of one file could otherwise leave half of each, and a killed set finished
 // after a later save would put older files over its. The lock is the kernel's (a kill frees it) on
 // a file in the record's folder named by the folder's identity; whoever holds it removes the file
-// when done, so the name is checked again once the lock is had.
+// when done, so the name is checked again once the lock is had. The folder is kept open meanwhile:
+// a folder in use keeps its inode number, also on FAT and exFAT, which number a folder read anew
+// afresh.
 class FolderLock {
 public:
     FolderLock() = default;
@@ -405,30 +461,40 @@ public:
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
 
-    // Waits for the folder's turn; false when the lock cannot be had at all.
-    bool Take(const std::string& records, const struct stat& folder) {
+    // Waits for the folder's turn, showing waitText once the wait lasts; without a text gives up at
+    // once when another holds it (errno EWOULDBLOCK). False when the turn cannot be had; errno
+    // ECANCELED when the user gave the wait up.
+    bool Take(const std::string& records, const std::string& folder, const std::string& waitText) {
         Release();
-        if (records.empty())
+        if (records.empty()) {
+            errno = EACCES;
             return false;
+        }
+        folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        struct stat info {};
+        if (folderFd < 0 || ::fstat(folderFd, &info) != 0) {
+            const KeepErrno keep;
+            Release();
+            return false;
+        }
         const std::string name =
-            JoinPath(records, std::to_string(folder.st_dev) + "-" + std::to_string(folder.st_ino) + ".lock");
+            JoinPath(records, std::to_string(info.st_dev) + "-" + std::to_string(info.st_ino) + ".lock");
         for (int attempt = 0; attempt < 1000; ++attempt) {
             const int held = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-            if (held < 0)
+            if (held < 0) {
+                const KeepErrno keep;
+                Release();
                 return false;
-            int locked = ::flock(held, LOCK_EX | LOCK_NB);
-            if (locked != 0 && errno == EWOULDBLOCK) {
-                if (waitHook)
-                    waitHook();
-                do
-                    locked = ::flock(held, LOCK_EX);
-                while (locked != 0 && errno == EINTR);
             }
+            int locked = ::flock(held, LOCK_EX | LOCK_NB);
+            if (locked != 0 && errno == EWOULDBLOCK)
+                locked = waitText.empty() || !Await(held, waitText) ? -1 : 0;
             struct stat mine {};
             struct stat named {};
             if (locked != 0 || ::fstat(held, &mine) != 0) {
                 const KeepErrno keep;
                 ::close(held);
+                Release();
                 return false;
             }
             if (::lstat(name.c_str(), &named) == 0 && named.st_dev == mine.st_dev &&
@@ -439,43 +505,60 @@ public:
             }
             ::close(held); // its holder removed it meanwhile: take the one there now
         }
+        Release();
         errno = EAGAIN;
         return false;
     }
 
-    bool Held() const { return fd >= 0; }
-
     void Release() {
-        if (fd < 0)
-            return;
         const KeepErrno keep;
-        ::unlink(path.c_str());
-        ::close(fd);
-        fd = -1;
+        if (fd >= 0) {
+            ::unlink(path.c_str());
+            ::close(fd);
+        }
+        if (folderFd >= 0)
+            ::close(folderFd);
+        fd = folderFd = -1;
     }
 
 private:
+    // Waits for the lock another holds; says so once the wait lasts a moment (a commit's moves
+    // are quick, one held on a dead share is not), and the user may give it up.
+    static bool Await(int held, const std::string& text) {
+        if (waitHook)
+            waitHook();
+        const auto start = std::chrono::steady_clock::now();
+        std::unique_ptr<TurnWaitNotice> notice;
+        bool told = false;
+        for (;;) {
+            if (::flock(held, LOCK_EX | LOCK_NB) == 0)
+                return true;
+            if (errno != EWOULDBLOCK && errno != EINTR)
+                return false;
+            if (!told && std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(300)) {
+                told = true;
+                std::unique_ptr<TurnWaitNotice> (*make)(const std::string&) = nullptr;
+                {
+                    const std::lock_guard lock(settingsLock);
+                    make = makeWaitNotice;
+                }
+                if (make)
+                    notice = make(text);
+                if (!notice)
+                    Log(text);
+            }
+            if (notice && notice->Cancelled()) {
+                errno = ECANCELED;
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(notice ? 20 : 50));
+        }
+    }
+
     std::string path;
     int fd = -1;
+    int folderFd = -1;
 };
-
-// Where a noted set's folder stands now.
-enum class FolderState {
-    Same,        // the recorded folder (on a disk mounted again its device number may differ)
-    Unreachable, // not there now (a drive not plugged in, a share not mounted): the note waits
-    Replaced,    // another folder, or no folder, stands there on a disk that is there
-};
-
-FolderState StateOf(const Entry& entry, struct stat& info) {
-    if (::stat(entry.folder.c_str(), &info) != 0)
-        return FolderState::Unreachable;
-    if (!S_ISDIR(info.st_mode))
-        return FolderState::Replaced;
-    if (info.st_ino == entry.inode)
-        return FolderState::Same;
-    // Another disk, or the empty mount point of one not mounted, may give the folder back later.
-    return info.st_dev == entry.device ? FolderState::Replaced : FolderState::Unreachable;
-}
 
 // A set folder as a kill leaves it between its making and its secret written whole: nothing in
 // it but the owner file holding the start of the recorded secret (or nothing at all). Removing
@@ -527,64 +610,93 @@ bool SettleSet(const Entry& entry) {
     return true;
 }
 
-// Settles the set of one note unless a running save holds it, then drops the note; a note whose
-// folder cannot be reached now stays for a later clean-up. folderTurn: the caller holds the turn
-// of the note's folder already.
-void SettleNote(const std::string& note, const std::string& records, bool folderTurn) {
+// The note, opened and locked, when no running save holds it; -1 otherwise.
+int LockNote(const std::string& note) {
     const int fd = ::open(note.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
-        return;
-    std::string text;
-    Entry entry;
-    struct stat folder {};
-    // A note that cannot be read names nothing that can be settled: it goes.
-    const bool parsed = ReadWhole(fd, text, 1 << 20) && entry.Parse(text);
-    const FolderState state = parsed ? StateOf(entry, folder) : FolderState::Replaced;
-    if (state == FolderState::Unreachable) {
-        LogOnce(note, "Kept for later: a save in " + entry.folder +
-                          " that was cut short (the folder cannot be reached now)");
-        ::close(fd);
-        return;
-    }
-    // The folder's turn before the note's lock: the note's holder may be committing there.
-    FolderLock turn;
-    if (state == FolderState::Same && !folderTurn && !turn.Take(records, folder)) {
-        ::close(fd);
-        return;
-    }
+        return -1;
     struct stat held {};
     struct stat named {};
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &held) != 0 ||
         ::lstat(note.c_str(), &named) != 0 || held.st_dev != named.st_dev || held.st_ino != named.st_ino) {
         ::close(fd);
-        return;
+        return -1;
     }
-    if (state != FolderState::Same || SettleSet(entry))
-        ::unlink(note.c_str());
+    return fd;
+}
+
+void DropNote(const std::string& note) {
+    const int fd = LockNote(note);
+    if (fd < 0)
+        return;
+    ::unlink(note.c_str());
     ::close(fd);
 }
 
-// Settles the recorded sets of a folder (reachable; where: its path, info: its identity) that no
-// running save holds, and (logUnknown) names in the log what only looks like a set there.
-void SettleFolder(const std::string& where, const struct stat& info, const std::string& records,
-                  bool folderTurn, bool logUnknown = true) {
+// The notes of sets made inside a set folder now gone (a project save's data zip is saved in the
+// project save's set): nothing of them can be left.
+void DropNestedNotes(const std::string& records, const std::vector<std::string>& setFolders) {
+    for (const std::string& note : RecordFiles(records, ".set")) {
+        Entry entry;
+        if (!ReadEntry(note, entry))
+            continue;
+        for (const std::string& set : setFolders)
+            if (IsPathInFolder(entry.folder, set) && entry.folder != set) {
+                DropNote(note);
+                break;
+            }
+    }
+}
+
+// Settles the set of a note (recorded) in the folder where it stands now (at), unless a running
+// save holds it, then drops the note. turnHeld: the caller holds that folder's turn; otherwise the
+// turn is taken when free (a commit holding it settles the folder's sets itself).
+void SettleNoteAt(const std::string& note, const Entry& recorded, const std::string& at,
+                  const std::string& records, bool turnHeld) {
+    // The folder's turn before the note's lock: the note's holder may be committing there.
+    FolderLock turn;
+    if (!turnHeld && !turn.Take(records, at, {}))
+        return;
+    const int fd = LockNote(note);
+    if (fd < 0)
+        return;
+    Entry entry = recorded;
+    entry.folder = at;
+    if (SettleSet(entry)) {
+        DropNestedNotes(records, {recorded.SetPath(), entry.SetPath()});
+        ::unlink(note.c_str());
+    }
+    ::close(fd);
+}
+
+// Whether the set of a note stands in folder where, its secret in it.
+bool SetStandsIn(const Entry& recorded, const std::string& where) {
+    Entry entry = recorded;
+    entry.folder = where;
+    return OwnedSet(entry);
+}
+
+// Settles the recorded sets found in a folder (there now, under whatever name: by the record's
+// path or by their secret) that no running save holds, and (logUnknown) names in the log what
+// only looks like a set there.
+void SettleFolder(const std::string& where, const std::string& records, bool turnHeld,
+                  bool logUnknown = true) {
     std::string real;
     if (char* resolved = ::realpath(where.c_str(), nullptr)) {
         real = resolved;
         std::free(resolved);
     }
-    // The sets of this folder the record holds (by name), settled unless a running save holds them.
+    const std::string at = real.empty() ? where : real;
     const auto recordedSets = [&](bool settle) {
         std::set<std::string> names;
         if (!records.empty())
             for (const std::string& note : RecordFiles(records, ".set")) {
                 Entry entry;
-                if (!ReadEntry(note, entry) || entry.inode != info.st_ino ||
-                    (entry.device != info.st_dev && entry.folder != real))
+                if (!ReadEntry(note, entry) || (entry.folder != real && !SetStandsIn(entry, at)))
                     continue;
                 names.insert(entry.setName);
                 if (settle)
-                    SettleNote(note, records, folderTurn);
+                    SettleNoteAt(note, entry, at, records, turnHeld);
             }
         return names;
     };
@@ -616,6 +728,17 @@ void SettleFolder(const std::string& where, const struct stat& info, const std::
     }
 }
 
+// Settles a folder's sets before a save there when no other commit holds it (one that does
+// settles them itself, in its turn).
+void SettleFolderIfFree(const std::string& folder) {
+    const KeepErrno keep;
+    const std::string where = folder.empty() ? "." : folder;
+    const std::string records = RecordFolder();
+    FolderLock turn;
+    if (turn.Take(records, where, {}))
+        SettleFolder(where, records, true);
+}
+
 } // namespace
 
 // A private folder beside the targets: noted in the record (and the note synced) before it is
@@ -639,8 +762,9 @@ public:
             errno = ENOTDIR;
             return false;
         }
-        entry.device = info.st_dev;
-        entry.inode = info.st_ino;
+        entry.mount = MountPointOf(entry.folder);
+        if (entry.mount.find('\n') != std::string::npos)
+            entry.mount = "/";
         const std::string records = RecordFolder();
         if (records.empty()) {
             errno = EACCES;
@@ -699,18 +823,19 @@ public:
     }
 
     // Waits for the folder's turn to move files (see FolderLock), then finishes what kills left
-    // of other sets there, so nothing of an older save lands after this one.
-    bool TakeTurn(FolderLock& turn) const {
-        struct stat info {};
-        if (::stat(entry.folder.c_str(), &info) != 0 || info.st_dev != entry.device ||
-            info.st_ino != entry.inode) {
+    // of other sets there, so nothing of an older save lands after this one. file: what is saved,
+    // for the notice of a wait. False, and nothing moved, when the set is no longer in the folder
+    // at its path or the turn cannot be had (errno ECANCELED: the user gave the wait up).
+    bool TakeTurn(FolderLock& turn, const std::string& file) const {
+        const std::string records = RecordFolder();
+        if (!turn.Take(records, entry.folder, WaitText(entry.folder, file, true)))
+            return false;
+        if (!OwnedSet(entry)) {
+            turn.Release();
             errno = ENOENT;
             return false;
         }
-        const std::string records = RecordFolder();
-        if (!turn.Take(records, info))
-            return false;
-        SettleFolder(entry.folder, info, records, true, false);
+        SettleFolder(entry.folder, records, true, false);
         return true;
     }
 
@@ -775,17 +900,20 @@ void SyncFolder(const std::string& folder) {
     ::close(fd);
 }
 
-void FinishInterruptedSaves(const std::string& folder) {
+bool FinishInterruptedSaves(const std::string& folder, const std::string& file) {
     const KeepErrno keep;
     const std::string where = folder.empty() ? "." : folder;
     struct stat info {};
     if (::stat(where.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-        return;
+        return true;
     const std::string records = RecordFolder();
     // Settled in the folder's turn: a commit there finishes first.
     FolderLock turn;
-    const bool folderTurn = turn.Take(records, info);
-    SettleFolder(where, info, records, folderTurn);
+    const bool folderTurn = turn.Take(records, where, WaitText(where, file, false));
+    if (!folderTurn && errno == ECANCELED)
+        return false;
+    SettleFolder(where, records, folderTurn);
+    return true;
 }
 
 void FinishRecordedSaves() {
@@ -803,8 +931,35 @@ void FinishRecordedSaves() {
             ::unlink(part.c_str());
             Unlock(fd);
         }
-    for (const std::string& note : RecordFiles(records, ".set"))
-        SettleNote(note, records, false);
+    for (const std::string& note : RecordFiles(records, ".set")) {
+        Entry entry;
+        if (!ReadEntry(note, entry)) {
+            // A note that cannot be read names nothing that can be settled.
+            DropNote(note);
+            continue;
+        }
+        struct stat folder {};
+        if (::stat(entry.folder.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode)) {
+            SettleNoteAt(note, entry, entry.folder, records, false);
+        } else if (DriveAway(entry.mount)) {
+            LogOnce(note, "Kept for later: a save in " + entry.folder +
+                              " that was cut short (its drive is not there now)");
+        } else if (const int fd = LockNote(note); fd >= 0) {
+            ::unlink(note.c_str());
+            ::close(fd);
+            LogOnce(note, "Forgotten: a save in " + entry.folder +
+                              " that was cut short (the folder is no longer there)");
+        }
+    }
+}
+
+void SetTurnWaitNotice(std::unique_ptr<TurnWaitNotice> (*make)(const std::string& text)) {
+    const std::lock_guard lock(settingsLock);
+    makeWaitNotice = make;
+}
+
+std::string OpenCancelledText(const std::string& path) {
+    return path + " was not opened: the wait for another Quenlor6 saving in its folder was cancelled.";
 }
 
 std::string WorkRecordProblem() {
@@ -827,22 +982,6 @@ std::string WorkRecordProblem() {
     return problem;
 }
 
-std::string ReserveNumberedFile(std::string_view folder, std::string_view extension) {
-    const std::string ext = DottedExtension(extension);
-    // Bounded so a broken folder cannot keep us here for ever.
-    // Work files hold the user's data: readable by this user alone.
-    return ReserveFirstFree(10'000'000, 0600,
-                            [&](long n) { return JoinPath(folder, std::to_string(n) + ext); });
-}
-
-std::string ReserveUniqueFile(std::string_view folder, std::string_view prefix, std::string_view extension,
-                              bool privateFile) {
-    const std::string ext = DottedExtension(extension);
-    return ReserveFirstFree(100, privateFile ? 0600 : 0666, [&](long) {
-        return JoinPath(folder, std::string(prefix) + RandomSuffix() + ext);
-    });
-}
-
 FileReplacement::FileReplacement(std::string target, LinkAtTarget links) : targetPath(std::move(target)) {
     // Replace what a link points at, not the link itself (unless asked otherwise).
     std::error_code ec;
@@ -854,7 +993,7 @@ FileReplacement::FileReplacement(std::string target, LinkAtTarget links) : targe
     std::string folder = GetFolder(targetPath);
     if (folder.empty())
         folder = ".";
-    FinishInterruptedSaves(folder);
+    SettleFolderIfFree(folder);
     const std::string name = GetFileNameFromPath(targetPath);
     if (!IsSafeFileName(name))
         return;
@@ -874,7 +1013,7 @@ bool FileReplacement::Commit() {
     if (done || tempPath.empty())
         return false;
     FolderLock turn;
-    if (!PrepareForRename(tempPath, targetPath) || !set->TakeTurn(turn) ||
+    if (!PrepareForRename(tempPath, targetPath) || !set->TakeTurn(turn, targetPath) ||
         std::rename(tempPath.c_str(), targetPath.c_str()) != 0) {
         const KeepErrno keep;
         Abandon();
@@ -893,7 +1032,7 @@ void FileReplacement::Abandon() {
 
 FileSetReplacement::FileSetReplacement(const std::string& targetFolder, LinkAtTarget linkAtTarget)
     : folder(targetFolder.empty() ? std::string(".") : targetFolder), links(linkAtTarget) {
-    FinishInterruptedSaves(folder);
+    SettleFolderIfFree(folder);
     set = std::make_unique<WorkSet>();
     if (!set->Make(folder))
         set.reset();
@@ -946,7 +1085,7 @@ bool FileSetReplacement::Commit() {
         const std::string fresh = JoinPath(set->FilesFolder(), name);
         struct stat info {};
         if (::stat(fresh.c_str(), &info) != 0) {
-            journal.removals.push_back(targetName);
+            journal.removals.push_back({targetName, {}});
             continue;
         }
         if (!PrepareForRename(fresh, JoinPath(real, targetName))) {
@@ -954,14 +1093,21 @@ bool FileSetReplacement::Commit() {
             Abandon();
             return false;
         }
-        journal.moves.emplace_back(name, targetName);
+        journal.moves.push_back({name, targetName, {}, {}});
     }
     FolderLock turn;
-    if (!set->TakeTurn(turn)) {
+    if (!set->TakeTurn(turn, targets.empty() ? real : targets.front())) {
         const KeepErrno keep;
         Abandon();
         return false;
     }
+    // The files as the list finds them, taken in the folder's turn: a later save changes them.
+    for (Move& move : journal.moves) {
+        move.before = StateOfFile(JoinPath(real, move.target));
+        move.after = StateOfFile(JoinPath(set->FilesFolder(), move.fresh));
+    }
+    for (Removal& removal : journal.removals)
+        removal.before = StateOfFile(JoinPath(real, removal.target));
     // From here on the set is committed: a kill is finished by the next clean-up of the folder.
     if (CommitStepHook)
         CommitStepHook(0);
@@ -971,10 +1117,11 @@ bool FileSetReplacement::Commit() {
         return false;
     }
     int step = 0;
-    for (const auto& [fresh, target] : journal.moves) {
+    for (const Move& move : journal.moves) {
         if (CommitStepHook)
             CommitStepHook(++step);
-        if (std::rename(JoinPath(set->FilesFolder(), fresh).c_str(), JoinPath(real, target).c_str()) != 0) {
+        if (std::rename(JoinPath(set->FilesFolder(), move.fresh).c_str(),
+                        JoinPath(real, move.target).c_str()) != 0) {
             // The list is written: finish every move that can be made rather than leave half a set.
             const KeepErrno keep;
             set->RollForward();
@@ -984,10 +1131,11 @@ bool FileSetReplacement::Commit() {
     }
     if (CommitStepHook)
         CommitStepHook(++step);
-    for (const std::string& target : journal.removals) {
+    for (const Removal& removal : journal.removals) {
+        const std::string target = JoinPath(real, removal.target);
         struct stat info {};
-        if (::lstat(JoinPath(real, target).c_str(), &info) == 0 && S_ISREG(info.st_mode))
-            ::unlink(JoinPath(real, target).c_str());
+        if (::lstat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            ::unlink(target.c_str());
     }
     SyncFolder(real);
     Abandon(); // anything else written there (a driver's side files) goes with the folder

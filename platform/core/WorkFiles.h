@@ -95,22 +95,40 @@ private:
 
 // Every private folder of a save or extraction is noted in a record of this user's (one file per
 // folder, synced to disk before the folder is made, removed once the folder is gone); the record
-// and a secret kept in the folder tell this program's temporaries from anything else. A recorded
+// and a secret kept in the folder tell this program's temporaries from anything else, and find the
+// folder again wherever it stands now (renamed, copied, its drive mounted elsewhere). A recorded
 // set folder holding nothing but the start of its secret (a kill before it was written whole) is
 // removed as well: that loses nothing. The moves of commits in one folder, and the finishing
 // of killed ones, take turns (a kernel lock in the record's folder, freed by a kill): two saves of
-// one file at once leave the whole of one of them.
+// one file at once leave the whole of one of them. A killed list of moves is carried out only over
+// the files as it left them: once a later save has changed one of them it is dropped, said in
+// the log, and the later files stay.
 // FinishInterruptedSaves clears what kills left in a folder: of each recorded set there that no
 // running save holds, one whose list of moves was written is finished (moves only onto files of
 // that folder, never onto a link or a folder), any other is removed. Nothing else in the folder
 // is touched, whatever its name; a folder looking like a set that the record does not hold is
-// named once in the log and left as it is.
-void FinishInterruptedSaves(const std::string& folder);
-// The start-up clean-up: the same for every set in the record, wherever its folder is. A set
-// whose folder cannot be reached now (a drive not plugged in, a share not mounted) keeps its note
-// and is finished when the folder is back; one is forgotten only when its folder is there and
-// the set is not.
+// named once in the log and left as it is. It waits while another program's commit holds the
+// folder (file: what is being opened, for the notice); false when the user gave that wait up.
+bool FinishInterruptedSaves(const std::string& folder, const std::string& file = {});
+// The start-up clean-up: the same for every set in the record, at the folder's recorded path. A
+// set whose drive is away (its mount point missing, or nothing mounted there) keeps its note and is
+// finished when the folder is back; on a drive that is there, a note whose folder is gone is
+// dropped, said once in the log. The sets of a save nested in another's set go with that set.
 void FinishRecordedSaves();
+
+// What a save or an open shows while it waits for the turn of a folder another program's commit
+// holds: made once the wait has lasted a moment, asked often whether the user gave the wait up
+// (it keeps the window answering meanwhile), and destroyed when the wait ends.
+class TurnWaitNotice {
+public:
+    virtual ~TurnWaitNotice() = default;
+    virtual bool Cancelled() = 0;
+};
+// Makes the notice showing text; with none (the default), or when it makes none, the text goes to
+// the log and the wait goes on.
+void SetTurnWaitNotice(std::unique_ptr<TurnWaitNotice> (*make)(const std::string& text));
+// "<path> was not opened: ..." after the user gave up waiting for another program's save.
+std::string OpenCancelledText(const std::string& path);
 
 // The record's folder; empty (the default) is StateFolder()/work-sets.
 void SetWorkRecordFolder(const std::string& folder);
@@ -120,6 +138,9 @@ std::string WorkRecordFolder();
 std::string WorkRecordProblem();
 // Where the clean-up's log lines go; null (the default) is standard error.
 void SetWorkFilesLog(void (*log)(const std::string& line));
+// The mount table that tells which drives are there (the /proc/self/mountinfo form); empty (the
+// default) is the system's.
+void SetMountTable(const std::string& path);
 
 // Called, when set, at each step of a set's commit: 0 before its list of moves is written, then
 // 1, 2, ... before each move and once more after the last. Kill tests stop the process there.

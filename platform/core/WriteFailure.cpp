@@ -47,6 +47,9 @@ std::string WriteFailureReason(const std::string& path, int error, const std::st
     why = WorkRecordProblem();
     if (!why.empty())
         return why;
+    // The user gave up waiting for another program's save in the folder (see FolderLock).
+    if (error == ECANCELED)
+        return "Cancelled while another Quenlor6 was saving in the folder; nothing was changed";
     return error != 0 ? SystemErrorText(error) : fallback;
 }
 

@@ -16,7 +16,8 @@ std::string WhyFolderNotWritable(const std::string& path);
 
 // The reason for a failed write of path: what WhyFolderNotWritable finds, else what keeps the
 // record of saves from being used (WorkRecordProblem), else the system's text
-// for error (errno where the write failed) when it is set, else fallback.
+// for error (errno where the write failed) when it is set (ECANCELED: the user gave up waiting for
+// another program's save there), else fallback.
 std::string WriteFailureReason(const std::string& path, int error,
                                const std::string& fallback = "the file could not be completed");
 

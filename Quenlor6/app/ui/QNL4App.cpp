@@ -35,6 +35,7 @@
 #include "platform/core/Ui.h"
 #include "platform/core/WorkFiles.h"
 #include "platform/wx/ReorderButtons.h"
+#include "platform/wx/TurnWaitWindow.h"
 #include "platform/wx/WxUi.h"
 
 #include <atomic>
@@ -389,6 +390,7 @@ bool CQNL4App::InitInstance() {
     delete wxLog::SetActiveTarget(new wxLogStderr);
     wxInitAllImageHandlers();
     platform::SetUi(&ui);
+    platform::InstallTurnWaitWindow();
     // New themes, overlays and legends take their styles from the user's preferences.
     SetDocumentSettings(this);
     InstallRunSheetOpener([this](int topic) { ShowHelpTopic(topic); });

@@ -304,6 +304,13 @@ void KillDamageAt(int step) {
         ::raise(SIGKILL);
 }
 
+// Kills the save once its second private folder is made (the data zip's, in the project save's).
+void KillAtSecondSet(int step) {
+    static int made = 0;
+    if (step == 1 && ++made == 2)
+        ::raise(SIGKILL);
+}
+
 // The files of a set in the folder, by name, with their bytes.
 std::map<std::string, std::string> Snapshot(const std::string& folder,
                                             const std::vector<std::string>& names) {
@@ -315,7 +322,8 @@ std::map<std::string, std::string> Snapshot(const std::string& folder,
 }
 
 // Starts a save in a fresh process of this test program (a forked copy would inherit GDAL's worker
-// threads as locks without threads), killed at the commit step given (-1: never). hold: "step
+// threads as locks without threads), killed at the commit step given (-1: never; from 100 a step
+// of making its folder; 200 once its second folder is made). hold: "step
 // held go-on", the pipe ends the save says it is held on and waits on at that step; waiting: the
 // pipe end it says on that it waits for another save's turn.
 pid_t StartSaveInChild(size_t set, int version, int step, const std::string& folder,
@@ -360,6 +368,10 @@ TEST(SavedInAChild, DISABLED_SavesOneSet) {
     // From 100 on, a step of making the set's folder; below, of its commit.
     damageKillStep = step >= 100 ? step - 100 : step;
     (step >= 100 ? platform::MakeStepHook : platform::CommitStepHook) = KillDamageAt;
+    if (step == 200)
+        platform::MakeStepHook = KillAtSecondSet;
+    if (const char* mounts = std::getenv("QUENLOR_SAVE_MOUNTS"))
+        platform::SetMountTable(mounts);
     if (const char* hold = std::getenv("QUENLOR_SAVE_HOLD")) {
         ASSERT_EQ(std::sscanf(hold, "%d %d %d", &holdAtStep, &heldFd, &goOnFd), 3);
         platform::CommitStepHook = HoldAt;
@@ -459,12 +471,19 @@ TEST_F(ProjectDamage, ASaveKilledInAFolderAwayAtTheStartIsFinishedWhenItIsBack) 
     const char* given = std::getenv("XDG_STATE_HOME");
     const std::string before = given ? given : "";
     ::setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
+    // The project's folder stands for a drive's mount point: renamed, the drive is away.
+    const std::string mounts = state.File("mountinfo");
+    WriteFile(mounts, "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n40 22 8:17 / " + folder.Path() +
+                          " rw,nosuid - vfat /dev/sdb1 rw\n");
+    platform::SetMountTable(mounts);
+    ::setenv("QUENLOR_SAVE_MOUNTS", mounts.c_str(), 1);
     const auto notes = [] {
         return std::count_if(
             fs::directory_iterator(platform::WorkRecordFolder()), fs::directory_iterator(),
             [](const fs::directory_entry& entry) { return entry.path().extension() == ".set"; });
     };
     ASSERT_TRUE(SaveInChild(0, 1, 1, folder.Path()));
+    ::unsetenv("QUENLOR_SAVE_MOUNTS");
     const std::string away = folder.Path() + ".away";
     fs::rename(folder.Path(), away);
     platform::FinishRecordedSaves(); // a start without the drive
@@ -472,6 +491,7 @@ TEST_F(ProjectDamage, ASaveKilledInAFolderAwayAtTheStartIsFinishedWhenItIsBack) 
     fs::rename(away, folder.Path());
     platform::FinishRecordedSaves(); // and one with it
     EXPECT_EQ(notes(), 0);
+    platform::SetMountTable({});
     if (given)
         ::setenv("XDG_STATE_HOME", before.c_str(), 1);
     else
@@ -550,4 +570,40 @@ TEST_F(ProjectDamage, WhatTheProgramDidNotMakeIsNeitherRunNorRemoved) {
                           [&](const std::string& line) { return line.find(set + " ") != std::string::npos; }),
             1)
             << set;
+}
+
+// A project save killed once its data zip's private folder is made inside its own: the next start
+// keeps no note of either and says nothing of them, whether an open or a save in the folder came
+// first (which clears the project save's folder with the zip's in it) or not.
+TEST_F(ProjectDamage, AKilledProjectSaveLeavesNoNoteAtTheNextStart) {
+    ScratchFolder state;
+    const char* given = std::getenv("XDG_STATE_HOME");
+    const std::string before = given ? given : "";
+    ::setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
+    const auto notes = [] {
+        return std::count_if(
+            fs::directory_iterator(platform::WorkRecordFolder()), fs::directory_iterator(),
+            [](const fs::directory_entry& entry) { return entry.path().extension() == ".set"; });
+    };
+    for (const bool folderFirst : {true, false}) {
+        ASSERT_TRUE(SaveInChild(0, 1, 200, folder.Path()));
+        EXPECT_EQ(notes(), 2) << folderFirst;
+        logged.clear();
+        platform::SetWorkFilesLog(Collect);
+        if (folderFirst)
+            platform::FinishInterruptedSaves(folder.Path());
+        platform::FinishRecordedSaves();
+        platform::FinishRecordedSaves();
+        platform::SetWorkFilesLog(nullptr);
+        EXPECT_EQ(notes(), 0) << folderFirst;
+        EXPECT_TRUE(logged.empty()) << logged.front();
+    }
+    if (given)
+        ::setenv("XDG_STATE_HOME", before.c_str(), 1);
+    else
+        ::unsetenv("XDG_STATE_HOME");
+    EXPECT_EQ(ReadFile(project), text);
+    const auto names = testfiles::FolderContents(folder.Path());
+    EXPECT_TRUE(std::none_of(names.begin(), names.end(),
+                             [](const auto& file) { return file.first.rfind(".save~tmp", 0) == 0; }));
 }

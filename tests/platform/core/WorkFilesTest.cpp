@@ -1,6 +1,7 @@
 #include "platform/core/WorkFiles.h"
 
 #include "platform/core/Paths.h"
+#include "platform/core/RegularFile.h"
 
 #include "TempDir.h"
 #include "tests/support/HeldSave.h"
@@ -12,6 +13,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <poll.h>
 #include <set>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -407,15 +409,17 @@ TEST(FinishRecordedSaves, SettlesEverySetOfTheRecord) {
     EXPECT_EQ(std::erase_if(record, [](const auto& file) { return file.first.ends_with(".lock"); }), 2u);
     EXPECT_EQ(record.size(), 4u);
 
+    logLines.clear();
+    SetWorkFilesLog(Collect);
     FinishRecordedSaves();
+    SetWorkFilesLog(nullptr);
     EXPECT_EQ(Tree(finished.Path()), (std::map<std::string, std::string>{{"a.txt", "new"}}));
     EXPECT_EQ(Tree(undone.Path()), (std::map<std::string, std::string>{{"a.txt", "old"}}));
-    // A folder that is not there may come back (a drive plugged in again): its note stays. One
-    // made anew at its path is another folder, where nothing of the set can be.
-    EXPECT_EQ(Tree(state / "record").size(), 1u);
-    fs::create_directory(gone.Path());
-    FinishRecordedSaves();
+    // A folder gone from a drive that is there cannot come back: its note goes, said once.
     EXPECT_TRUE(Tree(state / "record").empty());
+    ASSERT_EQ(logLines.size(), 1u);
+    EXPECT_NE(logLines[0].find("Forgotten: a save in " + gone.Path() + " "), std::string::npos)
+        << logLines[0];
     SetWorkRecordFolder({});
 }
 
@@ -459,6 +463,37 @@ TEST(FinishInterruptedSaves, AKillBeforeTheSecretIsWrittenLeavesNothing) {
     SetWorkRecordFolder({});
 }
 
+namespace {
+
+// A mount table of the system's form with the root and the given mount points.
+void WriteMountTable(const std::string& path, const std::vector<std::string>& points) {
+    std::string text = "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n";
+    int id = 40;
+    for (const std::string& point : points) {
+        std::string escaped;
+        for (const char c : point)
+            escaped += c == ' ' ? std::string("\\040") : std::string(1, c);
+        text += std::to_string(id++) + " 22 8:17 / " + escaped + " rw,nosuid - vfat /dev/sdb1 rw,uid=1000\n";
+    }
+    testing_core::WriteBytes(path, text);
+}
+
+// A set of a.lcp and a.prj saved whole ("old"), then again ("new") by a process killed before the
+// given step of its commit.
+void SaveOldThenKilledNew(const std::string& folder, int step) {
+    for (int at : {-1, step})
+        KilledAfter([&] {
+            killAtStep = at;
+            CommitStepHook = KillAt;
+            FileSetReplacement set(folder);
+            for (const char* name : {"a.lcp", "a.prj"})
+                testing_core::WriteBytes(set.TempPathFor(folder + "/" + name), at < 0 ? "old" : "new");
+            set.Commit();
+        });
+}
+
+} // namespace
+
 // A save killed once its list of moves was written, in a folder that is away at the next start (a
 // drive not plugged in, a share not mounted), is finished when the folder is back: by a later
 // start, or by the next read or save there.
@@ -466,7 +501,9 @@ TEST(FinishRecordedSaves, ASetWhoseFolderIsAwayIsFinishedWhenItIsBack) {
     namespace fs = std::filesystem;
     TempDir state, top;
     SetWorkRecordFolder(state / "record");
-    const std::string drive = top / "drive", away = top / "away";
+    const std::string drive = top / "my drive", away = top / "away";
+    WriteMountTable(state / "mountinfo", {drive});
+    SetMountTable(state / "mountinfo");
     for (const bool byStart : {true, false}) {
         fs::create_directory(drive);
         for (int at : {-1, 1})
@@ -496,7 +533,187 @@ TEST(FinishRecordedSaves, ASetWhoseFolderIsAwayIsFinishedWhenItIsBack) {
         EXPECT_EQ(Notes(), 0) << byStart;
         fs::remove_all(drive);
     }
+    SetMountTable({});
     SetWorkRecordFolder({});
+}
+
+// A note is kept only while its folder's drive is away: its mount point missing, or an empty
+// folder with nothing mounted on it. On a drive that is there, a note whose folder is gone is
+// dropped, said once in the log; the drive's other files are left as they are.
+TEST(FinishRecordedSaves, ANoteIsKeptOnlyWhileItsDriveIsAway) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        const char* folder; // under the test's folder; "drive" is a mount point
+        std::function<void(const std::string& top)> change;
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+        {"drive unplugged, its mount point gone", "drive/work",
+         [](const std::string& top) { fs::remove_all(top + "/drive"); }, true},
+        {"drive unplugged, its mount point left empty", "drive/work",
+         [](const std::string& top) {
+             fs::remove_all(top + "/drive");
+             fs::create_directory(top + "/drive");
+         },
+         true},
+        {"folder deleted from a drive that is there", "drive/work",
+         [](const std::string& top) { fs::remove_all(top + "/drive/work"); }, false},
+        {"folder deleted from the system's drive", "work",
+         [](const std::string& top) { fs::remove_all(top + "/work"); }, false},
+    };
+    for (const Case& c : cases) {
+        TempDir state, top;
+        SetWorkRecordFolder(state / "record");
+        WriteMountTable(state / "mountinfo", {top / "drive"});
+        SetMountTable(state / "mountinfo");
+        const std::string folder = top / c.folder;
+        fs::create_directories(folder);
+        testing_core::WriteBytes(top / "drive-label", "x");
+        testing_core::WriteBytes(top / "drive/other.txt", "the drive's");
+        SaveOldThenKilledNew(folder, 2);
+        c.change(top.Path());
+        for (int start = 0; start < 2; ++start) {
+            logLines.clear();
+            SetWorkFilesLog(Collect);
+            FinishRecordedSaves();
+            SetWorkFilesLog(nullptr);
+            EXPECT_EQ(Notes(), c.kept ? 1 : 0) << c.what;
+            // Said once in a run, whether kept or dropped.
+            ASSERT_EQ(logLines.size(), start == 0 ? 1u : 0u) << c.what;
+            if (!logLines.empty()) {
+                EXPECT_NE(logLines[0].find(c.kept ? "Kept for later: a save in " + folder + " "
+                                                  : "Forgotten: a save in " + folder + " "),
+                          std::string::npos)
+                    << c.what << ": " << logLines[0];
+            }
+        }
+        if (fs::exists(top / "drive/other.txt")) {
+            EXPECT_EQ(testing_core::ReadBytes(top / "drive/other.txt"), "the drive's") << c.what;
+        }
+    }
+    SetMountTable({});
+    SetWorkRecordFolder({});
+}
+
+// A set killed after its first move is found again wherever its folder is: renamed, and saved
+// again there, it is finished before the newer save (or, saved by a program that did not know of
+// it, dropped as older than those files); the folder named back at its old path, the next start
+// leaves the newer pair whole.
+TEST(FinishRecordedSaves, AKilledSaveNeverLandsOverANewerOne) {
+    namespace fs = std::filesystem;
+    for (const bool sameRecord : {true, false}) {
+        TempDir state, top;
+        SetWorkRecordFolder(state / "record");
+        const std::string folder = top / "work", renamed = top / "renamed";
+        fs::create_directory(folder);
+        SaveOldThenKilledNew(folder, 2);
+        ASSERT_EQ(Tree(folder).count("a.lcp"), 1u);
+        ASSERT_EQ(testing_core::ReadBytes(folder + "/a.lcp"), "new"); // moved
+        ASSERT_EQ(testing_core::ReadBytes(folder + "/a.prj"), "old"); // not yet
+        fs::rename(folder, renamed);
+        // The newer save, by this program or by one keeping its record elsewhere.
+        if (!sameRecord)
+            SetWorkRecordFolder(state / "elsewhere");
+        {
+            FileSetReplacement set(renamed);
+            for (const char* name : {"a.lcp", "a.prj"})
+                testing_core::WriteBytes(set.TempPathFor(renamed + "/" + name), "newer");
+            ASSERT_TRUE(set.Commit());
+        }
+        SetWorkRecordFolder(state / "record");
+        fs::rename(renamed, folder);
+        logLines.clear();
+        SetWorkFilesLog(Collect);
+        FinishRecordedSaves();
+        FinishInterruptedSaves(folder);
+        SetWorkFilesLog(nullptr);
+        EXPECT_EQ(Tree(folder), (std::map<std::string, std::string>{{"a.lcp", "newer"}, {"a.prj", "newer"}}))
+            << sameRecord;
+        EXPECT_EQ(Notes(), 0) << sameRecord;
+        if (sameRecord) {
+            EXPECT_TRUE(logLines.empty()) << logLines.front();
+        } else {
+            ASSERT_EQ(logLines.size(), 1u);
+            EXPECT_NE(logLines[0].find("Dropped: a save in " + folder + " "), std::string::npos)
+                << logLines[0];
+        }
+    }
+    SetWorkRecordFolder({});
+}
+
+// A folder replaced by a copy of it (a new inode at the same path, as a FAT or exFAT drive gives
+// each time it is plugged in) still finishes its set: by the start or by the folder's clean-up.
+TEST(FinishRecordedSaves, AFolderReplacedByACopyStillFinishesItsNote) {
+    namespace fs = std::filesystem;
+    for (const bool byStart : {true, false}) {
+        TempDir state, top;
+        SetWorkRecordFolder(state / "record");
+        const std::string folder = top / "work";
+        fs::create_directory(folder);
+        SaveOldThenKilledNew(folder, 2);
+        struct stat before {};
+        ASSERT_EQ(::stat(folder.c_str(), &before), 0);
+        fs::copy(folder, top / "copy", fs::copy_options::recursive);
+        fs::remove_all(folder);
+        fs::rename(top / "copy", folder);
+        struct stat after {};
+        ASSERT_EQ(::stat(folder.c_str(), &after), 0);
+        ASSERT_NE(before.st_ino, after.st_ino);
+        if (byStart)
+            FinishRecordedSaves();
+        else
+            FinishInterruptedSaves(folder);
+        EXPECT_EQ(Tree(folder), (std::map<std::string, std::string>{{"a.lcp", "new"}, {"a.prj", "new"}}))
+            << byStart;
+        EXPECT_EQ(Notes(), 0) << byStart;
+    }
+    SetWorkRecordFolder({});
+}
+
+// A save whose set holds another's (a project's data zip is saved in the project save's set),
+// killed with both made: the outer set's clean-up takes the nested note with it, and the next
+// start has nothing left to keep or say.
+TEST(FinishRecordedSaves, ANestedSetsNoteGoesWithItsOuterSet) {
+    for (const bool folderFirst : {true, false}) {
+        TempDir state, dir;
+        SetWorkRecordFolder(state / "record");
+        testing_core::WriteBytes(dir / "a.qnl", "old");
+        KilledAfter([&] {
+            FileSetReplacement outer(dir.Path());
+            FileReplacement inner(outer.TempPathFor(dir / "a.qzp"));
+            testing_core::WriteBytes(inner.TempPath(), "half");
+            ::raise(SIGKILL);
+        });
+        ASSERT_EQ(Notes(), 2);
+        logLines.clear();
+        SetWorkFilesLog(Collect);
+        if (folderFirst)
+            FinishInterruptedSaves(dir.Path()); // the next open or save there
+        FinishRecordedSaves();
+        FinishRecordedSaves();
+        SetWorkFilesLog(nullptr);
+        EXPECT_EQ(Notes(), 0) << folderFirst;
+        EXPECT_TRUE(logLines.empty()) << logLines.front();
+        EXPECT_EQ(Tree(dir.Path()), (std::map<std::string, std::string>{{"a.qnl", "old"}}));
+    }
+    SetWorkRecordFolder({});
+}
+
+// The record's folder on a drive where it cannot be made is named with the system's reason for the
+// folder above it, not the missing folder that leaves.
+TEST(WorkRecordProblem, NamesTheRealReasonTheFolderCannotBeMade) {
+    const std::string above = "/sys/quenlor6-work-record-test";
+    if (::mkdir(above.c_str(), 0700) == 0 || errno == ENOENT) {
+        ::rmdir(above.c_str());
+        GTEST_SKIP() << "a folder can be made in /sys here";
+    }
+    const int reason = errno;
+    SetWorkRecordFolder(above + "/work-sets");
+    const std::string problem = WorkRecordProblem();
+    SetWorkRecordFolder({});
+    EXPECT_EQ(problem, "The folder that records saves in progress, " + above +
+                           "/work-sets, cannot be made: " + SystemErrorText(reason));
 }
 
 namespace {
@@ -552,4 +769,85 @@ TEST(FileSetReplacement, ASecondSaveWaitsForTheFirstsMoves) {
     EXPECT_EQ(dir.Count(), 3);
     for (int fd : {held[0], held[1], goOn[0], goOn[1], waiting[0]})
         ::close(fd);
+}
+
+namespace {
+
+int noticeFd = -1, cancelFd = -1;
+
+// The notice of the process that waits: its text goes to the test, and the test's byte cancels.
+class PipeNotice : public TurnWaitNotice {
+public:
+    bool Cancelled() override {
+        pollfd ready{cancelFd, POLLIN, 0};
+        return ::poll(&ready, 1, 0) == 1;
+    }
+};
+
+std::unique_ptr<TurnWaitNotice> MakePipeNotice(const std::string& text) {
+    EXPECT_EQ(::write(noticeFd, text.c_str(), text.size() + 1), static_cast<ssize_t>(text.size() + 1));
+    return std::make_unique<PipeNotice>();
+}
+
+std::string ReadUntilNul(int fd) {
+    std::string text;
+    char c = 0;
+    while (::read(fd, &c, 1) == 1 && c != '\0')
+        text += c;
+    return text;
+}
+
+} // namespace
+
+// A save or an open in a folder whose turn another program's commit holds says so, naming the
+// file and that another Quenlor6 is saving there, and the user can give the wait up: the save
+// writes nothing, the open reads nothing, and the held commit then ends whole.
+TEST(FileSetReplacement, AWaitForAnotherSaveSaysSoAndCanBeCancelled) {
+    for (const bool saving : {true, false}) {
+        TempDir dir;
+        int held[2], goOn[2], notice[2], cancel[2];
+        for (int* ends : {held, goOn, notice, cancel})
+            ASSERT_EQ(::pipe(ends), 0);
+        const pid_t first = ::fork();
+        if (first == 0) {
+            holdAtStep = 3; // before the last move
+            heldFd = held[1];
+            goOnFd = goOn[0];
+            CommitStepHook = HoldAt;
+            FileSetReplacement set(dir.Path());
+            for (const char* name : {"a.lcp", "a.prj", "a.lcp.aux.xml"})
+                testing_core::WriteBytes(set.TempPathFor(dir / name), std::string("one") + name);
+            ::_exit(set.Commit() ? 0 : 1);
+        }
+        ASSERT_TRUE(Awaited(held[0]));
+        const pid_t second = ::fork();
+        if (second == 0) {
+            noticeFd = notice[1];
+            cancelFd = cancel[0];
+            SetTurnWaitNotice(MakePipeNotice);
+            if (!saving)
+                ::_exit(FinishInterruptedSaves(dir.Path(), dir / "a.lcp") ? 0 : 3);
+            FileSetReplacement set(dir.Path());
+            for (const char* name : {"a.lcp", "a.prj", "a.lcp.aux.xml"})
+                testing_core::WriteBytes(set.TempPathFor(dir / name), std::string("two") + name);
+            const bool committed = set.Commit();
+            ::_exit(committed ? 0 : errno == ECANCELED ? 3 : 1);
+        }
+        ::close(notice[1]);
+        const std::string text = ReadUntilNul(notice[0]);
+        EXPECT_EQ(text, "Another Quenlor6 is saving files in " + dir.Path() + ".\n" +
+                            (saving ? "Saving " : "Opening ") + dir / "a.lcp" +
+                            " waits until it has finished.");
+        Signal(cancel[1]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(second, &status, 0), second);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << saving << " " << status;
+        Signal(goOn[1]);
+        ASSERT_EQ(::waitpid(first, &status, 0), first);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(SetState(dir.Path()), "one one one ") << saving;
+        EXPECT_EQ(dir.Count(), 3) << saving;
+        for (int fd : {held[0], held[1], goOn[0], goOn[1], notice[0], cancel[0], cancel[1]})
+            ::close(fd);
+    }
 }

@@ -19,12 +19,17 @@
 #include "Quenlor6/themes/ThemeLegendData.h"
 #include "Quenlor6/tree/ui/QNL4View.h"
 #include "platform/core/Ui.h"
+#include "platform/core/WorkFiles.h"
 #include "tests/support/WxTestApp.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <future>
+#include <thread>
 
 #include <wx/display.h>
 #include <wx/textctrl.h>
@@ -359,4 +364,101 @@ TEST_F(ProjectWindowTest, AReopenedProjectShowsItsThemeAndReliefAndItsRunSheetOn
     }
     backFrame->Close();
     Pump();
+}
+
+namespace {
+
+// Another save in a folder, held at its first move as another Quenlor6's commit would be.
+std::promise<void>* otherSaveHeld = nullptr;
+std::shared_future<void> otherSaveGoesOn;
+void HoldOtherSave(int step) {
+    if (step == 1 && otherSaveHeld) {
+        std::exchange(otherSaveHeld, nullptr)->set_value();
+        otherSaveGoesOn.wait();
+    }
+}
+
+// The output of a command.
+std::string CommandOutput(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe))
+            output += buffer;
+        pclose(pipe);
+    }
+    return output;
+}
+
+// Clicks Cancel in the window of a wait for another save as soon as it is on the screen (its
+// button stands at its bottom right); false when no such window came.
+bool ClickCancelInTheWaitWindow() {
+    for (int attempt = 0; attempt < 1200; ++attempt) {
+        const std::string id = CommandOutput("xdotool search --onlyvisible --name '^Quenlor6$' 2>/dev/null");
+        int x = 0, y = 0, width = 0, height = 0;
+        if (!id.empty() &&
+            std::sscanf(
+                CommandOutput("xdotool getwindowgeometry --shell " + id.substr(0, id.find('\n'))).c_str(),
+                "WINDOW=%*d X=%d Y=%d WIDTH=%d HEIGHT=%d", &x, &y, &width, &height) == 4) {
+            const std::string click = "timeout 60 xdotool mousemove " + std::to_string(x + width - 40) + " " +
+                                      std::to_string(y + height - 25) + " click 1";
+            return std::system(click.c_str()) == 0;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+} // namespace
+
+// A save that has to wait for another Quenlor6 saving in its folder says so in a window naming the
+// file; a click on the window's Cancel gives the save up: the user is told, nothing is written, and
+// the other save ends whole.
+TEST_F(ProjectWindowTest, ASaveWaitingForAnotherSaysSoAndCancelGivesItUp) {
+    CQNL4WxDoc* wxDoc = ActiveWxDoc();
+    ASSERT_NE(wxDoc, nullptr);
+    const std::string folder = root + "/shared";
+    fs::create_directory(folder);
+    const std::string path = folder + "/waiting.qnl";
+    std::promise<void> held, goOn;
+    otherSaveHeld = &held;
+    otherSaveGoesOn = goOn.get_future().share();
+    platform::CommitStepHook = HoldOtherSave;
+    std::thread other([&] {
+        platform::FileSetReplacement set(folder);
+        std::ofstream(set.TempPathFor(folder + "/other.txt")) << "the other save's";
+        set.Commit();
+    });
+    held.get_future().wait();
+
+    // The user's click, once the window is there (the other save goes on if it never comes).
+    bool clicked = false;
+    std::promise<void> saveEnded;
+    std::thread user([&, ended = saveEnded.get_future()] {
+        clicked = ClickCancelInTheWaitWindow();
+        if (!clicked || ended.wait_for(std::chrono::minutes(2)) != std::future_status::ready)
+            goOn.set_value();
+    });
+    ui.Clear();
+    const bool saved = wxDoc->OnSaveDocument(wxString::FromUTF8(path));
+    saveEnded.set_value();
+    user.join();
+    if (otherSaveGoesOn.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        goOn.set_value();
+    other.join();
+    platform::CommitStepHook = nullptr;
+    Pump();
+
+    EXPECT_TRUE(clicked);
+    EXPECT_FALSE(saved);
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_NE(ui.Messages().front().find(path), std::string::npos) << ui.Messages().front();
+    EXPECT_NE(ui.Messages().front().find("Cancelled while another Quenlor6 was saving in the folder"),
+              std::string::npos)
+        << ui.Messages().front();
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"other.txt"});
+    EXPECT_TRUE(Frame()->IsEnabled());
 }

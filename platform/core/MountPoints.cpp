@@ -1,0 +1,134 @@
+#include "platform/core/MountPoints.h"
+
+#include "platform/core/Paths.h"
+#include "platform/core/RegularFile.h"
+#include "platform/core/WorkFiles.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <sys/stat.h>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+std::mutex tableLock;
+std::string tableSetting;
+
+// The mount points of the mount table; false when it cannot be read.
+bool ReadMountPoints(std::vector<std::string>& points) {
+    std::string table;
+    {
+        const std::lock_guard lock(tableLock);
+        table = tableSetting;
+    }
+    if (table.empty())
+        table = "/proc/self/mountinfo";
+    std::string text;
+    std::FILE* file = OpenRegularFile(table, "rb");
+    if (!file)
+        return false;
+    char buffer[65536];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        text.append(buffer, got);
+    const bool read = !std::ferror(file);
+    std::fclose(file);
+    if (!read)
+        return false;
+    points.clear();
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        // The fifth field, blanks and other odd characters written as \ooo.
+        size_t field = at;
+        for (int i = 0; i < 4 && field < end; ++i) {
+            field = text.find(' ', field);
+            field = field == std::string::npos || field >= end ? end : field + 1;
+        }
+        size_t fieldEnd = text.find(' ', field);
+        if (fieldEnd == std::string::npos || fieldEnd > end)
+            fieldEnd = end;
+        std::string point;
+        for (size_t i = field; i < fieldEnd; ++i) {
+            if (text[i] == '\\' && i + 3 < fieldEnd) {
+                point += static_cast<char>(std::strtol(text.substr(i + 1, 3).c_str(), nullptr, 8));
+                i += 3;
+            } else {
+                point += text[i];
+            }
+        }
+        if (!point.empty() && point.front() == '/')
+            points.push_back(point);
+        at = end + 1;
+    }
+    return true;
+}
+
+} // namespace
+
+void SetMountTable(const std::string& path) {
+    const std::lock_guard lock(tableLock);
+    tableSetting = path;
+}
+
+bool IsPathInFolder(const std::string& path, const std::string& folder) {
+    if (path.empty())
+        return false;
+    return folder == "/" ? path.front() == '/'
+                         : path.compare(0, folder.size(), folder) == 0 &&
+                               (path.size() == folder.size() || path[folder.size()] == '/');
+}
+
+// Where the drive of a folder (absolute, without links) is mounted.
+std::string MountPointOf(const std::string& folder) {
+    std::vector<std::string> points;
+    std::string best;
+    if (ReadMountPoints(points))
+        for (const std::string& point : points)
+            if (IsPathInFolder(folder, point) && point.size() > best.size())
+                best = point;
+    if (!best.empty())
+        return best;
+    // Without a table: the top folder of the same device.
+    std::string top = folder;
+    struct stat here {};
+    if (::stat(top.c_str(), &here) != 0)
+        return "/";
+    while (top != "/") {
+        std::string up = GetFolder(top);
+        if (up.empty())
+            up = "/";
+        struct stat above {};
+        if (::stat(up.c_str(), &above) != 0 || above.st_dev != here.st_dev)
+            break;
+        top = up;
+    }
+    return top;
+}
+
+// A drive is away while nothing is mounted at its mount point: the folder missing, empty, or just
+// a folder of the drive above it.
+bool DriveAway(const std::string& mountPoint) {
+    if (mountPoint.empty() || mountPoint == "/")
+        return false;
+    struct stat info {};
+    if (::stat(mountPoint.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return true;
+    std::error_code ec;
+    if (std::filesystem::is_empty(mountPoint, ec) || ec)
+        return true;
+    std::vector<std::string> points;
+    if (ReadMountPoints(points))
+        return std::find(points.begin(), points.end(), mountPoint) == points.end();
+    struct stat above {};
+    return ::stat(GetFolder(mountPoint).empty() ? "/" : GetFolder(mountPoint).c_str(), &above) == 0 &&
+           above.st_dev == info.st_dev;
+}
+
+} // namespace platform

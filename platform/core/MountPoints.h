@@ -1,0 +1,20 @@
+#pragma once
+// Which drive a folder is on, and whether that drive is there now: a save cut short on a drive
+// that is away waits for it, one whose folder is gone from a drive that is there is forgotten.
+// The mount table is the system's unless SetMountTable (WorkFiles.h) names another.
+
+#include <string>
+
+namespace platform {
+
+// Whether path (absolute, without links) is folder or below it.
+bool IsPathInFolder(const std::string& path, const std::string& folder);
+
+// Where the drive of a folder (absolute, without links) is mounted; "/" for the system's drive.
+std::string MountPointOf(const std::string& folder);
+
+// Whether nothing is mounted at a mount point now: the folder missing, empty, or a folder of the
+// drive above it. The system's drive ("/") is always there.
+bool DriveAway(const std::string& mountPoint);
+
+} // namespace platform
