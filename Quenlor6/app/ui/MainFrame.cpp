@@ -21,6 +21,7 @@
 #include "Quenlor6/weather/ui/DialogWtrWndToWxs.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Ui.h"
+#include "platform/wx/Termination.h"
 
 #include <algorithm>
 
@@ -432,9 +433,8 @@ void CMainFrame::UpdateFrameState() {
 
 void CMainFrame::OnIdle(wxIdleEvent& event) {
     // A close put off for modal windows, once their loops have returned (idle events come in
-    // theirs too).
-    wxEventLoopBase* active = wxEventLoopBase::GetActive();
-    if (closeWhenModalsEnd && (!active || active == wxTheApp->GetMainLoop())) {
+    // theirs and in yields too).
+    if (closeWhenModalsEnd && platform::AtMainLoopLevel()) {
         const bool force = *closeWhenModalsEnd;
         closeWhenModalsEnd.reset();
         Close(force);
@@ -445,16 +445,12 @@ void CMainFrame::OnIdle(wxIdleEvent& event) {
 }
 
 void CMainFrame::OnClose(wxCloseEvent& event) {
-    // A window shown modally (a run sheet, a message) lives on the stack of the code that showed
-    // it, which waits in its loop: destroyed with this window it would be freed under that code.
-    // Such windows are ended first, and the close asked again once their loops have returned.
-    bool modal = false;
-    for (wxWindow* window : wxTopLevelWindows)
-        if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal()) {
-            modal = true;
-            dialog->EndModal(wxID_CANCEL);
-        }
-    if (modal) {
+    // A window shown modally (a run sheet, a message, a file chooser) lives on the stack of the
+    // code that showed it, which waits in its loop, as does work that yields to a progress window:
+    // destroyed with this window they would be freed under that code. Such windows are ended
+    // first, and the close asked again once the loops have returned.
+    if (!platform::AtMainLoopLevel()) {
+        platform::EndModalWindows();
         if (event.CanVeto())
             event.Veto();
         closeWhenModalsEnd = closeWhenModalsEnd.value_or(false) || !event.CanVeto();
