@@ -271,7 +271,8 @@ TEST_F(Shapes, ADiskThatFillsDuringTheSaveIsNamedWithTheReason) {
                                          " could not be written: File too large.");
     EXPECT_FALSE(doc.ShapesFileCurrent);
     std::ifstream in(path);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the old shapes");
+    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == "the old shapes")
+        << "the old file changed";
     EXPECT_FALSE(std::filesystem::exists(folder.File("x.shx")));
 }
 

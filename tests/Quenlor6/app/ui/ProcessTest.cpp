@@ -304,10 +304,12 @@ std::string OpenTheFileChooser(pid_t pid) {
     return chooser;
 }
 
-// A path typed into the chooser ("/" opens its location field) and taken with Return.
-void ChooseInTheFileChooser(const std::string& chooser, const std::string& path) {
-    TypeInto(chooser, "xdotool type --delay 20 / && sleep 0.5 && xdotool type --delay 10 '" + path.substr(1) +
-                          "' && sleep 0.5 && xdotool key Return");
+// A path typed into the chooser and taken with Return: in an open chooser "/" opens its location
+// field, in a save chooser the name field, selected first, takes it.
+void ChooseInTheFileChooser(const std::string& chooser, const std::string& path, bool save = false) {
+    TypeInto(chooser, std::string(save ? "xdotool key ctrl+a && " : "") +
+                          "xdotool type --delay 20 / && sleep 0.5 && xdotool type --delay 10 '" +
+                          path.substr(1) + "' && sleep 0.5 && xdotool key Return");
 }
 
 // How the process ended: its exit code, -1 for a signal (a core among them), -2 when it had to be
@@ -404,7 +406,7 @@ TEST(Quenlor6Process, ALandscapeNamedByARelativePathIsSavedByItsWholePath) {
         chooser = WaitForWindowTitled("Save As", pid, 30);
     }
     ASSERT_FALSE(chooser.empty()) << "File > Save showed no chooser";
-    ChooseInTheFileChooser(chooser, project);
+    ChooseInTheFileChooser(chooser, project, true);
     for (int i = 0; i < 300 && !fs::exists(project); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_TRUE(fs::exists(project));
@@ -413,10 +415,17 @@ TEST(Quenlor6Process, ALandscapeNamedByARelativePathIsSavedByItsWholePath) {
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find(root + "/work/data/sample.lcp"), std::string::npos) << text.substr(0, 300);
 
-    // Opened from another folder, the project shows in the main window's caption.
+    // Opened from another folder (with new settings), the project is taken: the program comes to
+    // its main loop without a message (File > Open answers) and keeps the project among its recent
+    // files, which only an open that succeeded adds.
+    fs::remove_all(config);
     pid = Start(config, cache, project, root + "/elsewhere");
-    EXPECT_FALSE(WaitForWindowTitled("Quenlor 6.*saved.*", pid).empty()) << "the project did not open";
+    ASSERT_TRUE(WaitForWindows(1));
+    EXPECT_FALSE(OpenTheFileChooser(pid).empty()) << "the program did not come to its main loop";
     EXPECT_EQ(Stop(pid), 0);
+    std::ifstream recent(config + "/quenlor6/recent-files.ini");
+    const std::string files((std::istreambuf_iterator<char>(recent)), std::istreambuf_iterator<char>());
+    EXPECT_NE(files.find(project), std::string::npos) << files;
     fs::remove_all(root);
 }
 
