@@ -79,6 +79,25 @@ void AnswerNativeDialog(wxDialog* dialog) {
         respond(widget, ResponseCancel);
 }
 
+// A pop-up menu runs a loop of its own while it is shown; it is closed as a click outside it does,
+// choosing nothing.
+void CloseOpenMenu() {
+    using WidgetFunction = gpointer (*)();
+    using TypeFunction = GType (*)();
+    using DeactivateFunction = void (*)(gpointer);
+    static const auto grabbing =
+        reinterpret_cast<WidgetFunction>(::dlsym(RTLD_DEFAULT, "gtk_grab_get_current"));
+    static const auto menuType =
+        reinterpret_cast<TypeFunction>(::dlsym(RTLD_DEFAULT, "gtk_menu_shell_get_type"));
+    static const auto deactivate =
+        reinterpret_cast<DeactivateFunction>(::dlsym(RTLD_DEFAULT, "gtk_menu_shell_deactivate"));
+    if (!grabbing || !menuType || !deactivate)
+        return;
+    auto* widget = static_cast<GTypeInstance*>(grabbing());
+    if (widget && g_type_check_instance_is_a(widget, menuType()))
+        deactivate(widget);
+}
+
 void EndModalWindow(wxDialog* dialog) {
     if (auto* own = dynamic_cast<EndsOnTermination*>(dialog))
         own->EndForTermination();
@@ -94,8 +113,10 @@ class TerminationPoll : public wxTimer {
 public:
     void Notify() override {
         EndModalWindows();
-        if (!AtMainLoopLevel())
+        if (!AtMainLoopLevel()) {
+            CloseOpenMenu();
             return;
+        }
         Stop();
         if (closeProgramOnRequest)
             closeProgramOnRequest();

@@ -312,6 +312,34 @@ void ChooseInTheFileChooser(const std::string& chooser, const std::string& path,
                           path.substr(1) + "' && sleep 0.5 && xdotool key Return");
 }
 
+// The number of top-level windows shown (a pop-up menu is one, without a title).
+int CountShownWindows() {
+    FILE* pipe = popen("xdotool search --onlyvisible --maxdepth 1 --name '' 2>/dev/null", "r");
+    if (!pipe)
+        return 0;
+    int count = 0;
+    std::array<char, 256> line{};
+    while (fgets(line.data(), static_cast<int>(line.size()), pipe))
+        ++count;
+    pclose(pipe);
+    return count;
+}
+
+// The map's pop-up menu from a right click; "menu" once more windows show, else empty.
+std::string OpenTheMapMenu(pid_t pid) {
+    const std::string main = FindWindowTitled("Quenlor 6.*");
+    const int before = CountShownWindows();
+    for (int attempt = 0; attempt < 10 && Running(pid); ++attempt) {
+        TypeInto(main, "xdotool mousemove --window " + main + " 800 400 click 3");
+        for (int i = 0; i < 30; ++i) {
+            if (CountShownWindows() > before)
+                return "menu";
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    return {};
+}
+
 // How the process ended: its exit code, -1 for a signal (a core among them), -2 when it had to be
 // killed.
 int EndOf(pid_t pid, int tenths = 300) {
@@ -328,8 +356,8 @@ int EndOf(pid_t pid, int tenths = 300) {
 
 // A termination request ends the program as the user would whatever it shows: a message box (at
 // start-up and from a command, where answering the box later ran on freed windows), the file
-// chooser, and the progress window of a project being opened. Each time the program exits at once
-// with 0 and writes its preferences.
+// chooser, a pop-up menu, and the progress window of a project being opened. Each time the program exits at
+// once with 0 and writes its preferences.
 TEST(Quenlor6Process, ATerminationRequestWithAnyWindowOpenEndsTheProgramAndWritesThePreferences) {
     ASSERT_EQ(CountMainWindows(), 0) << "another Quenlor6 runs on this display";
     const auto [root, config, cache] = NewProgramFolders();
@@ -357,6 +385,7 @@ TEST(Quenlor6Process, ATerminationRequestWithAnyWindowOpenEndsTheProgramAndWrite
              return WaitForWindowTitled("Quenlor6", pid);
          }},
         {"the file chooser", sample, [](pid_t pid) { return OpenTheFileChooser(pid); }},
+        {"a pop-up menu", sample, [](pid_t pid) { return OpenTheMapMenu(pid); }},
         {"the progress window", sample,
          [&](pid_t pid) {
              const std::string chooser = OpenTheFileChooser(pid);
