@@ -211,15 +211,15 @@ bool AtMainLoopLevel() {
 void EndModalWindows() {
     if (!modalTracker)
         return;
-    // Innermost first: each ends as its own Cancel would.
-    const std::vector<wxDialog*> open(modalTracker->shown.rbegin(), modalTracker->shown.rend());
-    for (wxDialog* dialog : open) {
-        auto& ended = modalTracker->ended;
-        if (std::find(ended.begin(), ended.end(), dialog) != ended.end())
-            continue;
-        ended.push_back(dialog);
-        EndModalWindow(dialog);
-    }
+    // The innermost only: a toolkit loop asked to end while another runs inside it may miss the
+    // request. The next call, once that one has returned, ends the window below it.
+    auto& shown = modalTracker->shown;
+    auto& ended = modalTracker->ended;
+    if (shown.empty() || std::find(ended.begin(), ended.end(), shown.back()) != ended.end())
+        return;
+    wxDialog* innermost = shown.back();
+    ended.push_back(innermost);
+    EndModalWindow(innermost);
 }
 
 } // namespace platform

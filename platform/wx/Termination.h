@@ -35,7 +35,8 @@ bool TerminationRequested();
 // nested loop of the toolkit (a native box, a pop-up menu) below the caller.
 bool AtMainLoopLevel();
 
-// Ends every window now shown modally, innermost first, as a request does.
+// Ends the innermost window shown modally as its Cancel would; called again (a request does so
+// until none is left), the next one once that one has returned.
 void EndModalWindows();
 
 } // namespace platform

@@ -434,11 +434,15 @@ void CMainFrame::UpdateFrameState() {
 void CMainFrame::OnIdle(wxIdleEvent& event) {
     // A close put off for modal windows, once their loops have returned (idle events come in
     // theirs and in yields too).
-    if (closeWhenModalsEnd && platform::AtMainLoopLevel()) {
-        const bool force = *closeWhenModalsEnd;
-        closeWhenModalsEnd.reset();
-        Close(force);
-        return;
+    if (closeWhenModalsEnd) {
+        if (!platform::AtMainLoopLevel()) {
+            platform::EndModalWindows(); // the next one out, once the one inside it returned
+        } else {
+            const bool force = *closeWhenModalsEnd;
+            closeWhenModalsEnd.reset();
+            Close(force);
+            return;
+        }
     }
     UpdateFrameState();
     event.Skip();
