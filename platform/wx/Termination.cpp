@@ -64,8 +64,8 @@ protected:
 
 ModalWindowTracker* modalTracker = nullptr;
 
-// The toolkit's development headers are not part of the build: the one call that answers a native
-// dialog is taken from the toolkit already loaded.
+// The toolkit's development headers are not part of the build: the few calls below (answering a
+// native dialog, closing a pop-up menu) are taken from the toolkit already loaded.
 void AnswerNativeDialog(wxDialog* dialog) {
     using TypeFunction = GType (*)();
     using ResponseFunction = void (*)(gpointer, gint);
