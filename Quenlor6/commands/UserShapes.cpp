@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -129,28 +130,88 @@ void SaveShapesCommand(CQNL4Doc& doc, int toolMode) {
 
 namespace {
 
-bool WriteShapesFiles(CQNL4Doc& doc, const std::string& path, int toolMode) {
+// shapelib's closes and flushes drop write errors: a full disk would leave cut files that look
+// whole. These hooks keep the first error of the save being written.
+thread_local int shapeFileError = 0;
+
+void NoteShapeFileError() {
+    if (shapeFileError == 0)
+        shapeFileError = errno != 0 ? errno : EIO;
+}
+
+SAOffset WriteShapeBytes(void* bytes, SAOffset size, SAOffset count, SAFile file) {
+    errno = 0;
+    const SAOffset written = std::fwrite(bytes, size, count, reinterpret_cast<std::FILE*>(file));
+    if (written < count)
+        NoteShapeFileError();
+    return written;
+}
+
+SAOffset SeekShapeFile(SAFile file, SAOffset offset, int whence) {
+    // A seek writes out what is buffered first: where a full disk shows.
+    errno = 0;
+    const int result = std::fseek(reinterpret_cast<std::FILE*>(file), static_cast<long>(offset), whence);
+    if (result != 0)
+        NoteShapeFileError();
+    return static_cast<SAOffset>(result);
+}
+
+int FlushShapeFile(SAFile file) {
+    errno = 0;
+    const int result = std::fflush(reinterpret_cast<std::FILE*>(file));
+    if (result != 0)
+        NoteShapeFileError();
+    return result;
+}
+
+int CloseShapeFile(SAFile file) {
+    errno = 0;
+    const int result = std::fclose(reinterpret_cast<std::FILE*>(file));
+    if (result != 0)
+        NoteShapeFileError();
+    return result;
+}
+
+SAHooks ShapeSaveHooks() {
+    SAHooks hooks;
+    SASetupDefaultHooks(&hooks);
+    hooks.FWrite = WriteShapeBytes;
+    hooks.FSeek = SeekShapeFile;
+    hooks.FFlush = FlushShapeFile;
+    hooks.FClose = CloseShapeFile;
+    return hooks;
+}
+
+// False with error set to the system's code when a file could not be made or written whole.
+bool WriteShapesFiles(CQNL4Doc& doc, const std::string& path, int toolMode, int& error) {
     HostWaitCursor wait(doc.GetHost());
     // The table goes beside the shapefile; a name without the extension gets it.
     const std::string base = EndsWithShp(path) ? path.substr(0, path.size() - 4) : path;
     const std::string shpPath = base + ".shp";
     // All four files are written beside the old ones and replace them together.
     platform::FileSetReplacement files(platform::GetFolder(shpPath));
+    const auto failed = [&error] {
+        error = errno;
+        return false;
+    };
     const std::string newShp = files.TempPathFor(shpPath);
     const std::string newShx = files.TempPathFor(base + ".shx");
     const std::string newDbf = files.TempPathFor(base + ".dbf");
     const std::string newPrj = files.TempPathFor(base + ".prj");
     if (newShp.empty() || newShx.empty() || newDbf.empty() || newPrj.empty())
-        return false;
+        return failed();
     const int type = doc.ShapeType == toolmode::CreatePoints  ? SHPT_POINT
                      : doc.ShapeType == toolmode::CreateLines ? SHPT_ARC
                                                               : SHPT_POLYGON;
-    SHPHandle shp = SHPCreate(newShp.c_str(), type);
+    shapeFileError = 0;
+    SAHooks hooks = ShapeSaveHooks();
+    SHPHandle shp = SHPCreateLL(newShp.c_str(), type, &hooks);
     if (!shp)
-        return false;
+        return failed();
     const std::string& dbfPath = newDbf;
-    DBFHandle dbf = DBFCreate(dbfPath.c_str());
+    DBFHandle dbf = DBFCreateLL(dbfPath.c_str(), "LDID/87", &hooks);
     if (!dbf) {
+        failed();
         SHPClose(shp);
         return false;
     }
@@ -159,8 +220,9 @@ bool WriteShapesFiles(CQNL4Doc& doc, const std::string& path, int toolMode) {
     const int entityField = DBFAddField(dbf, "ENTITY", FTDouble, 20, 0);
     const int valueField = DBFAddField(dbf, "VALUE", FTDouble, 20, 4);
     DBFClose(dbf);
-    dbf = DBFOpen(dbfPath.c_str(), "rb+");
+    dbf = DBFOpenLL(dbfPath.c_str(), "rb+", &hooks);
     if (!dbf || entityField < 0 || valueField < 0) {
+        failed();
         if (dbf)
             DBFClose(dbf);
         SHPClose(shp);
@@ -194,10 +256,16 @@ bool WriteShapesFiles(CQNL4Doc& doc, const std::string& path, int toolMode) {
     }
     SHPClose(shp);
     DBFClose(dbf);
-    if (written && doc.HasProjection())
-        written = WriteEsriPrj(newShp, doc.Projection);
-    if (!written || !files.Commit())
+    if (shapeFileError != 0) {
+        error = shapeFileError;
         return false;
+    }
+    if (!written)
+        return failed();
+    if (doc.HasProjection() && !WriteEsriPrj(newShp, doc.Projection))
+        return failed();
+    if (!files.Commit())
+        return failed();
     doc.ShapesFile = shpPath;
     doc.ShapesFileCurrent = true;
     return true;
@@ -207,11 +275,12 @@ bool WriteShapesFiles(CQNL4Doc& doc, const std::string& path, int toolMode) {
 
 bool SaveShapesToShapefile(CQNL4Doc& doc, const std::string& path, int toolMode, std::string* failure) {
     errno = 0;
-    if (WriteShapesFiles(doc, path, toolMode))
+    int error = 0;
+    if (WriteShapesFiles(doc, path, toolMode, error))
         return true;
     if (failure) {
         const std::string shpPath = (EndsWithShp(path) ? path.substr(0, path.size() - 4) : path) + ".shp";
-        *failure = platform::NotWrittenText(shpPath, platform::WriteFailureReason(shpPath, errno));
+        *failure = platform::NotWrittenText(shpPath, platform::WriteFailureReason(shpPath, error));
     }
     return false;
 }

@@ -13,6 +13,7 @@
 #include "Quenlor6/themes/VectorTheme.h"
 #include "Quenlor6/themes/WVLegendData.h"
 #include "Quenlor6/themes/WindVectorTheme.h"
+#include "Quenlor6/weather/WtrWndConversion.h"
 #include "platform/core/CFormat.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Ui.h"
@@ -159,13 +160,17 @@ void ProjectReader::LegacyWeather(CRun& run) {
     }
     if (legacyConvert) {
         const std::string stream = CQNL4Doc::MakeWxsPath(in.weatherFile);
+        ClearWtrWndFileFailure();
         const bool ok = ProjectFileHooks::ConvertWtrWndToWxs
                             ? ProjectFileHooks::ConvertWtrWndToWxs(in.weatherFile, in.windFile, stream, run)
                             : ConvertRunWeatherFiles(in.weatherFile, in.windFile, stream, &run) != 0;
         if (!ok) {
-            // The run keeps its legacy files so nothing the user had is lost.
+            // The run keeps its legacy files so nothing the user had is lost. A file that could not
+            // be read or written is named with the system's reason.
+            const std::string why = WtrWndFileFailure();
             platform::GetUi().Message(Format("Error creating WXS file %s\nfrom %s\nand\n%s", stream.c_str(),
-                                             in.weatherFile.c_str(), in.windFile.c_str()),
+                                             in.weatherFile.c_str(), in.windFile.c_str()) +
+                                          (why.empty() ? std::string() : "\n\n" + why),
                                       "Quenlor6", platform::MsgButtons::Ok, platform::MsgIcon::Error);
             return;
         }

@@ -12,6 +12,7 @@
 #include <tinyxml2.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <sstream>
 
@@ -109,10 +110,10 @@ LcpRulesFileContents ReadLcpRulesFile(const std::string& path, const CQNL4Doc& d
     std::string reason;
     platform::OpenRegularStream(in, path, std::ios::in | std::ios::binary, &reason);
     if (!in) {
-        // A FIFO or a folder is named as such; anything else with the system's reason.
-        contents.Messages.push_back(
-            "Error opening " + path + "\n" +
-            (platform::IsOtherThanRegularFile(path) ? platform::NotRegularFileText(path) : reason));
+        // The path once, then the reason: the system's own, or that a FIFO or a folder is no file.
+        if (!reason.empty())
+            reason.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(reason.front())));
+        contents.Messages.push_back("Error opening " + path + "\n" + reason);
         return contents;
     }
     std::stringstream buffer;

@@ -2,6 +2,7 @@
 
 #include "Quenlor6/weather/InputFileLines.h"
 #include "platform/core/CFormat.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/TextLines.h"
 #include "platform/core/Ui.h"
 
@@ -25,8 +26,10 @@ int CurrentYear() {
 // Opens the file and sets the message a passing check leaves behind.
 bool OpenForCheck(const std::string& path, const char* kind, platform::LineReader& reader,
                   FileCheckResult& result) {
-    if (!reader.Open(path)) {
-        result.message = Format("Can't open %s\n", path.c_str());
+    std::string why;
+    if (!reader.Open(path, &why)) {
+        // The system's reason follows the path: a missing file, a refused one, a folder.
+        result.message = Format("Can't open %s\n", platform::FileFailureText(path, why).c_str());
         return false;
     }
     result.message = Format("Checking %s file: %s", kind, path.c_str());

@@ -286,10 +286,14 @@ void ConvertDailyWeather(CRun& run) {
         if (ConvertWtrWndToWxs(in.weatherFile, in.windFile, output, year, &in.conditioningStart,
                                &in.conditioningEnd) > 0)
             in.weatherStreamFile = output;
-        else
+        else {
+            // A file that could not be read or written is named with the system's reason.
+            const std::string why = WtrWndFileFailure();
             platform::GetUi().Message(
                 "Error creating WXS file from WTR and WND files or embedded data. Run weather "
-                "data needs to be set.");
+                "data needs to be set." +
+                (why.empty() ? std::string() : "\n\n" + why));
+        }
         in.useWeatherStream = true;
         in.weatherFile.clear();
         in.windFile.clear();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -81,14 +82,21 @@ struct WindRecord {
     OleDateTime when{};
 };
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
+// The file's text; nothing, with why set to the file and the reason, when it cannot be read.
+std::optional<std::string> ReadWholeFile(const std::string& path, std::string& why) {
     std::ifstream in;
-    platform::OpenRegularStream(in, path);
-    if (!in)
+    std::string reason;
+    platform::OpenRegularStream(in, path, std::ios::in | std::ios::binary, &reason);
+    if (!in) {
+        why = platform::FileFailureText(path, reason);
         return std::nullopt;
+    }
+    errno = 0;
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
+    if (in.bad()) {
+        why = platform::FileFailureText(path, platform::SystemErrorText(errno != 0 ? errno : EIO));
         return std::nullopt;
+    }
     return text;
 }
 
@@ -365,15 +373,15 @@ void MoveToStreamYear(const std::vector<WxRecord>& records, OleDateTime* when) {
 } // namespace
 
 namespace {
-thread_local std::string writeFailure;
+thread_local std::string fileFailure;
 } // namespace
 
-std::string WtrWndWriteFailure() {
-    return writeFailure;
+std::string WtrWndFileFailure() {
+    return fileFailure;
 }
 
-void ClearWtrWndWriteFailure() {
-    writeFailure.clear();
+void ClearWtrWndFileFailure() {
+    fileFailure.clear();
 }
 
 int CurrentLocalYear() {
@@ -383,10 +391,12 @@ int CurrentLocalYear() {
 int ConvertWtrWndToWxs(const std::string& weatherPath, const std::string& windPath,
                        const std::string& outputPath, int firstYear, OleDateTime* conditioningStart,
                        OleDateTime* conditioningEnd) {
-    writeFailure.clear();
-    const auto weatherText = ReadWholeFile(weatherPath);
-    const auto windText = ReadWholeFile(windPath);
-    if (!weatherText || !windText)
+    fileFailure.clear();
+    const auto weatherText = ReadWholeFile(weatherPath, fileFailure);
+    if (!weatherText)
+        return 0;
+    const auto windText = ReadWholeFile(windPath, fileFailure);
+    if (!windText)
         return 0;
     Conversion c;
     if (!c.ReadWeather(*weatherText, firstYear) || !c.ReadWind(*windText, firstYear))
@@ -425,7 +435,7 @@ int ConvertWtrWndToWxs(const std::string& weatherPath, const std::string& windPa
 
     platform::CrlfWriter out;
     if (!out.Open(outputPath, platform::CrlfWriter::Mode::ReplaceOnCommit)) {
-        writeFailure = out.FailureText();
+        fileFailure = out.FailureText();
         return 0;
     }
     out.Printf("RAWS_ELEVATION: %d\n", first.elevation);
@@ -436,7 +446,7 @@ int ConvertWtrWndToWxs(const std::string& weatherPath, const std::string& windPa
                    r.time.GetHour() * 100 + r.time.GetMinute(), r.temperature, r.relativeHumidity,
                    r.precipitation, r.windSpeed, r.windDirection, r.cloudCover);
     if (!out.Commit()) {
-        writeFailure = out.FailureText();
+        fileFailure = out.FailureText();
         return 0;
     }
 

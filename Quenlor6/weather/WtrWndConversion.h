@@ -14,10 +14,11 @@ int CurrentLocalYear();
 // Writes the stream and returns the number of hourly records; 0 on any failure, and then the
 // output file is left as it was. When given, the conditioning start and end move to the year of
 // the first hourly record that has their month and day.
-// After a conversion on this thread that could not write its stream: "<path> could not be
-// written: <the system's reason>."; empty after any other result.
-std::string WtrWndWriteFailure();
-void ClearWtrWndWriteFailure();
+// After a conversion on this thread that could not read one of its files: "<path>: <the system's
+// reason>"; that could not write its stream: "<path> could not be written: <the system's
+// reason>."; empty after any other result.
+std::string WtrWndFileFailure();
+void ClearWtrWndFileFailure();
 
 int ConvertWtrWndToWxs(const std::string& weatherPath, const std::string& windPath,
                        const std::string& outputPath, int firstYear,

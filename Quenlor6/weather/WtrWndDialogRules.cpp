@@ -14,13 +14,13 @@ std::vector<std::string> WtrWndDialogRules::Ok(const Converter& convert, bool& c
         messages.emplace_back("A destination WXS file must be selected");
     if (!messages.empty())
         return messages;
-    ClearWtrWndWriteFailure();
+    ClearWtrWndFileFailure();
     if (convert && convert(weatherFile, windFile, destinationFile) > 0) {
         closes = true;
         messages.push_back(platform::Format("Successfully generated %s", destinationFile.c_str()));
     } else {
-        // A stream that could not be written names the file and the system's reason.
-        const std::string why = WtrWndWriteFailure();
+        // A file that could not be read or written is named with the system's reason.
+        const std::string why = WtrWndFileFailure();
         messages.push_back(platform::Format("Failed to generate %s", destinationFile.c_str()) +
                            (why.empty() ? std::string() : "\n\n" + why));
     }

@@ -154,6 +154,21 @@ std::string JoinPath(std::string_view folder, std::string_view name) {
     return result;
 }
 
+std::string AbsolutePath(const std::string& path) {
+    if (path.empty() || path.front() == '/')
+        return path;
+    std::error_code error;
+    const std::filesystem::path whole = std::filesystem::absolute(path, error);
+    if (error)
+        return path;
+    // ".." stays: through a link it need not lead where cutting the name would.
+    std::filesystem::path result;
+    for (const auto& part : whole)
+        if (part != ".")
+            result /= part;
+    return result.string();
+}
+
 bool IsSafeMemberName(std::string_view name) {
     if (name.empty() || IsSeparator(name.front()))
         return false;

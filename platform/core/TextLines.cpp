@@ -48,9 +48,9 @@ LineReader::~LineReader() {
     Close();
 }
 
-bool LineReader::Open(const std::string& path) {
+bool LineReader::Open(const std::string& path, std::string* why) {
     Close();
-    file = OpenRegularFile(path, "rb");
+    file = OpenRegularFile(path, "rb", why);
     return file != nullptr;
 }
 

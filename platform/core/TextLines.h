@@ -25,7 +25,8 @@ public:
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
 
-    bool Open(const std::string& path);
+    // A regular file only; when it does not open, why (when given) gets the reason.
+    bool Open(const std::string& path, std::string* why = nullptr);
     void OpenText(std::string text);
     bool IsOpen() const { return file != nullptr || fromText; }
     void Close();

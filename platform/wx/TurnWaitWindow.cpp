@@ -1,6 +1,7 @@
 #include "platform/wx/TurnWaitWindow.h"
 
 #include "platform/core/WorkFiles.h"
+#include "platform/wx/Termination.h"
 
 #include <atomic>
 #include <memory>
@@ -80,7 +81,8 @@ public:
     bool Cancelled() override {
         if (wxIsMainThread())
             wxTheApp->Yield(true);
-        return state->cancelled;
+        // A termination request gives the wait up as Cancel does, so the program can end.
+        return state->cancelled || TerminationRequested();
     }
 
 private:

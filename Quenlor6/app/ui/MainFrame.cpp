@@ -21,6 +21,7 @@
 #include "Quenlor6/weather/ui/DialogWtrWndToWxs.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Ui.h"
+#include "platform/wx/Termination.h"
 
 #include <algorithm>
 
@@ -432,29 +433,28 @@ void CMainFrame::UpdateFrameState() {
 
 void CMainFrame::OnIdle(wxIdleEvent& event) {
     // A close put off for modal windows, once their loops have returned (idle events come in
-    // theirs too).
-    wxEventLoopBase* active = wxEventLoopBase::GetActive();
-    if (closeWhenModalsEnd && (!active || active == wxTheApp->GetMainLoop())) {
-        const bool force = *closeWhenModalsEnd;
-        closeWhenModalsEnd.reset();
-        Close(force);
-        return;
+    // theirs and in yields too).
+    if (closeWhenModalsEnd) {
+        if (!platform::AtMainLoopLevel()) {
+            platform::EndModalWindows(); // the next one out, once the one inside it returned
+        } else {
+            const bool force = *closeWhenModalsEnd;
+            closeWhenModalsEnd.reset();
+            Close(force);
+            return;
+        }
     }
     UpdateFrameState();
     event.Skip();
 }
 
 void CMainFrame::OnClose(wxCloseEvent& event) {
-    // A window shown modally (a run sheet, a message) lives on the stack of the code that showed
-    // it, which waits in its loop: destroyed with this window it would be freed under that code.
-    // Such windows are ended first, and the close asked again once their loops have returned.
-    bool modal = false;
-    for (wxWindow* window : wxTopLevelWindows)
-        if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal()) {
-            modal = true;
-            dialog->EndModal(wxID_CANCEL);
-        }
-    if (modal) {
+    // A window shown modally (a run sheet, a message, a file chooser) lives on the stack of the
+    // code that showed it, which waits in its loop, as does work that yields to a progress window:
+    // destroyed with this window they would be freed under that code. Such windows are ended
+    // first, and the close asked again once the loops have returned.
+    if (!platform::AtMainLoopLevel()) {
+        platform::EndModalWindows();
         if (event.CanVeto())
             event.Veto();
         closeWhenModalsEnd = closeWhenModalsEnd.value_or(false) || !event.CanVeto();

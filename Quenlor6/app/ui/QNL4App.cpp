@@ -35,21 +35,13 @@
 #include "platform/core/Ui.h"
 #include "platform/core/WorkFiles.h"
 #include "platform/wx/ReorderButtons.h"
+#include "platform/wx/Termination.h"
 #include "platform/wx/TurnWaitWindow.h"
 #include "platform/wx/WxUi.h"
 
-#include <atomic>
-#include <cerrno>
-#include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <exception>
-#include <mutex>
 #include <new>
-#include <thread>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <wx/artprov.h>
 #include <wx/fileconf.h>
@@ -79,71 +71,6 @@ void AssertToStderr(const wxString& file, int line, const wxString& func, const 
                     const wxString& msg) {
     std::fprintf(stderr, "Quenlor6: assertion \"%s\" failed in %s (%s:%d) %s\n", cond.utf8_str().data(),
                  func.utf8_str().data(), file.utf8_str().data(), line, msg.utf8_str().data());
-}
-
-// A termination request closes the program as the user would, without questions, so the
-// preferences are still written.
-void OnTerminateSignal(int) {
-    CQNL4WxDoc::DiscardChangesOnClose = true;
-    if (CMainFrame* frame = wxGetApp().GetMainFrame())
-        frame->Close(true);
-    else
-        wxGetApp().ExitMainLoop();
-}
-
-// Termination requests end the program whatever its UI thread is doing. wx's own signal handling
-// runs the handler from the event loop only, so a UI thread held in start-up or in a long read
-// would never see it. Here the signal handler does only async-signal-safe work: it wakes a watcher
-// thread, which asks the UI thread to close as the user would (the request waits for the main
-// loop when start-up is still running) and ends the process itself when that has not happened
-// within the grace time. A second request ends it at once.
-constexpr int TerminationGraceSeconds = 10;
-std::atomic<int> requestedSignal{0};
-int terminationPipe[2] = {-1, -1};
-
-void EndAsTheSignalWould(int number) {
-    ::signal(number, SIG_DFL);
-    ::raise(number);
-}
-
-void OnTerminationSignal(int number) {
-    int none = 0;
-    if (!requestedSignal.compare_exchange_strong(none, number)) {
-        EndAsTheSignalWould(number);
-        return;
-    }
-    const int savedErrno = errno; // the interrupted code may be reading it
-    const char wake = 1;
-    if (::write(terminationPipe[1], &wake, 1) != 1)
-        EndAsTheSignalWould(number);
-    errno = savedErrno;
-}
-
-void WatchTerminationRequests() {
-    char wake = 0;
-    while (::read(terminationPipe[0], &wake, 1) != 1)
-        if (errno != EINTR)
-            return;
-    const int number = requestedSignal.load();
-    if (wxTheApp)
-        wxTheApp->CallAfter([number] { OnTerminateSignal(number); });
-    std::this_thread::sleep_for(std::chrono::seconds(TerminationGraceSeconds));
-    EndAsTheSignalWould(number);
-}
-
-void InstallTerminationHandlers() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (::pipe2(terminationPipe, O_CLOEXEC) != 0)
-            return; // the default action stays: the signal ends the program at once
-        std::thread(WatchTerminationRequests).detach();
-        struct sigaction action {};
-        action.sa_handler = OnTerminationSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        ::sigaction(SIGTERM, &action, nullptr);
-        ::sigaction(SIGINT, &action, nullptr);
-    });
 }
 
 } // namespace
@@ -207,6 +134,7 @@ CQNL4App::CQNL4App() {
 CQNL4App::~CQNL4App() {
     // Documents still open (no exit ran) close while the hooks below still lead somewhere.
     docManager.reset();
+    platform::EndTerminationHandling();
     if (&platform::GetUi() == &ui)
         platform::SetUi(nullptr);
     CQNL4WxView::CreateFrame = nullptr;
@@ -391,6 +319,16 @@ bool CQNL4App::InitInstance() {
     wxInitAllImageHandlers();
     platform::SetUi(&ui);
     platform::InstallTurnWaitWindow();
+    // A termination request closes the program as the user would, without questions, so the
+    // preferences are still written. Start-up's own windows end
+    // too; the program then closes from its main loop.
+    platform::InstallTerminationHandling([this] {
+        CQNL4WxDoc::DiscardChangesOnClose = true;
+        if (mainFrame)
+            mainFrame->Close(true);
+        else
+            ExitMainLoop();
+    });
     // New themes, overlays and legends take their styles from the user's preferences.
     SetDocumentSettings(this);
     InstallRunSheetOpener([this](int topic) { ShowHelpTopic(topic); });
@@ -515,9 +453,10 @@ bool CQNL4App::InitInstance() {
     SetTopWindow(frame);
     frame->Show(true);
 
-    InstallTerminationHandlers();
-
-    const std::string commandLineFile = argc > 1 ? std::string(argv[1].utf8_str()) : std::string();
+    // Kept by its whole path: the project saved later names its landscape so, and opens from any
+    // folder.
+    const std::string commandLineFile =
+        argc > 1 ? platform::AbsolutePath(std::string(argv[1].utf8_str())) : std::string();
     bool opened = !commandLineFile.empty() && ProcessCommandLineFile(commandLineFile);
     // A file that could not be opened has had its message; the user goes on with a new project.
     if (!opened)
@@ -560,6 +499,7 @@ int CQNL4App::ExitInstance() {
     FreePreferenceLists();
     instanceChecker.reset();
     docManager.reset();
+    platform::EndTerminationHandling();
     platform::SetUi(nullptr);
     ShutDownGdal();
     return 0;

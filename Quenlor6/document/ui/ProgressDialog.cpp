@@ -1,5 +1,7 @@
 #include "Quenlor6/document/ui/ProgressDialog.h"
 
+#include "platform/wx/Termination.h"
+
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/dcclient.h>
@@ -94,7 +96,8 @@ void CProgressDialog::Reset() {
 bool CProgressDialog::CheckCancel() {
     if (wxTheApp)
         wxTheApp->Yield(true);
-    return cancelFlag != 0;
+    // A termination request stops the work as Cancel does; a save then leaves the old files whole.
+    return cancelFlag != 0 || platform::TerminationRequested();
 }
 
 ProgressDialogWindow::ProgressDialogWindow() {

@@ -1,6 +1,7 @@
 #include "Quenlor6/runs/ui/UPDialog.h"
 
 #include "Quenlor6/runs/RunThreads.h"
+#include "platform/wx/Termination.h"
 #include "platform/wx/WxUi.h"
 
 #include <algorithm>
@@ -77,7 +78,8 @@ int CUPDialog::DoModal() {
     // Posted from the run's threads; only queues an update for the UI thread.
     data.channel.SetWake([this] { CallAfter(&CUPDialog::OnRunUpdate); });
     ShowState();
-    if (!thread.Start(data)) {
+    // No run starts once the program is ending: nobody would see it or wait for it.
+    if (platform::TerminationRequested() || !thread.Start(data)) {
         data.channel.SetWake(nullptr);
         data.dialogWindow.store(false);
         return UPDialogEndCancel;
@@ -109,6 +111,10 @@ void CUPDialog::OnClose(wxCloseEvent& event) {
         event.Veto();
         return;
     }
+    RequestEnd();
+}
+
+void CUPDialog::EndForTermination() {
     RequestEnd();
 }
 

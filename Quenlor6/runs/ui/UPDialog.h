@@ -4,6 +4,7 @@
 // only binds them to wx controls and keeps the event loop running while the run's threads end.
 
 #include "Quenlor6/runs/ProgressDialog.h"
+#include "platform/wx/Termination.h"
 
 #include <memory>
 #include <string>
@@ -17,7 +18,7 @@ class wxButton;
 class wxGauge;
 class wxStaticText;
 
-class CUPDialog : public wxDialog {
+class CUPDialog : public wxDialog, public platform::EndsOnTermination {
 public:
     // With a thread block of its own.
     CUPDialog(wxWindow* owner, UPDialogThreadData::Function function, void* userData,
@@ -35,6 +36,9 @@ public:
     wxButton* GetCancelButton() const { return cancelButton; }
     wxStaticText* GetStatusText() const { return statusText; }
     wxGauge* GetGauge() const { return gauge; }
+
+    // The program is ending: the run is asked to stop and waited for as Cancel does.
+    void EndForTermination() override;
 
 private:
     void Build();

@@ -246,14 +246,15 @@ TEST_F(EditRules, BadFilesAndRulesAreReportedAndSkipped) {
     LcpRulesFileContents read = ReadLcpRulesFile(folder.File("missing.xml"), doc);
     EXPECT_TRUE(read.Rules.empty());
     ASSERT_EQ(read.Messages.size(), 1u);
-    EXPECT_NE(read.Messages[0].find("No such file or directory"), std::string::npos) << read.Messages[0];
-    // A FIFO (never waited on) and a folder say they are not regular files.
+    EXPECT_EQ(read.Messages[0],
+              "Error opening " + folder.File("missing.xml") + "\nNo such file or directory");
+    // A FIFO (never waited on) and a folder say they are not regular files; each path is named once.
     const std::string fifo = folder.File("rules.fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     for (const std::string& odd : {fifo, folder.Path()}) {
         read = ReadLcpRulesFile(odd, doc);
         ASSERT_EQ(read.Messages.size(), 1u) << odd;
-        EXPECT_EQ(read.Messages[0], "Error opening " + odd + "\n" + odd + " is not a regular file.");
+        EXPECT_EQ(read.Messages[0], "Error opening " + odd + "\nNot a regular file");
     }
     WriteFile(path, "<rules><rule id=\"4\"");
     read = ReadLcpRulesFile(path, doc);

@@ -9,8 +9,15 @@
 #include <gtest/gtest.h>
 #include <shapefil.h>
 
+#include <cmath>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -233,6 +240,40 @@ TEST_F(Shapes, FailedSaveReportsAndChangesNothing) {
     ui->Clear();
     SaveShapesCommand(doc, toolmode::CreatePoints);
     EXPECT_TRUE(ui->Messages().empty());
+}
+
+// A disk that fills while the files are written (here a limit on file sizes, whose error shows
+// as a full disk's does: at the stream's last write) gives the file and the system's reason, and
+// leaves the old files as they were.
+TEST_F(Shapes, ADiskThatFillsDuringTheSaveIsNamedWithTheReason) {
+    doc.ShapeType = toolmode::CreatePolygons;
+    // One record of about 2.5 KB: written out only when the file is closed.
+    for (int i = 0; i < 150; ++i)
+        doc.CurrentShape.push_back({std::cos(i * 0.04) * 100, std::sin(i * 0.04) * 100});
+    CompleteCurrentShape(doc, toolmode::CreatePolygons);
+    const std::string path = folder.File("x.shp");
+    std::ofstream(path) << "the old shapes";
+    ui->paths.push_back(path);
+    ui->messageAnswers = {platform::MsgResult::Yes}; // replace the old files
+
+    struct rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    struct rlimit small = old;
+    small.rlim_cur = 2048;
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    SaveShapesCommand(doc, toolmode::CreatePolygons);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+
+    ASSERT_FALSE(ui->Messages().empty());
+    EXPECT_EQ(ui->Messages().back(), "Error: Unable to create ignition shapefile.\n" + path +
+                                         " could not be written: File too large.");
+    EXPECT_FALSE(doc.ShapesFileCurrent);
+    std::ifstream in(path);
+    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == "the old shapes")
+        << "the old file changed";
+    EXPECT_FALSE(std::filesystem::exists(folder.File("x.shx")));
 }
 
 TEST(DrawOrder, AddBringToTopAndRemove) {

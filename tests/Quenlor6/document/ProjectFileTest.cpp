@@ -850,8 +850,10 @@ TEST_F(ProjectFile, LegacyWeatherIsAskedOnceAndKeepsFilesWhenConversionFails) {
     CQNL4Doc yes;
     ASSERT_TRUE(LoadProject(yes, project, nullptr));
     ASSERT_EQ(ui->Messages().size(), 3u);
+    // The file that could not be read is named with the system's reason.
     EXPECT_EQ(ui->Messages()[1], "Error creating WXS file " + folder.File("One.wxs") + "\nfrom " +
-                                     folder.File("One.wtr") + "\nand\n" + folder.File("One.wnd"));
+                                     folder.File("One.wtr") + "\nand\n" + folder.File("One.wnd") + "\n\n" +
+                                     folder.File("One.wtr") + ": No such file or directory");
     EXPECT_EQ(yes.AnalysisAreas[0]->Runs[0]->inputs.weatherFile, folder.File("One.wtr"));
     EXPECT_FALSE(yes.AnalysisAreas[0]->Runs[0]->inputs.useWeatherStream);
 

@@ -10,6 +10,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <sys/stat.h>
 
 using platform::OleDateTime;
 
@@ -181,7 +187,33 @@ TEST_F(FileCheckers, Fms) {
     EXPECT_FALSE(CheckFmsFile(""));
     EXPECT_EQ(CheckFmsFile("").message, "");
     const std::string missing = (folder / "none.fms").string();
-    EXPECT_EQ(CheckFmsFile(missing).message, "Can't open " + missing + "\n");
+    EXPECT_EQ(CheckFmsFile(missing).message, "Can't open " + missing + ": No such file or directory\n");
+}
+
+// Each checker names a file it cannot open once, with the system's reason.
+TEST_F(FileCheckers, AFileThatDoesNotOpenIsNamedWithTheReason) {
+    OleDateTime start, end;
+    const std::vector<std::pair<const char*, std::function<FileCheckResult(const std::string&)>>> checkers = {
+        {"fmd", [](const std::string& path) { return CheckFmdFile(path); }},
+        {"fms", [](const std::string& path) { return CheckFmsFile(path); }},
+        {"wtr", [&](const std::string& path) { return CheckWtrFile(path, start, end); }},
+        {"wnd", [&](const std::string& path) { return CheckWndFile(path, start, end); }},
+    };
+    const std::string fifo = (folder / "fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::vector<std::pair<std::string, std::string>> targets = {
+        {(folder / "none").string(), "No such file or directory"},
+        {(folder / "none" / "a").string(), "No such file or directory"},
+        {folder.string(), "not a regular file"},
+        {fifo, "not a regular file"},
+    };
+    for (const auto& [kind, check] : checkers)
+        for (const auto& [path, reason] : targets) {
+            SCOPED_TRACE(std::string(kind) + " " + path);
+            const FileCheckResult r = check(path);
+            EXPECT_FALSE(r.passed);
+            EXPECT_EQ(r.message, "Can't open " + path + ": " + reason + "\n");
+        }
 }
 
 TEST_F(FileCheckers, Fmd) {

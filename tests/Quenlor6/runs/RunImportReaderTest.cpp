@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using platform::OleDateTime;
@@ -139,6 +141,34 @@ TEST_F(RunImportReader, EmbeddedDailyWeatherBecomesAStream) {
     EXPECT_TRUE(run.inputs.windFile.empty());
     WxStream stream;
     EXPECT_EQ(stream.Read(path + ".wxs"), 48);
+}
+
+// A conversion of named daily files that fails says which file and the system's reason.
+TEST_F(RunImportReader, AFailedDailyWeatherConversionNamesTheFileAndTheReason) {
+    const std::string wtr = folder.File("d.wtr"), wnd = folder.File("d.wnd");
+    std::ofstream(wtr) << "7 1 0 600 1500 50 90 80 20 1500\n7 2 0 600 1500 50 90 80 20 1500\n";
+    std::ofstream(wnd) << "7 1 0 5 270 10\n";
+    const std::string missing = folder.File("none.wtr");
+    const std::string fixedText =
+        "Error creating WXS file from WTR and WND files or embedded data. Run weather data needs to be set.";
+    struct Case {
+        std::string weather, wind, reason;
+    };
+    const Case cases[] = {
+        {missing, wnd, missing + ": No such file or directory"},
+        {wtr, folder.string(), folder.string() + ": not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        ui->Clear();
+        const ImportFileLines file = Lines(
+            "#Run Log for Quenlor run: daily\nCONDITIONING_PERIOD_END: 7 2 1200\nWEATHER_FILE: " + c.weather +
+            "\nWIND_FILE: " + c.wind + "\n");
+        CRun run;
+        ReadBasicImportSettings(file, path, run);
+        EXPECT_TRUE(run.inputs.weatherStreamFile.empty());
+        EXPECT_EQ(ui->Messages(), std::vector<std::string>{fixedText + "\n\n" + c.reason});
+    }
 }
 
 TEST_F(RunImportReader, AnExistingFileIsReplacedOnlyAfterAQuestion) {

@@ -245,7 +245,7 @@ TEST_F(WtrWndConversion, AFailedWriteNamesTheFileAndTheReason) {
                                                  " could not be written: Not a directory."});
     // A later conversion that writes leaves no reason behind.
     ASSERT_GT(ConvertWtrWndToWxs(Write("f.wtr", ThreeDays), Write("f.wnd", CalmWind), output, Year), 0);
-    EXPECT_EQ(WtrWndWriteFailure(), "");
+    EXPECT_EQ(WtrWndFileFailure(), "");
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The Quenlor6 program as the user starts it: a second instance leaves the first one's grid files
-// alone, a termination request still writes the preferences and layouts, a file on the command
-// line that cannot be opened leaves the program open after its message, and a FIFO named like the
-// preferences file is named at start and left at exit.
+// alone, a termination request still writes the preferences and layouts (also with a message box,
+// a file chooser or a progress window open), a file on the command line that cannot be opened
+// leaves the program open after its message, a landscape named by a relative path is kept by its
+// whole path, and a FIFO named like the preferences file is named at start and left at exit.
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <tuple>
+#include <vector>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -52,10 +56,13 @@ bool WaitForWindows(int count) {
     return false;
 }
 
-pid_t Start(const std::string& config, const std::string& cache, const std::string& file) {
+pid_t Start(const std::string& config, const std::string& cache, const std::string& file,
+            const std::string& folder = {}) {
     const std::string program = BuildDir() + "/bin/Quenlor6";
     const pid_t pid = fork();
     if (pid == 0) {
+        if (!folder.empty() && chdir(folder.c_str()) != 0)
+            _exit(126);
         setenv("XDG_CONFIG_HOME", config.c_str(), 1);
         setenv("XDG_CACHE_HOME", cache.c_str(), 1);
         execl(program.c_str(), program.c_str(), file.c_str(), static_cast<char*>(nullptr));
@@ -266,6 +273,188 @@ TEST(Quenlor6Process, AFifoForThePreferencesIsNamedAtStartAndLeftAtExit) {
     EXPECT_EQ(Stop(pid), 0);
     EXPECT_TRUE(fs::is_fifo(preferences));
     EXPECT_TRUE(fs::is_regular_file(config + "/quenlor6/layouts.json"));
+    fs::remove_all(root);
+}
+
+// Keys typed into the window of that id, focused first (there is no window manager).
+void TypeInto(const std::string& window, const std::string& keys) {
+    const std::string command = "xdotool windowfocus --sync " + window + " >/dev/null 2>&1; " + keys;
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// Waits for a window of that title on the screen; its id, or empty.
+std::string WaitForWindowTitled(const std::string& title, pid_t pid, int tenths = 300) {
+    std::string id;
+    for (int i = 0; i < tenths && id.empty() && Running(pid); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        id = FindWindowTitled(title, true);
+    }
+    return id;
+}
+
+// File > Open from the keyboard; the chooser's id. Keys sent while start-up still runs may be
+// lost: they are sent again until the chooser shows.
+std::string OpenTheFileChooser(pid_t pid) {
+    const std::string main = FindWindowTitled("Quenlor 6.*");
+    std::string chooser;
+    for (int attempt = 0; attempt < 10 && chooser.empty() && Running(pid); ++attempt) {
+        TypeInto(main, "xdotool key --delay 100 Escape ctrl+o");
+        chooser = WaitForWindowTitled("Open", pid, 30);
+    }
+    return chooser;
+}
+
+// A path typed into the chooser and taken with Return: in an open chooser "/" opens its location
+// field, in a save chooser the name field, selected first, takes it.
+void ChooseInTheFileChooser(const std::string& chooser, const std::string& path, bool save = false) {
+    TypeInto(chooser, std::string(save ? "xdotool key ctrl+a && " : "") +
+                          "xdotool type --delay 20 / && sleep 0.5 && xdotool type --delay 10 '" +
+                          path.substr(1) + "' && sleep 0.5 && xdotool key Return");
+}
+
+// The number of top-level windows shown (a pop-up menu is one, without a title).
+int CountShownWindows() {
+    FILE* pipe = popen("xdotool search --onlyvisible --maxdepth 1 --name '' 2>/dev/null", "r");
+    if (!pipe)
+        return 0;
+    int count = 0;
+    std::array<char, 256> line{};
+    while (fgets(line.data(), static_cast<int>(line.size()), pipe))
+        ++count;
+    pclose(pipe);
+    return count;
+}
+
+// The map's pop-up menu from a right click; "menu" once more windows show, else empty.
+std::string OpenTheMapMenu(pid_t pid) {
+    const std::string main = FindWindowTitled("Quenlor 6.*");
+    const int before = CountShownWindows();
+    for (int attempt = 0; attempt < 10 && Running(pid); ++attempt) {
+        TypeInto(main, "xdotool mousemove --window " + main + " 800 400 click 3");
+        for (int i = 0; i < 30; ++i) {
+            if (CountShownWindows() > before)
+                return "menu";
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    return {};
+}
+
+// How the process ended: its exit code, -1 for a signal (a core among them), -2 when it had to be
+// killed.
+int EndOf(pid_t pid, int tenths = 300) {
+    int status = 0;
+    for (int i = 0; i < tenths; ++i) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -2;
+}
+
+// A termination request ends the program as the user would whatever it shows: a message box (at
+// start-up and from a command, where answering the box later ran on freed windows), the file
+// chooser, a pop-up menu, and the progress window of a project being opened. Each time the program exits at
+// once with 0 and writes its preferences.
+TEST(Quenlor6Process, ATerminationRequestWithAnyWindowOpenEndsTheProgramAndWritesThePreferences) {
+    ASSERT_EQ(CountMainWindows(), 0) << "another Quenlor6 runs on this display";
+    const auto [root, config, cache] = NewProgramFolders();
+    const std::string damaged = root + "/damaged.qnl";
+    std::ofstream(damaged) << "not a project header\n1\n";
+    const std::string large = root + "/large";
+    const std::string make = BuildDir() + "/bin/make-large-project " + large + " 150 >/dev/null";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    const std::string sample = large + "/sample.lcp";
+
+    struct Case {
+        const char* what;
+        std::string commandLine;
+        std::function<std::string(pid_t)> open; // the id of the window shown, or empty
+    };
+    const std::vector<Case> cases = {
+        {"a message box at start-up", damaged,
+         [](pid_t pid) { return WaitForWindowTitled("Quenlor6", pid); }},
+        {"a message box from File > Open", sample,
+         [&](pid_t pid) {
+             const std::string chooser = OpenTheFileChooser(pid);
+             if (chooser.empty())
+                 return std::string();
+             ChooseInTheFileChooser(chooser, damaged);
+             return WaitForWindowTitled("Quenlor6", pid);
+         }},
+        {"the file chooser", sample, [](pid_t pid) { return OpenTheFileChooser(pid); }},
+        {"a pop-up menu", sample, [](pid_t pid) { return OpenTheMapMenu(pid); }},
+        {"the progress window", sample,
+         [&](pid_t pid) {
+             const std::string chooser = OpenTheFileChooser(pid);
+             if (chooser.empty())
+                 return std::string();
+             ChooseInTheFileChooser(chooser, large + "/large.qnl");
+             return WaitForWindowTitled("Extracting Files", pid);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(config);
+        const pid_t pid = Start(config, cache, c.commandLine);
+        if (c.commandLine != damaged) {
+            EXPECT_TRUE(WaitForWindows(1));
+        }
+        const std::string shown = c.open(pid);
+        EXPECT_FALSE(shown.empty()) << "the window did not show";
+        kill(pid, SIGTERM);
+        // Well before the grace time after which the program is ended by the signal.
+        EXPECT_EQ(EndOf(pid, 60), 0);
+        EXPECT_TRUE(fs::exists(config + "/quenlor6/Quenlor6.cfg"));
+    }
+    fs::remove_all(root);
+}
+
+// A landscape named by a path from the current folder is kept by its whole path: the project saved
+// from it names the landscape so, and opens again from another folder.
+TEST(Quenlor6Process, ALandscapeNamedByARelativePathIsSavedByItsWholePath) {
+    const std::string samples = BuildDir() + "/share/quenlor6/samples";
+    ASSERT_TRUE(fs::exists(samples + "/sample.lcp"));
+    ASSERT_EQ(CountMainWindows(), 0) << "another Quenlor6 runs on this display";
+    const auto [root, config, cache] = NewProgramFolders();
+    fs::create_directories(root + "/work/data");
+    fs::create_directories(root + "/elsewhere");
+    for (const auto& entry : fs::directory_iterator(samples))
+        if (entry.path().stem() == "sample")
+            fs::copy_file(entry.path(), root + "/work/data/" + entry.path().filename().string());
+    const std::string project = root + "/saved.qnl";
+
+    pid_t pid = Start(config, cache, "data/sample.lcp", root + "/work");
+    ASSERT_TRUE(WaitForWindows(1));
+    const std::string main = FindWindowTitled("Quenlor 6.*");
+    std::string chooser;
+    for (int attempt = 0; attempt < 10 && chooser.empty() && Running(pid); ++attempt) {
+        TypeInto(main, "xdotool key --delay 100 Escape ctrl+s");
+        chooser = WaitForWindowTitled("Save As", pid, 30);
+    }
+    ASSERT_FALSE(chooser.empty()) << "File > Save showed no chooser";
+    ChooseInTheFileChooser(chooser, project, true);
+    for (int i = 0; i < 300 && !fs::exists(project); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(fs::exists(project));
+    EXPECT_EQ(Stop(pid), 0);
+    std::ifstream in(project);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find(root + "/work/data/sample.lcp"), std::string::npos) << text.substr(0, 300);
+
+    // Opened from another folder (with new settings), the project is taken: the program comes to
+    // its main loop without a message (File > Open answers) and keeps the project among its recent
+    // files, which only an open that succeeded adds.
+    fs::remove_all(config);
+    pid = Start(config, cache, project, root + "/elsewhere");
+    ASSERT_TRUE(WaitForWindows(1));
+    EXPECT_FALSE(OpenTheFileChooser(pid).empty()) << "the program did not come to its main loop";
+    EXPECT_EQ(Stop(pid), 0);
+    std::ifstream recent(config + "/quenlor6/recent-files.ini");
+    const std::string files((std::istreambuf_iterator<char>(recent)), std::istreambuf_iterator<char>());
+    EXPECT_NE(files.find(project), std::string::npos) << files;
     fs::remove_all(root);
 }
 

@@ -6,6 +6,7 @@
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/themes/ThemeSettings.h"
 #include "platform/core/Ui.h"
+#include "platform/wx/Termination.h"
 #include "tests/Quenlor6/runs/LaunchTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +124,35 @@ TEST_F(UPDialogWindowTest, CancelWaitsForTheRunAndEndsTerminated) {
     EXPECT_TRUE(pressed);
     EXPECT_EQ("Termination Initiated... Please wait", dialog.GetStatusText()->GetLabel().utf8_string());
     EXPECT_FALSE(dialog.GetCancelButton()->IsEnabled());
+}
+
+// A run that hands work to the UI thread once it is asked to stop: ending the dialog's loop before
+// the run has ended would leave that work waiting for ever.
+std::atomic<bool> lastWordShown{false};
+int RunWithALastWordOnTheUi(UPDialogThreadData* data) {
+    data->SendStatus("Working");
+    while (data->Pause(std::chrono::milliseconds(10000))) {
+    }
+    data->OnUiThread([] { lastWordShown.store(true); });
+    data->ReportCompletion(0);
+    return 1;
+}
+
+// The program ending ends the dialog as its Cancel does: the run is asked to stop and waited for
+// with the loop running, and only then does the dialog end.
+TEST_F(UPDialogWindowTest, TheProgramEndingCancelsTheRunAndWaitsForIt) {
+    platform::InstallTerminationHandling([] {}); // tracks the modal windows; no signal is sent
+    CUPDialog dialog(nullptr, RunWithALastWordOnTheUi, nullptr, "Quenlor Progress...", true);
+    Driver driver([&] {
+        if (dialog.GetStatusText()->GetLabel() != "Working")
+            return false;
+        platform::EndModalWindows();
+        return true;
+    });
+    EXPECT_EQ(UPDialogEndTerminated, dialog.DoModal());
+    EXPECT_TRUE(lastWordShown.load());
+    EXPECT_TRUE(dialog.GetThreadData().finished.load());
+    platform::EndTerminationHandling();
 }
 
 // The sheet's launch under the real dialog: outputs arrive on the UI thread, the engine goes after

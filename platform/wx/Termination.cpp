@@ -1,0 +1,225 @@
+#include "platform/wx/Termination.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <glib-object.h>
+
+#include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/evtloop.h>
+#include <wx/modalhook.h>
+#include <wx/timer.h>
+
+namespace platform {
+
+namespace {
+
+// Signal to end: the handler does only async-signal-safe work. It wakes a watcher thread, which
+// asks the UI thread to end the program and ends the process itself when that has not happened
+// within the grace time (a UI thread held in work that never yields). A second request ends it at
+// once.
+constexpr int TerminationGraceSeconds = 10;
+constexpr int EndPollMs = 50;
+std::atomic<int> requestedSignal{0};
+std::atomic<bool> terminationRequested{false};
+int terminationPipe[2] = {-1, -1};
+std::function<void()> closeProgramOnRequest;
+
+void EndAsTheSignalWould(int number) {
+    ::signal(number, SIG_DFL);
+    ::raise(number);
+}
+
+// The windows shown modally, outermost first; the toolkit's hook sees every one, also the native
+// message box, which runs its own loop and is no wxDialog that wx counts as modal.
+class ModalWindowTracker : public wxModalDialogHook {
+public:
+    std::vector<wxDialog*> shown;
+    std::vector<wxDialog*> ended;
+
+protected:
+    int Enter(wxDialog* dialog) override {
+        // Nobody answers a window once the program is ending: it answers Cancel unseen.
+        if (terminationRequested.load())
+            return wxID_CANCEL;
+        shown.push_back(dialog);
+        return wxID_NONE;
+    }
+    void Exit(wxDialog* dialog) override {
+        std::erase(shown, dialog);
+        std::erase(ended, dialog);
+    }
+};
+
+ModalWindowTracker* modalTracker = nullptr;
+
+// The toolkit's development headers are not part of the build: the few calls below (answering a
+// native dialog, closing a pop-up menu) are taken from the toolkit already loaded.
+void AnswerNativeDialog(wxDialog* dialog) {
+    using TypeFunction = GType (*)();
+    using ResponseFunction = void (*)(gpointer, gint);
+    static const auto dialogType =
+        reinterpret_cast<TypeFunction>(::dlsym(RTLD_DEFAULT, "gtk_dialog_get_type"));
+    static const auto respond =
+        reinterpret_cast<ResponseFunction>(::dlsym(RTLD_DEFAULT, "gtk_dialog_response"));
+    constexpr gint ResponseCancel = -6; // GTK_RESPONSE_CANCEL, which wx answers as wxID_CANCEL
+    auto* widget = static_cast<GTypeInstance*>(static_cast<void*>(dialog->GetHandle()));
+    if (dialogType && respond && widget && g_type_check_instance_is_a(widget, dialogType()))
+        respond(widget, ResponseCancel);
+}
+
+// A pop-up menu runs a loop of its own while it is shown; it is closed as a click outside it does,
+// choosing nothing.
+void CloseOpenMenu() {
+    using WidgetFunction = gpointer (*)();
+    using TypeFunction = GType (*)();
+    using DeactivateFunction = void (*)(gpointer);
+    static const auto grabbing =
+        reinterpret_cast<WidgetFunction>(::dlsym(RTLD_DEFAULT, "gtk_grab_get_current"));
+    static const auto menuType =
+        reinterpret_cast<TypeFunction>(::dlsym(RTLD_DEFAULT, "gtk_menu_shell_get_type"));
+    static const auto deactivate =
+        reinterpret_cast<DeactivateFunction>(::dlsym(RTLD_DEFAULT, "gtk_menu_shell_deactivate"));
+    if (!grabbing || !menuType || !deactivate)
+        return;
+    auto* widget = static_cast<GTypeInstance*>(grabbing());
+    if (widget && g_type_check_instance_is_a(widget, menuType()))
+        deactivate(widget);
+}
+
+void EndModalWindow(wxDialog* dialog) {
+    if (auto* own = dynamic_cast<EndsOnTermination*>(dialog))
+        own->EndForTermination();
+    else if (dialog->IsModal())
+        dialog->EndModal(wxID_CANCEL);
+    else
+        AnswerNativeDialog(dialog);
+}
+
+// Ends what is still open until the UI thread is back at its main loop's level, then closes the
+// program there.
+class TerminationPoll : public wxTimer {
+public:
+    void Notify() override {
+        EndModalWindows();
+        if (!AtMainLoopLevel()) {
+            CloseOpenMenu();
+            return;
+        }
+        Stop();
+        if (closeProgramOnRequest)
+            closeProgramOnRequest();
+        else if (wxTheApp)
+            wxTheApp->ExitMainLoop();
+    }
+};
+
+TerminationPoll* terminationPoll = nullptr;
+
+void BeginTermination() {
+    if (terminationPoll)
+        return;
+    EndModalWindows();
+    terminationPoll = new TerminationPoll;
+    terminationPoll->Start(EndPollMs);
+}
+
+void OnTerminationSignal(int number) {
+    int none = 0;
+    if (!requestedSignal.compare_exchange_strong(none, number)) {
+        EndAsTheSignalWould(number);
+        return;
+    }
+    const int savedErrno = errno; // the interrupted code may be reading it
+    const char wake = 1;
+    if (::write(terminationPipe[1], &wake, 1) != 1)
+        EndAsTheSignalWould(number);
+    errno = savedErrno;
+}
+
+void WatchTerminationRequests() {
+    char wake = 0;
+    while (::read(terminationPipe[0], &wake, 1) != 1)
+        if (errno != EINTR)
+            return;
+    const int number = requestedSignal.load();
+    terminationRequested.store(true);
+    // Queued work runs in whatever loop the UI thread is in, nested ones included.
+    if (wxTheApp)
+        wxTheApp->CallAfter([] { BeginTermination(); });
+    std::this_thread::sleep_for(std::chrono::seconds(TerminationGraceSeconds));
+    EndAsTheSignalWould(number);
+}
+
+} // namespace
+
+void InstallTerminationHandling(std::function<void()> closeProgram) {
+    closeProgramOnRequest = std::move(closeProgram);
+    if (!modalTracker) {
+        modalTracker = new ModalWindowTracker;
+        modalTracker->Register();
+    }
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (::pipe2(terminationPipe, O_CLOEXEC) != 0)
+            return; // the default action stays: the signal ends the program at once
+        std::thread(WatchTerminationRequests).detach();
+        struct sigaction action {};
+        action.sa_handler = OnTerminationSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        ::sigaction(SIGTERM, &action, nullptr);
+        ::sigaction(SIGINT, &action, nullptr);
+    });
+}
+
+void EndTerminationHandling() {
+    delete terminationPoll;
+    terminationPoll = nullptr;
+    delete modalTracker; // unregisters itself
+    modalTracker = nullptr;
+    closeProgramOnRequest = nullptr;
+}
+
+bool TerminationRequested() {
+    return terminationRequested.load();
+}
+
+bool AtMainLoopLevel() {
+    if (!wxTheApp || (modalTracker && !modalTracker->shown.empty()))
+        return false;
+    // A dispatch of the toolkit's main context below this call is the main loop's own; a second
+    // one is a nested loop: a native box, a pop-up menu, a yield. Without a running loop (start-up,
+    // code driven from outside) the caller must be below no dispatch at all.
+    const wxEventLoopBase* active = wxEventLoopBase::GetActive();
+    if (!active)
+        return g_main_depth() == 0;
+    return active == wxTheApp->GetMainLoop() && !active->IsYielding() && g_main_depth() <= 1;
+}
+
+void EndModalWindows() {
+    if (!modalTracker)
+        return;
+    // The innermost only: a toolkit loop asked to end while another runs inside it may miss the
+    // request. The next call, once that one has returned, ends the window below it.
+    auto& shown = modalTracker->shown;
+    auto& ended = modalTracker->ended;
+    if (shown.empty() || std::find(ended.begin(), ended.end(), shown.back()) != ended.end())
+        return;
+    wxDialog* innermost = shown.back();
+    ended.push_back(innermost);
+    EndModalWindow(innermost);
+}
+
+} // namespace platform
