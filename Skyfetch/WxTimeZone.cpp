@@ -1,5 +1,6 @@
 #include "Skyfetch/WxTimeZone.h"
 
+#include "engines/inputs/Dates.h"
 #include "platform/core/RegularFile.h"
 
 #include <algorithm>
@@ -19,15 +20,6 @@ namespace {
 constexpr int64_t SecondsPerDay = 86400;
 // A zone file is a few kilobytes; a larger one is no zone file.
 constexpr size_t LargestZoneFile = 1 << 20;
-
-int64_t DaysFromCivil(int64_t year, int month, int day) {
-    year -= month <= 2 ? 1 : 0;
-    const int64_t era = (year >= 0 ? year : year - 399) / 400;
-    const int64_t yearOfEra = year - era * 400;
-    const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra - 719468;
-}
 
 bool IsLeapYear(int64_t year) {
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
@@ -158,13 +150,13 @@ bool ParsePosixZone(const std::string& text, PosixZone& zone) {
 
 // The moment (seconds since 1970, UTC) a rule acts in the year, given the offset in force before.
 int64_t RuleMoment(const ZoneRule& rule, int64_t year, int64_t offsetBefore) {
-    int64_t days = DaysFromCivil(year, 1, 1);
+    int64_t days = quenlor::DaysFromCivil(year, 1, 1);
     if (rule.kind == 'J')
         days += rule.day - 1 + (IsLeapYear(year) && rule.day >= 60 ? 1 : 0);
     else if (rule.kind == 'N')
         days += rule.day;
     else {
-        const int64_t first = DaysFromCivil(year, rule.month, 1);
+        const int64_t first = quenlor::DaysFromCivil(year, rule.month, 1);
         // 1 January 1970 was a Thursday (4).
         const int64_t firstWeekday = ((first + 4) % 7 + 7) % 7;
         int64_t day = 1 + (rule.day - firstWeekday + 7) % 7 + (rule.week - 1) * 7;
@@ -289,8 +281,8 @@ bool IsZoneName(const std::string& zone) {
 }
 
 int64_t UnixSeconds(const OleDateTime& utc) {
-    return DaysFromCivil(utc.GetYear(), utc.GetMonth(), utc.GetDay()) * SecondsPerDay + utc.GetHour() * 3600 +
-           utc.GetMinute() * 60 + utc.GetSecond();
+    return quenlor::DaysFromCivil(utc.GetYear(), utc.GetMonth(), utc.GetDay()) * SecondsPerDay +
+           utc.GetHour() * 3600 + utc.GetMinute() * 60 + utc.GetSecond();
 }
 
 } // namespace

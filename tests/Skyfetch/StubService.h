@@ -3,6 +3,7 @@
 // come from the landscape tool's test script, made fresh per test process; one stub process per
 // certificate, stopped by its own id.
 
+#include "ZoneClock.h"
 #include "platform/core/CFormat.h"
 #include "platform/core/OleDateTime.h"
 #include "tests/support/HttpsStub.h"
@@ -62,18 +63,7 @@ inline std::string ComputerZone(int offsetMinutes) {
 
 // A zone's clock reading at a moment, as the C library gives it.
 inline platform::OleDateTime ClockIn(const std::string& zone, std::time_t at) {
-    const char* outer = std::getenv("TZ");
-    const std::optional<std::string> saved = outer ? std::optional<std::string>(outer) : std::nullopt;
-    setenv("TZ", zone.c_str(), 1);
-    tzset();
-    std::tm local{};
-    localtime_r(&at, &local);
-    if (saved)
-        setenv("TZ", saved->c_str(), 1);
-    else
-        unsetenv("TZ");
-    tzset();
-    return platform::OleDateTime::FromTm(local);
+    return platform::OleDateTime::FromTm(zoneclock::LocalIn(zone, at));
 }
 
 inline platform::OleDateTime HourOf(const platform::OleDateTime& t) {

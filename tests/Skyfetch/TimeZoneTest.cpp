@@ -1,4 +1,5 @@
 #include "Skyfetch/WxTimeZone.h"
+#include "ZoneClock.h"
 
 #include <gtest/gtest.h>
 
@@ -13,18 +14,7 @@ namespace {
 
 // The C library's offset of a zone at a moment, the oracle the zone files are read against.
 int LibraryOffsetMinutes(const std::string& zone, std::time_t at) {
-    const char* outer = std::getenv("TZ");
-    const std::optional<std::string> saved = outer ? std::optional<std::string>(outer) : std::nullopt;
-    setenv("TZ", zone.c_str(), 1);
-    tzset();
-    std::tm local{};
-    localtime_r(&at, &local);
-    if (saved)
-        setenv("TZ", saved->c_str(), 1);
-    else
-        unsetenv("TZ");
-    tzset();
-    return static_cast<int>(local.tm_gmtoff / 60);
+    return static_cast<int>(zoneclock::LocalIn(zone, at).tm_gmtoff / 60);
 }
 
 OleDateTime UtcOf(std::time_t at) {

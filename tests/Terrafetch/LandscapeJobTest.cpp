@@ -558,17 +558,6 @@ TEST(LandscapeJobStub, CancelBetweenPollsWakesTheWorker) {
     EXPECT_EQ(run.data.channel.GetEndCode(), JobEndSubmitted);
 }
 
-// Bytes of the regular files under folder other than the file except.
-int64_t BytesBeside(const std::string& folder, const std::string& except) {
-    int64_t bytes = 0;
-    std::error_code ec;
-    for (std::filesystem::recursive_directory_iterator it(folder, ec), end; !ec && it != end;
-         it.increment(ec))
-        if (it->is_regular_file(ec) && it->path() != except)
-            bytes += static_cast<int64_t>(it->file_size(ec));
-    return bytes;
-}
-
 std::vector<std::string> Requested(const stubtest::StubService& stub, const std::string& line) {
     std::vector<std::string> found;
     for (const std::string& request : stub.Requests())
@@ -591,7 +580,7 @@ TEST(LandscapeJobStub, CancelDuringADownloadLeavesTheRestToTheCleanupAndNothingB
     ASSERT_TRUE(thread.Start(run.data));
     bool downloading = false;
     for (int i = 0; i < 6000 && !downloading; ++i) {
-        downloading = BytesBeside(run.folder.path, run.destination) > (1 << 20);
+        downloading = stubtest::BytesBeside(run.folder.path, run.destination) > (1 << 20);
         if (!downloading)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -603,7 +592,7 @@ TEST(LandscapeJobStub, CancelDuringADownloadLeavesTheRestToTheCleanupAndNothingB
     // The worker did not wait for the answer, nor for the partial download to go.
     EXPECT_TRUE(Requested(*run.stub, "ANSWER /jobs/j1/cancel?f=json released").empty());
     EXPECT_TRUE(Requested(*run.stub, "ANSWER /jobs/j1/cancel?f=json unreleased").empty());
-    EXPECT_GT(BytesBeside(run.folder.path, run.destination), 0);
+    EXPECT_GT(stubtest::BytesBeside(run.folder.path, run.destination), 0);
 
     for (int i = 0; i < 6000 && Requested(*run.stub, "GET /jobs/j1/cancel?f=json").empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

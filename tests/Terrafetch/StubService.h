@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -61,5 +63,16 @@ private:
     std::string log;
     std::string prefix;
 };
+
+// Bytes of the regular files under folder other than the file except: what a download left beside it.
+inline int64_t BytesBeside(const std::string& folder, const std::string& except) {
+    int64_t bytes = 0;
+    std::error_code ec;
+    for (std::filesystem::recursive_directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec))
+        if (it->is_regular_file(ec) && it->path() != except)
+            bytes += static_cast<int64_t>(it->file_size(ec));
+    return bytes;
+}
 
 } // namespace stubtest

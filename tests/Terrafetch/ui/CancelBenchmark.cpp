@@ -25,16 +25,6 @@
 
 namespace {
 
-int64_t BytesBesideDestination(const std::string& folder, const std::string& destination) {
-    int64_t bytes = 0;
-    std::error_code ec;
-    for (std::filesystem::recursive_directory_iterator it(folder, ec), end; !ec && it != end;
-         it.increment(ec))
-        if (it->is_regular_file(ec) && it->path() != destination)
-            bytes += static_cast<int64_t>(it->file_size(ec));
-    return bytes;
-}
-
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::duration duration) {
@@ -78,7 +68,7 @@ bool MeasureCancel(int64_t megabytes, bool withCleanup) {
                 workerEndedAt = Clock::now();
             if (cancelled)
                 return;
-            const int64_t bytes = BytesBesideDestination(folder, destination);
+            const int64_t bytes = stubtest::BytesBeside(folder, destination);
             if (bytes < (megabytes << 20))
                 return;
             cancelled = true;
@@ -96,7 +86,7 @@ bool MeasureCancel(int64_t megabytes, bool withCleanup) {
     std::ifstream in(destination);
     std::string earlier;
     std::getline(in, earlier);
-    const bool clean = BytesBesideDestination(folder, destination) == 0 && earlier == "earlier";
+    const bool clean = stubtest::BytesBeside(folder, destination) == 0 && earlier == "earlier";
     if (workerEndedAt == Clock::time_point())
         workerEndedAt = closedAt;
     std::printf("cancel after %.2f GB downloaded: worker ended %.3f s, box closed %.3f s, partial file "

@@ -252,17 +252,6 @@ TEST(TerrafetchWindow, CancelledFetchShowsJobCancelledAndAddsNoHistory) {
     EXPECT_FALSE(std::filesystem::exists(tool.root + "/cancelled.zip"));
 }
 
-// Bytes of the regular files under folder other than the file except.
-int64_t BytesBeside(const std::string& folder, const std::string& except) {
-    int64_t bytes = 0;
-    std::error_code ec;
-    for (std::filesystem::recursive_directory_iterator it(folder, ec), end; !ec && it != end;
-         it.increment(ec))
-        if (it->is_regular_file(ec) && it->path() != except)
-            bytes += static_cast<int64_t>(it->file_size(ec));
-    return bytes;
-}
-
 bool Logged(const stubtest::StubService& stub, const std::string& line) {
     const auto requests = stub.Requests();
     return std::find(requests.begin(), requests.end(), line) != requests.end();
@@ -293,7 +282,7 @@ TEST(TerrafetchWindow, CancelDuringADownloadClosesTheBoxFirstAndLeavesNothingBeh
     bool cancelled = false;
     poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         auto* progress = dynamic_cast<CJobProgressDialog*>(wxWindow::FindWindowById(CJobProgressDialog::IDD));
-        if (!cancelled && progress && BytesBeside(folder, destination) > (1 << 20)) {
+        if (!cancelled && progress && stubtest::BytesBeside(folder, destination) > (1 << 20)) {
             cancelled = true;
             wxtest::ClickButton(progress, CJobProgressDialog::IDC_CANCEL);
         }
@@ -309,7 +298,7 @@ TEST(TerrafetchWindow, CancelDuringADownloadClosesTheBoxFirstAndLeavesNothingBeh
     // behind it.
     EXPECT_FALSE(Logged(stub, "ANSWER /jobs/j1/cancel?f=json released"));
     EXPECT_FALSE(Logged(stub, "ANSWER /jobs/j1/cancel?f=json unreleased"));
-    EXPECT_GT(BytesBeside(folder, destination), 0);
+    EXPECT_GT(stubtest::BytesBeside(folder, destination), 0);
 
     EXPECT_TRUE(PumpUntil([&] { return Logged(stub, "GET /jobs/j1/cancel?f=json"); }));
     platform::HttpOptions options;
@@ -317,7 +306,7 @@ TEST(TerrafetchWindow, CancelDuringADownloadClosesTheBoxFirstAndLeavesNothingBeh
     platform::Http http(options);
     EXPECT_TRUE(http.Get("https://" + stub.Host() + stub.Prefix() + "/release").IsSuccess());
     EXPECT_TRUE(PumpUntil([&] {
-        return BytesBeside(folder, destination) == 0 &&
+        return stubtest::BytesBeside(folder, destination) == 0 &&
                Logged(stub, "ANSWER /jobs/j1/cancel?f=json released");
     }));
     EXPECT_EQ(stubtest::ReadText(destination), "earlier");
