@@ -4,8 +4,13 @@
 # with its number and the run goes on as without it; help on -h and --help; a run that fails on its
 # inputs removes the folder it made and leaves one that was there. Then the no data of the
 # travel-time runner's arrival grid and the fire-effects runner's band descriptions and units.
+# Part PART of COUNT takes every COUNT-th row of the cases from row PART, so that parts run side by
+# side; the first part also takes the checks that follow the cases up to the fire lists, the last the rest.
+#   RunnerArgumentsTest.sh BINARY_DIR [PART COUNT]
 set -uo pipefail
 build=$1
+part=${2:-1}
+count=${3:-1}
 bin="$build/bin"
 samples="$build/share/quenlor6/samples"
 work=$(mktemp -d)
@@ -86,7 +91,10 @@ cases=(
   "vantrel-run|$land missing.input out|1|"
   "spatialzelom-run|missing.input out|1|"
 )
+row=0
 for entry in "${cases[@]}"; do
+  row=$((row + 1))
+  (((row - 1) % count + 1 == part)) || continue
   IFS='|' read -r runner args code words same <<<"$entry"
   rm -rf out ref
   # shellcheck disable=SC2086 # the arguments split on spaces as typed
@@ -104,6 +112,7 @@ for entry in "${cases[@]}"; do
   fi
 done
 
+if ((part == 1)); then
 # An output folder that is a file: each runner says so and leaves the file as it was.
 for entry in "quenlor-run|$land $samples/basic.input" "trevasse-run|$land $mtt" \
              "vantrel-run|$land $samples/fire-growth.input" "spatialzelom-run|$samples/fire-effects.input"; do
@@ -136,6 +145,9 @@ mkdir there
 "$bin/quenlor-run" "$land" missing.input there/out >/dev/null 2>&1
 [[ -d there && ! -e there/out ]] || fail "a failed run removed a folder that was there, or left its own"
 
+fi
+
+if ((part == count)); then
 # Fire lists with no fire to run: refused with one message naming the list and its line, exit 1 and
 # no folder. Each list is written by its row.
 # list | its lines (printf format) | words of the message
@@ -185,4 +197,5 @@ for grid in fx/*.tif; do
   grep -qE "Unit Type: (lb/ac|t/ac|percent|in)$" <<<"$info" || fail "$grid: no unit"
 done
 ls fx/*.tif >/dev/null 2>&1 || fail "the fire-effects run wrote no grid"
+fi
 exit $status
