@@ -32,6 +32,8 @@ for file in "${files[@]}"; do
     awk '/The Directory Table/ { d = 1; next } d && /^$/ { d = 0 } d && /line string/ { print $NF }' | sort -u)
   [[ -n "$folders" ]] || fail "$file: no folder in its line tables"
   while read -r folder; do
+    # A sanitizer build links the compiler's own runtime, named by the compiler's build folders.
+    [[ "$folder" == */libsanitizer/* || "$folder" == */libsanitizer ]] && continue
     [[ "$folder" == *..* || "$folder" == "$top"* || "$folder" == "$build"* || "$folder" == */unity/*/* ]] &&
       fail "$file names the folder $folder"
   done <<<"$folders"
