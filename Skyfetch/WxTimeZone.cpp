@@ -30,16 +30,12 @@ int DaysInMonth(int64_t year, int month) {
     return month == 2 && IsLeapYear(year) ? 29 : days[month - 1];
 }
 
-// The year of a moment given in seconds since 1970 (civil from days, the year part only).
+// The year of a moment given in seconds since 1970.
 int64_t YearOf(int64_t seconds) {
-    int64_t days = seconds / SecondsPerDay - (seconds % SecondsPerDay < 0 ? 1 : 0);
-    days += 719468;
-    const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const int64_t dayOfEra = days - era * 146097;
-    const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const int64_t monthIndex = (5 * dayOfYear + 2) / 153;
-    return yearOfEra + era * 400 + (monthIndex >= 10 ? 1 : 0);
+    const int64_t days = seconds / SecondsPerDay - (seconds % SecondsPerDay < 0 ? 1 : 0);
+    int year = 0, month = 0, day = 0;
+    quenlor::CivilFromDays(static_cast<long>(days), year, month, day);
+    return year;
 }
 
 // One rule of a POSIX zone text: "Jn", "n" or "Mm.w.d", with the local time of day it acts at.
