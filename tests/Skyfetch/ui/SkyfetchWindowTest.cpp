@@ -116,10 +116,10 @@ TEST(SkyfetchWindow, StartUpDrawsTheExtentAndTakesTheTokenIntoTheProfile) {
     // The extent is shown with the nearest state line, which tells where it lies.
     const wxtest::PageScript run = [&](const std::string& script) { return RunScript(dialog, script); };
     EXPECT_TRUE(
-        PumpUntil([&] { return wxtest::BoxFitState(run, 39.0, -116.6, 39.2, -116.2, 20) == "fitted"; }, 10))
+        PumpUntil([&] { return wxtest::BoxFitState(run, 39.0, -116.6, 39.2, -116.2, 20) == "fitted"; }))
         << wxtest::BoxFitState(run, 39.0, -116.6, 39.2, -116.2, 20);
     // The refreshed station list reached the page as data.
-    EXPECT_TRUE(PumpUntil([&] { return RunScript(dialog, "synopticLayer.getLayers().length") == "3"; }, 10));
+    EXPECT_TRUE(PumpUntil([&] { return RunScript(dialog, "synopticLayer.getLayers().length") == "3"; }));
     EXPECT_EQ(dialog->SynopticStations().Size(), 3u);
     const std::string profile = ReadText(Tool().root + "/app/Skyfetch.cfg");
     EXPECT_NE(profile.find("Token=installed"), std::string::npos);
@@ -133,7 +133,7 @@ TEST(SkyfetchWindow, PointClickFillsTheCoordinatesAndDrawsOneMarker) {
     ASSERT_NE(dialog, nullptr);
     SelectSource(dialog, 0);
     RunScript(dialog, "post(JSON.stringify([46.5,-114.25]))");
-    ASSERT_TRUE(PumpUntil([&] { return Text(dialog, CSkyfetchDlg::IDC_LATITUDE) == "46.5000"; }, 10));
+    ASSERT_TRUE(PumpUntil([&] { return Text(dialog, CSkyfetchDlg::IDC_LATITUDE) == "46.5000"; }));
     EXPECT_EQ(Text(dialog, CSkyfetchDlg::IDC_LONGITUDE), "-114.2500");
     PumpUntil([&] { return RunScript(dialog, "pointLayer.getLayers().length") == "1"; }, 5);
     EXPECT_EQ(RunScript(dialog, "pointLayer.getLayers().length"), "1");
@@ -149,7 +149,7 @@ TEST(SkyfetchWindow, SynopticStationClickSelectsItsEntry) {
     EXPECT_EQ(stations->GetSelection(), wxNOT_FOUND);
     RunScript(dialog,
               "synopticLayer.eachLayer(function (m) { if (m.stationId === 'TEST2') m.fire('click'); })");
-    ASSERT_TRUE(PumpUntil([&] { return stations->GetSelection() == 1; }, 10));
+    ASSERT_TRUE(PumpUntil([&] { return stations->GetSelection() == 1; }));
     EXPECT_EQ(stations->GetString(1), "TEST2 - Second");
     SelectSource(dialog, 0);
 }
@@ -190,7 +190,7 @@ TEST(SkyfetchWindow, AHostileStationNameShowsAsTextNotAsPage) {
     CSkyfetchDlg* dialog = LoadedTool();
     ASSERT_NE(dialog, nullptr);
     SelectSource(dialog, 1);
-    ASSERT_TRUE(PumpUntil([&] { return RunScript(dialog, "synopticLayer.getLayers().length") == "3"; }, 10));
+    ASSERT_TRUE(PumpUntil([&] { return RunScript(dialog, "synopticLayer.getLayers().length") == "3"; }));
     // Hovering the marker opens its tooltip.
     RunScript(dialog,
               "synopticLayer.eachLayer(function (m) { if (m.stationId === 'EVIL') m.fire('mouseover', "
@@ -200,7 +200,7 @@ TEST(SkyfetchWindow, AHostileStationNameShowsAsTextNotAsPage) {
         "m.getTooltip() && m.getTooltip().getElement()) t = m.getTooltip().getElement().textContent; }); "
         "return t; })()";
     const std::string name = "<img src=x onerror=\"document.body.innerHTML='owned';window.pwned=1\">";
-    ASSERT_TRUE(PumpUntil([&] { return RunScript(dialog, tooltip) == "EVIL - " + name; }, 10))
+    ASSERT_TRUE(PumpUntil([&] { return RunScript(dialog, tooltip) == "EVIL - " + name; }))
         << RunScript(dialog, tooltip);
     Pump(300); // an image error would fire by now
     EXPECT_EQ(RunScript(dialog, "document.querySelectorAll('.leaflet-tooltip img').length"), "0");
@@ -441,7 +441,7 @@ TEST(SkyfetchWindow, AMarkerClickSelectsExactlyThatStation) {
     wxtest::ChooseItem(dynamic_cast<wxChoice*>(dialog->FindWindow(CSkyfetchDlg::IDC_SOURCE)), "Archive");
     auto* stations = dynamic_cast<wxChoice*>(dialog->FindWindow(CSkyfetchDlg::IDC_STATION));
     ASSERT_EQ(stations->GetCount(), 2u);
-    ASSERT_TRUE(PumpUntil([&] { return RunScript(dialog, "stationLayer.getLayers().length") == "2"; }, 10));
+    ASSERT_TRUE(PumpUntil([&] { return RunScript(dialog, "stationLayer.getLayers().length") == "2"; }));
     const struct {
         const char* script; // what the page does
         const char* selected;
@@ -457,7 +457,7 @@ TEST(SkyfetchWindow, AMarkerClickSelectsExactlyThatStation) {
     };
     for (const auto& c : cases) {
         RunScript(dialog, c.script);
-        EXPECT_TRUE(PumpUntil([&] { return stations->GetStringSelection() == c.selected; }, 10))
+        EXPECT_TRUE(PumpUntil([&] { return stations->GetStringSelection() == c.selected; }))
             << c.script << ": " << stations->GetStringSelection();
     }
     std::filesystem::remove(own);

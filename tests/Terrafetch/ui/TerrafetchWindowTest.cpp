@@ -100,9 +100,9 @@ TEST(TerrafetchWindow, MapBoxReachesTheSpinsAndCoordinatesRedrawTheBox) {
     ASSERT_TRUE(PumpUntil([&] { return RunScript(dialog, "typeof mbrLayer") == "object"; }))
         << "the map page did not load";
     // While the page draws its base map a result can come back empty: asked again until it comes.
-    EXPECT_TRUE(PumpUntil([&] { return RunScript(dialog, "typeof L.rectangle") == "function"; }, 20));
+    EXPECT_TRUE(PumpUntil([&] { return RunScript(dialog, "typeof L.rectangle") == "function"; }));
     // An empty tile address: no tiles are asked for.
-    EXPECT_TRUE(PumpUntil([&] { return RunScript(dialog, "tileLayer === null") == "true"; }, 20));
+    EXPECT_TRUE(PumpUntil([&] { return RunScript(dialog, "tileLayer === null") == "true"; }));
     // Script dialogs are answered silently: a confirm reads as declined and nothing hangs.
     EXPECT_TRUE(PumpUntil(
         [&] { return RunScript(dialog, "alert('hello'); confirm('sure?') === true ? 'yes' : 'no'") == "no"; },
@@ -111,7 +111,7 @@ TEST(TerrafetchWindow, MapBoxReachesTheSpinsAndCoordinatesRedrawTheBox) {
     // A box drawn by the page's own box tool code.
     RunScript(dialog, "finishBox(L.latLngBounds([46, -114.5], [47.123456, -113.5])); 1");
     ASSERT_TRUE(
-        PumpUntil([&] { return Edit(dialog, CTerrafetchDlg::IDC_NORTH)->GetValue() == "47.1235"; }, 10));
+        PumpUntil([&] { return Edit(dialog, CTerrafetchDlg::IDC_NORTH)->GetValue() == "47.1235"; }));
     EXPECT_EQ(Edit(dialog, CTerrafetchDlg::IDC_SOUTH)->GetValue(), "46.0000");
     EXPECT_EQ(Edit(dialog, CTerrafetchDlg::IDC_WEST)->GetValue(), "-114.5000");
     EXPECT_EQ(Edit(dialog, CTerrafetchDlg::IDC_EAST)->GetValue(), "-113.5000");
@@ -564,9 +564,12 @@ TEST(TerrafetchWindow, TheArrowsStepFromTheTypedValue) {
     };
     for (const auto& pair : pairs) {
         wxtest::TypeOver(Edit(dialog, pair.edit), pair.typed);
+        PumpUntil([&] { return Edit(dialog, pair.edit)->GetValue() == pair.typed; });
         ASSERT_EQ(Edit(dialog, pair.edit)->GetValue(), pair.typed);
         ClickUpArrow(dialog->FindWindow(pair.spin));
-        EXPECT_EQ(std::string(Edit(dialog, pair.edit)->GetValue().utf8_str()), pair.stepped) << pair.typed;
+        const auto value = [&] { return std::string(Edit(dialog, pair.edit)->GetValue().utf8_str()); };
+        PumpUntil([&] { return value() == pair.stepped; });
+        EXPECT_EQ(value(), pair.stepped) << pair.typed;
     }
 }
 
@@ -588,6 +591,8 @@ TEST(TerrafetchWindow, TheMapShowsABoxInlandWithALineThatLocatesIt) {
     nevada.south = "39.0000";
     nevada.west = "-116.6000";
     nevada.east = "-116.2000";
+    // The tool makes its folder before it writes the history; a run of this test alone has none yet.
+    std::filesystem::create_directories(std::filesystem::path(dialog->HistoryPath()).parent_path());
     ASSERT_TRUE(AppendHistory(dialog->HistoryPath(), nevada));
     // "View History", its row and "Load Selected", as the user clicks them.
     wxTimer user;
@@ -610,7 +615,7 @@ TEST(TerrafetchWindow, TheMapShowsABoxInlandWithALineThatLocatesIt) {
     ASSERT_TRUE(loaded);
     ASSERT_EQ(Edit(dialog, CTerrafetchDlg::IDC_NORTH)->GetValue(), "39.2000");
     EXPECT_TRUE(
-        PumpUntil([&] { return wxtest::BoxFitState(run, 39.0, -116.6, 39.2, -116.2, 20) == "fitted"; }, 10))
+        PumpUntil([&] { return wxtest::BoxFitState(run, 39.0, -116.6, 39.2, -116.2, 20) == "fitted"; }))
         << "loaded: " << wxtest::BoxFitState(run, 39.0, -116.6, 39.2, -116.2, 20);
 
     // Central Montana typed edge by edge, key by key.
@@ -624,7 +629,7 @@ TEST(TerrafetchWindow, TheMapShowsABoxInlandWithALineThatLocatesIt) {
     for (const auto& edge : edges)
         wxtest::TypeOver(Edit(dialog, edge.edit), edge.text);
     EXPECT_TRUE(
-        PumpUntil([&] { return wxtest::BoxFitState(run, 47.0, -109.6, 47.2, -109.2, 50) == "fitted"; }, 10))
+        PumpUntil([&] { return wxtest::BoxFitState(run, 47.0, -109.6, 47.2, -109.2, 50) == "fitted"; }))
         << "typed: " << wxtest::BoxFitState(run, 47.0, -109.6, 47.2, -109.2, 50);
     // Settled: a moment later the map still shows that fit.
     Pump(60);
