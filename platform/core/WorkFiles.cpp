@@ -728,6 +728,19 @@ void SettleFolder(const std::string& where, const std::string& records, bool tur
     }
 }
 
+// A folder renamed while the program was not running mostly keeps its parent: the sibling that
+// holds the set with its secret, or "" when none does.
+std::string RenamedFolderOf(const Entry& recorded) {
+    const std::filesystem::path parent = std::filesystem::path(recorded.folder).parent_path();
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code kind;
+        if (it->is_directory(kind) && !it->is_symlink(kind) && SetStandsIn(recorded, it->path().string()))
+            return it->path().string();
+    }
+    return {};
+}
+
 // Settles a folder's sets before a save there when no other commit holds it (one that does
 // settles them itself, in its turn).
 void SettleFolderIfFree(const std::string& folder) {
@@ -944,6 +957,8 @@ void FinishRecordedSaves() {
         } else if (DriveAway(entry.mount)) {
             LogOnce(note, "Kept for later: a save in " + entry.folder +
                               " that was cut short (its drive is not there now)");
+        } else if (const std::string renamed = RenamedFolderOf(entry); !renamed.empty()) {
+            SettleNoteAt(note, entry, renamed, records, false);
         } else if (const int fd = LockNote(note); fd >= 0) {
             ::unlink(note.c_str());
             ::close(fd);

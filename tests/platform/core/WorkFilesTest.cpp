@@ -642,6 +642,28 @@ TEST(FinishRecordedSaves, AKilledSaveNeverLandsOverANewerOne) {
     SetWorkRecordFolder({});
 }
 
+// A folder renamed while the program was not running: the next start finds the set beside the
+// old name by its secret and finishes it there; a set of another record there is left alone.
+TEST(FinishRecordedSaves, AFolderRenamedWhileTheProgramWasNotRunningIsFinishedUnderItsNewName) {
+    namespace fs = std::filesystem;
+    TempDir state, top;
+    SetWorkRecordFolder(state / "record");
+    const std::string folder = top / "work", renamed = top / "work (fire 2)";
+    fs::create_directory(folder);
+    fs::create_directory(top / "other");
+    SaveOldThenKilledNew(folder, 2);
+    fs::rename(folder, renamed);
+    logLines.clear();
+    SetWorkFilesLog(Collect);
+    FinishRecordedSaves();
+    SetWorkFilesLog(nullptr);
+    EXPECT_EQ(Tree(renamed), (std::map<std::string, std::string>{{"a.lcp", "new"}, {"a.prj", "new"}}));
+    EXPECT_EQ(Notes(), 0);
+    EXPECT_TRUE(logLines.empty()) << logLines.front();
+    EXPECT_TRUE(Tree(top / "other").empty());
+    SetWorkRecordFolder({});
+}
+
 // A folder replaced by a copy of it (a new inode at the same path, as a FAT or exFAT drive gives
 // each time it is plugged in) still finishes its set: by the start or by the folder's clean-up.
 TEST(FinishRecordedSaves, AFolderReplacedByACopyStillFinishesItsNote) {
