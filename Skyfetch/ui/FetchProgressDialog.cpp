@@ -27,11 +27,16 @@ FetchProgressDialog::FetchProgressDialog(wxWindow* owner, WxRequest& request)
 }
 
 FetchProgressDialog::~FetchProgressDialog() {
+    // A dialog that was not shown (the program is ending) still stops its transfer before the wait.
+    channel.RequestCancel();
     if (worker.joinable())
         worker.join();
 }
 
 int FetchProgressDialog::Run(std::function<int()> work) {
+    // Nothing is sent once the program is ending: the box would not be shown to cancel it.
+    if (platform::TerminationRequested())
+        return 0;
     worker = std::thread([this, work = std::move(work)] { channel.PostCompletion(work()); });
     timer.Start(100);
     ShowModal();
@@ -41,6 +46,10 @@ int FetchProgressDialog::Run(std::function<int()> work) {
 void FetchProgressDialog::Cancel() {
     channel.RequestCancel();
     cancelButton->Disable();
+}
+
+void FetchProgressDialog::EndForTermination() {
+    Cancel();
 }
 
 void FetchProgressDialog::Finish() {

@@ -4,6 +4,7 @@
 #include "Skyfetch/ui/FetchProgressDialog.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Ui.h"
+#include "platform/wx/Termination.h"
 #include "platform/wx/TurnWaitWindow.h"
 #include "platform/wx/WxUi.h"
 
@@ -47,6 +48,15 @@ bool CSkyfetchApp::OnInit() {
     ui = std::make_unique<platform::WxUi>([this]() -> wxWindow* { return mainDialog; });
     platform::SetUi(ui.get());
     platform::InstallTurnWaitWindow();
+    // A termination request (a log-out) ends an open box as its Cancel would and a running request
+    // as Cancel does, start-up's station list included, then closes the main dialog from the main
+    // loop.
+    platform::InstallTerminationHandling([this] {
+        if (mainDialog)
+            mainDialog->Close(true);
+        else
+            ExitMainLoop();
+    });
     OpenMainDialog();
     return true;
 }
@@ -110,6 +120,7 @@ void CSkyfetchApp::OpenMainDialog() {
 }
 
 int CSkyfetchApp::OnExit() {
+    platform::EndTerminationHandling();
     platform::SetUi(nullptr);
     return wxApp::OnExit();
 }

@@ -53,6 +53,9 @@ CJobProgressDialog::~CJobProgressDialog() {
 int CJobProgressDialog::DoModal() {
     // The worker waits for the service's answer to a cancel as long as the box waits for it.
     data.cancelAnswerWait = std::chrono::milliseconds(waitMilliseconds);
+    // No job is sent once the program is ending: the box would not be shown to cancel it.
+    if (platform::TerminationRequested())
+        return JobEndCancelled;
     if (!thread.Start(data))
         return JobEndNoThread;
     timer.Start(50);
@@ -68,6 +71,10 @@ void CJobProgressDialog::Cancel() {
     cancelButton->Disable();
     EnableCloseButton(false);
     cancelTime = wxGetLocalTimeMillis();
+}
+
+void CJobProgressDialog::EndForTermination() {
+    Cancel();
 }
 
 wxString CJobProgressDialog::GetStatusText() const {

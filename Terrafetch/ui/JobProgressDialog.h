@@ -2,9 +2,11 @@
 // The tool's progress dialog: runs RunLandscapeJob on a worker thread and shows its status
 // texts. Cancel (and the close box) asks the worker to stop; the dialog keeps handling events
 // until the worker has ended and joins it before it closes, so the job outlives the worker. A
-// cancelled worker ends soon: what its job leaves to do goes to the thread data's clean-up.
+// cancelled worker ends soon: what its job leaves to do goes to the thread data's clean-up. A
+// termination request cancels the job the same way.
 
 #include "Terrafetch/JobProcedure.h"
+#include "platform/wx/Termination.h"
 
 #include <wx/dialog.h>
 #include <wx/timer.h>
@@ -14,7 +16,7 @@ class wxButton;
 class wxGauge;
 class wxTextCtrl;
 
-class CJobProgressDialog : public wxDialog {
+class CJobProgressDialog : public wxDialog, public platform::EndsOnTermination {
 public:
     enum { IDD = 142, IDC_CANCEL = 1020, IDC_PROGRESS = 1021, IDC_STATUS = 1023 };
 
@@ -25,6 +27,8 @@ public:
     int DoModal();
     // The Cancel button and the close box.
     void Cancel();
+    // The program is ending: the job is cancelled and waited for as Cancel does.
+    void EndForTermination() override;
 
     LandscapeJobThreadData& GetThreadData() { return data; }
     wxString GetStatusText() const;

@@ -2,6 +2,7 @@
 
 #include "platform/core/Paths.h"
 #include "platform/core/Ui.h"
+#include "platform/wx/Termination.h"
 #include "platform/wx/TurnWaitWindow.h"
 #include "platform/wx/WxUi.h"
 
@@ -36,6 +37,14 @@ bool CTerrafetchApp::OnInit() {
     ui = std::make_unique<platform::WxUi>([this]() -> wxWindow* { return mainDialog; });
     platform::SetUi(ui.get());
     platform::InstallTurnWaitWindow();
+    // A termination request (a log-out) ends an open box as its Cancel would and a running job as
+    // Cancel does, then closes the main dialog from the main loop.
+    platform::InstallTerminationHandling([this] {
+        if (mainDialog)
+            mainDialog->Close(true);
+        else
+            ExitMainLoop();
+    });
     mainDialog = new CTerrafetchDlg(nullptr, folders);
     mainDialog->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
         if (event.GetEventObject() == mainDialog)
@@ -48,6 +57,7 @@ bool CTerrafetchApp::OnInit() {
 }
 
 int CTerrafetchApp::OnExit() {
+    platform::EndTerminationHandling();
     platform::SetUi(nullptr);
     return wxApp::OnExit();
 }
