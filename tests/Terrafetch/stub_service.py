@@ -10,7 +10,8 @@ empty, html, httpurl, otherhost, results404, endlessstatus (a status answer that
 endlessdownload (a download that never ends), heldcancel (a download that never ends, slowing
 after 2 MB, and a cancel answered only once "/<run>/release" was asked, or after 15 s, logged as
 "ANSWER PATH released" or "... unreleased"), emptyzip (a zip without members), textzip (a zip
-holding only a text file), tricklestatus (a status answer at two bytes a second).
+holding only a text file), tricklestatus (a status answer at two bytes a second), slowdownload (a
+download that never ends, slowing after 2 MB, with the cancel answered at once).
 Each request's User-Agent goes to LOG.agents as "PATH AGENT".
 """
 import http.server
@@ -178,7 +179,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.answer(b"", 200, "application/zip")
             elif scenario == "endlessdownload":
                 self.endless("application/zip")
-            elif scenario == "heldcancel":
+            elif scenario in ("heldcancel", "slowdownload"):
                 self.slowing("application/zip")
             elif scenario == "html":
                 self.answer("<html><body>Not a zip</body></html>", 200, "text/html")

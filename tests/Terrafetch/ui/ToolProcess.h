@@ -1,0 +1,127 @@
+#pragma once
+// A download tool started as its user starts it, in a process of its own on the test's display,
+// with its folders under a folder of the test; its windows seen and typed into through xdotool,
+// as a user sees and types.
+
+#include <array>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace toolprocess {
+
+inline std::string BuildDir() {
+    const char* build = std::getenv("QUENLOR_BUILD_DIR");
+    return build ? build : ".";
+}
+
+// Starts build/bin/program with XDG_CONFIG_HOME and XDG_CACHE_HOME under root; its output goes to
+// root/output.log.
+inline pid_t StartTool(const std::string& program, const std::string& root) {
+    const std::string path = BuildDir() + "/bin/" + program;
+    const std::string config = root + "/config", cache = root + "/cache", log = root + "/output.log";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        if (out >= 0) {
+            dup2(out, 1);
+            dup2(out, 2);
+            close(out);
+        }
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+        execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+inline bool Running(pid_t pid) {
+    int status = 0;
+    return waitpid(pid, &status, WNOHANG) == 0;
+}
+
+// How the process ended within tenths of a second: its exit code, -1 for a signal (a core among
+// them), -2 when it had to be killed.
+inline int EndOf(pid_t pid, int tenths) {
+    int status = 0;
+    for (int i = 0; i < tenths; ++i) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -2;
+}
+
+// The ids of the windows shown whose title is exactly title.
+inline std::vector<std::string> ShownWindowsTitled(const std::string& title) {
+    std::vector<std::string> ids;
+    FILE* pipe = popen(("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null").c_str(), "r");
+    if (!pipe)
+        return ids;
+    std::array<char, 256> line{};
+    while (fgets(line.data(), static_cast<int>(line.size()), pipe))
+        ids.emplace_back(line.data(), strcspn(line.data(), "\n"));
+    pclose(pipe);
+    return ids;
+}
+
+// Waits until at least count windows titled title show, while the process runs.
+inline bool WaitForShown(const std::string& title, pid_t pid, size_t count = 1, int tenths = 300) {
+    for (int i = 0; i < tenths && Running(pid); ++i) {
+        if (ShownWindowsTitled(title).size() >= count)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+// Waits until the test holds, while the process runs.
+inline bool WaitFor(const std::function<bool()>& test, pid_t pid, int tenths = 300) {
+    for (int i = 0; i < tenths && Running(pid); ++i) {
+        if (test())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+// Keys typed into the window of that id, focused first (there is no window manager).
+inline bool TypeInto(const std::string& window, const std::string& keys) {
+    const std::string command = "xdotool windowfocus --sync " + window +
+                                " >/dev/null 2>&1; sleep 0.3; xdotool key --delay 100 " + keys;
+    return std::system(command.c_str()) == 0;
+}
+
+// The end of the tool's output, for a failure's message.
+inline std::string LastLines(const std::string& path, size_t bytes = 2000) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return text.size() > bytes ? text.substr(text.size() - bytes) : text;
+}
+
+// The names of what lies in folder.
+inline std::vector<std::string> FolderEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+} // namespace toolprocess
