@@ -119,6 +119,11 @@ void CSkyfetchApp::OpenMainDialog() {
     mainDialog->Show();
 }
 
+CSkyfetchApp::~CSkyfetchApp() {
+    // Without an exit (start-up ended early, a test), a later request must not reach this object.
+    platform::EndTerminationHandling();
+}
+
 int CSkyfetchApp::OnExit() {
     platform::EndTerminationHandling();
     platform::SetUi(nullptr);

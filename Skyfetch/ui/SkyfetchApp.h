@@ -1,7 +1,7 @@
 #pragma once
 // The weather tool's application object: folders, sources, the access token from the tool's own
 // settings, the start-up station-list refresh and the command-line extent; the program ends when
-// the main dialog closes.
+// the main dialog closes, which a termination request (a log-out) does as the user would.
 
 #include "Skyfetch/ui/SkyfetchDlg.h"
 
@@ -16,6 +16,7 @@ class Ui;
 
 class CSkyfetchApp : public wxApp {
 public:
+    ~CSkyfetchApp() override;
     bool OnInit() override;
     int OnExit() override;
     // The main window over the sources of configPath, as at start-up (the station list refreshed

@@ -56,6 +56,11 @@ bool CTerrafetchApp::OnInit() {
     return true;
 }
 
+CTerrafetchApp::~CTerrafetchApp() {
+    // Without an exit (start-up ended early, a test), a later request must not reach this object.
+    platform::EndTerminationHandling();
+}
+
 int CTerrafetchApp::OnExit() {
     platform::EndTerminationHandling();
     platform::SetUi(nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 // The tool's application object: finds its folders and online-help address, installs the Ui
-// seam and shows the main dialog; the program ends when the dialog closes.
+// seam and shows the main dialog; the program ends when the dialog closes, which a termination
+// request (a log-out) does as the user would.
 
 #include "Terrafetch/ui/TerrafetchDlg.h"
 
@@ -15,6 +16,7 @@ class Ui;
 
 class CTerrafetchApp : public wxApp {
 public:
+    ~CTerrafetchApp() override;
     bool OnInit() override;
     int OnExit() override;
 
