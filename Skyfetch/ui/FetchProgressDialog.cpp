@@ -27,8 +27,6 @@ FetchProgressDialog::FetchProgressDialog(wxWindow* owner, WxRequest& request)
 }
 
 FetchProgressDialog::~FetchProgressDialog() {
-    // A dialog that was not shown (the program is ending) still stops its transfer before the wait.
-    channel.RequestCancel();
     if (worker.joinable())
         worker.join();
 }
@@ -40,6 +38,13 @@ int FetchProgressDialog::Run(std::function<int()> work) {
     worker = std::thread([this, work = std::move(work)] { channel.PostCompletion(work()); });
     timer.Start(100);
     ShowModal();
+    // A box the ending program did not show returns at once: the transfer is stopped and waited
+    // for before the caller reads what it left.
+    timer.Stop();
+    if (worker.joinable()) {
+        channel.RequestCancel();
+        worker.join();
+    }
     return channel.GetEndCode();
 }
 
