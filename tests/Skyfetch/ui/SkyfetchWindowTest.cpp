@@ -115,9 +115,9 @@ TEST(SkyfetchWindow, StartUpDrawsTheExtentAndTakesTheTokenIntoTheProfile) {
     EXPECT_EQ(RunScript(dialog, "mbrLayer.getLayers().length"), "1");
     // The extent is shown with the nearest state line, which tells where it lies.
     const wxtest::PageScript run = [&](const std::string& script) { return RunScript(dialog, script); };
-    EXPECT_TRUE(
-        PumpUntil([&] { return wxtest::BoxFitState(run, 39.0, -116.6, 39.2, -116.2, 20) == "fitted"; }))
-        << wxtest::BoxFitState(run, 39.0, -116.6, 39.2, -116.2, 20);
+    EXPECT_TRUE(PumpUntil([&] {
+        return wxtest::BoxFitState(run, 39.0, -116.6, 39.2, -116.2, 20) == "fitted";
+    })) << wxtest::BoxFitState(run, 39.0, -116.6, 39.2, -116.2, 20);
     // The refreshed station list reached the page as data.
     EXPECT_TRUE(PumpUntil([&] { return RunScript(dialog, "synopticLayer.getLayers().length") == "3"; }));
     EXPECT_EQ(dialog->SynopticStations().Size(), 3u);

@@ -110,8 +110,7 @@ TEST(TerrafetchWindow, MapBoxReachesTheSpinsAndCoordinatesRedrawTheBox) {
 
     // A box drawn by the page's own box tool code.
     RunScript(dialog, "finishBox(L.latLngBounds([46, -114.5], [47.123456, -113.5])); 1");
-    ASSERT_TRUE(
-        PumpUntil([&] { return Edit(dialog, CTerrafetchDlg::IDC_NORTH)->GetValue() == "47.1235"; }));
+    ASSERT_TRUE(PumpUntil([&] { return Edit(dialog, CTerrafetchDlg::IDC_NORTH)->GetValue() == "47.1235"; }));
     EXPECT_EQ(Edit(dialog, CTerrafetchDlg::IDC_SOUTH)->GetValue(), "46.0000");
     EXPECT_EQ(Edit(dialog, CTerrafetchDlg::IDC_WEST)->GetValue(), "-114.5000");
     EXPECT_EQ(Edit(dialog, CTerrafetchDlg::IDC_EAST)->GetValue(), "-113.5000");
@@ -614,9 +613,10 @@ TEST(TerrafetchWindow, TheMapShowsABoxInlandWithALineThatLocatesIt) {
     user.Stop();
     ASSERT_TRUE(loaded);
     ASSERT_EQ(Edit(dialog, CTerrafetchDlg::IDC_NORTH)->GetValue(), "39.2000");
-    EXPECT_TRUE(
-        PumpUntil([&] { return wxtest::BoxFitState(run, 39.0, -116.6, 39.2, -116.2, 20) == "fitted"; }))
-        << "loaded: " << wxtest::BoxFitState(run, 39.0, -116.6, 39.2, -116.2, 20);
+    EXPECT_TRUE(PumpUntil([&] {
+        return wxtest::BoxFitState(run, 39.0, -116.6, 39.2, -116.2, 20) == "fitted";
+    })) << "loaded: "
+        << wxtest::BoxFitState(run, 39.0, -116.6, 39.2, -116.2, 20);
 
     // Central Montana typed edge by edge, key by key.
     const struct {
@@ -628,9 +628,10 @@ TEST(TerrafetchWindow, TheMapShowsABoxInlandWithALineThatLocatesIt) {
                  {CTerrafetchDlg::IDC_EAST, "-109.2000"}};
     for (const auto& edge : edges)
         wxtest::TypeOver(Edit(dialog, edge.edit), edge.text);
-    EXPECT_TRUE(
-        PumpUntil([&] { return wxtest::BoxFitState(run, 47.0, -109.6, 47.2, -109.2, 50) == "fitted"; }))
-        << "typed: " << wxtest::BoxFitState(run, 47.0, -109.6, 47.2, -109.2, 50);
+    EXPECT_TRUE(PumpUntil([&] {
+        return wxtest::BoxFitState(run, 47.0, -109.6, 47.2, -109.2, 50) == "fitted";
+    })) << "typed: "
+        << wxtest::BoxFitState(run, 47.0, -109.6, 47.2, -109.2, 50);
     // Settled: a moment later the map still shows that fit.
     Pump(60);
     EXPECT_EQ(wxtest::BoxFitState(run, 47.0, -109.6, 47.2, -109.2, 50), "fitted");
