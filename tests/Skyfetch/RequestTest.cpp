@@ -417,15 +417,16 @@ TEST_F(SkyfetchStub, FailuresShowAMessageAndKeepTheDestination) {
                                 ? "of the station-data service's answer has "
                                 : "of the " + label + "'s answer breaks off: it is not a whole document"});
             if (id == 3) {
-                // A forecast whose first 30 hours are missing.
+                // A forecast whose first 30 hours are missing (the period's last hour among them
+                // when it is the present one).
                 const OleDateTime late = presentHour + hours(30);
                 made.push_back(
                     {label + ", period " + period.name + ", first 30 hours missing", id, &period, "none",
                      late, late + hours(6),
                      "The forecast service's answer begins at " + timeText(late) +
-                         (presentHour < period.last ? ": the hours from " + timeText(presentHour) + " to " +
-                                                          timeText(period.last) + " are missing"
-                                                    : ", and the period asked for lies in the past")});
+                         (!(period.last < presentHour) ? ": the hours from " + timeText(presentHour) +
+                                                             " to " + timeText(period.last) + " are missing"
+                                                       : ", and the period asked for lies in the past")});
                 continue;
             }
             const OleDateTime shortEnd = to - hours(30);
