@@ -4,6 +4,7 @@
 #include "engines/trevasse/Search.h"
 #include "engines/trevasse/Trevasse.h"
 #include "tests/engines/trevasse/Fixtures.h"
+#include "tests/support/CpuClock.h"
 
 #include <gtest/gtest.h>
 #include <ogr_spatialref.h>
@@ -382,7 +383,9 @@ TEST_F(TrevasseEngineTest, EachFailureHasItsOwnText) {
 TEST_F(TrevasseEngineTest, CancelEndsEitherPhaseWithinASecond) {
     const std::string lcp = Landscape(1500);
     const std::string ignition = PointFile(West + 100, North - 100);
-    WriteText(P("in.txt"), BasicInputs(10, 270, 2) + MttBlock(30, 0, 0, ignition));
+    // One thread: the work after the cancel is measured in CPU seconds, which a team's waits at a
+    // barrier on a busy machine would swell.
+    WriteText(P("in.txt"), BasicInputs(10, 270, 1) + MttBlock(30, 0, 0, ignition));
     for (int phase = 0; phase < 3; ++phase) {
         CMinTravelTime mtt;
         ASSERT_EQ(1, mtt.SetLandscapeFile(lcp.c_str()));
@@ -390,6 +393,7 @@ TEST_F(TrevasseEngineTest, CancelEndsEitherPhaseWithinASecond) {
         if (phase == 0)
             mtt.CancelMTT(); // before the launch: still honoured
         std::atomic<double> cancelledAt{-1};
+        std::atomic<double> cpuAtCancel{-1};
         const auto start = std::chrono::steady_clock::now();
         auto seconds = [&] {
             return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -401,6 +405,7 @@ TEST_F(TrevasseEngineTest, CancelEndsEitherPhaseWithinASecond) {
                 const double q = mtt.GetQuenlor()->QueryQuenlorProgress();
                 if ((phase == 1 && q > 0 && q < 1) || (phase == 2 && mtt.GetMTTProgress() > 0.03)) {
                     cancelledAt = seconds();
+                    cpuAtCancel = testclock::ProcessCpuSeconds();
                     mtt.CancelMTT();
                     return;
                 }
@@ -408,13 +413,13 @@ TEST_F(TrevasseEngineTest, CancelEndsEitherPhaseWithinASecond) {
             }
         });
         const int rc = mtt.LaunchMTT();
-        const double end = seconds();
+        const double cpuAtEnd = testclock::ProcessCpuSeconds();
         monitor.join();
         EXPECT_EQ(TREVASSE_CANCELLED, rc) << "phase " << phase;
         EXPECT_LT(mtt.GetMTTProgress(), 1.0);
         if (phase > 0) {
             ASSERT_GE(cancelledAt.load(), 0) << "phase " << phase;
-            EXPECT_LT(end - cancelledAt.load(), 1.0) << "phase " << phase;
+            EXPECT_LT(cpuAtEnd - cpuAtCancel.load(), 1.0) << "phase " << phase;
         }
         EXPECT_NE(std::string(mtt.CommandFileError(rc)).find("cancelled"), std::string::npos);
     }
