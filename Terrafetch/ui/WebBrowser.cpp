@@ -29,6 +29,69 @@ bool ConnectSignal(void* instance, const char* signal, void* handler) {
     return connect && connect(instance, signal, handler, nullptr, nullptr, 0) != 0;
 }
 
+// The page's messages, as WebKit's content manager hands them over: sent to the view as wx's own
+// handler sends them (the value as JSON).
+void ForwardScriptMessage(void*, void* result, void* view) {
+    using GetValue = void* (*)(void*);
+    using ToJson = char* (*)(void*, unsigned);
+    using Free = void (*)(void*);
+    static const auto getValue =
+        reinterpret_cast<GetValue>(dlsym(RTLD_DEFAULT, "webkit_javascript_result_get_js_value"));
+    static const auto toJson = reinterpret_cast<ToJson>(dlsym(RTLD_DEFAULT, "jsc_value_to_json"));
+    static const auto free = reinterpret_cast<Free>(dlsym(RTLD_DEFAULT, "g_free"));
+    auto* webView = static_cast<wxWebView*>(view);
+    void* value = getValue(result);
+    char* json = value ? toJson(value, 0) : nullptr;
+    wxWebViewEvent event(wxEVT_WEBVIEW_SCRIPT_MESSAGE_RECEIVED, webView->GetId(), webView->GetCurrentURL(),
+                         "", wxWEBVIEW_NAV_ACTION_NONE, CWebBrowser::MessageHandlerName);
+    event.SetEventObject(webView);
+    event.SetString(json ? wxString::FromUTF8(json) : wxString());
+    if (json)
+        free(json);
+    webView->HandleWindowEvent(event);
+}
+
+// Registers the page's message handler. wx's own registration also evaluates a script in the
+// still blank page and waits for it in a nested loop, as long as the web process takes to start
+// (seconds on a busy machine), which holds back a log-out meanwhile; the pages are loaded later,
+// so a user script that names the handler does the same without the wait.
+void RegisterMessageHandler(wxWebView* webView) {
+    using GetManager = void* (*)(void*);
+    using Register = int (*)(void*, const char*);
+    using Connect = unsigned long (*)(void*, const char*, void*, void*, void*, int);
+    using Disconnect = void (*)(void*, unsigned long);
+    const auto getManager =
+        reinterpret_cast<GetManager>(dlsym(RTLD_DEFAULT, "webkit_web_view_get_user_content_manager"));
+    const auto registerHandler = reinterpret_cast<Register>(
+        dlsym(RTLD_DEFAULT, "webkit_user_content_manager_register_script_message_handler"));
+    const auto connect = reinterpret_cast<Connect>(dlsym(RTLD_DEFAULT, "g_signal_connect_data"));
+    const auto disconnect = reinterpret_cast<Disconnect>(dlsym(RTLD_DEFAULT, "g_signal_handler_disconnect"));
+    const bool found = getManager && registerHandler && connect && disconnect &&
+                       dlsym(RTLD_DEFAULT, "webkit_javascript_result_get_js_value") &&
+                       dlsym(RTLD_DEFAULT, "jsc_value_to_json") && dlsym(RTLD_DEFAULT, "g_free");
+    void* manager = found ? getManager(webView->GetNativeBackend()) : nullptr;
+    if (!manager) {
+        webView->AddScriptMessageHandler(CWebBrowser::MessageHandlerName);
+        return;
+    }
+    const std::string name = CWebBrowser::MessageHandlerName;
+    const unsigned long handler =
+        connect(manager, ("script-message-received::" + name).c_str(),
+                reinterpret_cast<void*>(&ForwardScriptMessage), webView, nullptr, 0);
+    if (!registerHandler(manager, name.c_str())) {
+        disconnect(manager, handler);
+        return;
+    }
+    webView->AddUserScript(
+        wxString::FromUTF8("window." + name + " = window.webkit.messageHandlers." + name + ";"));
+    // The handler names the view: it goes before the view does.
+    webView->Bind(wxEVT_DESTROY, [webView, manager, handler, disconnect](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == webView)
+            disconnect(manager, handler);
+        event.Skip();
+    });
+}
+
 bool reportedFailure = false;
 
 } // namespace
@@ -93,7 +156,7 @@ void CWebBrowser::InitializeWebView() {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(webView, 1, wxEXPAND);
     SetSizer(sizer);
-    webView->AddScriptMessageHandler(MessageHandlerName);
+    RegisterMessageHandler(webView);
     webView->Bind(wxEVT_WEBVIEW_NAVIGATING, &CWebBrowser::OnNavigationStarting, this);
     webView->Bind(wxEVT_WEBVIEW_LOADED, &CWebBrowser::OnNavigationCompleted, this);
     webView->Bind(wxEVT_WEBVIEW_ERROR, &CWebBrowser::OnNavigationError, this);
