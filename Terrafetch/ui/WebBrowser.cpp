@@ -11,6 +11,7 @@
 #include <wx/frame.h>
 #include <wx/sizer.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 #include <wx/webview.h>
 
 namespace {
@@ -30,8 +31,13 @@ bool ConnectSignal(void* instance, const char* signal, void* handler) {
 }
 
 // The page's messages, as WebKit's content manager hands them over: sent to the view as wx's own
-// handler sends them (the value as JSON).
-void ForwardScriptMessage(void*, void* result, void* view) {
+// handler sends them (the value as JSON). The handler lives as long as the content manager, which
+// can outlive the view: it holds the view weakly and is deleted with the manager's connection.
+struct MessageForwarder {
+    wxWeakRef<wxWebView> view;
+};
+
+void ForwardScriptMessage(void*, void* result, void* data) {
     using GetValue = void* (*)(void*);
     using ToJson = char* (*)(void*, unsigned);
     using Free = void (*)(void*);
@@ -39,7 +45,9 @@ void ForwardScriptMessage(void*, void* result, void* view) {
         reinterpret_cast<GetValue>(dlsym(RTLD_DEFAULT, "webkit_javascript_result_get_js_value"));
     static const auto toJson = reinterpret_cast<ToJson>(dlsym(RTLD_DEFAULT, "jsc_value_to_json"));
     static const auto free = reinterpret_cast<Free>(dlsym(RTLD_DEFAULT, "g_free"));
-    auto* webView = static_cast<wxWebView*>(view);
+    wxWebView* webView = static_cast<MessageForwarder*>(data)->view;
+    if (!webView || webView->IsBeingDeleted())
+        return;
     void* value = getValue(result);
     char* json = value ? toJson(value, 0) : nullptr;
     wxWebViewEvent event(wxEVT_WEBVIEW_SCRIPT_MESSAGE_RECEIVED, webView->GetId(), webView->GetCurrentURL(),
@@ -49,6 +57,10 @@ void ForwardScriptMessage(void*, void* result, void* view) {
     if (json)
         free(json);
     webView->HandleWindowEvent(event);
+}
+
+void DeleteMessageForwarder(void* data, void*) {
+    delete static_cast<MessageForwarder*>(data);
 }
 
 // Registers the page's message handler. wx's own registration also evaluates a script in the
@@ -75,21 +87,15 @@ void RegisterMessageHandler(wxWebView* webView) {
         return;
     }
     const std::string name = CWebBrowser::MessageHandlerName;
-    const unsigned long handler =
-        connect(manager, ("script-message-received::" + name).c_str(),
-                reinterpret_cast<void*>(&ForwardScriptMessage), webView, nullptr, 0);
+    const unsigned long handler = connect(
+        manager, ("script-message-received::" + name).c_str(), reinterpret_cast<void*>(&ForwardScriptMessage),
+        new MessageForwarder{webView}, reinterpret_cast<void*>(&DeleteMessageForwarder), 0);
     if (!registerHandler(manager, name.c_str())) {
         disconnect(manager, handler);
         return;
     }
     webView->AddUserScript(
         wxString::FromUTF8("window." + name + " = window.webkit.messageHandlers." + name + ";"));
-    // The handler names the view: it goes before the view does.
-    webView->Bind(wxEVT_DESTROY, [webView, manager, handler, disconnect](wxWindowDestroyEvent& event) {
-        if (event.GetEventObject() == webView)
-            disconnect(manager, handler);
-        event.Skip();
-    });
 }
 
 bool reportedFailure = false;
