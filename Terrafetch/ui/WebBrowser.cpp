@@ -11,7 +11,6 @@
 #include <wx/frame.h>
 #include <wx/sizer.h>
 #include <wx/timer.h>
-#include <wx/weakref.h>
 #include <wx/webview.h>
 
 namespace {
@@ -28,74 +27,6 @@ bool ConnectSignal(void* instance, const char* signal, void* handler) {
     using Connect = unsigned long (*)(void*, const char*, void*, void*, void*, int);
     static const auto connect = reinterpret_cast<Connect>(dlsym(RTLD_DEFAULT, "g_signal_connect_data"));
     return connect && connect(instance, signal, handler, nullptr, nullptr, 0) != 0;
-}
-
-// The page's messages, as WebKit's content manager hands them over: sent to the view as wx's own
-// handler sends them (the value as JSON). The handler lives as long as the content manager, which
-// can outlive the view: it holds the view weakly and is deleted with the manager's connection.
-struct MessageForwarder {
-    wxWeakRef<wxWebView> view;
-};
-
-void ForwardScriptMessage(void*, void* result, void* data) {
-    using GetValue = void* (*)(void*);
-    using ToJson = char* (*)(void*, unsigned);
-    using Free = void (*)(void*);
-    static const auto getValue =
-        reinterpret_cast<GetValue>(dlsym(RTLD_DEFAULT, "webkit_javascript_result_get_js_value"));
-    static const auto toJson = reinterpret_cast<ToJson>(dlsym(RTLD_DEFAULT, "jsc_value_to_json"));
-    static const auto free = reinterpret_cast<Free>(dlsym(RTLD_DEFAULT, "g_free"));
-    wxWebView* webView = static_cast<MessageForwarder*>(data)->view;
-    if (!webView || webView->IsBeingDeleted())
-        return;
-    void* value = getValue(result);
-    char* json = value ? toJson(value, 0) : nullptr;
-    wxWebViewEvent event(wxEVT_WEBVIEW_SCRIPT_MESSAGE_RECEIVED, webView->GetId(), webView->GetCurrentURL(),
-                         "", wxWEBVIEW_NAV_ACTION_NONE, CWebBrowser::MessageHandlerName);
-    event.SetEventObject(webView);
-    event.SetString(json ? wxString::FromUTF8(json) : wxString());
-    if (json)
-        free(json);
-    webView->HandleWindowEvent(event);
-}
-
-void DeleteMessageForwarder(void* data, void*) {
-    delete static_cast<MessageForwarder*>(data);
-}
-
-// Registers the page's message handler. wx's own registration also evaluates a script in the
-// still blank page and waits for it in a nested loop, as long as the web process takes to start
-// (seconds on a busy machine), which holds back a log-out meanwhile; the pages are loaded later,
-// so a user script that names the handler does the same without the wait.
-void RegisterMessageHandler(wxWebView* webView) {
-    using GetManager = void* (*)(void*);
-    using Register = int (*)(void*, const char*);
-    using Connect = unsigned long (*)(void*, const char*, void*, void*, void*, int);
-    using Disconnect = void (*)(void*, unsigned long);
-    const auto getManager =
-        reinterpret_cast<GetManager>(dlsym(RTLD_DEFAULT, "webkit_web_view_get_user_content_manager"));
-    const auto registerHandler = reinterpret_cast<Register>(
-        dlsym(RTLD_DEFAULT, "webkit_user_content_manager_register_script_message_handler"));
-    const auto connect = reinterpret_cast<Connect>(dlsym(RTLD_DEFAULT, "g_signal_connect_data"));
-    const auto disconnect = reinterpret_cast<Disconnect>(dlsym(RTLD_DEFAULT, "g_signal_handler_disconnect"));
-    const bool found = getManager && registerHandler && connect && disconnect &&
-                       dlsym(RTLD_DEFAULT, "webkit_javascript_result_get_js_value") &&
-                       dlsym(RTLD_DEFAULT, "jsc_value_to_json") && dlsym(RTLD_DEFAULT, "g_free");
-    void* manager = found ? getManager(webView->GetNativeBackend()) : nullptr;
-    if (!manager) {
-        webView->AddScriptMessageHandler(CWebBrowser::MessageHandlerName);
-        return;
-    }
-    const std::string name = CWebBrowser::MessageHandlerName;
-    const unsigned long handler = connect(
-        manager, ("script-message-received::" + name).c_str(), reinterpret_cast<void*>(&ForwardScriptMessage),
-        new MessageForwarder{webView}, reinterpret_cast<void*>(&DeleteMessageForwarder), 0);
-    if (!registerHandler(manager, name.c_str())) {
-        disconnect(manager, handler);
-        return;
-    }
-    webView->AddUserScript(
-        wxString::FromUTF8("window." + name + " = window.webkit.messageHandlers." + name + ";"));
 }
 
 bool reportedFailure = false;
@@ -162,7 +93,7 @@ void CWebBrowser::InitializeWebView() {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(webView, 1, wxEXPAND);
     SetSizer(sizer);
-    RegisterMessageHandler(webView);
+    webView->AddScriptMessageHandler(MessageHandlerName);
     webView->Bind(wxEVT_WEBVIEW_NAVIGATING, &CWebBrowser::OnNavigationStarting, this);
     webView->Bind(wxEVT_WEBVIEW_LOADED, &CWebBrowser::OnNavigationCompleted, this);
     webView->Bind(wxEVT_WEBVIEW_ERROR, &CWebBrowser::OnNavigationError, this);

@@ -58,7 +58,8 @@ TEST(SkyfetchProcess, ATerminationRequestWithAnyWindowOpenEndsTheToolAsItsUserWo
 
         const pid_t pid = StartTool("Skyfetch", root);
         EXPECT_TRUE(WaitForShown(c.shownTitle, pid, c.shownCount)) << "the window did not show";
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+        // What the window started (the map page) settles first, as a user sees it.
+        EXPECT_TRUE(WaitUntilSettled(pid)) << "the tool did not come to rest";
 
         kill(pid, SIGTERM);
         // Well before the grace time after which the tool would be ended by the signal.

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -97,6 +98,41 @@ inline bool WaitFor(const std::function<bool()>& test, pid_t pid, int tenths = 3
         if (test())
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+// The CPU time the process has used, in clock ticks; -1 once it cannot be read.
+inline long long CpuTicks(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t name = text.rfind(')');
+    if (name == std::string::npos)
+        return -1;
+    std::istringstream fields(text.substr(name + 2));
+    std::string field;
+    long long user = 0, system = 0;
+    // After the name: state is field 3, utime 14 and stime 15.
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14)
+            user = std::stoll(field);
+        if (i == 15)
+            system = std::stoll(field);
+    }
+    return user + system;
+}
+
+// Waits until the tool is at rest, as a user sees a window once its start-up has settled (the map
+// page made): it used less than a fifth of a processor over a second.
+inline bool WaitUntilSettled(pid_t pid, int seconds = 60) {
+    const long long perSecond = sysconf(_SC_CLK_TCK);
+    long long before = CpuTicks(pid);
+    for (int i = 0; i < seconds && Running(pid); ++i) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const long long now = CpuTicks(pid);
+        if (now >= 0 && before >= 0 && now - before < perSecond / 5)
+            return true;
+        before = now;
     }
     return false;
 }
