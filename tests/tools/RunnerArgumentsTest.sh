@@ -7,17 +7,7 @@
 # Part PART of COUNT takes every COUNT-th row of the cases from row PART, so that parts run side by
 # side; the first part also takes the checks that follow the cases up to the fire lists, the last the rest.
 #   RunnerArgumentsTest.sh BINARY_DIR [PART COUNT]
-set -uo pipefail
-build=$1
-part=${2:-1}
-count=${3:-1}
-bin="$build/bin"
-samples="$build/share/quenlor6/samples"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-status=0
-fail() { echo "FAIL: $*" >&2; status=1; }
+source "$(dirname "${BASH_SOURCE[0]}")/RunnerPartSetup.sh" "$@"
 # Passive waits given, so a runner need not start itself again to ask for them: a start is mostly the
 # loading of its libraries. Starting again is runner_threads' and program_names' to check.
 export OMP_WAIT_POLICY=passive

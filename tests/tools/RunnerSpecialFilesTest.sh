@@ -3,17 +3,7 @@
 # (every COUNT-th row from row PART), so that parts run side by side: each case is mostly a runner's
 # start, and a start is mostly the loading of its libraries.
 #   RunnerSpecialFilesTest.sh BINARY_DIR [PART COUNT]
-set -uo pipefail
-build=$1
-part=${2:-1}
-count=${3:-1}
-bin="$build/bin"
-samples="$build/share/quenlor6/samples"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-status=0
-fail() { echo "FAIL: $*" >&2; status=1; }
+source "$(dirname "${BASH_SOURCE[0]}")/RunnerPartSetup.sh" "$@"
 
 # Files that are not regular: every file a runner or its engine opens, and the side files GDAL or
 # shapelib reads beside one, as a FIFO, a device (a link to /dev/zero) and a folder. Each is refused

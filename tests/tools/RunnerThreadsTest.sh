@@ -11,17 +11,7 @@
 # All of it, or part PART of COUNT, so that parts run side by side: part 1 takes the waits and every
 # COUNT-th run from the first, part k every COUNT-th run from the k-th.
 #   RunnerThreadsTest.sh BINARY_DIR [PART COUNT]
-set -uo pipefail
-build=$1
-part=${2:-1}
-count=${3:-1}
-bin="$build/bin"
-samples="$build/share/quenlor6/samples"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-status=0
-fail() { echo "FAIL: $*" >&2; status=1; }
+source "$(dirname "${BASH_SOURCE[0]}")/RunnerPartSetup.sh" "$@"
 
 runners=(quenlor-run trevasse-run vantrel-run spatialzelom-run)
 

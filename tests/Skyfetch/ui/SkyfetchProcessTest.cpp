@@ -3,8 +3,8 @@
 // station-list request running against the local HTTPS stub: the tool exits with 0 within a few
 // seconds, and nothing of the request is left in its folder.
 
-#include "tests/Terrafetch/ui/ToolProcess.h"
 #include "tests/support/HttpsStub.h"
+#include "tests/support/ToolProcess.h"
 
 #include <gtest/gtest.h>
 

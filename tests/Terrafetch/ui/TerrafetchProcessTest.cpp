@@ -3,8 +3,8 @@
 // exits with 0 within a few seconds, and a download is cancelled as its Cancel does: nothing is
 // left beside the destination and the earlier destination file is kept byte for byte.
 
-#include "ToolProcess.h"
 #include "tests/support/HttpsStub.h"
+#include "tests/support/ToolProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,8 @@
 // leaves the program open after its message, a landscape named by a relative path is kept by its
 // whole path, and a FIFO named like the preferences file is named at start and left at exit.
 
+#include "tests/support/ToolProcess.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -26,13 +28,11 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using toolprocess::BuildDir;
+using toolprocess::EndOf;
+using toolprocess::Running;
 
 namespace {
-
-std::string BuildDir() {
-    const char* build = std::getenv("QUENLOR_BUILD_DIR");
-    return build ? build : "";
-}
 
 int CountMainWindows() {
     FILE* pipe = popen("xwininfo -root -tree 2>/dev/null", "r");
@@ -84,11 +84,6 @@ std::string FindWindowTitled(const std::string& title, bool visible = false) {
         id = std::string(line.data(), strcspn(line.data(), "\n"));
     pclose(pipe);
     return id;
-}
-
-bool Running(pid_t pid) {
-    int status = 0;
-    return waitpid(pid, &status, WNOHANG) == 0;
 }
 
 int Stop(pid_t pid) {
@@ -338,20 +333,6 @@ std::string OpenTheMapMenu(pid_t pid) {
         }
     }
     return {};
-}
-
-// How the process ended: its exit code, -1 for a signal (a core among them), -2 when it had to be
-// killed.
-int EndOf(pid_t pid, int tenths = 300) {
-    int status = 0;
-    for (int i = 0; i < tenths; ++i) {
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return -2;
 }
 
 // A termination request ends the program as the user would whatever it shows: a message box (at

@@ -1,7 +1,7 @@
 #pragma once
-// A download tool started as its user starts it, in a process of its own on the test's display,
-// with its folders under a folder of the test; its windows seen and typed into through xdotool,
-// as a user sees and types.
+// A program of the suite started as its user starts it, in a process of its own on the test's
+// display, with its folders under a folder of the test; its windows seen and typed into through
+// xdotool, as a user sees and types.
 
 #include <array>
 #include <chrono>
@@ -57,7 +57,7 @@ inline bool Running(pid_t pid) {
 
 // How the process ended within tenths of a second: its exit code, -1 for a signal (a core among
 // them), -2 when it had to be killed.
-inline int EndOf(pid_t pid, int tenths) {
+inline int EndOf(pid_t pid, int tenths = 300) {
     int status = 0;
     for (int i = 0; i < tenths; ++i) {
         if (waitpid(pid, &status, WNOHANG) == pid)
