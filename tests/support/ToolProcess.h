@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -102,35 +103,82 @@ inline bool WaitFor(const std::function<bool()>& test, pid_t pid, int tenths = 3
     return false;
 }
 
-// The CPU time the process has used, in clock ticks; -1 once it cannot be read.
-inline long long CpuTicks(pid_t pid) {
+// A process's parent and name, and the CPU time it has used in clock ticks; false once it cannot
+// be read.
+inline bool ReadStat(pid_t pid, pid_t& parent, std::string& name, long long& ticks) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const size_t name = text.rfind(')');
-    if (name == std::string::npos)
-        return -1;
-    std::istringstream fields(text.substr(name + 2));
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t open = text.find('('), close = text.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open)
+        return false;
+    name = text.substr(open + 1, close - open - 1);
+    std::istringstream fields(text.substr(close + 2));
     std::string field;
     long long user = 0, system = 0;
-    // After the name: state is field 3, utime 14 and stime 15.
+    // After the name: state is field 3, the parent 4, utime 14 and stime 15.
     for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 4)
+            parent = static_cast<pid_t>(std::stol(field));
         if (i == 14)
             user = std::stoll(field);
         if (i == 15)
             system = std::stoll(field);
     }
-    return user + system;
+    ticks = user + system;
+    return true;
 }
 
-// Waits until the tool is at rest, as a user sees a window once its start-up has settled (the map
-// page made): it used less than a fifth of a processor over a second.
-inline bool WaitUntilSettled(pid_t pid, int seconds = 60) {
+// The CPU ticks of the process and every process under it (a map's web processes), and whether a
+// web process is among them.
+inline long long TreeTicks(pid_t pid, bool& webProcess) {
+    std::map<pid_t, std::pair<pid_t, long long>> all;
+    std::map<pid_t, std::string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string id = entry.path().filename().string();
+        if (id.empty() || id.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        pid_t parent = 0;
+        std::string name;
+        long long ticks = 0;
+        if (ReadStat(static_cast<pid_t>(std::stol(id)), parent, name, ticks)) {
+            all[static_cast<pid_t>(std::stol(id))] = {parent, ticks};
+            names[static_cast<pid_t>(std::stol(id))] = name;
+        }
+    }
+    webProcess = false;
+    long long total = 0;
+    for (const auto& [id, info] : all) {
+        bool under = false;
+        for (pid_t at = id, steps = 0; at > 1 && steps < 64; ++steps) {
+            if (at == pid) {
+                under = true;
+                break;
+            }
+            const auto found = all.find(at);
+            at = found == all.end() ? 0 : found->second.first;
+        }
+        if (!under)
+            continue;
+        total += info.second;
+        webProcess = webProcess || names[id].rfind("WebKitWebProces", 0) == 0;
+    }
+    return total;
+}
+
+// Waits until the tool is at rest, as a user sees a window once its start-up has settled: its map's
+// web process started (when a map shows) and the tool with its web processes using less than a
+// fifth of a processor over a second, twice running.
+inline bool WaitUntilSettled(pid_t pid, bool mapShown, int seconds = 60) {
     const long long perSecond = sysconf(_SC_CLK_TCK);
-    long long before = CpuTicks(pid);
+    bool web = false;
+    long long before = TreeTicks(pid, web);
+    int quiet = 0;
     for (int i = 0; i < seconds && Running(pid); ++i) {
         std::this_thread::sleep_for(std::chrono::seconds(1));
-        const long long now = CpuTicks(pid);
-        if (now >= 0 && before >= 0 && now - before < perSecond / 5)
+        const long long now = TreeTicks(pid, web);
+        quiet = (web || !mapShown) && now - before < perSecond / 5 ? quiet + 1 : 0;
+        if (quiet == 2)
             return true;
         before = now;
     }

@@ -43,11 +43,12 @@ TEST(SkyfetchProcess, ATerminationRequestWithAnyWindowOpenEndsTheToolAsItsUserWo
         const char* token;
         const char* shownTitle; // what shows when the request comes
         size_t shownCount;
+        bool mapShown; // the main window with its map, else a box before it
     };
     const Case cases[] = {
-        {"the main window only", "/window-stations.geojson?token=%s", "", "Skyfetch", 1},
-        {"a message box at start-up", "/status500?token=%s", "t", "Skyfetch", 1},
-        {"the station list being fetched", "/hold?token=%s", "t", "Please Wait..", 1},
+        {"the main window only", "/window-stations.geojson?token=%s", "", "Skyfetch", 1, true},
+        {"a message box at start-up", "/status500?token=%s", "t", "Skyfetch", 1, false},
+        {"the station list being fetched", "/hold?token=%s", "t", "Please Wait..", 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -59,7 +60,7 @@ TEST(SkyfetchProcess, ATerminationRequestWithAnyWindowOpenEndsTheToolAsItsUserWo
         const pid_t pid = StartTool("Skyfetch", root);
         EXPECT_TRUE(WaitForShown(c.shownTitle, pid, c.shownCount)) << "the window did not show";
         // What the window started (the map page) settles first, as a user sees it.
-        EXPECT_TRUE(WaitUntilSettled(pid)) << "the tool did not come to rest";
+        EXPECT_TRUE(WaitUntilSettled(pid, c.mapShown)) << "the tool did not come to rest";
 
         kill(pid, SIGTERM);
         // Well before the grace time after which the tool would be ended by the signal.

@@ -92,7 +92,7 @@ TEST(TerrafetchProcess, ATerminationRequestWithAnyWindowOpenEndsTheToolAsItsUser
         ASSERT_TRUE(WaitForShown("Terrafetch", pid)) << "the tool did not show";
         const std::string main = ShownWindowsTitled("Terrafetch").front();
         // Start-up's own work (the map page) settles first.
-        EXPECT_TRUE(WaitUntilSettled(pid)) << "the tool did not come to rest";
+        EXPECT_TRUE(WaitUntilSettled(pid, true)) << "the tool did not come to rest";
         if (c.fetch) {
             EXPECT_TRUE(FetchTheHistoryJob(main, pid)) << "the history job was not loaded";
         }
