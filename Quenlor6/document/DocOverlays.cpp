@@ -145,17 +145,18 @@ namespace {
 // Makes the vector overlays of a basic run's outputs.
 class WindVectorRunBuilder : public RunOverlayBuilder {
 public:
-    Owned<CWindVectorTheme> CreateWindVectors(CTheme* direction, CTheme* speed) override {
-        return Made(0, [&](CWindVectorTheme& t) { return t.CreateWindVectors(direction, speed); });
+    Owned<CWindVectorTheme> CreateWindVectors(CTheme* direction, CTheme* speed,
+                                              const CancelCheck& cancelled) override {
+        return Made(0, [&](CWindVectorTheme& t) { return t.CreateWindVectors(direction, speed, cancelled); });
     }
     Owned<CWindVectorTheme> CreateSpreadVectors(CTheme* maxSpreadDirection, CTheme* ellipseB,
-                                                CTheme* ellipseC) override {
+                                                CTheme* ellipseC, const CancelCheck& cancelled) override {
         return Made(1, [&](CWindVectorTheme& t) {
-            return t.CreateSpreadVectors(maxSpreadDirection, ellipseB, ellipseC);
+            return t.CreateSpreadVectors(maxSpreadDirection, ellipseB, ellipseC, cancelled);
         });
     }
-    Owned<CWindVectorTheme> CreateSpotVectors(CTheme* maxSpot) override {
-        return Made(2, [&](CWindVectorTheme& t) { return t.CreateSpotVectors(maxSpot); });
+    Owned<CWindVectorTheme> CreateSpotVectors(CTheme* maxSpot, const CancelCheck& cancelled) override {
+        return Made(2, [&](CWindVectorTheme& t) { return t.CreateSpotVectors(maxSpot, cancelled); });
     }
     void SetName(CWindVectorTheme* overlay, const char* name) override {
         if (overlay)

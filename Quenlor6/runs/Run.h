@@ -241,8 +241,10 @@ public:
     // completion on every path. Needs progressData and the engine.
     int LaunchQuenlor();
     // On the worker, after a launch that ended with 1: themes, legends, overlays and the run log.
-    // Each is built on the worker and handed to the run and the document on the UI thread.
-    int CollectQuenlorOutputs();
+    // Each is built on the worker and handed to the run and the document on the UI thread. With
+    // endOnCancel, a cancel ends the collection where it is (the launch drops a cancelled run's
+    // outputs whole); without it everything is made and only the log is dropped.
+    int CollectQuenlorOutputs(bool endOnCancel = false);
     // On the UI thread before a launch: takes the previous outputs out of the run, the document,
     // the area and the project tree.
     void ClearOutputs();
@@ -360,9 +362,11 @@ private:
     // The area's legend for a theme of the run (its classes from `values` when given); a plain
     // legend without an area or a document link.
     CThemeLegendData* NewThemeLegend(CTheme* theme, const float* values);
-    // The fire-behaviour layers of the slots the outputs select, then the vector overlays.
-    void CollectLayers(UPDialogThreadData& data, const FireBehaviourLayers& source);
-    void CollectVectorOverlays(UPDialogThreadData& data);
+    // The fire-behaviour layers of the slots the outputs select, then the vector overlays; with
+    // endOnCancel each stops at a cancel (between layers, between overlays, and once a row while
+    // an overlay is built).
+    void CollectLayers(UPDialogThreadData& data, const FireBehaviourLayers& source, bool endOnCancel = false);
+    void CollectVectorOverlays(UPDialogThreadData& data, bool endOnCancel = false);
     // A made theme handed to the run on the UI thread, announced with its legend status.
     void HandOverTheme(UPDialogThreadData& data, CTheme* theme, int slot, const float* values);
     // Fails an MTT, random or TOM launch: the message, the status, completion with 0.

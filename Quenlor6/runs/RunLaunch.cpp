@@ -87,7 +87,8 @@ int CRun::LaunchQuenlor() {
     // The monitor polls at once and ends, so its final position comes before the completion.
     data->Poke();
     data->WaitForMonitor(2 * data->pollInterval);
-    CollectQuenlorOutputs();
+    // A cancel from here on ends the collection too: its outputs are dropped below anyway.
+    CollectQuenlorOutputs(true);
     themesReadyClock = static_cast<int>(ProcessClockMs());
     // Success only when no cancel came first; the check and the report are one step.
     if (!data->ReportSuccessUnlessCancelled())

@@ -217,8 +217,10 @@ void CRun::HandOverTheme(UPDialogThreadData& data, CTheme* theme, int slot, cons
     data.OnUiThread([&] { AddOutputTheme(theme, slot, values); });
 }
 
-void CRun::CollectLayers(UPDialogThreadData& data, const FireBehaviourLayers& source) {
+void CRun::CollectLayers(UPDialogThreadData& data, const FireBehaviourLayers& source, bool endOnCancel) {
     for (int slot = 0; slot < SlotCount; ++slot) {
+        if (endOnCancel && data.cancelRequested.load())
+            return;
         if (!SlotSelected(outputs, inputs.windMode, slot))
             continue;
         double west = source.west;
@@ -247,11 +249,15 @@ void CRun::CollectLayers(UPDialogThreadData& data, const FireBehaviourLayers& so
     }
 }
 
-void CRun::CollectVectorOverlays(UPDialogThreadData& data) {
+void CRun::CollectVectorOverlays(UPDialogThreadData& data, bool endOnCancel) {
     RunOverlayBuilder* builder = GetRunOverlayBuilder();
     if (!builder)
         return;
     RunDocumentLink* link = GetRunDocumentLink();
+    // Asked between overlays and by the builders once a row, so a cancel ends this phase promptly.
+    const RunOverlayBuilder::CancelCheck cancelled = [&data, endOnCancel] {
+        return endOnCancel && data.cancelRequested.load();
+    };
     using Take = void (RunDocumentLink::*)(CQNL4Doc&, CWindVectorTheme*);
     auto replace = [&](Owned<CWindVectorTheme>& current, Owned<CWindVectorTheme> made, Take takeOut,
                        const char* overlayName) {
@@ -268,20 +274,27 @@ void CRun::CollectVectorOverlays(UPDialogThreadData& data) {
                 link->AddWindVectorThemeToDisplay(*document, current.get());
         });
     };
+    if (cancelled())
+        return;
     if (windDirectionGridTheme && windSpeedGridTheme) {
         data.SendStatus("Creating Legend for Wind Vectors");
-        replace(windVectorTheme, builder->CreateWindVectors(windDirectionGridTheme, windSpeedGridTheme),
+        replace(windVectorTheme,
+                builder->CreateWindVectors(windDirectionGridTheme, windSpeedGridTheme, cancelled),
                 &RunDocumentLink::RemoveWindVectorThemeFromDisplay, "Wind Vectors");
     }
+    if (cancelled())
+        return;
     if (outputs.spreadVectors && maxSpreadDirTheme && ellipseBTheme) {
         data.SendStatus("Creating Legend for Spread Vectors");
         replace(spreadVectorTheme,
-                builder->CreateSpreadVectors(maxSpreadDirTheme, ellipseBTheme, ellipseCTheme),
+                builder->CreateSpreadVectors(maxSpreadDirTheme, ellipseBTheme, ellipseCTheme, cancelled),
                 &RunDocumentLink::DeleteWindVectorTheme, "Spread Vectors");
     }
+    if (cancelled())
+        return;
     if (outputs.maxSpotVectors && maxSpotTheme) {
         data.SendStatus("Creating Legend for Spot Vectors");
-        replace(maxSpotVectorTheme, builder->CreateSpotVectors(maxSpotTheme),
+        replace(maxSpotVectorTheme, builder->CreateSpotVectors(maxSpotTheme, cancelled),
                 &RunDocumentLink::DeleteWindVectorTheme, "Max Spot Vectors");
     }
 }
@@ -301,7 +314,7 @@ std::string CRun::WarningLogLines(const std::string& warnings) {
     return lines;
 }
 
-int CRun::CollectQuenlorOutputs() {
+int CRun::CollectQuenlorOutputs(bool endOnCancel) {
     UPDialogThreadData unattended;
     UPDialogThreadData* data = progressData ? progressData : &unattended;
     QuenlorEngine* engine = GetQuenlor();
@@ -329,8 +342,8 @@ int CRun::CollectQuenlorOutputs() {
     source.windColumns = engine->GetNumWindCols();
     source.windCellSize = static_cast<double>(engine->GetWindsResolution());
     engine->GetWindCorners(&source.windWest, &source.windSouth);
-    CollectLayers(*data, source);
-    CollectVectorOverlays(*data);
+    CollectLayers(*data, source, endOnCancel);
+    CollectVectorOverlays(*data, endOnCancel);
 
     auto log = std::make_unique<platform::MemFile>("Run Log", 1048576);
     std::string text = RunLogHeader("Quenlor", landscapeFile, resolution);

@@ -250,22 +250,35 @@ void CTheme::ReadRow(int32_t row, int32_t firstColumn, int32_t count, float* out
 }
 
 float CTheme::GetValueAt(double x, double y) const {
-    if (!(x >= West && x <= East && y >= South && y <= North))
+    const int32_t c = ColumnAtX(x);
+    const int32_t r = RowAtY(y);
+    if (c < 0 || r < 0)
         return NoDataValue;
-    if (Rows <= 0 || Columns <= 0 || !(CellWidth > 0.0) || !(CellHeight > 0.0))
-        return NoDataValue;
-    const double col = std::trunc((x - West) / CellWidth);
-    const double row = std::trunc(static_cast<double>(Rows) - (y - South) / CellHeight);
-    if (!(col >= 0.0 && col <= static_cast<double>(Columns)) ||
-        !(row >= 0.0 && row <= static_cast<double>(Rows)))
-        return NoDataValue;
-    int32_t c = static_cast<int32_t>(col);
-    int32_t r = static_cast<int32_t>(row);
-    if (c == Columns)
-        c = Columns - 1;
-    if (r == Rows)
-        r = Rows - 1;
     return GetCellValue(c, r);
+}
+
+int32_t CTheme::RowAtY(double y) const {
+    if (!(y >= South && y <= North))
+        return -1;
+    if (Rows <= 0 || Columns <= 0 || !(CellWidth > 0.0) || !(CellHeight > 0.0))
+        return -1;
+    const double row = std::trunc(static_cast<double>(Rows) - (y - South) / CellHeight);
+    if (!(row >= 0.0 && row <= static_cast<double>(Rows)))
+        return -1;
+    // The southern edge itself belongs to the last row.
+    return std::min(static_cast<int32_t>(row), Rows - 1);
+}
+
+int32_t CTheme::ColumnAtX(double x) const {
+    if (!(x >= West && x <= East))
+        return -1;
+    if (Rows <= 0 || Columns <= 0 || !(CellWidth > 0.0) || !(CellHeight > 0.0))
+        return -1;
+    const double col = std::trunc((x - West) / CellWidth);
+    if (!(col >= 0.0 && col <= static_cast<double>(Columns)))
+        return -1;
+    // The eastern edge itself belongs to the last column.
+    return std::min(static_cast<int32_t>(col), Columns - 1);
 }
 
 void CTheme::GetCellCenter(int32_t row, int32_t column, double& x, double& y) const {
@@ -571,4 +584,22 @@ float CTheme::GetStoredValue(float displayValue, const CThemeLegendData& legend)
     if (IsLandscapeScaled(LayerType))
         result = F(static_cast<double>(result) * LandscapeScale(LayerType));
     return result;
+}
+
+ThemeRowSampler::ThemeRowSampler(const CTheme* sampled) : theme(sampled) {}
+
+void ThemeRowSampler::SetY(double y) {
+    row = theme ? theme->RowAtY(y) : -1;
+    if (row < 0 || row == loadedRow)
+        return;
+    cells.resize(static_cast<size_t>(theme->Columns));
+    theme->ReadRow(row, 0, theme->Columns, cells.data());
+    loadedRow = row;
+}
+
+float ThemeRowSampler::At(double x) const {
+    if (!theme)
+        return -9999.0f;
+    const int32_t column = row < 0 ? -1 : theme->ColumnAtX(x);
+    return column < 0 ? theme->NoDataValue : cells[static_cast<size_t>(column)];
 }

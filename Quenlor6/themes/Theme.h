@@ -39,6 +39,9 @@ public:
     // Cell access. Cells outside the grid read as the no-data value.
     float GetCellValue(int32_t column, int32_t row) const;
     float GetValueAt(double x, double y) const;
+    // The row and the column GetValueAt reads for a map y and a map x; -1 when outside the grid.
+    int32_t RowAtY(double y) const;
+    int32_t ColumnAtX(double x) const;
     void GetCellCenter(int32_t row, int32_t column, double& x, double& y) const;
     void SetCellValue(int32_t row, int32_t column, float value);
     int SetRowFromLandscape(int32_t row, const int16_t* values, int32_t bandCount);
@@ -115,4 +118,21 @@ private:
     int64_t landscapeHeaderWords = 0;
     int32_t landscapeBandCount = 0;
     int32_t landscapeBandIndex = 0;
+};
+
+// GetValueAt's answers for the points of one map row at a time: the theme row under them is read
+// in one go, not cell by cell with a seek each (a file-backed theme of millions of cells).
+class ThemeRowSampler {
+public:
+    explicit ThemeRowSampler(const CTheme* theme);
+    // The points asked for from here on lie at this y.
+    void SetY(double y);
+    // The value at (x, the y set last).
+    float At(double x) const;
+
+private:
+    const CTheme* theme;
+    int32_t row = -1;
+    int32_t loadedRow = -1;
+    std::vector<float> cells;
 };

@@ -45,7 +45,9 @@ int32_t ReversedDirection(float degrees) {
 
 } // namespace
 
-int CWindVectorTheme::BuildGrid(const CTheme* reference, const std::function<void(WindVectorPoint&)>& fill) {
+int CWindVectorTheme::BuildGrid(const CTheme* reference, const std::function<void(double y)>& startRow,
+                                const std::function<void(WindVectorPoint&)>& fill,
+                                const CancelCheck& cancelled) {
     if (!reference || reference->Rows <= 0 || reference->Columns <= 0)
         return 0;
     Spacing = std::min(reference->CellWidth, reference->CellHeight);
@@ -59,10 +61,19 @@ int CWindVectorTheme::BuildGrid(const CTheme* reference, const std::function<voi
     Gridded = true;
     Grid.assign(static_cast<size_t>(Rows), std::vector<WindVectorPoint>(static_cast<size_t>(Cols)));
     for (int32_t i = 0; i < Rows; ++i) {
+        if (cancelled && cancelled()) {
+            Grid.clear();
+            Gridded = false;
+            ValidCount = 0;
+            return 0;
+        }
+        // Every point of the row has this y; the sources read their row under it once.
+        const auto y = static_cast<float>(South + (i + 0.5) * reference->CellHeight);
+        startRow(y);
         for (int32_t j = 0; j < Cols; ++j) {
             WindVectorPoint& p = Grid[static_cast<size_t>(i)][static_cast<size_t>(j)];
             p.x = static_cast<float>(West + (j + 0.5) * reference->CellWidth);
-            p.y = static_cast<float>(South + (i + 0.5) * reference->CellHeight);
+            p.y = y;
             fill(p);
             if (p.direction != -9999 && p.value != -9999.0f) {
                 ++ValidCount;
@@ -80,7 +91,8 @@ int CWindVectorTheme::BuildGrid(const CTheme* reference, const std::function<voi
     return 1;
 }
 
-int CWindVectorTheme::CreateWindVectors(const CTheme* direction, const CTheme* speed) {
+int CWindVectorTheme::CreateWindVectors(const CTheme* direction, const CTheme* speed,
+                                        const CancelCheck& cancelled) {
     if (!direction || !speed)
         return 0;
     ClipWest = speed->West;
@@ -88,58 +100,89 @@ int CWindVectorTheme::CreateWindVectors(const CTheme* direction, const CTheme* s
     ClipNorth = speed->North;
     ClipSouth = speed->South;
     SpreadFlag = false;
-    return BuildGrid(direction, [&](WindVectorPoint& p) {
-        p.direction = TruncateDirection(direction->GetValueAt(p.x, p.y));
-        p.value = speed->GetValueAt(p.x, p.y);
-    });
+    ThemeRowSampler d(direction), s(speed);
+    return BuildGrid(
+        direction,
+        [&](double y) {
+            d.SetY(y);
+            s.SetY(y);
+        },
+        [&](WindVectorPoint& p) {
+            p.direction = TruncateDirection(d.At(p.x));
+            p.value = s.At(p.x);
+        },
+        cancelled);
 }
 
-int CWindVectorTheme::CreateSpreadVectors(const CTheme* direction, const CTheme* b, const CTheme* c) {
+int CWindVectorTheme::CreateSpreadVectors(const CTheme* direction, const CTheme* b, const CTheme* c,
+                                          const CancelCheck& cancelled) {
     if (!direction || !b || !c)
         return 0;
     SpreadFlag = true;
-    return BuildGrid(direction, [&](WindVectorPoint& p) {
-        const float d = direction->GetValueAt(p.x, p.y);
-        p.direction =
-            d == -9999.0f ? -9999 : ReversedDirection(static_cast<float>(d * 180.0 / std::numbers::pi));
-        const float vb = b->GetValueAt(p.x, p.y);
-        const float vc = c->GetValueAt(p.x, p.y);
-        p.value = vb != -9999.0f && vc != -9999.0f ? vb + vc : -9999.0f;
-    });
+    ThemeRowSampler sd(direction), sb(b), sc(c);
+    return BuildGrid(
+        direction,
+        [&](double y) {
+            sd.SetY(y);
+            sb.SetY(y);
+            sc.SetY(y);
+        },
+        [&](WindVectorPoint& p) {
+            const float d = sd.At(p.x);
+            p.direction =
+                d == -9999.0f ? -9999 : ReversedDirection(static_cast<float>(d * 180.0 / std::numbers::pi));
+            const float vb = sb.At(p.x);
+            const float vc = sc.At(p.x);
+            p.value = vb != -9999.0f && vc != -9999.0f ? vb + vc : -9999.0f;
+        },
+        cancelled);
 }
 
-int CWindVectorTheme::CreateSpotVectors(const CTheme* combined) {
+int CWindVectorTheme::CreateSpotVectors(const CTheme* combined, const CancelCheck& cancelled) {
     if (!combined)
         return 0;
     SpotFlag = true;
-    return BuildGrid(combined, [&](WindVectorPoint& p) {
-        const float v = combined->GetValueAt(p.x, p.y);
-        if (v == -9999.0f) {
-            p.direction = -9999;
-            p.value = 0;
-            return;
-        }
-        // The whole part is the distance, the fraction the direction in radians / 10.
-        double whole = 0;
-        const double fraction = std::modf(static_cast<double>(v), &whole);
-        const auto radians = static_cast<float>(fraction * 10.0);
-        p.direction = TruncateDirection(static_cast<float>(radians * 57.29577951308232));
-        p.value = static_cast<float>(whole);
-    });
+    ThemeRowSampler sampler(combined);
+    return BuildGrid(
+        combined, [&](double y) { sampler.SetY(y); },
+        [&](WindVectorPoint& p) {
+            const float v = sampler.At(p.x);
+            if (v == -9999.0f) {
+                p.direction = -9999;
+                p.value = 0;
+                return;
+            }
+            // The whole part is the distance, the fraction the direction in radians / 10.
+            double whole = 0;
+            const double fraction = std::modf(static_cast<double>(v), &whole);
+            const auto radians = static_cast<float>(fraction * 10.0);
+            p.direction = TruncateDirection(static_cast<float>(radians * 57.29577951308232));
+            p.value = static_cast<float>(whole);
+        },
+        cancelled);
 }
 
-int CWindVectorTheme::CreateFromGrids(const CTheme* direction, const CTheme* value) {
+int CWindVectorTheme::CreateFromGrids(const CTheme* direction, const CTheme* value,
+                                      const CancelCheck& cancelled) {
     if (!direction || !value)
         return 0;
     SpreadFlag = true;
-    return BuildGrid(direction, [&](WindVectorPoint& p) {
-        const float d = direction->GetValueAt(p.x, p.y);
-        p.direction = d == -9999.0f ? -9999 : ReversedDirection(d);
-        p.value = value->GetValueAt(p.x, p.y);
-    });
+    ThemeRowSampler sd(direction), sv(value);
+    return BuildGrid(
+        direction,
+        [&](double y) {
+            sd.SetY(y);
+            sv.SetY(y);
+        },
+        [&](WindVectorPoint& p) {
+            const float d = sd.At(p.x);
+            p.direction = d == -9999.0f ? -9999 : ReversedDirection(d);
+            p.value = sv.At(p.x);
+        },
+        cancelled);
 }
 
-int CWindVectorTheme::CreateFromRunWindGrids(const RunWindInputs& run) {
+int CWindVectorTheme::CreateFromRunWindGrids(const RunWindInputs& run, const CancelCheck& cancelled) {
     SourcePath.clear();
     SourceGridPaths[0].clear();
     SourceGridPaths[1].clear();
@@ -165,48 +208,53 @@ int CWindVectorTheme::CreateFromRunWindGrids(const RunWindInputs& run) {
     CWindVectorTheme speedUnits;
     speedUnits.Kind = 0;
     SpreadFlag = false;
-    return BuildGrid(reference, [&](WindVectorPoint& p) {
-        p.direction = -9999;
-        p.value = -9999.0f;
-        const double t = reference->GetValueAt(p.x, p.y);
-        if (!(t > 0))
-            return;
-        if (run.windSource == 4) {
-            size_t k = run.grids.size() - 1;
-            for (size_t g = 0; g < run.grids.size(); ++g)
-                if (run.grids[g].endTime > t) {
-                    k = g;
-                    break;
-                }
-            if (run.gridCellSize <= 0)
+    ThemeRowSampler arrival(reference);
+    const auto startRow = [&](double y) { arrival.SetY(y); };
+    return BuildGrid(
+        reference, startRow,
+        [&](WindVectorPoint& p) {
+            p.direction = -9999;
+            p.value = -9999.0f;
+            const double t = arrival.At(p.x);
+            if (!(t > 0))
                 return;
-            const double rowF = (run.gridRows * run.gridCellSize + run.gridYll - p.y) / run.gridCellSize;
-            const double colF = (p.x - run.gridXll) / run.gridCellSize;
-            if (!(rowF >= 0 && colF >= 0 && rowF < run.gridRows && colF < run.gridColumns))
-                return;
-            const auto index = static_cast<int64_t>(rowF) * run.gridColumns + static_cast<int64_t>(colF);
-            const RunWindInputs::Grid& grid = run.grids[k];
-            if (index < 0 || static_cast<size_t>(index) >= grid.directions.size() ||
-                static_cast<size_t>(index) >= grid.speeds.size())
-                return;
-            p.direction = grid.directions[static_cast<size_t>(index)];
-            p.value = grid.speeds[static_cast<size_t>(index)];
-        } else if (run.windSource == 0) {
-            const WindSample* sample = &run.series.front();
-            for (const WindSample& s : run.series)
-                if (s.minutes <= t)
-                    sample = &s;
-            p.direction = TruncateDirection(sample->direction);
-            p.value = static_cast<float>(speedUnits.ConvertUnits(sample->speed, run.seriesUnits, 0));
-        } else if (run.windSource == 5) {
-            double speed = 0;
-            double direction = 0;
-            if (!run.atmosphereWind(t, p.x, p.y, speed, direction))
-                return;
-            p.direction = TruncateDirection(direction);
-            p.value = static_cast<float>(run.atmosphereUnits == 1 ? speed * 0.621371 : speed);
-        }
-    });
+            if (run.windSource == 4) {
+                size_t k = run.grids.size() - 1;
+                for (size_t g = 0; g < run.grids.size(); ++g)
+                    if (run.grids[g].endTime > t) {
+                        k = g;
+                        break;
+                    }
+                if (run.gridCellSize <= 0)
+                    return;
+                const double rowF = (run.gridRows * run.gridCellSize + run.gridYll - p.y) / run.gridCellSize;
+                const double colF = (p.x - run.gridXll) / run.gridCellSize;
+                if (!(rowF >= 0 && colF >= 0 && rowF < run.gridRows && colF < run.gridColumns))
+                    return;
+                const auto index = static_cast<int64_t>(rowF) * run.gridColumns + static_cast<int64_t>(colF);
+                const RunWindInputs::Grid& grid = run.grids[k];
+                if (index < 0 || static_cast<size_t>(index) >= grid.directions.size() ||
+                    static_cast<size_t>(index) >= grid.speeds.size())
+                    return;
+                p.direction = grid.directions[static_cast<size_t>(index)];
+                p.value = grid.speeds[static_cast<size_t>(index)];
+            } else if (run.windSource == 0) {
+                const WindSample* sample = &run.series.front();
+                for (const WindSample& s : run.series)
+                    if (s.minutes <= t)
+                        sample = &s;
+                p.direction = TruncateDirection(sample->direction);
+                p.value = static_cast<float>(speedUnits.ConvertUnits(sample->speed, run.seriesUnits, 0));
+            } else if (run.windSource == 5) {
+                double speed = 0;
+                double direction = 0;
+                if (!run.atmosphereWind(t, p.x, p.y, speed, direction))
+                    return;
+                p.direction = TruncateDirection(direction);
+                p.value = static_cast<float>(run.atmosphereUnits == 1 ? speed * 0.621371 : speed);
+            }
+        },
+        cancelled);
 }
 
 namespace {

@@ -78,12 +78,15 @@ public:
     int32_t Kind = 0; // 0 wind, 1 spread, 2 maximum spot; set before a creator runs
     int32_t DefaultUnits = 0;
 
-    // Creators: 1 when the theme holds at least one vector.
-    int CreateWindVectors(const CTheme* direction, const CTheme* speed);
-    int CreateSpreadVectors(const CTheme* direction, const CTheme* b, const CTheme* c);
-    int CreateSpotVectors(const CTheme* combined);
-    int CreateFromGrids(const CTheme* direction, const CTheme* value);
-    int CreateFromRunWindGrids(const RunWindInputs& run);
+    // Creators: 1 when the theme holds at least one vector. A creator asked to stop (cancelled
+    // answering true, checked once a row) drops what it made and gives 0.
+    using CancelCheck = std::function<bool()>;
+    int CreateWindVectors(const CTheme* direction, const CTheme* speed, const CancelCheck& cancelled = {});
+    int CreateSpreadVectors(const CTheme* direction, const CTheme* b, const CTheme* c,
+                            const CancelCheck& cancelled = {});
+    int CreateSpotVectors(const CTheme* combined, const CancelCheck& cancelled = {});
+    int CreateFromGrids(const CTheme* direction, const CTheme* value, const CancelCheck& cancelled = {});
+    int CreateFromRunWindGrids(const RunWindInputs& run, const CancelCheck& cancelled = {});
     // Reports its failures (missing fields, count mismatch, nothing inside the clip rectangle).
     int ImportShapefile(const std::string& path, double clipWest, double clipEast, double clipNorth,
                         double clipSouth, const std::string& landscapeProjection);
@@ -103,7 +106,9 @@ public:
                       const CWVLegendData* legend) const;
 
 private:
-    // Lays the grid on a reference theme; fill sets direction and value of one cell.
-    int BuildGrid(const CTheme* reference, const std::function<void(WindVectorPoint&)>& fill);
+    // Lays the grid on a reference theme row by row: startRow is told each row's y before fill
+    // sets direction and value of the row's cells.
+    int BuildGrid(const CTheme* reference, const std::function<void(double y)>& startRow,
+                  const std::function<void(WindVectorPoint&)>& fill, const CancelCheck& cancelled);
     const WindVectorPoint* GridPointAt(double x, double y) const;
 };

@@ -310,11 +310,16 @@ class ProbeBuilder : public RunOverlayBuilder {
 public:
     ProbeBuilder() { SetRunOverlayBuilder(this); }
     ~ProbeBuilder() override { SetRunOverlayBuilder(nullptr); }
-    Owned<CWindVectorTheme> CreateWindVectors(CTheme* d, CTheme* s) override { return MakeOverlay({d, s}); }
-    Owned<CWindVectorTheme> CreateSpreadVectors(CTheme* m, CTheme* b, CTheme* c) override {
+    Owned<CWindVectorTheme> CreateWindVectors(CTheme* d, CTheme* s, const CancelCheck&) override {
+        return MakeOverlay({d, s});
+    }
+    Owned<CWindVectorTheme> CreateSpreadVectors(CTheme* m, CTheme* b, CTheme* c,
+                                                const CancelCheck&) override {
         return MakeOverlay({m, b, c});
     }
-    Owned<CWindVectorTheme> CreateSpotVectors(CTheme* m) override { return MakeOverlay({m}); }
+    Owned<CWindVectorTheme> CreateSpotVectors(CTheme* m, const CancelCheck&) override {
+        return MakeOverlay({m});
+    }
     void SetName(CWindVectorTheme* o, const char* name) override {
         reinterpret_cast<OverlayProbe*>(o)->name = name;
     }
@@ -534,6 +539,21 @@ TEST_F(RunThreadsTest, CollectionAfterACancelKeepsOutputsButNoLog) {
     EXPECT_EQ(1, run.CollectQuenlorOutputs());
     EXPECT_EQ((std::vector<std::string>{"Flame Length", "Crown Fire Activity"}), ThemeNames());
     EXPECT_EQ(1u, run.runLogs.size());
+    run.progressData = nullptr;
+}
+
+// The launch's own collection ends at a cancel: nothing more is made and no log is kept.
+TEST_F(RunThreadsTest, TheLaunchsCollectionEndsAtACancel) {
+    ProbeBuilder builder;
+    UPDialogThreadData data;
+    run.progressData = &data;
+    run.outputs.flameLength = run.outputs.maxSpreadDir = run.outputs.ellipseB = true;
+    run.outputs.spreadVectors = true;
+    data.RequestCancel();
+    EXPECT_EQ(1, run.CollectQuenlorOutputs(true));
+    EXPECT_TRUE(ThemeNames().empty());
+    EXPECT_FALSE(run.spreadVectorTheme);
+    EXPECT_TRUE(run.runLogs.empty());
     run.progressData = nullptr;
 }
 

@@ -74,14 +74,14 @@ TEST(DocumentOverlays, BasicRunsGetTheirVectorOverlays) {
 
     RunOverlayBuilder* builder = GetRunOverlayBuilder();
     ASSERT_NE(builder, nullptr); // installed with the document's overlay services
-    Owned<CWindVectorTheme> spread = builder->CreateSpreadVectors(&direction, &ellipseB, &ellipseC);
+    Owned<CWindVectorTheme> spread = builder->CreateSpreadVectors(&direction, &ellipseB, &ellipseC, {});
     ASSERT_TRUE(spread);
     builder->SetName(spread.get(), "Spread Vectors");
     EXPECT_EQ(spread->Name, "Spread Vectors");
     EXPECT_EQ(spread->Kind, 1);
     EXPECT_EQ(spread->Grid[0][0].direction, 180);
     EXPECT_EQ(spread->Grid[0][0].value, 5);
-    EXPECT_FALSE(builder->CreateSpreadVectors(&direction, &ellipseB, nullptr)); // no c: no vectors
+    EXPECT_FALSE(builder->CreateSpreadVectors(&direction, &ellipseB, nullptr, {})); // no c: no vectors
 }
 
 TEST(DocumentOverlays, VectorClausesTestThePolygonsOfTheirTheme) {

@@ -9,6 +9,8 @@
 #include "platform/core/Ui.h"
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <numbers>
 
@@ -76,6 +78,149 @@ TEST(WindVectorTheme, GridCreators) {
     EXPECT_FALSE(empty.Gridded);
     EXPECT_TRUE(empty.Grid.empty());
     EXPECT_FALSE(empty.Visible);
+}
+
+namespace {
+
+// The value a theme gave each vector before the grids were read by rows: the cell under the point,
+// read on its own.
+float CellByCell(const CTheme& t, double x, double y) {
+    if (!(x >= t.West && x <= t.East && y >= t.South && y <= t.North))
+        return t.NoDataValue;
+    const double col = std::trunc((x - t.West) / t.CellWidth);
+    const double row = std::trunc(static_cast<double>(t.Rows) - (y - t.South) / t.CellHeight);
+    if (!(col >= 0.0 && col <= t.Columns && row >= 0.0 && row <= t.Rows))
+        return t.NoDataValue;
+    return t.GetCellValue(std::min(static_cast<int32_t>(col), t.Columns - 1),
+                          std::min(static_cast<int32_t>(row), t.Rows - 1));
+}
+
+int32_t Whole(double v) {
+    return v == -9999.0 ? -9999 : static_cast<int32_t>(v);
+}
+int32_t HalfRound(float degrees) {
+    degrees += 180.0f;
+    if (degrees > 360.0f)
+        degrees -= 360.0f;
+    return Whole(degrees);
+}
+
+// Cells with a gap of no-data and values of both signs, different for every seed.
+std::unique_ptr<CTheme> Varied(int rows, int columns, double cell, double west, double south, int seed,
+                               float scale) {
+    std::vector<float> values(static_cast<size_t>(rows * columns));
+    uint32_t state = 2654435761u * static_cast<uint32_t>(seed + 1);
+    for (float& v : values) {
+        state = state * 1664525u + 1013904223u;
+        v = (state >> 28) == 0 ? -9999.0f : scale * static_cast<float>(state >> 8) / 16777216.0f;
+    }
+    return MakeGrid(rows, columns, values, -9999.0f, 10, cell, west, south);
+}
+
+} // namespace
+
+// Overlays read by rows hold exactly what reading each cell on its own gave: sources whose cells
+// and corners differ from the reference's (and reach past it), file-backed and in memory.
+TEST(WindVectorTheme, GridsReadByRowsGiveTheCellByCellAnswer) {
+    ScopedThemeFolder folder;
+    auto d = Varied(9, 11, 10.0, 0.0, 0.0, 1, 6.3f);
+    auto b = Varied(14, 17, 7.0, -3.0, 4.0, 2, 50.0f);
+    auto c = Varied(6, 8, 13.0, 8.0, -5.0, 3, 20.0f);
+    ASSERT_TRUE(c->LoadIntoMemory());
+    auto spot = Varied(9, 11, 10.0, 0.0, 0.0, 4, 5000.0f);
+
+    using Expect = std::function<void(double x, double y, WindVectorPoint& p)>;
+    using Make = std::function<int(CWindVectorTheme&)>;
+    struct Case {
+        const char* name;
+        const CTheme* reference;
+        Make make;
+        Expect expect;
+    };
+    const std::vector<Case> cases = {
+        {"spread", d.get(),
+         [&](CWindVectorTheme& t) { return t.CreateSpreadVectors(d.get(), b.get(), c.get()); },
+         [&](double x, double y, WindVectorPoint& p) {
+             const float dv = CellByCell(*d, x, y);
+             p.direction =
+                 dv == -9999.0f ? -9999 : HalfRound(static_cast<float>(dv * 180.0 / std::numbers::pi));
+             const float vb = CellByCell(*b, x, y), vc = CellByCell(*c, x, y);
+             p.value = vb != -9999.0f && vc != -9999.0f ? vb + vc : -9999.0f;
+         }},
+        {"wind", d.get(), [&](CWindVectorTheme& t) { return t.CreateWindVectors(d.get(), b.get()); },
+         [&](double x, double y, WindVectorPoint& p) {
+             p.direction = Whole(CellByCell(*d, x, y));
+             p.value = CellByCell(*b, x, y);
+         }},
+        {"spot", spot.get(), [&](CWindVectorTheme& t) { return t.CreateSpotVectors(spot.get()); },
+         [&](double x, double y, WindVectorPoint& p) {
+             const float v = CellByCell(*spot, x, y);
+             if (v == -9999.0f) {
+                 p.direction = -9999;
+                 p.value = 0;
+                 return;
+             }
+             double whole = 0;
+             const auto radians = static_cast<float>(std::modf(static_cast<double>(v), &whole) * 10.0);
+             p.direction = Whole(static_cast<float>(radians * 57.29577951308232));
+             p.value = static_cast<float>(whole);
+         }},
+        {"growth spread", d.get(), [&](CWindVectorTheme& t) { return t.CreateFromGrids(d.get(), c.get()); },
+         [&](double x, double y, WindVectorPoint& p) {
+             const float dv = CellByCell(*d, x, y);
+             p.direction = dv == -9999.0f ? -9999 : HalfRound(dv);
+             p.value = CellByCell(*c, x, y);
+         }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        CWindVectorTheme rows;
+        ASSERT_EQ(test.make(rows), 1);
+        const CTheme& reference = *test.reference;
+        ASSERT_EQ(rows.Grid.size(), static_cast<size_t>(reference.Rows));
+        int32_t valid = 0;
+        float least = 0, most = 0;
+        int differing = 0;
+        for (int32_t i = 0; i < reference.Rows; ++i) {
+            std::vector<WindVectorPoint> expected(static_cast<size_t>(reference.Columns));
+            for (int32_t j = 0; j < reference.Columns; ++j) {
+                WindVectorPoint& p = expected[static_cast<size_t>(j)];
+                p.x = static_cast<float>(reference.West + (j + 0.5) * reference.CellWidth);
+                p.y = static_cast<float>(reference.South + (i + 0.5) * reference.CellHeight);
+                test.expect(p.x, p.y, p);
+                if (p.direction != -9999 && p.value != -9999.0f) {
+                    ++valid;
+                    least = std::min(least, p.value);
+                    most = std::max(most, p.value);
+                }
+            }
+            differing += std::memcmp(expected.data(), rows.Grid[static_cast<size_t>(i)].data(),
+                                     expected.size() * sizeof(WindVectorPoint)) != 0;
+        }
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(rows.ValidCount, valid);
+        EXPECT_EQ(rows.Minimum, least);
+        EXPECT_EQ(rows.Maximum, most);
+    }
+}
+
+// A creator asked to stop asks once a row, stops at the row it is told to and keeps nothing.
+TEST(WindVectorTheme, ACancelledCreatorStopsWithinARowAndKeepsNothing) {
+    ScopedThemeFolder folder;
+    auto d = Constant(1.0f, 40, 30), b = Constant(2.0f, 40, 30), c = Constant(3.0f, 40, 30);
+    int asked = 0;
+    CWindVectorTheme whole;
+    ASSERT_EQ(whole.CreateSpreadVectors(d.get(), b.get(), c.get(), [&] { return ++asked > 1000; }), 1);
+    EXPECT_EQ(asked, 40);
+
+    asked = 0;
+    CWindVectorTheme stopped;
+    EXPECT_EQ(stopped.CreateSpreadVectors(d.get(), b.get(), c.get(), [&] { return ++asked > 3; }), 0);
+    EXPECT_EQ(asked, 4);
+    EXPECT_TRUE(stopped.Grid.empty());
+    EXPECT_FALSE(stopped.Gridded);
+    EXPECT_FALSE(stopped.Visible);
+    EXPECT_EQ(stopped.ValidCount, 0);
 }
 
 TEST(WindVectorTheme, RunWindSources) {
