@@ -18,8 +18,59 @@ void ReportCreateFailure(const std::string& path, int error) {
     platform::GetUi().Message(platform::NotWrittenText(path, platform::WriteFailureReason(path, error)));
 }
 
+namespace {
+
+// The first failed write, seek, flush or close of the shapefile this thread is saving: shapelib
+// reports a failed write only as a message, and drops one that shows when its files are closed.
+thread_local int* saveError = nullptr;
+
+void NoteSaveError(int error) {
+    if (saveError && *saveError == 0)
+        *saveError = error != 0 ? error : EIO;
+}
+
+// The checked open of RegularFileShapeHooks, with every failure to write noted.
+SAHooks* SaveHooks() {
+    static SAHooks hooks = [] {
+        SAHooks h = *RegularFileShapeHooks();
+        h.FWrite = [](void* bytes, SAOffset size, SAOffset count, SAFile file) -> SAOffset {
+            errno = 0;
+            const SAOffset written = std::fwrite(bytes, size, count, reinterpret_cast<std::FILE*>(file));
+            if (written < count)
+                NoteSaveError(errno);
+            return written;
+        };
+        h.FSeek = [](SAFile file, SAOffset offset, int whence) -> SAOffset {
+            // A seek writes out what is buffered first: where a full disk shows.
+            errno = 0;
+            const int result = fseeko(reinterpret_cast<std::FILE*>(file), static_cast<off_t>(offset), whence);
+            if (result != 0)
+                NoteSaveError(errno);
+            return static_cast<SAOffset>(result);
+        };
+        h.FFlush = [](SAFile file) {
+            errno = 0;
+            const int result = std::fflush(reinterpret_cast<std::FILE*>(file));
+            if (result != 0)
+                NoteSaveError(errno);
+            return result;
+        };
+        h.FClose = [](SAFile file) {
+            errno = 0;
+            const int result = std::fclose(reinterpret_cast<std::FILE*>(file));
+            if (result != 0)
+                NoteSaveError(errno);
+            return result;
+        };
+        return h;
+    }();
+    return &hooks;
+}
+
+} // namespace
+
 ShpPtr CreateShapeFile(const ShapefileOutput& output, int shapeType) {
-    ShpPtr file(SHPCreate(output.ShpPath().c_str(), shapeType));
+    ShpPtr file(SHPCreateLL(output.ShpPath().c_str(), shapeType, SaveHooks()));
     if (!file)
         ReportCreateFailure(output.TargetPath(), errno);
     return file;
@@ -30,14 +81,14 @@ DbfPtr CreateShapeTable(const ShapefileOutput& output, const std::vector<DbfFiel
     bool made = false;
     {
         // Fields are added to a new table only; it is closed and reopened for the records.
-        DbfPtr created(DBFCreate(tablePath.c_str()));
+        DbfPtr created(DBFCreateLL(tablePath.c_str(), "LDID/87", SaveHooks()));
         made = created != nullptr;
         for (const DbfFieldSpec& field : fields)
             made =
                 made && DBFAddField(created.get(), field.Name, field.Type, field.Width, field.Decimals) >= 0;
     }
     const int error = errno;
-    DbfPtr table(made ? OpenShapeTable(tablePath, "rb+") : nullptr);
+    DbfPtr table(made ? DbfPtr(DBFOpenLL(tablePath.c_str(), "rb+", SaveHooks())) : nullptr);
     if (!table)
         ReportCreateFailure(AttributeTablePath(output.TargetPath()), made ? errno : error);
     return table;
@@ -118,7 +169,13 @@ ShpPtr OpenShapefileForReading(const std::string& path) {
 }
 
 ShapefileOutput::ShapefileOutput(const std::string& shapefilePath)
-    : target(shapefilePath), files(platform::GetFolder(shapefilePath)) {}
+    : target(shapefilePath), files(platform::GetFolder(shapefilePath)), outerError(saveError) {
+    saveError = &writeError;
+}
+
+ShapefileOutput::~ShapefileOutput() {
+    saveError = outerError;
+}
 
 bool ShapefileOutput::Begin() {
     const std::string base = ShapelibBase(target);
@@ -134,9 +191,11 @@ bool ShapefileOutput::Begin() {
 }
 
 bool ShapefileOutput::Finish(const std::string& projection, bool recordsWritten) {
-    if (!recordsWritten) {
+    // A write that failed, even one only the closing of the files met, keeps the old files; the
+    // system's reason (a full disk) is said with it.
+    if (!recordsWritten || writeError != 0) {
         files.Abandon();
-        ReportCreateFailure(target, 0);
+        ReportCreateFailure(target, writeError);
         return false;
     }
     if (!WriteOverlayPrj(newShp, projection)) {

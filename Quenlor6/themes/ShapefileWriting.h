@@ -54,6 +54,9 @@ void ReportCreateFailure(const std::string& path, int error);
 class ShapefileOutput {
 public:
     explicit ShapefileOutput(const std::string& shapefilePath);
+    ~ShapefileOutput();
+    ShapefileOutput(const ShapefileOutput&) = delete;
+    ShapefileOutput& operator=(const ShapefileOutput&) = delete;
 
     // False (after saying which file could not be written and why) when no new files can be made
     // beside it.
@@ -63,10 +66,10 @@ public:
     const std::string& TablePath() const { return newTable; }
     const std::string& TargetPath() const { return target; }
 
-    // After shapefile and table are closed: says the file could not be written when a record
-    // failed, else writes the .prj and puts all files in place (saying which file could not be
-    // written and why when that fails). True when all is saved; otherwise the old files are as
-    // they were.
+    // After shapefile and table are closed: says the file could not be written, and why, when a
+    // record failed or any write of the files did (closing them included), else writes the .prj and puts all
+    // files in place (saying which file could not be written and why when that fails). True when all is
+    // saved; otherwise the old files are as they were.
     bool Finish(const std::string& projection, bool recordsWritten);
 
 private:
@@ -74,12 +77,16 @@ private:
     platform::FileSetReplacement files;
     std::string newShp;
     std::string newTable;
+    // The first error of a write to the new files (errno), noted by the files' hooks.
+    int writeError = 0;
+    int* outerError;
 };
 
 // Creates the new shapefile of the shape type; null, after saying the file could not be written
-// and why, when it cannot.
+// and why, when it cannot. Its writes are checked for the output's Finish.
 ShpPtr CreateShapeFile(const ShapefileOutput& output, int shapeType);
 
 // Creates the new table with its fields and opens it again for writing the records; null, after
-// saying the table could not be written and why, when any step fails.
+// saying the table could not be written and why, when any step fails. Its writes are checked for
+// the output's Finish.
 DbfPtr CreateShapeTable(const ShapefileOutput& output, const std::vector<DbfFieldSpec>& fields);

@@ -5,6 +5,7 @@
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/map/MapToolRules.h"
 #include "platform/core/Ui.h"
+#include "tests/support/SmallDisk.h"
 
 #include <gtest/gtest.h>
 #include <shapefil.h>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -274,6 +276,43 @@ TEST_F(Shapes, ADiskThatFillsDuringTheSaveIsNamedWithTheReason) {
     EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == "the old shapes")
         << "the old file changed";
     EXPECT_FALSE(std::filesystem::exists(folder.File("x.shx")));
+}
+
+// The same on a disk that really fills: the system's reason is named and the old file stays.
+TEST_F(Shapes, ADiskThatFillsSaysNoSpace) {
+    const std::string disk = folder.File("disk");
+    std::filesystem::create_directories(disk);
+    doc.ShapeType = toolmode::CreatePolygons;
+    for (int shape = 0; shape < 40; ++shape) {
+        for (int i = 0; i < 150; ++i)
+            doc.CurrentShape.push_back({std::cos(i * 0.04) * 100 + shape, std::sin(i * 0.04) * 100});
+        CompleteCurrentShape(doc, toolmode::CreatePolygons);
+    }
+    const std::string path = disk + "/x.shp";
+    std::string why;
+    const std::optional<std::string> seen = smalldisk::OnSmallDisk(
+        disk, 64,
+        [&] {
+            std::ofstream(path) << "the old shapes";
+            ui->paths.push_back(path);
+            ui->messageAnswers = {platform::MsgResult::Yes}; // replace the old files
+            SaveShapesCommand(doc, toolmode::CreatePolygons);
+            std::ifstream in(path);
+            std::string text = std::string(std::istreambuf_iterator<char>(in), {}) + "|" +
+                               (std::filesystem::exists(disk + "/x.shx") ? "shx" : "");
+            for (const std::string& message : ui->Messages())
+                text += "|" + message;
+            return text;
+        },
+        why);
+    if (!seen) {
+        GTEST_SKIP() << "no small disk here: " << why;
+    }
+    const std::string said = "|Error: Unable to create ignition shapefile.\n" + path +
+                             " could not be written: No space left on device.";
+    EXPECT_EQ(seen->substr(0, 16), "the old shapes||") << *seen; // the old file, no new one beside it
+    ASSERT_GE(seen->size(), said.size());
+    EXPECT_EQ(seen->substr(seen->size() - said.size()), said);
 }
 
 TEST(DrawOrder, AddBringToTopAndRemove) {

@@ -8,6 +8,7 @@
 #include "Quenlor6/themes/WindVectorTheme.h"
 #include "ThemeTestSupport.h"
 #include "platform/core/Ui.h"
+#include "tests/support/SmallDisk.h"
 
 #include <csignal>
 #include <filesystem>
@@ -16,6 +17,8 @@
 #include <gdal_priv.h>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <sys/resource.h>
 
@@ -119,6 +122,89 @@ TEST(SafeSave, EveryWriterFailingPartWayLeavesTheOldFiles) {
         EXPECT_EQ(FolderContents(folder.Path()), before) << "old files changed or new ones left";
         // And once the disk has room again, the save goes through.
         ASSERT_EQ(writer.save(path), 1);
+    }
+}
+
+// On a disk that fills part way through a shapefile, the save says so with the system's reason and
+// the old files stay as they were.
+TEST(SafeSave, AShapefileSaveOnADiskThatFillsSaysNoSpace) {
+    ScopedThemeFolder folder;
+    GDALAllRegister();
+    const std::string disk = folder.File("disk");
+    fs::create_directories(disk);
+    const std::string wkt = WktOf(32611);
+
+    // Each theme small (its save fits on the disk) and large (it does not).
+    auto contoursOf = [](int count) {
+        auto contours = std::make_shared<CContourTheme>();
+        for (int k = 0; k < count; ++k) {
+            const float top = 10.0f + static_cast<float>(k);
+            contours->Lines.push_back({static_cast<float>(k), {{0, 0}, {0, top}, {10, 10}, {10, 0}, {0, 0}}});
+        }
+        return contours;
+    };
+    auto firesOf = [](int count) {
+        auto fires = std::make_shared<CVectorTheme>();
+        std::vector<FirePerimeterLines> perimeters;
+        for (int k = 0; k < count; ++k) {
+            const float s = 5.0f + static_cast<float>(k);
+            perimeters.push_back({{{0, 0}, {0, s}, {s, s}, {s, 0}, {0, 0}}});
+        }
+        fires->CreateFromPerimeters("fires", perimeters, std::vector<VectorThemePoint>(perimeters.size()),
+                                    30);
+        return fires;
+    };
+    std::vector<std::unique_ptr<CTheme>> grids;
+    auto windOf = [&](int size) {
+        grids.push_back(MakeGrid(size, size, std::vector<float>(size * size, 90.0f), -9999.0f, 33));
+        grids.push_back(MakeGrid(size, size, std::vector<float>(size * size, 12.5f), -9999.0f, 34));
+        auto wind = std::make_shared<CWindVectorTheme>();
+        wind->CreateWindVectors(grids[grids.size() - 2].get(), grids.back().get());
+        return wind;
+    };
+    const auto smallContours = contoursOf(2), largeContours = contoursOf(1500);
+    const auto smallFires = firesOf(2), largeFires = firesOf(1500);
+    const auto smallWind = windOf(2), largeWind = windOf(60);
+    struct Save {
+        const char* name;
+        const char* file;
+        std::function<int(const std::string&)> small, large;
+    };
+    const std::vector<Save> saves = {
+        {"contour shapefile", "contours.shp",
+         [&](const std::string& p) { return smallContours->SaveShapefile(p, wkt); },
+         [&](const std::string& p) { return largeContours->SaveShapefile(p, wkt); }},
+        {"vector shapefile", "fires.shp",
+         [&](const std::string& p) { return smallFires->SaveShapefile(p, wkt); },
+         [&](const std::string& p) { return largeFires->SaveShapefile(p, wkt); }},
+        {"wind-vector shapefile", "wind.shp",
+         [&](const std::string& p) { return smallWind->SaveShapefile(p, wkt, nullptr); },
+         [&](const std::string& p) { return largeWind->SaveShapefile(p, wkt, nullptr); }},
+    };
+    for (const Save& save : saves) {
+        SCOPED_TRACE(save.name);
+        const std::string path = disk + "/" + save.file;
+        std::string why;
+        // What the child saw: the small save's result, the large one's, the old files kept, the messages.
+        const std::optional<std::string> seen = smalldisk::OnSmallDisk(
+            disk, 96,
+            [&] {
+                platform::ScopedRecordingUi ui;
+                const int first = save.small(path);
+                const auto before = FolderContents(disk);
+                const int second = save.large(path);
+                std::string text = std::to_string(first) + std::to_string(second) +
+                                   (FolderContents(disk) == before ? "kept" : "changed");
+                for (const std::string& message : ui->Messages())
+                    text += "\n" + message;
+                return text;
+            },
+            why);
+        if (!seen) {
+            GTEST_SKIP() << "no small disk here: " << why;
+        }
+        EXPECT_EQ(seen->substr(0, 6), "10kept") << *seen;
+        EXPECT_NE(seen->find(" could not be written: No space left on device."), std::string::npos) << *seen;
     }
 }
 
