@@ -71,7 +71,9 @@ int main(int argc, char** argv) {
     }
     GDALAllRegister();
     platform::ScopedRecordingUi ui; // messages are printed below, never shown
-    const std::filesystem::path folder = argv[1];
+    // Paths inside the project are kept as given: a relative folder would tie the project to the
+    // folder the tool was started in.
+    const std::filesystem::path folder = std::filesystem::absolute(argv[1]).lexically_normal();
     std::string error;
     if (!sample::WriteSamples(folder, 1, error)) {
         std::fprintf(stderr, "make-large-project: %s\n", error.c_str());
