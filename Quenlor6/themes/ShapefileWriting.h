@@ -67,9 +67,9 @@ public:
     const std::string& TargetPath() const { return target; }
 
     // After shapefile and table are closed: says the file could not be written, and why, when a
-    // record failed or any write of the files did (closing them included), else writes the .prj and puts all
-    // files in place (saying which file could not be written and why when that fails). True when all is
-    // saved; otherwise the old files are as they were.
+    // record failed or any write of the files did (their closing included); else writes the .prj and
+    // puts all files in place (saying which file could not be written and why when that fails).
+    // True when all is saved; otherwise the old files are as they were.
     bool Finish(const std::string& projection, bool recordsWritten);
 
 private:
