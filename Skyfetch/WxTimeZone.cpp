@@ -146,8 +146,10 @@ date::sys_seconds SysOf(const OleDateTime& utc) {
 // The standard time in force at the period info describes: daylight saving is undone by the
 // nearest earlier period without it (the zone files mark daylight time, not its amount).
 std::optional<int> StandardOf(const date::time_zone& zone, date::sys_info info) {
+    // Before the first transition there is nothing to ask (the library stops on such a question).
+    const date::sys_seconds earliest = date::sys_days{date::year{1800} / 1 / 1};
     for (int step = 0; step < 8 && info.save != std::chrono::minutes(0); ++step) {
-        if (info.begin <= date::sys_seconds::min() + std::chrono::seconds(1))
+        if (info.begin < earliest)
             return std::nullopt;
         info = zone.get_info(info.begin - std::chrono::seconds(1));
     }

@@ -868,6 +868,21 @@ TEST_F(SkyfetchStub, PeriodsAcrossClockChangesAreWrittenWhole) {
             EXPECT_EQ(stream.records[26].time, OleDateTime(2026, 11, 1, 2, 0, 0)) << c.name;
         }
     }
+    // A zone the system's database does not hold is no zone: every offset from UTC is allowed for.
+    source.sourceid = WxSourceObservationArchive;
+    source.submiturl = std::string("/made?kind=archive&from=2026103100&to=2026110206") + arguments[1];
+    request.stationTimeZone = "No/Such_Zone";
+    request.startTime = novemberStart;
+    request.endTime = novemberEnd;
+    request.presentUtc = OleDateTime(2026, 11, 2, 12, 0, 0);
+    ASSERT_EQ(request.Download(), 1) << request.message;
+    EXPECT_EQ(
+        request.message,
+        "The station archive's answer ends at 2026-11-02 06:00, and the station's time zone is not known "
+        "(its station list gives \"No/Such_Zone\", which the system's zone database does not hold whole), "
+        "so every offset from UTC was allowed for: the hours of the period after it that have passed at "
+        "the station, up to 2026-11-02 23:00 at most, are missing from the stream.");
+    request.stationTimeZone = "America/New_York";
     // A period that has ended and lacks one hour says that hour, once.
     source.sourceid = WxSourceObservationArchive;
     source.submiturl =
