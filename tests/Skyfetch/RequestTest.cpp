@@ -825,9 +825,10 @@ TEST_F(SkyfetchStub, PeriodsAcrossClockChangesAreWrittenWhole) {
         {"archive on daylight time, across March's change", 1,
          "kind=archive&from=2026030700&to=2026030923&clock=America/New_York", marchStart, marchEnd,
          OleDateTime(2026, 3, 20, 12, 0, 0), 71, ""},
-        {"archive on standard time all year, across March's change", 1,
-         "kind=archive&from=2026030700&to=2026030923", marchStart, marchEnd,
-         OleDateTime(2026, 3, 20, 12, 0, 0), 72, ""},
+        // Up to the present: 12:10 on daylight time, 11:10 on the station's clock.
+        {"archive on standard time all year, across March's change, up to the present", 1,
+         "kind=archive&from=2026030700&to=2026030911", marchStart, marchEnd,
+         OleDateTime(2026, 3, 9, 16, 10, 0), 60, ""},
         {"station csv, the hour repeated", 2, "kind=csv&from=2026103100&to=2026110223&clock=America/New_York",
          novemberStart, novemberEnd, OleDateTime(2026, 11, 10, 12, 0, 0), 72,
          "The station-data service" + repeated},
@@ -856,8 +857,8 @@ TEST_F(SkyfetchStub, PeriodsAcrossClockChangesAreWrittenWhole) {
         const WxStream stream = ReadBack();
         ASSERT_EQ(stream.records.size(), c.records) << c.name;
         EXPECT_EQ(stream.records.front().time, c.start) << c.name;
-        EXPECT_EQ(stream.records.back().time,
-                  OleDateTime(c.end.GetYear(), c.end.GetMonth(), c.end.GetDay(), 23, 0, 0))
+        EXPECT_EQ(stream.records.back().time, OleDateTime(c.end.GetYear(), c.end.GetMonth(), c.end.GetDay(),
+                                                          c.records == 60 ? 11 : 23, 0, 0))
             << c.name;
         if (!c.message.empty()) {
             // The later reading of the repeated hour, with the rain of both.

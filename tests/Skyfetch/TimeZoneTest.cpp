@@ -54,7 +54,8 @@ std::string ZoneFile(int64_t offsetSeconds, const std::vector<int>& transitionTy
         file += std::string("\0\0", 2);
         file += std::string("ZZZ\0", 4);
     }
-    return file + "\nZZZ-3\n";
+    // The footer's rule, as a zone file ends: POSIX counts hours west.
+    return file + "\nZZZ" + std::to_string(-offsetSeconds / 3600) + "\n";
 }
 
 // What the tool makes of Etc/GMT-14 with the file standing in for it, and of America/New_York,
