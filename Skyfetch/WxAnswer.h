@@ -26,6 +26,10 @@ long WholeHoursFrom(const platform::OleDateTime& from, const platform::OleDateTi
 platform::OleDateTime HourOf(const platform::OleDateTime& time);
 platform::OleDateTime AddHours(const platform::OleDateTime& time, double hours);
 std::string TimeText(const platform::OleDateTime& time);
+// "the hour ..." or "the hours from ... to ...".
+std::string HoursText(const platform::OleDateTime& from, const platform::OleDateTime& to);
+// The same with "is missing" or "are missing".
+std::string MissingText(const platform::OleDateTime& from, const platform::OleDateTime& to);
 
 // A line of an answer as it may be shown: bounded, printable ASCII only.
 std::string ShownLine(const std::string& line);

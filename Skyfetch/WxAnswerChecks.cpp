@@ -69,6 +69,15 @@ std::string TimeText(const OleDateTime& t) {
                             t.GetMinute());
 }
 
+std::string HoursText(const OleDateTime& from, const OleDateTime& to) {
+    return from == to ? "the hour " + TimeText(from)
+                      : "the hours from " + TimeText(from) + " to " + TimeText(to);
+}
+
+std::string MissingText(const OleDateTime& from, const OleDateTime& to) {
+    return HoursText(from, to) + (from == to ? " is missing" : " are missing");
+}
+
 std::string ShownLine(const std::string& line) {
     std::string shown;
     for (char c : line.substr(0, 100))
@@ -143,11 +152,6 @@ bool IsRecordValue(const std::string& word, bool decimal) {
     return word.size() > digits &&
            std::all_of(word.begin() + static_cast<long>(digits), word.end(),
                        [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
-}
-
-std::string HoursText(const OleDateTime& from, const OleDateTime& to) {
-    return from == to ? "the hour " + TimeText(from)
-                      : "the hours from " + TimeText(from) + " to " + TimeText(to);
 }
 
 } // namespace
@@ -236,10 +240,30 @@ int WxRequest::WriteWxs(const std::vector<WxObservation>& list) const {
 int WxRequest::WriteCheckedWxs(const std::vector<WxObservation>& list) {
     // The records the writer keeps, with where each was read.
     std::vector<AnswerPlace> places;
+    // The hours given twice, by the answer that gave them.
+    std::vector<std::pair<bool, std::string>> repeated;
     for (const WxObservation& record : list)
-        if (!(record.time.IsValid() && startTime.IsValid() && record.time < startTime))
-            places.push_back({record.answerLine, record.fromForecast});
-    return WriteCheckedText(FormatWxs(list, elevation, gustWinds != 0, startTime), places);
+        if (!(record.time.IsValid() && startTime.IsValid() && record.time < startTime)) {
+            places.push_back({record.answerLine, record.fromForecast, record.utcOffsetMinutes});
+            if (record.repeatedHour) {
+                if (repeated.empty() || repeated.back().first != record.fromForecast)
+                    repeated.emplace_back(record.fromForecast, TimeText(record.time));
+                else
+                    repeated.back().second += ", " + TimeText(record.time);
+            }
+        }
+    const int written = WriteCheckedText(FormatWxs(list, elevation, gustWinds != 0, startTime), places);
+    repeatedHours.clear();
+    if (written == 1)
+        for (const auto& [forecast, hours] : repeated) {
+            const int sourceid = forecast ? WxSourceForecastDwml : (source ? source->sourceid : -1);
+            repeatedHours +=
+                (repeatedHours.empty() ? "" : " ") + std::string("The ") +
+                (source ? SourceLabel(sourceid) : std::string("service")) + "'s answer gives " + hours +
+                " twice, as the clock repeats an hour when daylight time ends: the stream keeps the later "
+                "reading (on standard time) with the precipitation of both, one record an hour.";
+        }
+    return written;
 }
 
 std::string WxRequest::RecordPlaceText(int record, const std::vector<AnswerPlace>& places) const {
@@ -302,15 +326,16 @@ int WxRequest::WriteCheckedText(const std::string& text, const std::vector<Answe
         return StreamNotWhole;
     if (!SaveText(outputPath, text, saveProblem))
         return SaveFailed;
-    // The hours a station did not report are skipped, and said.
+    // The hours a station did not report are skipped, and said; an hour its clock skipped is none.
     std::string skipped;
-    for (size_t i = 1; i < times.size(); ++i)
-        if (WholeHoursFrom(times[i - 1], times[i]) > 1) {
-            const OleDateTime from = AddHours(times[i - 1], 1);
-            const OleDateTime to = AddHours(times[i], -1);
+    for (size_t i = 1; i < times.size(); ++i) {
+        const bool placed = i < places.size();
+        OleDateTime from, to;
+        if (MissingBetween(times[i - 1], placed ? places[i - 1].offsetMinutes : std::nullopt, times[i],
+                           placed ? places[i].offsetMinutes : std::nullopt, from, to))
             skipped += (skipped.empty() ? "" : ", ") + TimeText(from) +
                        (WholeHoursFrom(from, to) > 0 ? " to " + TimeText(to) : std::string());
-        }
+    }
     if (!skipped.empty())
         missingHours = "The " + (source ? SourceLabel(source->sourceid) : std::string("service")) +
                        "'s answer holds no weather for these hours, and the stream goes on without "
@@ -418,9 +443,8 @@ bool WxRequest::CheckStreamPeriod(const std::vector<OleDateTime>& times) {
     const OleDateTime front = times.front(), back = times.back();
     auto lateStart = [&](const OleDateTime& from) {
         streamProblem = "The " + label + "'s answer begins at " + TimeText(front) +
-                        ", but the period asked for begins at " + TimeText(from) + ": the hours from " +
-                        TimeText(from) + " to " + TimeText(AddHours(front, -1)) +
-                        " are missing, so nothing was written.";
+                        ", but the period asked for begins at " + TimeText(from) + ": " +
+                        MissingText(from, AddHours(front, -1)) + ", so nothing was written.";
         return false;
     };
     // No hour at the start of observations can still be unreported.
@@ -442,22 +466,23 @@ bool WxRequest::CheckStreamPeriod(const std::vector<OleDateTime>& times) {
     std::string note;
     if (missingFirst > 0)
         note = "The " + label + "'s answer begins at " + TimeText(front) + ": " +
-               HoursText(from, AddHours(front, -1)) +
-               " of the period asked for are missing, and the stream "
-               "begins without them.";
+               HoursText(from, AddHours(front, -1)) + " of the period asked for " +
+               (missingFirst == 1 ? "is missing, and the stream begins without it."
+                                  : "are missing, and the stream begins without them.");
     const long missingLast = WholeHoursFrom(back, last);
     if (!forecast && missingLast > StreamGapHours) {
         streamProblem = "The " + label + "'s answer ends at " + TimeText(back) +
-                        ", but the period asked for runs to " + TimeText(last) + ": the hours from " +
-                        TimeText(AddHours(back, 1)) + " to " + TimeText(last) +
-                        " are missing, so nothing was written.";
+                        ", but the period asked for runs to " + TimeText(last) + ": " +
+                        MissingText(AddHours(back, 1), last) + ", so nothing was written.";
         return false;
     }
     if (missingLast > 0)
-        note += (note.empty() ? "" : " ") + std::string("The ") + label + "'s answer ends at " +
-                TimeText(back) + ": " + HoursText(AddHours(back, 1), last) + " of the period asked for " +
-                (forecast ? "lie beyond its forecast" : "are missing") +
-                ", and the stream ends without them.";
+        note +=
+            (note.empty() ? "" : " ") + std::string("The ") + label + "'s answer ends at " + TimeText(back) +
+            ": " + HoursText(AddHours(back, 1), last) + " of the period asked for " +
+            (missingLast == 1 ? (forecast ? "lies beyond its forecast" : "is missing")
+                              : (forecast ? "lie beyond its forecast" : "are missing")) +
+            (missingLast == 1 ? ", and the stream ends without it." : ", and the stream ends without them.");
     periodNote = note;
     return true;
 }
@@ -479,9 +504,8 @@ bool WxRequest::CheckObservationEnd(const std::vector<OleDateTime>& times, const
     if (firstMissing < unreportedFrom) {
         const OleDateTime passed = earliest < last ? earliest : last;
         streamProblem = "The " + label + "'s answer ends at " + TimeText(back) +
-                        ", but the period asked for runs to " + TimeText(last) + ": the hours from " +
-                        TimeText(firstMissing) + " to " + TimeText(known ? reach : passed) +
-                        " are missing, so nothing was written.";
+                        ", but the period asked for runs to " + TimeText(last) + ": " +
+                        MissingText(firstMissing, known ? reach : passed) + ", so nothing was written.";
         if (!known)
             streamProblem +=
                 " The station's time zone is not known, so every offset from UTC was allowed for: "
@@ -499,7 +523,12 @@ bool WxRequest::CheckObservationEnd(const std::vector<OleDateTime>& times, const
                      (firstMissing == reach ? "it." : "them.");
     else
         periodNote = "The " + label + "'s answer ends at " + TimeText(back) +
-                     ", and the station's time zone is not known (its station list gives none), so every "
+                     ", and the station's time zone is not known (" +
+                     (stationTimeZone.empty() ? std::string("its station list gives none")
+                                              : "its station list gives \"" + ShownLine(stationTimeZone) +
+                                                    "\", which the system's zone database does not hold "
+                                                    "whole") +
+                     "), so every "
                      "offset from UTC was allowed for: the hours of the period after it that have passed at "
                      "the station, up to " +
                      TimeText(reach) + " at most, are missing from the stream.";

@@ -158,11 +158,12 @@ int WxRequest::ConvertObservationXml(const std::string& answer, const std::strin
     if (list.empty())
         return -1;
     // The archive's clock readings carry no zone: the station list's zone places them.
-    UseStationZone();
+    PlaceArchiveReadings(list);
     // Without a starting observation every hour is written dry, and the user is told so; hours
     // before a starting observation lie before the period and are not written.
     if (ComputeHourlyPrecip(list) != 0)
         precipitationEstimated = true;
+    KeepOneRecordPerClockHour(list);
     FillMissingPrecipitation(list);
     ComputeCloudCover(list);
     AppendForecast(list, forecastAnswer);

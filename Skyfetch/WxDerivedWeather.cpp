@@ -25,11 +25,15 @@ int WxRequest::ComputeHourlyPrecip(std::vector<WxObservation>& list) const {
     }
     if (candidate == list.size())
         return -2;
+    // Hours pass by instants: across a clock change a reading's offset tells them.
+    auto instant = [](const WxObservation& record) {
+        return record.time - OleDateTimeSpan(record.utcOffsetMinutes.value_or(0) / 1440.0);
+    };
     std::deque<double> window(23, 0.0);
-    OleDateTime previous = list[candidate].time - OleDateTimeSpan(1.0 / 24.0);
+    OleDateTime previous = instant(list[candidate]) - OleDateTimeSpan(1.0 / 24.0);
     for (size_t i = candidate; i < list.size(); ++i) {
         WxObservation& record = list[i];
-        const double days = (record.time - previous).GetSpan();
+        const double days = (instant(record) - previous).GetSpan();
         long hours = static_cast<long>(
             (days + (days < 0 ? -OleDateTime::HalfSecond : OleDateTime::HalfSecond)) * 24.0);
         if (hours > 24)
@@ -47,7 +51,7 @@ int WxRequest::ComputeHourlyPrecip(std::vector<WxObservation>& list) const {
             hourly = 0;
         window.push_back(hourly);
         record.hourlyPrecip = hourly;
-        previous = record.time;
+        previous = instant(record);
     }
     return 0;
 }

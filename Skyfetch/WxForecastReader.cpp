@@ -159,6 +159,7 @@ std::vector<WxObservation> WxRequest::ConvertForecastDwml(const std::string& ans
         record.longitude = longitude;
         record.answerLine = starts[i]->GetLineNum();
         record.fromForecast = !primary;
+        record.utcOffsetMinutes = wxzone::IsoTimeOffsetMinutes(startText ? startText : "");
         if (primary && endTime.IsValid() &&
             (record.time.GetYear() > endTime.GetYear() ||
              (record.time.GetYear() == endTime.GetYear() &&
@@ -166,6 +167,7 @@ std::vector<WxObservation> WxRequest::ConvertForecastDwml(const std::string& ans
             continue;
         list.push_back(record);
     }
+    KeepOneRecordPerClockHour(list);
     if (primary) {
         forecastFirstHour = ParseIsoTime(starts[0]->GetText());
         // The forecast's times carry the point's offset from UTC: its present is judged by it.

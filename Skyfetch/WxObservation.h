@@ -4,6 +4,7 @@
 #include "platform/core/OleDateTime.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,12 @@ struct WxObservation {
     // whether that answer is the forecast appended to observations. Never written.
     int32_t answerLine = 0;
     bool fromForecast = false;
+    // The offset from UTC of the clock reading time, minutes east, when the answer tells it: it
+    // places the reading as an instant across a clock change. Never written.
+    std::optional<int32_t> utcOffsetMinutes;
+    // The record stands for a clock hour the service gave twice, as clocks repeat an hour when
+    // daylight time ends.
+    bool repeatedHour = false;
 };
 
 // The moment written in text in one of eight ISO 8601 forms (extended or basic, "Z" or an offset,

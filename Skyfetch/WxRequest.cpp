@@ -262,6 +262,8 @@ int WxRequest::DownloadUnguarded() {
     answerProblem.clear();
     missingHours.clear();
     periodNote.clear();
+    repeatedHours.clear();
+    clockZone.clear();
     answerFault.clear();
     answerFaultLine.clear();
     clockFrom = ClockFrom::Unknown;
@@ -333,8 +335,7 @@ int WxRequest::DownloadUnguarded() {
             const OleDateTime to(endTime.GetYear(), endTime.GetMonth(), endTime.GetDay(), 23, 0, 0);
             streamProblem =
                 "The forecast service's answer begins at " + TimeText(*forecastFirstHour) +
-                (from < to || from == to ? ": the hours from " + TimeText(from) + " to " + TimeText(to) +
-                                               " are missing, so nothing was written."
+                (from < to || from == to ? ": " + MissingText(from, to) + ", so nothing was written."
                                          : ", and the period asked for lies in the past: a forecast "
                                            "has no hours for it, so nothing was written.");
             written = StreamNotWhole;
@@ -349,6 +350,8 @@ int WxRequest::DownloadUnguarded() {
     }
     if (result == 1) {
         message = missingHours;
+        if (!repeatedHours.empty())
+            message += (message.empty() ? "" : "\n\n") + repeatedHours;
         if (precipitationEstimated)
             message +=
                 (message.empty() ? "" : "\n\n") +

@@ -81,6 +81,9 @@ public:
     std::string missingHours;
     // The hours of the period the written stream lacks at its start or end, said on success.
     std::string periodNote;
+    // The clock hours the answer gave twice (daylight time ending) and what the stream kept of
+    // them, said on success.
+    std::string repeatedHours;
     // The first hour of the last primary forecast read, whether or not it lies in the period.
     std::optional<platform::OleDateTime> forecastFirstHour;
     // A station's latest hours may not be reported yet: an observation answer may end this many
@@ -92,6 +95,8 @@ public:
     struct AnswerPlace {
         int line = 0;
         bool forecast = false;
+        // The record's offset from UTC, minutes east, when known.
+        std::optional<int> offsetMinutes;
     };
 
     // False when the source's template does not match the values this source kind gives.
@@ -134,6 +139,9 @@ private:
     enum class ClockFrom { AnswerTimes, StationZone, Unknown };
     ClockFrom clockFrom = ClockFrom::Unknown;
     int clockOffsetMinutes = 0;
+    // The zone whose own clock (daylight time included) the answer's readings are; empty when
+    // they are not known to be, e.g. a clock on standard time all year.
+    std::string clockZone;
     // The answers being converted, for the lines a refusal shows; set only during a conversion.
     const std::string* answerText = nullptr;
     const std::string* forecastText = nullptr;
@@ -156,6 +164,17 @@ private:
     void PresentHours(platform::OleDateTime& earliest, platform::OleDateTime& latest) const;
     // Places the archive's clock readings by the station's zone, when one is known.
     void UseStationZone();
+    // The same for each reading: its offset from UTC, across clock changes too. A reading of an
+    // hour the zone's clock skips shows a clock on standard time all year.
+    void PlaceArchiveReadings(std::vector<WxObservation>& list);
+    // The stream has one record per hour of its clock: of an hour given twice (daylight time
+    // ending) the later reading is kept, with the precipitation of both.
+    static void KeepOneRecordPerClockHour(std::vector<WxObservation>& list);
+    // The hours between two records of a stream that are missing from it, by its clock: hours
+    // the clock skipped are none. False when none is missing.
+    bool MissingBetween(const platform::OleDateTime& before, const std::optional<int>& beforeOffset,
+                        const platform::OleDateTime& after, const std::optional<int>& afterOffset,
+                        platform::OleDateTime& first, platform::OleDateTime& last) const;
     // False with streamProblem set when the records leave hours of the period uncovered that the
     // source has to have; periodNote names the ones it may lack.
     bool CheckStreamPeriod(const std::vector<platform::OleDateTime>& times);

@@ -134,6 +134,7 @@ int WxRequest::ConvertSynopticCsv(const std::string& answer, const std::string& 
         record.latitude = latitude;
         record.longitude = longitude;
         record.answerLine = static_cast<int32_t>(i + 1);
+        record.utcOffsetMinutes = wxzone::IsoTimeOffsetMinutes(cells[timeColumn]);
         if (gusts) {
             // An empty gust cell means no gust was measured: the sustained speed stands.
             if (!cells[gustColumn].empty() && gust > record.windSpeed)
@@ -146,6 +147,11 @@ int WxRequest::ConvertSynopticCsv(const std::string& answer, const std::string& 
             if (last.time.GetHour() == record.time.GetHour() &&
                 last.time.GetDayOfYear() == record.time.GetDayOfYear()) {
                 record.hourlyPrecip += last.hourlyPrecip;
+                // Rows of one clock hour at other offsets: the hour the clock repeated when
+                // daylight time ended.
+                record.repeatedHour =
+                    last.repeatedHour || (last.utcOffsetMinutes && record.utcOffsetMinutes &&
+                                          *last.utcOffsetMinutes != *record.utcOffsetMinutes);
                 list.pop_back();
             }
         }

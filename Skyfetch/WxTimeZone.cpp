@@ -1,16 +1,22 @@
+// Zones from the system's zone database through the date library, which reads the zone files and
+// tells a repeated clock hour from a skipped one. A zone file is checked whole before the library
+// reads it: the library takes a damaged file's counts and indices as they stand.
+
 #include "Skyfetch/WxTimeZone.h"
 
 #include "engines/inputs/Dates.h"
 #include "platform/core/RegularFile.h"
 
+#include <date/tz.h>
+
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
-#include <vector>
+#include <exception>
 
 using platform::OleDateTime;
 
@@ -20,165 +26,8 @@ namespace {
 constexpr int64_t SecondsPerDay = 86400;
 // A zone file is a few kilobytes; a larger one is no zone file.
 constexpr size_t LargestZoneFile = 1 << 20;
-
-bool IsLeapYear(int64_t year) {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int DaysInMonth(int64_t year, int month) {
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && IsLeapYear(year) ? 29 : days[month - 1];
-}
-
-// The year of a moment given in seconds since 1970.
-int64_t YearOf(int64_t seconds) {
-    const int64_t days = seconds / SecondsPerDay - (seconds % SecondsPerDay < 0 ? 1 : 0);
-    int year = 0, month = 0, day = 0;
-    quenlor::CivilFromDays(static_cast<long>(days), year, month, day);
-    return year;
-}
-
-// One rule of a POSIX zone text: "Jn", "n" or "Mm.w.d", with the local time of day it acts at.
-struct ZoneRule {
-    char kind = 'M';
-    int month = 0, week = 0, day = 0;
-    int64_t seconds = 7200;
-};
-
-// A zone file's footer: the rule for moments after its last transition.
-struct PosixZone {
-    int64_t standardOffset = 0; // seconds east
-    bool daylight = false;
-    int64_t daylightOffset = 0;
-    ZoneRule start, end;
-};
-
-class ZoneText {
-public:
-    explicit ZoneText(const std::string& zoneText) : text(zoneText) {}
-    bool AtEnd() const { return at >= text.size(); }
-    bool Take(char c) {
-        if (at < text.size() && text[at] == c) {
-            ++at;
-            return true;
-        }
-        return false;
-    }
-    bool Name() {
-        if (Take('<')) {
-            const size_t close = text.find('>', at);
-            if (close == std::string::npos)
-                return false;
-            at = close + 1;
-            return true;
-        }
-        const size_t begin = at;
-        while (at < text.size() && std::isalpha(static_cast<unsigned char>(text[at])))
-            ++at;
-        return at - begin >= 3;
-    }
-    bool Number(int64_t& value, int64_t largest) {
-        const size_t begin = at;
-        value = 0;
-        while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])) && at - begin < 4)
-            value = value * 10 + (text[at++] - '0');
-        return at > begin && value <= largest;
-    }
-    // [+-]hh[:mm[:ss]] in seconds, as written (POSIX offsets count west as positive).
-    bool Clock(int64_t& seconds, int64_t largestHours) {
-        const bool negative = Take('-');
-        if (!negative)
-            Take('+');
-        int64_t hours = 0, minutes = 0, secs = 0;
-        if (!Number(hours, largestHours))
-            return false;
-        if (Take(':') && (!Number(minutes, 59) || (Take(':') && !Number(secs, 59))))
-            return false;
-        seconds = (hours * 3600 + minutes * 60 + secs) * (negative ? -1 : 1);
-        return true;
-    }
-    bool Rule(ZoneRule& rule) {
-        int64_t a = 0, b = 0, c = 0;
-        if (Take('M')) {
-            if (!Number(a, 12) || a < 1 || !Take('.') || !Number(b, 5) || b < 1 || !Take('.') ||
-                !Number(c, 6))
-                return false;
-            rule = {'M', static_cast<int>(a), static_cast<int>(b), static_cast<int>(c), 7200};
-        } else if (Take('J')) {
-            if (!Number(a, 365) || a < 1)
-                return false;
-            rule = {'J', 0, 0, static_cast<int>(a), 7200};
-        } else {
-            if (!Number(a, 365))
-                return false;
-            rule = {'N', 0, 0, static_cast<int>(a), 7200};
-        }
-        return !Take('/') || Clock(rule.seconds, 167);
-    }
-    bool Peek(const char* any) const { return at < text.size() && std::strchr(any, text[at]) != nullptr; }
-
-private:
-    const std::string& text;
-    size_t at = 0;
-};
-
-bool ParsePosixZone(const std::string& text, PosixZone& zone) {
-    ZoneText in(text);
-    int64_t west = 0;
-    if (!in.Name() || !in.Clock(west, 24))
-        return false;
-    zone.standardOffset = -west;
-    if (in.AtEnd())
-        return true;
-    if (!in.Name())
-        return false;
-    zone.daylight = true;
-    zone.daylightOffset = zone.standardOffset + 3600;
-    if (in.Peek("+-0123456789")) {
-        if (!in.Clock(west, 24))
-            return false;
-        zone.daylightOffset = -west;
-    }
-    if (!in.Take(',') || !in.Rule(zone.start) || !in.Take(',') || !in.Rule(zone.end))
-        return false;
-    return in.AtEnd();
-}
-
-// The moment (seconds since 1970, UTC) a rule acts in the year, given the offset in force before.
-int64_t RuleMoment(const ZoneRule& rule, int64_t year, int64_t offsetBefore) {
-    int64_t days = quenlor::DaysFromCivil(year, 1, 1);
-    if (rule.kind == 'J')
-        days += rule.day - 1 + (IsLeapYear(year) && rule.day >= 60 ? 1 : 0);
-    else if (rule.kind == 'N')
-        days += rule.day;
-    else {
-        const int64_t first = quenlor::DaysFromCivil(year, rule.month, 1);
-        // 1 January 1970 was a Thursday (4).
-        const int64_t firstWeekday = ((first + 4) % 7 + 7) % 7;
-        int64_t day = 1 + (rule.day - firstWeekday + 7) % 7 + (rule.week - 1) * 7;
-        while (day > DaysInMonth(year, rule.month))
-            day -= 7;
-        days = first + day - 1;
-    }
-    return days * SecondsPerDay + rule.seconds - offsetBefore;
-}
-
-int64_t PosixOffset(const PosixZone& zone, int64_t moment) {
-    if (!zone.daylight)
-        return zone.standardOffset;
-    const int64_t year = YearOf(moment + zone.standardOffset);
-    const int64_t start = RuleMoment(zone.start, year, zone.standardOffset);
-    const int64_t end = RuleMoment(zone.end, year, zone.daylightOffset);
-    const bool daylight = start < end ? moment >= start && moment < end : !(moment >= end && moment < start);
-    return daylight ? zone.daylightOffset : zone.standardOffset;
-}
-
-struct ZoneFile {
-    std::vector<int64_t> transitions;
-    std::vector<uint8_t> types;
-    std::vector<int64_t> offsets;
-    std::string footer;
-};
+// The folder the library reads its zones from (Debian's build reads the system's own).
+constexpr const char* ZoneFolder = "/usr/share/zoneinfo";
 
 class Bytes {
 public:
@@ -198,8 +47,9 @@ private:
     size_t at;
 };
 
-// One header and its data block (width 4 for version 1, 8 after); false when either is not whole.
-bool ReadZoneBlock(const std::string& data, size_t& at, int width, ZoneFile* zone, char& version) {
+// One header and its data block (width 4 for version 1, 8 after), whole, with every type index
+// and abbreviation index inside the block.
+bool ZoneBlockIsWhole(const std::string& data, size_t& at, int width, char& version) {
     Bytes in(data, at);
     if (!in.Has(44) || data.compare(at, 4, "TZif") != 0)
         return false;
@@ -210,34 +60,29 @@ bool ReadZoneBlock(const std::string& data, size_t& at, int width, ZoneFile* zon
     for (uint64_t& count : counts)
         count = in.Read(4);
     const auto [utcCount, standardCount, leapCount, timeCount, typeCount, charCount] = counts;
-    if (typeCount == 0 || typeCount > 256 || timeCount > 1000000 || charCount > 1000000 || leapCount > 100000)
+    if (typeCount == 0 || typeCount > 256 || timeCount > 1000000 || charCount == 0 || charCount > 1000000 ||
+        leapCount > 100000 || (utcCount != 0 && utcCount != typeCount) ||
+        (standardCount != 0 && standardCount != typeCount))
         return false;
     const uint64_t size = timeCount * (width + 1) + typeCount * 6 + charCount + leapCount * (width + 4) +
                           standardCount + utcCount;
     if (!in.Has(size))
         return false;
-    if (zone) {
-        for (uint64_t i = 0; i < timeCount; ++i)
-            zone->transitions.push_back(width == 8 ? static_cast<int64_t>(in.Read(8))
-                                                   : static_cast<int32_t>(in.Read(4)));
-        for (uint64_t i = 0; i < timeCount; ++i) {
-            zone->types.push_back(static_cast<uint8_t>(in.Read(1)));
-            if (zone->types.back() >= typeCount)
-                return false;
-        }
-        for (uint64_t i = 0; i < typeCount; ++i) {
-            zone->offsets.push_back(static_cast<int32_t>(in.Read(4)));
-            in.Skip(2);
-        }
-        in.Skip(charCount + leapCount * (width + 4) + standardCount + utcCount);
-    } else {
-        in.Skip(size);
+    in.Skip(timeCount * width);
+    for (uint64_t i = 0; i < timeCount; ++i)
+        if (in.Read(1) >= typeCount)
+            return false;
+    for (uint64_t i = 0; i < typeCount; ++i) {
+        in.Skip(5);
+        if (in.Read(1) >= charCount)
+            return false;
     }
+    in.Skip(charCount + leapCount * (width + 4) + standardCount + utcCount);
     at = in.Position();
     return true;
 }
 
-bool ReadZoneFile(const std::string& path, ZoneFile& zone) {
+bool ZoneFileIsWhole(const std::string& path) {
     std::FILE* file = platform::OpenRegularFile(path, "rb");
     if (!file)
         return false;
@@ -251,20 +96,9 @@ bool ReadZoneFile(const std::string& path, ZoneFile& zone) {
         return false;
     size_t at = 0;
     char version = 0;
-    if (!ReadZoneBlock(data, at, 4, nullptr, version))
+    if (!ZoneBlockIsWhole(data, at, 4, version))
         return false;
-    if (version == 0) {
-        at = 0;
-        return ReadZoneBlock(data, at, 4, &zone, version);
-    }
-    if (!ReadZoneBlock(data, at, 8, &zone, version))
-        return false;
-    if (at < data.size() && data[at] == '\n') {
-        const size_t end = data.find('\n', at + 1);
-        if (end != std::string::npos)
-            zone.footer = data.substr(at + 1, end - at - 1);
-    }
-    return true;
+    return version == 0 || ZoneBlockIsWhole(data, at, 8, version);
 }
 
 // A name of the database, never a path out of it.
@@ -276,9 +110,52 @@ bool IsZoneName(const std::string& zone) {
     });
 }
 
-int64_t UnixSeconds(const OleDateTime& utc) {
-    return quenlor::DaysFromCivil(utc.GetYear(), utc.GetMonth(), utc.GetDay()) * SecondsPerDay +
-           utc.GetHour() * 3600 + utc.GetMinute() * 60 + utc.GetSecond();
+// The zone of the database by that name whose file is whole; null otherwise. The library reads
+// a zone's file on first use and reports what it cannot read by an exception.
+const date::time_zone* FindZone(const std::string& zone) {
+    if (!IsZoneName(zone) || !ZoneFileIsWhole(std::string(ZoneFolder) + "/" + zone))
+        return nullptr;
+    try {
+        const date::time_zone* found = date::locate_zone(zone);
+        // The library reads the file on its first question.
+        found->get_info(date::sys_seconds{});
+        return found;
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+// Minutes east, when a real zone can have the offset.
+std::optional<int> RealOffset(std::chrono::seconds offset) {
+    const long long minutes = offset.count() / 60;
+    if (minutes < WidestWestMinutes - OffsetRoomMinutes || minutes > WidestEastMinutes + OffsetRoomMinutes)
+        return std::nullopt;
+    return static_cast<int>(minutes);
+}
+
+std::chrono::seconds SecondsOf(const OleDateTime& time) {
+    return std::chrono::seconds(quenlor::DaysFromCivil(time.GetYear(), time.GetMonth(), time.GetDay()) *
+                                    SecondsPerDay +
+                                time.GetHour() * 3600 + time.GetMinute() * 60 + time.GetSecond());
+}
+
+date::sys_seconds SysOf(const OleDateTime& utc) {
+    return date::sys_seconds{SecondsOf(utc)};
+}
+
+// The standard time in force at the period info describes: daylight saving is undone by the
+// nearest earlier period without it (the zone files mark daylight time, not its amount).
+std::optional<int> StandardOf(const date::time_zone& zone, date::sys_info info) {
+    // Before the first transition there is nothing to ask (the library stops on such a question).
+    const date::sys_seconds earliest = date::sys_days{date::year{1800} / 1 / 1};
+    for (int step = 0; step < 8 && info.save != std::chrono::minutes(0); ++step) {
+        if (info.begin < earliest)
+            return std::nullopt;
+        info = zone.get_info(info.begin - std::chrono::seconds(1));
+    }
+    if (info.save != std::chrono::minutes(0))
+        return std::nullopt;
+    return RealOffset(info.offset);
 }
 
 } // namespace
@@ -292,23 +169,59 @@ OleDateTime UtcNow() {
 }
 
 std::optional<int> ZoneOffsetMinutes(const std::string& zone, const OleDateTime& utc) {
-    if (!IsZoneName(zone) || !utc.IsValid())
+    if (!utc.IsValid())
         return std::nullopt;
-    const char* folder = std::getenv("TZDIR");
-    ZoneFile file;
-    if (!ReadZoneFile(std::string(folder && *folder ? folder : "/usr/share/zoneinfo") + "/" + zone, file))
+    const date::time_zone* found = FindZone(zone);
+    if (!found)
         return std::nullopt;
-    const int64_t moment = UnixSeconds(utc);
-    int64_t offset = file.offsets.front();
-    PosixZone rule;
-    const bool afterLast = file.transitions.empty() || moment >= file.transitions.back();
-    if (afterLast && !file.footer.empty() && ParsePosixZone(file.footer, rule)) {
-        offset = PosixOffset(rule, moment);
-    } else if (!file.transitions.empty() && moment >= file.transitions.front()) {
-        const auto next = std::upper_bound(file.transitions.begin(), file.transitions.end(), moment);
-        offset = file.offsets[file.types[static_cast<size_t>(next - file.transitions.begin()) - 1]];
+    try {
+        return RealOffset(found->get_info(SysOf(utc)).offset);
+    } catch (const std::exception&) {
+        return std::nullopt;
     }
-    return static_cast<int>(offset / 60);
+}
+
+std::optional<int> StandardOffsetMinutes(const std::string& zone, const OleDateTime& utc) {
+    if (!utc.IsValid())
+        return std::nullopt;
+    const date::time_zone* found = FindZone(zone);
+    if (!found)
+        return std::nullopt;
+    try {
+        const date::sys_info info = found->get_info(SysOf(utc));
+        if (!RealOffset(info.offset))
+            return std::nullopt;
+        return StandardOf(*found, info);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<ClockReading> ReadClock(const std::string& zone, const OleDateTime& local) {
+    if (!local.IsValid())
+        return std::nullopt;
+    const date::time_zone* found = FindZone(zone);
+    if (!found)
+        return std::nullopt;
+    try {
+        const date::local_info info = found->get_info(date::local_seconds{SecondsOf(local)});
+        const std::optional<int> first = RealOffset(info.first.offset);
+        if (!first)
+            return std::nullopt;
+        ClockReading reading;
+        reading.offsetMinutes = reading.laterOffsetMinutes = *first;
+        if (info.result == date::local_info::unique)
+            return reading;
+        const std::optional<int> second = RealOffset(info.second.offset);
+        if (!second)
+            return std::nullopt;
+        reading.kind = info.result == date::local_info::ambiguous ? ClockReading::Kind::Repeated
+                                                                  : ClockReading::Kind::Skipped;
+        reading.laterOffsetMinutes = *second;
+        return reading;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 std::optional<int> IsoTimeOffsetMinutes(const std::string& text) {

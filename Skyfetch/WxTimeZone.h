@@ -15,8 +15,25 @@ platform::OleDateTime UtcNow();
 
 // The offset from UTC, in minutes east, that the zone (a zone database name such as
 // "America/Denver") has at the moment given on a UTC clock. Nothing when the name is no zone of
-// the database (TZDIR, else /usr/share/zoneinfo) or the zone file cannot be read whole.
+// the system's database, its zone file cannot be read whole, or the offset is none a real zone
+// has. The system's zone files write their transitions out to 2037; later moments keep the last.
 std::optional<int> ZoneOffsetMinutes(const std::string& zone, const platform::OleDateTime& utc);
+
+// The same without the daylight saving in force then: the zone's standard time.
+std::optional<int> StandardOffsetMinutes(const std::string& zone, const platform::OleDateTime& utc);
+
+// What a reading of the zone's clock stands for. When daylight time ends the clock repeats an
+// hour (first on daylight time, then on standard time); when it begins the clock skips one.
+struct ClockReading {
+    enum class Kind { Once, Repeated, Skipped };
+    Kind kind = Kind::Once;
+    // Once: its offset. Repeated: the first reading's. Skipped: the offset before the change.
+    int offsetMinutes = 0;
+    // Repeated: the second reading's. Skipped: the offset after the change.
+    int laterOffsetMinutes = 0;
+};
+// Nothing when the zone is unknown, as for ZoneOffsetMinutes.
+std::optional<ClockReading> ReadClock(const std::string& zone, const platform::OleDateTime& local);
 
 // The offset an ISO 8601 time carries ("Z", "+05:30", "-0700", "-07"), in minutes east; nothing
 // when it carries none.
@@ -25,5 +42,8 @@ std::optional<int> IsoTimeOffsetMinutes(const std::string& text);
 // Offsets on Earth run from 12 hours west of UTC to 14 hours east.
 inline constexpr int WidestWestMinutes = -12 * 60;
 inline constexpr int WidestEastMinutes = 14 * 60;
+// A zone may move by an hour past them (as zones have moved across the date line); a file that
+// gives more is damaged, not a zone.
+inline constexpr int OffsetRoomMinutes = 60;
 
 } // namespace wxzone

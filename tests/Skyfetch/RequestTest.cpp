@@ -797,3 +797,105 @@ TEST_F(SkyfetchStub, AnEndlessAnswerStopsAtItsLimitAndRequestsNameTheProgram) {
     for (std::string line; std::getline(in, line);)
         EXPECT_EQ(line.substr(line.rfind(' ') + 1), "Skyfetch") << line;
 }
+
+// A station's clock repeats an hour when daylight time ends and skips one when it begins: a period
+// across either change is written whole, one record per hour of the stream's clock, whether the
+// service follows daylight time or keeps standard time all year.
+TEST_F(SkyfetchStub, PeriodsAcrossClockChangesAreWrittenWhole) {
+    const std::string repeated = "'s answer gives 2026-11-01 01:00 twice, as the clock repeats an hour when "
+                                 "daylight time ends: the stream keeps the later reading (on standard time) "
+                                 "with the precipitation of both, one record an hour.";
+    const OleDateTime novemberStart(2026, 10, 31, 0, 0, 0), novemberEnd(2026, 11, 2, 23, 59, 59);
+    const OleDateTime marchStart(2026, 3, 7, 0, 0, 0), marchEnd(2026, 3, 9, 23, 59, 59);
+    const struct {
+        const char* name;
+        int sourceid;
+        const char* query; // the stub's answer
+        OleDateTime start, end;
+        OleDateTime presentUtc;
+        size_t records;
+        std::string message;
+    } cases[] = {
+        {"archive on daylight time, the hour repeated", 1,
+         "kind=archive&from=2026103100&to=2026110223&clock=America/New_York", novemberStart, novemberEnd,
+         OleDateTime(2026, 11, 10, 12, 0, 0), 72, "The station archive" + repeated},
+        {"archive on standard time all year, across November's change", 1,
+         "kind=archive&from=2026103100&to=2026110223", novemberStart, novemberEnd,
+         OleDateTime(2026, 11, 10, 12, 0, 0), 72, ""},
+        {"archive on daylight time, across March's change", 1,
+         "kind=archive&from=2026030700&to=2026030923&clock=America/New_York", marchStart, marchEnd,
+         OleDateTime(2026, 3, 20, 12, 0, 0), 71, ""},
+        // Up to the present: 12:10 on daylight time, 11:10 on the station's clock.
+        {"archive on standard time all year, across March's change, up to the present", 1,
+         "kind=archive&from=2026030700&to=2026030911", marchStart, marchEnd,
+         OleDateTime(2026, 3, 9, 16, 10, 0), 60, ""},
+        {"station csv, the hour repeated", 2, "kind=csv&from=2026103100&to=2026110223&clock=America/New_York",
+         novemberStart, novemberEnd, OleDateTime(2026, 11, 10, 12, 0, 0), 72,
+         "The station-data service" + repeated},
+        {"station csv across March's change", 2,
+         "kind=csv&from=2026030700&to=2026030923&clock=America/New_York", marchStart, marchEnd,
+         OleDateTime(2026, 3, 20, 12, 0, 0), 71, ""},
+        {"forecast, the hour repeated", 3, "kind=dwml&from=2026103100&to=2026110223&clock=America/New_York",
+         novemberStart, novemberEnd, OleDateTime(2026, 10, 31, 4, 10, 0), 72,
+         "The forecast service" + repeated},
+        {"forecast across March's change", 3,
+         "kind=dwml&from=2026030700&to=2026030923&clock=America/New_York", marchStart, marchEnd,
+         OleDateTime(2026, 3, 7, 5, 10, 0), 71, ""},
+    };
+    const char* const arguments[] = {"", "&stn=%s&start=%s&end=%s", "&stn=%s&start=%s&end=%s&token=%s",
+                                     "&lat=%f&lon=%f"};
+    request.stationTimeZone = "America/New_York";
+    for (const auto& c : cases) {
+        WriteText(request.outputPath, "earlier");
+        source.sourceid = c.sourceid;
+        source.submiturl = std::string("/made?") + c.query + arguments[c.sourceid];
+        request.startTime = c.start;
+        request.endTime = c.end;
+        request.presentUtc = c.presentUtc;
+        ASSERT_EQ(request.Download(), 1) << c.name << ": " << request.message;
+        EXPECT_EQ(request.message, c.message) << c.name;
+        const WxStream stream = ReadBack();
+        ASSERT_EQ(stream.records.size(), c.records) << c.name;
+        EXPECT_EQ(stream.records.front().time, c.start) << c.name;
+        EXPECT_EQ(stream.records.back().time, OleDateTime(c.end.GetYear(), c.end.GetMonth(), c.end.GetDay(),
+                                                          c.records == 60 ? 11 : 23, 0, 0))
+            << c.name;
+        if (!c.message.empty()) {
+            // The later reading of the repeated hour, with the rain of both.
+            const WxRecord& kept = stream.records[25];
+            EXPECT_EQ(kept.time, OleDateTime(2026, 11, 1, 1, 0, 0)) << c.name;
+            EXPECT_EQ(kept.temperature, 47) << c.name;
+            EXPECT_NEAR(kept.precipitation, 0.25, 1e-6) << c.name;
+            EXPECT_EQ(stream.records[26].time, OleDateTime(2026, 11, 1, 2, 0, 0)) << c.name;
+        }
+    }
+    // A zone the system's database does not hold is no zone: every offset from UTC is allowed for.
+    source.sourceid = WxSourceObservationArchive;
+    source.submiturl = std::string("/made?kind=archive&from=2026103100&to=2026110206") + arguments[1];
+    request.stationTimeZone = "No/Such_Zone";
+    request.startTime = novemberStart;
+    request.endTime = novemberEnd;
+    request.presentUtc = OleDateTime(2026, 11, 2, 12, 0, 0);
+    ASSERT_EQ(request.Download(), 1) << request.message;
+    EXPECT_EQ(
+        request.message,
+        "The station archive's answer ends at 2026-11-02 06:00, and the station's time zone is not known "
+        "(its station list gives \"No/Such_Zone\", which the system's zone database does not hold whole), "
+        "so every offset from UTC was allowed for: the hours of the period after it that have passed at "
+        "the station, up to 2026-11-02 23:00 at most, are missing from the stream.");
+    request.stationTimeZone = "America/New_York";
+    // A period that has ended and lacks one hour says that hour, once.
+    source.sourceid = WxSourceObservationArchive;
+    source.submiturl =
+        std::string("/made?kind=archive&from=2026103100&to=2026110222&clock=America/New_York") + arguments[1];
+    request.startTime = novemberStart;
+    request.endTime = novemberEnd;
+    request.presentUtc = OleDateTime(2026, 11, 10, 12, 0, 0);
+    WriteText(request.outputPath, "earlier");
+    EXPECT_EQ(request.Download(), 0);
+    EXPECT_EQ(request.message,
+              "The station archive's answer ends at 2026-11-02 22:00, but the period asked for "
+              "runs to 2026-11-02 23:00: the hour 2026-11-02 23:00 is missing, so nothing was "
+              "written.");
+    EXPECT_EQ(ReadText(request.outputPath), "earlier");
+}

@@ -20,7 +20,10 @@ record of month 13), short (a record missing a field), sign (a temperature "+-5"
 archive row holding the elements of the next one too), header (a point stream's column header
 with an extra name), notemp (a point record without its temperature), rh0 (a record of humidity
 0) or none. The csv and dwml times carry the offset tz=+HHMM or -HHMM (default: Z for
-csv, -07:00 for dwml).
+csv, -07:00 for dwml). With clock=ZONE (archive, csv, dwml) the hours are those of the zone's own
+clock from from through to, its daylight time included: an hour repeated when daylight time ends
+comes twice (first temperature 46 and 0.10 inch, then 47 and 0.15 more), an hour skipped when it
+begins not at all, and the times carry the zone's offset of each.
 """
 import datetime
 import http.server
@@ -31,6 +34,7 @@ import ssl
 import sys
 import threading
 import time
+import zoneinfo
 
 cert, key, fixtures, log_path = sys.argv[1:5]
 lock = threading.Lock()
@@ -123,14 +127,42 @@ def made(query):
         if hour not in skipped:
             hours.append(hour)
         hour += datetime.timedelta(hours=1)
-    middle = len(hours) // 2
+    # Each hour's offset ("+HH:MM"), and rain as a running total (archive: the day's, csv: since
+    # the start) and as the hour's own (dwml).
+    offsets, totals, amounts = None, ["0.00"] * len(hours), ["0.00"] * len(hours)
     temps = ["48"] * len(hours)
+    if "clock" in query:
+        zone = zoneinfo.ZoneInfo(query["clock"])
+        first = hour_of(query["from"]).replace(tzinfo=zone).astimezone(datetime.timezone.utc)
+        last = hour_of(query["to"]).replace(tzinfo=zone, fold=1).astimezone(datetime.timezone.utc)
+        hours, offsets, totals, amounts, temps = [], [], [], [], []
+        total, day = 0.0, None
+        while first <= last:
+            local = first.astimezone(zone)
+            naive = local.replace(tzinfo=None)
+            if kind == "archive" and naive.date() != day:
+                total, day = 0.0, naive.date()
+            rain, temp = "0.00", "48"
+            if hours and hours[-1] == naive:
+                rain, temp = "0.15", "47"
+                temps[-1], amounts[-1] = "46", "0.10"
+                total += 0.10
+                totals[-1] = "%.2f" % total
+            total += float(rain)
+            hours.append(naive)
+            offsets.append(local.strftime("%z")[:3] + ":" + local.strftime("%z")[3:])
+            totals.append("%.2f" % total)
+            amounts.append(rain)
+            temps.append(temp)
+            first += datetime.timedelta(hours=1)
+    middle = len(hours) // 2
     if damage == "big":
         temps[middle] = "9" * 300
     if damage == "sign":
         temps[middle] = "+-5"
     tz = query.get("tz")
     offset = tz[:3] + ":" + tz[3:] if tz else None
+    offsets = offsets or [offset] * len(hours)
     if kind == "point":
         lines = ["RAWS_ELEVATION: 3200", "RAWS_WINDS: Ave", "RAWS_UNITS: English", "",
                  "Year  Mth  Day   Time    Temp     RH    HrlyPcp   WindSpd  WindDir CloudCov"]
@@ -152,10 +184,10 @@ def made(query):
     elif kind == "archive":
         lines = ['<?xml version="1.0"?>', "<data>"]
         head = len(lines)
-        for h, t in zip(hours, temps):
+        for h, t, p in zip(hours, temps, totals):
             lines.append("  <row><obs_dt>%04d-%02d-%02d</obs_dt><obs_tm>%d</obs_tm><dry_temp>%s</dry_temp><rh>65</rh>"
                          "<wind_sp>4</wind_sp><wind_dir>190</wind_dir><solradiation>0</solradiation>"
-                         "<pp_amt>0.00</pp_amt></row>" % (h.year, h.month, h.day, h.hour, t))
+                         "<pp_amt>%s</pp_amt></row>" % (h.year, h.month, h.day, h.hour, t, p))
         if damage == "month13":
             lines[head + middle] = lines[head + middle].replace("-%02d-" % hours[middle].month, "-13-", 1)
         if damage == "short":
@@ -173,9 +205,9 @@ def made(query):
                  "wind_direction_set_1,solar_radiation_set_1,precip_accum_set_1",
                  ",,Fahrenheit,%,Miles/hour,Degrees,W/m**2,Inches"]
         head = len(lines)
-        for h, t in zip(hours, temps):
-            lines.append("TEST1,%04d-%02d-%02dT%02d:00:00%s,%s,65,4,190,0,0.00"
-                         % (h.year, h.month, h.day, h.hour, offset or "Z", t))
+        for h, t, o, p in zip(hours, temps, offsets, totals):
+            lines.append("TEST1,%04d-%02d-%02dT%02d:00:00%s,%s,65,4,190,0,%s"
+                         % (h.year, h.month, h.day, h.hour, o or "Z", t, p))
         if damage == "month13":
             lines[head + middle] = lines[head + middle].replace("-%02d-" % hours[middle].month, "-13-", 1)
         if damage == "short":
@@ -188,11 +220,11 @@ def made(query):
                  '    <location><location-key>point1</location-key><height>3200</height></location>',
                  '    <time-layout time-coordinate="local">', "      <layout-key>k-p1h</layout-key>"]
         head = len(lines)
-        for h in hours:
+        for h, o in zip(hours, offsets):
             e = h + datetime.timedelta(hours=1)
             lines.append("      <start-valid-time>%s</start-valid-time><end-valid-time>%s</end-valid-time>"
-                         % (h.strftime("%Y-%m-%dT%H:00:00") + (offset or "-07:00"),
-                            e.strftime("%Y-%m-%dT%H:00:00") + (offset or "-07:00")))
+                         % (h.strftime("%Y-%m-%dT%H:00:00") + (o or "-07:00"),
+                            e.strftime("%Y-%m-%dT%H:00:00") + (o or "-07:00")))
         if damage == "month13":
             lines[head + middle] = lines[head + middle].replace(
                 hours[middle].strftime("%Y-%m-"), hours[middle].strftime("%Y-13-"), 1)
@@ -208,7 +240,7 @@ def made(query):
                   '      <direction type="wind">%s</direction>' % values(["190"] * n),
                   '      <cloud-amount type="total">%s</cloud-amount>' % values(["20"] * n),
                   '      <humidity type="relative">%s</humidity>' % values(["65"] * n),
-                  '      <hourly-qpf type="floating">%s</hourly-qpf>' % values(["0.00"] * n),
+                  '      <hourly-qpf type="floating">%s</hourly-qpf>' % values(amounts),
                   "    </parameters>", "  </data>", "</dwml>"]
         head = len(lines) - 11
     text = "\n".join(lines) + "\n"

@@ -1,0 +1,120 @@
+// Answers across a clock change: a station's clock repeats an hour when daylight time ends and
+// skips one when it begins. Readings are placed as instants; the stream keeps one record per hour
+// of its own clock, and neither change is taken for damage or a gap.
+
+#include "Skyfetch/WxAnswer.h"
+#include "Skyfetch/WxRequest.h"
+#include "Skyfetch/WxTimeZone.h"
+
+using platform::OleDateTime;
+using platform::OleDateTimeSpan;
+using namespace wxanswer;
+
+namespace {
+
+OleDateTime InstantOf(const OleDateTime& reading, int offsetMinutes) {
+    return reading - OleDateTimeSpan(offsetMinutes / 1440.0);
+}
+
+} // namespace
+
+void WxRequest::PlaceArchiveReadings(std::vector<WxObservation>& list) {
+    clockZone.clear();
+    UseStationZone();
+    if (clockFrom != ClockFrom::StationZone)
+        return;
+    auto unknown = [&] {
+        clockFrom = ClockFrom::Unknown;
+        for (WxObservation& record : list)
+            record.utcOffsetMinutes.reset();
+    };
+    std::vector<wxzone::ClockReading> readings;
+    bool standardAllYear = false;
+    for (const WxObservation& record : list) {
+        const std::optional<wxzone::ClockReading> reading = wxzone::ReadClock(stationTimeZone, record.time);
+        if (!reading)
+            return unknown();
+        standardAllYear = standardAllYear || reading->kind == wxzone::ClockReading::Kind::Skipped;
+        readings.push_back(*reading);
+    }
+    if (standardAllYear) {
+        // An hour the zone's daylight clock never shows: the station keeps standard time all year.
+        for (size_t i = 0; i < list.size(); ++i) {
+            const std::optional<int> standard = wxzone::StandardOffsetMinutes(
+                stationTimeZone, InstantOf(list[i].time, readings[i].offsetMinutes));
+            if (!standard)
+                return unknown();
+            list[i].utcOffsetMinutes = *standard;
+        }
+        const std::optional<int> present =
+            wxzone::StandardOffsetMinutes(stationTimeZone, presentUtc ? *presentUtc : wxzone::UtcNow());
+        if (!present)
+            return unknown();
+        clockOffsetMinutes = *present;
+        return;
+    }
+    clockZone = stationTimeZone;
+    for (size_t i = 0; i < list.size(); ++i) {
+        // Of a repeated hour the first reading is on daylight time, the second on standard time.
+        const bool second = readings[i].kind == wxzone::ClockReading::Kind::Repeated && i > 0 &&
+                            list[i - 1].time == list[i].time;
+        list[i].utcOffsetMinutes = second ? readings[i].laterOffsetMinutes : readings[i].offsetMinutes;
+    }
+}
+
+void WxRequest::KeepOneRecordPerClockHour(std::vector<WxObservation>& list) {
+    for (size_t i = 1; i < list.size();) {
+        const WxObservation& earlier = list[i - 1];
+        WxObservation& later = list[i];
+        // The same reading at two instants; the same reading at one instant is the main program's
+        // to refuse.
+        if (!(later.time == earlier.time) || !earlier.utcOffsetMinutes || !later.utcOffsetMinutes ||
+            *earlier.utcOffsetMinutes == *later.utcOffsetMinutes) {
+            ++i;
+            continue;
+        }
+        // The later reading is one hour before the next record, as the records after it are; the
+        // rain of both hours stays in the stream.
+        if (later.hourlyPrecip == WxMissingValue)
+            later.hourlyPrecip = earlier.hourlyPrecip;
+        else if (earlier.hourlyPrecip != WxMissingValue)
+            later.hourlyPrecip += earlier.hourlyPrecip;
+        later.repeatedHour = true;
+        list.erase(list.begin() + static_cast<long>(i - 1));
+    }
+}
+
+bool WxRequest::MissingBetween(const OleDateTime& before, const std::optional<int>& beforeOffset,
+                               const OleDateTime& after, const std::optional<int>& afterOffset,
+                               OleDateTime& first, OleDateTime& last) const {
+    const long clockHours = WholeHoursFrom(before, after) - 1;
+    if (clockHours <= 0)
+        return false;
+    first = AddHours(before, 1);
+    last = AddHours(after, -1);
+    if (!clockZone.empty()) {
+        // Readings of the zone's own clock: an hour it skipped never was.
+        bool any = false;
+        for (long h = 0; h < clockHours; ++h) {
+            const OleDateTime hour = AddHours(before, static_cast<double>(h + 1));
+            const std::optional<wxzone::ClockReading> reading = wxzone::ReadClock(clockZone, hour);
+            if (reading && reading->kind == wxzone::ClockReading::Kind::Skipped)
+                continue;
+            if (!any)
+                first = hour;
+            last = hour;
+            any = true;
+        }
+        return any;
+    }
+    if (beforeOffset && afterOffset) {
+        // Readings that carry their offset: the instants tell how many hours passed.
+        const long passed =
+            WholeHoursFrom(InstantOf(before, *beforeOffset), InstantOf(after, *afterOffset)) - 1;
+        if (passed <= 0)
+            return false;
+        if (passed < clockHours)
+            first = AddHours(last, -static_cast<double>(passed - 1));
+    }
+    return true;
+}
