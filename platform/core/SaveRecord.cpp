@@ -1,0 +1,920 @@
+#include "platform/core/SaveRecord.h"
+
+#include "platform/core/MountPoints.h"
+#include "platform/core/Paths.h"
+#include "platform/core/WorkFiles.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <set>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// An open, locked descriptor on path; -1 when it cannot be had.
+int LockFile(const std::string& path, bool create) {
+    const int fd =
+        ::open(path.c_str(), (create ? O_RDWR | O_CREAT : O_RDONLY) | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void Unlock(int& fd) {
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+constexpr const char* SetFolderPrefix = ".save~tmp";
+constexpr const char* OwnerName = "owner";
+constexpr const char* JournalName = "commit";
+constexpr const char* FilesName = "files";
+constexpr const char* EntryHeader = "quenlor6 work set 2";
+constexpr const char* EntryHeaderBefore = "quenlor6 work set 1";
+constexpr const char* JournalHeader = "quenlor6 journal ";
+
+std::string RandomHex(size_t bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::random_device device;
+    std::string text;
+    for (size_t i = 0; i < bytes; ++i) {
+        const unsigned value = device() & 0xffu;
+        text += digits[value >> 4];
+        text += digits[value & 0xfu];
+    }
+    return text;
+}
+
+bool ReadWhole(int fd, std::string& text, size_t limit) {
+    text.clear();
+    char buffer[4096];
+    off_t at = 0;
+    for (;;) {
+        const ssize_t got = ::pread(fd, buffer, sizeof buffer, at);
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return true;
+        text.append(buffer, static_cast<size_t>(got));
+        at += got;
+        if (text.size() > limit)
+            return false;
+    }
+}
+
+bool ReadSmallFile(const std::string& path, std::string& text, size_t limit = 1 << 20) {
+    // Never waits: a FIFO put in a set's place is refused, not read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    const bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ReadWhole(fd, text, limit);
+    ::close(fd);
+    return ok;
+}
+
+bool WriteAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t put = ::write(fd, text.data() + done, text.size() - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        done += static_cast<size_t>(put);
+    }
+    return true;
+}
+
+using Entry = RecordEntry;
+
+std::mutex settingsLock;
+std::string recordFolderSetting;
+void (*logSink)(const std::string&) = nullptr;
+std::set<std::string> loggedPaths;
+std::unique_ptr<TurnWaitNotice> (*makeWaitNotice)(const std::string&) = nullptr;
+
+void Log(const std::string& text) {
+    void (*sink)(const std::string&) = nullptr;
+    {
+        const std::lock_guard lock(settingsLock);
+        sink = logSink;
+    }
+    if (sink)
+        sink(text);
+    else
+        std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+// Names what the clean-up left alone, once per path in a run.
+void LogOnce(const std::string& path, const std::string& text) {
+    {
+        const std::lock_guard lock(settingsLock);
+        if (!loggedPaths.insert(path).second)
+            return;
+    }
+    Log(text);
+}
+
+std::string RecordFolderPath() {
+    std::string folder;
+    {
+        const std::lock_guard lock(settingsLock);
+        folder = recordFolderSetting;
+    }
+    return folder.empty() ? JoinPath(StateFolder(), "work-sets") : folder;
+}
+
+// What kind of thing stands where a folder was wanted.
+std::string KindText(mode_t mode) {
+    if (S_ISLNK(mode))
+        return "a link";
+    if (S_ISREG(mode))
+        return "a file";
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    return "not a folder";
+}
+
+// The record's folder, made on demand. Only a folder of this user's that no one else may write in
+// is trusted: anything else gets an empty answer, and problem (when given) says what is wrong.
+std::string RecordFolder(std::string* problem = nullptr) {
+    const std::string folder = RecordFolderPath();
+    const auto refuse = [&](const std::string& why) {
+        if (problem)
+            *problem = why;
+        return std::string();
+    };
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0) {
+        std::error_code made;
+        std::filesystem::create_directories(GetFolder(folder), made);
+        // A folder above that cannot be made is the reason (a read-only drive), not the missing
+        // folder it leaves.
+        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+            return refuse("cannot be made: " +
+                          SystemErrorText(errno == ENOENT && made ? made.value() : errno));
+        if (::lstat(folder.c_str(), &info) != 0)
+            return refuse("cannot be made: " + SystemErrorText(errno));
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        const std::string kind = KindText(info.st_mode);
+        return refuse(kind.rfind("a ", 0) == 0 ? "is " + kind + ", not a folder" : "is " + kind);
+    }
+    if (info.st_uid != ::geteuid())
+        return refuse("belongs to another user");
+    if ((info.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0)
+        return refuse("cannot be kept private: " + SystemErrorText(errno));
+    return folder;
+}
+
+// The notes in the record folder (ending .set), and the half-written ones (.new).
+std::vector<std::string> RecordFiles(const std::string& records, const char* extension) {
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(records, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().extension() == extension)
+            files.push_back(it->path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+bool ReadEntry(const std::string& path, Entry& entry) {
+    std::string text;
+    return ReadSmallFile(path, text) && entry.Parse(text);
+}
+
+// The set folder holds the owner file with the recorded secret.
+bool OwnedSet(const Entry& entry) {
+    std::string token;
+    return ReadSmallFile(JoinPath(entry.SetPath(), OwnerName), token) && token == entry.token;
+}
+
+} // namespace
+
+std::string RecordEntry::SetPath() const {
+    return JoinPath(folder, setName);
+}
+
+std::string RecordEntry::Text() const {
+    return std::string(EntryHeader) + "\n" + setName + "\n" + token + "\n" + mount + "\n" + folder;
+}
+
+bool RecordEntry::Parse(const std::string& text) {
+    size_t at = 0;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 4; ++i) {
+        const size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            return false;
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    folder = text.substr(at);
+    setName = lines[1];
+    token = lines[2];
+    mount = lines[3];
+    // An earlier note gave the folder's inode where the mount point now stands: its drive
+    // counts as one that is always there.
+    if (lines[0] == EntryHeaderBefore)
+        mount = "/";
+    else if (lines[0] != EntryHeader || mount.empty() || mount.front() != '/')
+        return false;
+    return setName.rfind(SetFolderPrefix, 0) == 0 && IsSafeFileName(setName) && token.size() == 32 &&
+           !folder.empty() && folder.front() == '/';
+}
+
+std::string StateOfFile(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0)
+        return "-";
+    return std::to_string(static_cast<long long>(info.st_size)) + " " +
+           std::to_string(static_cast<long long>(info.st_mtim.tv_sec)) + "." +
+           std::to_string(static_cast<long long>(info.st_mtim.tv_nsec));
+}
+
+namespace {
+
+bool WriteJournal(const Entry& entry, const Journal& journal) {
+    std::string text = std::string(JournalHeader) + entry.token + "\n";
+    const auto field = [&](const std::string& value) { text.append(value).push_back('\0'); };
+    for (const Move& move : journal.moves) {
+        field("m");
+        field(move.fresh);
+        field(move.target);
+        field(move.before);
+        field(move.after);
+    }
+    for (const Removal& removal : journal.removals) {
+        field("r");
+        field(removal.target);
+        field(removal.before);
+    }
+    const std::string part = JoinPath(entry.SetPath(), std::string(JournalName) + ".part");
+    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return false;
+    const bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!written || std::rename(part.c_str(), JoinPath(entry.SetPath(), JournalName).c_str()) != 0)
+        return false;
+    SyncFolder(entry.SetPath());
+    return true;
+}
+
+bool ReadJournal(const Entry& entry, Journal& journal) {
+    std::string text;
+    if (!ReadSmallFile(JoinPath(entry.SetPath(), JournalName), text, size_t{256} << 20))
+        return false;
+    const std::string header = std::string(JournalHeader) + entry.token + "\n";
+    if (text.compare(0, header.size(), header) != 0)
+        return false;
+    std::vector<std::string> fields;
+    for (size_t at = header.size(); at < text.size();) {
+        const size_t end = text.find('\0', at);
+        if (end == std::string::npos)
+            return false;
+        fields.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    for (size_t i = 0; i < fields.size();) {
+        if (fields[i] == "m" && i + 4 < fields.size()) {
+            journal.moves.push_back({fields[i + 1], fields[i + 2], fields[i + 3], fields[i + 4]});
+            i += 5;
+        } else if (fields[i] == "r" && i + 2 < fields.size()) {
+            journal.removals.push_back({fields[i + 1], fields[i + 2]});
+            i += 3;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A target a journal may change: a bare name in the set's folder that is a file or nothing, never
+// a link or a folder.
+bool MayChange(const std::string& folder, const std::string& name) {
+    if (!IsSafeFileName(name))
+        return false;
+    struct stat info {};
+    return ::lstat(JoinPath(folder, name).c_str(), &info) != 0 ? errno == ENOENT : S_ISREG(info.st_mode);
+}
+
+// Whether a file's state now is the one recorded; sizeOnly: only its size is compared.
+bool SameState(const std::string& now, const std::string& then, bool sizeOnly) {
+    if (now == then)
+        return true;
+    if (!sizeOnly || now == "-" || then == "-")
+        return false;
+    return now.substr(0, now.find(' ')) == then.substr(0, then.find(' '));
+}
+
+// Whether every target stands as the kill left it: the old file where the move is still to be
+// made, the new one where it was made. Anything else is a later save's, which the old list must
+// not be carried out over. A copy of the folder that did not keep the files' times (cp -r) gives
+// every file the time of the copy: the set's own new files, which nothing else writes, tell so,
+// and then sizes alone are compared.
+bool StillAsLeft(const Entry& entry, const Journal& journal) {
+    const std::string files = JoinPath(entry.SetPath(), FilesName);
+    bool copied = false;
+    for (const Move& move : journal.moves) {
+        const std::string fresh = StateOfFile(JoinPath(files, move.fresh));
+        if (fresh == "-" || fresh == move.after)
+            continue;
+        if (!SameState(fresh, move.after, true))
+            return false;
+        copied = true;
+    }
+    // A target made a link or a folder since is no save's: it is skipped, not judged.
+    for (const Move& move : journal.moves) {
+        if (!MayChange(entry.folder, move.target))
+            continue;
+        const std::string target = StateOfFile(JoinPath(entry.folder, move.target));
+        const bool moved = StateOfFile(JoinPath(files, move.fresh)) == "-";
+        if (!SameState(target, moved ? move.after : move.before, copied))
+            return false;
+    }
+    for (const Removal& removal : journal.removals) {
+        if (!MayChange(entry.folder, removal.target))
+            continue;
+        const std::string target = StateOfFile(JoinPath(entry.folder, removal.target));
+        if (target != "-" && !SameState(target, removal.before, copied))
+            return false;
+    }
+    return true;
+}
+
+// Carries out a written list of moves (those already done are skipped).
+void RollForward(const Entry& entry) {
+    Journal journal;
+    if (!ReadJournal(entry, journal)) {
+        LogOnce(entry.SetPath(),
+                "Left as it is: " + entry.SetPath() + " (its list of moves is not one this program wrote)");
+        return;
+    }
+    if (!StillAsLeft(entry, journal)) {
+        LogOnce("dropped " + entry.SetPath(),
+                "Dropped: a save in " + entry.folder +
+                    " that was cut short; its files were saved again since, and stay "
+                    "as that later save left them");
+        return;
+    }
+    const std::string files = JoinPath(entry.SetPath(), FilesName);
+    for (const Move& move : journal.moves) {
+        if (!IsSafeFileName(move.fresh) || !MayChange(entry.folder, move.target))
+            continue;
+        std::rename(JoinPath(files, move.fresh).c_str(), JoinPath(entry.folder, move.target).c_str());
+    }
+    for (const Removal& removal : journal.removals) {
+        struct stat info {};
+        if (MayChange(entry.folder, removal.target) &&
+            ::lstat(JoinPath(entry.folder, removal.target).c_str(), &info) == 0)
+            ::unlink(JoinPath(entry.folder, removal.target).c_str());
+    }
+    SyncFolder(entry.folder);
+}
+
+void (*waitHook)() = nullptr;
+
+// What the notice of a wait for a folder's turn says.
+std::string WaitText(const std::string& folder, const std::string& file, bool saving) {
+    return "Another Quenlor6 is saving files in " + folder + ".\n" +
+           (file.empty() ? "Reading from that folder" : (saving ? "Saving " : "Opening ") + file) +
+           " waits until it has finished.";
+}
+
+} // namespace
+
+bool FolderLock::Take(const std::string& records, const std::string& folder, const std::string& waitText) {
+    Release();
+    if (records.empty()) {
+        errno = EACCES;
+        return false;
+    }
+    folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat info {};
+    if (folderFd < 0 || ::fstat(folderFd, &info) != 0) {
+        const KeepErrno keep;
+        Release();
+        return false;
+    }
+    const std::string name =
+        JoinPath(records, std::to_string(info.st_dev) + "-" + std::to_string(info.st_ino) + ".lock");
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const int held = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (held < 0) {
+            const KeepErrno keep;
+            Release();
+            return false;
+        }
+        int locked = ::flock(held, LOCK_EX | LOCK_NB);
+        if (locked != 0 && errno == EWOULDBLOCK)
+            locked = waitText.empty() || !Await(held, waitText) ? -1 : 0;
+        struct stat mine {};
+        struct stat named {};
+        if (locked != 0 || ::fstat(held, &mine) != 0) {
+            const KeepErrno keep;
+            ::close(held);
+            Release();
+            return false;
+        }
+        if (::lstat(name.c_str(), &named) == 0 && named.st_dev == mine.st_dev &&
+            named.st_ino == mine.st_ino) {
+            fd = held;
+            path = name;
+            return true;
+        }
+        ::close(held); // its holder removed it meanwhile: take the one there now
+    }
+    Release();
+    errno = EAGAIN;
+    return false;
+}
+
+void FolderLock::Release() {
+    const KeepErrno keep;
+    if (fd >= 0) {
+        ::unlink(path.c_str());
+        ::close(fd);
+    }
+    if (folderFd >= 0)
+        ::close(folderFd);
+    fd = folderFd = -1;
+}
+
+bool FolderLock::Await(int held, const std::string& text) {
+    if (waitHook)
+        waitHook();
+    const auto start = std::chrono::steady_clock::now();
+    std::unique_ptr<TurnWaitNotice> notice;
+    bool told = false;
+    for (;;) {
+        if (::flock(held, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return false;
+        if (!told && std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(300)) {
+            told = true;
+            std::unique_ptr<TurnWaitNotice> (*make)(const std::string&) = nullptr;
+            {
+                const std::lock_guard lock(settingsLock);
+                make = makeWaitNotice;
+            }
+            if (make)
+                notice = make(text);
+            if (!notice)
+                Log(text);
+        }
+        if (notice && notice->Cancelled()) {
+            errno = ECANCELED;
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(notice ? 20 : 50));
+    }
+}
+
+namespace {
+
+// A set folder as a kill leaves it between its making and its secret written whole: nothing in
+// it but the owner file holding the start of the recorded secret (or nothing at all). Removing
+// such a folder loses nothing, whoever made it.
+bool CutBeforeOwned(const Entry& entry) {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(entry.SetPath(), ec), end; it != end; it.increment(ec)) {
+        if (ec || it->path().filename() != OwnerName)
+            return false;
+    }
+    if (ec)
+        return false;
+    std::string start;
+    const std::string owner = JoinPath(entry.SetPath(), OwnerName);
+    struct stat info {};
+    if (::lstat(owner.c_str(), &info) != 0)
+        return errno == ENOENT;
+    return ReadSmallFile(owner, start, entry.token.size()) &&
+           entry.token.compare(0, start.size(), start) == 0;
+}
+
+// What a kill left of a recorded set in its folder (reachable, and its turn taken): finished or
+// removed when it is still the set this program made. False while the set cannot be judged now.
+bool SettleSet(const Entry& entry) {
+    const std::string set = entry.SetPath();
+    struct stat info {};
+    if (::lstat(set.c_str(), &info) != 0) {
+        // The folder is there and the set is not: nothing is left to finish.
+        struct stat folder {};
+        return errno == ENOENT && ::stat(entry.folder.c_str(), &folder) == 0;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        LogOnce(set, "Left as it is: " + set + " (not the folder this program made there)");
+        return true;
+    }
+    std::error_code ec;
+    if (!OwnedSet(entry)) {
+        // Made, then killed before its secret was written whole; a folder with more is not ours.
+        if (CutBeforeOwned(entry))
+            std::filesystem::remove_all(set, ec);
+        else
+            LogOnce(set, "Left as it is: " + set + " (not the folder this program made there)");
+        return true;
+    }
+    if (std::filesystem::exists(std::filesystem::symlink_status(JoinPath(set, JournalName), ec)))
+        RollForward(entry);
+    std::filesystem::remove_all(set, ec);
+    SyncFolder(entry.folder);
+    return true;
+}
+
+// The note, opened and locked, when no running save holds it; -1 otherwise.
+int LockNote(const std::string& note) {
+    const int fd = ::open(note.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    struct stat held {};
+    struct stat named {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &held) != 0 ||
+        ::lstat(note.c_str(), &named) != 0 || held.st_dev != named.st_dev || held.st_ino != named.st_ino) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void DropNote(const std::string& note) {
+    const int fd = LockNote(note);
+    if (fd < 0)
+        return;
+    ::unlink(note.c_str());
+    ::close(fd);
+}
+
+// The notes of sets made inside a set folder now gone (a project save's data zip is saved in the
+// project save's set): nothing of them can be left.
+void DropNestedNotes(const std::string& records, const std::vector<std::string>& setFolders) {
+    for (const std::string& note : RecordFiles(records, ".set")) {
+        Entry entry;
+        if (!ReadEntry(note, entry))
+            continue;
+        for (const std::string& set : setFolders)
+            if (IsPathInFolder(entry.folder, set) && entry.folder != set) {
+                DropNote(note);
+                break;
+            }
+    }
+}
+
+// Settles the set of a note (recorded) in the folder where it stands now (at), unless a running
+// save holds it, then drops the note. turnHeld: the caller holds that folder's turn; otherwise the
+// turn is taken when free (a commit holding it settles the folder's sets itself).
+void SettleNoteAt(const std::string& note, const Entry& recorded, const std::string& at,
+                  const std::string& records, bool turnHeld) {
+    // The folder's turn before the note's lock: the note's holder may be committing there.
+    FolderLock turn;
+    if (!turnHeld && !turn.Take(records, at, {}))
+        return;
+    const int fd = LockNote(note);
+    if (fd < 0)
+        return;
+    Entry entry = recorded;
+    entry.folder = at;
+    if (SettleSet(entry)) {
+        DropNestedNotes(records, {recorded.SetPath(), entry.SetPath()});
+        ::unlink(note.c_str());
+    }
+    ::close(fd);
+}
+
+// Whether the set of a note stands in folder where, its secret in it.
+bool SetStandsIn(const Entry& recorded, const std::string& where) {
+    Entry entry = recorded;
+    entry.folder = where;
+    return OwnedSet(entry);
+}
+
+// Settles the recorded sets found in a folder (there now, under whatever name: by the record's
+// path or by their secret) that no running save holds, and (logUnknown) names in the log what
+// only looks like a set there.
+void SettleFolder(const std::string& where, const std::string& records, bool turnHeld,
+                  bool logUnknown = true) {
+    std::string real;
+    if (char* resolved = ::realpath(where.c_str(), nullptr)) {
+        real = resolved;
+        std::free(resolved);
+    }
+    const std::string at = real.empty() ? where : real;
+    const auto recordedSets = [&](bool settle) {
+        std::set<std::string> names;
+        if (!records.empty())
+            for (const std::string& note : RecordFiles(records, ".set")) {
+                Entry entry;
+                if (!ReadEntry(note, entry) || (entry.folder != real && !SetStandsIn(entry, at)))
+                    continue;
+                names.insert(entry.setName);
+                if (settle)
+                    SettleNoteAt(note, entry, at, records, turnHeld);
+            }
+        return names;
+    };
+    const std::set<std::string> recorded = recordedSets(true);
+    if (!logUnknown)
+        return;
+    std::vector<std::filesystem::path> unknown;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(where, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(SetFolderPrefix, 0) == 0 && !recorded.count(name))
+            unknown.push_back(it->path());
+    }
+    if (unknown.empty())
+        return;
+    // What only looks like a set is someone else's: it stays, and the log says so once. (A set
+    // another save made meanwhile is in the record by now.)
+    const std::set<std::string> now = recordedSets(false);
+    for (const std::filesystem::path& path : unknown) {
+        if (now.count(path.filename().string()))
+            continue;
+        std::error_code kind;
+        const bool journal = std::filesystem::is_directory(std::filesystem::symlink_status(path, kind)) &&
+                             std::filesystem::exists(path / JournalName, kind);
+        LogOnce(path.string(), "Left as it is: " + path.string() +
+                                   (journal ? " (a list of moves this program did not record making; "
+                                              "it is not carried out)"
+                                            : " (not a temporary this program recorded making)"));
+    }
+}
+
+// A folder renamed while the program was not running mostly keeps its parent: the sibling that
+// holds the set with its secret, or "" when none does.
+std::string RenamedFolderOf(const Entry& recorded) {
+    const std::filesystem::path parent = std::filesystem::path(recorded.folder).parent_path();
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code kind;
+        if (it->is_directory(kind) && !it->is_symlink(kind) && SetStandsIn(recorded, it->path().string()))
+            return it->path().string();
+    }
+    return {};
+}
+
+} // namespace
+
+// Settles a folder's sets before a save there when no other commit holds it (one that does
+// settles them itself, in its turn).
+void SettleFolderIfFree(const std::string& folder) {
+    const KeepErrno keep;
+    const std::string where = folder.empty() ? "." : folder;
+    const std::string records = RecordFolder();
+    FolderLock turn;
+    if (turn.Take(records, where, {}))
+        SettleFolder(where, records, true);
+}
+
+WorkSet::~WorkSet() {
+    Remove();
+}
+
+bool WorkSet::Make(const std::string& targetFolder) {
+    char* real = ::realpath(targetFolder.empty() ? "." : targetFolder.c_str(), nullptr);
+    if (!real)
+        return false;
+    entry.folder = real;
+    std::free(real);
+    struct stat info {};
+    if (::stat(entry.folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        errno = ENOTDIR;
+        return false;
+    }
+    entry.mount = MountPointOf(entry.folder);
+    if (entry.mount.find('\n') != std::string::npos)
+        entry.mount = "/";
+    const std::string records = RecordFolder();
+    if (records.empty()) {
+        errno = EACCES;
+        return false;
+    }
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        entry.setName = SetFolderPrefix + RandomHex(6);
+        entry.token = RandomHex(16);
+        const std::string id = RandomHex(12);
+        const std::string part = JoinPath(records, id + ".new");
+        note = JoinPath(records, id + ".set");
+        noteFd = ::open(part.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (noteFd < 0)
+            return false;
+        // Half-written notes are never read; the note is whole and on disk before the folder is made.
+        const bool noted = ::flock(noteFd, LOCK_EX | LOCK_NB) == 0 && WriteAll(noteFd, entry.Text()) &&
+                           ::fsync(noteFd) == 0 && std::rename(part.c_str(), note.c_str()) == 0;
+        if (!noted) {
+            const KeepErrno keep;
+            ::unlink(part.c_str());
+            Unlock(noteFd);
+            note.clear();
+            continue;
+        }
+        SyncFolder(records);
+        if (::mkdir(entry.SetPath().c_str(), 0700) != 0) {
+            const bool taken = errno == EEXIST;
+            {
+                const KeepErrno keep;
+                DropNote();
+            }
+            if (taken)
+                continue;
+            return false;
+        }
+        made = true;
+        if (MakeStepHook)
+            MakeStepHook(0);
+        // A kill from here to the secret written whole leaves the folder empty or with the
+        // start of the secret alone: the clean-up knows that as ours.
+        const int owner = ::open(JoinPath(entry.SetPath(), OwnerName).c_str(),
+                                 O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (MakeStepHook)
+            MakeStepHook(1);
+        const bool owned = owner >= 0 && WriteAll(owner, entry.token);
+        if (owner >= 0)
+            ::close(owner);
+        if (!owned || ::mkdir(FilesFolder().c_str(), 0700) != 0) {
+            const KeepErrno keep;
+            Remove();
+            return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+bool WorkSet::TakeTurn(FolderLock& turn, const std::string& file) const {
+    const std::string records = RecordFolder();
+    if (!turn.Take(records, entry.folder, WaitText(entry.folder, file, true)))
+        return false;
+    if (!OwnedSet(entry)) {
+        turn.Release();
+        errno = ENOENT;
+        return false;
+    }
+    SettleFolder(entry.folder, records, true, false);
+    return true;
+}
+
+void WorkSet::Remove() {
+    if (made) {
+        const KeepErrno keep;
+        std::error_code ec;
+        std::filesystem::remove_all(entry.SetPath(), ec);
+        made = false;
+    }
+    DropNote();
+}
+
+void WorkSet::DropNote() {
+    if (noteFd < 0)
+        return;
+    const KeepErrno keep;
+    ::unlink(note.c_str());
+    Unlock(noteFd);
+}
+
+const std::string& WorkSet::Folder() const {
+    return entry.folder;
+}
+
+std::string WorkSet::FilesFolder() const {
+    return JoinPath(entry.SetPath(), FilesName);
+}
+
+bool WorkSet::WriteJournal(const Journal& journal) const {
+    return platform::WriteJournal(entry, journal);
+}
+
+void WorkSet::RollForward() const {
+    platform::RollForward(entry);
+}
+
+void (*MakeStepHook)(int step) = nullptr;
+
+void SetCommitWaitHook(void (*hook)()) {
+    waitHook = hook;
+}
+
+void SetWorkRecordFolder(const std::string& folder) {
+    const std::lock_guard lock(settingsLock);
+    recordFolderSetting = folder;
+}
+
+std::string WorkRecordFolder() {
+    return RecordFolder();
+}
+
+void SetWorkFilesLog(void (*log)(const std::string& line)) {
+    const std::lock_guard lock(settingsLock);
+    logSink = log;
+}
+
+bool FinishInterruptedSaves(const std::string& folder, const std::string& file) {
+    const KeepErrno keep;
+    const std::string where = folder.empty() ? "." : folder;
+    struct stat info {};
+    if (::stat(where.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return true;
+    const std::string records = RecordFolder();
+    // Settled in the folder's turn: a commit there finishes first.
+    FolderLock turn;
+    const bool folderTurn = turn.Take(records, where, WaitText(where, file, false));
+    if (!folderTurn && errno == ECANCELED)
+        return false;
+    SettleFolder(where, records, folderTurn);
+    return true;
+}
+
+void FinishRecordedSaves() {
+    const KeepErrno keep;
+    const std::string records = RecordFolder();
+    if (records.empty())
+        return;
+    // Notes a kill cut before they were whole name nothing that was made; a folder's lock file a
+    // kill left is free.
+    for (const char* leftover : {".new", ".lock"})
+        for (const std::string& part : RecordFiles(records, leftover)) {
+            int fd = LockFile(part, false);
+            if (fd < 0)
+                continue;
+            ::unlink(part.c_str());
+            Unlock(fd);
+        }
+    for (const std::string& note : RecordFiles(records, ".set")) {
+        Entry entry;
+        if (!ReadEntry(note, entry)) {
+            // A note that cannot be read names nothing that can be settled.
+            DropNote(note);
+            continue;
+        }
+        struct stat folder {};
+        if (::stat(entry.folder.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode)) {
+            SettleNoteAt(note, entry, entry.folder, records, false);
+        } else if (DriveAway(entry.mount)) {
+            LogOnce(note, "Kept for later: a save in " + entry.folder +
+                              " that was cut short (its drive is not there now)");
+        } else if (const std::string renamed = RenamedFolderOf(entry); !renamed.empty()) {
+            SettleNoteAt(note, entry, renamed, records, false);
+        } else if (const int fd = LockNote(note); fd >= 0) {
+            ::unlink(note.c_str());
+            ::close(fd);
+            LogOnce(note, "Forgotten: a save in " + entry.folder +
+                              " that was cut short (the folder is no longer there)");
+        }
+    }
+}
+
+void SetTurnWaitNotice(std::unique_ptr<TurnWaitNotice> (*make)(const std::string& text)) {
+    const std::lock_guard lock(settingsLock);
+    makeWaitNotice = make;
+}
+
+std::string OpenCancelledText(const std::string& path) {
+    return path + " was not opened: the wait for another Quenlor6 saving in its folder was cancelled.";
+}
+
+std::string WorkRecordProblem() {
+    const KeepErrno keep;
+    std::string problem;
+    const std::string records = RecordFolder(&problem);
+    if (records.empty())
+        return "The folder that records saves in progress, " + RecordFolderPath() + ", " + problem;
+    // The one sure test of a folder that looks right is a create there, and a lock on it.
+    std::string probe = JoinPath(records, "check-XXXXXX");
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0)
+        return "The folder that records saves in progress, " + records +
+               ", cannot be written: " + SystemErrorText(errno);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        problem = "The folder that records saves in progress, " + records +
+                  ", cannot hold locks: " + SystemErrorText(errno);
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return problem;
+}
+} // namespace platform
