@@ -8,8 +8,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -48,8 +51,9 @@ constexpr const char* SetFolderPrefix = ".save~tmp";
 constexpr const char* OwnerName = "owner";
 constexpr const char* JournalName = "commit";
 constexpr const char* FilesName = "files";
-constexpr const char* EntryHeader = "quenlor6 work set 2";
-constexpr const char* EntryHeaderBefore = "quenlor6 work set 1";
+constexpr const char* EntryHeader = "quenlor6 work set 3";
+constexpr const char* EntryHeaderBefore = "quenlor6 work set 2";
+constexpr const char* EntryHeaderFirst = "quenlor6 work set 1";
 constexpr const char* JournalHeader = "quenlor6 journal ";
 
 std::string RandomHex(size_t bytes) {
@@ -220,13 +224,23 @@ std::string RecordEntry::SetPath() const {
 }
 
 std::string RecordEntry::Text() const {
-    return std::string(EntryHeader) + "\n" + setName + "\n" + token + "\n" + mount + "\n" + folder;
+    return std::string(EntryHeader) + "\n" + setName + "\n" + token + "\n" + mount + "\n" + identity + "\n" +
+           folder;
 }
 
 bool RecordEntry::Parse(const std::string& text) {
+    const size_t header = text.find('\n');
+    const std::string kind = text.substr(0, header);
+    // Earlier notes have no folder identity; the first gave the folder's inode where the mount
+    // point now stands, and its drive counts as one that is always there.
+    const int lineCount = kind == EntryHeader                                     ? 5
+                          : kind == EntryHeaderBefore || kind == EntryHeaderFirst ? 4
+                                                                                  : 0;
+    if (lineCount == 0)
+        return false;
     size_t at = 0;
     std::vector<std::string> lines;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < lineCount; ++i) {
         const size_t end = text.find('\n', at);
         if (end == std::string::npos)
             return false;
@@ -236,12 +250,9 @@ bool RecordEntry::Parse(const std::string& text) {
     folder = text.substr(at);
     setName = lines[1];
     token = lines[2];
-    mount = lines[3];
-    // An earlier note gave the folder's inode where the mount point now stands: its drive
-    // counts as one that is always there.
-    if (lines[0] == EntryHeaderBefore)
-        mount = "/";
-    else if (lines[0] != EntryHeader || mount.empty() || mount.front() != '/')
+    mount = kind == EntryHeaderFirst ? "/" : lines[3];
+    identity = lineCount == 5 ? lines[4] : std::string();
+    if (mount.empty() || mount.front() != '/')
         return false;
     return setName.rfind(SetFolderPrefix, 0) == 0 && IsSafeFileName(setName) && token.size() == 32 &&
            !folder.empty() && folder.front() == '/';
@@ -520,7 +531,8 @@ bool CutBeforeOwned(const Entry& entry) {
 
 // What a kill left of a recorded set in its folder (reachable, and its turn taken): finished or
 // removed when it is still the set this program made. False while the set cannot be judged now.
-bool SettleSet(const Entry& entry) {
+// sync: the removal is put on disk here (otherwise the caller does it).
+bool SettleSet(const Entry& entry, bool sync = true) {
     const std::string set = entry.SetPath();
     struct stat info {};
     if (::lstat(set.c_str(), &info) != 0) {
@@ -544,7 +556,8 @@ bool SettleSet(const Entry& entry) {
     if (std::filesystem::exists(std::filesystem::symlink_status(JoinPath(set, JournalName), ec)))
         RollForward(entry);
     std::filesystem::remove_all(set, ec);
-    SyncFolder(entry.folder);
+    if (sync)
+        SyncFolder(entry.folder);
     return true;
 }
 
@@ -571,40 +584,127 @@ void DropNote(const std::string& note) {
     ::close(fd);
 }
 
-// The notes of sets made inside a set folder now gone (a project save's data zip is saved in the
-// project save's set): nothing of them can be left.
-void DropNestedNotes(const std::string& records, const std::vector<std::string>& setFolders) {
-    for (const std::string& note : RecordFiles(records, ".set")) {
+// A note as read from the record.
+struct Noted {
+    std::string path;
+    Entry entry;
+};
+
+// The notes of the record that can be read; unreadable (when given) gets the others.
+std::vector<Noted> ReadNotes(const std::string& records, std::vector<std::string>* unreadable = nullptr) {
+    std::vector<Noted> notes;
+    for (std::string& note : RecordFiles(records, ".set")) {
         Entry entry;
-        if (!ReadEntry(note, entry))
-            continue;
-        for (const std::string& set : setFolders)
-            if (IsPathInFolder(entry.folder, set) && entry.folder != set) {
-                DropNote(note);
-                break;
-            }
+        if (ReadEntry(note, entry))
+            notes.push_back({std::move(note), std::move(entry)});
+        else if (unreadable)
+            unreadable->push_back(std::move(note));
     }
+    return notes;
 }
 
+// The notes of sets made inside a set folder now gone (a project save's data zip is saved in the
+// project save's set): nothing of them can be left.
+void DropNestedNotes(const std::vector<Noted>& notes, const std::string& setFolder) {
+    for (const Noted& noted : notes)
+        if (IsPathInFolder(noted.entry.folder, setFolder) && noted.entry.folder != setFolder)
+            DropNote(noted.path);
+}
+
+// What tells a folder from another under its name, or from a copy of it: its device and inode, and
+// its birth time where the file system keeps one. Empty when it cannot be had.
+std::string FolderIdentity(const std::string& folder) {
+    struct statx info {};
+    if (::statx(AT_FDCWD, folder.c_str(), 0, STATX_INO | STATX_BTIME, &info) != 0)
+        return {};
+    std::string identity = std::to_string(info.stx_dev_major) + ":" + std::to_string(info.stx_dev_minor) +
+                           " " + std::to_string(static_cast<unsigned long long>(info.stx_ino)) + " ";
+    if (info.stx_mask & STATX_BTIME)
+        identity += std::to_string(static_cast<long long>(info.stx_btime.tv_sec)) + "." +
+                    std::to_string(info.stx_btime.tv_nsec);
+    else
+        identity += "-";
+    return identity;
+}
+
+// Whether a folder is the one a save was cut in, by the identity its note recorded. A copy (cp -r,
+// a file manager's) and a new folder under the old name are other folders: new inodes, new birth
+// times. Where both identities carry a birth time it decides, as FAT and exFAT drives number their
+// folders anew at each plug-in; otherwise the device and inode do. Wrongly taken for a copy, the
+// folder is still finished, and only its note goes with a line in the log; a copy wrongly taken for
+// the folder would leave the folder mixed, so a copy never spends the note.
+bool IsFolderOfNote(const Entry& entry, const std::string& folder) {
+    if (entry.identity.empty())
+        return true; // a note of an earlier version: any folder holding its set is its own
+    const std::string now = FolderIdentity(folder);
+    const size_t recordedTime = entry.identity.rfind(' '), nowTime = now.rfind(' ');
+    if (now.empty() || recordedTime == std::string::npos || nowTime == std::string::npos)
+        return false;
+    const std::string recordedBirth = entry.identity.substr(recordedTime + 1),
+                      nowBirth = now.substr(nowTime + 1);
+    if (recordedBirth != "-" && nowBirth != "-")
+        return recordedBirth == nowBirth;
+    return entry.identity.compare(0, recordedTime, now, 0, nowTime) == 0;
+}
+
+// Notes the start used up, dropped once the removal of their sets is on disk: one sync of each
+// drive for all of them, not one per folder (each a commit of the drive's journal).
+class SpentNotes {
+public:
+    void Add(const std::string& note, const std::string& folder) {
+        struct stat info {};
+        if (::stat(folder.c_str(), &info) == 0)
+            drives.emplace(info.st_dev, folder);
+        notes.push_back(note);
+    }
+    void Drop() {
+        for (const auto& [device, folder] : drives) {
+            const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (fd >= 0) {
+                ::syncfs(fd);
+                ::close(fd);
+            }
+        }
+        for (const std::string& note : notes)
+            DropNote(note);
+        drives.clear();
+        notes.clear();
+    }
+
+private:
+    std::map<dev_t, std::string> drives;
+    std::vector<std::string> notes;
+};
+
 // Settles the set of a note (recorded) in the folder where it stands now (at), unless a running
-// save holds it, then drops the note. turnHeld: the caller holds that folder's turn; otherwise the
-// turn is taken when free (a commit holding it settles the folder's sets itself).
-void SettleNoteAt(const std::string& note, const Entry& recorded, const std::string& at,
-                  const std::string& records, bool turnHeld) {
+// save holds it. spend: at is the folder the save was cut in, and the note goes (now, or with spent
+// when given); otherwise at is a copy of it, finished as well, and the note stays for the folder
+// itself. turnHeld: the caller holds at's turn; otherwise the turn is taken when free (a commit
+// holding it settles the folder's sets itself). True when settled.
+bool SettleNoteAt(const std::string& note, const Entry& recorded, const std::string& at,
+                  const std::string& records, bool turnHeld, bool spend, SpentNotes* spent = nullptr) {
     // The folder's turn before the note's lock: the note's holder may be committing there.
     FolderLock turn;
     if (!turnHeld && !turn.Take(records, at, {}))
-        return;
+        return false;
     const int fd = LockNote(note);
     if (fd < 0)
-        return;
+        return false;
     Entry entry = recorded;
     entry.folder = at;
-    if (SettleSet(entry)) {
-        DropNestedNotes(records, {recorded.SetPath(), entry.SetPath()});
-        ::unlink(note.c_str());
+    const bool settled = SettleSet(entry, spent == nullptr);
+    if (settled && spend) {
+        if (spent)
+            spent->Add(note, at);
+        else
+            ::unlink(note.c_str());
     }
     ::close(fd);
+    if (settled && !spend && at != recorded.folder)
+        LogOnce("copy " + at + "/" + recorded.setName,
+                "Finished: a save cut short in " + recorded.folder + ", in its copy " + at +
+                    " (the save in that folder is finished when it is found)");
+    return settled;
 }
 
 // Whether the set of a note stands in folder where, its secret in it.
@@ -616,7 +716,8 @@ bool SetStandsIn(const Entry& recorded, const std::string& where) {
 
 // Settles the recorded sets found in a folder (there now, under whatever name: by the record's
 // path or by their secret) that no running save holds, and (logUnknown) names in the log what
-// only looks like a set there.
+// only looks like a set there. A set whose folder is elsewhere (this is a copy of it) is finished
+// here too, and its note waits for that folder.
 void SettleFolder(const std::string& where, const std::string& records, bool turnHeld,
                   bool logUnknown = true) {
     std::string real;
@@ -625,29 +726,45 @@ void SettleFolder(const std::string& where, const std::string& records, bool tur
         std::free(resolved);
     }
     const std::string at = real.empty() ? where : real;
+    // What looks like a set here, read once: a note names a set here only by one of these names.
+    std::set<std::string> lookalikes;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(where, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (name.rfind(SetFolderPrefix, 0) == 0)
+            lookalikes.insert(std::move(name));
+    }
     const auto recordedSets = [&](bool settle) {
         std::set<std::string> names;
-        if (!records.empty())
-            for (const std::string& note : RecordFiles(records, ".set")) {
-                Entry entry;
-                if (!ReadEntry(note, entry) || (entry.folder != real && !SetStandsIn(entry, at)))
-                    continue;
-                names.insert(entry.setName);
-                if (settle)
-                    SettleNoteAt(note, entry, at, records, turnHeld);
-            }
+        if (records.empty())
+            return names;
+        const std::vector<Noted> notes = ReadNotes(records);
+        for (const Noted& noted : notes) {
+            const Entry& entry = noted.entry;
+            const bool here = lookalikes.count(entry.setName) != 0;
+            const bool atRecorded = entry.folder == real;
+            if (!atRecorded && !(here && SetStandsIn(entry, at)))
+                continue;
+            names.insert(entry.setName);
+            if (!settle)
+                continue;
+            // At the recorded path without its set: gone from its own folder, nothing is left of
+            // it; another folder under that name leaves the note to the start, which looks beside it.
+            if (atRecorded && !here && !IsFolderOfNote(entry, at))
+                continue;
+            const bool own = atRecorded || IsFolderOfNote(entry, at);
+            if (SettleNoteAt(noted.path, entry, at, records, turnHeld, own) && own)
+                DropNestedNotes(notes, entry.SetPath());
+        }
         return names;
     };
     const std::set<std::string> recorded = recordedSets(true);
     if (!logUnknown)
         return;
     std::vector<std::filesystem::path> unknown;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(where, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.rfind(SetFolderPrefix, 0) == 0 && !recorded.count(name))
-            unknown.push_back(it->path());
-    }
+    for (const std::string& name : lookalikes)
+        if (!recorded.count(name))
+            unknown.push_back(std::filesystem::path(where) / name);
     if (unknown.empty())
         return;
     // What only looks like a set is someone else's: it stays, and the log says so once. (A set
@@ -657,6 +774,8 @@ void SettleFolder(const std::string& where, const std::string& records, bool tur
         if (now.count(path.filename().string()))
             continue;
         std::error_code kind;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(path, kind)))
+            continue;
         const bool journal = std::filesystem::is_directory(std::filesystem::symlink_status(path, kind)) &&
                              std::filesystem::exists(path / JournalName, kind);
         LogOnce(path.string(), "Left as it is: " + path.string() +
@@ -664,19 +783,6 @@ void SettleFolder(const std::string& where, const std::string& records, bool tur
                                               "it is not carried out)"
                                             : " (not a temporary this program recorded making)"));
     }
-}
-
-// A folder renamed while the program was not running mostly keeps its parent: the sibling that
-// holds the set with its secret, or "" when none does.
-std::string RenamedFolderOf(const Entry& recorded) {
-    const std::filesystem::path parent = std::filesystem::path(recorded.folder).parent_path();
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code kind;
-        if (it->is_directory(kind) && !it->is_symlink(kind) && SetStandsIn(recorded, it->path().string()))
-            return it->path().string();
-    }
-    return {};
 }
 
 } // namespace
@@ -710,6 +816,7 @@ bool WorkSet::Make(const std::string& targetFolder) {
     entry.mount = MountPointOf(entry.folder);
     if (entry.mount.find('\n') != std::string::npos)
         entry.mount = "/";
+    entry.identity = FolderIdentity(entry.folder);
     const std::string records = RecordFolder();
     if (records.empty()) {
         errno = EACCES;
@@ -850,6 +957,245 @@ bool FinishInterruptedSaves(const std::string& folder, const std::string& file) 
     return true;
 }
 
+namespace {
+
+// How long, and over how many folder entries, the start looks beside old names for folders
+// renamed meanwhile: a huge or slow parent folder must not hold the main window back.
+constexpr auto BesideSearchTime = std::chrono::milliseconds(1000);
+constexpr size_t BesideSearchEntries = 1000000;
+// Up to this many notes looking in one parent folder, each folder there is asked for their sets'
+// names; with more, each folder there is read once.
+constexpr size_t NamesAskedEach = 8;
+
+std::string ParentOf(const std::string& folder) {
+    const size_t slash = folder.rfind('/');
+    return slash == 0 || slash == std::string::npos ? std::string("/") : folder.substr(0, slash);
+}
+
+// The start-up clean-up. Every note is read once; a note of a set made inside another's set goes
+// with that one (one line at most); the folders beside old names are read once per parent folder
+// for all notes looking there.
+class RecordedSaves {
+public:
+    explicit RecordedSaves(std::string recordFolder) : records(std::move(recordFolder)) {}
+
+    void Run() {
+        std::vector<std::string> unreadable;
+        notes = ReadNotes(records, &unreadable);
+        // A note that cannot be read names nothing that can be settled.
+        for (const std::string& note : unreadable)
+            DropNote(note);
+        FindNesting();
+        for (size_t i = 0; i < notes.size(); ++i)
+            if (!nested[i])
+                Settle(i);
+        if (!beside.empty()) {
+            mounted = MountedFolders();
+            deadline = std::chrono::steady_clock::now() + BesideSearchTime;
+            for (const auto& [parent, searches] : beside)
+                SearchBeside(parent, searches);
+        }
+        spent.Drop();
+    }
+
+private:
+    // A note whose folder is looked for beside its old name: copyAtPath, the recorded path holds
+    // the set in a folder that is not the one it was made in; otherAtPath, another folder there
+    // without the set.
+    struct Search {
+        size_t note;
+        bool copyAtPath;
+        bool otherAtPath;
+    };
+
+    void FindNesting() {
+        std::map<std::string, size_t> sets;
+        for (size_t i = 0; i < notes.size(); ++i)
+            sets.emplace(notes[i].entry.SetPath(), i);
+        inside.assign(notes.size(), {});
+        nested.assign(notes.size(), false);
+        for (size_t i = 0; i < notes.size(); ++i)
+            for (std::string up = notes[i].entry.folder;; up = ParentOf(up)) {
+                const auto outer = sets.find(up);
+                if (outer != sets.end() && outer->second != i) {
+                    inside[outer->second].push_back(i);
+                    nested[i] = true;
+                    break;
+                }
+                if (up == "/")
+                    break;
+            }
+    }
+
+    void Settle(size_t i) {
+        const Entry& entry = notes[i].entry;
+        struct stat folder {};
+        if (::stat(entry.folder.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode)) {
+            struct stat set {};
+            const bool setHere = ::lstat(entry.SetPath().c_str(), &set) == 0;
+            if (!setHere && errno != ENOENT)
+                return; // cannot be judged now
+            if (IsFolderOfNote(entry, entry.folder)) {
+                if (SettleNoteAt(notes[i].path, entry, entry.folder, records, false, true, &spent))
+                    Settled(i);
+            } else if (entry.folder != entry.mount) {
+                beside[ParentOf(entry.folder)].push_back({i, setHere, !setHere});
+            } else if (setHere) {
+                // A drive's top folder has nothing beside it to look in.
+                if (SettleNoteAt(notes[i].path, entry, entry.folder, records, false, true, &spent))
+                    Settled(i);
+            } else {
+                Keep(i, "another drive is there now");
+            }
+        } else if (DriveAway(entry.mount)) {
+            Keep(i, "its drive is not there now");
+        } else if (entry.folder != entry.mount) {
+            beside[ParentOf(entry.folder)].push_back({i, false, false});
+        }
+    }
+
+    // The note was used up: the notes of sets made inside its set go with it, unsaid.
+    void Settled(size_t i) {
+        for (const size_t j : inside[i]) {
+            DropNote(notes[j].path);
+            Settled(j);
+        }
+    }
+
+    void Forget(size_t i, const std::string& why) {
+        const int fd = LockNote(notes[i].path);
+        if (fd < 0)
+            return;
+        ::unlink(notes[i].path.c_str());
+        ::close(fd);
+        LogOnce(notes[i].path,
+                "Forgotten: a save in " + notes[i].entry.folder + " that was cut short (" + why + ")");
+        Settled(i);
+    }
+
+    void Keep(size_t i, const std::string& why) {
+        LogOnce(notes[i].path,
+                "Kept for later: a save in " + notes[i].entry.folder + " that was cut short (" + why + ")");
+    }
+
+    // Looks for the notes' sets in the folders of parent, each read once, bounded in entries and
+    // time; another drive's folder is never entered (a hung share must not hang the start).
+    void SearchBeside(const std::string& parent, const std::vector<Search>& searches) {
+        std::map<std::string, std::vector<size_t>> byName;
+        for (size_t k = 0; k < searches.size(); ++k)
+            byName[notes[searches[k].note].entry.setName].push_back(k);
+        std::vector<std::vector<std::string>> found(searches.size());
+        bool complete = true;
+        const auto exhausted = [&] {
+            if (entriesLeft == 0 || std::chrono::steady_clock::now() > deadline)
+                return complete = false, true;
+            --entriesLeft;
+            return false;
+        };
+        const int parentFd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        DIR* dir = parentFd < 0 ? nullptr : ::fdopendir(parentFd);
+        if (!dir && parentFd >= 0)
+            ::close(parentFd);
+        while (dirent* item = dir ? ::readdir(dir) : nullptr) {
+            if (exhausted())
+                break;
+            const std::string name = item->d_name;
+            if (name == "." || name == ".." || (item->d_type != DT_DIR && item->d_type != DT_UNKNOWN))
+                continue;
+            const std::string sibling = JoinPath(parent, name);
+            if (mounted.count(sibling))
+                continue;
+            const int siblingFd =
+                ::openat(::dirfd(dir), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (siblingFd < 0)
+                continue;
+            if (byName.size() <= NamesAskedEach) {
+                for (const auto& [setName, ks] : byName) {
+                    struct stat info {};
+                    if (::fstatat(siblingFd, setName.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                        S_ISDIR(info.st_mode))
+                        for (const size_t k : ks)
+                            found[k].push_back(sibling);
+                }
+                ::close(siblingFd);
+                continue;
+            }
+            DIR* inner = ::fdopendir(siblingFd);
+            if (!inner) {
+                ::close(siblingFd);
+                continue;
+            }
+            while (dirent* entry = ::readdir(inner)) {
+                if (exhausted())
+                    break;
+                const auto ks = byName.find(entry->d_name);
+                if (ks != byName.end())
+                    for (const size_t k : ks->second)
+                        found[k].push_back(sibling);
+            }
+            ::closedir(inner);
+            if (!complete)
+                break;
+        }
+        if (dir)
+            ::closedir(dir);
+        for (size_t k = 0; k < searches.size(); ++k)
+            Resolve(searches[k], found[k], complete);
+    }
+
+    // Settles a note by what was found beside its old name: its own folder (the one it was made
+    // in) spends the note; copies of it are finished as well and leave the note to that folder.
+    void Resolve(const Search& search, const std::vector<std::string>& found, bool complete) {
+        const size_t i = search.note;
+        const Entry& entry = notes[i].entry;
+        std::string own;
+        std::vector<std::string> copies;
+        for (const std::string& folder : found) {
+            if (folder == entry.folder || !SetStandsIn(entry, folder))
+                continue;
+            if (own.empty() && IsFolderOfNote(entry, folder))
+                own = folder;
+            else
+                copies.push_back(folder);
+        }
+        for (const std::string& copy : copies)
+            SettleNoteAt(notes[i].path, entry, copy, records, false, false, &spent);
+        if (!own.empty()) {
+            if (search.copyAtPath)
+                SettleNoteAt(notes[i].path, entry, entry.folder, records, false, false, &spent);
+            if (!SettleNoteAt(notes[i].path, entry, own, records, false, true, &spent))
+                return;
+            Settled(i);
+            if (search.otherAtPath || search.copyAtPath)
+                LogOnce("finished " + notes[i].path, "Finished: a save in " + entry.folder +
+                                                         " that was cut short, in " + own +
+                                                         " (the folder of the old name is another now)");
+        } else if (search.copyAtPath) {
+            // Found nowhere else, the set at the recorded path is its own (the folder replaced by
+            // a copy of it, or a drive that numbers its folders anew).
+            if (SettleNoteAt(notes[i].path, entry, entry.folder, records, false, true, &spent))
+                Settled(i);
+        } else if (!complete) {
+            Keep(i, "the folders beside it were not all searched");
+        } else {
+            Forget(i,
+                   search.otherAtPath ? "another folder has its name now" : "the folder is no longer there");
+        }
+    }
+
+    std::string records;
+    std::vector<Noted> notes;
+    std::vector<std::vector<size_t>> inside; // the notes of sets made inside each note's set
+    std::vector<bool> nested;
+    std::map<std::string, std::vector<Search>> beside; // by the parent folder searched
+    std::set<std::string> mounted;
+    std::chrono::steady_clock::time_point deadline;
+    size_t entriesLeft = BesideSearchEntries;
+    SpentNotes spent;
+};
+
+} // namespace
+
 void FinishRecordedSaves() {
     const KeepErrno keep;
     const std::string records = RecordFolder();
@@ -865,28 +1211,7 @@ void FinishRecordedSaves() {
             ::unlink(part.c_str());
             Unlock(fd);
         }
-    for (const std::string& note : RecordFiles(records, ".set")) {
-        Entry entry;
-        if (!ReadEntry(note, entry)) {
-            // A note that cannot be read names nothing that can be settled.
-            DropNote(note);
-            continue;
-        }
-        struct stat folder {};
-        if (::stat(entry.folder.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode)) {
-            SettleNoteAt(note, entry, entry.folder, records, false);
-        } else if (DriveAway(entry.mount)) {
-            LogOnce(note, "Kept for later: a save in " + entry.folder +
-                              " that was cut short (its drive is not there now)");
-        } else if (const std::string renamed = RenamedFolderOf(entry); !renamed.empty()) {
-            SettleNoteAt(note, entry, renamed, records, false);
-        } else if (const int fd = LockNote(note); fd >= 0) {
-            ::unlink(note.c_str());
-            ::close(fd);
-            LogOnce(note, "Forgotten: a save in " + entry.folder +
-                              " that was cut short (the folder is no longer there)");
-        }
-    }
+    RecordedSaves(records).Run();
 }
 
 void SetTurnWaitNotice(std::unique_ptr<TurnWaitNotice> (*make)(const std::string& text)) {

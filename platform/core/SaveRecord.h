@@ -36,13 +36,14 @@ struct Journal {
 std::string StateOfFile(const std::string& path);
 
 // The record's note of one set: its folder (absolute, without links, as it was made there), the
-// mount point that folder was on, the set's name there and the secret its owner file holds. The
-// secret, not an inode, tells the set again: a FAT or exFAT drive gives its folders other inode
-// numbers each time it is plugged in.
+// mount point that folder was on, the set's name there, the secret its owner file holds and the
+// folder's identity (FolderIdentity; empty in notes of earlier versions). The secret tells the set
+// wherever its folder is now; the identity tells the folder the save was cut in from a copy of it.
 struct RecordEntry {
     std::string setName;
     std::string token;
     std::string mount;
+    std::string identity;
     std::string folder;
 
     std::string SetPath() const;

@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     const int notes = argc > 1 ? std::atoi(argv[1]) : 1000;
     const int gone = argc > 2 ? std::atoi(argv[2]) : 100;
     const int siblings = argc > 3 ? std::atoi(argv[3]) : 10000;
-    {
+    if (notes > 0) {
         testing_core::TempDir state, top;
         SetWorkRecordFolder(state / "record");
         std::vector<std::string> folders;
@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
         LeaveSetsIn(folders);
         TimeStart((std::to_string(notes) + " notes, sets in their folders").c_str(), state / "record");
     }
-    {
+    if (gone > 0) {
         testing_core::TempDir state, top;
         SetWorkRecordFolder(state / "record");
         for (int i = 0; i < siblings; ++i)
