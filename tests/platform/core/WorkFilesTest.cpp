@@ -866,6 +866,31 @@ TEST(FinishRecordedSaves, AFolderRenamedWithANewOneUnderItsNameIsFinishedAndSaid
     SetWorkRecordFolder({});
 }
 
+// The look beside an old name never enters a folder the mount table lists (a share that does not
+// answer would hang the start): what stands there is left as it is, and the note is forgotten.
+TEST(FinishRecordedSaves, TheLookBesideAnOldNameEntersNoOtherDrive) {
+    namespace fs = std::filesystem;
+    TempDir state, top;
+    SetWorkRecordFolder(state / "record");
+    const std::string folder = top / "work", share = top / "share";
+    fs::create_directory(folder);
+    SaveOldThenKilledNew(folder, 2);
+    fs::rename(folder, share);
+    WriteMountTable(state / "mountinfo", {share});
+    SetMountTable(state / "mountinfo");
+    const auto before = Tree(share);
+    logLines.clear();
+    SetWorkFilesLog(Collect);
+    FinishRecordedSaves();
+    SetWorkFilesLog(nullptr);
+    EXPECT_EQ(Tree(share), before);
+    EXPECT_EQ(Notes(), 0);
+    ASSERT_EQ(logLines.size(), 1u);
+    EXPECT_NE(logLines[0].find("Forgotten: a save in " + folder + " "), std::string::npos) << logLines[0];
+    SetMountTable({});
+    SetWorkRecordFolder({});
+}
+
 // The record's folder on a drive where it cannot be made is named with the system's reason for the
 // folder above it, not the missing folder that leaves.
 TEST(WorkRecordProblem, NamesTheRealReasonTheFolderCannotBeMade) {
