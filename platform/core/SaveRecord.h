@@ -5,6 +5,7 @@
 // file replacements of WorkFiles.h are built on it.
 
 #include <cerrno>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,11 @@ struct Journal {
 
 // A file's state as the journal keeps it.
 std::string StateOfFile(const std::string& path);
+
+// What a set folder holds: the list of moves once its commit begins, and its new files.
+inline constexpr const char* JournalName = "commit";
+inline constexpr const char* FilesName = "files";
+inline constexpr const char* JournalHeader = "quenlor6 journal ";
 
 // The record's note of one set: its folder (absolute, without links, as it was made there), the
 // mount point that folder was on, the set's name there, the secret its owner file holds and the
@@ -120,5 +126,20 @@ private:
 // Settles a folder's sets before a save there when no other commit holds it (one that does
 // settles them itself, in its turn).
 void SettleFolderIfFree(const std::string& folder);
+
+// Writes a set's list of moves into its folder, synced, whole or not at all.
+bool WriteJournal(const RecordEntry& entry, const Journal& journal);
+// Carries out a written list of moves (those already done are skipped), only over the files as
+// the kill left them.
+void RollForward(const RecordEntry& entry);
+// What the notice of a wait for a folder's turn says.
+std::string WaitText(const std::string& folder, const std::string& file, bool saving);
+
+// A small regular file read whole (never a FIFO, never through a link); false beyond limit.
+bool ReadSmallFile(const std::string& path, std::string& text, size_t limit = 1 << 20);
+bool WriteAll(int fd, const std::string& text);
+// A line of the clean-up's log; once per key in a run.
+void RecordLog(const std::string& text);
+void RecordLogOnce(const std::string& key, const std::string& text);
 
 } // namespace platform
