@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <mutex>
+#include <set>
 #include <sys/stat.h>
 #include <vector>
 
@@ -112,16 +112,14 @@ std::string MountPointOf(const std::string& folder) {
     return top;
 }
 
-// A drive is away while nothing is mounted at its mount point: the folder missing, empty, or just
-// a folder of the drive above it.
+// A drive is away while nothing is mounted at its mount point: the folder missing, or not in the
+// mount table (without one: a folder of the drive above it). A drive the table lists is there,
+// also when nothing is on it.
 bool DriveAway(const std::string& mountPoint) {
     if (mountPoint.empty() || mountPoint == "/")
         return false;
     struct stat info {};
     if (::stat(mountPoint.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-        return true;
-    std::error_code ec;
-    if (std::filesystem::is_empty(mountPoint, ec) || ec)
         return true;
     std::vector<std::string> points;
     if (ReadMountPoints(points))
@@ -129,6 +127,13 @@ bool DriveAway(const std::string& mountPoint) {
     struct stat above {};
     return ::stat(GetFolder(mountPoint).empty() ? "/" : GetFolder(mountPoint).c_str(), &above) == 0 &&
            above.st_dev == info.st_dev;
+}
+
+std::set<std::string> MountedFolders() {
+    std::vector<std::string> points;
+    if (!ReadMountPoints(points))
+        return {};
+    return {points.begin(), points.end()};
 }
 
 } // namespace platform

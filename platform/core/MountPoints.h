@@ -3,6 +3,7 @@
 // that is away waits for it, one whose folder is gone from a drive that is there is forgotten.
 // The mount table is the system's unless SetMountTable (WorkFiles.h) names another.
 
+#include <set>
 #include <string>
 
 namespace platform {
@@ -13,8 +14,12 @@ bool IsPathInFolder(const std::string& path, const std::string& folder);
 // Where the drive of a folder (absolute, without links) is mounted; "/" for the system's drive.
 std::string MountPointOf(const std::string& folder);
 
-// Whether nothing is mounted at a mount point now: the folder missing, empty, or a folder of the
-// drive above it. The system's drive ("/") is always there.
+// Whether nothing is mounted at a mount point now: the folder missing, or not in the mount table
+// (without one: a folder of the drive above it). A drive the table lists is there, empty or not;
+// the system's drive ("/") is always there.
 bool DriveAway(const std::string& mountPoint);
+
+// The folders the mount table lists (empty when it cannot be read).
+std::set<std::string> MountedFolders();
 
 } // namespace platform

@@ -96,7 +96,8 @@ private:
 // Every private folder of a save or extraction is noted in a record of this user's (one file per
 // folder, synced to disk before the folder is made, removed once the folder is gone); the record
 // and a secret kept in the folder tell this program's temporaries from anything else, and find the
-// folder again wherever it stands now (renamed, copied, its drive mounted elsewhere). A recorded
+// folder again wherever it stands now (renamed, copied, its drive mounted elsewhere). A copy of the
+// folder is finished too, but only the folder the save was cut in uses its note up. A recorded
 // set folder holding nothing but the start of its secret (a kill before it was written whole) is
 // removed as well: that loses nothing. The moves of commits in one folder, and the finishing
 // of killed ones, take turns (a kernel lock in the record's folder, freed by a kill): two saves of
@@ -110,10 +111,12 @@ private:
 // named once in the log and left as it is. It waits while another program's commit holds the
 // folder (file: what is being opened, for the notice); false when the user gave that wait up.
 bool FinishInterruptedSaves(const std::string& folder, const std::string& file = {});
-// The start-up clean-up: the same for every set in the record, at the folder's recorded path. A
-// set whose drive is away (its mount point missing, or nothing mounted there) keeps its note and is
-// finished when the folder is back; on a drive that is there, a note whose folder is gone is
-// dropped, said once in the log. The sets of a save nested in another's set go with that set.
+// The start-up clean-up: the same for every set in the record, at the folder's recorded path, or
+// beside it when that path holds no folder or another one (a rename meanwhile). A set whose drive
+// is away (its mount point missing, or not in the mount table) keeps its note and is finished when
+// the folder is back; on a drive that is there, a note whose folder is gone is dropped, said once
+// in the log. The sets of a save nested in another's set go with that set. Its cost grows with the
+// notes, and the look beside old names is bounded in entries and time.
 void FinishRecordedSaves();
 
 // What a save or an open shows while it waits for the turn of a folder another program's commit

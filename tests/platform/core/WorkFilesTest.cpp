@@ -538,8 +538,9 @@ TEST(FinishRecordedSaves, ASetWhoseFolderIsAwayIsFinishedWhenItIsBack) {
 }
 
 // A note is kept only while its folder's drive is away: its mount point missing, or an empty
-// folder with nothing mounted on it. On a drive that is there, a note whose folder is gone is
-// dropped, said once in the log; the drive's other files are left as they are.
+// folder with nothing mounted on it. On a drive that is there (the mount table lists it, empty or
+// not), a note whose folder is gone is dropped, said once in the log; the drive's other files are
+// left as they are.
 TEST(FinishRecordedSaves, ANoteIsKeptOnlyWhileItsDriveIsAway) {
     namespace fs = std::filesystem;
     struct Case {
@@ -547,6 +548,7 @@ TEST(FinishRecordedSaves, ANoteIsKeptOnlyWhileItsDriveIsAway) {
         const char* folder; // under the test's folder; "drive" is a mount point
         std::function<void(const std::string& top)> change;
         bool kept;
+        bool listed = true; // the mount table still lists the drive afterwards
     };
     const std::vector<Case> cases = {
         {"drive unplugged, its mount point gone", "drive/work",
@@ -556,9 +558,15 @@ TEST(FinishRecordedSaves, ANoteIsKeptOnlyWhileItsDriveIsAway) {
              fs::remove_all(top + "/drive");
              fs::create_directory(top + "/drive");
          },
-         true},
+         true, false},
         {"folder deleted from a drive that is there", "drive/work",
          [](const std::string& top) { fs::remove_all(top + "/drive/work"); }, false},
+        {"folder deleted from a drive that is there, leaving it empty", "drive/work",
+         [](const std::string& top) {
+             fs::remove_all(top + "/drive/work");
+             fs::remove(top + "/drive/other.txt");
+         },
+         false},
         {"folder deleted from the system's drive", "work",
          [](const std::string& top) { fs::remove_all(top + "/work"); }, false},
     };
@@ -573,6 +581,8 @@ TEST(FinishRecordedSaves, ANoteIsKeptOnlyWhileItsDriveIsAway) {
         testing_core::WriteBytes(top / "drive/other.txt", "the drive's");
         SaveOldThenKilledNew(folder, 2);
         c.change(top.Path());
+        if (!c.listed)
+            WriteMountTable(state / "mountinfo", {});
         for (int start = 0; start < 2; ++start) {
             logLines.clear();
             SetWorkFilesLog(Collect);
@@ -719,6 +729,165 @@ TEST(FinishRecordedSaves, ANestedSetsNoteGoesWithItsOuterSet) {
         EXPECT_TRUE(logLines.empty()) << logLines.front();
         EXPECT_EQ(Tree(dir.Path()), (std::map<std::string, std::string>{{"a.qnl", "old"}}));
     }
+    SetWorkRecordFolder({});
+}
+
+// A project folder deleted with a save killed in it, whose set held another's: one line says the
+// save is forgotten, and the nested note goes with it unsaid.
+TEST(FinishRecordedSaves, AGoneFolderWithANestedSaveIsSaidOnce) {
+    namespace fs = std::filesystem;
+    TempDir state, top;
+    SetWorkRecordFolder(state / "record");
+    const std::string folder = top / "fire";
+    fs::create_directory(folder);
+    testing_core::WriteBytes(folder + "/a.qnl", "old");
+    KilledAfter([&] {
+        FileSetReplacement outer(folder);
+        FileReplacement inner(outer.TempPathFor(folder + "/a.qzp"));
+        testing_core::WriteBytes(inner.TempPath(), "half");
+        ::raise(SIGKILL);
+    });
+    ASSERT_EQ(Notes(), 2);
+    fs::remove_all(folder);
+    logLines.clear();
+    SetWorkFilesLog(Collect);
+    FinishRecordedSaves();
+    FinishRecordedSaves();
+    SetWorkFilesLog(nullptr);
+    EXPECT_EQ(Notes(), 0);
+    ASSERT_EQ(logLines.size(), 1u);
+    EXPECT_NE(logLines[0].find("Forgotten: a save in " + folder + " "), std::string::npos) << logLines[0];
+    SetWorkRecordFolder({});
+}
+
+// A set save killed after its first move in a folder on a drive, the folder then copied with its
+// set folder (as cp -r or a file manager does) and the copy opened, with the drive unplugged or
+// not: the copy is finished, and the note waits for the folder the save was cut in, which the
+// start finishes whole once the drive is there. Nothing is left as it is.
+TEST(FinishRecordedSaves, ACopyFinishedElsewhereLeavesTheNoteToItsOwnFolder) {
+    namespace fs = std::filesystem;
+    for (const bool unplugged : {true, false}) {
+        TempDir state, top;
+        SetWorkRecordFolder(state / "record");
+        const std::string stick = top / "stick", away = top / "away", folder = stick + "/fire",
+                          copy = top / "laptop/fire";
+        WriteMountTable(state / "mountinfo", {stick});
+        SetMountTable(state / "mountinfo");
+        fs::create_directories(folder);
+        SaveOldThenKilledNew(folder, 2);
+        ASSERT_EQ(testing_core::ReadBytes(folder + "/a.lcp"), "new");
+        ASSERT_EQ(testing_core::ReadBytes(folder + "/a.prj"), "old");
+        fs::create_directories(top / "laptop");
+        fs::copy(folder, copy, fs::copy_options::recursive);
+        ASSERT_FALSE(SetFolderIn(copy).empty());
+        logLines.clear();
+        SetWorkFilesLog(Collect);
+        if (unplugged) {
+            fs::rename(stick, away);
+            WriteMountTable(state / "mountinfo", {});
+        }
+        FinishInterruptedSaves(copy); // the copy opened
+        FinishRecordedSaves();
+        EXPECT_EQ(Tree(copy), (std::map<std::string, std::string>{{"a.lcp", "new"}, {"a.prj", "new"}}))
+            << unplugged;
+        if (unplugged) {
+            EXPECT_EQ(Notes(), 1);
+            fs::rename(away, stick);
+            WriteMountTable(state / "mountinfo", {stick});
+            FinishRecordedSaves();
+        }
+        FinishInterruptedSaves(folder);
+        SetWorkFilesLog(nullptr);
+        EXPECT_EQ(Tree(folder), (std::map<std::string, std::string>{{"a.lcp", "new"}, {"a.prj", "new"}}))
+            << unplugged;
+        EXPECT_EQ(Notes(), 0) << unplugged;
+        // The copy's finish is said, naming the folder that waits; while away it is kept, said so.
+        ASSERT_EQ(logLines.size(), unplugged ? 2u : 1u) << unplugged;
+        EXPECT_NE(logLines[0].find("Finished: a save cut short in " + folder + ", in its copy " + copy),
+                  std::string::npos)
+            << logLines[0];
+        if (unplugged) {
+            EXPECT_NE(logLines[1].find("Kept for later: a save in " + folder + " "), std::string::npos)
+                << logLines[1];
+        }
+    }
+    SetMountTable({});
+    SetWorkRecordFolder({});
+}
+
+// A set save killed after its first move; before the next start its folder is renamed and another
+// folder put under the old name: a new one (opened, too), or a copy of the renamed one with its set
+// folder. The start finishes the renamed folder whole, leaves a new folder as it is (a copy is
+// finished as well), and says so.
+TEST(FinishRecordedSaves, AFolderRenamedWithANewOneUnderItsNameIsFinishedAndSaid) {
+    namespace fs = std::filesystem;
+    using Tree = std::map<std::string, std::string>;
+    struct Case {
+        const char* what;
+        bool copied;
+        bool opened;
+        Tree after; // the folder under the old name afterwards
+    };
+    const std::vector<Case> cases = {
+        {"a new folder", false, false, {{"a.lcp", "another"}}},
+        {"a new folder, opened", false, true, {{"a.lcp", "another"}}},
+        {"a copy", true, false, {{"a.lcp", "new"}, {"a.prj", "new"}}},
+    };
+    for (const Case& c : cases) {
+        TempDir state, top;
+        SetWorkRecordFolder(state / "record");
+        const std::string folder = top / "fire", renamed = top / "fire-v1";
+        fs::create_directory(folder);
+        SaveOldThenKilledNew(folder, 2);
+        fs::rename(folder, renamed);
+        if (c.copied) {
+            fs::copy(renamed, folder, fs::copy_options::recursive);
+        } else {
+            fs::create_directory(folder);
+            testing_core::WriteBytes(folder + "/a.lcp", "another");
+        }
+        logLines.clear();
+        SetWorkFilesLog(Collect);
+        if (c.opened)
+            FinishInterruptedSaves(folder);
+        EXPECT_EQ(Notes(), 1) << c.what;
+        FinishRecordedSaves();
+        FinishRecordedSaves();
+        SetWorkFilesLog(nullptr);
+        EXPECT_EQ(::Tree(renamed), (Tree{{"a.lcp", "new"}, {"a.prj", "new"}})) << c.what;
+        EXPECT_EQ(::Tree(folder), c.after) << c.what;
+        EXPECT_EQ(Notes(), 0) << c.what;
+        ASSERT_EQ(logLines.size(), 1u) << c.what;
+        EXPECT_NE(
+            logLines[0].find("Finished: a save in " + folder + " that was cut short, in " + renamed + " "),
+            std::string::npos)
+            << logLines[0];
+    }
+    SetWorkRecordFolder({});
+}
+
+// The look beside an old name never enters a folder the mount table lists (a share that does not
+// answer would hang the start): what stands there is left as it is, and the note is forgotten.
+TEST(FinishRecordedSaves, TheLookBesideAnOldNameEntersNoOtherDrive) {
+    namespace fs = std::filesystem;
+    TempDir state, top;
+    SetWorkRecordFolder(state / "record");
+    const std::string folder = top / "work", share = top / "share";
+    fs::create_directory(folder);
+    SaveOldThenKilledNew(folder, 2);
+    fs::rename(folder, share);
+    WriteMountTable(state / "mountinfo", {share});
+    SetMountTable(state / "mountinfo");
+    const auto before = Tree(share);
+    logLines.clear();
+    SetWorkFilesLog(Collect);
+    FinishRecordedSaves();
+    SetWorkFilesLog(nullptr);
+    EXPECT_EQ(Tree(share), before);
+    EXPECT_EQ(Notes(), 0);
+    ASSERT_EQ(logLines.size(), 1u);
+    EXPECT_NE(logLines[0].find("Forgotten: a save in " + folder + " "), std::string::npos) << logLines[0];
+    SetMountTable({});
     SetWorkRecordFolder({});
 }
 

@@ -1,0 +1,291 @@
+#include "platform/core/SaveRecord.h"
+
+#include "platform/core/Paths.h"
+#include "platform/core/WorkFiles.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+// The list of moves a set's commit writes before its first move, carried out again after a kill,
+// and the turns the commits in one folder take.
+
+namespace platform {
+
+namespace {
+
+void (*waitHook)() = nullptr;
+std::mutex noticeLock;
+std::unique_ptr<TurnWaitNotice> (*makeWaitNotice)(const std::string&) = nullptr;
+
+} // namespace
+
+std::string StateOfFile(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0)
+        return "-";
+    return std::to_string(static_cast<long long>(info.st_size)) + " " +
+           std::to_string(static_cast<long long>(info.st_mtim.tv_sec)) + "." +
+           std::to_string(static_cast<long long>(info.st_mtim.tv_nsec));
+}
+
+bool WriteJournal(const RecordEntry& entry, const Journal& journal) {
+    std::string text = std::string(JournalHeader) + entry.token + "\n";
+    const auto field = [&](const std::string& value) { text.append(value).push_back('\0'); };
+    for (const Move& move : journal.moves) {
+        field("m");
+        field(move.fresh);
+        field(move.target);
+        field(move.before);
+        field(move.after);
+    }
+    for (const Removal& removal : journal.removals) {
+        field("r");
+        field(removal.target);
+        field(removal.before);
+    }
+    const std::string part = JoinPath(entry.SetPath(), std::string(JournalName) + ".part");
+    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return false;
+    const bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!written || std::rename(part.c_str(), JoinPath(entry.SetPath(), JournalName).c_str()) != 0)
+        return false;
+    SyncFolder(entry.SetPath());
+    return true;
+}
+
+namespace {
+
+bool ReadJournal(const RecordEntry& entry, Journal& journal) {
+    std::string text;
+    if (!ReadSmallFile(JoinPath(entry.SetPath(), JournalName), text, size_t{256} << 20))
+        return false;
+    const std::string header = std::string(JournalHeader) + entry.token + "\n";
+    if (text.compare(0, header.size(), header) != 0)
+        return false;
+    std::vector<std::string> fields;
+    for (size_t at = header.size(); at < text.size();) {
+        const size_t end = text.find('\0', at);
+        if (end == std::string::npos)
+            return false;
+        fields.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    for (size_t i = 0; i < fields.size();) {
+        if (fields[i] == "m" && i + 4 < fields.size()) {
+            journal.moves.push_back({fields[i + 1], fields[i + 2], fields[i + 3], fields[i + 4]});
+            i += 5;
+        } else if (fields[i] == "r" && i + 2 < fields.size()) {
+            journal.removals.push_back({fields[i + 1], fields[i + 2]});
+            i += 3;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A target a journal may change: a bare name in the set's folder that is a file or nothing, never
+// a link or a folder.
+bool MayChange(const std::string& folder, const std::string& name) {
+    if (!IsSafeFileName(name))
+        return false;
+    struct stat info {};
+    return ::lstat(JoinPath(folder, name).c_str(), &info) != 0 ? errno == ENOENT : S_ISREG(info.st_mode);
+}
+
+// Whether a file's state now is the one recorded; sizeOnly: only its size is compared.
+bool SameState(const std::string& now, const std::string& then, bool sizeOnly) {
+    if (now == then)
+        return true;
+    if (!sizeOnly || now == "-" || then == "-")
+        return false;
+    return now.substr(0, now.find(' ')) == then.substr(0, then.find(' '));
+}
+
+// Whether every target stands as the kill left it: the old file where the move is still to be
+// made, the new one where it was made. Anything else is a later save's, which the old list must
+// not be carried out over. A copy of the folder that did not keep the files' times (cp -r) gives
+// every file the time of the copy: the set's own new files, which nothing else writes, tell so,
+// and then sizes alone are compared.
+bool StillAsLeft(const RecordEntry& entry, const Journal& journal) {
+    const std::string files = JoinPath(entry.SetPath(), FilesName);
+    bool copied = false;
+    for (const Move& move : journal.moves) {
+        const std::string fresh = StateOfFile(JoinPath(files, move.fresh));
+        if (fresh == "-" || fresh == move.after)
+            continue;
+        if (!SameState(fresh, move.after, true))
+            return false;
+        copied = true;
+    }
+    // A target made a link or a folder since is no save's: it is skipped, not judged.
+    for (const Move& move : journal.moves) {
+        if (!MayChange(entry.folder, move.target))
+            continue;
+        const std::string target = StateOfFile(JoinPath(entry.folder, move.target));
+        const bool moved = StateOfFile(JoinPath(files, move.fresh)) == "-";
+        if (!SameState(target, moved ? move.after : move.before, copied))
+            return false;
+    }
+    for (const Removal& removal : journal.removals) {
+        if (!MayChange(entry.folder, removal.target))
+            continue;
+        const std::string target = StateOfFile(JoinPath(entry.folder, removal.target));
+        if (target != "-" && !SameState(target, removal.before, copied))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// Carries out a written list of moves (those already done are skipped).
+void RollForward(const RecordEntry& entry) {
+    Journal journal;
+    if (!ReadJournal(entry, journal)) {
+        RecordLogOnce(entry.SetPath(), "Left as it is: " + entry.SetPath() +
+                                           " (its list of moves is not one this program wrote)");
+        return;
+    }
+    if (!StillAsLeft(entry, journal)) {
+        RecordLogOnce("dropped " + entry.SetPath(),
+                      "Dropped: a save in " + entry.folder +
+                          " that was cut short; its files were saved again since, and stay "
+                          "as that later save left them");
+        return;
+    }
+    const std::string files = JoinPath(entry.SetPath(), FilesName);
+    for (const Move& move : journal.moves) {
+        if (!IsSafeFileName(move.fresh) || !MayChange(entry.folder, move.target))
+            continue;
+        std::rename(JoinPath(files, move.fresh).c_str(), JoinPath(entry.folder, move.target).c_str());
+    }
+    for (const Removal& removal : journal.removals) {
+        struct stat info {};
+        if (MayChange(entry.folder, removal.target) &&
+            ::lstat(JoinPath(entry.folder, removal.target).c_str(), &info) == 0)
+            ::unlink(JoinPath(entry.folder, removal.target).c_str());
+    }
+    SyncFolder(entry.folder);
+}
+
+// What the notice of a wait for a folder's turn says.
+std::string WaitText(const std::string& folder, const std::string& file, bool saving) {
+    return "Another Quenlor6 is saving files in " + folder + ".\n" +
+           (file.empty() ? "Reading from that folder" : (saving ? "Saving " : "Opening ") + file) +
+           " waits until it has finished.";
+}
+
+bool FolderLock::Take(const std::string& records, const std::string& folder, const std::string& waitText) {
+    Release();
+    if (records.empty()) {
+        errno = EACCES;
+        return false;
+    }
+    folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat info {};
+    if (folderFd < 0 || ::fstat(folderFd, &info) != 0) {
+        const KeepErrno keep;
+        Release();
+        return false;
+    }
+    const std::string name =
+        JoinPath(records, std::to_string(info.st_dev) + "-" + std::to_string(info.st_ino) + ".lock");
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const int held = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (held < 0) {
+            const KeepErrno keep;
+            Release();
+            return false;
+        }
+        int locked = ::flock(held, LOCK_EX | LOCK_NB);
+        if (locked != 0 && errno == EWOULDBLOCK)
+            locked = waitText.empty() || !Await(held, waitText) ? -1 : 0;
+        struct stat mine {};
+        struct stat named {};
+        if (locked != 0 || ::fstat(held, &mine) != 0) {
+            const KeepErrno keep;
+            ::close(held);
+            Release();
+            return false;
+        }
+        if (::lstat(name.c_str(), &named) == 0 && named.st_dev == mine.st_dev &&
+            named.st_ino == mine.st_ino) {
+            fd = held;
+            path = name;
+            return true;
+        }
+        ::close(held); // its holder removed it meanwhile: take the one there now
+    }
+    Release();
+    errno = EAGAIN;
+    return false;
+}
+
+void FolderLock::Release() {
+    const KeepErrno keep;
+    if (fd >= 0) {
+        ::unlink(path.c_str());
+        ::close(fd);
+    }
+    if (folderFd >= 0)
+        ::close(folderFd);
+    fd = folderFd = -1;
+}
+
+bool FolderLock::Await(int held, const std::string& text) {
+    if (waitHook)
+        waitHook();
+    const auto start = std::chrono::steady_clock::now();
+    std::unique_ptr<TurnWaitNotice> notice;
+    bool told = false;
+    for (;;) {
+        if (::flock(held, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return false;
+        if (!told && std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(300)) {
+            told = true;
+            std::unique_ptr<TurnWaitNotice> (*make)(const std::string&) = nullptr;
+            {
+                const std::lock_guard lock(noticeLock);
+                make = makeWaitNotice;
+            }
+            if (make)
+                notice = make(text);
+            if (!notice)
+                RecordLog(text);
+        }
+        if (notice && notice->Cancelled()) {
+            errno = ECANCELED;
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(notice ? 20 : 50));
+    }
+}
+
+void SetCommitWaitHook(void (*hook)()) {
+    waitHook = hook;
+}
+
+void SetTurnWaitNotice(std::unique_ptr<TurnWaitNotice> (*make)(const std::string& text)) {
+    const std::lock_guard lock(noticeLock);
+    makeWaitNotice = make;
+}
+
+std::string OpenCancelledText(const std::string& path) {
+    return path + " was not opened: the wait for another Quenlor6 saving in its folder was cancelled.";
+}
+
+} // namespace platform

@@ -1,0 +1,101 @@
+// Figures for the record, not a test: the start-up clean-up of the record of saves with many notes
+// whose sets stand in their folders, and with notes whose folders are gone beside many others.
+// platform_core_work_sets_bench [notes (1000)] [gone folders (100)] [their siblings (10000)]
+
+#include "platform/core/WorkFiles.h"
+
+#include "TempDir.h"
+#include "tests/support/CpuClock.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+int logged = 0;
+void Count(const std::string&) {
+    ++logged;
+}
+
+// One killed process leaves a set (not yet committed) and its note in each folder.
+void LeaveSetsIn(const std::vector<std::string>& folders) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        for (const std::string& folder : folders) {
+            auto* set = new FileSetReplacement(folder); // never destroyed: the kill leaves it
+            testing_core::WriteBytes(set->TempPathFor(folder + "/a.lcp"), "new");
+        }
+        ::raise(SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+}
+
+int Notes(const std::string& record) {
+    int notes = 0;
+    for (const auto& entry : fs::directory_iterator(record))
+        notes += entry.path().extension() == ".set";
+    return notes;
+}
+
+void TimeStart(const char* what, const std::string& record) {
+    const int before = Notes(record);
+    logged = 0;
+    SetWorkFilesLog(Count);
+    const double cpu = testclock::ProcessCpuSeconds();
+    const auto wall = std::chrono::steady_clock::now();
+    FinishRecordedSaves();
+    const double cpuSeconds = testclock::ProcessCpuSeconds() - cpu;
+    const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
+    SetWorkFilesLog(nullptr);
+    std::printf("%-44s notes %5d -> %5d, %4d log lines: %.3f s processor, %.3f s wall\n", what, before,
+                Notes(record), logged, cpuSeconds, wallSeconds);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int notes = argc > 1 ? std::atoi(argv[1]) : 1000;
+    const int gone = argc > 2 ? std::atoi(argv[2]) : 100;
+    const int siblings = argc > 3 ? std::atoi(argv[3]) : 10000;
+    if (notes > 0) {
+        testing_core::TempDir state, top;
+        SetWorkRecordFolder(state / "record");
+        std::vector<std::string> folders;
+        for (int i = 0; i < notes; ++i) {
+            folders.push_back(top / ("fire" + std::to_string(i)));
+            fs::create_directory(folders.back());
+        }
+        LeaveSetsIn(folders);
+        TimeStart((std::to_string(notes) + " notes, sets in their folders").c_str(), state / "record");
+    }
+    if (gone > 0) {
+        testing_core::TempDir state, top;
+        SetWorkRecordFolder(state / "record");
+        for (int i = 0; i < siblings; ++i)
+            fs::create_directory(top / ("other" + std::to_string(i)));
+        std::vector<std::string> folders;
+        for (int i = 0; i < gone; ++i) {
+            folders.push_back(top / ("gone" + std::to_string(i)));
+            fs::create_directory(folders.back());
+        }
+        LeaveSetsIn(folders);
+        for (const std::string& folder : folders)
+            fs::remove_all(folder);
+        TimeStart(
+            (std::to_string(gone) + " gone folders beside " + std::to_string(siblings) + " others").c_str(),
+            state / "record");
+    }
+    SetWorkRecordFolder({});
+    return 0;
+}
