@@ -204,7 +204,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if ((rc = engine.CommandFileLoad(inputs.c_str())) != QUENLOR_OK) {
-        runner::Say(engine.CommandFileError(rc));
+        runner::SayFailure(engine.CommandFileError(rc), engine.GetRunWarnings());
         return 1;
     }
     // The run's phases and their shares of the whole: reading, the launch, writing.
@@ -214,7 +214,7 @@ int main(int argc, char** argv) {
     rc = engine.SetLandscapeFile(landscape.c_str());
     if (rc != QUENLOR_OK) {
         progress.reset();
-        runner::Say(engine.CommandFileError(rc));
+        runner::SayFailure(engine.CommandFileError(rc), engine.GetRunWarnings());
         return 1;
     }
     if (!files.MakeFolder())
@@ -238,7 +238,7 @@ int main(int argc, char** argv) {
         0.1, 0.9, [&] { return engine.QueryQuenlorProgress(); }, [&] { engine.CancelQuenlor(); });
     rc = engine.LaunchQuenlor(0);
     const double seconds = SecondsSince(start);
-    if (auto end = runner::LaunchEnd(rc == QUENLOR_OK, engine.CommandFileError(rc)))
+    if (auto end = runner::LaunchEnd(rc == QUENLOR_OK, engine.CommandFileError(rc), engine.GetRunWarnings()))
         return *end;
     char report[128];
     std::snprintf(report, sizeof report, "Launch: %.3f s, %d rows x %d columns\n", seconds,
