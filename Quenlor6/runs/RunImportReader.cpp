@@ -748,11 +748,12 @@ std::vector<std::string> ImportFileWarnings(const std::string& text, int kind) {
         };
         return quenlor::keywords::EffectsInputsFaults(lines, 1, isOutput);
     }
-    // Weather files by name are read by the import alone.
+    // Weather files by name are read by the import alone. The import takes a setting's first line.
     const auto importReads = [](std::string_view key) {
         return key == "RAWS_FILE" || key == "WEATHER_FILE" || key == "WIND_FILE";
     };
-    return quenlor::keywords::SharedInputsWarnings(lines, 1, importReads);
+    return quenlor::keywords::SharedInputsWarnings(lines, 1, importReads,
+                                                   quenlor::keywords::RepeatedSetting::FirstUsed);
 }
 
 int ReadImportSettings(const ImportFileLines& file, const std::string& importPath, CRun& run) {

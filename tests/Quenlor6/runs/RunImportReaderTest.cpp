@@ -567,11 +567,13 @@ TEST(RunImportWarnings, LinesNotReadAsWrittenAreNamedWithTheirNumbers) {
     } cases[] = {
         {0,
          "Quenlor-Inputs-File-Version-1\r\nWIND_SPEDE: 40\r\nFLAMELENGTH:\r\nFLAMELENGTH: 1\r\n"
-         "MAXSPOT: yes\r\n",
+         "MAXSPOT: yes\r\nWIND_SPEED: 15\r\nwind_speed : 40\r\n",
          {"Line 2: \"WIND_SPEDE: 40\" names nothing an engine reads; the line is not used.",
           "Line 4: \"FLAMELENGTH: 1\" selects an output line 3 selected already.",
           "Line 5: \"MAXSPOT: yes\" gives an output a value; the value is not read and the output is "
-          "selected."}},
+          "selected.",
+          // The import takes a setting's first line.
+          "Line 7: \"wind_speed : 40\" gives a setting line 6 gave already; line 6 is used."}},
         // Log lines are comments; weather files by name are the import's own keywords.
         {4,
          "#Run Log for Quenlor run: r\n#Landscape File: a.lcp\nRAWS_FILE: a.wxs\nWEATHER_FILE: a.wtr\n"
@@ -582,12 +584,14 @@ TEST(RunImportWarnings, LinesNotReadAsWrittenAreNamedWithTheirNumbers) {
          {"Line 4: \"VANTREL_TIME_STEP: 30\" names nothing an engine reads; the line is not used."}},
         {9,
          "#Run Log for SpatialZelom run: z\n#Run Completed: today\nZELOM_Duff_Fm: 150.00\nZELOM_Regoin: X\n"
-         "ZELOM_TOTAL_CO:\nZELOM_TOTAL_CO:\nZELOM_TOTAL_CO2: 1\nZELOM_TOTAL_C02:\n#STATS_CSV:\n",
+         "ZELOM_TOTAL_CO:\nZELOM_TOTAL_CO:\nZELOM_TOTAL_CO2: 1\nZELOM_TOTAL_C02:\n#STATS_CSV:\n"
+         "ZELOM_Season: Summer\nZELOM_Season : Winter\n",
          {"Line 3: \"ZELOM_Duff_Fm: 150.00\" names no setting of the fire-effects inputs file",
           "Line 4: \"ZELOM_Regoin: X\" names no setting of the fire-effects inputs file",
           "Line 6: \"ZELOM_TOTAL_CO:\" selects an output line 5 selected already",
           "Line 7: \"ZELOM_TOTAL_CO2: 1\" gives an output a value",
-          "Line 8: \"ZELOM_TOTAL_C02:\" names no output of the run"}},
+          "Line 8: \"ZELOM_TOTAL_C02:\" names no output of the run",
+          "Line 11: \"ZELOM_Season : Winter\" gives a setting line 10 gave already"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
