@@ -79,6 +79,7 @@ int Engine::LoadInputs(const std::string& path) {
     }
     VantrelSettings s;
     size_t stepLine = lines.size(); // none yet
+    bool sawStart = false, sawEnd = false;
     // Our keywords first; the shared reader then takes the rest (burn-period lines blanked). A
     // setting given again takes the place of the first, as in the shared reader.
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -149,6 +150,7 @@ int Engine::LoadInputs(const std::string& path) {
             if (t.size() < 3 || !quenlor::text::ParseInt(t[0], m) || !quenlor::text::ParseInt(t[1], d) ||
                 !quenlor::text::ParseInt(t[2], h) || m < 1 || m > 12 || d < 1 || d > 31 || h < 0 || h > 2400)
                 return refused();
+            (key == "VANTREL_START_TIME" ? sawStart : sawEnd) = true;
             (key == "VANTREL_START_TIME" ? s.startMonth : s.endMonth) = m;
             (key == "VANTREL_START_TIME" ? s.startDay : s.endDay) = d;
             (key == "VANTREL_START_TIME" ? s.startHhmm : s.endHhmm) = h;
@@ -176,6 +178,10 @@ int Engine::LoadInputs(const std::string& path) {
     }
     if (s.periods.empty())
         return Fail(ErrNoBurnPeriods, "");
+    // The run's start and end are not guessed.
+    for (const auto& [saw, key] : {std::pair{sawStart, "VANTREL_START_TIME"}, {sawEnd, "VANTREL_END_TIME"}})
+        if (!saw)
+            return Fail(ErrVantrelValue, path + " has no " + key + " line.");
     if (!(s.distanceRes > 0) || !(s.perimeterRes > 0) || s.spotProbability < 0 || s.spotProbability > 1)
         return Fail(ErrVantrelValue, "Resolutions must be positive, the spot probability 0 to 1.");
     std::string rebuilt;

@@ -178,11 +178,13 @@ grep -q "^  THREADS " <("$bin/spatialzelom-run" --help) || fail "spatialzelom-ru
 # setting that is missing is said to be missing.
 sed 's/^FUEL_MOISTURES_DATA/FUEL_MOISTURES_DATAX/' "$samples/basic.input" >moistures.input
 shared -e 's/^VANTREL_TIMESTEP:/VANTREL_TIMESTPE:/' "$samples/fire-growth.input" >timestpe.input
+shared -e 's/^VANTREL_START_TIME:/VANTREL_START:/' "$samples/fire-growth.input" >start.input
 shared -e 's/^MTT_SIM_TIME:/MTT_SIM_TIEM:/' -e 's/^MTT_RESOLUTION: .*/MTT_RESOLUTION: 3O/' "$mtt" >resolution.input
 # runner and arguments | the first line | words of the last
 failing=(
   "quenlor-run $land moistures.input|Warning: Line 2: \"FUEL_MOISTURES_DATAX: 1\" names nothing an engine reads; the line is not used.|Unexpected line 3: \"0 6 7 8 60 90 10\""
   "vantrel-run $land timestpe.input|Warning: Line 5: \"VANTREL_TIMESTPE: 30\" names nothing an engine reads; the line is not used.|VANTREL_TIMESTEP must be greater than 0 minutes. timestpe.input has no VANTREL_TIMESTEP line."
+  "vantrel-run $land start.input|Warning: Line 17: \"VANTREL_START: 8 12 1000\" names nothing an engine reads; the line is not used.|Invalid Vantrel setting in the inputs file. start.input has no VANTREL_START_TIME line."
   "trevasse-run $land resolution.input|Warning: Line 16: \"MTT_SIM_TIEM: 480\" names nothing an engine reads; the line is not used.|resolution.input, line 15: MTT_RESOLUTION: \"3O\""
   "trevasse-run --random 5 $land resolution.input|Warning: Line 16: \"MTT_SIM_TIEM: 480\" names nothing an engine reads; the line is not used.|Cannot read the MTT settings: resolution.input, line 15: MTT_RESOLUTION: \"3O\""
 )
