@@ -77,6 +77,32 @@ TEST_F(RunImportReader, ValueFormsAndLimits) {
         EXPECT_LE(line.size(), 510u);
 }
 
+// A file name inside the imported file is read beside that file, whatever the working folder; one
+// from a root or a drive stays as it is.
+TEST_F(RunImportReader, RelativeNamesAreBesideTheImportedFile) {
+    const ImportFileLines file =
+        Lines("VANTREL_IGNITION_FILE: fire.shp\nVANTREL_BARRIER_FILE: shapes\\line.shp\n"
+              "ROS_ADJUST_FILE: /data/a.adj\nVANTREL_ATM_FILE: C:\\w\\x.atm\n"
+              "CUSTOM_FUELS_FILE:\n");
+    std::string name;
+    const std::string beside = fs::path(path).parent_path().string();
+    EXPECT_TRUE(file.ReadPath("VANTREL_IGNITION_FILE:", name));
+    EXPECT_EQ(name, beside + "/fire.shp");
+    EXPECT_TRUE(file.ReadPath("VANTREL_BARRIER_FILE:", name));
+    EXPECT_EQ(name, beside + "/shapes/line.shp");
+    EXPECT_TRUE(file.ReadPath("ROS_ADJUST_FILE:", name));
+    EXPECT_EQ(name, "/data/a.adj");
+    EXPECT_TRUE(file.ReadPath("VANTREL_ATM_FILE:", name));
+    EXPECT_EQ(name, "C:\\w\\x.atm");
+    EXPECT_TRUE(file.ReadPath("CUSTOM_FUELS_FILE:", name));
+    EXPECT_EQ(name, "");
+    CRun run;
+    ASSERT_EQ(ReadImportSettings(Lines("Vantrel-Inputs-File-Version-1\nVANTREL_IGNITION_FILE: fire.shp\n"),
+                                 path, run),
+              3);
+    EXPECT_EQ(run.vantrel.ignitionFile, beside + "/fire.shp");
+}
+
 TEST_F(RunImportReader, BasicLogWithAStreamBlock) {
     const ImportFileLines file =
         Lines("#Run Log for Quenlor run: test\r\n"
