@@ -89,16 +89,18 @@ std::string Seconds(double seconds) {
     return text;
 }
 
-// NUMBER_PROCESSORS of the inputs file, for the writing; 1 when absent.
+// NUMBER_PROCESSORS of the inputs file, for the writing; 1 when absent. The last line, as the engine
+// reads a setting given twice.
 int ProcessorsOf(const std::string& inputs) {
     // Only a regular file: a FIFO would hold the open for ever; the engine's load says why.
     std::ifstream in;
     firescience::OpenRegularInput(in, inputs, std::ios::in);
     std::string line;
+    int processors = 1;
     while (std::getline(in, line))
         if (line.rfind("NUMBER_PROCESSORS:", 0) == 0)
-            return std::clamp(std::atoi(line.c_str() + 18), 1, 256);
-    return 1;
+            processors = std::clamp(std::atoi(line.c_str() + 18), 1, 256);
+    return processors;
 }
 
 struct Grid {
