@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <strings.h>
 
 using platform::OleDateTime;
@@ -259,11 +260,11 @@ void ReadEmbeddedWeather(const ImportFileLines& file, const std::string& importP
 // written into the inputs file itself.
 void ReadWeatherSources(const ImportFileLines& file, const std::string& importPath, CRun& run) {
     CRunInputs& in = run.inputs;
-    const bool stream = file.ReadText("RAWS_FILE:", in.weatherStreamFile);
+    const bool stream = file.ReadPath("RAWS_FILE:", in.weatherStreamFile);
     if (stream)
         in.useWeatherStream = true;
-    const bool daily = file.ReadText("WEATHER_FILE:", in.weatherFile);
-    const bool wind = file.ReadText("WIND_FILE:", in.windFile);
+    const bool daily = file.ReadPath("WEATHER_FILE:", in.weatherFile);
+    const bool wind = file.ReadPath("WIND_FILE:", in.windFile);
     if (daily || wind)
         in.useWeatherStream = false;
     if (!stream && !daily && !wind)
@@ -355,6 +356,7 @@ bool ImportFileLines::Read(const std::string& path) {
     platform::LineReader reader;
     if (!reader.Open(path))
         return false;
+    folder = std::filesystem::path(path).parent_path().string();
     lines.clear();
     std::string line;
     while (reader.ReadLine(line, LinePiece))
@@ -420,6 +422,18 @@ bool ImportFileLines::ReadText(const std::string& keyword, std::string& value) c
     return true;
 }
 
+bool ImportFileLines::ReadPath(const std::string& keyword, std::string& value) const {
+    if (!ReadText(keyword, value))
+        return false;
+    // A name that starts at a root or a drive is whole as it stands.
+    const bool rooted =
+        value.empty() || value[0] == '/' || value[0] == '\\' ||
+        (value.size() >= 2 && std::isalpha(static_cast<unsigned char>(value[0])) && value[1] == ':');
+    if (!rooted && !folder.empty())
+        value = quenlor::ResolveInputPath(folder, value);
+    return true;
+}
+
 int WriteEmbeddedFuelMoistures(const ImportFileLines& file, const std::string& target) {
     if (!file.Has("FUEL_MOISTURES_DATA:"))
         return 0;
@@ -475,7 +489,7 @@ void ReadBasicImportSettings(const ImportFileLines& file, const std::string& imp
     if (WriteEmbeddedFuelMoistures(file, fms) > 0)
         in.fuelMoistureFile = fms;
     // A run whose file names custom fuels uses them.
-    if (file.ReadText("CUSTOM_FUELS_FILE:", in.customFuelsFile))
+    if (file.ReadPath("CUSTOM_FUELS_FILE:", in.customFuelsFile))
         in.useCustomFuels = !in.customFuelsFile.empty();
 
     if (!file.Has("CONDITIONING_PERIOD_END:")) {
@@ -488,9 +502,9 @@ void ReadBasicImportSettings(const ImportFileLines& file, const std::string& imp
 
     in.windMode = in.windDirection == -1 ? 1 : (in.windDirection == -2 ? 3 : 0);
     file.ReadInt("DEFAULT_UPHILL_DOWNHILL_DIRECTION:", in.windDirection);
-    if (file.ReadText("GRIDDED_WIND_SPEED_FILE:", in.windSpeedGridFile))
+    if (file.ReadPath("GRIDDED_WIND_SPEED_FILE:", in.windSpeedGridFile))
         in.windMode = 2;
-    if (file.ReadText("GRIDDED_WINDS_DIRECTION_FILE:", in.windDirectionGridFile))
+    if (file.ReadPath("GRIDDED_WINDS_DIRECTION_FILE:", in.windDirectionGridFile))
         in.windMode = 2;
     if (file.ReadWord("GRIDDED_WINDS_GENERATE:", word) && IsYes(word)) {
         in.windMode = 4;
@@ -571,11 +585,11 @@ void ReadMttImportSettings(const ImportFileLines& file, int kind, CRun& run) {
     if (kind == 1 || kind == 5 || kind == 6) {
         file.ReadNumber("MTT_RESOLUTION:", mtt.resolution);
         file.ReadNumber("MTT_SIM_TIME:", mtt.simulationTime);
-        file.ReadText("MTT_BARRIER_FILE:", mtt.barrierFile);
+        file.ReadPath("MTT_BARRIER_FILE:", mtt.barrierFile);
         file.ReadInt("MTT_FILL_BARRIERS:", mtt.fillBarriers);
     }
     if (kind == 1 || kind == 5) {
-        if (file.ReadText("MTT_IGNITION_FILE:", mtt.ignitionFile))
+        if (file.ReadPath("MTT_IGNITION_FILE:", mtt.ignitionFile))
             mtt.ignitionSource = 0;
         static int MttInputs::*const flags[10] = {
             &MttInputs::outRos,        &MttInputs::outInfluence, &MttInputs::outArrival,
@@ -585,7 +599,7 @@ void ReadMttImportSettings(const ImportFileLines& file, int kind, CRun& run) {
         ReadFlags(file, mtt, MttOutputKeywords, flags, 10);
     }
     if (kind == 6) {
-        mtt.ignitionSource = file.ReadText("#FireListFile:", mtt.fireListFile) ? 3 : 2;
+        mtt.ignitionSource = file.ReadPath("#FireListFile:", mtt.fireListFile) ? 3 : 2;
         file.ReadInt("#NumFires:", mtt.randomIgnitionCount);
         static int MttInputs::*const flags[5] = {&MttInputs::outBurnProbabilities, &MttInputs::outPerimeters,
                                                  &MttInputs::outFlpEnglish, &MttInputs::outFlpMetric,
@@ -601,8 +615,8 @@ void ReadMttImportSettings(const ImportFileLines& file, int kind, CRun& run) {
         file.ReadNumber("TREAT_DIMENSION:", treat.treatmentDimension);
         file.ReadInt("TREAT_ITERATIONS:", treat.iterations);
         // Read whole, so a path with blanks stays one.
-        file.ReadText("TREAT_IGNITION:", treat.ignitionFile);
-        file.ReadText("TREAT_IDEAL_LANDSCAPE:", treat.idealLandscapeFile);
+        file.ReadPath("TREAT_IGNITION:", treat.ignitionFile);
+        file.ReadPath("TREAT_IDEAL_LANDSCAPE:", treat.idealLandscapeFile);
         int TreatInputs::*const flags[9] = {
             &TreatInputs::outOpportunities, &TreatInputs::outTreatment,  &TreatInputs::outRos,
             &TreatInputs::outInfluence,     &TreatInputs::outArrival,    &TreatInputs::outIntensity,
@@ -622,7 +636,7 @@ void ReadVantrelImportSettings(const ImportFileLines& file, const std::string& i
     const std::string fms = importPath + ".fms";
     if (WriteEmbeddedFuelMoistures(file, fms) > 0)
         in.fuelMoistureFile = fms;
-    if (file.ReadText("CUSTOM_FUELS_FILE:", in.customFuelsFile))
+    if (file.ReadPath("CUSTOM_FUELS_FILE:", in.customFuelsFile))
         in.useCustomFuels = !in.customFuelsFile.empty();
     file.ReadNumber("VANTREL_TIMESTEP:", v.timeStep);
     file.ReadNumber("VANTREL_DISTANCE_RES:", v.distanceResolution);
@@ -647,13 +661,13 @@ void ReadVantrelImportSettings(const ImportFileLines& file, const std::string& i
             v.burnPeriods.push_back({values[0], values[1], values[2] / 100, (values[3] + 41) / 100});
         }
     }
-    file.ReadText("ROS_ADJUST_FILE:", v.rosAdjustFile);
+    file.ReadPath("ROS_ADJUST_FILE:", v.rosAdjustFile);
     file.ReadNumber("FOLIAR_MOISTURE_CONTENT:", in.foliarMoisture);
     std::string word;
     if (file.ReadWord("CROWN_FIRE_METHOD:", word))
         run.outputs.crownFireMethod = strcasecmp(word.c_str(), "Finney") == 0 ? 0 : 1;
-    file.ReadText("VANTREL_IGNITION_FILE:", v.ignitionFile);
-    file.ReadText("VANTREL_BARRIER_FILE:", v.barrierFile);
+    file.ReadPath("VANTREL_IGNITION_FILE:", v.ignitionFile);
+    file.ReadPath("VANTREL_BARRIER_FILE:", v.barrierFile);
     ReadWeatherSources(file, importPath, run);
     if (file.ReadWord("GRIDDED_WINDS_GENERATE:", word) && IsYes(word)) {
         in.windMode = 4;
@@ -661,7 +675,7 @@ void ReadVantrelImportSettings(const ImportFileLines& file, const std::string& i
         if (file.ReadWord("GRIDDED_WINDS_DIURNAL:", word))
             in.diurnal = IsYes(word);
     }
-    if (file.ReadText("VANTREL_ATM_FILE:", v.atmFile))
+    if (file.ReadPath("VANTREL_ATM_FILE:", v.atmFile))
         in.windMode = 5;
     ReadVantrelConditioning(file, run);
     int VantrelInputs::*const flags[14] = {&VantrelInputs::outArrival,
@@ -687,11 +701,11 @@ void ReadFireEffectsImportSettings(const ImportFileLines& file, CRun& run) {
     run.isVantrelRun = false;
     run.isSpatialZelomRun = true;
     SpatialZelomInputs& z = run.zelom;
-    file.ReadText("FCCS_Layer_File:", z.fuelbedFile);
+    file.ReadPath("FCCS_Layer_File:", z.fuelbedFile);
     int band = 0;
     if (file.ReadInt("FCCS_Layer_Number:", band))
         z.fuelbedBand = band - 1;
-    file.ReadText("ZELOM_Fuelbeds_File:", z.fuelbedDefinitionFile);
+    file.ReadPath("ZELOM_Fuelbeds_File:", z.fuelbedDefinitionFile);
     file.ReadText("ZELOM_Region:", z.region);
     file.ReadText("ZELOM_Season:", z.season);
     file.ReadInt("ZELOM_Percent_Foliage_Branch_Consumed:", z.percentFoliageBranchConsumed);
@@ -710,9 +724,9 @@ void ReadFireEffectsImportSettings(const ImportFileLines& file, CRun& run) {
                  {"ZELOM_Duff_File:", "ZELOM_Duff_Layer_Number:", &SpatialZelomInputs::duffFile,
                   &SpatialZelomInputs::duffBand}};
     for (const auto& g : grids)
-        if (file.ReadText(g.file, z.*(g.path)) && file.ReadInt(g.layer, band))
+        if (file.ReadPath(g.file, z.*(g.path)) && file.ReadInt(g.layer, band))
             z.*(g.band) = band - 1;
-    file.ReadText("ZELOM_Limiting_Shapefile:", z.limitingShapefile);
+    file.ReadPath("ZELOM_Limiting_Shapefile:", z.limitingShapefile);
     int value = 0;
     // The file carries the negation of the legacy choice.
     if (file.ReadInt("ZELOM_Use_Expanded_Emissions:", value))
@@ -748,11 +762,12 @@ std::vector<std::string> ImportFileWarnings(const std::string& text, int kind) {
         };
         return quenlor::keywords::EffectsInputsFaults(lines, 1, isOutput);
     }
-    // Weather files by name are read by the import alone.
+    // Weather files by name are read by the import alone. The import takes a setting's first line.
     const auto importReads = [](std::string_view key) {
         return key == "RAWS_FILE" || key == "WEATHER_FILE" || key == "WIND_FILE";
     };
-    return quenlor::keywords::SharedInputsWarnings(lines, 1, importReads);
+    return quenlor::keywords::SharedInputsWarnings(lines, 1, importReads,
+                                                   quenlor::keywords::RepeatedSetting::FirstUsed);
 }
 
 int ReadImportSettings(const ImportFileLines& file, const std::string& importPath, CRun& run) {

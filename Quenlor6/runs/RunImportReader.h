@@ -28,9 +28,16 @@ public:
     bool ReadNumber(const std::string& keyword, double& value) const;
     bool ReadWord(const std::string& keyword, std::string& value) const;
     bool ReadText(const std::string& keyword, std::string& value) const;
+    // A file name: the text form, a relative name taken beside the file read (as the engines and
+    // their runners read it), not against the program's working folder.
+    bool ReadPath(const std::string& keyword, std::string& value) const;
+    // The folder of the file read, for its relative names; a text set by SetText has none unless
+    // given.
+    void SetFolder(const std::string& path) { folder = path; }
 
 private:
     std::vector<std::string> lines;
+    std::string folder;
 };
 
 // Writers of embedded data: the matching lines copied verbatim to target. The number of lines

@@ -45,6 +45,13 @@ struct Parser {
     Inputs& in;
     std::string& detail;
     const char* version = "Quenlor-Inputs-File-Version-1";
+    std::string file;    // named in a refusal
+    size_t keyIndex = 0; // of the keyword line being read
+
+    // A refused value where it stands in the file.
+    std::string Place(const std::string& key, const std::string& value) const {
+        return text::ValuePlace(file, keyIndex, key, value);
+    }
 
     // The next non-empty line of a data block.
     bool NextDataLine(std::string& line) {
@@ -196,18 +203,18 @@ struct Parser {
         auto wantInt = [&](int& target, int code) -> int {
             std::vector<std::string> t = Tokens(value);
             if (t.empty() || !ParseInt(t[0], target))
-                return Fail(code, key + ": \"" + value + "\"");
+                return Fail(code, Place(key, value));
             return Success;
         };
         auto wantDouble = [&](double& target, int code) -> int {
             std::vector<std::string> t = Tokens(value);
             if (t.empty() || !ParseDouble(t[0], target))
-                return Fail(code, key + ": \"" + value + "\"");
+                return Fail(code, Place(key, value));
             return Success;
         };
         auto wantCount = [&](int& count, int code) -> int {
             if (wantInt(count, code) != Success || count < 0)
-                return Fail(code, key + ": \"" + value + "\"");
+                return Fail(code, Place(key, value));
             return Success;
         };
 
@@ -224,13 +231,13 @@ struct Parser {
         if (key == "CONDITIONING_PERIOD_START") {
             in.hasConditioning = true;
             if (!ParseDate(value, in.startMonth, in.startDay, in.startHhmm))
-                return Fail(ErrConditioningDates, key + ": \"" + value + "\"");
+                return Fail(ErrConditioningDates, Place(key, value));
             return Success;
         }
         if (key == "CONDITIONING_PERIOD_END") {
             in.hasConditioning = true;
             if (!ParseDate(value, in.endMonth, in.endDay, in.endHhmm))
-                return Fail(ErrConditioningDates, key + ": \"" + value + "\"");
+                return Fail(ErrConditioningDates, Place(key, value));
             return Success;
         }
         if (key == "RAWS_ELEVATION")
@@ -264,25 +271,25 @@ struct Parser {
         }
         if (key == "WIND_SPEED") {
             if (wantDouble(in.windSpeed, ErrWindSpeed) != Success || in.windSpeed < 0)
-                return Fail(ErrWindSpeed, key + ": \"" + value + "\"");
+                return Fail(ErrWindSpeed, Place(key, value));
             return Success;
         }
         if (key == "WIND_DIRECTION") {
             if (wantInt(in.windDirection, ErrWindDirection) != Success || in.windDirection < -2 ||
                 in.windDirection > 360)
-                return Fail(ErrWindDirection, key + ": \"" + value + "\"");
+                return Fail(ErrWindDirection, Place(key, value));
             return Success;
         }
         if (key == "DEFAULT_UPHILL_DOWNHILL_DIRECTION") {
             if (wantInt(in.defaultUpDownDirection, ErrWindDirection) != Success ||
                 in.defaultUpDownDirection < 0 || in.defaultUpDownDirection > 360)
-                return Fail(ErrWindDirection, key + ": \"" + value + "\"");
+                return Fail(ErrWindDirection, Place(key, value));
             return Success;
         }
         if (key == "WIND_SPEED_UNITS") {
             if (wantInt(in.windSpeedUnits, ErrWindSpeedUnits) != Success || in.windSpeedUnits < 0 ||
                 in.windSpeedUnits > 3)
-                return Fail(ErrWindSpeedUnits, key + ": \"" + value + "\"");
+                return Fail(ErrWindSpeedUnits, Place(key, value));
             return Success;
         }
         if (key == "GRIDDED_WIND_SPEED_FILE") {
@@ -300,7 +307,7 @@ struct Parser {
             else if (t[0] == "yes")
                 target = true;
             else
-                return Fail(ErrGeneratedWinds, key + ": \"" + value + "\"");
+                return Fail(ErrGeneratedWinds, Place(key, value));
             return Success;
         };
         if (key == "GRIDDED_WINDS_GENERATE")
@@ -309,19 +316,19 @@ struct Parser {
             return wantYesNo(in.diurnal);
         if (key == "GRIDDED_WINDS_RESOLUTION") {
             if (wantInt(in.generatedResolution, ErrGeneratedWinds) != Success || in.generatedResolution <= 0)
-                return Fail(ErrGeneratedWinds, key + ": \"" + value + "\"");
+                return Fail(ErrGeneratedWinds, Place(key, value));
             return Success;
         }
         if (key == "GRIDDED_WINDS_DIURNAL_AIRTEMP") {
             if (wantDouble(in.diurnalAirTemperatureF, ErrGeneratedWinds) != Success ||
                 in.diurnalAirTemperatureF < -100 || in.diurnalAirTemperatureF > 200)
-                return Fail(ErrGeneratedWinds, key + ": \"" + value + "\"");
+                return Fail(ErrGeneratedWinds, Place(key, value));
             return Success;
         }
         if (key == "GRIDDED_WINDS_DIURNAL_CLOUDCOVER") {
             if (wantDouble(in.diurnalCloudCoverPct, ErrGeneratedWinds) != Success ||
                 in.diurnalCloudCoverPct < 0 || in.diurnalCloudCoverPct > 100)
-                return Fail(ErrGeneratedWinds, key + ": \"" + value + "\"");
+                return Fail(ErrGeneratedWinds, Place(key, value));
             return Success;
         }
         if (key == "GRIDDED_WINDS_DIURNAL_DATE" || key == "GRIDDED_WINDS_DIURNAL_TIME") {
@@ -329,16 +336,16 @@ struct Parser {
             const std::vector<std::string> t = Tokens(value);
             int a = 0, b = 0, c = 0;
             if (t.size() < 3 || !ParseInt(t[0], a) || !ParseInt(t[1], b) || !ParseInt(t[2], c))
-                return Fail(ErrGeneratedWinds, key + ": \"" + value + "\"");
+                return Fail(ErrGeneratedWinds, Place(key, value));
             if (key == "GRIDDED_WINDS_DIURNAL_DATE") {
                 if (a < 1 || a > 12 || b < 1 || b > 31)
-                    return Fail(ErrGeneratedWinds, key + ": \"" + value + "\"");
+                    return Fail(ErrGeneratedWinds, Place(key, value));
                 in.diurnalMonth = a;
                 in.diurnalDay = b;
                 in.diurnalYear = c;
             } else {
                 if (a < 0 || a > 59 || b < 0 || b > 59 || c < 0 || c > 23)
-                    return Fail(ErrGeneratedWinds, key + ": \"" + value + "\"");
+                    return Fail(ErrGeneratedWinds, Place(key, value));
                 in.diurnalSecond = a;
                 in.diurnalMinute = b;
                 in.diurnalHour = c;
@@ -348,7 +355,7 @@ struct Parser {
         if (key == "FOLIAR_MOISTURE_CONTENT") {
             if (wantDouble(in.foliarMoisture, ErrFoliarMoisture) != Success || in.foliarMoisture <= 0 ||
                 in.foliarMoisture > 400)
-                return Fail(ErrFoliarMoisture, key + ": \"" + value + "\"");
+                return Fail(ErrFoliarMoisture, Place(key, value));
             return Success;
         }
         if (key == "CROWN_FIRE_METHOD") {
@@ -358,19 +365,19 @@ struct Parser {
             else if (v == "scottreinhardt")
                 in.crownMethod = CrownScottReinhardt;
             else
-                return Fail(ErrCrownMethod, key + ": \"" + value + "\"");
+                return Fail(ErrCrownMethod, Place(key, value));
             return Success;
         }
         if (key == "SPREAD_DIRECTION_FROM_NORTH") {
             if (wantDouble(in.spreadDirectionFromNorth, ErrSpreadDirection) != Success ||
                 in.spreadDirectionFromNorth < 0 || in.spreadDirectionFromNorth > 360)
-                return Fail(ErrSpreadDirection, key + ": \"" + value + "\"");
+                return Fail(ErrSpreadDirection, Place(key, value));
             in.fixedSpreadDirection = true;
             return Success;
         }
         if (key == "NUMBER_PROCESSORS") {
             if (wantInt(in.processors, ErrProcessors) != Success || in.processors < 1 || in.processors > 1024)
-                return Fail(ErrProcessors, key + ": \"" + value + "\"");
+                return Fail(ErrProcessors, Place(key, value));
             return Success;
         }
         if (key == "ANALYSIS_AREA_EAST" || key == "ANALYSIS_AREA_WEST" || key == "ANALYSIS_AREA_NORTH" ||
@@ -401,6 +408,8 @@ struct Parser {
         if (first >= lines.size() || Trim(lines[first]) != version)
             return Fail(ErrInputsVersion, "");
         next = first + 1;
+        // Said whether or not the file then loads: a failure may come of a line named here.
+        in.lineWarnings = keywords::SharedInputsWarnings(lines, first + 1);
         bool inOutputs = false;
         while (next < lines.size()) {
             std::string line = Trim(lines[next++]);
@@ -420,11 +429,13 @@ struct Parser {
             }
             std::string key, value;
             if (!text::KeywordLine(line, key, value))
-                return Fail(ErrKeywordValue, "Unexpected line \"" + line + "\"");
+                return Fail(ErrKeywordValue,
+                            "Unexpected line " + std::to_string(next) + ": \"" + line + "\"");
             // A misspelt output would otherwise be left out of the run without a word.
             if (inOutputs && OutputSlot(key) < 0)
                 return Fail(ErrKeywordValue, "Line " + std::to_string(next) + ": \"" + line +
                                                  "\" names no output of the run.");
+            keyIndex = next - 1;
             if (int rc = Keyword(key, value); rc != Success)
                 return rc;
         }
@@ -444,7 +455,6 @@ struct Parser {
         if (in.GriddedWinds() && (in.windSpeedGridFile.empty() || in.windDirectionGridFile.empty()))
             return Fail(in.windSpeedGridFile.empty() ? ErrWindSpeedGrid : ErrWindDirectionGrid,
                         "Gridded winds need both a speed and a direction file.");
-        in.lineWarnings = keywords::SharedInputsWarnings(lines, first + 1);
         return Success;
     }
 };
@@ -477,16 +487,16 @@ int ReadInputsFile(const std::string& path, Inputs& inputs, std::string& detail)
         return ErrInputsOpen;
     }
     inputs.folder = std::filesystem::path(path).parent_path().string();
-    Parser parser{SplitLines(text), 0, inputs, detail};
+    Parser parser{SplitLines(text), 0, inputs, detail, "Quenlor-Inputs-File-Version-1", path};
     return parser.Run();
 }
 
 int ParseInputsText(const std::string& text, const std::string& folder, const char* versionLine,
-                    Inputs& inputs, std::string& detail) {
+                    Inputs& inputs, std::string& detail, const std::string& file) {
     detail.clear();
     inputs = Inputs();
     inputs.folder = folder;
-    Parser parser{SplitLines(text), 0, inputs, detail, versionLine};
+    Parser parser{SplitLines(text), 0, inputs, detail, versionLine, file};
     return parser.Run();
 }
 

@@ -92,7 +92,8 @@ struct Inputs {
     bool spreadVectors = false;
     bool maxSpotVectors = false;
 
-    // Lines the engines do not read as written, each with its line number; the run goes on.
+    // Lines the engines do not read as written, each with its line number; the run goes on. Kept
+    // also when the file is refused after its first line.
     std::vector<std::string> lineWarnings;
 
     // Wind grids read from files; generated winds take their place.
@@ -106,9 +107,9 @@ struct Inputs {
 // Reads an inputs file; returns Success or an error code with a detail text.
 int ReadInputsFile(const std::string& path, Inputs& inputs, std::string& detail);
 // The same from text already read, with the first line the engine expects; keywords it does not
-// know are left to the caller.
+// know are left to the caller. file names the text in a refusal.
 int ParseInputsText(const std::string& text, const std::string& folder, const char* versionLine,
-                    Inputs& inputs, std::string& detail);
+                    Inputs& inputs, std::string& detail, const std::string& file = {});
 // Lines of a text, accepting LF, CRLF and lone CR.
 std::vector<std::string> SplitInputLines(const std::string& text);
 

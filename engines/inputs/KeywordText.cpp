@@ -102,6 +102,16 @@ bool KeywordLine(const std::string& line, std::string& key, std::string& value) 
     return true;
 }
 
+std::string LinePlace(const std::string& file, size_t index) {
+    const std::string number = std::to_string(index + 1);
+    return file.empty() ? "Line " + number : file + ", line " + number;
+}
+
+std::string ValuePlace(const std::string& file, size_t index, const std::string& key,
+                       const std::string& value) {
+    return LinePlace(file, index) + ": " + key + ": \"" + value + "\"";
+}
+
 bool ReadTextFile(const std::string& path, std::string& text, std::string* why) {
     std::ifstream in;
     std::string reason;

@@ -131,6 +131,45 @@ std::string LineHead(size_t index, const std::string& line) {
     return "Line " + std::to_string(index + 1) + ": \"" + line + "\"";
 }
 
+// Settings by the lines that give them: a repeat names the line it repeats and, for a reader that
+// goes on, the line it takes.
+class SettingLines {
+public:
+    void Add(const std::string& key, size_t index) { given[key].push_back(index); }
+    // One text per line that gives its setting again, with its line index.
+    std::vector<std::pair<size_t, std::string>> Repeats(const std::vector<std::string>& lines,
+                                                        const RepeatedSetting* used) const {
+        std::vector<std::pair<size_t, std::string>> texts;
+        for (const auto& entry : given) {
+            const std::vector<size_t>& at = entry.second;
+            for (size_t k = 1; k < at.size(); ++k) {
+                std::string text = LineHead(at[k], text::Trim(lines[at[k]])) + " gives a setting line " +
+                                   std::to_string(at[k - 1] + 1) + " gave already";
+                if (used)
+                    text +=
+                        "; line " +
+                        std::to_string((*used == RepeatedSetting::LastUsed ? at.back() : at.front()) + 1) +
+                        " is used.";
+                texts.emplace_back(at[k], std::move(text));
+            }
+        }
+        return texts;
+    }
+
+private:
+    std::map<std::string, std::vector<size_t>> given;
+};
+
+// Texts gathered by kind, in the order of their lines.
+std::vector<std::string> InLineOrder(std::vector<std::pair<size_t, std::string>> texts) {
+    std::stable_sort(texts.begin(), texts.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> out;
+    for (auto& t : texts)
+        out.push_back(std::move(t.second));
+    return out;
+}
+
 // Outputs by the line that first gave them: a second line, or a value, is named.
 class OutputLines {
 public:
@@ -164,9 +203,11 @@ bool AnyEngineReads(std::string_view key) {
 }
 
 std::vector<std::string> SharedInputsWarnings(const std::vector<std::string>& lines, size_t first,
-                                              const std::function<bool(std::string_view)>& alsoRead) {
-    std::vector<std::string> warnings;
+                                              const std::function<bool(std::string_view)>& alsoRead,
+                                              RepeatedSetting used) {
+    std::vector<std::pair<size_t, std::string>> warnings;
     OutputLines outputs;
+    SettingLines settings;
     for (size_t i = first; i < lines.size(); ++i) {
         const std::string line = text::Trim(lines[i]);
         std::string key, value;
@@ -175,42 +216,61 @@ std::vector<std::string> SharedInputsWarnings(const std::vector<std::string>& li
         if (BasicOutputSlot(key) >= 0) {
             bool valueGiven = false;
             if (std::string fault = outputs.Check(key, value, i, line, valueGiven); !fault.empty())
-                warnings.push_back(
-                    fault + (valueGiven ? "; the value is not read and the output is selected." : "."));
-        } else if (!AnyEngineReads(key) && !(alsoRead && alsoRead(key))) {
-            warnings.push_back(LineHead(i, line) + " names nothing an engine reads; the line is not used.");
+                warnings.emplace_back(
+                    i, fault + (valueGiven ? "; the value is not read and the output is selected." : "."));
+        } else if (AnyEngineReads(key) || (alsoRead && alsoRead(key))) {
+            // The direction grid's two spellings are one setting.
+            settings.Add(key == "GRIDDED_WIND_DIRECTION_FILE" ? "GRIDDED_WINDS_DIRECTION_FILE" : key, i);
+        } else {
+            warnings.emplace_back(i, LineHead(i, line) +
+                                         " names nothing an engine reads; the line is not used.");
         }
     }
-    return warnings;
+    for (auto& repeat : settings.Repeats(lines, &used))
+        warnings.push_back(std::move(repeat));
+    return InLineOrder(std::move(warnings));
+}
+
+bool EffectsKeyLine(const std::string& line, std::string& key, std::string& value) {
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos)
+        return false;
+    key = text::Trim(line.substr(0, colon));
+    value = text::Trim(line.substr(colon + 1));
+    return true;
 }
 
 std::vector<std::string> EffectsInputsFaults(const std::vector<std::string>& lines, size_t first,
                                              const std::function<bool(std::string_view)>& isOutput) {
-    std::vector<std::string> faults;
+    std::vector<std::pair<size_t, std::string>> faults;
     OutputLines outputs;
+    SettingLines settings;
     for (size_t i = first; i < lines.size(); ++i) {
         const std::string line = text::Trim(lines[i]); // keys may be indented
         if (line.empty() || line[0] == '#')
             continue;
-        const size_t colon = line.find(':');
-        if (colon == std::string::npos) {
-            faults.push_back(LineHead(i, line) + " has no colon");
+        std::string key, value;
+        if (!EffectsKeyLine(line, key, value)) {
+            faults.emplace_back(i, LineHead(i, line) + " has no colon");
             continue;
         }
-        // Keys keep their case and stand right before the colon, as the reader finds them.
-        const std::string key = line.substr(0, colon);
-        const std::string value = text::Trim(line.substr(colon + 1));
         if (isOutput(key)) {
             bool valueGiven = false;
             if (std::string fault = outputs.Check(key, value, i, line, valueGiven); !fault.empty())
-                faults.push_back(fault);
-        } else if (!Listed(EffectsSettings(), key)) {
-            faults.push_back(LineHead(i, line) + (value.empty() ? " names no output of the run"
-                                                                : " names no setting of the fire-effects "
-                                                                  "inputs file"));
+                faults.emplace_back(i, fault);
+        } else if (Listed(EffectsSettings(), key)) {
+            settings.Add(key, i);
+        } else {
+            faults.emplace_back(i,
+                                LineHead(i, line) + (value.empty() ? " names no output of the run"
+                                                                   : " names no setting of the fire-effects "
+                                                                     "inputs file"));
         }
     }
-    return faults;
+    // The file is refused whole, so no line of a repeat is used.
+    for (auto& repeat : settings.Repeats(lines, nullptr))
+        faults.push_back(std::move(repeat));
+    return InLineOrder(std::move(faults));
 }
 
 } // namespace quenlor::keywords

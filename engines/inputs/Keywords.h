@@ -27,17 +27,26 @@ int BasicOutputSlot(std::string_view key);
 // Whether some engine of the suite reads an upper-case keyword of the shared inputs file.
 bool AnyEngineReads(std::string_view key);
 
-// What a shared inputs file holds that no engine takes as written, one text per line from
-// lines[first] on ("Line 5: ..." counted from 1): a keyword no engine reads, an output given again or
-// with a value. Lines without a colon, blank lines and comments are the readers' own business.
+// Which line of a setting given more than once its reader takes.
+enum class RepeatedSetting { LastUsed, FirstUsed };
+
+// What a shared inputs file holds that no engine takes as written, one text per line from lines[first]
+// on ("Line 5: ..." counted from 1): a keyword no engine reads, a setting given again (with the line
+// used: the last, as the engines read it, or the first), an output given again or with a value.
+// Lines without a colon, blank lines and comments are the readers' own business.
 // alsoRead names keywords a reader other than the engines takes (the run import).
 std::vector<std::string> SharedInputsWarnings(const std::vector<std::string>& lines, size_t first,
-                                              const std::function<bool(std::string_view)>& alsoRead = {});
+                                              const std::function<bool(std::string_view)>& alsoRead = {},
+                                              RepeatedSetting used = RepeatedSetting::LastUsed);
 
 // What the fire-effects engine does not read in its inputs file, one text per line from lines[first]
-// on: a line without a colon, a key that is neither a setting nor an output, an output given again
-// or with a value. isOutput tells the output keywords (without their colon).
+// on: a line without a colon, a key that is neither a setting nor an output, a setting given again,
+// an output given again or with a value. isOutput tells the output keywords (without their colon).
 std::vector<std::string> EffectsInputsFaults(const std::vector<std::string>& lines, size_t first,
                                              const std::function<bool(std::string_view)>& isOutput);
+
+// A fire-effects line as its key and value: the key is what stands before the colon, in its own
+// letters, with blanks around it taken off as in the shared file; false when the line has no colon.
+bool EffectsKeyLine(const std::string& line, std::string& key, std::string& value);
 
 } // namespace quenlor::keywords

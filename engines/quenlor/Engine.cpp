@@ -212,6 +212,12 @@ int Engine::CommandFileLoad(const std::string& path) {
     }
     std::string detail;
     int rc = ReadInputsFile(path, inputs, detail);
+    {
+        // Kept when the load fails too: a refusal may come of a line these name.
+        std::lock_guard lock(textMutex);
+        for (const std::string& warning : inputs.lineWarnings)
+            inputWarnings += warning + "\n";
+    }
     if (rc == Success && inputs.hasArea)
         rc = SetAnalysisArea(inputs.areaEast, inputs.areaWest, inputs.areaNorth, inputs.areaSouth);
     else if (rc != Success)
@@ -228,11 +234,6 @@ int Engine::CommandFileLoad(const std::string& path) {
     for (int slot = 0; slot < OutputSlotCount; ++slot)
         if (inputs.outputs[slot])
             selected[slot] = true;
-    {
-        std::lock_guard lock(textMutex);
-        for (const std::string& warning : inputs.lineWarnings)
-            inputWarnings += warning + "\n";
-    }
     inputsLoaded = true;
     return Success;
 }

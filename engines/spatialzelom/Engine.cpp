@@ -205,7 +205,8 @@ int Engine::Load(const std::string& path) {
     std::string text, detail;
     if (path.empty() || !ReadText(path, text, detail))
         return Fail(SZ_ERR_INPUTS_OPEN, path.empty() ? path : detail);
-    const int rc = ParseZelomInputs(text, std::filesystem::path(path).parent_path().string(), inputs, detail);
+    const int rc =
+        ParseZelomInputs(text, std::filesystem::path(path).parent_path().string(), inputs, detail, path);
     if (rc != SPATIALZELOM_OK)
         return Fail(rc, detail);
 

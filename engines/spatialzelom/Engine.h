@@ -37,9 +37,10 @@ struct ZelomInputs {
     std::vector<int> outputs; // selected codes in code order, each once
 };
 
-// Reads the inputs text; SPATIALZELOM_OK or an error number with a detail text.
+// Reads the inputs text; SPATIALZELOM_OK or an error number with a detail text, which names the
+// file as origin.
 int ParseZelomInputs(const std::string& text, const std::string& folder, ZelomInputs& inputs,
-                     std::string& detail);
+                     std::string& detail, const std::string& origin = {});
 
 // A polygon set for the cell test: rings of map coordinates, inside by the even-odd rule.
 struct Polygons {

@@ -19,22 +19,26 @@ using quenlor::text::Trim;
 
 struct Lines {
     std::vector<std::string> lines;
-    // The value after "key:" of the first line that starts with it; false when there is none.
-    bool Find(const char* key, std::string& value) const {
-        const std::string prefix = std::string(key) + ":";
-        for (const std::string& line : lines)
-            if (line.compare(0, prefix.size(), prefix) == 0) {
-                value = Trim(line.substr(prefix.size()));
+    // The value of the line whose key is `key` (blanks before the colon allowed) and that line's
+    // index; false when there is none. A key is given once: a repeat is refused before values are read.
+    bool Find(const char* key, std::string& value, size_t* index = nullptr) const {
+        for (size_t i = 0; i < lines.size(); ++i) {
+            std::string k, v;
+            if (quenlor::keywords::EffectsKeyLine(lines[i], k, v) && k == key) {
+                value = v;
+                if (index)
+                    *index = i;
                 return true;
             }
+        }
         return false;
     }
 };
 
 } // namespace
 
-int ParseZelomInputs(const std::string& text, const std::string& folder, ZelomInputs& in,
-                     std::string& detail) {
+int ParseZelomInputs(const std::string& text, const std::string& folder, ZelomInputs& in, std::string& detail,
+                     const std::string& origin) {
     in = ZelomInputs();
     detail.clear();
     Lines file{quenlor::SplitInputLines(text)};
@@ -48,13 +52,30 @@ int ParseZelomInputs(const std::string& text, const std::string& folder, ZelomIn
     for (std::string& line : file.lines) // keys may be indented
         line = Trim(line);
 
+    // Every line is read: a misspelt key or output, a setting or output given again, an output with
+    // a value would otherwise be left out of the run, or taken, without a word.
+    const auto isOutput = [](std::string_view key) {
+        for (int code = 0; code < CodeCount; ++code)
+            if (OutputKeyword(code) == key)
+                return true;
+        return false;
+    };
+    if (const auto faults = quenlor::keywords::EffectsInputsFaults(file.lines, first + 1, isOutput);
+        !faults.empty()) {
+        detail = faults.front();
+        return SZ_ERR_VALUE;
+    }
+
     std::string value;
+    size_t at = 0; // the line of the value last found
+    // A value where it stands: the file, the line, the key and the value.
+    auto place = [&](const char* key) { return quenlor::text::ValuePlace(origin, at, key, value); };
     auto badValue = [&](const char* key) {
-        detail = std::string(key) + ": \"" + value + "\"";
+        detail = place(key);
         return SZ_ERR_VALUE;
     };
     auto readInt = [&](const char* key, int& target) {
-        if (!file.Find(key, value))
+        if (!file.Find(key, value, &at))
             return true;
         return ParseInt(value, target);
     };
@@ -66,7 +87,7 @@ int ParseZelomInputs(const std::string& text, const std::string& folder, ZelomIn
         return true;
     };
     auto readDouble = [&](const char* key, double& target) {
-        if (!file.Find(key, value))
+        if (!file.Find(key, value, &at))
             return true;
         return ParseDouble(value, target);
     };
@@ -74,7 +95,11 @@ int ParseZelomInputs(const std::string& text, const std::string& folder, ZelomIn
         return name.empty() ? name : quenlor::ResolveInputPath(folder, name);
     };
 
-    if (!file.Find("FCCS_Layer_File", value) || value.empty()) {
+    if (!file.Find("FCCS_Layer_File", value)) {
+        detail = origin + " has no FCCS_Layer_File line";
+        return SZ_ERR_FUELBED_FILE;
+    }
+    if (value.empty()) {
         detail = "FCCS_Layer_File names no raster";
         return SZ_ERR_FUELBED_FILE;
     }
@@ -111,14 +136,14 @@ int ParseZelomInputs(const std::string& text, const std::string& folder, ZelomIn
         if (!readDouble(m.key, *m.target))
             return badValue(m.key);
         if (*m.target < 0) {
-            detail = std::string(m.key) + " " + value + " is below 0";
+            detail = place(m.key) + " is below 0";
             return SZ_ERR_MOISTURE;
         }
     }
     if (!readInt("ZELOM_Percent_Foliage_Branch_Consumed", in.percentFoliageBranch))
         return badValue("ZELOM_Percent_Foliage_Branch_Consumed");
     if (in.percentFoliageBranch < 0 || in.percentFoliageBranch > 100) {
-        detail = "ZELOM_Percent_Foliage_Branch_Consumed " + value + " is outside 0 to 100";
+        detail = place("ZELOM_Percent_Foliage_Branch_Consumed") + " is outside 0 to 100";
         return SZ_ERR_MOISTURE;
     }
     const struct {
@@ -131,9 +156,9 @@ int ParseZelomInputs(const std::string& text, const std::string& folder, ZelomIn
     for (const auto& f : flags)
         if (!readFlag(f.key, *f.target))
             return badValue(f.key);
-    if (file.Find("ZELOM_Moisture_Precision", value)) {
+    if (file.Find("ZELOM_Moisture_Precision", value, &at)) {
         if (!ParseInt(value, in.precision) || in.precision < 0 || in.precision > 9) {
-            detail = "\"" + value + "\"";
+            detail = place("ZELOM_Moisture_Precision");
             return SZ_ERR_PRECISION;
         }
     }
@@ -160,29 +185,10 @@ int ParseZelomInputs(const std::string& text, const std::string& folder, ZelomIn
     if (file.Find("ZELOM_Limiting_Shapefile", value))
         in.limitingShapefile = path(value);
 
-    // Every line is read: a misspelt key or output, an output given again or with a value would
-    // otherwise be left out of the run, or taken, without a word.
-    const auto isOutput = [](std::string_view key) {
-        for (int code = 0; code < CodeCount; ++code)
-            if (OutputKeyword(code) == key)
-                return true;
-        return false;
-    };
-    if (const auto faults = quenlor::keywords::EffectsInputsFaults(file.lines, first + 1, isOutput);
-        !faults.empty()) {
-        detail = faults.front();
-        return SZ_ERR_VALUE;
-    }
-
-    // Outputs by keyword and colon, so "ZELOM_TOTAL_CO:" never takes "ZELOM_TOTAL_CO2:".
-    for (int code = 0; code < CodeCount; ++code) {
-        const std::string prefix = OutputKeyword(code) + ":";
-        for (const std::string& line : file.lines)
-            if (line.compare(0, prefix.size(), prefix) == 0) {
-                in.outputs.push_back(code);
-                break;
-            }
-    }
+    // Outputs by their whole key, so "ZELOM_TOTAL_CO:" never takes "ZELOM_TOTAL_CO2:".
+    for (int code = 0; code < CodeCount; ++code)
+        if (file.Find(OutputKeyword(code).c_str(), value))
+            in.outputs.push_back(code);
     if (in.outputs.empty()) {
         detail.clear();
         return SZ_ERR_NO_OUTPUTS;

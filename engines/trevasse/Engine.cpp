@@ -191,14 +191,24 @@ int Engine::LoadLandscapeAt(double resolution) {
 }
 
 int Engine::LoadInputs(const std::string& path, bool treatmentRun) {
+    const int rc = ReadInputs(path, treatmentRun);
+    loadFailed = rc != Success;
+    return rc;
+}
+
+int Engine::ReadInputs(const std::string& path, bool treatmentRun) {
     if (running.load())
         return Fail(ErrBusy, "");
     inputsLoaded = false;
     fileSeeds.clear();
     fileBarriers.clear();
     std::string detail;
-    if (int rc = ReadMttSettings(path, settings, detail); rc != Success)
-        return Fail(rc, detail);
+    const int read = ReadMttSettings(path, settings, detail);
+    loadWarnings.clear();
+    for (const std::string& warning : settings.lineWarnings)
+        loadWarnings += warning + "\n";
+    if (read != Success)
+        return Fail(read, detail);
     if (landscapePath.empty())
         return Fail(ErrNoLandscape, "");
     // A landscape read again (at another resolution, or the ideal one) is read on the run's processors.
@@ -304,6 +314,9 @@ int Engine::Launch(bool treatmentRun) {
 }
 
 std::string Engine::Warnings() {
+    // A file that did not load: its lines, which may say why.
+    if (loadFailed)
+        return loadWarnings;
     std::string text = own->GetRunWarnings();
     if (launchedTreatment) {
         // The ideal landscape's engine read the same inputs file: its lines are said once, above.

@@ -95,6 +95,7 @@ private:
     int Fail(int code, const std::string& detail);
     bool HasRun() const { return ranGrid.Count() > 0 && search.arrival.size() == ranGrid.Count(); }
     int LoadLandscapeAt(double resolution);
+    int ReadInputs(const std::string& path, bool treatmentRun);
     int BeginLaunch();
     int EndLaunch(int rc);
     int RunQuenlor(CQuenlor& q, int failCode);
@@ -123,6 +124,8 @@ private:
     double resampledTo = 0;
     MttSettings settings;
     std::string inputsPath;
+    std::string loadWarnings; // the line warnings of the inputs file read last
+    bool loadFailed = false;
     bool inputsLoaded = false;
     bool treatmentInputs = false;
     std::vector<int32_t> fileSeeds;

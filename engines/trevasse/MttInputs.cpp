@@ -2,6 +2,7 @@
 
 #include "engines/inputs/Inputs.h"
 #include "engines/inputs/KeywordText.h"
+#include "engines/inputs/Keywords.h"
 #include "engines/trevasse/Errors.h"
 
 #include <filesystem>
@@ -23,13 +24,19 @@ int ReadMttSettings(const std::string& path, MttSettings& s, std::string& detail
         return ErrInputsOpen;
     }
     s.folder = std::filesystem::path(path).parent_path().string();
+    const std::vector<std::string> lines = quenlor::text::SplitLines(text);
+    size_t first = 0;
+    while (first < lines.size() && quenlor::text::Trim(lines[first]).empty())
+        ++first;
+    s.lineWarnings = quenlor::keywords::SharedInputsWarnings(lines, first + 1);
+    size_t index = 0;
     auto bad = [&](const std::string& key, const std::string& value) {
-        detail = key + ": \"" + value + "\"";
+        detail = quenlor::text::ValuePlace(path, index, key, value);
         return ErrInputsValue;
     };
-    for (const std::string& line : quenlor::text::SplitLines(text)) {
+    for (; index < lines.size(); ++index) {
         std::string key, value;
-        if (!quenlor::text::KeywordLine(line, key, value))
+        if (!quenlor::text::KeywordLine(lines[index], key, value))
             continue;
         double d = 0;
         int i = 0;

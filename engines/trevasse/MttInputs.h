@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace trevasse {
 
@@ -32,6 +33,10 @@ struct MttSettings {
     double treatDimension = 0; // m
     double treatFraction = 0;
     bool opportunitiesOnly = false;
+
+    // The inputs file's lines no engine reads as written, each with its number; read also when a
+    // value is refused.
+    std::vector<std::string> lineWarnings;
 };
 
 // Reads the keywords of an inputs file. Returns 1 on success, else an ErrorCode with a detail text.

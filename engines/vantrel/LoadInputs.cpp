@@ -5,6 +5,7 @@
 #include "engines/firescience/RegularInput.h"
 #include "engines/inputs/Errors.h"
 #include "engines/inputs/KeywordText.h"
+#include "engines/inputs/Keywords.h"
 #include "engines/vantrel/Growth.h"
 
 #include <cmath>
@@ -65,20 +66,34 @@ int Engine::LoadInputs(const std::string& path) {
         return Fail(quenlor::ErrInputsOpen, why);
     const std::string folder = std::filesystem::path(path).parent_path().string();
     std::vector<std::string> lines = quenlor::SplitInputLines(text);
+    {
+        // Said whether or not the file then loads: a refusal may come of a line named here.
+        size_t first = 0;
+        while (first < lines.size() && Trim(lines[first]).empty())
+            ++first;
+        if (first < lines.size() && Trim(lines[first]) == "Vantrel-Inputs-File-Version-1") {
+            std::lock_guard lock(textMutex);
+            for (const std::string& warning : quenlor::keywords::SharedInputsWarnings(lines, first + 1))
+                inputWarnings += warning + "\n";
+        }
+    }
     VantrelSettings s;
-    bool sawStep = false;
-    // Our keywords first; the shared reader then takes the rest (burn-period lines blanked).
+    size_t stepLine = lines.size(); // none yet
+    bool sawStart = false, sawEnd = false;
+    // Our keywords first; the shared reader then takes the rest (burn-period lines blanked). A
+    // setting given again takes the place of the first, as in the shared reader.
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string line = Trim(lines[i]);
         std::string key, value;
         if (!quenlor::text::KeywordLine(line, key, value))
             continue;
-        std::istringstream v(value);
-        v.imbue(std::locale::classic());
+        const auto refused = [&] {
+            return Fail(ErrVantrelValue, quenlor::text::ValuePlace(path, i, key, value));
+        };
         auto number = [&](double& out) {
             double x;
-            if (!(v >> x) || !std::isfinite(x))
-                return Fail(ErrVantrelValue, key + ": \"" + value + "\"");
+            if (!quenlor::text::LeadingDouble(value, x))
+                return refused();
             out = x;
             return static_cast<int>(Success);
         };
@@ -86,7 +101,7 @@ int Engine::LoadInputs(const std::string& path) {
         double x = 0;
         if (key == "VANTREL_TIMESTEP") {
             rc = number(s.timeStep);
-            sawStep = true;
+            stepLine = i;
         } else if (key == "VANTREL_DISTANCE_RES")
             rc = number(s.distanceRes);
         else if (key == "VANTREL_PERIMETER_RES")
@@ -111,6 +126,7 @@ int Engine::LoadInputs(const std::string& path) {
             const int n = static_cast<int>(x);
             if (rc == Success && n < 0)
                 rc = Fail(ErrBurnPeriodLine, line);
+            s.periods.clear();
             for (int k = 0; rc == Success && k < n; ++k) {
                 size_t j = i + 1;
                 while (j < lines.size() && Trim(lines[j]).empty())
@@ -128,9 +144,13 @@ int Engine::LoadInputs(const std::string& path) {
                 i = j;
             }
         } else if (key == "VANTREL_START_TIME" || key == "VANTREL_END_TIME") {
+            // "month day hhmm", each number whole.
+            const std::vector<std::string> t = quenlor::text::Tokens(value);
             int m = 0, d = 0, h = 0;
-            if (!(v >> m >> d >> h) || m < 1 || m > 12 || d < 1 || d > 31 || h < 0 || h > 2400)
-                return Fail(ErrVantrelValue, key + ": \"" + value + "\"");
+            if (t.size() < 3 || !quenlor::text::ParseInt(t[0], m) || !quenlor::text::ParseInt(t[1], d) ||
+                !quenlor::text::ParseInt(t[2], h) || m < 1 || m > 12 || d < 1 || d > 31 || h < 0 || h > 2400)
+                return refused();
+            (key == "VANTREL_START_TIME" ? sawStart : sawEnd) = true;
             (key == "VANTREL_START_TIME" ? s.startMonth : s.endMonth) = m;
             (key == "VANTREL_START_TIME" ? s.startDay : s.endDay) = d;
             (key == "VANTREL_START_TIME" ? s.startHhmm : s.endHhmm) = h;
@@ -149,10 +169,19 @@ int Engine::LoadInputs(const std::string& path) {
         if (rc != Success)
             return rc;
     }
-    if (!sawStep || !(s.timeStep > 0))
-        return Fail(ErrTimeStep, "");
+    if (stepLine == lines.size())
+        return Fail(ErrTimeStep, path + " has no VANTREL_TIMESTEP line.");
+    if (!(s.timeStep > 0)) {
+        std::string key, value;
+        quenlor::text::KeywordLine(Trim(lines[stepLine]), key, value);
+        return Fail(ErrTimeStep, quenlor::text::ValuePlace(path, stepLine, key, value));
+    }
     if (s.periods.empty())
         return Fail(ErrNoBurnPeriods, "");
+    // The run's start and end are not guessed.
+    for (const auto& [saw, key] : {std::pair{sawStart, "VANTREL_START_TIME"}, {sawEnd, "VANTREL_END_TIME"}})
+        if (!saw)
+            return Fail(ErrVantrelValue, path + " has no " + key + " line.");
     if (!(s.distanceRes > 0) || !(s.perimeterRes > 0) || s.spotProbability < 0 || s.spotProbability > 1)
         return Fail(ErrVantrelValue, "Resolutions must be positive, the spot probability 0 to 1.");
     std::string rebuilt;
@@ -160,7 +189,7 @@ int Engine::LoadInputs(const std::string& path) {
         rebuilt += l + "\n";
     std::string detail;
     quenlor::Inputs in;
-    if (int rc = quenlor::ParseInputsText(rebuilt, folder, "Vantrel-Inputs-File-Version-1", in, detail);
+    if (int rc = quenlor::ParseInputsText(rebuilt, folder, "Vantrel-Inputs-File-Version-1", in, detail, path);
         rc != Success)
         return Fail(rc, detail);
     if (!in.hasStream && in.dailyWeather.empty())
@@ -310,11 +339,6 @@ int Engine::LoadInputs(const std::string& path) {
             if (m->IsBurnable() && !in.MoistureFor(f))
                 return Fail(quenlor::ErrMissingMoisture, "Fuel model " + std::to_string(f));
         }
-    {
-        std::lock_guard lock(textMutex);
-        for (const std::string& warning : in.lineWarnings)
-            inputWarnings += warning + "\n";
-    }
     inputs = std::move(in);
     inputs.folder = folder;
     settings = std::move(s);

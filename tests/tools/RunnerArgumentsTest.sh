@@ -33,6 +33,45 @@ effects() { sed -e "s|: sample-|: $samples/sample-|" "$@" "$samples/fire-effects
 effects -e 's/^ZELOM_Duff_FM: .*/ZELOM_Duff_Fm: 150.00/' >duff-fm.input
 effects -e 's/^ZELOM_Region: .*/ZELOM_Regoin: X/' >regoin.input
 effects -e '/^ZELOM_TOTAL_PM25:/p' >effects-twice.input
+# A setting given twice: the shared file names both lines and runs with the last, as a file with that
+# line alone; the fire-effects file refuses it. A blank before the colon is read in both.
+sed 's/^WIND_SPEED: 15/&\nWIND_SPEED: 40/' "$samples/basic.input" >speed-twice.input
+sed 's/^WIND_SPEED: 15/WIND_SPEED: 40/' "$samples/basic.input" >speed-40.input
+shared() { sed -e "s|: sample-|: $samples/sample-|" "$@"; }
+shared -e 's/^MTT_SIM_TIME: 480/&\nMTT_SIM_TIME: 240/' "$mtt" >time-twice.input
+shared -e 's/^MTT_SIM_TIME: 480/MTT_SIM_TIME: 240/' "$mtt" >time-240.input
+shared -e 's/^VANTREL_TIMESTEP: 30/&\nVANTREL_TIMESTEP: 60/' "$samples/fire-growth.input" >step-twice.input
+shared -e 's/^VANTREL_TIMESTEP: 30/VANTREL_TIMESTEP: 60/' "$samples/fire-growth.input" >step-60.input
+# The burn periods given again: the second block takes the place of the first.
+shared -e 's/^VANTREL_BURN_PERIODS: 2/VANTREL_BURN_PERIODS: 1\n8 12 1200 1300\n&/' "$samples/fire-growth.input" \
+  >periods-twice.input
+shared "$samples/fire-growth.input" >growth.input
+effects -e 's/^ZELOM_Season: Summer/&\nZELOM_Season: Winter/' >season-twice.input
+effects -e 's/^ZELOM_Season: Summer/ZELOM_Season : Summer/' >season-blank.input
+effects >fire-effects.input
+# A number with something after it, in each engine's file: refused with the file, its line and the
+# value. runner and options | sample | setting | its line
+numbers=(
+  "quenlor-run|basic.input|WIND_SPEED|5"
+  "trevasse-run|travel-time.input|MTT_SIM_TIME|16"
+  "trevasse-run --random 5|random-ignitions.input|MTT_SPOT_PROBABILITY|18"
+  "trevasse-run --tom|treatment.input|TREAT_DIMENSION|26"
+  "vantrel-run|fire-growth.input|VANTREL_TIMESTEP|5"
+  "vantrel-run|fire-growth.input|VANTREL_SPOT_PROBABILITY|9"
+  "spatialzelom-run|fire-effects.input|ZELOM_Duff_FM|9"
+)
+number_cases=()
+n=0
+for entry in "${numbers[@]}"; do
+  IFS='|' read -r runner sample key at <<<"$entry"
+  for value in 3O 40abc 0.1O; do
+    n=$((n + 1))
+    shared -e "s/^$key: .*/$key: $value/" "$samples/$sample" >"number-$n.input"
+    landscape=$land
+    [[ $runner == spatialzelom-run ]] && landscape=
+    number_cases+=("${runner%% *}|${runner#"${runner%% *}"} $landscape number-$n.input out|1|number-$n.input, line $at: $key: \"$value\"")
+  done
+done
 
 # runner | arguments (the output folder is always "out") | exit code | words of the message | for a
 # run that goes on, the arguments of the run whose outputs it gives byte for byte (into "ref")
@@ -71,6 +110,12 @@ cases=(
   "spatialzelom-run|duff-fm.input out|1|Line 9: \"ZELOM_Duff_Fm: 150.00\" names no setting of the fire-effects inputs file"
   "spatialzelom-run|regoin.input out|1|Line 5: \"ZELOM_Regoin: X\" names no setting of the fire-effects inputs file"
   "spatialzelom-run|effects-twice.input out|1|Line 18: \"ZELOM_TOTAL_PM25:\" selects an output line 17 selected already"
+  "quenlor-run|$land speed-twice.input out|0|Warning: Line 6: \"WIND_SPEED: 40\" gives a setting line 5 gave already; line 6 is used.|$land speed-40.input ref"
+  "trevasse-run|$land time-twice.input out|0|Warning: Line 17: \"MTT_SIM_TIME: 240\" gives a setting line 16 gave already; line 17 is used.|$land time-240.input ref"
+  "vantrel-run|$land step-twice.input out|0|Warning: Line 6: \"VANTREL_TIMESTEP: 60\" gives a setting line 5 gave already; line 6 is used.|$land step-60.input ref"
+  "vantrel-run|$land periods-twice.input out|0|Warning: Line 16: \"VANTREL_BURN_PERIODS: 2\" gives a setting line 14 gave already; line 16 is used.|$land growth.input ref"
+  "spatialzelom-run|season-twice.input out|1|Line 7: \"ZELOM_Season: Winter\" gives a setting line 6 gave already"
+  "spatialzelom-run|season-blank.input out|0||fire-effects.input ref"
   "quenlor-run|--area 600000 620000 4890000 4880000 $land $samples/basic.input out|2|east must exceed west and north must exceed south"
   "trevasse-run|--area 620000 600000 4880000 4890000 $land $mtt out|2|east must exceed west and north must exceed south"
   "vantrel-run|$land $samples/fire-growth.input afile/out|1|afile is a file, not a folder"
@@ -81,6 +126,7 @@ cases=(
   "vantrel-run|$land missing.input out|1|"
   "spatialzelom-run|missing.input out|1|"
 )
+cases+=("${number_cases[@]}")
 row=0
 for entry in "${cases[@]}"; do
   row=$((row + 1))
@@ -127,6 +173,32 @@ for runner in quenlor-run trevasse-run vantrel-run spatialzelom-run; do
 done
 grep -q "TREAT_IDEAL_LANDSCAPE" <("$bin/trevasse-run" --help) || fail "trevasse-run --help names no TREAT_ keyword"
 grep -q "^  THREADS " <("$bin/spatialzelom-run" --help) || fail "spatialzelom-run --help leaves out its THREADS argument"
+
+# A failing run says the lines of its inputs file no engine reads first: one of them may be why. A
+# setting that is missing is said to be missing.
+sed 's/^FUEL_MOISTURES_DATA/FUEL_MOISTURES_DATAX/' "$samples/basic.input" >moistures.input
+shared -e 's/^VANTREL_TIMESTEP:/VANTREL_TIMESTPE:/' "$samples/fire-growth.input" >timestpe.input
+shared -e 's/^VANTREL_START_TIME:/VANTREL_START:/' "$samples/fire-growth.input" >start.input
+shared -e 's/^MTT_SIM_TIME:/MTT_SIM_TIEM:/' -e 's/^MTT_RESOLUTION: .*/MTT_RESOLUTION: 3O/' "$mtt" >resolution.input
+# runner and arguments | the first line | words of the last
+failing=(
+  "quenlor-run $land moistures.input|Warning: Line 2: \"FUEL_MOISTURES_DATAX: 1\" names nothing an engine reads; the line is not used.|Unexpected line 3: \"0 6 7 8 60 90 10\""
+  "vantrel-run $land timestpe.input|Warning: Line 5: \"VANTREL_TIMESTPE: 30\" names nothing an engine reads; the line is not used.|VANTREL_TIMESTEP must be greater than 0 minutes. timestpe.input has no VANTREL_TIMESTEP line."
+  "vantrel-run $land start.input|Warning: Line 17: \"VANTREL_START: 8 12 1000\" names nothing an engine reads; the line is not used.|Invalid Vantrel setting in the inputs file. start.input has no VANTREL_START_TIME line."
+  "trevasse-run $land resolution.input|Warning: Line 16: \"MTT_SIM_TIEM: 480\" names nothing an engine reads; the line is not used.|resolution.input, line 15: MTT_RESOLUTION: \"3O\""
+  "trevasse-run --random 5 $land resolution.input|Warning: Line 16: \"MTT_SIM_TIEM: 480\" names nothing an engine reads; the line is not used.|Cannot read the MTT settings: resolution.input, line 15: MTT_RESOLUTION: \"3O\""
+)
+for entry in "${failing[@]}"; do
+  IFS='|' read -r command first last <<<"$entry"
+  rm -rf out
+  # shellcheck disable=SC2086
+  "$bin"/$command out >stdout.txt 2>stderr.txt
+  rc=$?
+  [[ $rc -eq 1 ]] || fail "$command: exit $rc, not 1: $(cat stderr.txt)"
+  [[ "$(head -n 1 stderr.txt)" == "$first" ]] || fail "$command: the warning is not first: $(cat stderr.txt)"
+  tail -n 1 stderr.txt | grep -qF -- "$last" || fail "$command: the failure is not last: $(cat stderr.txt)"
+  [[ -e out ]] && fail "$command: left the folder out"
+done
 
 # A failing run into nested new folders removes them all; a folder that was there stays.
 "$bin/vantrel-run" "$land" missing.input new/deeper/out >/dev/null 2>&1

@@ -214,19 +214,6 @@ private:
     bool kept = false;
 };
 
-// After a launch: an interrupt or a failure ends the runner with its message and exit code.
-inline std::optional<int> LaunchEnd(bool ok, const std::string& failure) {
-    if (Interrupted().load()) {
-        Say("Interrupted: nothing written.");
-        return ExitInterrupted;
-    }
-    if (!ok) {
-        Say(failure);
-        return ExitFailed;
-    }
-    return std::nullopt;
-}
-
 // An engine's warnings, one a line, each marked as a warning.
 inline std::string WarningLines(const char* warnings) {
     std::string text;
@@ -237,6 +224,31 @@ inline std::string WarningLines(const char* warnings) {
         rest.remove_prefix(std::min(end + 1, rest.size()));
     }
     return text;
+}
+
+// A failure, after the warnings of the run so far: a line of the inputs file they name may be why.
+inline void SayFailure(const std::string& failure, const char* warnings) {
+    const std::string lines = WarningLines(warnings);
+    for (size_t at = 0; at < lines.size();) {
+        const size_t end = lines.find('\n', at);
+        Say(lines.substr(at, end - at));
+        at = end + 1;
+    }
+    Say(failure);
+}
+
+// After a launch: an interrupt or a failure ends the runner with its message (after the run's
+// warnings) and exit code.
+inline std::optional<int> LaunchEnd(bool ok, const std::string& failure, const char* warnings = nullptr) {
+    if (Interrupted().load()) {
+        Say("Interrupted: nothing written.");
+        return ExitInterrupted;
+    }
+    if (!ok) {
+        SayFailure(failure, warnings);
+        return ExitFailed;
+    }
+    return std::nullopt;
 }
 
 // An interrupt while writing: the outputs begun go with the Outputs that holds them.

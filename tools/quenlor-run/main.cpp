@@ -89,16 +89,18 @@ std::string Seconds(double seconds) {
     return text;
 }
 
-// NUMBER_PROCESSORS of the inputs file, for the writing; 1 when absent.
+// NUMBER_PROCESSORS of the inputs file, for the writing; 1 when absent. The last line, as the engine
+// reads a setting given twice.
 int ProcessorsOf(const std::string& inputs) {
     // Only a regular file: a FIFO would hold the open for ever; the engine's load says why.
     std::ifstream in;
     firescience::OpenRegularInput(in, inputs, std::ios::in);
     std::string line;
+    int processors = 1;
     while (std::getline(in, line))
         if (line.rfind("NUMBER_PROCESSORS:", 0) == 0)
-            return std::clamp(std::atoi(line.c_str() + 18), 1, 256);
-    return 1;
+            processors = std::clamp(std::atoi(line.c_str() + 18), 1, 256);
+    return processors;
 }
 
 struct Grid {
@@ -204,7 +206,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if ((rc = engine.CommandFileLoad(inputs.c_str())) != QUENLOR_OK) {
-        runner::Say(engine.CommandFileError(rc));
+        runner::SayFailure(engine.CommandFileError(rc), engine.GetRunWarnings());
         return 1;
     }
     // The run's phases and their shares of the whole: reading, the launch, writing.
@@ -214,7 +216,7 @@ int main(int argc, char** argv) {
     rc = engine.SetLandscapeFile(landscape.c_str());
     if (rc != QUENLOR_OK) {
         progress.reset();
-        runner::Say(engine.CommandFileError(rc));
+        runner::SayFailure(engine.CommandFileError(rc), engine.GetRunWarnings());
         return 1;
     }
     if (!files.MakeFolder())
@@ -238,7 +240,7 @@ int main(int argc, char** argv) {
         0.1, 0.9, [&] { return engine.QueryQuenlorProgress(); }, [&] { engine.CancelQuenlor(); });
     rc = engine.LaunchQuenlor(0);
     const double seconds = SecondsSince(start);
-    if (auto end = runner::LaunchEnd(rc == QUENLOR_OK, engine.CommandFileError(rc)))
+    if (auto end = runner::LaunchEnd(rc == QUENLOR_OK, engine.CommandFileError(rc), engine.GetRunWarnings()))
         return *end;
     char report[128];
     std::snprintf(report, sizeof report, "Launch: %.3f s, %d rows x %d columns\n", seconds,

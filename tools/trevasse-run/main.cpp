@@ -194,7 +194,7 @@ int SingleRun(const std::string& landscape, const std::string& inputs, runner::O
     }
     int rc = tom ? mtt.LoadTOMInputs(inputs.c_str()) : mtt.LoadMTTInputs(inputs.c_str());
     if (rc != 1) {
-        runner::Say(mtt.CommandFileError(rc));
+        runner::SayFailure(mtt.CommandFileError(rc), mtt.GetRunWarnings());
         return 1;
     }
     if (!files.MakeFolder())
@@ -207,7 +207,7 @@ int SingleRun(const std::string& landscape, const std::string& inputs, runner::O
         [&] { mtt.CancelMTT(); });
     rc = tom ? mtt.LaunchTOM() : mtt.LaunchMTT();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (auto end = runner::LaunchEnd(rc == 1, mtt.CommandFileError(rc)))
+    if (auto end = runner::LaunchEnd(rc == 1, mtt.CommandFileError(rc), mtt.GetRunWarnings()))
         return *end;
     if (const std::string warnings = runner::WarningLines(mtt.GetRunWarnings()); !warnings.empty())
         progress.Report(warnings, stderr);
@@ -421,10 +421,11 @@ int RandomRun(const std::string& landscape, const std::string& inputs, runner::O
     trevasse::MttSettings settings;
     std::string detail;
     if (const int rc = trevasse::ReadMttSettings(inputs, settings, detail); rc != 1) {
-        // An inputs file that does not open is named in the detail with the reason.
-        runner::Say(rc == trevasse::ErrInputsOpen
-                        ? "Cannot read the MTT settings: " + detail
-                        : "Cannot read the MTT settings of " + inputs + ": " + detail);
+        std::string warnings;
+        for (const std::string& warning : settings.lineWarnings)
+            warnings += warning + "\n";
+        // The detail names the file: with the reason it does not open, or the line refused.
+        runner::SayFailure("Cannot read the MTT settings: " + detail, warnings.c_str());
         return 1;
     }
     // --threads bounds every phase, the landscape and the fire behaviour too: a cluster task given its
@@ -455,7 +456,7 @@ int RandomRun(const std::string& landscape, const std::string& inputs, runner::O
             [&] { shared.CancelQuenlor(); });
         rc = shared.LaunchQuenlor(0);
     }
-    if (auto end = runner::LaunchEnd(rc == 1, shared.CommandFileError(rc)))
+    if (auto end = runner::LaunchEnd(rc == 1, shared.CommandFileError(rc), shared.GetRunWarnings()))
         return *end;
     if (const std::string warnings = runner::WarningLines(shared.GetRunWarnings()); !warnings.empty())
         progress->Report(warnings, stderr);

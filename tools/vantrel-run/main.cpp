@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
         rc = engine.LaunchVantrel();
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (auto end = runner::LaunchEnd(rc == VANTREL_OK, engine.CommandFileError(rc)))
+    if (auto end = runner::LaunchEnd(rc == VANTREL_OK, engine.CommandFileError(rc), engine.GetRunWarnings()))
         return *end;
     if (const std::string warnings = runner::WarningLines(engine.GetRunWarnings()); !warnings.empty())
         progress.Report(warnings, stderr);

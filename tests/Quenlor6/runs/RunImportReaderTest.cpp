@@ -77,6 +77,32 @@ TEST_F(RunImportReader, ValueFormsAndLimits) {
         EXPECT_LE(line.size(), 510u);
 }
 
+// A file name inside the imported file is read beside that file, whatever the working folder; one
+// from a root or a drive stays as it is.
+TEST_F(RunImportReader, RelativeNamesAreBesideTheImportedFile) {
+    const ImportFileLines file =
+        Lines("VANTREL_IGNITION_FILE: fire.shp\nVANTREL_BARRIER_FILE: shapes\\line.shp\n"
+              "ROS_ADJUST_FILE: /data/a.adj\nVANTREL_ATM_FILE: C:\\w\\x.atm\n"
+              "CUSTOM_FUELS_FILE:\n");
+    std::string name;
+    const std::string beside = fs::path(path).parent_path().string();
+    EXPECT_TRUE(file.ReadPath("VANTREL_IGNITION_FILE:", name));
+    EXPECT_EQ(name, beside + "/fire.shp");
+    EXPECT_TRUE(file.ReadPath("VANTREL_BARRIER_FILE:", name));
+    EXPECT_EQ(name, beside + "/shapes/line.shp");
+    EXPECT_TRUE(file.ReadPath("ROS_ADJUST_FILE:", name));
+    EXPECT_EQ(name, "/data/a.adj");
+    EXPECT_TRUE(file.ReadPath("VANTREL_ATM_FILE:", name));
+    EXPECT_EQ(name, "C:\\w\\x.atm");
+    EXPECT_TRUE(file.ReadPath("CUSTOM_FUELS_FILE:", name));
+    EXPECT_EQ(name, "");
+    CRun run;
+    ASSERT_EQ(ReadImportSettings(Lines("Vantrel-Inputs-File-Version-1\nVANTREL_IGNITION_FILE: fire.shp\n"),
+                                 path, run),
+              3);
+    EXPECT_EQ(run.vantrel.ignitionFile, beside + "/fire.shp");
+}
+
 TEST_F(RunImportReader, BasicLogWithAStreamBlock) {
     const ImportFileLines file =
         Lines("#Run Log for Quenlor run: test\r\n"
@@ -567,11 +593,13 @@ TEST(RunImportWarnings, LinesNotReadAsWrittenAreNamedWithTheirNumbers) {
     } cases[] = {
         {0,
          "Quenlor-Inputs-File-Version-1\r\nWIND_SPEDE: 40\r\nFLAMELENGTH:\r\nFLAMELENGTH: 1\r\n"
-         "MAXSPOT: yes\r\n",
+         "MAXSPOT: yes\r\nWIND_SPEED: 15\r\nwind_speed : 40\r\n",
          {"Line 2: \"WIND_SPEDE: 40\" names nothing an engine reads; the line is not used.",
           "Line 4: \"FLAMELENGTH: 1\" selects an output line 3 selected already.",
           "Line 5: \"MAXSPOT: yes\" gives an output a value; the value is not read and the output is "
-          "selected."}},
+          "selected.",
+          // The import takes a setting's first line.
+          "Line 7: \"wind_speed : 40\" gives a setting line 6 gave already; line 6 is used."}},
         // Log lines are comments; weather files by name are the import's own keywords.
         {4,
          "#Run Log for Quenlor run: r\n#Landscape File: a.lcp\nRAWS_FILE: a.wxs\nWEATHER_FILE: a.wtr\n"
@@ -582,12 +610,14 @@ TEST(RunImportWarnings, LinesNotReadAsWrittenAreNamedWithTheirNumbers) {
          {"Line 4: \"VANTREL_TIME_STEP: 30\" names nothing an engine reads; the line is not used."}},
         {9,
          "#Run Log for SpatialZelom run: z\n#Run Completed: today\nZELOM_Duff_Fm: 150.00\nZELOM_Regoin: X\n"
-         "ZELOM_TOTAL_CO:\nZELOM_TOTAL_CO:\nZELOM_TOTAL_CO2: 1\nZELOM_TOTAL_C02:\n#STATS_CSV:\n",
+         "ZELOM_TOTAL_CO:\nZELOM_TOTAL_CO:\nZELOM_TOTAL_CO2: 1\nZELOM_TOTAL_C02:\n#STATS_CSV:\n"
+         "ZELOM_Season: Summer\nZELOM_Season : Winter\n",
          {"Line 3: \"ZELOM_Duff_Fm: 150.00\" names no setting of the fire-effects inputs file",
           "Line 4: \"ZELOM_Regoin: X\" names no setting of the fire-effects inputs file",
           "Line 6: \"ZELOM_TOTAL_CO:\" selects an output line 5 selected already",
           "Line 7: \"ZELOM_TOTAL_CO2: 1\" gives an output a value",
-          "Line 8: \"ZELOM_TOTAL_C02:\" names no output of the run"}},
+          "Line 8: \"ZELOM_TOTAL_C02:\" names no output of the run",
+          "Line 11: \"ZELOM_Season : Winter\" gives a setting line 10 gave already"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

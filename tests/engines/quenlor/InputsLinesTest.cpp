@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
 using quenlortest::TestLandscape;
@@ -87,6 +88,11 @@ TEST_F(InputsLinesTest, LinesNoEngineReadsAreNamedAndTheRunIsAsWithoutThem) {
         {"output with a value", Basic("SPREADRATE:", "SPREADRATE: 0"),
          "Line 11: \"SPREADRATE: 0\" gives an output a value; the value is not read and the output is "
          "selected.\n"},
+        // A setting given again is named with both lines and the one used, the last; here both give the
+        // same speed (runner_arguments shows the last one taken).
+        {"setting twice, in other letters and with a blank before the colon",
+         Basic("WIND_DIRECTION", "Wind_Speed : 15\r\nWIND_DIRECTION"),
+         "Line 6: \"Wind_Speed : 15\" gives a setting line 5 gave already; line 6 is used.\n"},
         {"two at once, each with its line",
          std::string(BasicHead) + BasicTail + "WIND_SPEDE: 40\r\nSPREADRATE:\r\n",
          "Line 13: \"WIND_SPEDE: 40\" names nothing an engine reads; the line is not used.\n"
@@ -134,10 +140,13 @@ TEST_F(InputsLinesTest, TheLinesStayWithTheLoadedFileAcrossLaunches) {
 TEST(InputsKeywords, EveryEnginesKeywordIsQuietAndTheEffectsKeysKeepTheirCase) {
     namespace kw = quenlor::keywords;
     std::vector<std::string> lines = {"Quenlor-Inputs-File-Version-1"};
+    // Each once: a keyword two engines read is one setting, as are the direction grid's two spellings.
+    std::set<std::string_view> given = {"GRIDDED_WIND_DIRECTION_FILE"};
     for (const auto* list :
          {&kw::BasicSettings(), &kw::TravelTimeSettings(), &kw::TreatmentSettings(), &kw::GrowthSettings()})
         for (std::string_view key : *list)
-            lines.push_back(std::string(key) + ": 1");
+            if (given.insert(key).second)
+                lines.push_back(std::string(key) + ": 1");
     for (std::string_view key : kw::BasicOutputs())
         lines.push_back(std::string(key) + ":");
     EXPECT_EQ(std::vector<std::string>(), kw::SharedInputsWarnings(lines, 1));
@@ -155,13 +164,17 @@ TEST(InputsKeywords, EveryEnginesKeywordIsQuietAndTheEffectsKeysKeepTheirCase) {
                                               "ZELOM_TOTAL_CO: 2",
                                               "ZELOM_TOTAL_CO:",
                                               "ZELOM_TOTAL_CO2:",
-                                              "ZELOM_Region X"};
+                                              "ZELOM_Region X",
+                                              "ZELOM_Season : Summer",
+                                              "ZELOM_Duff_FM : 50"};
     EXPECT_EQ((std::vector<std::string>{
                   "Line 4: \"ZELOM_Duff_Fm: 150.00\" names no setting of the fire-effects inputs file",
                   "Line 5: \"ZELOM_DUFF_FM: 1\" names no setting of the fire-effects inputs file",
                   "Line 6: \"ZELOM_TOTAL_CO: 2\" selects an output line 3 selected already",
                   "Line 7: \"ZELOM_TOTAL_CO:\" selects an output line 3 selected already",
                   "Line 8: \"ZELOM_TOTAL_CO2:\" names no output of the run",
-                  "Line 9: \"ZELOM_Region X\" has no colon"}),
+                  "Line 9: \"ZELOM_Region X\" has no colon",
+                  // A blank before the colon is read as in the shared file.
+                  "Line 11: \"ZELOM_Duff_FM : 50\" gives a setting line 2 gave already"}),
               kw::EffectsInputsFaults(effects, 1, isOutput));
 }

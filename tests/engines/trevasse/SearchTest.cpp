@@ -91,9 +91,9 @@ AzimuthErrors ArrivalErrors(int numLat, int numVert, double lb, double headDeg =
 constexpr int RingRadii[] = {30, 50, 100, 150};
 constexpr int RingCount = sizeof(RingRadii) / sizeof(RingRadii[0]);
 
-// The largest relative arrival error over 360 azimuths (1 degree apart) at each of RingRadii, from one
-// search with the default depths and the fans the engine assigns.
-std::array<double, RingCount> RingErrors(double lb, double headDeg) {
+// The largest relative arrival error over 360 azimuths (1 degree apart) at each distance of radii (cells,
+// at most the last of RingRadii), from one search with the default depths and the fans the engine assigns.
+std::vector<double> ErrorsAt(double lb, double headDeg, const std::vector<int>& radii) {
     constexpr int Radius = RingRadii[RingCount - 1];
     constexpr int Size = 2 * Radius + 3;
     constexpr double Head = 10, CellSize = 30;
@@ -107,18 +107,26 @@ std::array<double, RingCount> RingErrors(double lb, double headDeg) {
     const int centre = Size / 2;
     EXPECT_EQ(Success, RunSearch(f, nullptr, hood, {centre * Size + centre}, SearchSettings(), state,
                                  SearchProgress()));
-    std::array<double, RingCount> worst{};
-    for (int ring = 0; ring < RingCount; ++ring)
+    std::vector<double> worst(radii.size(), 0.0);
+    for (size_t ring = 0; ring < radii.size(); ++ring)
         for (int k = 0; k < 360; ++k) {
             const double az = k * Pi / 180;
-            const int dc = static_cast<int>(std::lround(RingRadii[ring] * std::sin(az)));
-            const int dr = -static_cast<int>(std::lround(RingRadii[ring] * std::cos(az)));
+            const int dc = static_cast<int>(std::lround(radii[ring] * std::sin(az)));
+            const int dr = -static_cast<int>(std::lround(radii[ring] * std::cos(az)));
             const double psi = std::atan2(dc, -dr);
             const double expected = CellSize * std::hypot(dc, dr) / RateToward(Head, lb, headDeg, psi);
             const double got = state.arrival[static_cast<size_t>(centre + dr) * Size + centre + dc];
-            worst[static_cast<size_t>(ring)] =
-                std::max(worst[static_cast<size_t>(ring)], std::fabs(got - expected) / expected);
+            worst[ring] = std::max(worst[ring], std::fabs(got - expected) / expected);
         }
+    return worst;
+}
+
+// The same at each of RingRadii.
+std::array<double, RingCount> RingErrors(double lb, double headDeg) {
+    const std::vector<double> e =
+        ErrorsAt(lb, headDeg, std::vector<int>(std::begin(RingRadii), std::end(RingRadii)));
+    std::array<double, RingCount> worst{};
+    std::copy(e.begin(), e.end(), worst.begin());
     return worst;
 }
 
@@ -564,7 +572,8 @@ TEST(MttSearch, DISABLED_LatticeErrorByDistanceAndHead) {
 // steps; the top just inside the class, where the engine's own rounding might not put it) and over the
 // whole-degree heads from 0 to 45 and a ten-thousandth of a degree to either side of each half (nearer
 // still, no error moves by a thousandth of a point; the other octants mirror these), at each distance, with
-// the L:B and head where it occurs. A measurement, not a check: run with --gtest_also_run_disabled_tests
+// the L:B and head where it occurs; under each class, the bound from each distance outward over every whole
+// distance to the last. A measurement, not a check: run with --gtest_also_run_disabled_tests
 // (about 13,000 searches). QUENLOR_MEASURE_THREADS sets the threads (4 by default);
 // QUENLOR_MEASURE_HEADS=whole or =half measures only the whole-degree heads or only the others, for a table
 // made in two runs.
@@ -627,30 +636,54 @@ TEST(MttSearch, DISABLED_LatticeErrorOverEachFanClass) {
     }
     for (size_t c = 1; c <= ClassCount; ++c) {
         const std::vector<std::pair<double, double>>& cases = classCases[c - 1];
-        std::vector<std::array<double, RingCount>> errors(cases.size());
+        // Every whole distance from the first ring to the last: between the rings the error can be
+        // higher, rising with distance until a longer fan leg fits.
+        std::vector<int> distances;
+        for (int d = RingRadii[0]; d <= RingRadii[RingCount - 1]; ++d)
+            distances.push_back(d);
+        std::vector<std::vector<double>> errors(cases.size());
         std::atomic<size_t> next{0};
         std::vector<std::thread> threads;
         for (int t = 0; t < threadCount; ++t)
             threads.emplace_back([&] {
                 for (size_t k = next++; k < cases.size(); k = next++)
-                    errors[k] = RingErrors(cases[k].first, cases[k].second);
+                    errors[k] = ErrorsAt(cases[k].first, cases[k].second, distances);
             });
         for (std::thread& t : threads)
             t.join();
-        std::array<double, RingCount> worst{};
-        std::array<size_t, RingCount> at{};
+        // At each ring, and the bound from each ring outward over every distance (with the distance).
+        std::array<double, RingCount> worst{}, bound{};
+        std::array<size_t, RingCount> at{}, boundAt{};
+        std::array<int, RingCount> boundDistance{};
         for (size_t k = 0; k < cases.size(); ++k)
-            for (size_t ring = 0; ring < RingCount; ++ring)
-                if (errors[k][ring] > worst[ring]) {
-                    worst[ring] = errors[k][ring];
+            for (size_t ring = 0; ring < RingCount; ++ring) {
+                const size_t from = static_cast<size_t>(RingRadii[ring] - RingRadii[0]);
+                if (errors[k][from] > worst[ring]) {
+                    worst[ring] = errors[k][from];
                     at[ring] = k;
                 }
+                for (size_t d = from; d < distances.size(); ++d)
+                    if (errors[k][d] > bound[ring]) {
+                        bound[ring] = errors[k][d];
+                        boundAt[ring] = k;
+                        boundDistance[ring] = distances[d];
+                    }
+            }
+        // A head beside a half degree is printed to the ten-thousandth.
+        auto head = [&](size_t k) {
+            char text[32];
+            std::snprintf(text, sizeof text, std::fmod(cases[k].second * 2, 1.0) == 0 ? "%.1f" : "%.4f",
+                          cases[k].second);
+            return std::string(text);
+        };
         std::printf("| %.2f-%.2f |", bounds[c - 1], bounds[c]);
         for (size_t ring = 0; ring < RingCount; ++ring)
-            // A head beside a half degree is printed to the ten-thousandth.
-            std::printf(std::fmod(cases[at[ring]].second * 2, 1.0) == 0 ? " %.2f %% (%.2f, %.1f) |"
-                                                                        : " %.2f %% (%.2f, %.4f) |",
-                        100 * worst[ring], cases[at[ring]].first, cases[at[ring]].second);
+            std::printf(" %.2f %% (%.2f, %s) |", 100 * worst[ring], cases[at[ring]].first,
+                        head(at[ring]).c_str());
+        std::printf("\n  outward to %d cells:", RingRadii[RingCount - 1]);
+        for (size_t ring = 0; ring < RingCount; ++ring)
+            std::printf(" | from %d: %.2f %% at %d cells (%.2f, %s)", RingRadii[ring], 100 * bound[ring],
+                        boundDistance[ring], cases[boundAt[ring]].first, head(boundAt[ring]).c_str());
         std::printf("\n");
         std::fflush(stdout);
     }

@@ -817,3 +817,68 @@ TEST_F(ProgramLaunchTest, AnImportedRunLogLaunchesToTheSameFlameLengths) {
     EXPECT_EQ(differing, 0);
     EXPECT_GT(burning, 0);
 }
+
+// Analysis Area > Import Run of the shipped fire-growth sample, the program's working folder
+// elsewhere: the file's relative ignition and barrier names are read beside it, as its runner reads
+// them, and both become the run's overlays without an error box.
+TEST_F(ProgramLaunchTest, AnImportedGrowthFileFindsItsShapesBesideIt) {
+    const fs::path shipped = fs::path(app->Folders.DataFolder) / "samples";
+    const fs::path folder = fs::path(root) / "shipped";
+    fs::create_directories(folder);
+    // The file and the shapes it names, as the samples ship them (the program reads the shapefile
+    // beside a named GeoJSON).
+    fs::copy_file(shipped / "fire-growth.input", folder / "fire-growth.input",
+                  fs::copy_options::overwrite_existing);
+    for (const auto& entry : fs::directory_iterator(shipped)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("sample-ignition.", 0) == 0 || name.rfind("sample-barrier.", 0) == 0)
+            fs::copy_file(entry.path(), folder / name, fs::copy_options::overwrite_existing);
+    }
+    const fs::path elsewhere = fs::path(root) / "elsewhere";
+    fs::create_directories(elsewhere);
+    const fs::path before = fs::current_path();
+    fs::current_path(elsewhere);
+    ui.Clear();
+    ui.paths.clear();
+
+    bool sheetShown = false;
+    SetVantrelRunSheetShownHandler([&](CVantrelRunSheet& sheet) {
+        sheet.CallAfter([&] {
+            sheetShown = true;
+            Send(&sheet, wxEVT_BUTTON, wxID_CANCEL);
+        });
+    });
+    // The entry of the Analysis Area menu, enabled, chosen.
+    wxMenuBar* bar = child->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    const int menu = bar->FindMenu("&Analysis Area");
+    ASSERT_NE(menu, wxNOT_FOUND);
+    const int id = bar->GetMenu(static_cast<size_t>(menu))->FindItem("&Import Run");
+    ASSERT_EQ(id, WxId(doccmd::ImportRun));
+    wxUpdateUIEvent state(id);
+    state.SetEventObject(bar->GetMenu(static_cast<size_t>(menu)));
+    app->GetMainFrame()->GetEventHandler()->ProcessEvent(state);
+    EXPECT_TRUE(!state.GetSetEnabled() || state.GetEnabled());
+    const size_t runsBefore = doc->ActiveArea->Runs.size();
+    ui.paths.push_back((folder / "fire-growth.input").string());
+    Send(child, wxEVT_MENU, id);
+    Pump();
+    SetVantrelRunSheetShownHandler(nullptr);
+    fs::current_path(before);
+
+    EXPECT_TRUE(ui.Messages().empty()) << ui.Messages().front();
+    ASSERT_EQ(doc->ActiveArea->Runs.size(), runsBefore + 1);
+    const CRun* imported = doc->ActiveArea->Runs.back();
+    EXPECT_TRUE(sheetShown);
+    EXPECT_TRUE(imported->isVantrelRun);
+    EXPECT_EQ(imported->vantrel.ignitionFile, (folder / "sample-ignition.geojson").string());
+    EXPECT_EQ(imported->vantrel.barrierFile, (folder / "sample-barrier.geojson").string());
+    ASSERT_NE(imported->vantrelIgnitionsTheme.get(), nullptr);
+    ASSERT_NE(imported->vantrelBarriersTheme.get(), nullptr);
+    const auto drawn = [&](const CVectorTheme* theme) {
+        return std::any_of(doc->DrawOrder.begin(), doc->DrawOrder.end(),
+                           [&](const CVectorThemeItem* item) { return item->VectorTheme == theme; });
+    };
+    EXPECT_TRUE(drawn(imported->vantrelIgnitionsTheme.get()));
+    EXPECT_TRUE(drawn(imported->vantrelBarriersTheme.get()));
+}
