@@ -420,13 +420,14 @@ TEST_F(SkyfetchStub, FailuresShowAMessageAndKeepTheDestination) {
                 // A forecast whose first 30 hours are missing (the period's last hour among them
                 // when it is the present one).
                 const OleDateTime late = presentHour + hours(30);
-                made.push_back(
-                    {label + ", period " + period.name + ", first 30 hours missing", id, &period, "none",
-                     late, late + hours(6),
-                     "The forecast service's answer begins at " + timeText(late) +
-                         (!(period.last < presentHour) ? ": the hours from " + timeText(presentHour) +
-                                                             " to " + timeText(period.last) + " are missing"
-                                                       : ", and the period asked for lies in the past")});
+                made.push_back({label + ", period " + period.name + ", first 30 hours missing", id, &period,
+                                "none", late, late + hours(6),
+                                "The forecast service's answer begins at " + timeText(late) +
+                                    (period.last < presentHour ? ", and the period asked for lies in the past"
+                                     : presentHour == period.last
+                                         ? ": the hour " + timeText(presentHour) + " is missing"
+                                         : ": the hours from " + timeText(presentHour) + " to " +
+                                               timeText(period.last) + " are missing")});
                 continue;
             }
             const OleDateTime shortEnd = to - hours(30);
