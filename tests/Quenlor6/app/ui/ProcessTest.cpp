@@ -421,14 +421,22 @@ TEST(Quenlor6Process, ATerminationRequestWithAnyWindowOpenEndsTheProgramAndWrite
              ChooseInTheFileChooser(chooser, large + "/large.qnl");
              return WaitForWindowTitled("Extracting Files", pid);
          }},
-        // A log-out a second or two into the save: its theme files are being written.
+        // A log-out a second into the save, while its theme files are being written: the save has
+        // begun once its set of new files stands in the folder.
         {"Save As of a large project", large + "/large.qnl",
          [&](pid_t pid) {
              if (!SaveAsFromTheMenu(pid, saved + "/saved.qnl"))
                  return std::string();
-             const std::string progress = WaitForWindowTitled("Adding Files", pid, 20);
+             const auto begun = [&] {
+                 for (const std::string& name : toolprocess::FolderEntries(saved))
+                     if (name.rfind(".save~tmp", 0) == 0)
+                         return true;
+                 return false;
+             };
+             if (!toolprocess::WaitFor(begun, pid, 600))
+                 return std::string();
              std::this_thread::sleep_for(std::chrono::seconds(1));
-             return progress;
+             return std::string("the save");
          }},
     };
     for (const Case& c : cases) {
