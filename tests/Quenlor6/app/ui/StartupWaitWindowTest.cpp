@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,35 +82,38 @@ protected:
     void Exit(wxDialog*) override {}
 };
 
-// The user at the screen: each time the waiting window shows, its Cancel is clicked. The start
-// runs no main loop yet: the wait's own loop runs this timer.
+// The user at the screen: each time the waiting window shows, its Cancel is clicked (again after a
+// second while the window stays: under a window manager the first click may only bring it to the
+// front). The start runs no main loop yet: the wait's own loop runs this timer.
 class CancelEachWait : public wxTimer {
 public:
-    int clicks = 0;
+    int windows = 0; // the waiting windows clicked
     void Notify() override {
         // A window once clicked and gone: the next one may come at its address.
         if (lastClicked && wxTopLevelWindows.Find(lastClicked) == nullptr)
             lastClicked = nullptr;
         for (wxWindow* window : wxTopLevelWindows) {
             auto* dialog = dynamic_cast<wxDialog*>(window);
-            if (!dialog || !dialog->IsShown() || dialog->IsModal() || dialog->GetTitle() != "Quenlor6" ||
-                dialog == lastClicked)
+            if (!dialog || !dialog->IsShown() || dialog->IsModal() || dialog->GetTitle() != "Quenlor6")
                 continue;
             wxWindow* cancel = dialog->FindWindow(wxID_CANCEL);
-            if (!cancel || !cancel->IsShownOnScreen())
+            if (!cancel || !cancel->IsShownOnScreen() || (dialog == lastClicked && ++sinceClick < 20))
                 continue;
             const wxRect rect = cancel->GetScreenRect();
             wxUIActionSimulator user;
             user.MouseMove(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
             user.MouseClick();
+            if (dialog != lastClicked)
+                ++windows;
             lastClicked = dialog;
-            ++clicks;
+            sinceClick = 0;
             return;
         }
     }
 
 private:
     wxDialog* lastClicked = nullptr;
+    int sinceClick = 0;
 };
 
 TEST(StartupWait, ACancelledWaitAtStartOpensNoProjectAndSaysSo) {
@@ -143,14 +149,26 @@ TEST(StartupWait, ACancelledWaitAtStartOpensNoProjectAndSaysSo) {
     // Made once the application is: the timer needs it.
     auto user = std::make_unique<CancelEachWait>();
     user->Start(50);
+    // What the toolkit says meanwhile: drawing the main window before it had its size gave
+    // "Invalid rectangle" lines.
+    const std::string said = root + "/stderr.txt";
+    std::fflush(stderr);
+    const int console = ::dup(2);
+    if (const int file = ::open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600); file >= 0) {
+        ::dup2(file, 2);
+        ::close(file);
+    }
     const bool started = wxTheApp->CallOnInit();
+    std::fflush(stderr);
+    ::dup2(console, 2);
+    ::close(console);
     user->Stop();
     turn.Release();
     messages.Unregister();
     ASSERT_TRUE(started);
     wxtest::Pump(20);
 
-    EXPECT_EQ(user->clicks, 1) << "one wait, ended by one Cancel";
+    EXPECT_EQ(user->windows, 1) << "one wait, ended by one Cancel";
     EXPECT_EQ(messages.texts, std::vector<std::string>{platform::OpenCancelledText(project)});
     // A new project in its place, and none from the file.
     wxDocManager* documents = app->GetDocManager();
@@ -158,6 +176,10 @@ TEST(StartupWait, ACancelledWaitAtStartOpensNoProjectAndSaysSo) {
     EXPECT_EQ(documents->GetDocumentsVector().size(), 1u);
     for (wxDocument* document : documents->GetDocumentsVector())
         EXPECT_NE(document->GetFilename().utf8_string(), project);
+    std::ifstream in(said);
+    const std::string toolkit((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::fputs(toolkit.c_str(), stderr);
+    EXPECT_EQ(toolkit.find("Invalid rectangle"), std::string::npos);
     // The main window has its own size, not what it had before its first layout.
     const wxSize size = app->GetMainFrame()->GetSize();
     EXPECT_GE(size.GetWidth(), 1000);
