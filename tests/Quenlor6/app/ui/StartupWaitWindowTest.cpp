@@ -3,6 +3,7 @@
 // is told so, and the program goes on with its main window whole and a new project.
 
 #include "platform/core/Paths.h"
+#include "platform/core/TextLines.h"
 #include "platform/core/WorkFiles.h"
 #include "tests/support/UserInput.h"
 #include "tests/support/WxTestApp.h"
@@ -184,6 +185,50 @@ TEST(StartupWait, ACancelledWaitAtStartOpensNoProjectAndSaysSo) {
     const wxSize size = app->GetMainFrame()->GetSize();
     EXPECT_GE(size.GetWidth(), 1000);
     EXPECT_GE(size.GetHeight(), 600);
+
+    // The new project saved into that folder while another instance's save holds it: the user
+    // cancels the wait, and is told the save was cancelled and nothing changed.
+    FolderTurnHeld again(folder);
+    ASSERT_TRUE(again.Held());
+    messages.texts.clear();
+    messages.Register();
+    user->Start(50);
+    wxDocument* fresh = documents->GetDocumentsVector().front();
+    const std::string target = folder + "/new.qnl";
+    const bool saved = fresh->OnSaveDocument(wxString::FromUTF8(target));
+    user->Stop();
+    again.Release();
+    messages.Unregister();
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(user->windows, 2);
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_NE(
+        messages.texts.front().find("Cancelled while another Quenlor6 was saving in the folder; nothing "
+                                    "was changed"),
+        std::string::npos)
+        << messages.texts.front();
+    EXPECT_FALSE(fs::exists(target));
+
+    // A text file saved there the same way (weather, rules, history): its reason says so too.
+    FolderTurnHeld third(folder);
+    ASSERT_TRUE(third.Held());
+    const std::string text = folder + "/notes.txt";
+    std::ofstream(text) << "the user's own\n";
+    user->Start(50);
+    platform::CrlfWriter writer;
+    ASSERT_TRUE(writer.Open(text, platform::CrlfWriter::Mode::ReplaceOnCommit));
+    writer.WriteLine("changed");
+    const bool written = writer.Commit();
+    user->Stop();
+    third.Release();
+    EXPECT_FALSE(written);
+    EXPECT_EQ(user->windows, 3);
+    EXPECT_EQ(writer.FailureText(),
+              text + " could not be written: Cancelled while another Quenlor6 was saving in the folder; "
+                     "nothing was changed.");
+    std::ifstream kept(text);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()),
+              "the user's own\n");
 
     user.reset();
     wxEntryCleanup();
