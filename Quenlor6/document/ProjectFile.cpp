@@ -163,6 +163,7 @@ bool SaveProject(CQNL4Doc& document, const std::string& path, platform::ZipActio
     ProjectArchive ar = ProjectArchive::ForStoring(path);
     ar.Zip = &zip;
     ar.MemberFolder = members.Path();
+    ar.Progress = progress;
     document.Serialize(ar);
     if (ar.Failed) {
         zip.Discard();

@@ -50,10 +50,13 @@ public:
     platform::ZipArchive* Zip = nullptr;
     // Where member files are written before they are added, or extracted before they are loaded.
     std::string MemberFolder;
+    // Writing: shown each member file as it is written (the window thread runs meanwhile); a false
+    // answer (Cancel, a termination request) stops the save. Null: none shown.
+    platform::ZipActionCallback* Progress = nullptr;
     // Set when a member could not be written or added: the save must fail.
     bool Failed = false;
     std::string Failure;
-    // Set when a member could not be extracted because the user cancelled.
+    // Set when a member could not be extracted or written because the user cancelled.
     bool Cancelled = false;
     // Loading: what could not be brought back, one item each, and whether the file ends early.
     std::vector<std::string> Losses;

@@ -59,12 +59,33 @@ std::string ProjectWriter::Store(const std::function<bool(const std::string&)>& 
                                  const char* extension) {
     const std::string name = Format("%d.%s", member, extension);
     const std::string path = platform::JoinPath(ar.MemberFolder, name);
+    // A save that failed or was cancelled writes nothing more: its files are thrown away.
+    if (ar.Failed)
+        return name;
+    // Each member file shows in the progress window, which keeps the program answering between
+    // them: a large project's files take long to write.
+    platform::ZipActionCallback* progress = ar.Progress;
+    const auto goOn = [&](uint64_t done) {
+        if (!progress || progress->Report(done))
+            return true;
+        ar.Cancelled = true;
+        Fail("The save was cancelled.");
+        return false;
+    };
+    if (progress) {
+        progress->StartFile(name, path);
+        progress->SetTotal(1);
+    }
+    if (!goOn(0))
+        return name;
     if (!ar.Zip)
         Fail("The data zip is not open.");
     else if (!write(path))
         Fail("Unable to write " + name + ".");
     else if (!ar.Zip->AddFile(name, path))
         Fail("Unable to add " + name + " to the data zip: " + ar.Zip->LastError());
+    else
+        goOn(1);
     return name;
 }
 

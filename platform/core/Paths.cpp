@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -155,17 +156,35 @@ std::string JoinPath(std::string_view folder, std::string_view name) {
 }
 
 std::string AbsolutePath(const std::string& path) {
-    if (path.empty() || path.front() == '/')
+    if (path.empty())
         return path;
     std::error_code error;
     const std::filesystem::path whole = std::filesystem::absolute(path, error);
     if (error)
         return path;
-    // ".." stays: through a link it need not lead where cutting the name would.
+    std::vector<std::filesystem::path> parts;
+    size_t afterLastUp = 0;
+    for (const auto& part : whole) {
+        if (part == ".")
+            continue;
+        parts.push_back(part);
+        if (part == "..")
+            afterLastUp = parts.size();
+    }
+    // A ".." leads where the system takes it: to the parent of what the part before it names,
+    // through links too ("x/.." with x a link to /data/set is /data). That part is resolved; the
+    // rest, and a path without "..", keep their names (a link the user named stays a link).
     std::filesystem::path result;
-    for (const auto& part : whole)
-        if (part != ".")
-            result /= part;
+    if (afterLastUp > 0) {
+        std::filesystem::path upTo;
+        for (size_t i = 0; i < afterLastUp; ++i)
+            upTo /= parts[i];
+        result = std::filesystem::canonical(upTo, error);
+        if (error) // not there now: nothing can be opened through it, cut by the names
+            result = upTo.lexically_normal();
+    }
+    for (size_t i = afterLastUp; i < parts.size(); ++i)
+        result /= parts[i];
     return result.string();
 }
 

@@ -27,8 +27,9 @@ std::string ReplaceExtension(std::string_view path, std::string_view newExtensio
 bool HasExtension(std::string_view path, std::string_view extension);
 // folder + '/' + name, without doubling a separator; an empty folder gives name.
 std::string JoinPath(std::string_view folder, std::string_view name);
-// The path from the root: a relative one is taken from the current folder, without its "."
-// components ("data/a.lcp" -> "/home/me/data/a.lcp"); an empty one stays empty.
+// The path from the root: a relative one is taken from the current folder, without its "." and
+// ".." components ("data/a.lcp" -> "/home/me/data/a.lcp", "./x/../a.lcp" -> "/home/me/a.lcp"); a
+// ".." goes where the system takes it through a link. An empty one stays empty.
 std::string AbsolutePath(const std::string& path);
 
 // A name from outside (archive member, file named inside a project) that may be joined to a

@@ -1,15 +1,29 @@
 #include "platform/core/ProgressChannel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace platform {
+
+namespace {
+std::atomic<unsigned long long> workSteps{0};
+} // namespace
+
+void NoteWorkProgress() {
+    workSteps.fetch_add(1, std::memory_order_relaxed);
+}
+
+unsigned long long WorkProgressCount() {
+    return workSteps.load(std::memory_order_relaxed);
+}
 
 void ProgressChannel::PostPosition(double fraction) {
     if (!std::isfinite(fraction))
         return;
     position.store(std::clamp(fraction, 0.0, 1.0), std::memory_order_release);
     positionDirty.store(true, std::memory_order_release);
+    NoteWorkProgress();
     Wake();
 }
 
@@ -19,6 +33,7 @@ void ProgressChannel::PostStatus(const std::string& text) {
         status = text;
         statusDirty = true;
     }
+    NoteWorkProgress();
     Wake();
 }
 

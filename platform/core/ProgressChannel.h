@@ -13,6 +13,13 @@
 
 namespace platform {
 
+// Long work notes each step it makes (a fraction or a status posted, a file written or packed): a
+// termination request then waits for work that goes on and ends only work that is stuck. Any
+// thread; lock-free, so a signal's watcher may read it.
+void NoteWorkProgress();
+// The steps noted so far.
+unsigned long long WorkProgressCount();
+
 // What a worker or an engine sees of its progress reporting.
 class ProgressSink {
 public:

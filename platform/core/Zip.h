@@ -3,6 +3,7 @@
 // only when Close() commits them; libzip writes a temporary file beside the archive and renames it,
 // so a failed or cancelled commit leaves the old archive whole.
 
+#include "platform/core/ProgressChannel.h"
 #include "platform/core/WorkFiles.h"
 
 #include <cstdint>
@@ -41,6 +42,7 @@ public:
     // The archive's side: counts the amount, then asks ReportProgress.
     bool Report(uint64_t amount) {
         totalSoFar += amount;
+        NoteWorkProgress();
         return ReportProgress(amount);
     }
 

@@ -1,5 +1,7 @@
 #include "platform/wx/Termination.h"
 
+#include "platform/core/ProgressChannel.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -11,6 +13,8 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <glib-object.h>
@@ -26,15 +30,26 @@ namespace platform {
 namespace {
 
 // Signal to end: the handler does only async-signal-safe work. It wakes a watcher thread, which
-// asks the UI thread to end the program and ends the process itself when that has not happened
-// within the grace time (a UI thread held in work that never yields). A second request ends it at
-// once.
-constexpr int TerminationGraceSeconds = 10;
+// asks the UI thread to end the program and ends the process itself when that has not happened in
+// time (a UI thread held in work that never yields). The same signal again ends it at once; another
+// one (a closed terminal's hang-up during a log-out's request) changes nothing.
+//
+// The time given is counted from the request and again from each step long work notes since (a
+// theme file saved, a fraction of a run posted), so a save or a run's clean-up that goes on is never
+// cut short. It is measured in the UI thread's own processor time: a loaded machine that gives the
+// program little time gives it the longer, while a UI thread spinning in work that neither yields
+// nor reports is caught after GraceProcessorTime. A UI thread blocked without end uses no processor
+// time: the wall-clock bound catches it; work that notes steps for ever, the ceiling.
+constexpr std::chrono::seconds GraceProcessorTime{10};
+constexpr std::chrono::seconds GraceWithoutProgress{60};
+constexpr std::chrono::seconds GraceCeiling{300};
+constexpr std::chrono::milliseconds WatchStep{100};
 constexpr int EndPollMs = 50;
 std::atomic<int> requestedSignal{0};
 std::atomic<bool> terminationRequested{false};
 int terminationPipe[2] = {-1, -1};
 std::function<void()> closeProgramOnRequest;
+clockid_t uiThreadClock = CLOCK_MONOTONIC; // the UI thread's processor-time clock once installed
 
 void EndAsTheSignalWould(int number) {
     ::signal(number, SIG_DFL);
@@ -138,7 +153,8 @@ void BeginTermination() {
 void OnTerminationSignal(int number) {
     int none = 0;
     if (!requestedSignal.compare_exchange_strong(none, number)) {
-        EndAsTheSignalWould(number);
+        if (none == number)
+            EndAsTheSignalWould(number);
         return;
     }
     const int savedErrno = errno; // the interrupted code may be reading it
@@ -146,6 +162,13 @@ void OnTerminationSignal(int number) {
     if (::write(terminationPipe[1], &wake, 1) != 1)
         EndAsTheSignalWould(number);
     errno = savedErrno;
+}
+
+std::chrono::nanoseconds UiThreadTime() {
+    timespec now{};
+    if (::clock_gettime(uiThreadClock, &now) != 0)
+        return {};
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
 void WatchTerminationRequests() {
@@ -158,7 +181,23 @@ void WatchTerminationRequests() {
     // Queued work runs in whatever loop the UI thread is in, nested ones included.
     if (wxTheApp)
         wxTheApp->CallAfter([] { BeginTermination(); });
-    std::this_thread::sleep_for(std::chrono::seconds(TerminationGraceSeconds));
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point requested = Clock::now();
+    Clock::time_point since = requested;
+    std::chrono::nanoseconds usedBefore = UiThreadTime();
+    unsigned long long steps = WorkProgressCount();
+    for (;;) {
+        std::this_thread::sleep_for(WatchStep);
+        const Clock::time_point now = Clock::now();
+        if (const unsigned long long noted = WorkProgressCount(); noted != steps) {
+            steps = noted;
+            since = now;
+            usedBefore = UiThreadTime();
+        }
+        if (UiThreadTime() - usedBefore >= GraceProcessorTime || now - since >= GraceWithoutProgress ||
+            now - requested >= GraceCeiling)
+            break;
+    }
     EndAsTheSignalWould(number);
 }
 
@@ -174,13 +213,16 @@ void InstallTerminationHandling(std::function<void()> closeProgram) {
     std::call_once(once, [] {
         if (::pipe2(terminationPipe, O_CLOEXEC) != 0)
             return; // the default action stays: the signal ends the program at once
+        if (clockid_t clock{}; ::pthread_getcpuclockid(::pthread_self(), &clock) == 0)
+            uiThreadClock = clock;
         std::thread(WatchTerminationRequests).detach();
         struct sigaction action {};
         action.sa_handler = OnTerminationSignal;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;
-        ::sigaction(SIGTERM, &action, nullptr);
-        ::sigaction(SIGINT, &action, nullptr);
+        // A log-out sends SIGTERM, a closed terminal or a dropped remote session SIGHUP.
+        for (const int number : {SIGTERM, SIGINT, SIGHUP})
+            ::sigaction(number, &action, nullptr);
     });
 }
 

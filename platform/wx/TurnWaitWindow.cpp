@@ -4,6 +4,7 @@
 #include "platform/wx/Termination.h"
 
 #include <atomic>
+#include <cerrno>
 #include <memory>
 
 #include <wx/app.h>
@@ -68,12 +69,16 @@ public:
         }
     }
     ~TurnWaitWindow() override {
+        // The wait's caller reads errno after the notice has gone (ECANCELED when the user gave
+        // up); closing a window may set it.
+        const int savedErrno = errno;
         if (wxIsMainThread()) {
             disabler.reset();
             CloseWaitWindow(*state);
         } else {
             wxTheApp->CallAfter([shared = state] { CloseWaitWindow(*shared); });
         }
+        errno = savedErrno;
     }
     TurnWaitWindow(const TurnWaitWindow&) = delete;
     TurnWaitWindow& operator=(const TurnWaitWindow&) = delete;

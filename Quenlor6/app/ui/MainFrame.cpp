@@ -388,6 +388,11 @@ void CMainFrame::UpdateFrameState() {
     if (wxStatusBar* bar = GetStatusBar()) {
         const auto panes = GetStatusPaneTexts();
         for (int pane = 1; pane < StatusPaneCount; ++pane) {
+            // Before the window has its size (a start that waits for another instance's save runs
+            // idle time under the waiting window) a pane has none: its text waits for it.
+            wxRect field;
+            if (!bar->GetFieldRect(pane, field) || field.width <= 0 || field.height <= 0)
+                continue;
             if (panes[pane] != shownPanes[pane]) {
                 bar->SetStatusText(wxString::FromUTF8(panes[pane]), pane);
                 shownPanes[pane] = panes[pane];

@@ -3,6 +3,7 @@
 #include "TempDir.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -176,4 +177,32 @@ TEST(Paths, FileHelpers) {
     EXPECT_TRUE(RemoveFile(dir / "x/b.txt")); // already gone counts as removed
     EXPECT_TRUE(RemoveFolderTree(dir / "x"));
     EXPECT_FALSE(PathExists(dir / "x"));
+}
+
+// A path named on the command line is kept whole and without "." or "..": the project saved from
+// it names the file so, and opens after the folder it passed through is gone. A ".." leads where
+// the system takes it: through a link, to the parent of the link's target.
+TEST(Paths, AbsolutePathDropsDotsAsTheSystemFollowsThem) {
+    testing_core::TempDir dir;
+    const std::string root = std::filesystem::canonical(dir.Path()).string();
+    std::filesystem::create_directories(root + "/x");
+    std::filesystem::create_directories(root + "/deep/set");
+    std::filesystem::create_directory_symlink(root + "/deep/set", root + "/link");
+    struct Case {
+        std::string given;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"./x/../sample.lcp", root + "/sample.lcp"}, {"data/./a.lcp", root + "/data/a.lcp"},
+        {"x/../x/./../x/a.lcp", root + "/x/a.lcp"},  {root + "/x/../sample.lcp", root + "/sample.lcp"},
+        {"link/../a.lcp", root + "/deep/a.lcp"},     {"link/a.lcp", root + "/link/a.lcp"},
+        {"gone/../a.lcp", root + "/a.lcp"},          {"", ""},
+    };
+    const std::string before = std::filesystem::current_path().string();
+    ASSERT_EQ(::chdir(root.c_str()), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        EXPECT_EQ(AbsolutePath(c.given), c.expected);
+    }
+    ASSERT_EQ(::chdir(before.c_str()), 0);
 }

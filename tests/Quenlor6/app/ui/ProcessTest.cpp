@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <csignal>
@@ -335,24 +336,68 @@ std::string OpenTheMapMenu(pid_t pid) {
     return {};
 }
 
-// A termination request ends the program as the user would whatever it shows: a message box (at
-// start-up and from a command, where answering the box later ran on freed windows), the file
-// chooser, a pop-up menu, and the progress window of a project being opened. Each time the program exits at
-// once with 0 and writes its preferences.
+// The bytes of a file; empty when it cannot be read.
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// File > Save As from the keyboard once the open project has settled, the path typed into the
+// chooser and the question whether to replace the project there answered Yes. True once the
+// chooser took the path.
+bool SaveAsFromTheMenu(pid_t pid, const std::string& path) {
+    if (!toolprocess::WaitUntilSettled(pid, false, 300))
+        return false;
+    const std::string main = FindWindowTitled("Quenlor 6.*");
+    std::string chooser;
+    for (int attempt = 0; attempt < 10 && chooser.empty() && Running(pid); ++attempt) {
+        TypeInto(main, "xdotool key --delay 100 Escape F10 Down Down Down Down Down Return");
+        chooser = WaitForWindowTitled("Save As", pid, 30);
+    }
+    if (chooser.empty())
+        return false;
+    ChooseInTheFileChooser(chooser, path, true);
+    // The chooser goes; the question shows in a window of the same title.
+    for (int i = 0; i < 300 && FindWindowTitled("Save As", true) == chooser && Running(pid); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::string question = WaitForWindowTitled("Save As", pid, 100);
+    if (question.empty())
+        return false;
+    TypeInto(question, "xdotool key Return");
+    return true;
+}
+
+// A termination request (SIGTERM as a log-out sends, SIGHUP as a closed terminal or a dropped remote
+// session sends) ends the program as the user would whatever it shows: a message box (at start-up
+// and from a command, where answering the box later ran on freed windows), the file chooser, a
+// pop-up menu, the progress window of a project being opened, and a Save As of a large project, whose
+// progress window keeps the program answering. Each time the program exits with 0, writes its
+// preferences, and leaves the project it was saving whole, old or new. Started as the user starts
+// it, also on a loaded machine, where the program gets little processor time: it is never ended by
+// its fallback while it works towards its end.
 TEST(Quenlor6Process, ATerminationRequestWithAnyWindowOpenEndsTheProgramAndWritesThePreferences) {
     ASSERT_EQ(CountMainWindows(), 0) << "another Quenlor6 runs on this display";
     const auto [root, config, cache] = NewProgramFolders();
     const std::string damaged = root + "/damaged.qnl";
     std::ofstream(damaged) << "not a project header\n1\n";
+    // Large enough that writing its theme files alone takes many seconds.
     const std::string large = root + "/large";
-    const std::string make = BuildDir() + "/bin/make-large-project " + large + " 150 >/dev/null";
+    const std::string make = BuildDir() + "/bin/make-large-project " + large + " 600 >/dev/null";
     ASSERT_EQ(std::system(make.c_str()), 0) << make;
     const std::string sample = large + "/sample.lcp";
+    // The project the Save As replaces: a small one of its own.
+    const std::string small = root + "/small", saved = root + "/saved";
+    ASSERT_EQ(std::system((BuildDir() + "/bin/make-large-project " + small + " 2 >/dev/null").c_str()), 0);
+    fs::create_directories(saved);
+    fs::copy_file(small + "/large.qnl", saved + "/saved.qnl");
+    fs::copy_file(small + "/large.qzp", saved + "/saved.qzp");
+    const std::string oldProject = FileBytes(saved + "/saved.qnl"), oldData = FileBytes(saved + "/saved.qzp");
 
     struct Case {
         const char* what;
         std::string commandLine;
         std::function<std::string(pid_t)> open; // the id of the window shown, or empty
+        int signal = SIGTERM;
     };
     const std::vector<Case> cases = {
         {"a message box at start-up", damaged,
@@ -366,6 +411,7 @@ TEST(Quenlor6Process, ATerminationRequestWithAnyWindowOpenEndsTheProgramAndWrite
              return WaitForWindowTitled("Quenlor6", pid);
          }},
         {"the file chooser", sample, [](pid_t pid) { return OpenTheFileChooser(pid); }},
+        {"the file chooser, on a hang-up", sample, [](pid_t pid) { return OpenTheFileChooser(pid); }, SIGHUP},
         {"a pop-up menu", sample, [](pid_t pid) { return OpenTheMapMenu(pid); }},
         {"the progress window", sample,
          [&](pid_t pid) {
@@ -374,6 +420,23 @@ TEST(Quenlor6Process, ATerminationRequestWithAnyWindowOpenEndsTheProgramAndWrite
                  return std::string();
              ChooseInTheFileChooser(chooser, large + "/large.qnl");
              return WaitForWindowTitled("Extracting Files", pid);
+         }},
+        // A log-out a second into the save, while its theme files are being written: the save has
+        // begun once its set of new files stands in the folder.
+        {"Save As of a large project", large + "/large.qnl",
+         [&](pid_t pid) {
+             if (!SaveAsFromTheMenu(pid, saved + "/saved.qnl"))
+                 return std::string();
+             const auto begun = [&] {
+                 for (const std::string& name : toolprocess::FolderEntries(saved))
+                     if (name.rfind(".save~tmp", 0) == 0)
+                         return true;
+                 return false;
+             };
+             if (!toolprocess::WaitFor(begun, pid, 600))
+                 return std::string();
+             std::this_thread::sleep_for(std::chrono::seconds(1));
+             return std::string("the save");
          }},
     };
     for (const Case& c : cases) {
@@ -385,11 +448,22 @@ TEST(Quenlor6Process, ATerminationRequestWithAnyWindowOpenEndsTheProgramAndWrite
         }
         const std::string shown = c.open(pid);
         EXPECT_FALSE(shown.empty()) << "the window did not show";
-        kill(pid, SIGTERM);
-        // Well before the grace time after which the program is ended by the signal.
-        EXPECT_EQ(EndOf(pid, 60), 0);
+        const auto requested = std::chrono::steady_clock::now();
+        kill(pid, c.signal);
+        // Beyond the time the program gives itself before its fallback ends it by the signal.
+        EXPECT_EQ(EndOf(pid, 1500), 0);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - requested;
+        std::printf("%s: ended %.1f s after the request\n", c.what, took.count());
         EXPECT_TRUE(fs::exists(config + "/quenlor6/Quenlor6.cfg"));
     }
+    // The project saved over is whole: the old pair, or the new one, and nothing of the save beside it.
+    const std::string project = FileBytes(saved + "/saved.qnl"), data = FileBytes(saved + "/saved.qzp");
+    const bool old = project == oldProject && data == oldData;
+    const bool whole = project != oldProject && data != oldData && data.size() > 100'000'000;
+    EXPECT_TRUE(old || whole) << project.size() << " " << data.size();
+    std::vector<std::string> entries = toolprocess::FolderEntries(saved);
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"saved.qnl", "saved.qzp"}));
     fs::remove_all(root);
 }
 

@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <iterator>
 #include <thread>
 
 #include <wx/display.h>
@@ -460,5 +461,74 @@ TEST_F(ProjectWindowTest, ASaveWaitingForAnotherSaysSoAndCancelGivesItUp) {
     for (const auto& entry : fs::directory_iterator(folder))
         names.push_back(entry.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"other.txt"});
+    EXPECT_TRUE(Frame()->IsEnabled());
+}
+
+// A large save shows its progress window from its first theme file on, not only once the data zip
+// is written, and keeps the program answering meanwhile: Cancel then stops it before the rest of
+// the theme files are written, and the project files on disk stay as they were.
+TEST_F(ProjectWindowTest, ALargeSaveShowsItsProgressFromItsFirstThemeFileAndCancelStopsIt) {
+    CQNL4WxDoc* wxDoc = ActiveWxDoc();
+    ASSERT_NE(wxDoc, nullptr);
+    CQNL4Doc& doc = wxDoc->Doc();
+    const std::string path = root + "/cancelled.qnl", zip = root + "/cancelled.qzp";
+    ASSERT_TRUE(wxDoc->OnSaveDocument(wxString::FromUTF8(path)));
+    std::ifstream oldProject(path, std::ios::binary), oldZip(zip, std::ios::binary);
+    const std::string projectBefore((std::istreambuf_iterator<char>(oldProject)), {});
+    const std::string zipBefore((std::istreambuf_iterator<char>(oldZip)), {});
+
+    constexpr int grids = 6;
+    auto* run = new CRun;
+    run->document = &doc;
+    run->name = "Several";
+    std::vector<float> cells(600 * 600);
+    for (size_t i = 0; i < cells.size(); ++i)
+        cells[i] = static_cast<float>((i * 2654435761u) % 1000);
+    for (int g = 0; g < grids; ++g) {
+        auto* theme = new CTheme;
+        theme->CreateFromFloatGrid("Grid", 0, 0, 30, 30, 600, 600, -9999.0f, cells.data(), 0, 12);
+        run->themes.push_back(theme);
+        auto* legend = new CThemeLegendData;
+        legend->SetTheme(theme);
+        run->legends.push_back(legend);
+    }
+    doc.AnalysisAreas[0]->Runs.push_back(run);
+
+    // The user's Cancel once the window shows a file done; the files written by then are counted.
+    struct FirstSight : public wxTimer {
+        void Notify() override {
+            CProgressDialog* dialog = ProgressDialogWindow::Current();
+            if (!dialog || pressed || dialog->GetPos() == 0)
+                return;
+            pressed = true;
+            written = 0;
+            std::error_code ec;
+            for (const auto& entry :
+                 fs::directory_iterator(fs::path(dialog->GetFullText()).parent_path(), ec)) {
+                (void)entry;
+                ++written;
+            }
+            dialog->OnCancel();
+        }
+        bool pressed = false;
+        int written = -1;
+    } user;
+    user.Start(2);
+    ui.Clear();
+    const bool saved = wxDoc->OnSaveDocument(wxString::FromUTF8(path));
+    user.Stop();
+    Pump();
+
+    EXPECT_TRUE(user.pressed);
+    EXPECT_FALSE(saved);
+    EXPECT_GE(user.written, 1);
+    EXPECT_LT(user.written, grids) << "the window showed only once every theme file was written";
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_NE(ui.Messages().front().find("The save was cancelled."), std::string::npos)
+        << ui.Messages().front();
+    std::ifstream newProject(path, std::ios::binary), newZip(zip, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(newProject)), {}), projectBefore);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(newZip)), {}), zipBefore);
+    EXPECT_EQ(ProgressDialogWindow::Current(), nullptr);
     EXPECT_TRUE(Frame()->IsEnabled());
 }

@@ -1,0 +1,238 @@
+// A project named on the command line whose folder another Quenlor6 is saving in: the start waits
+// in its waiting window, and the user's Cancel ends the wait. The project is not opened, the user
+// is told so, and the program goes on with its main window whole and a new project.
+
+#include "platform/core/Paths.h"
+#include "platform/core/TextLines.h"
+#include "platform/core/WorkFiles.h"
+#include "tests/support/UserInput.h"
+#include "tests/support/WxTestApp.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/docview.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Holds the turn of a folder as another Quenlor6's commit there does: the lock of the folder in the
+// record of saves.
+class FolderTurnHeld {
+public:
+    explicit FolderTurnHeld(const std::string& folder) {
+        struct stat info {};
+        const std::string records = platform::WorkRecordFolder();
+        if (records.empty() || ::stat(folder.c_str(), &info) != 0)
+            return;
+        const std::string lock =
+            records + "/" + std::to_string(info.st_dev) + "-" + std::to_string(info.st_ino) + ".lock";
+        fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    ~FolderTurnHeld() { Release(); }
+    FolderTurnHeld(const FolderTurnHeld&) = delete;
+    FolderTurnHeld& operator=(const FolderTurnHeld&) = delete;
+    bool Held() const { return fd >= 0; }
+    void Release() {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+
+private:
+    int fd = -1;
+};
+
+// The messages the program shows, read and answered OK (nobody else answers them here).
+class MessageReader : public wxModalDialogHook {
+public:
+    std::vector<std::string> texts;
+
+protected:
+    int Enter(wxDialog* dialog) override {
+        if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {
+            texts.push_back(box->GetMessage().utf8_string());
+            return wxID_OK;
+        }
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+// The user at the screen: each time the waiting window shows, its Cancel is clicked (again after a
+// second while the window stays: under a window manager the first click may only bring it to the
+// front). The start runs no main loop yet: the wait's own loop runs this timer.
+class CancelEachWait : public wxTimer {
+public:
+    int windows = 0; // the waiting windows clicked
+    void Notify() override {
+        // A window once clicked and gone: the next one may come at its address.
+        if (lastClicked && wxTopLevelWindows.Find(lastClicked) == nullptr)
+            lastClicked = nullptr;
+        for (wxWindow* window : wxTopLevelWindows) {
+            auto* dialog = dynamic_cast<wxDialog*>(window);
+            if (!dialog || !dialog->IsShown() || dialog->IsModal() || dialog->GetTitle() != "Quenlor6")
+                continue;
+            wxWindow* cancel = dialog->FindWindow(wxID_CANCEL);
+            if (!cancel || !cancel->IsShownOnScreen() || (dialog == lastClicked && ++sinceClick < 20))
+                continue;
+            const wxRect rect = cancel->GetScreenRect();
+            wxUIActionSimulator user;
+            user.MouseMove(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
+            user.MouseClick();
+            if (dialog != lastClicked)
+                ++windows;
+            lastClicked = dialog;
+            sinceClick = 0;
+            return;
+        }
+    }
+
+private:
+    wxDialog* lastClicked = nullptr;
+    int sinceClick = 0;
+};
+
+TEST(StartupWait, ACancelledWaitAtStartOpensNoProjectAndSaysSo) {
+    const std::string root = wxtest::MakeTestRoot("quenlor6-startwait");
+    ASSERT_FALSE(root.empty());
+    const char* build = std::getenv("QUENLOR_BUILD_DIR");
+    ASSERT_NE(build, nullptr);
+    const std::string folder = root + "/fire";
+    const std::string make = std::string(build) + "/bin/make-large-project " + folder + " 2 >/dev/null";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    const std::string project = folder + "/large.qnl";
+
+    FolderTurnHeld turn(folder);
+    ASSERT_TRUE(turn.Held());
+    MessageReader messages;
+    messages.Register();
+    CQNL4App* app = nullptr;
+    {
+        static int argc = 2;
+        static std::string arg0 = "Quenlor6", arg1;
+        arg1 = project;
+        static char* argv[] = {arg0.data(), arg1.data(), nullptr};
+        ASSERT_TRUE(wxEntryStart(argc, argv));
+        app = &wxGetApp();
+        app->Folders.ProgramFolder = platform::ProgramFolder();
+        app->Folders.DataFolder = std::string(build) + "/share/quenlor6";
+        app->Folders.AppFolder = root + "/app";
+        app->Folders.TempFolder = root + "/temp";
+        app->FoldersGiven = true;
+        app->ShowSplash = false;
+        wxSetAssertHandler(wxtest::FailOnAssert);
+    }
+    // Made once the application is: the timer needs it.
+    auto user = std::make_unique<CancelEachWait>();
+    user->Start(50);
+    // What the toolkit says meanwhile: drawing the main window before it had its size gave
+    // "Invalid rectangle" lines.
+    const std::string said = root + "/stderr.txt";
+    std::fflush(stderr);
+    const int console = ::dup(2);
+    if (const int file = ::open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600); file >= 0) {
+        ::dup2(file, 2);
+        ::close(file);
+    }
+    const bool started = wxTheApp->CallOnInit();
+    std::fflush(stderr);
+    ::dup2(console, 2);
+    ::close(console);
+    user->Stop();
+    turn.Release();
+    messages.Unregister();
+    ASSERT_TRUE(started);
+    wxtest::Pump(20);
+
+    EXPECT_EQ(user->windows, 1) << "one wait, ended by one Cancel";
+    EXPECT_EQ(messages.texts, std::vector<std::string>{platform::OpenCancelledText(project)});
+    // A new project in its place, and none from the file.
+    wxDocManager* documents = app->GetDocManager();
+    ASSERT_NE(documents, nullptr);
+    EXPECT_EQ(documents->GetDocumentsVector().size(), 1u);
+    for (wxDocument* document : documents->GetDocumentsVector())
+        EXPECT_NE(document->GetFilename().utf8_string(), project);
+    std::ifstream in(said);
+    const std::string toolkit((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::fputs(toolkit.c_str(), stderr);
+    EXPECT_EQ(toolkit.find("Invalid rectangle"), std::string::npos);
+    // The main window has its own size, not what it had before its first layout.
+    const wxSize size = app->GetMainFrame()->GetSize();
+    EXPECT_GE(size.GetWidth(), 1000);
+    EXPECT_GE(size.GetHeight(), 600);
+
+    // The new project saved into that folder while another instance's save holds it: the user
+    // cancels the wait, and is told the save was cancelled and nothing changed.
+    FolderTurnHeld again(folder);
+    ASSERT_TRUE(again.Held());
+    messages.texts.clear();
+    messages.Register();
+    user->Start(50);
+    wxDocument* fresh = documents->GetDocumentsVector().front();
+    const std::string target = folder + "/new.qnl";
+    const bool saved = fresh->OnSaveDocument(wxString::FromUTF8(target));
+    user->Stop();
+    again.Release();
+    messages.Unregister();
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(user->windows, 2);
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_NE(
+        messages.texts.front().find("Cancelled while another Quenlor6 was saving in the folder; nothing "
+                                    "was changed"),
+        std::string::npos)
+        << messages.texts.front();
+    EXPECT_FALSE(fs::exists(target));
+
+    // A text file saved there the same way (weather, rules, history): its reason says so too.
+    FolderTurnHeld third(folder);
+    ASSERT_TRUE(third.Held());
+    const std::string text = folder + "/notes.txt";
+    std::ofstream(text) << "the user's own\n";
+    user->Start(50);
+    platform::CrlfWriter writer;
+    ASSERT_TRUE(writer.Open(text, platform::CrlfWriter::Mode::ReplaceOnCommit));
+    writer.WriteLine("changed");
+    const bool written = writer.Commit();
+    user->Stop();
+    third.Release();
+    EXPECT_FALSE(written);
+    EXPECT_EQ(user->windows, 3);
+    EXPECT_EQ(writer.FailureText(),
+              text + " could not be written: Cancelled while another Quenlor6 was saving in the folder; "
+                     "nothing was changed.");
+    std::ifstream kept(text);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()),
+              "the user's own\n");
+
+    user.reset();
+    wxEntryCleanup();
+    fs::remove_all(root);
+}
+
+} // namespace
