@@ -397,11 +397,13 @@ TEST(SkyfetchWindow, TheArrowsStepFromTheTypedValue) {
     };
     for (const auto& pair : pairs) {
         wxtest::TypeOver(dialog->FindWindow(pair.edit), pair.typed);
+        PumpUntil([&] { return Text(dialog, pair.edit) == pair.typed; });
         ASSERT_EQ(Text(dialog, pair.edit), pair.typed);
         if (pair.up)
             ClickUpArrow(dialog->FindWindow(pair.spin));
         else
             wxtest::ClickDownArrow(dialog->FindWindow(pair.spin));
+        PumpUntil([&] { return Text(dialog, pair.edit) == pair.stepped; });
         EXPECT_EQ(Text(dialog, pair.edit), pair.stepped) << pair.typed;
     }
 }
