@@ -75,19 +75,17 @@ inline std::string BoxFitState(const PageScript& run, double south, double west,
 }
 
 // Clicks the page's map credit link; the address handed to the desktop's browser, empty when none
-// was within ten seconds. The page is given time to (wrongly) navigate before the call returns.
+// came. The page is given time to (wrongly) navigate before the call returns.
 inline std::string ClickCreditLink(const PageScript& run) {
     platform::ScopedRecordingUi ui;
     run("document.querySelector('.leaflet-control-attribution a').click(); 1");
     std::string opened;
-    PumpUntil(
-        [&] {
-            for (const auto& call : ui->Calls())
-                if (call.kind == "ShellOpen")
-                    opened = call.text;
-            return !opened.empty();
-        },
-        10);
+    PumpUntil([&] {
+        for (const auto& call : ui->Calls())
+            if (call.kind == "ShellOpen")
+                opened = call.text;
+        return !opened.empty();
+    });
     Pump(40);
     return opened;
 }

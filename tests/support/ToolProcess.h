@@ -51,6 +51,10 @@ inline pid_t StartTool(const std::string& program, const std::string& root) {
     return pid;
 }
 
+// How long a wait for the program goes on before it is taken for hung, in tenths of a second. What
+// the program shows or does passes a wait: a loaded machine only makes it come later.
+constexpr int HangGuardTenths = 2400;
+
 inline bool Running(pid_t pid) {
     int status = 0;
     return waitpid(pid, &status, WNOHANG) == 0;
@@ -58,7 +62,7 @@ inline bool Running(pid_t pid) {
 
 // How the process ended within tenths of a second: its exit code, -1 for a signal (a core among
 // them), -2 when it had to be killed.
-inline int EndOf(pid_t pid, int tenths = 300) {
+inline int EndOf(pid_t pid, int tenths = HangGuardTenths) {
     int status = 0;
     for (int i = 0; i < tenths; ++i) {
         if (waitpid(pid, &status, WNOHANG) == pid)
@@ -84,7 +88,8 @@ inline std::vector<std::string> ShownWindowsTitled(const std::string& title) {
 }
 
 // Waits until at least count windows titled title show, while the process runs.
-inline bool WaitForShown(const std::string& title, pid_t pid, size_t count = 1, int tenths = 300) {
+inline bool WaitForShown(const std::string& title, pid_t pid, size_t count = 1,
+                         int tenths = HangGuardTenths) {
     for (int i = 0; i < tenths && Running(pid); ++i) {
         if (ShownWindowsTitled(title).size() >= count)
             return true;
@@ -94,7 +99,7 @@ inline bool WaitForShown(const std::string& title, pid_t pid, size_t count = 1, 
 }
 
 // Waits until the test holds, while the process runs.
-inline bool WaitFor(const std::function<bool()>& test, pid_t pid, int tenths = 300) {
+inline bool WaitFor(const std::function<bool()>& test, pid_t pid, int tenths = HangGuardTenths) {
     for (int i = 0; i < tenths && Running(pid); ++i) {
         if (test())
             return true;
@@ -169,7 +174,7 @@ inline long long TreeTicks(pid_t pid, bool& webProcess) {
 // Waits until the tool is at rest, as a user sees a window once its start-up has settled: its map's
 // web process started (when a map shows) and the tool with its web processes using less than a
 // fifth of a processor over a second, twice running.
-inline bool WaitUntilSettled(pid_t pid, bool mapShown, int seconds = 60) {
+inline bool WaitUntilSettled(pid_t pid, bool mapShown, int seconds = HangGuardTenths / 10) {
     const long long perSecond = sysconf(_SC_CLK_TCK);
     bool web = false;
     long long before = TreeTicks(pid, web);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <dlfcn.h>
 #include <functional>
 #include <optional>
 #include <string>
@@ -106,20 +107,38 @@ inline void TypeOver(wxWindow* box, const std::string& text) {
     Pump(5);
 }
 
-// A choice opened with a click, stepped to the item with the arrow keys and taken with Enter.
+// Whether a pop-up menu (an open choice's list among them) holds the pointer and the keys. The toolkit's
+// development headers are not part of the build: its two calls are taken from the toolkit loaded.
+inline bool MenuOpen() {
+    using WidgetFunction = void* (*)();
+    using TypeFunction = unsigned long (*)();
+    using IsAFunction = int (*)(void*, unsigned long);
+    static const auto grabbing =
+        reinterpret_cast<WidgetFunction>(dlsym(RTLD_DEFAULT, "gtk_grab_get_current"));
+    static const auto menuType =
+        reinterpret_cast<TypeFunction>(dlsym(RTLD_DEFAULT, "gtk_menu_shell_get_type"));
+    static const auto isA = reinterpret_cast<IsAFunction>(dlsym(RTLD_DEFAULT, "g_type_check_instance_is_a"));
+    if (!grabbing || !menuType || !isA)
+        return false;
+    void* widget = grabbing();
+    return widget && isA(widget, menuType());
+}
+
+// A choice opened with a click, stepped to the item with the arrow keys and taken with Enter; each
+// key once the list shows, as a user waits for it.
 inline void ChooseItem(wxChoice* choice, const wxString& item) {
     const int wanted = choice->FindString(item);
     ASSERT_NE(wanted, wxNOT_FOUND) << item;
     const int current = std::max(choice->GetSelection(), 0);
     ClickOn(choice);
-    Pump(10);
+    ASSERT_TRUE(PumpUntil(MenuOpen)) << "the list of the choice did not open";
     wxUIActionSimulator user;
     for (int i = current; i < wanted; ++i)
         user.Char(WXK_DOWN);
     for (int i = wanted; i < current; ++i)
         user.Char(WXK_UP);
     user.Char(WXK_RETURN);
-    Pump(10);
+    PumpUntil([&] { return !MenuOpen() && choice->GetStringSelection() == item; });
     EXPECT_EQ(choice->GetStringSelection(), item);
 }
 

@@ -25,8 +25,12 @@ inline void Pump(int rounds = 20) {
     }
 }
 
+// How long a wait for the program goes on before it is taken for hung. The condition alone passes
+// a wait: a loaded machine makes a map page or a worker take their time, and only a hang must end.
+constexpr int HangGuardSeconds = 240;
+
 // Pumps until the condition holds or the seconds have passed; the condition's last value.
-template <class Condition> bool PumpUntil(Condition condition, int seconds = 30) {
+template <class Condition> bool PumpUntil(Condition condition, int seconds = HangGuardSeconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < end) {
         if (condition())

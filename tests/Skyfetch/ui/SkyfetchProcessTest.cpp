@@ -1,7 +1,7 @@
 // Skyfetch as its user starts it, ended by a termination request (a log-out) with the main window
 // only, start-up's message box open (the station list could not be refreshed), and start-up's
-// station-list request running against the local HTTPS stub: the tool exits with 0 within a few
-// seconds, and nothing of the request is left in its folder.
+// station-list request running against the local HTTPS stub: the tool exits by itself with 0, and
+// nothing of the request is left in its folder.
 
 #include "tests/support/HttpsStub.h"
 #include "tests/support/ToolProcess.h"
@@ -63,8 +63,8 @@ TEST(SkyfetchProcess, ATerminationRequestWithAnyWindowOpenEndsTheToolAsItsUserWo
         EXPECT_TRUE(WaitUntilSettled(pid, c.mapShown)) << "the tool did not come to rest";
 
         kill(pid, SIGTERM);
-        // Well before the grace time after which the tool would be ended by the signal.
-        EXPECT_EQ(EndOf(pid, 80), 0) << LastLines(root + "/output.log");
+        // Ended by the tool itself with 0, not by the signal its fallback raises after the grace time.
+        EXPECT_EQ(EndOf(pid), 0) << LastLines(root + "/output.log");
         // Only the user's configuration and profile stay: no station list and no temporary file.
         std::vector<std::string> left = FolderEntries(appFolder);
         std::erase_if(

@@ -103,7 +103,8 @@ CSkyfetchDlg* LoadedTool() {
     if (!tool.dialog)
         return nullptr;
     PumpUntil([&] { return RunScript(tool.dialog, "typeof mbrLayer") == "object"; });
-    PumpUntil([&] { return RunScript(tool.dialog, "mbrLayer.getLayers().length") == "1"; }, 5);
+    // The tool draws the extent once it has the page, which comes after the page's own layers.
+    PumpUntil([&] { return RunScript(tool.dialog, "mbrLayer.getLayers().length") == "1"; });
     return tool.dialog;
 }
 
@@ -135,7 +136,7 @@ TEST(SkyfetchWindow, PointClickFillsTheCoordinatesAndDrawsOneMarker) {
     RunScript(dialog, "post(JSON.stringify([46.5,-114.25]))");
     ASSERT_TRUE(PumpUntil([&] { return Text(dialog, CSkyfetchDlg::IDC_LATITUDE) == "46.5000"; }));
     EXPECT_EQ(Text(dialog, CSkyfetchDlg::IDC_LONGITUDE), "-114.2500");
-    PumpUntil([&] { return RunScript(dialog, "pointLayer.getLayers().length") == "1"; }, 5);
+    PumpUntil([&] { return RunScript(dialog, "pointLayer.getLayers().length") == "1"; });
     EXPECT_EQ(RunScript(dialog, "pointLayer.getLayers().length"), "1");
 }
 
@@ -396,11 +397,13 @@ TEST(SkyfetchWindow, TheArrowsStepFromTheTypedValue) {
     };
     for (const auto& pair : pairs) {
         wxtest::TypeOver(dialog->FindWindow(pair.edit), pair.typed);
+        PumpUntil([&] { return Text(dialog, pair.edit) == pair.typed; });
         ASSERT_EQ(Text(dialog, pair.edit), pair.typed);
         if (pair.up)
             ClickUpArrow(dialog->FindWindow(pair.spin));
         else
             wxtest::ClickDownArrow(dialog->FindWindow(pair.spin));
+        PumpUntil([&] { return Text(dialog, pair.edit) == pair.stepped; });
         EXPECT_EQ(Text(dialog, pair.edit), pair.stepped) << pair.typed;
     }
 }

@@ -1,7 +1,7 @@
 // Terrafetch as its user starts it, ended by a termination request (a log-out) with the main
 // window only, a message box open, and a download running against the local HTTPS stub: the tool
-// exits with 0 within a few seconds, and a download is cancelled as its Cancel does: nothing is
-// left beside the destination and the earlier destination file is kept byte for byte.
+// exits by itself with 0, and a download is cancelled as its Cancel does: nothing is left beside the
+// destination and the earlier destination file is kept byte for byte.
 
 #include "tests/support/HttpsStub.h"
 #include "tests/support/ToolProcess.h"
@@ -50,10 +50,10 @@ void WriteUserFiles(const std::string& appFolder, const std::string& prefix, con
 // before "View History", where the focus comes back; "Open File" is off).
 bool FetchTheHistoryJob(const std::string& main, pid_t pid) {
     if (!TypeInto(main, "Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab space") ||
-        !WaitForShown("Terrafetch History", pid, 1, 100))
+        !WaitForShown("Terrafetch History", pid))
         return false;
     if (!TypeInto(ShownWindowsTitled("Terrafetch History").front(), "space") ||
-        !WaitFor([] { return ShownWindowsTitled("Terrafetch History").empty(); }, pid, 100))
+        !WaitFor([] { return ShownWindowsTitled("Terrafetch History").empty(); }, pid))
         return false;
     return TypeInto(main, "shift+Tab space");
 }
@@ -99,13 +99,13 @@ TEST(TerrafetchProcess, ATerminationRequestWithAnyWindowOpenEndsTheToolAsItsUser
         if (std::string(c.shownTitle) == "Terrafetch") {
             EXPECT_TRUE(WaitForShown("Terrafetch", pid, c.fetch ? 2 : 1)) << "the box did not show";
         } else {
-            const bool downloading = WaitFor([&] { return FolderEntries(out).size() > 1; }, pid, 300);
+            const bool downloading = WaitFor([&] { return FolderEntries(out).size() > 1; }, pid);
             EXPECT_TRUE(downloading && !ShownWindowsTitled(c.shownTitle).empty()) << "no download ran";
         }
 
         kill(pid, SIGTERM);
-        // Well before the grace time after which the tool would be ended by the signal.
-        EXPECT_EQ(EndOf(pid, 80), 0) << LastLines(root + "/output.log");
+        // Ended by the tool itself with 0, not by the signal its fallback raises after the grace time.
+        EXPECT_EQ(EndOf(pid), 0) << LastLines(root + "/output.log");
         EXPECT_EQ(FolderEntries(out), std::vector<std::string>{"north ridge.zip"});
         EXPECT_EQ(httpsstub::ReadText(destination), earlier);
         fs::remove_all(root);

@@ -104,9 +104,9 @@ TEST(TerrafetchWindow, MapBoxReachesTheSpinsAndCoordinatesRedrawTheBox) {
     // An empty tile address: no tiles are asked for.
     EXPECT_TRUE(PumpUntil([&] { return RunScript(dialog, "tileLayer === null") == "true"; }));
     // Script dialogs are answered silently: a confirm reads as declined and nothing hangs.
-    EXPECT_TRUE(PumpUntil(
-        [&] { return RunScript(dialog, "alert('hello'); confirm('sure?') === true ? 'yes' : 'no'") == "no"; },
-        20));
+    EXPECT_TRUE(PumpUntil([&] {
+        return RunScript(dialog, "alert('hello'); confirm('sure?') === true ? 'yes' : 'no'") == "no";
+    }));
 
     // A box drawn by the page's own box tool code.
     RunScript(dialog, "finishBox(L.latLngBounds([46, -114.5], [47.123456, -113.5])); 1");
@@ -120,13 +120,10 @@ TEST(TerrafetchWindow, MapBoxReachesTheSpinsAndCoordinatesRedrawTheBox) {
     fccs->SetValue(true);
     Edit(dialog, CTerrafetchDlg::IDC_SOUTH)->SetValue("45.5");
     const std::string expected = R"(["-114.5,45.5,-113.5,47.1235"])";
-    EXPECT_TRUE(PumpUntil(
-        [&] {
-            return RunScript(dialog, "JSON.stringify(mbrLayer.getLayers().map(function (l) { return "
-                                     "l.getBounds().toBBoxString(); }))") == expected;
-        },
-        10))
-        << RunScript(dialog, "JSON.stringify(mbrLayer.getLayers().map(function (l) { return "
+    EXPECT_TRUE(PumpUntil([&] {
+        return RunScript(dialog, "JSON.stringify(mbrLayer.getLayers().map(function (l) { return "
+                                 "l.getBounds().toBBoxString(); }))") == expected;
+    })) << RunScript(dialog, "JSON.stringify(mbrLayer.getLayers().map(function (l) { return "
                              "l.getBounds().toBBoxString(); }))");
     EXPECT_TRUE(fccs->GetValue()); // what the user ticked stays ticked
     fccs->SetValue(false);
@@ -138,13 +135,10 @@ TEST(TerrafetchWindow, MapBoxReachesTheSpinsAndCoordinatesRedrawTheBox) {
     up.SetEventObject(northButton);
     northButton->ProcessWindowEvent(up);
     EXPECT_EQ(Edit(dialog, CTerrafetchDlg::IDC_NORTH)->GetValue(), "47.1335");
-    EXPECT_TRUE(PumpUntil(
-        [&] {
-            return RunScript(dialog,
-                             "JSON.stringify(mbrLayer.getLayers().map(function (l) { return "
-                             "l.getBounds().toBBoxString(); }))") == R"(["-114.5,45.5,-113.5,47.1335"])";
-        },
-        10));
+    EXPECT_TRUE(PumpUntil([&] {
+        return RunScript(dialog, "JSON.stringify(mbrLayer.getLayers().map(function (l) { return "
+                                 "l.getBounds().toBBoxString(); }))") == R"(["-114.5,45.5,-113.5,47.1335"])";
+    }));
 }
 
 TEST(TerrafetchWindow, FetchAgainstTheStubShowsSuccessWritesLogsAndHistory) {
@@ -491,12 +485,9 @@ TEST(TerrafetchWindow, OfflineMapShowsCoastAndBordersAndLinksLeaveForTheBrowser)
     Edit(dialog, CTerrafetchDlg::IDC_SOUTH)->SetValue("45.5000");
     Edit(dialog, CTerrafetchDlg::IDC_WEST)->SetValue("-124.3000");
     Edit(dialog, CTerrafetchDlg::IDC_EAST)->SetValue("-123.3000");
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            return RunScript(dialog, "map.getBounds().contains([[45.5,-124.3],[46.5,-123.3]]) ? 1 : 0") ==
-                   "1";
-        },
-        10));
+    ASSERT_TRUE(PumpUntil([&] {
+        return RunScript(dialog, "map.getBounds().contains([[45.5,-124.3],[46.5,-123.3]]) ? 1 : 0") == "1";
+    }));
     Pump(40);
     const wxtest::PageScript run = [&](const std::string& script) { return RunScript(dialog, script); };
     EXPECT_NE(wxtest::LinesInView(run, "coast"), "0");

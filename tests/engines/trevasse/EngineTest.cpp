@@ -392,21 +392,20 @@ TEST_F(TrevasseEngineTest, CancelEndsEitherPhaseWithinASecond) {
         ASSERT_EQ(1, mtt.LoadMTTInputs(P("in.txt").c_str()));
         if (phase == 0)
             mtt.CancelMTT(); // before the launch: still honoured
-        std::atomic<double> cancelledAt{-1};
+        std::atomic<bool> cancelled{false};
+        std::atomic<bool> launchEnded{false};
         std::atomic<double> cpuAtCancel{-1};
-        const auto start = std::chrono::steady_clock::now();
-        auto seconds = [&] {
-            return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        };
+        // Follows the run's own progress until it is in the phase, however long a busy machine takes
+        // to get there; the launch's end stops it.
         std::thread monitor([&] {
             if (phase == 0)
                 return;
-            while (seconds() < 30) {
+            while (!launchEnded.load()) {
                 const double q = mtt.GetQuenlor()->QueryQuenlorProgress();
                 if ((phase == 1 && q > 0 && q < 1) || (phase == 2 && mtt.GetMTTProgress() > 0.03)) {
-                    cancelledAt = seconds();
                     cpuAtCancel = testclock::ProcessCpuSeconds();
                     mtt.CancelMTT();
+                    cancelled = true;
                     return;
                 }
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -414,11 +413,12 @@ TEST_F(TrevasseEngineTest, CancelEndsEitherPhaseWithinASecond) {
         });
         const int rc = mtt.LaunchMTT();
         const double cpuAtEnd = testclock::ProcessCpuSeconds();
+        launchEnded = true;
         monitor.join();
         EXPECT_EQ(TREVASSE_CANCELLED, rc) << "phase " << phase;
         EXPECT_LT(mtt.GetMTTProgress(), 1.0);
         if (phase > 0) {
-            ASSERT_GE(cancelledAt.load(), 0) << "phase " << phase;
+            ASSERT_TRUE(cancelled.load()) << "the run ended before it was seen in phase " << phase;
             EXPECT_LT(cpuAtEnd - cpuAtCancel.load(), 1.0) << "phase " << phase;
         }
         EXPECT_NE(std::string(mtt.CommandFileError(rc)).find("cancelled"), std::string::npos);
