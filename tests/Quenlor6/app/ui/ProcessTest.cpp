@@ -360,11 +360,17 @@ bool SaveAsFromTheMenu(pid_t pid, const std::string& path) {
     // The chooser goes; the question shows in a window of the same title.
     for (int i = 0; i < 300 && FindWindowTitled("Save As", true) == chooser && Running(pid); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const std::string question = WaitForWindowTitled("Save As", pid, 100);
+    // Answered until it has gone: a key may be lost on a loaded machine.
+    std::string question = WaitForWindowTitled("Save As", pid, 300);
     if (question.empty())
         return false;
-    TypeInto(question, "xdotool key Return");
-    return true;
+    for (int attempt = 0; attempt < 20 && !question.empty() && Running(pid); ++attempt) {
+        TypeInto(question, "xdotool key Return");
+        for (int i = 0; i < 30 && FindWindowTitled("Save As", true) == question; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        question = FindWindowTitled("Save As", true);
+    }
+    return question.empty();
 }
 
 // A termination request (SIGTERM as a log-out sends, SIGHUP as a closed terminal or a dropped remote

@@ -89,6 +89,12 @@ protected:
 class CancelEachWait : public wxTimer {
 public:
     int windows = 0; // the waiting windows clicked
+    // Watching from now on; a window seen before has gone by now.
+    void Begin() {
+        lastClicked = nullptr;
+        sinceClick = 0;
+        Start(50);
+    }
     void Notify() override {
         // A window once clicked and gone: the next one may come at its address.
         if (lastClicked && wxTopLevelWindows.Find(lastClicked) == nullptr)
@@ -149,7 +155,7 @@ TEST(StartupWait, ACancelledWaitAtStartOpensNoProjectAndSaysSo) {
     }
     // Made once the application is: the timer needs it.
     auto user = std::make_unique<CancelEachWait>();
-    user->Start(50);
+    user->Begin();
     // What the toolkit says meanwhile: drawing the main window before it had its size gave
     // "Invalid rectangle" lines.
     const std::string said = root + "/stderr.txt";
@@ -192,7 +198,7 @@ TEST(StartupWait, ACancelledWaitAtStartOpensNoProjectAndSaysSo) {
     ASSERT_TRUE(again.Held());
     messages.texts.clear();
     messages.Register();
-    user->Start(50);
+    user->Begin();
     wxDocument* fresh = documents->GetDocumentsVector().front();
     const std::string target = folder + "/new.qnl";
     const bool saved = fresh->OnSaveDocument(wxString::FromUTF8(target));
@@ -214,7 +220,7 @@ TEST(StartupWait, ACancelledWaitAtStartOpensNoProjectAndSaysSo) {
     ASSERT_TRUE(third.Held());
     const std::string text = folder + "/notes.txt";
     std::ofstream(text) << "the user's own\n";
-    user->Start(50);
+    user->Begin();
     platform::CrlfWriter writer;
     ASSERT_TRUE(writer.Open(text, platform::CrlfWriter::Mode::ReplaceOnCommit));
     writer.WriteLine("changed");
