@@ -2,7 +2,9 @@
 # Runs a window test on an X server of its own, so that window tests can run side by side: Xvfb
 # takes a free display itself (-displayfd), where xvfb-run -a started at once by two tests can pick
 # the same one. The display repeats no key (-r): a key a test presses is released late on a loaded
-# machine, which a user's hand never does.
+# machine, which a user's hand never does. Nor does it reset when its last client leaves (-noreset):
+# a program connecting during the reset is refused ("unable to open display"), which a loaded
+# machine's slow reset made happen between a test's window query and its program's start.
 # Usage: with-xvfb.sh WIDTHxHEIGHT program [arguments...]; the program's exit status is returned.
 set -uo pipefail
 if (($# < 2)); then
@@ -18,7 +20,7 @@ stop() {
   rm -rf "$work"
 }
 trap stop EXIT
-Xvfb -displayfd 3 -screen 0 "${screen}x24" -r -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${screen}x24" -r -noreset -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 server=$!
 # The server writes its display number and a line end once it takes clients.
 display=""
