@@ -168,60 +168,55 @@ OleDateTime UtcNow() {
     return OleDateTime::FromTm(utc);
 }
 
-std::optional<int> ZoneOffsetMinutes(const std::string& zone, const OleDateTime& utc) {
-    if (!utc.IsValid())
+// What the named zone answers, or nothing when the zone is unknown or its data cannot be read.
+template <class Answer, class Ask>
+std::optional<Answer> AskZone(const std::string& zone, const OleDateTime& time, Ask ask) {
+    if (!time.IsValid())
         return std::nullopt;
     const date::time_zone* found = FindZone(zone);
     if (!found)
         return std::nullopt;
     try {
-        return RealOffset(found->get_info(SysOf(utc)).offset);
+        return ask(*found);
     } catch (const std::exception&) {
         return std::nullopt;
     }
+}
+
+std::optional<int> ZoneOffsetMinutes(const std::string& zone, const OleDateTime& utc) {
+    return AskZone<int>(zone, utc, [&](const date::time_zone& found) {
+        return RealOffset(found.get_info(SysOf(utc)).offset);
+    });
 }
 
 std::optional<int> StandardOffsetMinutes(const std::string& zone, const OleDateTime& utc) {
-    if (!utc.IsValid())
-        return std::nullopt;
-    const date::time_zone* found = FindZone(zone);
-    if (!found)
-        return std::nullopt;
-    try {
-        const date::sys_info info = found->get_info(SysOf(utc));
+    return AskZone<int>(zone, utc, [&](const date::time_zone& found) -> std::optional<int> {
+        const date::sys_info info = found.get_info(SysOf(utc));
         if (!RealOffset(info.offset))
             return std::nullopt;
-        return StandardOf(*found, info);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+        return StandardOf(found, info);
+    });
 }
 
 std::optional<ClockReading> ReadClock(const std::string& zone, const OleDateTime& local) {
-    if (!local.IsValid())
-        return std::nullopt;
-    const date::time_zone* found = FindZone(zone);
-    if (!found)
-        return std::nullopt;
-    try {
-        const date::local_info info = found->get_info(date::local_seconds{SecondsOf(local)});
-        const std::optional<int> first = RealOffset(info.first.offset);
-        if (!first)
-            return std::nullopt;
-        ClockReading reading;
-        reading.offsetMinutes = reading.laterOffsetMinutes = *first;
-        if (info.result == date::local_info::unique)
+    return AskZone<ClockReading>(
+        zone, local, [&](const date::time_zone& found) -> std::optional<ClockReading> {
+            const date::local_info info = found.get_info(date::local_seconds{SecondsOf(local)});
+            const std::optional<int> first = RealOffset(info.first.offset);
+            if (!first)
+                return std::nullopt;
+            ClockReading reading;
+            reading.offsetMinutes = reading.laterOffsetMinutes = *first;
+            if (info.result == date::local_info::unique)
+                return reading;
+            const std::optional<int> second = RealOffset(info.second.offset);
+            if (!second)
+                return std::nullopt;
+            reading.kind = info.result == date::local_info::ambiguous ? ClockReading::Kind::Repeated
+                                                                      : ClockReading::Kind::Skipped;
+            reading.laterOffsetMinutes = *second;
             return reading;
-        const std::optional<int> second = RealOffset(info.second.offset);
-        if (!second)
-            return std::nullopt;
-        reading.kind = info.result == date::local_info::ambiguous ? ClockReading::Kind::Repeated
-                                                                  : ClockReading::Kind::Skipped;
-        reading.laterOffsetMinutes = *second;
-        return reading;
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+        });
 }
 
 std::optional<int> IsoTimeOffsetMinutes(const std::string& text) {
