@@ -528,6 +528,9 @@ TEST(SkyfetchWindow, TheStationListsZonePlacesTheArchivesHours) {
     const platform::OleDateTime present = platform::OleDateTime::FromTm(local);
     const platform::OleDateTime from(present.GetYear(), present.GetMonth(), present.GetDay(), 0, 0, 0);
     const platform::OleDateTime to = HourOf(present) + platform::OleDateTimeSpan(1.0 / 24);
+    // Without a zone the station's present may be as late as any zone's, so an answer is whole
+    // only once it reaches the period's last hour (23:00 today): in the day's last two hours it does.
+    const bool plainWhole = local.tm_hour >= 22;
     auto hourArg = [](const platform::OleDateTime& t) {
         return platform::Format("%04d%02d%02d%02d", t.GetYear(), t.GetMonth(), t.GetDay(), t.GetHour());
     };
@@ -556,7 +559,7 @@ TEST(SkyfetchWindow, TheStationListsZonePlacesTheArchivesHours) {
     const struct {
         const char* entry;
         bool quiet;
-    } cases[] = {{"ZONED - Zoned", true}, {"PLAIN - Plain", false}};
+    } cases[] = {{"ZONED - Zoned", true}, {"PLAIN - Plain", plainWhole}};
     for (const auto& c : cases) {
         const std::string destination = tool.root + "/" + std::string(c.entry).substr(0, 5) + ".wxs";
         const std::string written = destination + " written to disk.\n\nALL WEATHER INFORMATION PROVIDED AS "
