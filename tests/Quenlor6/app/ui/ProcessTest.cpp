@@ -343,34 +343,35 @@ std::string FileBytes(const std::string& path) {
 }
 
 // File > Save As from the keyboard once the open project has settled, the path typed into the
-// chooser and the question whether to replace the project there answered Yes. True once the
-// chooser took the path.
-bool SaveAsFromTheMenu(pid_t pid, const std::string& path) {
-    if (!toolprocess::WaitUntilSettled(pid, false, 300))
-        return false;
+// chooser and the question whether to replace the project there answered Yes. Empty once the
+// chooser took the path and the question went; else the step that did not come. A loaded machine
+// is given the hang guard's time at every step.
+std::string SaveAsFromTheMenu(pid_t pid, const std::string& path) {
+    if (!toolprocess::WaitUntilSettled(pid, false))
+        return "the opened project did not settle";
     const std::string main = FindWindowTitled("Quenlor 6.*");
     std::string chooser;
     for (int attempt = 0; attempt < 10 && chooser.empty() && Running(pid); ++attempt) {
         TypeInto(main, "xdotool key --delay 100 Escape F10 Down Down Down Down Down Return");
-        chooser = WaitForWindowTitled("Save As", pid, 30);
+        chooser = WaitForWindowTitled("Save As", pid, 300);
     }
     if (chooser.empty())
-        return false;
+        return "the Save As chooser did not show";
     ChooseInTheFileChooser(chooser, path, true);
     // The chooser goes; the question shows in a window of the same title.
-    for (int i = 0; i < 300 && FindWindowTitled("Save As", true) == chooser && Running(pid); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!toolprocess::WaitFor([&] { return FindWindowTitled("Save As", true) != chooser; }, pid))
+        return "the chooser did not go";
     // Answered until it has gone: a key may be lost on a loaded machine.
-    std::string question = WaitForWindowTitled("Save As", pid, 300);
+    std::string question = WaitForWindowTitled("Save As", pid, toolprocess::HangGuardTenths);
     if (question.empty())
-        return false;
+        return "the question whether to replace the project did not show";
     for (int attempt = 0; attempt < 20 && !question.empty() && Running(pid); ++attempt) {
         TypeInto(question, "xdotool key Return");
         for (int i = 0; i < 30 && FindWindowTitled("Save As", true) == question; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         question = FindWindowTitled("Save As", true);
     }
-    return question.empty();
+    return question.empty() ? std::string() : "the question did not go";
 }
 
 // A termination request (SIGTERM as a log-out sends, SIGHUP as a closed terminal or a dropped remote
@@ -431,16 +432,21 @@ TEST(Quenlor6Process, ATerminationRequestWithAnyWindowOpenEndsTheProgramAndWrite
         // begun once its set of new files stands in the folder.
         {"Save As of a large project", large + "/large.qnl",
          [&](pid_t pid) {
-             if (!SaveAsFromTheMenu(pid, saved + "/saved.qnl"))
+             const std::string missed = SaveAsFromTheMenu(pid, saved + "/saved.qnl");
+             if (!missed.empty()) {
+                 ADD_FAILURE() << missed;
                  return std::string();
+             }
              const auto begun = [&] {
                  for (const std::string& name : toolprocess::FolderEntries(saved))
                      if (name.rfind(".save~tmp", 0) == 0)
                          return true;
                  return false;
              };
-             if (!toolprocess::WaitFor(begun, pid, 600))
+             if (!toolprocess::WaitFor(begun, pid)) {
+                 ADD_FAILURE() << "the save's set of new files did not show";
                  return std::string();
+             }
              std::this_thread::sleep_for(std::chrono::seconds(1));
              return std::string("the save");
          }},
