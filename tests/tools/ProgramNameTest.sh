@@ -24,10 +24,13 @@ status=0
 fail() { echo "FAIL: $*" >&2; status=1; }
 
 # Waits (a bounded number of looks) until the process holds the pipe, its start-up done; false when
-# it ended first.
+# it ended first. Until its exec the child is still this shell, with the pipe's writing end open as
+# fd 3: a look in that moment (a loaded machine) must not count as the program holding it.
+shell=$(readlink /proc/$$/exe)
 held() {
   for _ in $(seq 1 1200); do
-    [[ "$(readlink "/proc/$pid/fd/"* 2>/dev/null)" == *"$work/hold"* ]] && return 0
+    [[ "$(readlink "/proc/$pid/exe" 2>/dev/null)" != "$shell" &&
+      "$(readlink "/proc/$pid/fd/"* 2>/dev/null)" == *"$work/hold"* ]] && return 0
     kill -0 "$pid" 2>/dev/null || return 1
     sleep 0.05
   done
