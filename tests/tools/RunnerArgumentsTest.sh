@@ -65,7 +65,7 @@ number_cases=()
 n=0
 for entry in "${numbers[@]}"; do
   IFS='|' read -r runner sample key at <<<"$entry"
-  for value in 3O 40abc 0.1O; do
+  for value in 3O 40abc 0.1O 1e 0x10 40,5 nan inf 1e400 +-5 "4 0"; do
     n=$((n + 1))
     shared -e "s/^$key: .*/$key: $value/" "$samples/$sample" >"number-$n.input"
     landscape=$land
