@@ -4,6 +4,7 @@
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/weather/WtrWndConversion.h"
 #include "engines/inputs/Inputs.h"
+#include "engines/inputs/KeywordText.h"
 #include "engines/inputs/Keywords.h"
 #include "platform/core/CFormat.h"
 #include "platform/core/Paths.h"
@@ -177,15 +178,9 @@ OleDateTime DailyLineTime(const std::vector<std::string>& lines, int weather, in
 // A conditioning time "KEYWORD: month day hhmm" of year into target, kept when the line is
 // missing or not whole.
 void ReadConditioningTime(const ImportFileLines& file, const char* keyword, int year, OleDateTime& target) {
-    std::string line;
-    if (file.FindKeywordLine(keyword, line) < 0)
-        return;
-    const auto tokens = Tokens(line, 4);
-    int v[3] = {0, 0, 0};
-    bool ok = tokens.size() == 4;
-    for (size_t i = 1; ok && i < 4; ++i)
-        ok = platform::ToInt(tokens[i], v[i - 1]);
-    if (ok)
+    std::string value;
+    std::vector<int> v;
+    if (file.ReadText(keyword, value) && quenlor::text::SettingInts(value, 3, v))
         target = OleDateTime(year, v[0], v[1], v[2] / 100, v[2] % 100, 0);
 }
 
@@ -361,6 +356,7 @@ bool ImportFileLines::Read(const std::string& path) {
     std::string line;
     while (reader.ReadLine(line, LinePiece))
         lines.push_back(line);
+    effectsKeys = !lines.empty() && ImportFileKind(lines.front()) == 9;
     return !reader.Failed();
 }
 
@@ -371,15 +367,33 @@ void ImportFileLines::SetText(const std::string& text) {
     std::string line;
     while (reader.ReadLine(line, LinePiece))
         lines.push_back(line);
+    effectsKeys = !lines.empty() && ImportFileKind(lines.front()) == 9;
 }
 
 int ImportFileLines::FindKeywordLine(const std::string& keyword, std::string& line) const {
     line.clear();
-    for (size_t i = 0; i < lines.size(); ++i)
-        if (lines[i].rfind(keyword, 0) == 0) {
+    // The keyword as the engines hold it: without its colon, and in capitals in the shared file.
+    std::string name = keyword;
+    const bool bare = name.empty() || name.back() != ':';
+    if (!bare)
+        name.pop_back();
+    if (name.size() > KeywordTokenLimit)
+        return -1;
+    if (!effectsKeys)
+        name = quenlor::text::Upper(name);
+    // The engines' rule for a line (any indentation, blanks before the colon, letter case in the
+    // shared file), and their choice among repeats: the last line.
+    for (size_t i = lines.size(); i-- > 0;) {
+        const std::string trimmed = quenlor::text::Trim(lines[i]);
+        std::string key, value;
+        const bool keyed = effectsKeys ? quenlor::keywords::EffectsKeyLine(trimmed, key, value)
+                                       : quenlor::text::KeywordLine(trimmed, key, value);
+        // A marker such as "#SPREAD_VECTORS" stands alone on its line.
+        if ((keyed && key == name) || (bare && !effectsKeys && quenlor::text::Upper(trimmed) == name)) {
             line = lines[i];
             return static_cast<int>(i);
         }
+    }
     return -1;
 }
 
@@ -388,28 +402,37 @@ bool ImportFileLines::Has(const std::string& keyword) const {
     return FindKeywordLine(keyword, line) >= 0;
 }
 
+bool ImportFileLines::NumberText(const std::string& keyword, std::string& number) const {
+    if (!ReadText(keyword, number))
+        return false;
+    // As the engines read a number: alone after the colon; the wind-speed units carry their name.
+    if (quenlor::text::Upper(keyword).rfind("WIND_SPEED_UNITS", 0) == 0)
+        number = quenlor::text::WithoutNote(number);
+    return Tokens(number, 2).size() == 1;
+}
+
 bool ImportFileLines::ReadInt(const std::string& keyword, int& value) const {
-    std::string word;
-    return ReadWord(keyword, word) && platform::ToInt(word, value);
+    std::string number;
+    return NumberText(keyword, number) && quenlor::text::ParseInt(number, value);
 }
 
 bool ImportFileLines::ReadNumber(const std::string& keyword, double& value) const {
-    std::string word;
+    std::string number;
     double parsed = 0;
-    if (!ReadWord(keyword, word) || !platform::ToDouble(word, parsed))
+    if (!NumberText(keyword, number) || !quenlor::text::ParseDouble(number, parsed))
         return false;
     value = static_cast<float>(parsed); // read in single precision, kept as a double
     return true;
 }
 
 bool ImportFileLines::ReadWord(const std::string& keyword, std::string& value) const {
-    std::string line;
-    if (FindKeywordLine(keyword, line) < 0)
+    std::string text;
+    if (!ReadText(keyword, text))
         return false;
-    const auto tokens = Tokens(line, 2);
-    if (tokens.size() < 2 || tokens[0].size() > KeywordTokenLimit || tokens[1].size() > WordLimit)
+    const auto tokens = Tokens(text, 1);
+    if (tokens.empty() || tokens[0].size() > WordLimit)
         return false;
-    value = tokens[1];
+    value = tokens[0];
     return true;
 }
 
@@ -515,18 +538,18 @@ void ReadBasicImportSettings(const ImportFileLines& file, const std::string& imp
             in.diurnal = IsYes(word);
             file.ReadNumber("GRIDDED_WINDS_DIURNAL_AIRTEMP:", in.diurnalAirTemperature);
             file.ReadNumber("GRIDDED_WINDS_DIURNAL_CLOUDCOVER:", in.diurnalCloudCover);
-            std::string line;
-            if (file.FindKeywordLine("GRIDDED_WINDS_DIURNAL_DATE:", line) >= 0) {
+            std::string value;
+            if (file.ReadText("GRIDDED_WINDS_DIURNAL_DATE:", value)) {
                 int date[3] = {1, 1, 2018};
-                const auto tokens = Tokens(line, 4);
-                for (size_t i = 1; i < tokens.size(); ++i)
-                    if (!platform::ToInt(tokens[i], date[i - 1]))
+                const auto tokens = Tokens(value, 3);
+                for (size_t i = 0; i < tokens.size(); ++i)
+                    if (!platform::ToInt(tokens[i], date[i]))
                         break;
                 int time[3] = {0, 0, 14};
-                if (file.FindKeywordLine("GRIDDED_WINDS_DIURNAL_TIME", line) >= 0) {
-                    const auto timeTokens = Tokens(line, 4);
-                    for (size_t i = 1; i < timeTokens.size(); ++i)
-                        if (!platform::ToInt(timeTokens[i], time[i - 1]))
+                if (file.ReadText("GRIDDED_WINDS_DIURNAL_TIME", value)) {
+                    const auto timeTokens = Tokens(value, 3);
+                    for (size_t i = 0; i < timeTokens.size(); ++i)
+                        if (!platform::ToInt(timeTokens[i], time[i]))
                             break;
                 }
                 const OleDateTime when(date[2], date[0], date[1], time[2], time[1], 0);
@@ -762,12 +785,13 @@ std::vector<std::string> ImportFileWarnings(const std::string& text, int kind) {
         };
         return quenlor::keywords::EffectsInputsFaults(lines, 1, isOutput);
     }
-    // Weather files by name are read by the import alone. The import takes a setting's first line.
+    // Weather files by name are read by the import alone. The import takes a setting's last line, as
+    // the engines do, and of a data block given twice the last, which the engines refuse.
     const auto importReads = [](std::string_view key) {
         return key == "RAWS_FILE" || key == "WEATHER_FILE" || key == "WIND_FILE";
     };
     return quenlor::keywords::SharedInputsWarnings(lines, 1, importReads,
-                                                   quenlor::keywords::RepeatedSetting::FirstUsed);
+                                                   quenlor::keywords::RepeatedBlocks::LastRead);
 }
 
 int ReadImportSettings(const ImportFileLines& file, const std::string& importPath, CRun& run) {

@@ -18,12 +18,15 @@ public:
     void SetText(const std::string& text);
     const std::vector<std::string>& Lines() const { return lines; }
 
-    // The first line that begins with the whole keyword (case-sensitive); its index, or -1.
+    // The line of a keyword ("WIND_SPEED:", or a marker such as "#SPREAD_VECTORS") as the engines
+    // find it: any indentation, blanks before the colon, any letter case (a fire-effects file keeps
+    // its keys' letters), and of several the last. Its index, or -1.
     int FindKeywordLine(const std::string& keyword, std::string& line) const;
     bool Has(const std::string& keyword) const;
 
-    // The four value forms of a keyword line; false (value unchanged) when the keyword is
-    // absent, a token is longer than its limit or the value does not parse.
+    // The four value forms of a keyword line, read after its colon; false (value unchanged) when the
+    // keyword is absent, a word is longer than its limit or the value does not parse (a number is
+    // alone after the colon, as the engines read it).
     bool ReadInt(const std::string& keyword, int& value) const;
     bool ReadNumber(const std::string& keyword, double& value) const;
     bool ReadWord(const std::string& keyword, std::string& value) const;
@@ -36,8 +39,11 @@ public:
     void SetFolder(const std::string& path) { folder = path; }
 
 private:
+    bool NumberText(const std::string& keyword, std::string& number) const;
+
     std::vector<std::string> lines;
     std::string folder;
+    bool effectsKeys = false; // a fire-effects log: keys keep their letters
 };
 
 // Writers of embedded data: the matching lines copied verbatim to target. The number of lines

@@ -193,22 +193,29 @@ struct Parser {
         return Success;
     }
 
-    // "%02d %02d %02d%02d": month, day and hhmm; -1 marks an invalid date.
+    // "%02d %02d %02d%02d": month, day and hhmm, no more and no fewer; -1 marks an invalid date.
     static bool ParseDate(const std::string& value, int& month, int& day, int& hhmm) {
-        std::vector<std::string> t = Tokens(value);
-        return t.size() >= 3 && ParseInt(t[0], month) && ParseInt(t[1], day) && ParseInt(t[2], hhmm);
+        std::vector<int> v;
+        if (!text::SettingInts(value, 3, v))
+            return false;
+        month = v[0];
+        day = v[1];
+        hhmm = v[2];
+        return true;
     }
 
     int Keyword(const std::string& key, const std::string& value) {
+        // A one-number setting is the number alone; the wind-speed units carry their name in brackets.
+        const std::string number = key == "WIND_SPEED_UNITS" ? text::WithoutNote(value) : value;
         auto wantInt = [&](int& target, int code) -> int {
-            std::vector<std::string> t = Tokens(value);
-            if (t.empty() || !ParseInt(t[0], target))
+            std::vector<std::string> t = Tokens(number);
+            if (t.size() != 1 || !ParseInt(t[0], target))
                 return Fail(code, Place(key, value));
             return Success;
         };
         auto wantDouble = [&](double& target, int code) -> int {
-            std::vector<std::string> t = Tokens(value);
-            if (t.empty() || !ParseDouble(t[0], target))
+            std::vector<std::string> t = Tokens(number);
+            if (t.size() != 1 || !ParseDouble(t[0], target))
                 return Fail(code, Place(key, value));
             return Success;
         };
@@ -333,10 +340,10 @@ struct Parser {
         }
         if (key == "GRIDDED_WINDS_DIURNAL_DATE" || key == "GRIDDED_WINDS_DIURNAL_TIME") {
             // The date is "month day year", the time "second minute hour".
-            const std::vector<std::string> t = Tokens(value);
-            int a = 0, b = 0, c = 0;
-            if (t.size() < 3 || !ParseInt(t[0], a) || !ParseInt(t[1], b) || !ParseInt(t[2], c))
+            std::vector<int> v;
+            if (!text::SettingInts(value, 3, v))
                 return Fail(ErrGeneratedWinds, Place(key, value));
+            const int a = v[0], b = v[1], c = v[2];
             if (key == "GRIDDED_WINDS_DIURNAL_DATE") {
                 if (a < 1 || a > 12 || b < 1 || b > 31)
                     return Fail(ErrGeneratedWinds, Place(key, value));
@@ -410,6 +417,15 @@ struct Parser {
         next = first + 1;
         // Said whether or not the file then loads: a failure may come of a line named here.
         in.lineWarnings = keywords::SharedInputsWarnings(lines, first + 1);
+        // Two blocks of one kind make two different runs, whichever were read: neither is.
+        std::string blockKey;
+        if (std::string twice = keywords::RepeatedBlock(lines, first + 1, file, blockKey); !twice.empty())
+            return Fail(blockKey == "FUEL_MOISTURES_DATA" ? ErrMoistureBlock
+                        : blockKey == "RAWS"              ? ErrRawsBlock
+                        : blockKey == "WEATHER_DATA"      ? ErrWeatherBlock
+                        : blockKey == "WIND_DATA"         ? ErrWindBlock
+                                                          : ErrKeywordValue,
+                        twice);
         bool inOutputs = false;
         while (next < lines.size()) {
             std::string line = Trim(lines[next++]);

@@ -62,8 +62,8 @@ std::vector<std::string> Tokens(const std::string& line) {
 bool ParseDouble(const std::string& token, double& value) {
     const char* b = token.data();
     const char* e = b + token.size();
-    if (b != e && *b == '+')
-        ++b;
+    if (b != e && *b == '+' && ++b != e && (*b == '-' || *b == '+'))
+        return false;
     auto [ptr, ec] = std::from_chars(b, e, value);
     return ec == std::errc() && ptr == e && std::isfinite(value);
 }
@@ -71,25 +71,42 @@ bool ParseDouble(const std::string& token, double& value) {
 bool ParseInt(const std::string& token, int& value) {
     const char* b = token.data();
     const char* e = b + token.size();
-    if (b != e && *b == '+')
-        ++b;
+    if (b != e && *b == '+' && ++b != e && (*b == '-' || *b == '+'))
+        return false;
     auto [ptr, ec] = std::from_chars(b, e, value);
     return ec == std::errc() && ptr == e;
 }
 
-bool LeadingDouble(const std::string& value, double& out) {
-    std::istringstream in(value);
-    std::string token;
-    if (!(in >> token))
-        return false;
-    return ParseDouble(token, out);
+bool SettingDouble(const std::string& value, double& out) {
+    const std::vector<std::string> words = Tokens(value);
+    return words.size() == 1 && ParseDouble(words[0], out);
 }
 
-bool LeadingInt(const std::string& value, int& out) {
+bool SettingInt(const std::string& value, int& out) {
     double v;
-    if (!LeadingDouble(value, v) || v != std::floor(v) || std::fabs(v) > 1e9)
+    if (!SettingDouble(value, v) || v != std::floor(v) || std::fabs(v) > 1e9)
         return false;
     out = static_cast<int>(v);
+    return true;
+}
+
+std::string WithoutNote(const std::string& value) {
+    const size_t open = value.find('(');
+    if (open == std::string::npos || open == 0 || value.back() != ')' ||
+        !std::isspace(static_cast<unsigned char>(value[open - 1])))
+        return value;
+    return Trim(value.substr(0, open));
+}
+
+bool SettingInts(const std::string& value, size_t count, std::vector<int>& out) {
+    const std::vector<std::string> words = Tokens(value);
+    if (words.size() != count)
+        return false;
+    std::vector<int> numbers(count);
+    for (size_t i = 0; i < count; ++i)
+        if (!ParseInt(words[i], numbers[i]))
+            return false;
+    out = std::move(numbers);
     return true;
 }
 

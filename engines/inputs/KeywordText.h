@@ -16,13 +16,19 @@ std::vector<std::string> SplitLines(const std::string& text);
 // Words of a line, split at white space.
 std::vector<std::string> Tokens(const std::string& line);
 
-// Whole-token numbers in the C locale; a leading '+' is accepted.
+// Whole-token numbers in the C locale; a leading '+' is accepted, but not before a sign ("+-5").
 bool ParseDouble(const std::string& token, double& value);
 bool ParseInt(const std::string& token, int& value);
-// A setting's number: the first word of its value, whole, in the C locale ("1 (x)" reads 1; "3O" and
-// "40abc" are refused); an integer must also be a whole number. Every engine reads its settings so.
-bool LeadingDouble(const std::string& value, double& out);
-bool LeadingInt(const std::string& value, int& out);
+// A setting's number: its value is the number alone, whole, in the C locale ("3O", "40abc" and "4 0"
+// are refused); an integer must also be a whole number. Every engine reads its one-number settings so.
+bool SettingDouble(const std::string& value, double& out);
+bool SettingInt(const std::string& value, int& out);
+// The value without the note in brackets the program writes after a number ("0 (mph @ 20')" gives
+// "0"); the value as it is when it has none.
+std::string WithoutNote(const std::string& value);
+// A setting of several numbers ("month day hhmm"): exactly count whole numbers, none missing and none
+// after them.
+bool SettingInts(const std::string& value, size_t count, std::vector<int>& out);
 
 // A "KEYWORD: value" line as its upper-case keyword and trimmed value; false when it has no colon.
 bool KeywordLine(const std::string& line, std::string& key, std::string& value);

@@ -135,25 +135,41 @@ std::string LineHead(size_t index, const std::string& line) {
 // goes on, the line it takes.
 class SettingLines {
 public:
+    // What a reader does with a repeat, said after it.
+    enum class Use { Refused, LastUsed, LastBlockRead };
     void Add(const std::string& key, size_t index) { given[key].push_back(index); }
     // One text per line that gives its setting again, with its line index.
     std::vector<std::pair<size_t, std::string>> Repeats(const std::vector<std::string>& lines,
-                                                        const RepeatedSetting* used) const {
+                                                        Use use) const {
         std::vector<std::pair<size_t, std::string>> texts;
         for (const auto& entry : given) {
             const std::vector<size_t>& at = entry.second;
             for (size_t k = 1; k < at.size(); ++k) {
-                std::string text = LineHead(at[k], text::Trim(lines[at[k]])) + " gives a setting line " +
-                                   std::to_string(at[k - 1] + 1) + " gave already";
-                if (used)
+                const std::string last = std::to_string(at.back() + 1);
+                std::string text =
+                    LineHead(at[k], text::Trim(lines[at[k]])) +
+                    (use == Use::LastBlockRead ? " gives a data block line " : " gives a setting line ") +
+                    std::to_string(at[k - 1] + 1) + " gave already";
+                if (use == Use::LastUsed)
+                    text += "; line " + last + " is used.";
+                else if (use == Use::LastBlockRead)
                     text +=
-                        "; line " +
-                        std::to_string((*used == RepeatedSetting::LastUsed ? at.back() : at.front()) + 1) +
-                        " is used.";
+                        "; the import reads the block of line " + last + ", and the runners refuse the file.";
                 texts.emplace_back(at[k], std::move(text));
             }
         }
         return texts;
+    }
+    // The first line that gives its setting again, with the line before it; false when none does.
+    bool FirstRepeat(size_t& again, size_t& before) const {
+        bool found = false;
+        for (const auto& entry : given)
+            if (entry.second.size() > 1 && (!found || entry.second[1] < again)) {
+                again = entry.second[1];
+                before = entry.second[0];
+                found = true;
+            }
+        return found;
     }
 
 private:
@@ -202,12 +218,38 @@ bool AnyEngineReads(std::string_view key) {
            Listed(TreatmentSettings(), key) || Listed(GrowthSettings(), key);
 }
 
+bool IsDataBlock(std::string_view key) {
+    return key == "FUEL_MOISTURES_DATA" || key == "RAWS" || key == "WEATHER_DATA" || key == "WIND_DATA" ||
+           key == "VANTREL_BURN_PERIODS";
+}
+
+std::string RepeatedBlock(const std::vector<std::string>& lines, size_t first, const std::string& file,
+                          std::string& key) {
+    SettingLines blocks;
+    for (size_t i = first; i < lines.size(); ++i) {
+        const std::string line = text::Trim(lines[i]);
+        std::string value;
+        if (!line.empty() && line[0] != '#' && text::KeywordLine(line, key, value) && IsDataBlock(key))
+            blocks.Add(key, i);
+    }
+    size_t again = 0, before = 0;
+    if (!blocks.FirstRepeat(again, before)) {
+        key.clear();
+        return {};
+    }
+    std::string value;
+    const std::string line = text::Trim(lines[again]);
+    text::KeywordLine(line, key, value);
+    return text::LinePlace(file, again) + ": \"" + line + "\" gives a data block line " +
+           std::to_string(before + 1) + " gave already; an inputs file holds one of each.";
+}
+
 std::vector<std::string> SharedInputsWarnings(const std::vector<std::string>& lines, size_t first,
                                               const std::function<bool(std::string_view)>& alsoRead,
-                                              RepeatedSetting used) {
+                                              RepeatedBlocks repeatedBlocks) {
     std::vector<std::pair<size_t, std::string>> warnings;
     OutputLines outputs;
-    SettingLines settings;
+    SettingLines settings, blocks;
     for (size_t i = first; i < lines.size(); ++i) {
         const std::string line = text::Trim(lines[i]);
         std::string key, value;
@@ -218,6 +260,8 @@ std::vector<std::string> SharedInputsWarnings(const std::vector<std::string>& li
             if (std::string fault = outputs.Check(key, value, i, line, valueGiven); !fault.empty())
                 warnings.emplace_back(
                     i, fault + (valueGiven ? "; the value is not read and the output is selected." : "."));
+        } else if (IsDataBlock(key)) {
+            blocks.Add(key, i);
         } else if (AnyEngineReads(key) || (alsoRead && alsoRead(key))) {
             // The direction grid's two spellings are one setting.
             settings.Add(key == "GRIDDED_WIND_DIRECTION_FILE" ? "GRIDDED_WINDS_DIRECTION_FILE" : key, i);
@@ -226,8 +270,12 @@ std::vector<std::string> SharedInputsWarnings(const std::vector<std::string>& li
                                          " names nothing an engine reads; the line is not used.");
         }
     }
-    for (auto& repeat : settings.Repeats(lines, &used))
+    for (auto& repeat : settings.Repeats(lines, SettingLines::Use::LastUsed))
         warnings.push_back(std::move(repeat));
+    // The engines refuse a block given again, naming both lines in their refusal.
+    if (repeatedBlocks == RepeatedBlocks::LastRead)
+        for (auto& repeat : blocks.Repeats(lines, SettingLines::Use::LastBlockRead))
+            warnings.push_back(std::move(repeat));
     return InLineOrder(std::move(warnings));
 }
 
@@ -268,7 +316,7 @@ std::vector<std::string> EffectsInputsFaults(const std::vector<std::string>& lin
         }
     }
     // The file is refused whole, so no line of a repeat is used.
-    for (auto& repeat : settings.Repeats(lines, nullptr))
+    for (auto& repeat : settings.Repeats(lines, SettingLines::Use::Refused))
         faults.push_back(std::move(repeat));
     return InLineOrder(std::move(faults));
 }

@@ -27,17 +27,25 @@ int BasicOutputSlot(std::string_view key);
 // Whether some engine of the suite reads an upper-case keyword of the shared inputs file.
 bool AnyEngineReads(std::string_view key);
 
-// Which line of a setting given more than once its reader takes.
-enum class RepeatedSetting { LastUsed, FirstUsed };
+// The data blocks of the shared file (a count line and the lines it counts): a file holds one of each.
+bool IsDataBlock(std::string_view upperKey);
+// The refusal of the first data block given again from lines[first] on, naming both its lines
+// ("FILE, line 16: ..."), with its upper-case keyword in key; empty when every block is given once.
+std::string RepeatedBlock(const std::vector<std::string>& lines, size_t first, const std::string& file,
+                          std::string& key);
+
+// How a reader takes a data block given again: the engines refuse the file (RepeatedBlock says why);
+// the run import reads the last block, as it reads the last line of a setting, and says so.
+enum class RepeatedBlocks { Refused, LastRead };
 
 // What a shared inputs file holds that no engine takes as written, one text per line from lines[first]
 // on ("Line 5: ..." counted from 1): a keyword no engine reads, a setting given again (with the line
-// used: the last, as the engines read it, or the first), an output given again or with a value.
+// used, the last), an output given again or with a value, and for the import a data block given again.
 // Lines without a colon, blank lines and comments are the readers' own business.
 // alsoRead names keywords a reader other than the engines takes (the run import).
 std::vector<std::string> SharedInputsWarnings(const std::vector<std::string>& lines, size_t first,
                                               const std::function<bool(std::string_view)>& alsoRead = {},
-                                              RepeatedSetting used = RepeatedSetting::LastUsed);
+                                              RepeatedBlocks blocks = RepeatedBlocks::Refused);
 
 // What the fire-effects engine does not read in its inputs file, one text per line from lines[first]
 // on: a line without a colon, a key that is neither a setting nor an output, a setting given again,

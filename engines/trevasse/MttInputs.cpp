@@ -9,8 +9,8 @@
 
 namespace trevasse {
 
-using quenlor::text::LeadingDouble;
-using quenlor::text::LeadingInt;
+using quenlor::text::SettingDouble;
+using quenlor::text::SettingInt;
 
 std::string ResolvePath(const std::string& folder, const std::string& name) {
     return name.empty() ? name : quenlor::ResolveInputPath(folder, name);
@@ -41,23 +41,23 @@ int ReadMttSettings(const std::string& path, MttSettings& s, std::string& detail
         double d = 0;
         int i = 0;
         if (key == "MTT_RESOLUTION") {
-            if (!LeadingDouble(value, d) || d <= 0)
+            if (!SettingDouble(value, d) || d <= 0)
                 return bad(key, value);
             s.resolution = d;
         } else if (key == "MTT_SIM_TIME") {
-            if (!LeadingDouble(value, d) || d < 0)
+            if (!SettingDouble(value, d) || d < 0)
                 return bad(key, value);
             s.simTime = d;
         } else if (key == "MTT_TRAVEL_PATH_INTERVAL") {
-            if (!LeadingDouble(value, d) || d < 0)
+            if (!SettingDouble(value, d) || d < 0)
                 return bad(key, value);
             s.travelPathInterval = d;
         } else if (key == "MTT_SPOT_PROBABILITY") {
-            if (!LeadingDouble(value, d) || d < 0 || d > 1)
+            if (!SettingDouble(value, d) || d < 0 || d > 1)
                 return bad(key, value);
             s.spotProbability = d;
         } else if (key == "MTT_SPOT_DELAY") {
-            if (!LeadingDouble(value, d) || d < 0 || d > 1e7)
+            if (!SettingDouble(value, d) || d < 0 || d > 1e7)
                 return bad(key, value);
             s.spotDelay = static_cast<int>(d);
         } else if (key == "MTT_IGNITION_FILE") {
@@ -65,20 +65,20 @@ int ReadMttSettings(const std::string& path, MttSettings& s, std::string& detail
         } else if (key == "MTT_BARRIER_FILE") {
             s.barrierFile = value;
         } else if (key == "MTT_FILL_BARRIERS") {
-            if (!LeadingInt(value, i))
+            if (!SettingInt(value, i))
                 return bad(key, value);
             s.fillBarriers = i != 0;
         } else if (key == "TREVASSENUMLAT" || key == "TREVASSENUMVERT") {
-            if (!LeadingInt(value, i) || i < 0 || i > 30)
+            if (!SettingInt(value, i) || i < 0 || i > 30)
                 return bad(key, value);
             (key == "TREVASSENUMLAT" ? s.numLat : s.numVert) = i;
         } else if (key == "NUMBER_PROCESSORS") {
-            if (!LeadingInt(value, i) || i < 1 || i > 1024)
+            if (!SettingInt(value, i) || i < 1 || i > 1024)
                 return bad(key, value);
             s.processors = i;
         } else if (key == "ANALYSIS_AREA_EAST" || key == "ANALYSIS_AREA_WEST" ||
                    key == "ANALYSIS_AREA_NORTH" || key == "ANALYSIS_AREA_SOUTH") {
-            if (!LeadingDouble(value, d))
+            if (!SettingDouble(value, d))
                 return bad(key, value);
             s.hasArea = true;
             (key == "ANALYSIS_AREA_EAST"    ? s.areaEast
@@ -86,7 +86,7 @@ int ReadMttSettings(const std::string& path, MttSettings& s, std::string& detail
              : key == "ANALYSIS_AREA_NORTH" ? s.areaNorth
                                             : s.areaSouth) = d;
         } else if (key == "TREAT_RESOLUTION") {
-            if (!LeadingDouble(value, d) || d <= 0)
+            if (!SettingDouble(value, d) || d <= 0)
                 return bad(key, value);
             s.treatResolution = d;
         } else if (key == "TREAT_IDEAL_LANDSCAPE") {
@@ -94,19 +94,19 @@ int ReadMttSettings(const std::string& path, MttSettings& s, std::string& detail
         } else if (key == "TREAT_IGNITION") {
             s.treatIgnition = value;
         } else if (key == "TREAT_ITERATIONS") {
-            if (!LeadingInt(value, i) || i < 1 || i > 100)
+            if (!SettingInt(value, i) || i < 1 || i > 100)
                 return bad(key, value);
             s.treatIterations = i;
         } else if (key == "TREAT_DIMENSION") {
-            if (!LeadingDouble(value, d) || d <= 0)
+            if (!SettingDouble(value, d) || d <= 0)
                 return bad(key, value);
             s.treatDimension = d;
         } else if (key == "TREAT_FRACTION") {
-            if (!LeadingDouble(value, d) || d < 0 || d > 1)
+            if (!SettingDouble(value, d) || d < 0 || d > 1)
                 return bad(key, value);
             s.treatFraction = d;
         } else if (key == "TREAT_OPPORTUNITES_ONLY") {
-            if (!LeadingInt(value, i))
+            if (!SettingInt(value, i))
                 return bad(key, value);
             s.opportunitiesOnly = i != 0;
         }

@@ -72,9 +72,21 @@ int Engine::LoadInputs(const std::string& path) {
         while (first < lines.size() && Trim(lines[first]).empty())
             ++first;
         if (first < lines.size() && Trim(lines[first]) == "Vantrel-Inputs-File-Version-1") {
-            std::lock_guard lock(textMutex);
-            for (const std::string& warning : quenlor::keywords::SharedInputsWarnings(lines, first + 1))
-                inputWarnings += warning + "\n";
+            {
+                std::lock_guard lock(textMutex);
+                for (const std::string& warning : quenlor::keywords::SharedInputsWarnings(lines, first + 1))
+                    inputWarnings += warning + "\n";
+            }
+            // Two blocks of one kind make two different runs, whichever were read: neither is.
+            std::string key;
+            if (std::string twice = quenlor::keywords::RepeatedBlock(lines, first + 1, path, key);
+                !twice.empty())
+                return Fail(key == "VANTREL_BURN_PERIODS"  ? static_cast<int>(ErrBurnPeriodLine)
+                            : key == "FUEL_MOISTURES_DATA" ? static_cast<int>(quenlor::ErrMoistureBlock)
+                            : key == "RAWS"                ? static_cast<int>(quenlor::ErrRawsBlock)
+                            : key == "WEATHER_DATA"        ? static_cast<int>(quenlor::ErrWeatherBlock)
+                                                           : static_cast<int>(quenlor::ErrWindBlock),
+                            twice);
         }
     }
     VantrelSettings s;
@@ -92,7 +104,7 @@ int Engine::LoadInputs(const std::string& path) {
         };
         auto number = [&](double& out) {
             double x;
-            if (!quenlor::text::LeadingDouble(value, x))
+            if (!quenlor::text::SettingDouble(value, x))
                 return refused();
             out = x;
             return static_cast<int>(Success);
@@ -122,10 +134,10 @@ int Engine::LoadInputs(const std::string& path) {
             rc = number(x);
             s.fillBarriers = x != 0;
         } else if (key == "VANTREL_BURN_PERIODS") {
-            rc = number(x);
-            const int n = static_cast<int>(x);
-            if (rc == Success && n < 0)
-                rc = Fail(ErrBurnPeriodLine, line);
+            // A count is whole: 1.5 would leave a period line to be taken for something else.
+            int n = 0;
+            if (!quenlor::text::SettingInt(value, n) || n < 0)
+                return refused();
             s.periods.clear();
             for (int k = 0; rc == Success && k < n; ++k) {
                 size_t j = i + 1;
@@ -133,22 +145,26 @@ int Engine::LoadInputs(const std::string& path) {
                     ++j;
                 if (j >= lines.size())
                     return Fail(ErrBurnPeriodLine, "Expected " + std::to_string(n) + " burn periods.");
-                std::istringstream p(Trim(lines[j]));
+                // "month day start end", each whole, no more and no fewer.
+                std::vector<int> v;
                 VantrelSettings::PeriodLine bp{};
-                if (!(p >> bp.month >> bp.day >> bp.startHhmm >> bp.endHhmm) || bp.month < 1 ||
-                    bp.month > 12 || bp.day < 1 || bp.day > 31 || bp.startHhmm < 0 || bp.startHhmm > 2400 ||
-                    bp.endHhmm < 0 || bp.endHhmm > 2400)
-                    return Fail(ErrBurnPeriodLine, Trim(lines[j]));
+                if (quenlor::text::SettingInts(Trim(lines[j]), 4, v))
+                    bp = {v[0], v[1], v[2], v[3]};
+                if (v.empty() || bp.month < 1 || bp.month > 12 || bp.day < 1 || bp.day > 31 ||
+                    bp.startHhmm < 0 || bp.startHhmm > 2400 || bp.endHhmm < 0 || bp.endHhmm > 2400)
+                    return Fail(ErrBurnPeriodLine,
+                                quenlor::text::LinePlace(path, j) + ": \"" + Trim(lines[j]) + "\"");
                 s.periods.push_back(bp);
                 lines[j].clear();
                 i = j;
             }
         } else if (key == "VANTREL_START_TIME" || key == "VANTREL_END_TIME") {
             // "month day hhmm", each number whole.
-            const std::vector<std::string> t = quenlor::text::Tokens(value);
-            int m = 0, d = 0, h = 0;
-            if (t.size() < 3 || !quenlor::text::ParseInt(t[0], m) || !quenlor::text::ParseInt(t[1], d) ||
-                !quenlor::text::ParseInt(t[2], h) || m < 1 || m > 12 || d < 1 || d > 31 || h < 0 || h > 2400)
+            std::vector<int> t;
+            if (!quenlor::text::SettingInts(value, 3, t))
+                return refused();
+            const int m = t[0], d = t[1], h = t[2];
+            if (m < 1 || m > 12 || d < 1 || d > 31 || h < 0 || h > 2400)
                 return refused();
             (key == "VANTREL_START_TIME" ? sawStart : sawEnd) = true;
             (key == "VANTREL_START_TIME" ? s.startMonth : s.endMonth) = m;

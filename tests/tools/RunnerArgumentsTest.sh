@@ -42,7 +42,8 @@ shared -e 's/^MTT_SIM_TIME: 480/&\nMTT_SIM_TIME: 240/' "$mtt" >time-twice.input
 shared -e 's/^MTT_SIM_TIME: 480/MTT_SIM_TIME: 240/' "$mtt" >time-240.input
 shared -e 's/^VANTREL_TIMESTEP: 30/&\nVANTREL_TIMESTEP: 60/' "$samples/fire-growth.input" >step-twice.input
 shared -e 's/^VANTREL_TIMESTEP: 30/VANTREL_TIMESTEP: 60/' "$samples/fire-growth.input" >step-60.input
-# The burn periods given again: the second block takes the place of the first.
+# The burn periods given again: refused with both lines, whichever block would win (the sample's two
+# days in a block each would burn the second day alone).
 shared -e 's/^VANTREL_BURN_PERIODS: 2/VANTREL_BURN_PERIODS: 1\n8 12 1200 1300\n&/' "$samples/fire-growth.input" \
   >periods-twice.input
 shared "$samples/fire-growth.input" >growth.input
@@ -64,7 +65,7 @@ number_cases=()
 n=0
 for entry in "${numbers[@]}"; do
   IFS='|' read -r runner sample key at <<<"$entry"
-  for value in 3O 40abc 0.1O; do
+  for value in 3O 40abc 0.1O 1e 0x10 40,5 nan inf 1e400 +-5 "4 0"; do
     n=$((n + 1))
     shared -e "s/^$key: .*/$key: $value/" "$samples/$sample" >"number-$n.input"
     landscape=$land
@@ -72,6 +73,46 @@ for entry in "${numbers[@]}"; do
     number_cases+=("${runner%% *}|${runner#"${runner%% *}"} $landscape number-$n.input out|1|number-$n.input, line $at: $key: \"$value\"")
   done
 done
+
+# A one-number setting is the number alone, a setting of several numbers has each and no more, and a
+# count is whole: each refused with the file, its line and the value.
+# runner and options | sample | sed expression | its line | key | value
+strict=(
+  "quenlor-run|basic.input|s/^WIND_SPEED: 15/WIND_SPEED: 4 0/|5|WIND_SPEED|4 0"
+  "quenlor-run|basic.input|s/^WIND_DIRECTION: 225/WIND_DIRECTION: +-1/|6|WIND_DIRECTION|+-1"
+  "quenlor-run|basic.input|s/^WIND_SPEED_UNITS: .*/WIND_SPEED_UNITS: 0 1/|7|WIND_SPEED_UNITS|0 1"
+  "quenlor-run|basic.input|s/^FUEL_MOISTURES_DATA: 1/& 1/|2|FUEL_MOISTURES_DATA|1 1"
+  "quenlor-run|basic.input|s/^NUMBER_PROCESSORS: 4/&\\nGRIDDED_WINDS_DIURNAL_DATE: 06 21 2000 1/|11|GRIDDED_WINDS_DIURNAL_DATE|06 21 2000 1"
+  "trevasse-run|travel-time.input|s/^MTT_SIM_TIME: 480/& 5/|16|MTT_SIM_TIME|480 5"
+  "trevasse-run --tom|treatment.input|s/^TREAT_FRACTION: .*/TREAT_FRACTION: 0.05 0.1/|27|TREAT_FRACTION|0.05 0.1"
+  "vantrel-run|fire-growth.input|s/^VANTREL_TIMESTEP: 30/& 60/|5|VANTREL_TIMESTEP|30 60"
+  "vantrel-run|fire-growth.input|s/^VANTREL_BURN_PERIODS: 2/VANTREL_BURN_PERIODS: 1.5/|14|VANTREL_BURN_PERIODS|1.5"
+  "vantrel-run|fire-growth.input|s/^VANTREL_START_TIME: 8 12 1000/& 5/|17|VANTREL_START_TIME|8 12 1000 5"
+  "vantrel-run|fire-growth.input|s/^VANTREL_END_TIME: 8 13 1959/VANTREL_END_TIME: 8 13/|18|VANTREL_END_TIME|8 13"
+  "vantrel-run|fire-growth.input|s/^RAWS: 72/& 3/|26|RAWS|72 3"
+  "spatialzelom-run|fire-effects.input|s/^ZELOM_Use_Expanded_Emissions: 1/ZELOM_Use_Expanded_Emissions: +-1/|11|ZELOM_Use_Expanded_Emissions|+-1"
+)
+for entry in "${strict[@]}"; do
+  IFS='|' read -r runner sample expression at key value <<<"$entry"
+  n=$((n + 1))
+  shared -e "$expression" "$samples/$sample" >"number-$n.input"
+  landscape=$land
+  [[ $runner == spatialzelom-run ]] && landscape=
+  number_cases+=("${runner%% *}|${runner#"${runner%% *}"} $landscape number-$n.input out|1|number-$n.input, line $at: $key: \"$value\"")
+done
+# A burn period of more or fewer numbers than four.
+shared -e 's/^8 12 1000 1959/& 7/' "$samples/fire-growth.input" >period-five.input
+# A data block given twice, refused with both lines: the basic file's moistures, daily weather and
+# winds, the fire-growth file's weather stream, the travel-time file's moistures.
+shared -e 's/^NUMBER_PROCESSORS: 4/&\nFUEL_MOISTURES_DATA: 1\n0 6 7 8 60 90 10/' "$samples/basic.input" >moistures-twice.input
+shared -e 's/^NUMBER_PROCESSORS: 4/&\nWEATHER_DATA: 0\nWEATHER_DATA: 0/' "$samples/basic.input" >weather-twice.input
+shared -e 's/^NUMBER_PROCESSORS: 4/&\nWIND_DATA: 0\nWIND_DATA: 0/' "$samples/basic.input" >wind-twice.input
+shared -e 's/^RAWS_UNITS: English/&\nRAWS: 1\n2025 8 12 0000 59 38 0.00 5 105 5/' "$samples/fire-growth.input" >raws-twice.input
+shared -e 's/^MTT_SIM_TIME: 480/&\nFUEL_MOISTURES_DATA: 1\n0 6 7 8 60 90 10/' "$mtt" >mtt-moistures-twice.input
+# One rule for a line: a setting in other letters, with blanks before its colon or indented, runs as
+# the line as written (the program's import reads it so too).
+shared -e 's/^WIND_SPEED: 15/wind_speed : 40/' "$samples/basic.input" >speed-lower.input
+shared -e 's/^WIND_SPEED: 15/  WIND_SPEED: 40/' "$samples/basic.input" >speed-indented.input
 
 # runner | arguments (the output folder is always "out") | exit code | words of the message | for a
 # run that goes on, the arguments of the run whose outputs it gives byte for byte (into "ref")
@@ -113,7 +154,15 @@ cases=(
   "quenlor-run|$land speed-twice.input out|0|Warning: Line 6: \"WIND_SPEED: 40\" gives a setting line 5 gave already; line 6 is used.|$land speed-40.input ref"
   "trevasse-run|$land time-twice.input out|0|Warning: Line 17: \"MTT_SIM_TIME: 240\" gives a setting line 16 gave already; line 17 is used.|$land time-240.input ref"
   "vantrel-run|$land step-twice.input out|0|Warning: Line 6: \"VANTREL_TIMESTEP: 60\" gives a setting line 5 gave already; line 6 is used.|$land step-60.input ref"
-  "vantrel-run|$land periods-twice.input out|0|Warning: Line 16: \"VANTREL_BURN_PERIODS: 2\" gives a setting line 14 gave already; line 16 is used.|$land growth.input ref"
+  "vantrel-run|$land periods-twice.input out|1|periods-twice.input, line 16: \"VANTREL_BURN_PERIODS: 2\" gives a data block line 14 gave already; an inputs file holds one of each."
+  "vantrel-run|$land period-five.input out|1|period-five.input, line 15: \"8 12 1000 1959 7\""
+  "quenlor-run|$land moistures-twice.input out|1|moistures-twice.input, line 11: \"FUEL_MOISTURES_DATA: 1\" gives a data block line 2 gave already"
+  "quenlor-run|$land weather-twice.input out|1|weather-twice.input, line 12: \"WEATHER_DATA: 0\" gives a data block line 11 gave already"
+  "quenlor-run|$land wind-twice.input out|1|wind-twice.input, line 12: \"WIND_DATA: 0\" gives a data block line 11 gave already"
+  "vantrel-run|$land raws-twice.input out|1|raws-twice.input, line 28: \"RAWS: 72\" gives a data block line 25 gave already"
+  "trevasse-run|$land mtt-moistures-twice.input out|1|mtt-moistures-twice.input, line 17: \"FUEL_MOISTURES_DATA: 1\" gives a data block line 2 gave already"
+  "quenlor-run|$land speed-lower.input out|0||$land speed-40.input ref"
+  "quenlor-run|$land speed-indented.input out|0||$land speed-40.input ref"
   "spatialzelom-run|season-twice.input out|1|Line 7: \"ZELOM_Season: Winter\" gives a setting line 6 gave already"
   "spatialzelom-run|season-blank.input out|0||fire-effects.input ref"
   "quenlor-run|--area 600000 620000 4890000 4880000 $land $samples/basic.input out|2|east must exceed west and north must exceed south"
@@ -180,12 +229,14 @@ sed 's/^FUEL_MOISTURES_DATA/FUEL_MOISTURES_DATAX/' "$samples/basic.input" >moist
 shared -e 's/^VANTREL_TIMESTEP:/VANTREL_TIMESTPE:/' "$samples/fire-growth.input" >timestpe.input
 shared -e 's/^VANTREL_START_TIME:/VANTREL_START:/' "$samples/fire-growth.input" >start.input
 shared -e 's/^MTT_SIM_TIME:/MTT_SIM_TIEM:/' -e 's/^MTT_RESOLUTION: .*/MTT_RESOLUTION: 3O/' "$mtt" >resolution.input
+shared -e 's/^VANTREL_TIMESTEP:/VANTREL_TIMESTPE:/' periods-twice.input >periods-timestpe.input
 # runner and arguments | the first line | words of the last
 failing=(
   "quenlor-run $land moistures.input|Warning: Line 2: \"FUEL_MOISTURES_DATAX: 1\" names nothing an engine reads; the line is not used.|Unexpected line 3: \"0 6 7 8 60 90 10\""
   "vantrel-run $land timestpe.input|Warning: Line 5: \"VANTREL_TIMESTPE: 30\" names nothing an engine reads; the line is not used.|VANTREL_TIMESTEP must be greater than 0 minutes. timestpe.input has no VANTREL_TIMESTEP line."
   "vantrel-run $land start.input|Warning: Line 17: \"VANTREL_START: 8 12 1000\" names nothing an engine reads; the line is not used.|Invalid Vantrel setting in the inputs file. start.input has no VANTREL_START_TIME line."
   "trevasse-run $land resolution.input|Warning: Line 16: \"MTT_SIM_TIEM: 480\" names nothing an engine reads; the line is not used.|resolution.input, line 15: MTT_RESOLUTION: \"3O\""
+  "vantrel-run $land periods-timestpe.input|Warning: Line 5: \"VANTREL_TIMESTPE: 30\" names nothing an engine reads; the line is not used.|periods-timestpe.input, line 16: \"VANTREL_BURN_PERIODS: 2\" gives a data block line 14 gave already"
   "trevasse-run --random 5 $land resolution.input|Warning: Line 16: \"MTT_SIM_TIEM: 480\" names nothing an engine reads; the line is not used.|Cannot read the MTT settings: resolution.input, line 15: MTT_RESOLUTION: \"3O\""
 )
 for entry in "${failing[@]}"; do

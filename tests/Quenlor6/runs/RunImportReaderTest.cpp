@@ -582,6 +582,151 @@ TEST_F(RunImportReader, EveryHeaderKindFillsItsGroups) {
     }
 }
 
+// The import finds a setting's line by the engines' rule: any letters, blanks before the colon,
+// indentation, and of two lines the last, which its warning names; a number is read alone, as the
+// engines read it. A fire-effects file keeps its keys' letters and allows the same blanks.
+TEST_F(RunImportReader, SettingsAreFoundAndReadAsTheEnginesReadThem) {
+    const std::string basic = "Quenlor-Inputs-File-Version-1\nNUMBER_PROCESSORS: 2\n";
+    const std::string growth = "Vantrel-Inputs-File-Version-1\nVANTREL_DISTANCE_RES: 60\n";
+    const std::string effects = "#Run Log for SpatialZelom run: z\nZELOM_Region: InteriorWest\n";
+    const struct {
+        std::string name, text;
+        std::function<void(const CRun&)> check;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"blank before the colon",
+         basic + "WIND_SPEED : 15\n",
+         [](const CRun& r) { EXPECT_EQ(r.inputs.windSpeed, 15); },
+         {}},
+        {"other letters",
+         basic + "wind_speed: 15\n",
+         [](const CRun& r) { EXPECT_EQ(r.inputs.windSpeed, 15); },
+         {}},
+        {"indented",
+         basic + "  WIND_SPEED: 15\n",
+         [](const CRun& r) { EXPECT_EQ(r.inputs.windSpeed, 15); },
+         {}},
+        {"tab, letters, no blank after the colon",
+         basic + "\tWind_Speed :15\n",
+         [](const CRun& r) { EXPECT_EQ(r.inputs.windSpeed, 15); },
+         {}},
+        {"such a line, then the line as written",
+         basic + "WIND_SPEED : 15\nWIND_SPEED: 40\n",
+         [](const CRun& r) { EXPECT_EQ(r.inputs.windSpeed, 40); },
+         {"Line 4: \"WIND_SPEED: 40\" gives a setting line 3 gave already; line 4 is used."}},
+        {"the line as written, then such a line",
+         basic + "WIND_SPEED: 40\nwind_speed : 15\n",
+         [](const CRun& r) { EXPECT_EQ(r.inputs.windSpeed, 15); },
+         {"Line 4: \"wind_speed : 15\" gives a setting line 3 gave already; line 4 is used."}},
+        {"outputs and markers in other letters, indented",
+         basic + "  flamelength:\n Intensity :\n  #spread_vectors\n",
+         [](const CRun& r) {
+             EXPECT_TRUE(r.outputs.flameLength);
+             EXPECT_TRUE(r.outputs.intensity);
+             EXPECT_TRUE(r.outputs.spreadVectors);
+             EXPECT_FALSE(r.outputs.spreadRate);
+         },
+         {}},
+        {"units with their name, a word in other letters",
+         basic + "wind_speed_units: 1 (km/h @ 10m)\n crown_fire_method : Finney\n",
+         [](const CRun& r) {
+             EXPECT_EQ(r.inputs.windSpeedUnits, 1);
+             EXPECT_EQ(r.outputs.crownFireMethod, 0);
+         },
+         {}},
+        // Refused by every runner, so not read here either: the sheet keeps its default.
+        {"a number with another after it",
+         basic + "WIND_SPEED: 4 0\nFOLIAR_MOISTURE_CONTENT: 90 5\n",
+         [](const CRun& r) {
+             EXPECT_EQ(r.inputs.windSpeed, 0);
+             EXPECT_DOUBLE_EQ(r.inputs.foliarMoisture, 100);
+         },
+         {}},
+        {"two signs",
+         basic + "WIND_DIRECTION: +-1\nFOLIAR_MOISTURE_CONTENT: +-90\n",
+         [](const CRun& r) {
+             EXPECT_EQ(r.inputs.windDirection, 0);
+             EXPECT_EQ(r.inputs.windMode, 0);
+             EXPECT_DOUBLE_EQ(r.inputs.foliarMoisture, 100);
+         },
+         {}},
+        {"fire growth",
+         growth + "vantrel_timestep : 60\n  VANTREL_Perimeter_Res: 45\n",
+         [](const CRun& r) {
+             EXPECT_DOUBLE_EQ(r.vantrel.timeStep, 60);
+             EXPECT_DOUBLE_EQ(r.vantrel.perimeterResolution, 45);
+         },
+         {}},
+        {"fire effects: blanks before the colon and indentation",
+         effects + "ZELOM_Season : Winter\n  ZELOM_Percent_Foliage_Branch_Consumed: 40\n ZELOM_TOTAL_CO :\n",
+         [](const CRun& r) {
+             EXPECT_EQ(r.zelom.season, "Winter");
+             EXPECT_EQ(r.zelom.percentFoliageBranchConsumed, 40);
+             EXPECT_EQ(r.zelom.selectedOutputs, std::vector<int>{5});
+         },
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRun run;
+        const ImportFileLines file = Lines(c.text);
+        ASSERT_GE(ReadImportSettings(file, path, run), 0);
+        c.check(run);
+        EXPECT_EQ(ImportFileWarnings(c.text, ImportFileKind(file.Lines().front())), c.warnings);
+    }
+}
+
+// A data block given twice, which the runners refuse: the import reads the last, as it reads the
+// last line of a setting, and its warning says which.
+TEST_F(RunImportReader, ADataBlockGivenTwiceIsReadFromItsLastLineAndSaidSo) {
+    const std::string growth = "Vantrel-Inputs-File-Version-1\nVANTREL_TIMESTEP: 30\n";
+    const std::string basic = "Quenlor-Inputs-File-Version-1\nCONDITIONING_PERIOD_END: 7 5 2300\n";
+    const struct {
+        std::string name, text;
+        std::function<void(const CRun&)> check;
+        std::string warning;
+    } cases[] = {
+        {"burn periods",
+         growth + "VANTREL_BURN_PERIODS: 1\n8 12 1000 1959\nVANTREL_BURN_PERIODS: 1\n8 13 1000 1959\n",
+         [](const CRun& r) {
+             EXPECT_EQ(r.vantrel.burnPeriods, (std::vector<BurnPeriod>{{8, 13, 10, 20}}));
+         },
+         "Line 5: \"VANTREL_BURN_PERIODS: 1\" gives a data block line 3 gave already; the import reads the "
+         "block of line 5, and the runners refuse the file."},
+        {"weather stream",
+         basic + RawsBlock(2, 1) +
+             "RAWS: 2\n2019 7 5 0 70 30 0.00 5 180 10\n2019 7 5 100 70 30 0.00 5 180 10\n",
+         [this](const CRun& r) {
+             EXPECT_EQ(r.inputs.conditioningStart, OleDateTime(2019, 7, 5, 0, 0, 0));
+             const auto written = platform::ReadAllLines(path + ".wxs");
+             ASSERT_TRUE(written);
+             ASSERT_EQ(written->size(), 5u);
+             EXPECT_EQ((*written)[3], "2019 7 5 0 70 30 0.00 5 180 10");
+         },
+         "Line 8: \"RAWS: 2\" gives a data block line 5 gave already; the import reads the block of line 8, "
+         "and the runners refuse the file."},
+        {"fuel moistures",
+         basic + "FUEL_MOISTURES_DATA: 1\n0 3 4 5 70 100\nFUEL_MOISTURES_DATA: 1\n0 6 7 8 60 90\n",
+         [this](const CRun& r) {
+             EXPECT_EQ(r.inputs.fuelMoistureFile, path + ".fms");
+             EXPECT_EQ(*platform::ReadAllLines(path + ".fms"), std::vector<std::string>{"0 6 7 8 60 90"});
+         },
+         "Line 5: \"FUEL_MOISTURES_DATA: 1\" gives a data block line 3 gave already; the import reads the "
+         "block of line 5, and the runners refuse the file."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(path + ".wxs");
+        fs::remove(path + ".fms");
+        CRun run;
+        const ImportFileLines file = Lines(c.text);
+        ASSERT_GE(ReadImportSettings(file, path, run), 0);
+        c.check(run);
+        EXPECT_EQ(ImportFileWarnings(c.text, ImportFileKind(file.Lines().front())),
+                  std::vector<std::string>{c.warning});
+    }
+}
+
 // What the import passes over is named as the engines name it: a keyword neither an engine nor the
 // import reads, an output given again or with a value; in a fire-effects log, what its engine would
 // refuse.
@@ -598,8 +743,8 @@ TEST(RunImportWarnings, LinesNotReadAsWrittenAreNamedWithTheirNumbers) {
           "Line 4: \"FLAMELENGTH: 1\" selects an output line 3 selected already.",
           "Line 5: \"MAXSPOT: yes\" gives an output a value; the value is not read and the output is "
           "selected.",
-          // The import takes a setting's first line.
-          "Line 7: \"wind_speed : 40\" gives a setting line 6 gave already; line 6 is used."}},
+          // The import takes a setting's last line, as the engines do.
+          "Line 7: \"wind_speed : 40\" gives a setting line 6 gave already; line 7 is used."}},
         // Log lines are comments; weather files by name are the import's own keywords.
         {4,
          "#Run Log for Quenlor run: r\n#Landscape File: a.lcp\nRAWS_FILE: a.wxs\nWEATHER_FILE: a.wtr\n"

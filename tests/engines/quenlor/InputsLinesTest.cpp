@@ -135,6 +135,57 @@ TEST_F(InputsLinesTest, TheLinesStayWithTheLoadedFileAcrossLaunches) {
     EXPECT_STREQ("", q.GetRunWarnings());
 }
 
+// A one-number setting is the number alone (the wind-speed units keep the name the program writes
+// after theirs), a date has its three numbers and no more, and a data block is given once: anything
+// else is refused where it stands, with the run's earlier lines still said.
+TEST_F(InputsLinesTest, ANumberIsReadAloneADateWholeAndABlockOnce) {
+    struct Case {
+        const char* name;
+        std::string inputs;
+        std::string refusal; // empty: the file loads
+    };
+    const std::string file = P("in.txt");
+    const std::vector<Case> cases = {
+        {"a number and another", Basic("WIND_SPEED: 15", "WIND_SPEED: 4 0"),
+         file + ", line 5: WIND_SPEED: \"4 0\""},
+        {"two signs", Basic("WIND_DIRECTION: 225", "WIND_DIRECTION: +-1"),
+         file + ", line 6: WIND_DIRECTION: \"+-1\""},
+        {"units with a number after them", Basic("0 (mph @ 20')", "0 2"),
+         file + ", line 7: WIND_SPEED_UNITS: \"0 2\""},
+        {"units with their name", Basic("0 (mph @ 20')", "1 (km/h @ 10m)"), ""},
+        {"a count and another", Basic("FUEL_MOISTURES_DATA: 1", "FUEL_MOISTURES_DATA: 1 0"),
+         file + ", line 2: FUEL_MOISTURES_DATA: \"1 0\""},
+        {"a date with a fourth number",
+         Basic("NUMBER_PROCESSORS", "GRIDDED_WINDS_DIURNAL_DATE: 06 21 2000 5\r\nNUMBER_PROCESSORS"),
+         file + ", line 8: GRIDDED_WINDS_DIURNAL_DATE: \"06 21 2000 5\""},
+        {"a date short of one",
+         Basic("NUMBER_PROCESSORS", "GRIDDED_WINDS_DIURNAL_TIME: 0 30\r\nNUMBER_PROCESSORS"),
+         file + ", line 8: GRIDDED_WINDS_DIURNAL_TIME: \"0 30\""},
+        {"moistures twice",
+         std::string(BasicHead) + BasicTail + "FUEL_MOISTURES_DATA: 1\r\n0 6 7 8 60 90 10\r\n",
+         file +
+             ", line 13: \"FUEL_MOISTURES_DATA: 1\" gives a data block line 2 gave already; an inputs file "
+             "holds one of each."},
+        {"winds twice, in other letters",
+         Basic("NUMBER_PROCESSORS", "WIND_DATA: 0\r\n wind_data : 0\r\nNUMBER_PROCESSORS"),
+         file + ", line 9: \"wind_data : 0\" gives a data block line 8 gave already"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteText(file, c.inputs));
+        CQuenlor q;
+        ASSERT_EQ(QUENLOR_OK, q.SetLandscapeFile(P("land.lcp").c_str()));
+        const int rc = q.CommandFileLoad(file.c_str());
+        if (c.refusal.empty()) {
+            EXPECT_EQ(QUENLOR_OK, rc) << q.CommandFileError(rc);
+            continue;
+        }
+        EXPECT_NE(QUENLOR_OK, rc);
+        EXPECT_NE(std::string(q.CommandFileError(rc)).find(c.refusal), std::string::npos)
+            << q.CommandFileError(rc);
+    }
+}
+
 // The lists behind the readers: a keyword of any engine is quiet in the shared file, each output's
 // slot is its place in the list, and an effects key is read in its own letters only.
 TEST(InputsKeywords, EveryEnginesKeywordIsQuietAndTheEffectsKeysKeepTheirCase) {
