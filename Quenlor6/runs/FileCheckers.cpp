@@ -9,7 +9,9 @@
 #include "platform/core/Ui.h"
 
 #include <cmath>
+#include <cstdint>
 #include <ctime>
+#include <filesystem>
 
 using platform::Format;
 using platform::OleDateTime;
@@ -17,6 +19,7 @@ using platform::OleDateTime;
 namespace {
 
 constexpr size_t CheckLinePiece = 254;
+constexpr std::uintmax_t MaxFuelFileBytes = 16u << 20;
 
 int CurrentYear() {
     const std::time_t now = std::time(nullptr);
@@ -72,6 +75,13 @@ FileCheckResult CheckWithEditorCheck(const std::string& path, const char* kind,
     if (!OpenForCheck(path, kind, reader, result))
         return result;
     reader.Close();
+    // The whole text is read as the editor reads it; a fuel file holds a few hundred short lines,
+    // so anything far larger is not one and is not loaded.
+    std::error_code sizeError;
+    const auto size = std::filesystem::file_size(path, sizeError);
+    if (!sizeError && size > MaxFuelFileBytes)
+        return Failed(Format("The file is too large to be an %s file: %llu bytes.", kind,
+                             static_cast<unsigned long long>(size)));
     std::string text;
     if (!ReadEditorFile(path, text))
         return Failed(Format("Can't open %s\n", path.c_str()));

@@ -201,6 +201,10 @@ TEST_F(FileCheckers, Fms) {
     EXPECT_EQ(CheckFmsFile("").message, "");
     const std::string missing = (folder / "none.fms").string();
     EXPECT_EQ(CheckFmsFile(missing).message, "Can't open " + missing + ": No such file or directory\n");
+    // Something far larger than a fuel file is refused without being loaded.
+    const std::string huge = Write("0 6 7 8 60 90\n", "huge.fms");
+    std::filesystem::resize_file(huge, 17u << 20);
+    EXPECT_EQ(CheckFmsFile(huge).message, "The file is too large to be an FMS file: 17825792 bytes.");
 }
 
 // Each checker names a file it cannot open once, with the system's reason.
