@@ -1,13 +1,17 @@
 #include "Quenlor6/runs/FileCheckers.h"
 
 #include "Quenlor6/weather/InputFileLines.h"
+#include "Quenlor6/weather/InputFileValidators.h"
+#include "Quenlor6/weather/TextEditorRules.h"
 #include "platform/core/CFormat.h"
 #include "platform/core/RegularFile.h"
 #include "platform/core/TextLines.h"
 #include "platform/core/Ui.h"
 
 #include <cmath>
+#include <cstdint>
 #include <ctime>
+#include <filesystem>
 
 using platform::Format;
 using platform::OleDateTime;
@@ -15,6 +19,7 @@ using platform::OleDateTime;
 namespace {
 
 constexpr size_t CheckLinePiece = 254;
+constexpr std::uintmax_t MaxFuelFileBytes = 16u << 20;
 
 int CurrentYear() {
     const std::time_t now = std::time(nullptr);
@@ -58,101 +63,49 @@ UnitsWord TakeUnitsLine(std::string& firstLine) {
     return units;
 }
 
-} // namespace
-
-FileCheckResult CheckFmdFile(const std::string& path) {
+// The fuel files are checked by their editor's own check, on the text the editor would show, so
+// that the page takes exactly the files its editor calls valid.
+FileCheckResult CheckWithEditorCheck(const std::string& path, const char* kind,
+                                     ValidationResult (*validate)(const std::vector<std::string>&),
+                                     const char* noRecords) {
     if (path.empty())
         return {};
     FileCheckResult result;
     platform::LineReader reader;
-    if (!OpenForCheck(path, "FMD", reader, result))
+    if (!OpenForCheck(path, kind, reader, result))
         return result;
-
-    std::string line;
-    bool haveLine = reader.ReadLine(line, CheckLinePiece);
-    const UnitsWord units = haveLine ? ParseUnitsWord(FirstWord(line)) : UnitsWord::None;
-    const bool metric = units == UnitsWord::Metric;
-    long lineNumber = 0;
-    if (units != UnitsWord::None) {
-        lineNumber = 1;
-        haveLine = reader.ReadLine(line, CheckLinePiece);
-    }
-    FmdLayout layout = FmdLayout::Old13;
-    if (!haveLine || ScanFmdFirstLine(line, layout) < 8)
-        return Failed("\nError in first line, less than 8 fields!\n");
-
-    bool passed = layout == FmdLayout::New16;
-    for (; haveLine; haveLine = reader.ReadLine(line, CheckLinePiece)) {
-        if (line.empty())
-            continue;
-        ++lineNumber;
-        FmdModel m;
-        if (layout == FmdLayout::New16) {
-            // Notes after the models end the list.
-            if (ScanFmdNewLine(line, m) < 15)
-                break;
-            if (metric)
-                ConvertFmdFromMetric(m, layout);
-            if (m.number >= 90 && m.number <= 99)
-                continue; // non-burnable: nothing to check
-            const char* error = CheckFmdNewModel(m);
-            if (error)
-                return Failed(Format("\nModel Data Error Line => %ld %s", lineNumber, error));
-        } else {
-            // A line without its thirteen numbers ends the list the same way.
-            if (ScanFmdOldLine(line, m) < 13)
-                break;
-            if (metric)
-                ConvertFmdFromMetric(m, layout);
-            const char* error = nullptr;
-            if (m.number < 14 || m.number > 256)
-                error = "\nError: Fuel Model Number >256 or <14";
-            else if (m.extinctionMoisture <= 0)
-                error = "\nError: Extinction Moisture = 0";
-            else if (m.DeadLoad() <= 0)
-                error = "\nError: A Fuel Model Has No Dead Fuel";
-            else if (m.depth <= 0)
-                error = "\nError: Depth = 0.0";
-            else if (m.heatLive < 6000)
-                error = "\nError: Live Heat Content Too Low";
-            else if (m.heatDead < 4000)
-                error = "\nError: Dead Heat Content Too Low";
-            else if (m.sav1Hour > 4000 || m.savLiveWoody > 4000)
-                error = "\nError: SAV Ratios Out of Range";
-            if (error)
-                return Failed(error);
-            passed = true;
-        }
-    }
-    result.passed = passed;
+    reader.Close();
+    // The whole text is read as the editor reads it; a fuel file holds a few hundred short lines,
+    // so anything far larger is not one and is not loaded.
+    std::error_code sizeError;
+    const auto size = std::filesystem::file_size(path, sizeError);
+    if (!sizeError && size > MaxFuelFileBytes)
+        return Failed(Format("The file is too large to be an %s file: %llu bytes.", kind,
+                             static_cast<unsigned long long>(size)));
+    std::string text;
+    if (!ReadEditorFile(path, text))
+        return Failed(Format("Can't open %s\n", path.c_str()));
+    const ValidationResult check = validate(SplitEditorText(text));
+    if (!check.valid)
+        return Failed(check.message);
+    // The editor lets a text without records be; a run needs at least one.
+    if (check.dataLines == 0)
+        return Failed(noRecords);
+    result.passed = true;
     return result;
 }
 
-FileCheckResult CheckFmsFile(const std::string& path) {
-    if (path.empty())
-        return {};
-    FileCheckResult result;
-    platform::LineReader reader;
-    if (!OpenForCheck(path, "FMS", reader, result))
-        return result;
+} // namespace
 
-    int lineNumber = 0;
-    std::string line;
-    while (reader.ReadLine(line, CheckLinePiece)) {
-        const FmsLine f = ScanFmsLine(line);
-        if (f.count == 0)
-            continue; // blank or a note
-        ++lineNumber;
-        if (!f.HasModel())
-            return Failed(
-                Format("\nWrong number of entries, must be six or seven per line, Line -> %d", lineNumber));
-        if (f.model > 256)
-            return Failed(Format("\nModel Number greater than 256, Line -> %d", lineNumber));
-        if (f.oneHour <= 0 || f.tenHour <= 0 || f.hundredHour <= 0 || f.liveHerb <= 0 || f.liveWoody <= 0)
-            return Failed(Format("\nFuel moisture must be greater than zero, Line -> %d", lineNumber));
-    }
-    result.passed = lineNumber > 0;
-    return result;
+FileCheckResult CheckFmdFile(const std::string& path) {
+    return CheckWithEditorCheck(path, "FMD", ValidateFmdLines, "No fuel model lines in the file.");
+}
+
+FileCheckResult CheckFmsFile(const std::string& path) {
+    return CheckWithEditorCheck(
+        path, "FMS", ValidateFmsLines,
+        "No fuel moisture lines in the file: a line holds a fuel model number and five or "
+        "six moistures, as whole numbers.");
 }
 
 FileCheckResult CheckWtrFile(const std::string& path, OleDateTime& start, OleDateTime& end) {

@@ -17,6 +17,8 @@ struct FileCheckResult {
     explicit operator bool() const { return passed; }
 };
 
+// Custom fuel models and fuel moistures: the text-file editor's check of the file's text (its
+// message names the line), and at least one model in the file.
 FileCheckResult CheckFmdFile(const std::string& path);
 FileCheckResult CheckFmsFile(const std::string& path);
 

@@ -544,19 +544,24 @@ std::vector<int> ReadLandscapeFuelModelValues(const std::string& landscapeFile) 
     return values;
 }
 
+std::optional<std::string> CheckedFuelFile(int fileKind, const std::string& path) {
+    const bool moisture = fileKind == EditorFileKindFms;
+    const FileCheckResult check = moisture ? CheckFmsFile(path) : CheckFmdFile(path);
+    if (check.passed)
+        return path;
+    platform::GetUi().Message(platform::Format("The file:\n%s is not a valid %s file.\nFirst Error:\n%s",
+                                               path.c_str(), moisture ? "FMS" : "FMD",
+                                               check.message.c_str()));
+    return std::nullopt;
+}
+
 std::optional<std::string> OpenCheckedFuelFile(int fileKind, const std::string& current) {
     const bool moisture = fileKind == EditorFileKindFms;
     auto path = platform::GetUi().OpenFile(moisture ? OpenRequest(FmsFilter, "fms", current)
                                                     : OpenRequest(FmdFilter, "fmd", current));
     if (!path)
         return std::nullopt;
-    const FileCheckResult check = moisture ? CheckFmsFile(*path) : CheckFmdFile(*path);
-    if (check.passed)
-        return path;
-    platform::GetUi().Message(platform::Format("The file:\n%s is not a valid %s file.\nFirst Error:\n%s",
-                                               path->c_str(), moisture ? "FMS" : "FMD",
-                                               check.message.c_str()));
-    return std::nullopt;
+    return CheckedFuelFile(fileKind, *path);
 }
 
 std::optional<std::string> EditFuelFile(int fileKind, const std::string& path) {
@@ -567,10 +572,11 @@ std::optional<std::string> EditFuelFile(int fileKind, const std::string& path) {
     request.fileKind = fileKind;
     request.filePath = path;
     const TextEditorResult result = hooks.editTextFile(request);
-    // A custom fuel file is taken whatever the editor thought of it.
-    if (result.filePath.empty() || (fileKind == EditorFileKindFms && !result.contentsValid))
+    // Contents the editor called invalid were closed with the user's leave; the file on disk (the
+    // user may have left the last changes unsaved) must pass the same check.
+    if (result.filePath.empty() || !result.contentsValid)
         return std::nullopt;
-    return result.filePath;
+    return CheckedFuelFile(fileKind, result.filePath);
 }
 
 std::optional<std::string> SaveNewMoistureFile(const std::string& text, const std::string& current) {
@@ -583,7 +589,7 @@ std::optional<std::string> SaveNewMoistureFile(const std::string& text, const st
         const TextEditorResult result = hooks.editTextFile(request);
         if (result.filePath.empty() || !result.contentsValid)
             return std::nullopt;
-        return result.filePath;
+        return CheckedFuelFile(EditorFileKindFms, result.filePath);
     }
     // Without the text-file editor the new file is saved where the user says.
     const std::optional<std::string> path =

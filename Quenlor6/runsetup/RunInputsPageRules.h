@@ -220,7 +220,11 @@ std::vector<int> ReadLandscapeFuelModelValues(const std::string& landscapeFile);
 // The open dialog for a moisture (EditorFileKindFms) or custom fuel file, checked: a file that
 // fails its check gets the checker's message and nothing is taken.
 std::optional<std::string> OpenCheckedFuelFile(int fileKind, const std::string& current);
-// The text-file editor on the file: the path it ends with (for a moisture file only when valid).
+// A moisture or custom fuel file passing its check (the one its editor makes); otherwise the
+// check's message and nothing.
+std::optional<std::string> CheckedFuelFile(int fileKind, const std::string& path);
+// The text-file editor on the file: the path it ends with, when the editor found the contents
+// valid and the file passes its check.
 std::optional<std::string> EditFuelFile(int fileKind, const std::string& path);
 // A new moisture file of text: through the editor as unsaved, else saved where the user says.
 std::optional<std::string> SaveNewMoistureFile(const std::string& text, const std::string& current);

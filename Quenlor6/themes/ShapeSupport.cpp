@@ -5,7 +5,6 @@
 #include "platform/core/RegularFile.h"
 #include "platform/core/TextLines.h"
 
-#include <cctype>
 #include <cpl_conv.h>
 #include <cpl_error.h>
 #include <cstdio>
@@ -15,25 +14,24 @@ bool HasLandscapeProjection(const std::string& projection) {
     return !projection.empty() && projection != "[\"null\"]";
 }
 
-std::string AttributeTablePath(const std::string& shapefilePath) {
-    std::string base = shapefilePath;
-    if (base.size() >= 4) {
-        std::string tail = base.substr(base.size() - 4);
-        for (char& c : tail)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (tail == ".shp")
-            base.resize(base.size() - 4);
+std::string ShapefileBasePath(const std::string& shapefilePath) {
+    // shapelib's rule: the extension after the last dot of the file name goes, whatever it is.
+    for (size_t i = shapefilePath.size(); i-- > 1;) {
+        const char c = shapefilePath[i];
+        if (c == '/' || c == '\\')
+            break;
+        if (c == '.')
+            return shapefilePath.substr(0, i);
     }
-    return base + ".dbf";
+    return shapefilePath;
+}
+
+std::string AttributeTablePath(const std::string& shapefilePath) {
+    return ShapefileBasePath(shapefilePath) + ".dbf";
 }
 
 std::string ReadPrjFirstLine(const std::string& shapefilePath) {
-    std::string base = shapefilePath;
-    const size_t dot = base.find_last_of('.');
-    const size_t slash = base.find_last_of("/\\");
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-        base.resize(dot);
-    std::FILE* file = platform::OpenRegularFile(base + ".prj", "r");
+    std::FILE* file = platform::OpenRegularFile(ShapefileBasePath(shapefilePath) + ".prj", "r");
     if (!file)
         return {};
     char buffer[1023] = {};

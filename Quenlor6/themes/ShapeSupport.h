@@ -10,11 +10,14 @@ class OGRCoordinateTransformation;
 // Landscape projection texts that stand for "no projection": empty and ["null"].
 bool HasLandscapeProjection(const std::string& projection);
 
-// The attribute table beside a shapefile: a final ".shp" (any case) is replaced by ".dbf";
-// a path without it gets ".dbf" added.
+// The name every part of a shapefile takes (.shp, .shx, .dbf, .prj): the path without the
+// extension of its file name, whatever that extension is, as shapelib names the .shp and .shx.
+std::string ShapefileBasePath(const std::string& shapefilePath);
+
+// The attribute table beside a shapefile: the base path with ".dbf".
 std::string AttributeTablePath(const std::string& shapefilePath);
 
-// The first line of the .prj beside a shapefile (the path cut at its last dot, then ".prj"),
+// The first line of the .prj beside a shapefile (the base path with ".prj"),
 // its line end kept, at most 1022 characters; empty when there is none.
 std::string ReadPrjFirstLine(const std::string& shapefilePath);
 

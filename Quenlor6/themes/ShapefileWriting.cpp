@@ -96,15 +96,6 @@ DbfPtr CreateShapeTable(const ShapefileOutput& output, const std::vector<DbfFiel
 
 namespace {
 
-// shapelib's own naming: the extension after the last dot of the file name is replaced.
-std::string ShapelibBase(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    const size_t dot = path.find_last_of('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-        return path.substr(0, dot);
-    return path;
-}
-
 // The byte length an index file declares in its header (big-endian 16-bit words at byte 24); -1
 // when the file cannot be read.
 int64_t DeclaredIndexBytes(const std::string& indexPath) {
@@ -140,7 +131,7 @@ DbfPtr OpenShapeTable(const std::string& tablePath, const char* access) {
 }
 
 std::string ShapefilePartNotRegular(const std::string& path) {
-    const std::string base = ShapelibBase(path);
+    const std::string base = ShapefileBasePath(path);
     for (const char* extension : {".shp", ".SHP", ".shx", ".SHX", ".dbf", ".DBF"})
         if (platform::IsOtherThanRegularFile(base + extension))
             return base + extension;
@@ -154,7 +145,7 @@ ShpPtr OpenShapefileForReading(const std::string& path) {
     if (!platform::FinishInterruptedSaves(platform::GetFolder(path), path) ||
         !ShapefilePartNotRegular(path).empty())
         return nullptr;
-    const std::string base = ShapelibBase(path);
+    const std::string base = ShapefileBasePath(path);
     for (const char* extension : {".shx", ".SHX"}) {
         const std::string index = base + extension;
         std::error_code error;
@@ -178,11 +169,11 @@ ShapefileOutput::~ShapefileOutput() {
 }
 
 bool ShapefileOutput::Begin() {
-    const std::string base = ShapelibBase(target);
+    const std::string base = ShapefileBasePath(target);
     newShp = files.TempPathFor(base + ".shp");
     const std::string newShx = files.TempPathFor(base + ".shx");
     newTable = files.TempPathFor(AttributeTablePath(target));
-    const std::string newPrj = files.TempPathFor(platform::ReplaceExtension(target, ".prj"));
+    const std::string newPrj = files.TempPathFor(base + ".prj");
     if (newShp.empty() || newShx.empty() || newTable.empty() || newPrj.empty()) {
         ReportCreateFailure(target, errno);
         return false;
@@ -201,7 +192,7 @@ bool ShapefileOutput::Finish(const std::string& projection, bool recordsWritten)
     if (!WriteOverlayPrj(newShp, projection)) {
         const int error = errno;
         files.Abandon();
-        ReportCreateFailure(platform::ReplaceExtension(target, ".prj"), error);
+        ReportCreateFailure(ShapefileBasePath(target) + ".prj", error);
         return false;
     }
     if (!files.Commit()) {

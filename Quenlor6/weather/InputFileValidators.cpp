@@ -5,8 +5,14 @@
 #include "platform/core/Ui.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
+#include <initializer_list>
+#include <optional>
+#include <utility>
 
 using platform::Format;
 
@@ -30,11 +36,17 @@ ValidationResult Pass(const char* message) {
 // The frame shared by every line-per-record check: units line, skipped empty lines, a last line
 // without numbers ending a multi-line text. checkLine returns an error text or nothing.
 enum class EmptyLines { Skip, Scan };
+using CountError = std::function<std::string(int lineNumber, const std::string& line)>;
+
+CountError FixedCountError(const char* format) {
+    return [format](int lineNumber, const std::string&) { return Format(format, lineNumber); };
+}
 
 ValidationResult CheckLines(const std::vector<std::string>& lines, size_t first, EmptyLines empty,
                             const std::function<int(const std::string&)>& scan,
                             const std::function<std::string(int lineNumber, int count)>& checkLine,
-                            const std::string& countError, const char* validText) {
+                            const CountError& countError, const char* validText) {
+    int accepted = 0;
     for (size_t n = first; n < lines.size(); ++n) {
         const std::string line = Cut(lines[n]);
         const int lineNumber = static_cast<int>(n) + 1;
@@ -44,13 +56,81 @@ ValidationResult CheckLines(const std::vector<std::string>& lines, size_t first,
         if (count == 0) {
             if (n + 1 == lines.size() && lines.size() > 1)
                 break;
-            return Fail(Format(countError.c_str(), lineNumber));
+            return Fail(countError(lineNumber, line));
         }
         std::string error = checkLine(lineNumber, count);
         if (!error.empty())
             return Fail(std::move(error));
+        ++accepted;
     }
-    return Pass(validText);
+    ValidationResult result = Pass(validText);
+    result.dataLines = accepted;
+    return result;
+}
+
+// The white-space delimited words of a line.
+std::vector<std::string> Words(const std::string& line) {
+    std::vector<std::string> words;
+    std::string word;
+    for (const char c : line) {
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            if (!word.empty())
+                words.push_back(std::move(word));
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    if (!word.empty())
+        words.push_back(std::move(word));
+    return words;
+}
+
+bool IsWholeNumber(const std::string& word) {
+    char* end = nullptr;
+    errno = 0;
+    std::strtol(word.c_str(), &end, 10);
+    return end != word.c_str() && *end == '\0' && errno == 0;
+}
+
+bool IsNumber(const std::string& word) {
+    char* end = nullptr;
+    std::strtod(word.c_str(), &end);
+    return end != word.c_str() && *end == '\0';
+}
+
+bool StartsAsNumber(const std::string& word) {
+    char* end = nullptr;
+    std::strtod(word.c_str(), &end);
+    return end != word.c_str();
+}
+
+// A scan stops at the first word that is not a number, so a letter typed into a value reads as a
+// line that is too short. The word that stopped it (1-based field, the word), when there is one
+// among the first `fields` words; words at the positions in `textFields` are meant to be text. A
+// line that starts with a plain word (a heading, a units word out of place) is not data at all
+// and is left to the field-count message.
+std::optional<std::pair<int, std::string>> FirstNonNumber(const std::string& line, size_t fields, bool whole,
+                                                          std::initializer_list<size_t> textFields = {}) {
+    const std::vector<std::string> words = Words(line);
+    for (size_t i = 0; i < words.size() && i < fields; ++i) {
+        if (std::find(textFields.begin(), textFields.end(), i) != textFields.end())
+            continue;
+        if (whole ? IsWholeNumber(words[i]) : IsNumber(words[i]))
+            continue;
+        if (i == 0 && !StartsAsNumber(words[i]))
+            return std::nullopt;
+        return std::make_pair(static_cast<int>(i) + 1, words[i]);
+    }
+    return std::nullopt;
+}
+
+// " Field 3, "0.2x5", is not a number." after a field-count message, when a word stopped the scan.
+std::string NotANumberTail(const std::string& line, size_t fields,
+                           std::initializer_list<size_t> textFields = {}) {
+    const auto word = FirstNonNumber(line, fields, false, textFields);
+    return word ? Format(" Field %d, \"%s\", is not a number.", word->first, word->second.c_str())
+                : std::string();
 }
 
 UnitsWord UnitsLine(const std::vector<std::string>& lines) {
@@ -70,9 +150,13 @@ bool Report(const ValidationResult& result, bool report) {
 ValidationResult ValidateFmdOld(const std::vector<std::string>& lines, size_t first, bool metric) {
     std::vector<long> numbers;
     FmdModel m;
+    std::string current;
+    const CountError countError = [](int n, const std::string& line) {
+        return Format("Line %d: Invalid number of fields, must be 13.", n) + NotANumberTail(line, 14);
+    };
     auto check = [&](int n, int count) -> std::string {
         if (count != 13)
-            return Format("Line %d: Invalid number of fields, must be 13.", n);
+            return countError(n, current);
         if (metric)
             ConvertFmdFromMetric(m, FmdLayout::Old13);
         if (m.number < 14 || m.number > 50)
@@ -80,18 +164,18 @@ ValidationResult ValidateFmdOld(const std::vector<std::string>& lines, size_t fi
         if (Seen(numbers, m.number))
             return Format("Line %d: Duplicate fuel model number: %ld", n, m.number);
         if (m.load1Hour < 0)
-            return Format("Line %d: 1 Hour Fuel Moisture (Field 2) can not be less than zero.", n);
+            return Format("Line %d: 1 Hour Fuel Load (Field 2) can not be less than zero.", n);
         if (m.load10Hour < 0)
-            return Format("Line %d: 10 Hour Fuel Moisture (Field 3) can not be less than zero.", n);
+            return Format("Line %d: 10 Hour Fuel Load (Field 3) can not be less than zero.", n);
         if (m.load100Hour < 0)
-            return Format("Line %d: 100 Hour Fuel Moisture (Field 4) can not be less than zero.", n);
+            return Format("Line %d: 100 Hour Fuel Load (Field 4) can not be less than zero.", n);
         if (m.DeadLoad() <= 0)
-            return Format(
-                "Line %d: 1 Hour, 10 Hour, and 100 Hour Fuel Moistures must sum to greater than zero.", n);
+            return Format("Line %d: 1 Hour, 10 Hour, and 100 Hour Fuel Loads must sum to greater than zero.",
+                          n);
         if (m.loadLiveHerb < 0)
-            return Format("Line %d: Live Herbaceous Fuel Moisture (Field 5) can not be less than zero.", n);
+            return Format("Line %d: Live Herbaceous Fuel Load (Field 5) can not be less than zero.", n);
         if (m.loadLiveWoody < 0)
-            return Format("Line %d: Live Woody Fuel Moisture (Field 6) can not be less than zero.", n);
+            return Format("Line %d: Live Woody Fuel Load (Field 6) can not be less than zero.", n);
         if (m.sav1Hour <= 0 || m.sav1Hour > 4000)
             return Format(
                 "Line %d: 1 Hour Surface to Volume Ratio (Field 7) must be greater than zero and less "
@@ -122,14 +206,15 @@ ValidationResult ValidateFmdOld(const std::vector<std::string>& lines, size_t fi
     };
     auto scan = [&](const std::string& line) {
         m = FmdModel{};
+        current = line;
         return ScanFmdOldLine(line, m);
     };
-    return CheckLines(lines, first, EmptyLines::Scan, scan, check,
-                      "Line %d: Invalid number of fields, must be 13.",
+    return CheckLines(lines, first, EmptyLines::Scan, scan, check, countError,
                       "File appears to be a valid Custom Fuel Model File.");
 }
 
 ValidationResult ValidateFmdNew(const std::vector<std::string>& lines, size_t first, bool metric) {
+    int accepted = 0;
     for (size_t n = first; n < lines.size(); ++n) {
         const std::string line = Cut(lines[n]);
         const long lineNumber = static_cast<long>(n) + 1;
@@ -137,14 +222,21 @@ ValidationResult ValidateFmdNew(const std::vector<std::string>& lines, size_t fi
             continue;
         FmdModel m;
         if (ScanFmdNewLine(line, m) < 15)
-            return Fail(Format("\nModel Data Error Line => %ld\nToo few fields.", lineNumber));
+            return Fail(Format("\nModel Data Error Line => %ld\nToo few fields.", lineNumber) +
+                        NotANumberTail(line, 15, {1, 7}));
+        ++accepted;
+        // A non-burnable model carries no fuel to check; the engines take it as it is.
+        if (m.number >= 90 && m.number <= 99)
+            continue;
         if (metric)
             ConvertFmdFromMetric(m, FmdLayout::New16);
         const char* error = CheckFmdNewModel(m);
         if (error)
             return Fail(Format("\nModel Data Error Line => %ld\n%s", lineNumber, error));
     }
-    return Pass("File appears to be a valid Custom Fuel Model File.");
+    ValidationResult result = Pass("File appears to be a valid Custom Fuel Model File.");
+    result.dataLines = accepted;
+    return result;
 }
 
 } // namespace
@@ -210,7 +302,7 @@ ValidationResult ValidateWtrLines(const std::vector<std::string>& lines) {
         return {};
     };
     return CheckLines(lines, first, EmptyLines::Skip, scan, check,
-                      "Line %d: Invalid number of fields, must be 10 or 12.",
+                      FixedCountError("Line %d: Invalid number of fields, must be 10 or 12."),
                       "File appears to be a valid Weather File.");
 }
 
@@ -243,7 +335,7 @@ ValidationResult ValidateWndLines(const std::vector<std::string>& lines) {
         return {};
     };
     return CheckLines(lines, first, EmptyLines::Skip, scan, check,
-                      "Line %d: Invalid number of fields, must be 6.",
+                      FixedCountError("Line %d: Invalid number of fields, must be 6."),
                       "File appears to be a valid Winds File.");
 }
 
@@ -252,8 +344,10 @@ ValidationResult ValidateFmdLines(const std::vector<std::string>& lines) {
     const size_t first = units == UnitsWord::None ? 0 : 1;
     const bool metric = units == UnitsWord::Metric;
     FmdLayout layout = FmdLayout::Old13;
-    if (first >= lines.size() || ScanFmdFirstLine(Cut(lines[first]), layout) < 8)
-        return Fail(Format("Line %d: Invalid number of fields.", static_cast<int>(first) + 1));
+    const std::string firstLine = first < lines.size() ? Cut(lines[first]) : std::string();
+    if (first >= lines.size() || ScanFmdFirstLine(firstLine, layout) < 8)
+        return Fail(Format("Line %d: Invalid number of fields.", static_cast<int>(first) + 1) +
+                    NotANumberTail(firstLine, 7, {1}));
     return layout == FmdLayout::New16 ? ValidateFmdNew(lines, first, metric)
                                       : ValidateFmdOld(lines, first, metric);
 }
@@ -261,13 +355,25 @@ ValidationResult ValidateFmdLines(const std::vector<std::string>& lines) {
 ValidationResult ValidateFmsLines(const std::vector<std::string>& lines) {
     std::vector<long> numbers;
     FmsLine f;
+    std::string current;
     auto scan = [&](const std::string& line) {
         f = ScanFmsLine(line);
+        current = line;
         return f.count;
+    };
+    // A word that is not a whole number is named as such rather than miscounted.
+    const CountError countError = [](int n, const std::string& line) {
+        if (ScanFmsLine(line).count < 6)
+            if (const auto word = FirstNonNumber(line, 8, true))
+                return Format(
+                    "Line %d: \"%s\" (entry %d) is not a whole number; each line holds six or seven "
+                    "whole numbers",
+                    n, word->second.c_str(), word->first);
+        return Format("Line %d: Wrong number of entries, must be six or seven per line", n);
     };
     auto check = [&](int n, int) -> std::string {
         if (!f.HasModel())
-            return Format("Line %d: Wrong number of entries, must be six or seven per line", n);
+            return countError(n, current);
         if (f.model > 256)
             return Format("Line %d: Invalid fuel model number: %ld", n, f.model);
         if (Seen(numbers, f.model))
@@ -287,8 +393,7 @@ ValidationResult ValidateFmsLines(const std::vector<std::string>& lines) {
         numbers.push_back(f.model);
         return {};
     };
-    return CheckLines(lines, 0, EmptyLines::Skip, scan, check,
-                      "Line %d: Wrong number of entries, must be six or seven per line",
+    return CheckLines(lines, 0, EmptyLines::Skip, scan, check, countError,
                       "File appears to be a valid FMS file.");
 }
 
@@ -313,7 +418,7 @@ ValidationResult ValidateAdjLines(const std::vector<std::string>& lines) {
         return {};
     };
     return CheckLines(lines, 0, EmptyLines::Skip, scan, check,
-                      "Line %d: Wrong number of entries, must be 2 per line",
+                      FixedCountError("Line %d: Wrong number of entries, must be 2 per line"),
                       "File appears to be a valid ROS_ADJUST file.");
 }
 

@@ -10,6 +10,7 @@
 struct ValidationResult {
     bool valid = true;
     std::string message; // the first error, or the text shown for a valid file
+    int dataLines = 0;   // lines read as a record (a model), for a valid text
 };
 
 // The editor's lines: split at line breaks (CRLF, CR or LF), each cut to the 508 characters the

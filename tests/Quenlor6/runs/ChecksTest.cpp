@@ -161,6 +161,8 @@ TEST(LaunchChecksPeriod, ConditioningPeriodAndOrder) {
     EXPECT_EQ(ui->Messages(), (std::vector<std::string>{"Error: Start day/time later than end day/time."}));
 }
 
+// The run sheet checks a moisture file as its editor does, message and line number included, and
+// needs at least one model in it.
 TEST_F(FileCheckers, Fms) {
     struct Case {
         const char* text;
@@ -169,13 +171,24 @@ TEST_F(FileCheckers, Fms) {
     };
     const Case cases[] = {
         {"0 6 7 8 60 90\n1 6 7 8 60 90 12\n", true, nullptr},
-        {"0 6 7 8 60 90 0\n", true, nullptr}, // the 1000 h value is not tested here
-        {"1 6 7 8 60 90 12\r\n300 6 7 8 60 90 12\r\n", false, "\nModel Number greater than 256, Line -> 2"},
-        {"1 6 7 8 60 90\n\n2 6 0 8 60 90\n", false, "\nFuel moisture must be greater than zero, Line -> 2"},
-        {"1 6 7 8 60\n", false, "\nWrong number of entries, must be six or seven per line, Line -> 1"},
-        {"1 6 7 8 60 90 12 4\n", false,
-         "\nWrong number of entries, must be six or seven per line, Line -> 1"},
-        {"", false, nullptr},
+        {"0 6 7 8 60 90 0\n", false, "Line 1: Invalid 1000 Hour Fuel Moisture: 0"},
+        {"1 6 7 8 60 90 12\r\n300 6 7 8 60 90 12\r\n", false, "Line 2: Invalid fuel model number: 300"},
+        {"1 6 7 8 60 90\n\n2 6 0 8 60 90\n", false, "Line 3: Invalid 10 Hour Fuel Moisture: 0"},
+        {"1 6 7 8 60\n", false, "Line 1: Wrong number of entries, must be six or seven per line"},
+        {"1 6 7 8 60 90 12 4\n", false, "Line 1: Wrong number of entries, must be six or seven per line"},
+        // A model repeated, and values outside the editor's ranges.
+        {"0 6 7 8 60 90\n14 6 7 8 60 90\n14 5 6 7 60 90\n", false, "Line 3: Duplicate fuel model number: 14"},
+        {"0 6 7 8 60 250\n", false, "Line 1: Invalid Live Woody Fuel Moisture: 250"},
+        {"0 6 7 8 20 90\n", false, "Line 1: Invalid Live Herbaceous Fuel Moisture: 20"},
+        {"0 6 7 8 60 90\n1 6 7x 8 60 90\n", false,
+         "Line 2: \"7x\" (entry 3) is not a whole number; each line holds six or seven whole numbers"},
+        // The editor lets an empty text be; a run needs a model.
+        {"", false,
+         "No fuel moisture lines in the file: a line holds a fuel model number and five or six moistures, "
+         "as whole numbers."},
+        {"\r\n\r\n", false,
+         "No fuel moisture lines in the file: a line holds a fuel model number and five or six moistures, "
+         "as whole numbers."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -188,6 +201,10 @@ TEST_F(FileCheckers, Fms) {
     EXPECT_EQ(CheckFmsFile("").message, "");
     const std::string missing = (folder / "none.fms").string();
     EXPECT_EQ(CheckFmsFile(missing).message, "Can't open " + missing + ": No such file or directory\n");
+    // Something far larger than a fuel file is refused without being loaded.
+    const std::string huge = Write("0 6 7 8 60 90\n", "huge.fms");
+    std::filesystem::resize_file(huge, 17u << 20);
+    EXPECT_EQ(CheckFmsFile(huge).message, "The file is too large to be an FMS file: 17825792 bytes.");
 }
 
 // Each checker names a file it cannot open once, with the system's reason.
@@ -216,6 +233,7 @@ TEST_F(FileCheckers, AFileThatDoesNotOpenIsNamedWithTheReason) {
         }
 }
 
+// The custom fuel file too: the editor's check, its message naming the line.
 TEST_F(FileCheckers, Fmd) {
     const std::string good16 = "14 C14 1 1 1 0 0 static 2000 1800 1500 1 0.3 8000 8000 Mine\n";
     const std::string good13 = "14 1 1 1 0 0 2000 1800 1500 1 0.3 8000 8000\n";
@@ -227,39 +245,57 @@ TEST_F(FileCheckers, Fmd) {
     const Case cases[] = {
         {good16 + "\n" + good16, true, nullptr},
         {"METRIC\n14 C 2 2 2 0 0 static 65 65 65 30 0.3 9300 14000\n", true, nullptr},
-        {"metrics\n" + good16, false, "\nError in first line, less than 8 fields!\n"},
-        {"", false, "\nError in first line, less than 8 fields!\n"},
+        {"metrics\n" + good16, false, "Line 1: Invalid number of fields."},
+        {"", false, "Line 1: Invalid number of fields."},
         {"95 NB 0 0 0 0 0 static 0 0 0 0 0 0 0\n", true, nullptr},
         // Non-burnable numbers get no pass in the old layout.
-        {"95 0 0 0 0 0 0 0 0 0 0 0 0\n", false, "\nError: Extinction Moisture = 0"},
+        {"95 0 0 0 0 0 0 0 0 0 0 0 0\n", false,
+         "Line 1: Invalid fuel model number \"95\", must be from 14 to 50."},
         {"14 C 1 1 1 0 0 static 4000.7 1800 1500 1 0.3 8000 8000\n", true, nullptr},
-        {"14 1 1 1 0 0 4000.7 1800 1500 1 0.3 8000 8000\n", false, "\nError: SAV Ratios Out of Range"},
-        {"14 1 1 1 0 0 2000 5000 1500 1 0.3 8000 8000\n", true, nullptr}, // herbaceous ratio untested
-        {good16 + "a note about the models\n257 C 1 1 1 0 0 static 2000 1800 1500 1 0.3 8000 8000\n", true,
-         nullptr},
-        {"english\n\n" + good16, false, "\nError in first line, less than 8 fields!\n"},
+        {"14 1 1 1 0 0 4000.7 1800 1500 1 0.3 8000 8000\n", false,
+         "Line 1: 1 Hour Surface to Volume Ratio (Field 7) must be greater than zero and less than or equal "
+         "to "
+         "4000."},
+        {"14 1 1 1 0 0 2000 5000 1500 1 0.3 8000 8000\n", false,
+         "Line 1: Live Herbaceous Surface to Volume Ratio (Field 8) must be greater than zero and less than "
+         "or "
+         "equal to 4000."},
+        // Text after the models no longer ends the list unseen.
+        {good16 + "a note about the models\n257 C 1 1 1 0 0 static 2000 1800 1500 1 0.3 8000 8000\n", false,
+         "\nModel Data Error Line => 2\nToo few fields."},
+        {"english\n\n" + good16, false, "Line 2: Invalid number of fields."},
         {"english\n" + good16 + "\n300 C 1 1 1 0 0 static 2000 1800 1500 1 0.3 8000 8000\n", false,
-         "\nModel Data Error Line => 3 Fuel Model Number >256 or <14"},
+         "\nModel Data Error Line => 4\nFuel Model Number >256 or <14"},
         {"14 C 1 1 1 0 0 static 2000 1800 1500 1 0 8000 8000\n", false,
-         "\nModel Data Error Line => 1 Extinction Moisture = 0"},
+         "\nModel Data Error Line => 1\nExtinction Moisture = 0"},
         {"14 C 0 0 0 0 0 static 2000 1800 1500 1 0.3 8000 8000\n", false,
-         "\nModel Data Error Line => 1 Fuel Model Has No Dead Fuel"},
+         "\nModel Data Error Line => 1\nFuel Model Has No Dead Fuel"},
         {"14 C 1 1 1 0 0 static 2000 1800 1500 0 0.3 8000 8000\n", false,
-         "\nModel Data Error Line => 1 Depth = 0.0"},
+         "\nModel Data Error Line => 1\nDepth = 0.0"},
         {"14 C 1 1 1 0 0 static 2000 1800 1500 1 0.3 3000 5000\n", false,
-         "\nModel Data Error Line => 1 Live Heat Content Too Low"},
+         "\nModel Data Error Line => 1\nLive Heat Content Too Low"},
         {"14 C 1 1 1 0 0 static 2000 1800 1500 1 0.3 3000 8000\n", false,
-         "\nModel Data Error Line => 1 Dead Heat Content Too Low"},
+         "\nModel Data Error Line => 1\nDead Heat Content Too Low"},
         {"14 C 1 1 1 0 0 static 2000 4001 1500 1 0.3 8000 8000\n", false,
-         "\nModel Data Error Line => 1 SAV Ratios Out of Range"},
-        {good13 + good13, true, nullptr},
+         "\nModel Data Error Line => 1\nSAV Ratios Out of Range"},
+        {good13 + "15 1 1 1 0 0 2000 1800 1500 1 0.3 8000 8000\n", true, nullptr},
+        {good13 + good13, false, "Line 2: Duplicate fuel model number: 14"},
         {good13 + "13 1 1 1 0 0 2000 1800 1500 1 0.3 8000 8000\n", false,
-         "\nError: Fuel Model Number >256 or <14"},
-        {"14 1 1 1 0 0 2000 1800 1500 1 0 8000 8000\n", false, "\nError: Extinction Moisture = 0"},
-        {"14 0 0 0 0 0 2000 1800 1500 1 0.3 8000 8000\n", false, "\nError: A Fuel Model Has No Dead Fuel"},
-        {"14 1 1 1 0 0 2000 1800 1500 0 0.3 8000 8000\n", false, "\nError: Depth = 0.0"},
-        {"14 1 1 1 0 0 2000 1800 1500 1 0.3 8000 5000\n", false, "\nError: Live Heat Content Too Low"},
-        {"14 1 1 1 0 0 2000 1800 1500 1 0.3 3000 8000\n", false, "\nError: Dead Heat Content Too Low"},
+         "Line 2: Invalid fuel model number \"13\", must be from 14 to 50."},
+        {"14 1 1 1 0 0 2000 1800 1500 1 0 8000 8000\n", false,
+         "Line 1: Moisture of Extinction (Field 11) must be greater than zero."},
+        {"14 0 0 0 0 0 2000 1800 1500 1 0.3 8000 8000\n", false,
+         "Line 1: 1 Hour, 10 Hour, and 100 Hour Fuel Loads must sum to greater than zero."},
+        {"14 1 1 1 0 0 2000 1800 1500 0 0.3 8000 8000\n", false,
+         "Line 1: Fuel Depth (Field 10) must be greater than zero."},
+        {"14 1 1 1 0 0 2000 1800 1500 1 0.3 8000 5000\n", false,
+         "Line 1: Live fuel heat content (Field 13) must be greater than or equal to 6000."},
+        {"14 1 1 1 0 0 2000 1800 1500 1 0.3 3000 8000\n", false,
+         "Line 1: Dead fuel heat content (Field 12) must be greater than or equal to 4000."},
+        // A damaged third line no longer ends the list with the first two taken.
+        {good13 +
+             "15 1 1 1 0 0 2000 1800 1500 1 0.3 8000 8000\n16 0.2x5 1 1 0 0 2000 1800 1500 1 0.3 8000 8000\n",
+         false, "Line 3: Invalid number of fields, must be 13. Field 2, \"0.2x5\", is not a number."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -265,7 +265,7 @@ TEST_F(InputsPageTest, OpeningMoistureAndFuelFiles) {
     ASSERT_EQ(ui->Messages().size(), 1u);
     EXPECT_EQ(ui->Messages()[0], "The file:\n" + bad +
                                      " is not a valid FMS file.\nFirst Error:\n"
-                                     "\nWrong number of entries, must be six or seven per line, Line -> 1");
+                                     "Line 1: Wrong number of entries, must be six or seven per line");
 
     const std::string good = Write("good.fms", "0 6 7 8 60 90 16\n");
     ui->paths.push_back(good);
@@ -280,6 +280,53 @@ TEST_F(InputsPageTest, OpeningMoistureAndFuelFiles) {
     ASSERT_EQ(ui->Messages().size(), 1u);
     EXPECT_EQ(
         ui->Messages()[0].rfind("The file:\n" + badFmd + " is not a valid FMD file.\nFirst Error:\n", 0), 0u);
+}
+
+// The page takes a fuel or moisture file only when the check its editor makes passes, and says
+// which line is wrong in the editor's words; the editor is not opened on a refused file.
+TEST_F(InputsPageTest, FuelFilesTheirEditorRefusesAreRefused) {
+    Show();
+    int edits = 0;
+    RunSetupHooks saved = GetRunSetupHooks();
+    GetRunSetupHooks().editTextFile = [&](const TextEditorRequest& request) {
+        ++edits;
+        return TextEditorResult{request.filePath, true};
+    };
+    struct Case {
+        int command;
+        const char* name;
+        const char* text;
+        const char* firstError;
+    };
+    const Case cases[] = {
+        {ID_OPEN_FMD, "damaged.fmd",
+         "14 1 1 1 0 0 2000 1800 1500 1 0.3 8000 8000\n"
+         "15 1 1 1 0 0 2000 1800 1500 1 0.3 8000 8000\n"
+         "16 1 0.2x5 1 0 0 2000 1800 1500 1 0.3 8000 8000\n",
+         "Line 3: Invalid number of fields, must be 13. Field 3, \"0.2x5\", is not a number."},
+        {ID_OPEN_FMS, "repeated.fms", "0 6 7 8 60 90\n1 6 7 8 60 90\n1 5 6 7 60 90\n",
+         "Line 3: Duplicate fuel model number: 1"},
+        {ID_OPEN_FMS, "wet.fms", "0 6 7 8 60 90\n1 6 7 8 60 220\n",
+         "Line 2: Invalid Live Woody Fuel Moisture: 220"},
+        {ID_OPEN_FMS, "empty.fms", "",
+         "No fuel moisture lines in the file: a line holds a fuel model number and five or six moistures, as "
+         "whole numbers."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Write(c.name, c.text);
+        ui->Clear();
+        ui->paths.push_back(path);
+        page().OnCommand(c.command);
+        EXPECT_TRUE(page().customFuelsFile.empty());
+        EXPECT_TRUE(page().fuelMoistureFile.empty());
+        const bool moisture = c.command == ID_OPEN_FMS;
+        EXPECT_EQ(ui->Messages(), std::vector<std::string>{"The file:\n" + path + " is not a valid " +
+                                                           (moisture ? "FMS" : "FMD") +
+                                                           " file.\nFirst Error:\n" + c.firstError});
+    }
+    EXPECT_EQ(edits, 0);
+    GetRunSetupHooks() = saved;
 }
 
 TEST_F(InputsPageTest, OpeningAWeatherStream) {
@@ -386,13 +433,29 @@ TEST_F(InputsPageTest, EditorsHandBackTheirFiles) {
     EXPECT_EQ(page().fuelMoistureFile, fms);
     EXPECT_TRUE(page().IsChanged());
 
-    // The custom fuels file needs only a path.
-    answer = {PathOf("fuels.fmd"), false};
+    // The custom fuels file is taken as the moisture file is: valid in the editor and on disk.
+    const std::string fmd = Write("fuels.fmd", "14 1 1 1 0 0 2000 1800 1500 1 0.3 8000 8000\n");
+    answer = {fmd, false};
     page().EditFmd();
-    EXPECT_EQ(page().customFuelsFile, PathOf("fuels.fmd"));
+    EXPECT_TRUE(page().customFuelsFile.empty());
     EXPECT_EQ(requests.back().fileKind, EditorFileKindFmd);
+    answer = {fmd, true};
+    page().EditFmd();
+    EXPECT_EQ(page().customFuelsFile, fmd);
+    // Contents left unsaved in the editor: the file on disk is what the run gets, and it is checked.
+    const std::string damaged = Write("damaged.fmd", "14 1 1 1 0 0 2000 1800 1500 1 0.3 8000 8000\n14 x\n");
+    ui->Clear();
+    answer = {damaged, true};
+    page().EditFmd();
+    EXPECT_EQ(page().customFuelsFile, fmd);
+    EXPECT_EQ(ui->Messages(),
+              std::vector<std::string>{"The file:\n" + damaged +
+                                       " is not a valid FMD file.\nFirst Error:\nLine 2: Invalid number of "
+                                       "fields, must be 13. Field 2, \"x\", is not a number."});
 
     // A new moisture file opens unsaved in the editor.
+    ui->Clear();
+    answer = {};
     page().fuelModelValues = [](const std::string&) { return std::vector<int>{5}; };
     CQNL4Doc document;
     run.document = &document;

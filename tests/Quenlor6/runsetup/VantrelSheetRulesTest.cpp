@@ -474,6 +474,29 @@ TEST_F(VantrelSheetTest, CreateFmsListsModelsZeroTo256) {
     GetRunSetupHooks().editTextFile = nullptr;
 }
 
+// The growth sheet's inputs page checks fuel files as the basic page does: by their editor's check.
+TEST_F(VantrelSheetTest, FuelFilesTheirEditorRefusesAreRefused) {
+    OpenInputsPage();
+    const std::string fmd = Write("damaged.fmd", "14 1 1 1 0 0 2000 1800 1500 1 0.3 8000 8000\n"
+                                                 "15 1 1 1 0 0 2000 1800 1500 1 0.3 8000 8000\n"
+                                                 "16 1 0.2x5 1 0 0 2000 1800 1500 1 0.3 8000 8000\n");
+    ui->paths.push_back(fmd);
+    inputs->OnCommand(ID_OPEN_FMD);
+    EXPECT_TRUE(inputs->customFuelsFile.empty());
+    const std::string fms = Write("repeated.fms", "0 6 7 8 60 90\n1 6 7 8 60 90\n1 5 6 7 60 90\n");
+    ui->paths.push_back(fms);
+    inputs->OnCommand(ID_OPEN_FMS);
+    EXPECT_TRUE(inputs->fuelMoistureFile.empty());
+    EXPECT_EQ(
+        ui->Messages(),
+        (std::vector<std::string>{
+            "The file:\n" + fmd +
+                " is not a valid FMD file.\nFirst Error:\nLine 3: Invalid number of fields, must be 13. "
+                "Field 3, \"0.2x5\", is not a number.",
+            "The file:\n" + fms +
+                " is not a valid FMS file.\nFirst Error:\nLine 3: Duplicate fuel model number: 1"}));
+}
+
 TEST_F(VantrelSheetTest, AtmosphereFileCommands) {
     OpenInputsPage();
     std::vector<std::string> edited;

@@ -7,6 +7,7 @@
 #include "platform/core/Canvas.h"
 #include "platform/core/Ui.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -224,6 +225,11 @@ TEST(ShapeSupport, AttributeTableAndTitle) {
     EXPECT_EQ(AttributeTablePath("/data.shp/fires.shp"), "/data.shp/fires.dbf");
     EXPECT_EQ(AttributeTablePath("/a/B.SHP"), "/a/B.dbf");
     EXPECT_EQ(AttributeTablePath("/a/b"), "/a/b.dbf");
+    // Every part takes the name shapelib gives the .shp: the file name without its extension.
+    EXPECT_EQ(AttributeTablePath("/a/effects2.tif"), "/a/effects2.dbf");
+    EXPECT_EQ(AttributeTablePath("/a.b/c"), "/a.b/c.dbf");
+    EXPECT_EQ(ShapefileBasePath("/a/roads.v2.shp"), "/a/roads.v2");
+    EXPECT_EQ(ShapefileBasePath("/a/effects2.tif"), "/a/effects2");
     EXPECT_EQ(FileTitleFromPath("C:\\maps\\roads.v2.shp"), "roads.v2");
     EXPECT_EQ(FileTitleFromPath("/maps/roads"), "roads");
     EXPECT_FALSE(HasLandscapeProjection("[\"null\"]"));
@@ -404,6 +410,38 @@ TEST(VectorThemeFiles, ExportsCarryTheFieldsOfTheirKind) {
     ASSERT_EQ(ui->Messages().size(), 2u);
     EXPECT_EQ(ui->Messages()[0], "Unable to save, no shapes present");
     EXPECT_NE(ui->Messages()[1].find("no/such/folder/x.shp"), std::string::npos);
+}
+
+// Saved under a name that does not end in .shp, the four parts still share one name, so the
+// shapefile keeps its fields.
+TEST(VectorThemeFiles, AllPartsTakeTheNameTheShapefileIsSavedUnder) {
+    ScopedThemeFolder folder;
+    platform::ScopedRecordingUi ui;
+    CVectorTheme perimeters;
+    MakePerimeterTheme(perimeters);
+    perimeters.DisplayMode = 0;
+    perimeters.SelectPerimetersToDraw(60, {});
+    ASSERT_EQ(perimeters.SaveShapefile(folder.File("effects2.tif"), WktOf(32611)), 1);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"effects2.dbf", "effects2.prj", "effects2.shp", "effects2.shx"}));
+
+    // Opened again, the shapes come with their table.
+    DBFHandle table = DBFOpen(folder.File("effects2.dbf").c_str(), "rb");
+    ASSERT_TRUE(table);
+    EXPECT_EQ(DBFGetFieldCount(table), 8);
+    EXPECT_EQ(DBFGetRecordCount(table), 4);
+    DBFClose(table);
+    SHPHandle shp = SHPOpen(folder.File("effects2.shp").c_str(), "rb");
+    ASSERT_TRUE(shp);
+    int count = 0;
+    SHPGetInfo(shp, &count, nullptr, nullptr, nullptr);
+    EXPECT_EQ(count, 4);
+    SHPClose(shp);
+    EXPECT_TRUE(ui->Messages().empty());
 }
 
 TEST(VectorThemeFiles, BinaryFileRoundTripsEveryKind) {

@@ -121,6 +121,16 @@ TEST(EditorValidators, Fms) {
             {"1 6 7 8 60 90 41", false, "Line 1: Invalid 1000 Hour Fuel Moisture: 41"},
             {"1 6 7 8 29 90", false, "Line 1: Invalid Live Herbaceous Fuel Moisture: 29"},
             {"1 6 7 8 60 201", false, "Line 1: Invalid Live Woody Fuel Moisture: 201"},
+            // A letter in a number is named with the word, not counted as a missing entry.
+            {"0 6 7 8 60 90\n1 6 7x 8 60 90", false,
+             "Line 2: \"7x\" (entry 3) is not a whole number; each line holds six or seven whole numbers"},
+            {"1 6 7 8 6O 90", false,
+             "Line 1: \"6O\" (entry 5) is not a whole number; each line holds six or seven whole numbers"},
+            {"1 6 7.5 8 60 90", false,
+             "Line 1: \"7.5\" (entry 3) is not a whole number; each line holds six or seven whole numbers"},
+            {"l 6 7 8 60 90\n", false, "Line 1: Wrong number of entries, must be six or seven per line"},
+            {"1x 6 7 8 60 90\n", false,
+             "Line 1: \"1x\" (entry 1) is not a whole number; each line holds six or seven whole numbers"},
         });
 }
 
@@ -158,9 +168,9 @@ TEST(EditorValidators, Fmd) {
          "Line 1: Invalid fuel model number \"51\", must be from 14 to 50."},
         {oldLine + "\n" + oldLine, false, "Line 2: Duplicate fuel model number: 14"},
         {"14 -1 1 1 0 0 2000 1800 1500 1 0.3 8000 8000", false,
-         "Line 1: 1 Hour Fuel Moisture (Field 2) can not be less than zero."},
+         "Line 1: 1 Hour Fuel Load (Field 2) can not be less than zero."},
         {"14 0 0 0 0 0 2000 1800 1500 1 0.3 8000 8000", false,
-         "Line 1: 1 Hour, 10 Hour, and 100 Hour Fuel Moistures must sum to greater than zero."},
+         "Line 1: 1 Hour, 10 Hour, and 100 Hour Fuel Loads must sum to greater than zero."},
         {"14 1 1 1 0 0 2000 0 1500 1 0.3 8000 8000", false,
          "Line 1: Live Herbaceous Surface to Volume Ratio (Field 8) must be greater than zero and less than "
          "or "
@@ -204,6 +214,16 @@ TEST(EditorValidators, Fmd) {
         {newLine + "\n   \n", false, "\nModel Data Error Line => 2\nToo few fields."},
         {"english\n" + newLine + "\n14 C 1 1", false, "\nModel Data Error Line => 3\nToo few fields."},
         {"14 C 1 1 1 0 0", false, "Line 1: Invalid number of fields."},
+        // A value that does not read as a number is named after the field count.
+        {"14 1 1 1 0 0 2000 1800 1500 1 0.3 8000 8000\n15 1 1 1 0 0 2000 1800 1500 1 0.3 8000 8000\n"
+         "16 1 0.2x5 1 0 0 2000 1800 1500 1 0.3 8000 8000\n",
+         false, "Line 3: Invalid number of fields, must be 13. Field 3, \"0.2x5\", is not a number."},
+        {newLine + "\n15 C 1 1 1 0 0 static 2000 1800 1500 1,5 0.3 8000 8000", false,
+         "\nModel Data Error Line => 2\nToo few fields. Field 12, \"1,5\", is not a number."},
+        {"14 C 1 1O 1 0 0 static", false,
+         "Line 1: Invalid number of fields. Field 4, \"1O\", is not a number."},
+        // A non-burnable model of the new layout carries no fuel and is taken as it is.
+        {"95 NB 0 0 0 0 0 static 0 0 0 0 0 0 0\n" + newLine, true, nullptr},
     };
     for (const FmdCase& c : cases) {
         SCOPED_TRACE(c.text);
