@@ -43,10 +43,6 @@ long WholeMinutes(const OleDateTime& a, const OleDateTime& b) {
         OleDateTimeSpan(b.GetContinuousDays() - a.GetContinuousDays()).GetTotalMinutes());
 }
 
-int MinuteOfDay(int hhmm) {
-    return hhmm / 100 * 60 + hhmm % 100;
-}
-
 struct DailyWeatherRecord {
     int year = 0;
     OleDateTime maxTime{}, minTime{};
@@ -194,22 +190,24 @@ std::string DailyLineFault(const int* f, int n) {
 // The day's rain over the hours ending 01:00 to 24:00, in thousandths (the written precision): the
 // share of each hour is the part of the rain period in it, or a 24th without a period. Rounding is
 // spread by largest remainder, so the hours add up to the day exactly.
-std::array<long, 25> HourlyThousandths(double precipitation, int rainStart, int rainEnd, int hundredths) {
+std::array<long, 25> HourlyThousandths(int rainStart, int rainEnd, int hundredths) {
     std::array<long, 25> result{};
-    if (!(precipitation > 0))
+    if (hundredths <= 0)
         return result;
-    const int start = MinuteOfDay(rainStart);
-    const int end = MinuteOfDay(rainEnd);
-    const int duration = std::abs(end - start);
+    // Rain start and end are not checked: minutes in 64 bits cannot overflow.
+    const auto minuteOfDay = [](int hhmm) { return static_cast<long long>(hhmm) / 100 * 60 + hhmm % 100; };
+    const long long start = minuteOfDay(rainStart);
+    const long long end = minuteOfDay(rainEnd);
+    const long long duration = std::llabs(end - start);
     std::array<double, 25> share{};
     double sum = 0;
     for (int hour = 1; hour <= 24; ++hour) {
         double part = 1.0 / 24.0;
         if (duration > 0) {
-            const int now = hour * 60;
-            const int from = std::max(start, now - 60);
-            const int to = rainEnd / 100 < hour ? end : now;
-            part = static_cast<double>(std::max(0, to - from)) / duration;
+            const long long now = hour * 60;
+            const long long from = std::max(start, now - 60);
+            const long long to = rainEnd / 100 < hour ? end : now;
+            part = static_cast<double>(std::max(0LL, to - from)) / static_cast<double>(duration);
         }
         share[static_cast<size_t>(hour)] = part;
         sum += part;
@@ -288,7 +286,7 @@ struct Conversion {
             r.date = OleDateTime(r.year, r.month, r.day, 0, 0, 0);
             r.maxTime = DayTime(r.year, r.month, r.day, r.maxTimeHhmm);
             r.minTime = DayTime(r.year, r.month, r.day, r.minTimeHhmm);
-            r.hourlyThousandths = HourlyThousandths(r.precipitation, r.rainStart, r.rainEnd, f[2]);
+            r.hourlyThousandths = HourlyThousandths(r.rainStart, r.rainEnd, f[2]);
             days.push_back(r);
         }
         if (reader.Failed()) {
