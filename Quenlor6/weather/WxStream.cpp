@@ -196,7 +196,7 @@ std::string WxStream::ReadProblemsText() const {
         text += platform::Format("%d more lines cannot be read as records.\n",
                                  static_cast<int>(unreadLines.size() - shown));
     if (announcedCount >= 0 && announcedCount != static_cast<int>(records.size()))
-        text += platform::Format("The RAWS: line announces %d records; %d were read.\n", announcedCount,
+        text += platform::Format("The RAWS: line announces %d records; %d could be read.\n", announcedCount,
                                  static_cast<int>(records.size()));
     if (!text.empty())
         text.pop_back();

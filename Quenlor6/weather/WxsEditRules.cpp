@@ -148,8 +148,8 @@ void WxsEditRules::OnInit() {
             unreadFile = filePath;
             unreadText = stream->ReadProblemsText();
             platform::GetUi().Message(filePath + "\n\n" + unreadText +
-                                          "\n\nThese lines are not in the grid. Saving over the file "
-                                          "asks first.",
+                                          "\n\nThe grid holds the records that were read. Saving over "
+                                          "the file asks first.",
                                       "Quenlor6", platform::MsgButtons::Ok, platform::MsgIcon::Warning);
         }
     }
@@ -301,7 +301,7 @@ bool WxsEditRules::WriteGrid(const std::string& path, const char* openFailure) {
     const bool overUnread = !unreadFile.empty() && SameFile(path, unreadFile);
     if (overUnread &&
         platform::GetUi().Message(
-            path + "\n\n" + unreadText + "\n\nSaving writes the file without these lines. Save anyway?",
+            path + "\n\n" + unreadText + "\n\nSaving writes only the grid's records over it. Save anyway?",
             "Quenlor6", platform::MsgButtons::YesNo, platform::MsgIcon::Warning) != platform::MsgResult::Yes)
         return false;
     if (window)

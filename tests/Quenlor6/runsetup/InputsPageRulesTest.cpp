@@ -465,7 +465,7 @@ TEST_F(InputsPageTest, AStreamThatDoesNotReadWholeIsNamedBeforeItIsTaken) {
     EXPECT_EQ(ui->Messages(), std::vector<std::string>{
                                   "Line 6 cannot be read as a record: 2024 7 1 1100 70 40 0.0x0 5 180 10\n"
                                   "Line 9 cannot be read as a record: 2024 7 1 14\n"
-                                  "The RAWS: line announces 6 records; 4 were read." +
+                                  "The RAWS: line announces 6 records; 4 could be read." +
                                   std::string(StreamMustBeFixedText) + "\n\nLoad WXS file anyway?"});
 
     const std::string fifo = PathOf("pipe.wxs");

@@ -463,7 +463,7 @@ TEST_F(VantrelPageTest, AStreamThatDoesNotReadWholeIsNamedBeforeItIsTaken) {
     EXPECT_TRUE(bp->weatherStreamFile.empty());
     EXPECT_EQ(ui->Messages(),
               std::vector<std::string>{"Line 4 cannot be read as a record: 2026 7 15 10\n"
-                                       "The RAWS: line announces 24 records; 0 were read." +
+                                       "The RAWS: line announces 24 records; 0 could be read." +
                                        std::string(BpMustBeFixedText) + "\n\nLoad WXS file anyway?"});
 
     const std::string fifo = PathOf("pipe.wxs");

@@ -108,7 +108,7 @@ TEST_F(WxStreamFile, RecordCountLineIsNotTrusted) {
     EXPECT_EQ(stream.announcedCount, 24);
     std::string message;
     EXPECT_EQ(stream.Validate(message), 0);
-    EXPECT_EQ(message, "The RAWS: line announces 24 records; 20 were read.");
+    EXPECT_EQ(message, "The RAWS: line announces 24 records; 20 could be read.");
 }
 
 // A line that begins like a record but does not read as one is named with its line: a letter in
@@ -124,11 +124,12 @@ TEST_F(WxStreamFile, LinesThatDoNotReadAreNamed) {
     const Case cases[] = {
         {"RAWS_UNITS: English\nRAWS: 2\nYear Mth Day\n\n" + good + "2024 7 1 1000 65 40 0.0x0 5 180 10\n",
          "Line 6 cannot be read as a record: 2024 7 1 1000 65 40 0.0x0 5 180 10\n"
-         "The RAWS: line announces 2 records; 1 were read."},
+         "The RAWS: line announces 2 records; 1 could be read."},
         {good + "2024 7 1 1000 6S 40 0.00 5 180 10\n",
          "Line 2 cannot be read as a record: 2024 7 1 1000 6S 40 0.00 5 180 10"},
         {"RAWS: 3\r\n" + good + "2024 7 1 1000 65 40 0.00 5 180 10\r\n2024 7 1 11",
-         "Line 4 cannot be read as a record: 2024 7 1 11\nThe RAWS: line announces 3 records; 2 were read."},
+         "Line 4 cannot be read as a record: 2024 7 1 11\nThe RAWS: line announces 3 records; 2 could be "
+         "read."},
         {"RAWS: 1\n" + good, ""},
         {"# comment\nRAWS_WINDS: Ave\n" + good, ""},
         // The tail of a line longer than a piece is read as a line of its own, never named.

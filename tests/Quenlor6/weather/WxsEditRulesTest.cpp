@@ -304,7 +304,7 @@ TEST_F(WxsEditTest, LinesThatDoNotReadAreNamedAndNotDroppedWithoutConsent) {
         << named;
     EXPECT_NE(named.find("Line 10 cannot be read as a record: 2025 \t8 \t12 \t05"), std::string::npos)
         << named;
-    EXPECT_NE(named.find("The RAWS: line announces 6 records; 4 were read."), std::string::npos) << named;
+    EXPECT_NE(named.find("The RAWS: line announces 6 records; 4 could be read."), std::string::npos) << named;
 
     // Save and Close untouched: the question names the lines; No writes nothing and stays.
     ui->Clear();
