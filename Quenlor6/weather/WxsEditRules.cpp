@@ -20,14 +20,14 @@ int32_t Whole(double value) {
     return static_cast<int32_t>(WxColumnValue(WxTemperature, value));
 }
 
-double Hundredths(double value) {
+double ShownPrecipitation(double value) {
     return WxColumnValue(WxPrecipitation, value);
 }
 
 void CopyRowToRecord(const WxGridRow& row, WxRecord& record) {
     record.temperature = Whole(row.values[WxTemperature]);
     record.relativeHumidity = Whole(row.values[WxHumidity]);
-    record.precipitation = Hundredths(row.values[WxPrecipitation]);
+    record.precipitation = ShownPrecipitation(row.values[WxPrecipitation]);
     record.windSpeed = Whole(row.values[WxWindSpeed]);
     record.windDirection = Whole(row.values[WxWindDirection]);
     record.cloudCover = Whole(row.values[WxCloudCover]);
@@ -71,12 +71,13 @@ std::string FormatWxsGrid(const std::vector<WxGridRow>& rows, int units, int ele
     for (const WxGridRow& row : rows) {
         const OleDateTime& t = row.time;
         const bool ok = t.IsValid();
-        text += platform::Format("%d \t%d \t%d \t%02d%02d \t%4d \t%4d %6.2lf \t%4d \t%4d \t%4d\n",
-                                 ok ? t.GetYear() : -1, ok ? t.GetMonth() : -1, ok ? t.GetDay() : -1,
-                                 ok ? t.GetHour() : -1, ok ? t.GetMinute() : -1,
-                                 Whole(row.values[WxTemperature]), Whole(row.values[WxHumidity]),
-                                 Hundredths(row.values[WxPrecipitation]), Whole(row.values[WxWindSpeed]),
-                                 Whole(row.values[WxWindDirection]), Whole(row.values[WxCloudCover]));
+        // Precipitation with the decimals the grid shows ("%6.2lf", as the editor has always written).
+        text += platform::Format(
+            "%d \t%d \t%d \t%02d%02d \t%4d \t%4d %6.*lf \t%4d \t%4d \t%4d\n", ok ? t.GetYear() : -1,
+            ok ? t.GetMonth() : -1, ok ? t.GetDay() : -1, ok ? t.GetHour() : -1, ok ? t.GetMinute() : -1,
+            Whole(row.values[WxTemperature]), Whole(row.values[WxHumidity]), WxPrecipitationDecimals,
+            ShownPrecipitation(row.values[WxPrecipitation]), Whole(row.values[WxWindSpeed]),
+            Whole(row.values[WxWindDirection]), Whole(row.values[WxCloudCover]));
     }
     return text;
 }
@@ -200,7 +201,7 @@ void WxsEditRules::FillGrid() {
         row.time = record.time;
         row.dateText = WxDateText(record.time);
         row.values = {static_cast<double>(record.temperature),   static_cast<double>(record.relativeHumidity),
-                      Hundredths(record.precipitation),          static_cast<double>(record.windSpeed),
+                      ShownPrecipitation(record.precipitation),  static_cast<double>(record.windSpeed),
                       static_cast<double>(record.windDirection), static_cast<double>(record.cloudCover)};
         if (!earliest.IsValid() || !record.time.IsValid())
             earliest = record.time;
