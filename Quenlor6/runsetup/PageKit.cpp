@@ -183,7 +183,9 @@ bool AcceptOpenedStream(const std::string& path, bool emptyAsks, platform::OleDa
     WxStream stream;
     stream.Read(path);
     std::string message;
-    if (!stream.GetPeriod(first, last, message) && (emptyAsks || !stream.records.empty()) &&
+    // A file that did not open whole is asked about even without records: it names why.
+    const bool damaged = !stream.openFailure.empty() || stream.HasReadProblems();
+    if (!stream.GetPeriod(first, last, message) && (emptyAsks || !stream.records.empty() || damaged) &&
         platform::GetUi().Message(message + StreamMustBeFixedText + "\n\nLoad WXS file anyway?", "Quenlor6",
                                   platform::MsgButtons::YesNo) != platform::MsgResult::Yes)
         return false;

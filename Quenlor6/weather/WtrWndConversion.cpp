@@ -1,10 +1,12 @@
 #include "Quenlor6/weather/WtrWndConversion.h"
 
 #include "Quenlor6/weather/WxStream.h"
+#include "platform/core/CFormat.h"
 #include "platform/core/RegularFile.h"
 #include "platform/core/TextLines.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -41,10 +43,6 @@ long WholeMinutes(const OleDateTime& a, const OleDateTime& b) {
         OleDateTimeSpan(b.GetContinuousDays() - a.GetContinuousDays()).GetTotalMinutes());
 }
 
-int MinuteOfDay(int hhmm) {
-    return hhmm / 100 * 60 + hhmm % 100;
-}
-
 struct DailyWeatherRecord {
     int year = 0;
     OleDateTime maxTime{}, minTime{};
@@ -56,6 +54,9 @@ struct DailyWeatherRecord {
     int maxHumidity = 0, minHumidity = 0;
     int elevation = 0;
     int rainStart = 0, rainEnd = 0;
+    // Thousandths of the day's rain in the hours ending 01:00 to 24:00 (index 1 to 24); the last is
+    // the hour ending at the next midnight.
+    std::array<long, 25> hourlyThousandths{};
 
     struct Extreme {
         OleDateTime time;
@@ -165,28 +166,108 @@ int YearStep(int previousMonth, int month) {
     return previousMonth == 12 && month == 1 ? 1 : 0;
 }
 
+// Why a daily line is no record; empty when it is one.
+std::string DailyLineFault(const int* f, int n) {
+    if (n != 10 && n != 12)
+        return platform::Format("%d numbers; a daily weather line holds 10 or 12", n);
+    if (f[0] < 1 || f[0] > 12)
+        return platform::Format("month %d is not 1 to 12", f[0]);
+    if (f[1] < 1 || f[1] > 31)
+        return platform::Format("day %d is not 1 to 31", f[1]);
+    if (f[3] < 0)
+        return platform::Format("time of the minimum temperature %d is below 0", f[3]);
+    if (f[4] > 2400)
+        return platform::Format("time of the maximum temperature %d is after 2400", f[4]);
+    if (f[7] > 100)
+        return platform::Format("maximum humidity %d is above 100", f[7]);
+    if (f[8] < 2)
+        return platform::Format("minimum humidity %d is below 2", f[8]);
+    if (f[9] < 0)
+        return platform::Format("elevation %d is below 0", f[9]);
+    return {};
+}
+
+// The day's rain over the hours ending 01:00 to 24:00, in thousandths (the written precision): the
+// share of each hour is the part of the rain period in it, or a 24th without a period. Rounding is
+// spread by largest remainder, so the hours add up to the day exactly.
+std::array<long, 25> HourlyThousandths(int rainStart, int rainEnd, int hundredths) {
+    std::array<long, 25> result{};
+    if (hundredths <= 0)
+        return result;
+    // Rain start and end are not checked: minutes in 64 bits cannot overflow.
+    const auto minuteOfDay = [](int hhmm) { return static_cast<long long>(hhmm) / 100 * 60 + hhmm % 100; };
+    const long long start = minuteOfDay(rainStart);
+    const long long end = minuteOfDay(rainEnd);
+    const long long duration = std::llabs(end - start);
+    std::array<double, 25> share{};
+    double sum = 0;
+    for (int hour = 1; hour <= 24; ++hour) {
+        double part = 1.0 / 24.0;
+        if (duration > 0) {
+            const long long now = hour * 60;
+            const long long from = std::max(start, now - 60);
+            const long long to = rainEnd / 100 < hour ? end : now;
+            part = static_cast<double>(std::max(0LL, to - from)) / static_cast<double>(duration);
+        }
+        share[static_cast<size_t>(hour)] = part;
+        sum += part;
+    }
+    // All of the day's rain when the period lies within the day; a period that does not (an end
+    // before its start) keeps only what falls in the day's hours.
+    const long total = sum >= 1.0 - 1e-9 ? static_cast<long>(hundredths) * 10
+                                         : std::lround(static_cast<double>(hundredths) * 10.0 * sum);
+    if (total <= 0)
+        return result;
+    long given = 0;
+    std::array<double, 25> remainder{};
+    for (size_t hour = 1; hour <= 24; ++hour) {
+        const double exact = static_cast<double>(total) * share[hour] / sum;
+        result[hour] = static_cast<long>(std::floor(exact));
+        remainder[hour] = exact - static_cast<double>(result[hour]);
+        given += result[hour];
+    }
+    for (long left = total - given; left > 0; --left) {
+        size_t best = 1;
+        for (size_t hour = 2; hour <= 24; ++hour)
+            if (remainder[hour] > remainder[best] + 1e-12)
+                best = hour;
+        ++result[best];
+        remainder[best] = -1;
+    }
+    return result;
+}
+
 struct Conversion {
     std::vector<DailyWeatherRecord> days;
     std::vector<WindRecord> winds;
     int weatherUnits = 0;
     int windUnits = 0;
 
-    bool ReadWeather(const std::string& text, int firstYear) {
+    // Why the files gave no stream, naming the line; empty while they read.
+    std::string failure;
+
+    bool ReadWeather(const std::string& text, const std::string& path, int firstYear) {
         size_t pos = 0;
         weatherUnits = std::max(0, ReadUnitsWord(text, pos));
+        int next =
+            1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(pos), '\n'));
         platform::LineReader reader;
         reader.OpenText(text.substr(pos));
         std::string line;
         while (reader.ReadLine(line, DailyLinePiece)) {
+            // A piece as long as a piece holds no line end: the line goes on in the next one.
+            const int lineNumber = next;
+            if (line.size() < DailyLinePiece)
+                ++next;
             int f[13] = {};
             const int n = LeadingIntegers(line, f, 13);
             if (n == 0)
                 continue;
-            if (n != 10 && n != 12)
+            const std::string fault = DailyLineFault(f, n);
+            if (!fault.empty()) {
+                failure = platform::Format("%s, line %d: %s", path.c_str(), lineNumber, fault.c_str());
                 return false;
-            if (f[0] < 1 || f[0] > 12 || f[1] < 1 || f[1] > 31 || f[3] < 0 || f[4] > 2400 || f[7] > 100 ||
-                f[8] < 2 || f[9] < 0)
-                return false;
+            }
             // month day precipitation (hundredths) min-time max-time min-temperature max-temperature
             // max-humidity min-humidity elevation [rain-start rain-end]
             DailyWeatherRecord r{.month = f[0],
@@ -205,22 +286,33 @@ struct Conversion {
             r.date = OleDateTime(r.year, r.month, r.day, 0, 0, 0);
             r.maxTime = DayTime(r.year, r.month, r.day, r.maxTimeHhmm);
             r.minTime = DayTime(r.year, r.month, r.day, r.minTimeHhmm);
+            r.hourlyThousandths = HourlyThousandths(r.rainStart, r.rainEnd, f[2]);
             days.push_back(r);
         }
-        return !reader.Failed();
+        if (reader.Failed()) {
+            failure = platform::FileFailureText(path, "the file could not be read");
+            return false;
+        }
+        return true;
     }
 
-    bool ReadWind(const std::string& text, int firstYear) {
+    bool ReadWind(const std::string& text, const std::string& path, int firstYear) {
         size_t pos = 0;
         const int units = ReadUnitsWord(text, pos);
         windUnits = units < 0 ? weatherUnits : units;
         const int maxSpeed = windUnits == 1 ? 300 : 100;
         int values[6] = {};
         int count = 0;
+        int line =
+            1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(pos), '\n'));
+        int recordLine = line;
         size_t i = pos;
         while (i < text.size()) {
-            while (i < text.size() && IsSpace(text[i]))
+            while (i < text.size() && IsSpace(text[i])) {
+                if (text[i] == '\n')
+                    ++line;
                 ++i;
+            }
             size_t end = i;
             while (end < text.size() && !IsSpace(text[end]))
                 ++end;
@@ -234,6 +326,8 @@ struct Conversion {
             i = end;
             if (!isInteger)
                 continue;
+            if (count == 0)
+                recordLine = line;
             values[count++] = value;
             if (count < 6)
                 continue;
@@ -245,9 +339,23 @@ struct Conversion {
                          .cloudCover = values[5],
                          .speed = values[3],
                          .direction = values[4]};
-            if (w.month < 1 || w.month > 12 || w.day < 1 || w.day > 31 || w.time < 0 || w.time > 2359 ||
-                w.cloudCover < 0 || w.cloudCover > 100 || w.speed > maxSpeed)
+            std::string fault;
+            if (w.month < 1 || w.month > 12)
+                fault = platform::Format("month %d is not 1 to 12", w.month);
+            else if (w.day < 1 || w.day > 31)
+                fault = platform::Format("day %d is not 1 to 31", w.day);
+            else if (w.time < 0 || w.time > 2359)
+                fault = platform::Format("time %d is not 0 to 2359", w.time);
+            else if (w.cloudCover < 0 || w.cloudCover > 100)
+                fault = platform::Format("cloud cover %d is not 0 to 100", w.cloudCover);
+            else if (w.speed > maxSpeed)
+                fault = platform::Format("wind speed %d is above %d %s", w.speed, maxSpeed,
+                                         windUnits == 1 ? "km/h" : "mph");
+            if (!fault.empty()) {
+                failure = platform::Format("%s, wind record %d (line %d): %s", path.c_str(),
+                                           static_cast<int>(winds.size()) + 1, recordLine, fault.c_str());
                 return false;
+            }
             w.year = winds.empty() ? firstYear : winds.back().year + YearStep(winds.back().month, w.month);
             w.when = OleDateTime(w.year, w.month, w.day, w.time / 100, w.time % 100, 0);
             winds.push_back(w);
@@ -306,45 +414,23 @@ struct Conversion {
         return true;
     }
 
+    // Rain in the hour ending at t. The hour ending at midnight belongs to the day before, whatever
+    // the new day holds.
     bool GetHourlyPrecipitation(const OleDateTime& t, double& amount) const {
         const int index = FindDay(t);
         if (index < 0)
             return false;
-        const DailyWeatherRecord& today = days[static_cast<size_t>(index)];
         amount = 0;
-        if (!(today.precipitation > 0))
-            return true;
         const int hour = t.GetHour();
         if (hour == 0) {
-            // The hour ending at midnight belongs to the day before.
-            if (index == 0)
-                return true;
-            const DailyWeatherRecord& previous = days[static_cast<size_t>(index) - 1];
-            if (!(previous.precipitation > 0))
-                return true;
-            const int start = MinuteOfDay(previous.rainStart);
-            const int end = MinuteOfDay(previous.rainEnd);
-            if (start == end) {
-                amount = previous.precipitation / 24.0;
-            } else if (previous.rainEnd > 2300) {
-                const int from = std::max(start, 23 * 60);
-                amount = previous.precipitation * std::max(0, end - from) / std::abs(end - start);
-            }
+            if (index > 0)
+                amount =
+                    static_cast<double>(days[static_cast<size_t>(index) - 1].hourlyThousandths[24]) / 1000.0;
             return true;
         }
-        const int start = MinuteOfDay(today.rainStart);
-        const int end = MinuteOfDay(today.rainEnd);
-        const int duration = std::abs(end - start);
-        // Without a rain period the day's rain falls evenly over its 24 hours.
-        if (duration == 0) {
-            amount = today.precipitation / 24.0;
-            return true;
-        }
-        const int now = hour * 60 + t.GetMinute();
-        const int hourStart = now - 60;
-        const int from = start > hourStart ? start : hourStart;
-        const int to = today.rainEnd / 100 < hour ? end : now;
-        amount = today.precipitation * std::max(0, to - from) / duration;
+        amount = static_cast<double>(
+                     days[static_cast<size_t>(index)].hourlyThousandths[static_cast<size_t>(hour)]) /
+                 1000.0;
         return true;
     }
 
@@ -368,6 +454,23 @@ void MoveToStreamYear(const std::vector<WxRecord>& records, OleDateTime* when) {
             return;
         }
     }
+}
+
+// Why no hour from 13:00 of the first day to 12:00 of the last one has all its values.
+std::string NoHoursText(const Conversion& c, const OleDateTime& start, const OleDateTime& end) {
+    if (!start.IsValid() || !end.IsValid())
+        return "The daily weather's first or last date is not in the calendar.";
+    if (!(start < end))
+        return "The daily weather covers a single day: the stream runs from 13:00 on its first day to "
+               "12:00 on its last day.";
+    const WindRecord& firstWind = c.winds.front();
+    if (firstWind.when.IsValid() && firstWind.when > end - OleDateTimeSpan(OneHourInDays))
+        return "The wind file starts at " + firstWind.when.Format("%m/%d/%Y %H:%M") +
+               ", after the last hour of the daily weather (" +
+               (end - OleDateTimeSpan(OneHourInDays)).Format("%m/%d/%Y %H:%M") + ").";
+    return "No hour from " + start.Format("%m/%d/%Y %H:%M") + " to " +
+           (end - OleDateTimeSpan(OneHourInDays)).Format("%m/%d/%Y %H:%M") +
+           " has both daily weather and wind.";
 }
 
 } // namespace
@@ -399,10 +502,15 @@ int ConvertWtrWndToWxs(const std::string& weatherPath, const std::string& windPa
     if (!windText)
         return 0;
     Conversion c;
-    if (!c.ReadWeather(*weatherText, firstYear) || !c.ReadWind(*windText, firstYear))
+    if (!c.ReadWeather(*weatherText, weatherPath, firstYear) || !c.ReadWind(*windText, windPath, firstYear)) {
+        fileFailure = c.failure;
         return 0;
-    if (c.days.empty() || c.winds.empty())
+    }
+    if (c.days.empty() || c.winds.empty()) {
+        fileFailure = c.days.empty() ? weatherPath + " holds no daily weather line."
+                                     : windPath + " holds no wind record.";
         return 0;
+    }
 
     const DailyWeatherRecord& first = c.days.front();
     const OleDateTime start(first.year, first.month, first.day, 13, 0, 0);
@@ -430,8 +538,10 @@ int ConvertWtrWndToWxs(const std::string& weatherPath, const std::string& windPa
         }
     }
     // A conversion that yields nothing leaves an existing stream as it was.
-    if (records.empty())
+    if (records.empty()) {
+        fileFailure = NoHoursText(c, start, end);
         return 0;
+    }
 
     platform::CrlfWriter out;
     if (!out.Open(outputPath, platform::CrlfWriter::Mode::ReplaceOnCommit)) {

@@ -19,7 +19,7 @@ std::vector<std::string> WtrWndDialogRules::Ok(const Converter& convert, bool& c
         closes = true;
         messages.push_back(platform::Format("Successfully generated %s", destinationFile.c_str()));
     } else {
-        // A file that could not be read or written is named with the system's reason.
+        // Why: a file that could not be read or written, a line that is no record, or no hour.
         const std::string why = WtrWndFileFailure();
         messages.push_back(platform::Format("Failed to generate %s", destinationFile.c_str()) +
                            (why.empty() ? std::string() : "\n\n" + why));

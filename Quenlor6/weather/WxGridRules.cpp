@@ -2,6 +2,9 @@
 
 #include "platform/core/CFormat.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <set>
 
 using platform::OleDateTime;
@@ -50,7 +53,25 @@ int WxCUGRules::ColumnDecimals(int col) const {
     const int value = ValueOfColumn(col);
     if (value < 0)
         return -1;
-    return value == WxPrecipitation ? 3 : 0;
+    return value == WxPrecipitation ? WxPrecipitationDecimals : 0;
+}
+
+void WxCUGRules::SetValue(int row, int col, double number) {
+    const int value = ValueOfColumn(col);
+    if (row < 0 || row >= static_cast<int>(rows.size()) || value < 0)
+        return;
+    rows[static_cast<size_t>(row)].values[static_cast<size_t>(value)] = WxColumnValue(value, number);
+}
+
+double WxColumnValue(int value, double number) {
+    if (!std::isfinite(number))
+        return 0.0;
+    if (value != WxPrecipitation)
+        return std::clamp(std::round(number), static_cast<double>(INT_MIN), static_cast<double>(INT_MAX));
+    const double scale = std::pow(10.0, WxPrecipitationDecimals);
+    const double scaled = std::round(number * scale);
+    // Beyond what the column can show the number stays as it is (it fails the range check anyway).
+    return std::isfinite(scaled) ? scaled / scale : number;
 }
 
 bool WxCUGRules::ValueInRange(int col, double value) const {

@@ -16,6 +16,12 @@ enum class WxRowState { NotUsed, Conditioning, Burning };
 // Value columns in record order.
 enum WxValue { WxTemperature, WxHumidity, WxPrecipitation, WxWindSpeed, WxWindDirection, WxCloudCover };
 inline constexpr int WxValueCount = 6;
+// Decimals of the precipitation column, shown and written alike (the other values are whole).
+inline constexpr int WxPrecipitationDecimals = 2;
+
+// A value as its column holds it: whole for the integer values, hundredths for precipitation,
+// halves away from zero. What the grid shows is then exactly what the editor saves.
+double WxColumnValue(int value, double number);
 
 struct WxGridRow {
     // The record's full time, kept beside its text so that a year outside the two-digit window
@@ -57,6 +63,8 @@ public:
     // The record value shown in a column, -1 for the Date and Burn columns.
     int ValueOfColumn(int col) const;
     int ColumnDecimals(int col) const; // -1 for columns without numbers
+    // A number typed into a value column, kept as the column shows it.
+    void SetValue(int row, int col, double number);
     bool IsReadOnly(int row, int col) const;
     // Whether a value of a column lies in the range the stream's check accepts in the grid's
     // units; columns without a range accept everything.

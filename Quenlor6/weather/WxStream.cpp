@@ -1,6 +1,7 @@
 #include "Quenlor6/weather/WxStream.h"
 
 #include "platform/core/CFormat.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/TextLines.h"
 
 #include <algorithm>
@@ -12,6 +13,9 @@ namespace {
 
 // Lines are read in pieces of this size; a longer line arrives as several lines.
 constexpr size_t WxsLinePiece = 159;
+// A message names this many lines that cannot be read, each cut to this length.
+constexpr size_t MaxLinesNamed = 10;
+constexpr size_t ShownLineLength = 80;
 
 bool StartsWithNoCase(const std::string& text, const char* prefix) {
     for (size_t i = 0; prefix[i] != '\0'; ++i) {
@@ -48,6 +52,29 @@ bool ReadKeywordWord(const std::string& line, const char* keyword, std::string& 
     return true;
 }
 
+// "RAWS: %d", the record count the writers put before the records.
+bool ReadRecordCount(const std::string& line, int& count) {
+    char word[160] = {};
+    int number = 0;
+    if (platform::CScan(line, "%159s %d", word, &number) != 2)
+        return false;
+    const std::string keyword = word;
+    if (keyword.size() != 5 || !StartsWithNoCase(keyword, "RAWS:"))
+        return false;
+    count = number;
+    return true;
+}
+
+// A record line begins with its year; header, comment and blank lines do not begin with a number.
+bool BeginsWithNumber(const std::string& line) {
+    size_t i = 0;
+    while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i])))
+        ++i;
+    if (i < line.size() && (line[i] == '-' || line[i] == '+'))
+        ++i;
+    return i < line.size() && std::isdigit(static_cast<unsigned char>(line[i]));
+}
+
 // Measured from the stored day numbers whatever their status: a record with an impossible date
 // still has to sit within three hours of its neighbours.
 long WholeHoursBetween(const OleDateTime& from, const OleDateTime& to) {
@@ -77,44 +104,103 @@ int WxRecord::FromLine(const std::string& line) {
 }
 
 void WxStream::ReadLines(const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) {
+    std::vector<Piece> pieces;
+    pieces.reserve(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i)
+        pieces.push_back({lines[i], static_cast<int>(i) + 1, false});
+    ReadPieces(pieces);
+}
+
+void WxStream::ReadPieces(const std::vector<Piece>& pieces) {
+    for (const Piece& piece : pieces) {
         int value = 0;
-        if (ReadKeywordInt(line, "RAWS_ELEVATION", value)) {
+        if (ReadKeywordInt(piece.text, "RAWS_ELEVATION", value)) {
             elevation = value;
             elevationFound = true;
             break;
         }
     }
-    for (const std::string& line : lines) {
+    for (const Piece& piece : pieces) {
         std::string value;
-        if (ReadKeywordWord(line, "RAWS_UNITS", value)) {
+        if (ReadKeywordWord(piece.text, "RAWS_UNITS", value)) {
             if (StartsWithNoCase(value, "metric"))
                 units = WxUnitsMetric;
             break;
         }
     }
-    for (const std::string& line : lines) {
+    for (const Piece& piece : pieces) {
         WxRecord record;
-        if (record.FromLine(line) == 10)
+        if (record.FromLine(piece.text) == 10) {
             records.push_back(record);
+            continue;
+        }
+        if (piece.continued)
+            continue;
+        int count = 0;
+        if (announcedCount < 0 && ReadRecordCount(piece.text, count))
+            announcedCount = count;
+        else if (BeginsWithNumber(piece.text))
+            unreadLines.push_back({piece.line, piece.text});
     }
 }
 
 int WxStream::Read(const std::string& path) {
     elevationFound = false;
     loaded = false;
+    openFailure.clear();
     platform::LineReader reader;
-    if (!reader.Open(path))
+    std::string why;
+    if (!reader.Open(path, &why)) {
+        if (!path.empty())
+            openFailure = platform::IsOtherThanRegularFile(path) ? platform::NotRegularFileText(path)
+                                                                 : platform::FileFailureText(path, why);
         return -1;
-    std::vector<std::string> lines;
+    }
+    std::vector<Piece> pieces;
     std::string line;
-    while (reader.ReadLine(line, WxsLinePiece))
-        lines.push_back(line);
-    if (reader.Failed())
+    int number = 1;
+    bool continued = false;
+    while (reader.ReadLine(line, WxsLinePiece)) {
+        // A piece as long as a piece holds no line end: the line goes on in the next one.
+        const bool goesOn = line.size() >= WxsLinePiece;
+        pieces.push_back({line, number, continued});
+        continued = goesOn;
+        if (!goesOn)
+            ++number;
+    }
+    if (reader.Failed()) {
+        openFailure = platform::FileFailureText(path, "the file could not be read");
         return -1; // a folder opens like a file and fails only when read
-    ReadLines(lines);
+    }
+    ReadPieces(pieces);
     loaded = true;
     return static_cast<int>(records.size());
+}
+
+bool WxStream::HasReadProblems() const {
+    return !unreadLines.empty() ||
+           (announcedCount >= 0 && announcedCount != static_cast<int>(records.size()));
+}
+
+std::string WxStream::ReadProblemsText() const {
+    std::string text;
+    const size_t shown = std::min(unreadLines.size(), MaxLinesNamed);
+    for (size_t i = 0; i < shown; ++i) {
+        const WxUnreadLine& unread = unreadLines[i];
+        std::string quoted = unread.text.substr(0, ShownLineLength);
+        if (quoted.size() < unread.text.size())
+            quoted += "...";
+        text += platform::Format("Line %d cannot be read as a record: %s\n", unread.line, quoted.c_str());
+    }
+    if (unreadLines.size() > shown)
+        text += platform::Format("%d more lines cannot be read as records.\n",
+                                 static_cast<int>(unreadLines.size() - shown));
+    if (announcedCount >= 0 && announcedCount != static_cast<int>(records.size()))
+        text += platform::Format("The RAWS: line announces %d records; %d could be read.\n", announcedCount,
+                                 static_cast<int>(records.size()));
+    if (!text.empty())
+        text.pop_back();
+    return text;
 }
 
 int WxStream::CheckSequence(std::string& message) const {
@@ -156,6 +242,14 @@ int WxStream::CheckGaps(std::string& message) const {
 }
 
 int WxStream::Validate(std::string& message) const {
+    if (!openFailure.empty()) {
+        message = openFailure;
+        return 0;
+    }
+    if (HasReadProblems()) {
+        message = ReadProblemsText();
+        return 0;
+    }
     if (records.empty()) {
         message = "No Records in WXS";
         return 0;

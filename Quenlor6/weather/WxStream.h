@@ -29,12 +29,25 @@ struct WxRecord {
     int FromLine(const std::string& line);
 };
 
+// A line that begins like a record (a number first) but does not read as one: a letter in a
+// value, a line cut short.
+struct WxUnreadLine {
+    int line = 0; // 1-based line of the file
+    std::string text;
+};
+
 struct WxStream {
     int32_t units = WxUnitsEnglish;
     int32_t elevation = 0;
     std::vector<WxRecord> records;
     bool elevationFound = false;
     bool loaded = false;
+
+    // What Read met besides the records: lines that would be lost, the "RAWS:" line's count (-1
+    // without one) and, when the file did not open, the reason in a sentence.
+    std::vector<WxUnreadLine> unreadLines;
+    int announcedCount = -1;
+    std::string openFailure;
 
     bool IsMetric() const { return units == WxUnitsMetric; }
 
@@ -43,8 +56,15 @@ struct WxStream {
     // cannot be opened.
     int Read(const std::string& path);
 
+    // Whether the file held lines that are not in the records, or another count than its "RAWS:"
+    // line announces (a stream cut short).
+    bool HasReadProblems() const;
+    // The lines that could not be read and the count, named for the user; empty without problems.
+    std::string ReadProblemsText() const;
+
     // -1 when every check passes, else the 0-based index of the offending record with the
-    // message set; 0 with "No Records in WXS" for an empty stream.
+    // message set; 0 with "No Records in WXS" for an empty stream. A file that did not open, or
+    // that held lines the records lack, fails first with 0 and the reason.
     int Validate(std::string& message) const;
     int CheckSequence(std::string& message) const;
     int CheckGaps(std::string& message) const;
@@ -53,6 +73,14 @@ struct WxStream {
     // validator's message is returned otherwise.
     bool GetPeriod(platform::OleDateTime& first, platform::OleDateTime& last, std::string& message) const;
 
-    // The parsing passes of Read, over lines already read (one line per entry).
+    // The parsing passes of Read, over lines already read (one line per entry, numbered from 1).
     void ReadLines(const std::vector<std::string>& lines);
+
+private:
+    struct Piece {
+        std::string text;
+        int line;       // 1-based line of the file
+        bool continued; // a later piece of a line longer than a piece
+    };
+    void ReadPieces(const std::vector<Piece>& pieces);
 };

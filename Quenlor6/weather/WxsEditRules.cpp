@@ -4,8 +4,8 @@
 #include "platform/core/TextLines.h"
 #include "platform/core/Ui.h"
 
-#include <climits>
 #include <cmath>
+#include <filesystem>
 
 using platform::OleDateTime;
 using platform::OleDateTimeSpan;
@@ -15,25 +15,30 @@ namespace {
 const OleDateTimeSpan OneHourSpan(1.0 / 24.0);
 const OleDateTimeSpan OneDay(1.0);
 
-// A cell's number as the writer and the stream take it: truncated toward zero.
-int32_t Truncated(double value) {
-    if (!std::isfinite(value))
-        return 0;
-    const double t = std::trunc(value);
-    if (t > INT_MAX)
-        return INT_MAX;
-    if (t < INT_MIN)
-        return INT_MIN;
-    return static_cast<int32_t>(t);
+// A cell's number as the grid shows it, which the writer and the stream take.
+int32_t Whole(double value) {
+    return static_cast<int32_t>(WxColumnValue(WxTemperature, value));
+}
+
+double ShownPrecipitation(double value) {
+    return WxColumnValue(WxPrecipitation, value);
 }
 
 void CopyRowToRecord(const WxGridRow& row, WxRecord& record) {
-    record.temperature = Truncated(row.values[WxTemperature]);
-    record.relativeHumidity = Truncated(row.values[WxHumidity]);
-    record.precipitation = std::isfinite(row.values[WxPrecipitation]) ? row.values[WxPrecipitation] : 0.0;
-    record.windSpeed = Truncated(row.values[WxWindSpeed]);
-    record.windDirection = Truncated(row.values[WxWindDirection]);
-    record.cloudCover = Truncated(row.values[WxCloudCover]);
+    record.temperature = Whole(row.values[WxTemperature]);
+    record.relativeHumidity = Whole(row.values[WxHumidity]);
+    record.precipitation = ShownPrecipitation(row.values[WxPrecipitation]);
+    record.windSpeed = Whole(row.values[WxWindSpeed]);
+    record.windDirection = Whole(row.values[WxWindDirection]);
+    record.cloudCover = Whole(row.values[WxCloudCover]);
+}
+
+// Both paths name the same file (the second may not exist yet).
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code error;
+    if (std::filesystem::equivalent(a, b, error))
+        return true;
+    return a == b;
 }
 
 std::string LocaleText(const OleDateTime& time) {
@@ -66,13 +71,13 @@ std::string FormatWxsGrid(const std::vector<WxGridRow>& rows, int units, int ele
     for (const WxGridRow& row : rows) {
         const OleDateTime& t = row.time;
         const bool ok = t.IsValid();
-        const double precip = std::isfinite(row.values[WxPrecipitation]) ? row.values[WxPrecipitation] : 0.0;
-        text += platform::Format("%d \t%d \t%d \t%02d%02d \t%4d \t%4d %6.2lf \t%4d \t%4d \t%4d\n",
-                                 ok ? t.GetYear() : -1, ok ? t.GetMonth() : -1, ok ? t.GetDay() : -1,
-                                 ok ? t.GetHour() : -1, ok ? t.GetMinute() : -1,
-                                 Truncated(row.values[WxTemperature]), Truncated(row.values[WxHumidity]),
-                                 precip, Truncated(row.values[WxWindSpeed]),
-                                 Truncated(row.values[WxWindDirection]), Truncated(row.values[WxCloudCover]));
+        // Precipitation with the decimals the grid shows ("%6.2lf", as the editor has always written).
+        text += platform::Format(
+            "%d \t%d \t%d \t%02d%02d \t%4d \t%4d %6.*lf \t%4d \t%4d \t%4d\n", ok ? t.GetYear() : -1,
+            ok ? t.GetMonth() : -1, ok ? t.GetDay() : -1, ok ? t.GetHour() : -1, ok ? t.GetMinute() : -1,
+            Whole(row.values[WxTemperature]), Whole(row.values[WxHumidity]), WxPrecipitationDecimals,
+            ShownPrecipitation(row.values[WxPrecipitation]), Whole(row.values[WxWindSpeed]),
+            Whole(row.values[WxWindDirection]), Whole(row.values[WxCloudCover]));
     }
     return text;
 }
@@ -135,9 +140,20 @@ void WxsEditRules::OnInit() {
     units = WxUnitsEnglish;
     if (!stream)
         stream = std::make_unique<WxStream>();
-    // A file that cannot be read simply leaves the grid empty.
-    if (!filePath.empty())
+    // A file that cannot be read simply leaves the grid empty. Lines that are not records are
+    // named now, and saving over the file asks before they go.
+    unreadFile.clear();
+    if (!filePath.empty()) {
         stream->Read(filePath);
+        if (stream->HasReadProblems()) {
+            unreadFile = filePath;
+            unreadText = stream->ReadProblemsText();
+            platform::GetUi().Message(filePath + "\n\n" + unreadText +
+                                          "\n\nThe grid holds the records that were read. Saving over "
+                                          "the file asks first.",
+                                      "Quenlor6", platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+        }
+    }
     if (stream->elevationFound)
         elevation = stream->elevation;
     units = stream->IsMetric() ? WxUnitsMetric : WxUnitsEnglish;
@@ -184,12 +200,9 @@ void WxsEditRules::FillGrid() {
         }
         row.time = record.time;
         row.dateText = WxDateText(record.time);
-        row.values = {static_cast<double>(record.temperature),
-                      static_cast<double>(record.relativeHumidity),
-                      record.precipitation,
-                      static_cast<double>(record.windSpeed),
-                      static_cast<double>(record.windDirection),
-                      static_cast<double>(record.cloudCover)};
+        row.values = {static_cast<double>(record.temperature),   static_cast<double>(record.relativeHumidity),
+                      ShownPrecipitation(record.precipitation),  static_cast<double>(record.windSpeed),
+                      static_cast<double>(record.windDirection), static_cast<double>(record.cloudCover)};
         if (!earliest.IsValid() || !record.time.IsValid())
             earliest = record.time;
         else if (record.time < earliest)
@@ -286,6 +299,12 @@ bool WxsEditRules::ValidateGrid(std::string& message) {
 }
 
 bool WxsEditRules::WriteGrid(const std::string& path, const char* openFailure) {
+    const bool overUnread = !unreadFile.empty() && SameFile(path, unreadFile);
+    if (overUnread &&
+        platform::GetUi().Message(
+            path + "\n\n" + unreadText + "\n\nSaving writes only the grid's records over it. Save anyway?",
+            "Quenlor6", platform::MsgButtons::YesNo, platform::MsgIcon::Warning) != platform::MsgResult::Yes)
+        return false;
     if (window)
         window->SetBusy(true);
     platform::CrlfWriter writer;
@@ -309,6 +328,8 @@ bool WxsEditRules::WriteGrid(const std::string& path, const char* openFailure) {
         return false;
     }
     modified = false;
+    if (overUnread)
+        unreadFile.clear();
     return true;
 }
 
@@ -354,6 +375,7 @@ void WxsEditRules::OnOpen() {
     }
     stream = std::move(opened);
     filePath = *path;
+    unreadFile.clear();
     conditioningStart = OleDateTime::MakeInvalid();
     conditioningEnd = OleDateTime::MakeInvalid();
     burnPeriods.clear();

@@ -150,4 +150,7 @@ private:
 
     std::vector<BurnPeriod> burnPeriods;
     WxsEditorWindow* window = nullptr;
+    // The file read at the start when it held lines the grid lacks, and those lines named.
+    std::string unreadFile;
+    std::string unreadText;
 };

@@ -43,10 +43,9 @@ public:
         return wxString::FromCDouble(r.values[static_cast<size_t>(value)], rules.ColumnDecimals(col));
     }
     void SetValue(int row, int col, const wxString& text) override {
-        const int value = rules.ValueOfColumn(col);
         double number = 0;
-        if (ValidRow(row) && value >= 0 && text.ToDouble(&number))
-            rules.rows[static_cast<size_t>(row)].values[static_cast<size_t>(value)] = number;
+        if (text.ToDouble(&number))
+            rules.SetValue(row, col, number);
     }
     wxString GetTypeName(int, int col) override {
         if (rules.burnMode && col == rules.burnCol)
@@ -67,11 +66,7 @@ public:
                    ? rules.rows[static_cast<size_t>(row)].values[static_cast<size_t>(value)]
                    : 0.0;
     }
-    void SetValueAsDouble(int row, int col, double number) override {
-        const int value = rules.ValueOfColumn(col);
-        if (ValidRow(row) && value >= 0)
-            rules.rows[static_cast<size_t>(row)].values[static_cast<size_t>(value)] = number;
-    }
+    void SetValueAsDouble(int row, int col, double number) override { rules.SetValue(row, col, number); }
     bool GetValueAsBool(int row, int) override {
         return ValidRow(row) && rules.rows[static_cast<size_t>(row)].burn;
     }

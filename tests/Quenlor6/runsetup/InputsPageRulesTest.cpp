@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using platform::OleDateTime;
 
 namespace {
@@ -507,4 +509,35 @@ TEST_F(InputsPageTest, WindGridsAreCheckedBeforeTheyAreTaken) {
     page().OnCommand(ID_OPEN_WIND_SPEED);
     EXPECT_EQ(page().windSpeedGridFile, grid); // no analysis area to cover
     EXPECT_TRUE(page().IsChanged());
+}
+
+// A stream with a letter in one record and one cut short is named line by line before the page
+// takes it; a FIFO is named as what it is.
+TEST_F(InputsPageTest, AStreamThatDoesNotReadWholeIsNamedBeforeItIsTaken) {
+    Show();
+    page().OnWeatherStreamClicked();
+    std::string text = StreamText(Hourly(2024, 7, 1, 9, 0, 6)); // records on lines 4 to 9
+    const size_t line6 = text.find("2024 7 1 1100");
+    text.replace(text.find("0.00", line6), 4, "0.0x0");
+    text.erase(text.find("2024 7 1 1400") + 11);
+    const std::string damaged = Write("damaged.wxs", text);
+    ui->paths.push_back(damaged);
+    ui->messageAnswers.push_back(platform::MsgResult::No);
+    page().OpenWxs();
+    EXPECT_TRUE(page().weatherStreamFile.empty());
+    EXPECT_EQ(ui->Messages(), std::vector<std::string>{
+                                  "Line 6 cannot be read as a record: 2024 7 1 1100 70 40 0.0x0 5 180 10\n"
+                                  "Line 9 cannot be read as a record: 2024 7 1 14\n"
+                                  "The RAWS: line announces 6 records; 4 could be read." +
+                                  std::string(StreamMustBeFixedText) + "\n\nLoad WXS file anyway?"});
+
+    const std::string fifo = PathOf("pipe.wxs");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ui->Clear();
+    ui->paths.push_back(fifo);
+    ui->messageAnswers.push_back(platform::MsgResult::No);
+    page().OpenWxs();
+    EXPECT_TRUE(page().weatherStreamFile.empty());
+    EXPECT_EQ(ui->Messages(), std::vector<std::string>{fifo + " is not a regular file." +
+                                                       StreamMustBeFixedText + "\n\nLoad WXS file anyway?"});
 }

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using platform::OleDateTime;
 
 namespace {
@@ -447,4 +449,31 @@ TEST_F(VantrelPageTest, CreateStartsTheEditorOnBlankHourlyRecords) {
     EXPECT_EQ(created, bp->weatherStreamFile);
     ASSERT_EQ(1u, ui->Messages().size());
     EXPECT_NE(std::string::npos, ui->Messages()[0].find(BpMustBeFixedText));
+}
+
+// The growth page asks about a stream that did not read whole even when no record read: the
+// question names the lines, or the file that is not a regular one.
+TEST_F(VantrelPageTest, AStreamThatDoesNotReadWholeIsNamedBeforeItIsTaken) {
+    GetRunSetupHooks().editWeatherStream = [](StreamEditorRequest&) { return StreamEditorResult{}; };
+    const std::string cut =
+        Write("cut.wxs", "RAWS_UNITS: English\nRAWS_ELEVATION: 10\nRAWS: 24\n2026 7 15 10");
+    ui->paths.push_back(cut);
+    ui->messageAnswers.push_back(platform::MsgResult::No);
+    bp->OnCommand(CmdOpenWxs);
+    EXPECT_TRUE(bp->weatherStreamFile.empty());
+    EXPECT_EQ(ui->Messages(),
+              std::vector<std::string>{"Line 4 cannot be read as a record: 2026 7 15 10\n"
+                                       "The RAWS: line announces 24 records; 0 could be read." +
+                                       std::string(BpMustBeFixedText) + "\n\nLoad WXS file anyway?"});
+
+    const std::string fifo = PathOf("pipe.wxs");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ui->Clear();
+    ui->paths.push_back(fifo);
+    ui->messageAnswers.push_back(platform::MsgResult::No);
+    bp->OnCommand(CmdOpenWxs);
+    EXPECT_TRUE(bp->weatherStreamFile.empty());
+    EXPECT_EQ(ui->Messages(),
+              std::vector<std::string>{fifo + " is not a regular file." + std::string(BpMustBeFixedText) +
+                                       "\n\nLoad WXS file anyway?"});
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <filesystem>
 #include <fstream>
 
@@ -138,10 +140,56 @@ TEST_F(WtrWndConversion, RainIsSpreadOverItsPeriod) {
     }
     EXPECT_NEAR(At(s, 7, 3, 22)->precipitation, 0.0, 1e-9);
     EXPECT_NEAR(At(s, 7, 3, 23)->precipitation, 0.4, 1e-9);
-    // The hour ending at midnight carries the late rain only into a day that has rain of its own.
+    // The hour ending at midnight carries the late rain whatever the next day holds.
     EXPECT_NEAR(At(s, 7, 4, 0)->precipitation, 0.2, 1e-9);
     EXPECT_NEAR(At(s, 7, 5, 23)->precipitation, 0.4, 1e-9);
-    EXPECT_NEAR(At(s, 7, 6, 0)->precipitation, 0.0, 1e-9);
+    EXPECT_NEAR(At(s, 7, 6, 0)->precipitation, 0.2, 1e-9);
+}
+
+// The hours written for a day (01:00 to the next midnight) add up to the day's rain exactly in the
+// file's three decimals.
+TEST_F(WtrWndConversion, EveryDayWritesItsWholeRain) {
+    struct Case {
+        const char* day2; // the day whose rain is summed, between two dry days
+        int thousandths;
+    };
+    const Case cases[] = {
+        {"7 2 60 600 1500 50 90 80 20 10 2200 2330", 600}, // late rain before a dry day
+        {"7 2 5 600 1500 50 90 80 20 10", 50},             // ten fields: over the whole day
+        {"7 2 10 600 1500 50 90 80 20 10 1400 1700", 100}, // thirds
+        {"7 2 7 600 1500 50 90 80 20 10 1310 2350", 70},
+        {"7 2 1 600 1500 50 90 80 20 10 0 2400", 10},
+        {"7 2 50 600 1500 50 90 80 20 10 1400 1600", 500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.day2);
+        const std::string weather = std::string("7 1 0 600 1500 50 90 80 20 10\n") + c.day2 +
+                                    "\n7 3 0 600 1500 50 90 80 20 10\n7 4 0 600 1500 50 90 80 20 10\n";
+        WxStream s;
+        ASSERT_GT(Convert(weather, CalmWind, s), 0);
+        // Summed from the written text, as a reader of the file sees it.
+        const auto lines = platform::ReadAllLines(output);
+        ASSERT_TRUE(lines);
+        long total = 0;
+        for (const std::string& line : *lines) {
+            int year = 0, month = 0, day = 0, hhmm = 0;
+            char precipitation[32] = {};
+            if (std::sscanf(line.c_str(), "%d %d %d %d %*d %*d %31s", &year, &month, &day, &hhmm,
+                            precipitation) != 5)
+                continue;
+            const bool ofDay2 = (day == 2 && hhmm > 0) || (day == 3 && hhmm == 0);
+            const std::string text = precipitation;
+            const size_t point = text.find('.');
+            ASSERT_NE(point, std::string::npos) << line;
+            ASSERT_EQ(text.size() - point - 1, 3u) << line;
+            const long value = std::stol(text.substr(0, point)) * 1000 + std::stol(text.substr(point + 1));
+            if (ofDay2)
+                total += value;
+            else
+                EXPECT_EQ(value, 0) << line;
+        }
+        EXPECT_EQ(total, c.thousandths);
+    }
 }
 
 TEST_F(WtrWndConversion, RainWithoutAPeriodFallsEvenlyOverTheDay) {
@@ -190,27 +238,49 @@ TEST_F(WtrWndConversion, WindUnitsFollowTheWeatherFileWhenTheWindFileHasNone) {
 
 TEST_F(WtrWndConversion, BadInputLeavesTheExistingStreamAlone) {
     const std::string before = "RAWS_UNITS: english\nRAWS: 0\n";
+    const std::string wtr = folder.File("b.wtr"), wnd = folder.File("b.wnd");
     struct Case {
-        const char* weather;
-        const char* wind;
+        std::string weather;
+        std::string wind;
+        std::string why; // the reason the failure names
     } cases[] = {
-        {"7 1 0 600 1500 50 90 80 20 1500 0\n", CalmWind}, // eleven numbers
-        {"13 1 0 600 1500 50 90 80 20 1500\n", CalmWind},  // month 13
-        {"7 1 0 600 2401 50 90 80 20 1500\n", CalmWind},   // maximum after 2400
-        {"7 1 0 600 1500 50 90 80 1 1500\n", CalmWind},    // humidity below 2
-        {ThreeDays, "7 1 2400 5 270 10\n"},                // wind time 2400
-        {ThreeDays, "7 1 0 5 270 101\n"},                  // cloud cover 101
-        {"7 1 0 600 1500 50 90 80 20 1500\n", CalmWind},   // one day: no hour
-        {"", ""},                                          // no records at all
-        {ThreeDays, "8 1 0 5 270 10\n"},                   // wind after the last hour
+        {"7 1 0 600 1500 50 90 80 20 1500 0\n", CalmWind,
+         wtr + ", line 1: 11 numbers; a daily weather line holds 10 or 12"},
+        {"13 1 0 600 1500 50 90 80 20 1500\n", CalmWind, wtr + ", line 1: month 13 is not 1 to 12"},
+        {"7 1 0 600 2401 50 90 80 20 1500\n", CalmWind,
+         wtr + ", line 1: time of the maximum temperature 2401 is after 2400"},
+        {"METRIC\n7 1 0 600 1500 50 90 80 20 1500\n\n7 2 0 600 1500 50 90 80 1 1500\n", CalmWind,
+         wtr + ", line 4: minimum humidity 1 is below 2"},
+        {ThreeDays, "7 1 2400 5 270 10\n", wnd + ", wind record 1 (line 1): time 2400 is not 0 to 2359"},
+        {ThreeDays, "ENGLISH\n7 1 0 5 270 10\n7 1 100\n5 270 101\n",
+         wnd + ", wind record 2 (line 3): cloud cover 101 is not 0 to 100"},
+        {"7 1 0 600 1500 50 90 80 20 1500\n", CalmWind,
+         "The daily weather covers a single day: the stream runs from 13:00 on its first day to 12:00 on "
+         "its last day."},
+        {"", "", wtr + " holds no daily weather line."},
+        {ThreeDays, "", wnd + " holds no wind record."},
+        {ThreeDays, "8 1 0 5 270 10\n",
+         "The wind file starts at 08/01/2021 00:00, after the last hour of the daily weather (07/03/2021 "
+         "12:00)."},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.weather + "|" + c.wind);
         Write("out.wxs", before);
-        EXPECT_EQ(ConvertWtrWndToWxs(Write("b.wtr", c.weather), Write("b.wnd", c.wind), output, Year), 0)
-            << c.weather << "|" << c.wind;
+        Write("b.wtr", c.weather);
+        Write("b.wnd", c.wind);
+        EXPECT_EQ(ConvertWtrWndToWxs(wtr, wnd, output, Year), 0);
+        EXPECT_EQ(WtrWndFileFailure(), c.why);
         std::ifstream in(output, std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
     }
+    // The dialog's message names the reason after its own words.
+    WtrWndDialogRules dialog{Write("b.wtr", "13 1 0 600 1500 50 90 80 20 1500\n"), wnd, output};
+    bool closes = true;
+    EXPECT_EQ(dialog.Ok([](const std::string& a, const std::string& b,
+                           const std::string& c) { return ConvertWtrWndToWxs(a, b, c, Year); },
+                        closes),
+              std::vector<std::string>{"Failed to generate " + output + "\n\n" + wtr +
+                                       ", line 1: month 13 is not 1 to 12"});
     EXPECT_EQ(ConvertWtrWndToWxs((folder / "missing.wtr").string(), Write("b.wnd", CalmWind), output, Year),
               0);
 }

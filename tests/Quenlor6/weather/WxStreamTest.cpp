@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 using platform::OleDateTime;
 
 namespace {
@@ -100,7 +102,80 @@ TEST_F(WxStreamFile, RecordCountLineIsNotTrusted) {
     std::string text = "RAWS_UNITS: English\nRAWS: 24\n";
     for (int h = 0; h < 20; ++h)
         text += "2024 7 1 " + std::to_string(h * 100) + " 65 40 0.0 5 180 10\n";
-    EXPECT_EQ(WxStream().Read(Write("c.wxs", text)), 20);
+    WxStream stream;
+    EXPECT_EQ(stream.Read(Write("c.wxs", text)), 20);
+    // The records are those that read; that the count differs is said.
+    EXPECT_EQ(stream.announcedCount, 24);
+    std::string message;
+    EXPECT_EQ(stream.Validate(message), 0);
+    EXPECT_EQ(message, "The RAWS: line announces 24 records; 20 could be read.");
+}
+
+// A line that begins like a record but does not read as one is named with its line: a letter in
+// a value, a record cut short. Header, comment and blank lines are no records and pass.
+TEST_F(WxStreamFile, LinesThatDoNotReadAreNamed) {
+    const std::string good = "2024 7 1 0900 65 40 0.00 5 180 10\n";
+    struct Case {
+        std::string text;
+        std::string message; // "" when the stream reads whole
+    };
+    // Its continuation, the line's 160th character on, begins with a digit.
+    const std::string longTail = std::string(125, 'x') + "7 8 9";
+    const Case cases[] = {
+        {"RAWS_UNITS: English\nRAWS: 2\nYear Mth Day\n\n" + good + "2024 7 1 1000 65 40 0.0x0 5 180 10\n",
+         "Line 6 cannot be read as a record: 2024 7 1 1000 65 40 0.0x0 5 180 10\n"
+         "The RAWS: line announces 2 records; 1 could be read."},
+        {good + "2024 7 1 1000 6S 40 0.00 5 180 10\n",
+         "Line 2 cannot be read as a record: 2024 7 1 1000 6S 40 0.00 5 180 10"},
+        {"RAWS: 3\r\n" + good + "2024 7 1 1000 65 40 0.00 5 180 10\r\n2024 7 1 11",
+         "Line 4 cannot be read as a record: 2024 7 1 11\nThe RAWS: line announces 3 records; 2 could be "
+         "read."},
+        {"RAWS: 1\n" + good, ""},
+        {"# comment\nRAWS_WINDS: Ave\n" + good, ""},
+        // The tail of a line longer than a piece is read as a line of its own, never named.
+        {"2024 7 1 0800 65 40 0.00 5 180 10 " + longTail + "\n" + good, ""},
+        {"- 5\n-5 degrees\n" + good, "Line 2 cannot be read as a record: -5 degrees"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const WxStream s = ReadText(c.text);
+        EXPECT_EQ(s.HasReadProblems(), !c.message.empty());
+        std::string message;
+        const int result = s.Validate(message);
+        if (c.message.empty()) {
+            EXPECT_EQ(result, -1) << message;
+        } else {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(message, c.message);
+        }
+    }
+
+    // Many such lines: ten are named, the rest counted.
+    std::string many = good;
+    for (int i = 0; i < 13; ++i)
+        many += "2024 7 1 x\n";
+    std::string message;
+    ReadText(many).Validate(message);
+    EXPECT_NE(message.find("Line 11 cannot be read"), std::string::npos);
+    EXPECT_EQ(message.find("Line 12 cannot be read"), std::string::npos);
+    EXPECT_NE(message.find("3 more lines cannot be read as records."), std::string::npos) << message;
+}
+
+// A FIFO (or any file that is not a regular one) is named as such, not called empty.
+TEST_F(WxStreamFile, AFileThatIsNotRegularIsNamed) {
+    const std::string fifo = folder.File("pipe.wxs");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    WxStream stream;
+    EXPECT_EQ(stream.Read(fifo), -1);
+    platform::OleDateTime first, last;
+    std::string message;
+    EXPECT_FALSE(stream.GetPeriod(first, last, message));
+    EXPECT_EQ(message, fifo + " is not a regular file.");
+
+    WxStream missing;
+    missing.Read(folder.File("none.wxs"));
+    EXPECT_FALSE(missing.GetPeriod(first, last, message));
+    EXPECT_EQ(message, folder.File("none.wxs") + ": No such file or directory");
 }
 
 TEST_F(WxStreamFile, UnitsAndElevationLines) {

@@ -87,7 +87,7 @@ TEST(WxGrid, ColumnsHeadingsAndDecimalsByMode) {
     EXPECT_EQ(standard.ColumnHeading(1), "Temperature (\u00b0F)");
     EXPECT_EQ(standard.ColumnHeading(3), "Precipitation (in)");
     EXPECT_EQ(standard.ColumnHeading(5), "Wind Direction (\u00b0)");
-    EXPECT_EQ(standard.ColumnDecimals(3), 3);
+    EXPECT_EQ(standard.ColumnDecimals(3), 2);
     EXPECT_EQ(standard.ColumnDecimals(1), 0);
     EXPECT_EQ(standard.ColumnDecimals(0), -1);
 
@@ -97,7 +97,7 @@ TEST(WxGrid, ColumnsHeadingsAndDecimalsByMode) {
     EXPECT_EQ(burn.ColumnCount(), 8);
     EXPECT_EQ(burn.ColumnHeading(0), "Burn");
     EXPECT_EQ(burn.ColumnHeading(1), "Date");
-    EXPECT_EQ(burn.ColumnDecimals(4), 3);
+    EXPECT_EQ(burn.ColumnDecimals(4), 2);
     burn.SetUnitHeadings(1);
     EXPECT_EQ(burn.ColumnHeading(2), "Temperature (\u00b0C)");
     EXPECT_EQ(burn.ColumnHeading(4), "Precipitation (mm)");
@@ -212,17 +212,17 @@ TEST_F(WxsEditTest, WriterGoldenBytesAndReadBack) {
                            "RAWS_ELEVATION: 1500\r\n"
                            "RAWS: 2\r\n"
                            "Year  Mth  Day   Time    Temp     RH  HrlyPcp  WindSpd WindDir CloudCov\r\n"
-                           "2035 \t7 \t1 \t1400 \t  72 \t  30   0.12 \t   5 \t 180 \t  10\r\n"
-                           "2035 \t7 \t1 \t1500 \t  -3 \t  95   1.00 \t   0 \t 359 \t 100\r\n");
+                           "2035 \t7 \t1 \t1400 \t  73 \t  30   0.13 \t   6 \t 180 \t  10\r\n"
+                           "2035 \t7 \t1 \t1500 \t  -4 \t  95   1.00 \t   0 \t 360 \t 100\r\n");
     EXPECT_EQ(rules.caption, path);
     EXPECT_FALSE(rules.modified);
 
     WxStream back;
     ASSERT_EQ(back.Read(path), 2);
     EXPECT_EQ(back.records[0].time, At(2035, 7, 1, 14));
-    EXPECT_EQ(back.records[0].temperature, 72);
-    EXPECT_EQ(back.records[1].temperature, -3);
-    EXPECT_EQ(back.records[1].windDirection, 359);
+    EXPECT_EQ(back.records[0].temperature, 73);
+    EXPECT_EQ(back.records[1].temperature, -4);
+    EXPECT_EQ(back.records[1].windDirection, 360);
     EXPECT_EQ(back.elevation, 1500);
 
     // Metric changes the headings and the units word, not the numbers; an empty grid is four lines.
@@ -233,6 +233,117 @@ TEST_F(WxsEditTest, WriterGoldenBytesAndReadBack) {
     EXPECT_TRUE(rules.OnSave());
     EXPECT_EQ(Bytes(path), "RAWS_UNITS: Metric\r\nRAWS_ELEVATION: 1500\r\nRAWS: 0\r\n"
                            "Year  Mth  Day   Time    Temp     RH  HrlyPcp  WindSpd WindDir CloudCov\r\n");
+}
+
+// What the user types is kept as the column shows it, and saved as shown: whole numbers round
+// (halves away from zero), precipitation keeps the hundredths it shows.
+TEST_F(WxsEditTest, TypedValuesAreSavedAsShown) {
+    Open(Hourly(At(2035, 7, 1, 14), 1));
+    struct Case {
+        int col;
+        double typed;
+        double kept;
+        const char* written; // the value's field in the saved line
+    };
+    const WxCUGRules& g = rules.grid;
+    const Case cases[] = {
+        {g.tempCol, 62.7, 63, "  63"},        {g.tempCol, 62.5, 63, "  63"},
+        {g.tempCol, -3.5, -4, "  -4"},        {g.rhCol, 30.4, 30, "  30"},
+        {g.windSpeedCol, 7.9, 8, "   8"},     {g.windDirCol, 359.6, 360, " 360"},
+        {g.cloudCol, 0.49, 0, "   0"},        {g.precipCol, 0.123, 0.12, "  0.12"},
+        {g.precipCol, 0.125, 0.13, "  0.13"}, {g.precipCol, 2.005, 2.01, "  2.01"},
+    };
+    const std::string path = Temp("typed.wxs");
+    rules.filePath = path;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        rules.grid.SetValue(0, c.col, c.typed);
+        const double kept = rules.grid.rows[0].values[static_cast<size_t>(rules.grid.ValueOfColumn(c.col))];
+        EXPECT_NEAR(kept, c.kept, 1e-12);
+        ASSERT_TRUE(rules.OnSave());
+        const std::string text = Bytes(path);
+        const std::string line = text.substr(text.rfind("2035 "));
+        EXPECT_NE(line.find(c.written), std::string::npos) << line;
+        WxStream back;
+        ASSERT_EQ(back.Read(path), 1);
+        const WxRecord& r = back.records[0];
+        const double read[] = {static_cast<double>(r.temperature),
+                               static_cast<double>(r.relativeHumidity),
+                               r.precipitation,
+                               static_cast<double>(r.windSpeed),
+                               static_cast<double>(r.windDirection),
+                               static_cast<double>(r.cloudCover)};
+        EXPECT_NEAR(read[rules.grid.ValueOfColumn(c.col)], c.kept, 1e-12);
+    }
+    // A stream written with thousandths shows and keeps hundredths.
+    WxStream fine = Hourly(At(2035, 7, 1, 14), 1);
+    fine.records[0].precipitation = 0.046;
+    Open(std::move(fine));
+    EXPECT_NEAR(rules.grid.rows[0].values[WxPrecipitation], 0.05, 1e-12);
+}
+
+// A stream with a line that does not read and one cut short: the lines are named when the file
+// is opened, and a save over it drops nothing without the user's Yes.
+TEST_F(WxsEditTest, LinesThatDoNotReadAreNamedAndNotDroppedWithoutConsent) {
+    const std::string path = Temp("damaged.wxs");
+    std::string text = "RAWS_UNITS: English\nRAWS_ELEVATION: 5250\nRAWS: 6\n"
+                       "Year  Mth  Day   Time    Temp     RH  HrlyPcp  WindSpd WindDir CloudCov\n";
+    for (int h = 0; h < 5; ++h)
+        text += "2025 \t8 \t12 \t0" + std::to_string(h) + "00 \t  59 \t  38 " +
+                (h == 2 ? "  0.0x0" : "  0.00") + " \t   5 \t 105 \t   5\n";
+    text += "2025 \t8 \t12 \t05";
+    std::ofstream(path, std::ios::binary) << text;
+
+    rules.filePath = path;
+    rules.Attach(&window);
+    rules.OnInit();
+    EXPECT_EQ(rules.grid.rows.size(), 4u);
+    ASSERT_EQ(ui->Messages().size(), 1u);
+    const std::string named = ui->Messages()[0];
+    EXPECT_NE(named.find("Line 7 cannot be read as a record: 2025 \t8 \t12 \t0200"), std::string::npos)
+        << named;
+    EXPECT_NE(named.find("Line 10 cannot be read as a record: 2025 \t8 \t12 \t05"), std::string::npos)
+        << named;
+    EXPECT_NE(named.find("The RAWS: line announces 6 records; 4 could be read."), std::string::npos) << named;
+
+    // Save and Close untouched: the question names the lines; No writes nothing and stays.
+    ui->Clear();
+    ui->messageAnswers = {platform::MsgResult::No};
+    EXPECT_FALSE(rules.OnOK());
+    ASSERT_EQ(ui->Messages().size(), 1u);
+    EXPECT_NE(ui->Messages()[0].find("Line 7 cannot be read"), std::string::npos);
+    EXPECT_NE(ui->Messages()[0].find("Save anyway?"), std::string::npos);
+    EXPECT_EQ(Bytes(path), text);
+
+    // Save As elsewhere leaves the damaged file as it was, without asking.
+    ui->Clear();
+    const std::string copy = Temp("copy.wxs");
+    ui->paths.push_back(copy);
+    EXPECT_TRUE(rules.OnSaveAs());
+    EXPECT_TRUE(ui->Messages().empty());
+    EXPECT_EQ(Bytes(path), text);
+
+    // Over the damaged file again (Save As back to it): after the replace question the lines are
+    // named once more; Yes writes the grid, and later saves do not ask again.
+    ui->paths.push_back(path);
+    ui->messageAnswers = {platform::MsgResult::Yes, platform::MsgResult::Yes};
+    EXPECT_TRUE(rules.OnSaveAs());
+    ASSERT_EQ(ui->Messages().size(), 2u);
+    EXPECT_NE(ui->Messages()[1].find("Line 10 cannot be read"), std::string::npos);
+    WxStream back;
+    EXPECT_EQ(back.Read(path), 4);
+    EXPECT_FALSE(back.HasReadProblems());
+    ui->Clear();
+    EXPECT_TRUE(rules.OnSave());
+    EXPECT_TRUE(ui->Messages().empty());
+
+    // The editor's Open refuses such a file with the lines named.
+    std::ofstream(path, std::ios::binary) << text;
+    ui->Clear();
+    ui->paths.push_back(path);
+    rules.OnOpen();
+    ASSERT_EQ(ui->Messages().size(), 1u);
+    EXPECT_NE(ui->Messages()[0].find("Line 7 cannot be read"), std::string::npos);
 }
 
 TEST_F(WxsEditTest, SaveAndCloseAndCancel) {

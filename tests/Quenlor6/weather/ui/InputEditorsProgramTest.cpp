@@ -25,6 +25,7 @@
 #include "Quenlor6/weather/ui/WXSEditDialog.h"
 #include "Quenlor6/weather/ui/WxCUG.h"
 #include "Quenlor6/weather/ui/WxsBulkEditDlg.h"
+#include "platform/core/CFormat.h"
 #include "platform/core/Ui.h"
 #include "platform/wx/ColourButton.h"
 #include "platform/wx/MenuButton.h"
@@ -38,6 +39,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -227,6 +229,92 @@ TEST_F(InputEditorsProgramTest, EditWxsSavesAChangedCellAndThePageTakesTheFile) 
     EXPECT_EQ(after.records[2].temperature, 99);
     EXPECT_EQ(after.records[3].temperature, before.records[3].temperature);
     EXPECT_EQ(after.records.front().time, before.records.front().time);
+}
+
+// The sample's stream with a letter in line 10's precipitation and its last record cut short:
+// the page and the editor name both lines, Save and Close asks before the file loses them (No
+// keeps the file and the editor), and what the user types is saved as the grid shows it.
+TEST_F(InputEditorsProgramTest, AStreamThatDoesNotReadWholeIsNamedAndKeptUntilTheUserAgrees) {
+    std::vector<std::string> lines;
+    {
+        std::ifstream in(root + "/samples/sample.wxs", std::ios::binary);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line.substr(0, line.find('\r')));
+    }
+    ASSERT_GT(lines.size(), 12u);
+    char precipitation[32] = {};
+    ASSERT_EQ(std::sscanf(lines[9].c_str(), "%*d %*d %*d %*d %*d %*d %31s", precipitation), 1);
+    lines[9].replace(lines[9].find(precipitation), std::strlen(precipitation), "0.0x0");
+    lines.back().resize(12);
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + (&line == &lines.back() ? "" : "\r\n");
+    const std::string damaged = root + "/damaged.wxs";
+    std::ofstream(damaged, std::ios::binary) << text;
+    const int lastLine = static_cast<int>(lines.size());
+    const int records = lastLine - 6; // header lines and the two that do not read
+
+    int rows = 0;
+    std::array<std::string, 3> shown;
+    bool stayedOpen = false;
+    std::string bytesAfterNo;
+    std::vector<std::string> messages;
+    std::string pageFile;
+    WithNewRunSheet([&](CRunSheet& sheet) {
+        CRunInputsPage* page = sheet.inputsPage;
+        sheet.Raise();
+        Pump(20);
+        ClickOn(page->streamRadio, wxPoint(6, page->streamRadio->GetClientSize().GetHeight() / 2));
+        WhenShown<CWXSEditDialog> watcher([&](CWXSEditDialog* editor) {
+            WxCUG* grid = editor->grid;
+            rows = grid->GetNumberRows();
+            TypeIntoCell(grid, 0, grid->rules.tempCol, "62.7");
+            TypeIntoCell(grid, 0, grid->rules.windSpeedCol, "7.9");
+            TypeIntoCell(grid, 0, grid->rules.precipCol, "0.123");
+            shown = {grid->GetCellValue(0, grid->rules.tempCol).utf8_string(),
+                     grid->GetCellValue(0, grid->rules.windSpeedCol).utf8_string(),
+                     grid->GetCellValue(0, grid->rules.precipCol).utf8_string()};
+            ui.messageAnswers = {platform::MsgResult::No};
+            ClickButton(editor, wxID_OK);
+            stayedOpen = editor->IsModal();
+            bytesAfterNo = testfiles::ReadFile(damaged);
+            ui.messageAnswers = {platform::MsgResult::Yes};
+            SaveAndClose(editor);
+        });
+        // "Load WXS file anyway?" answered Yes.
+        ui.messageAnswers = {platform::MsgResult::Yes};
+        ui.paths.push_back(damaged);
+        const size_t before = ui.Calls().size();
+        Send(page, wxEVT_MENU, ID_OPEN_WXS);
+        for (size_t i = before; i < ui.Calls().size(); ++i)
+            if (ui.Calls()[i].kind == "Message")
+                messages.push_back(ui.Calls()[i].text);
+        pageFile = page->rules.weatherStreamFile;
+    });
+
+    const std::string line10 = "Line 10 cannot be read as a record: " + lines[9];
+    const std::string cut =
+        platform::Format("Line %d cannot be read as a record: %s", lastLine, lines.back().c_str());
+    // The page's question, the editor's note at opening and the question of Save and Close, twice.
+    ASSERT_EQ(messages.size(), 4u);
+    for (const std::string& message : messages) {
+        EXPECT_NE(message.find(line10), std::string::npos) << message;
+        EXPECT_NE(message.find(cut), std::string::npos) << message;
+    }
+    EXPECT_NE(messages[0].find("Load WXS file anyway?"), std::string::npos);
+    EXPECT_NE(messages[2].find("Save anyway?"), std::string::npos);
+    EXPECT_EQ(rows, records);
+    EXPECT_EQ(shown, (std::array<std::string, 3>{"63", "8", "0.12"}));
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(bytesAfterNo, text);
+
+    WxStream after;
+    ASSERT_EQ(after.Read(damaged), records);
+    EXPECT_FALSE(after.HasReadProblems());
+    EXPECT_EQ(after.records[0].temperature, 63);
+    EXPECT_EQ(after.records[0].windSpeed, 8);
+    EXPECT_DOUBLE_EQ(after.records[0].precipitation, 0.12);
+    EXPECT_EQ(pageFile, damaged);
 }
 
 TEST_F(InputEditorsProgramTest, CreateWxsSavesNewRecordsThatReadBack) {
