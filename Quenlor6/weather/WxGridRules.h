@@ -16,10 +16,11 @@ enum class WxRowState { NotUsed, Conditioning, Burning };
 // Value columns in record order.
 enum WxValue { WxTemperature, WxHumidity, WxPrecipitation, WxWindSpeed, WxWindDirection, WxCloudCover };
 inline constexpr int WxValueCount = 6;
-// Decimals of the precipitation column, shown and written alike (the other values are whole).
-inline constexpr int WxPrecipitationDecimals = 2;
+// Decimals of the precipitation column (the other values are whole). The converter writes
+// thousandths, so a stream opened and saved keeps them.
+inline constexpr int WxPrecipitationDecimals = 3;
 
-// A value as its column holds it: whole for the integer values, hundredths for precipitation,
+// A value as its column holds it: whole for the integer values, thousandths for precipitation,
 // halves away from zero. What the grid shows is then exactly what the editor saves.
 double WxColumnValue(int value, double number);
 

@@ -68,14 +68,19 @@ std::string FormatWxsGrid(const std::vector<WxGridRow>& rows, int units, int ele
     text += platform::Format("RAWS_ELEVATION: %d\n", elevation);
     text += platform::Format("RAWS: %d\n", static_cast<int>(rows.size()));
     text += "Year  Mth  Day   Time    Temp     RH  HrlyPcp  WindSpd WindDir CloudCov\n";
+    // Hundredths ("%6.2lf", as the editor has always written) unless a value has thousandths,
+    // which the file then keeps.
+    int decimals = 2;
+    for (const WxGridRow& row : rows)
+        if (std::fmod(std::round(ShownPrecipitation(row.values[WxPrecipitation]) * 1000.0), 10.0) != 0.0)
+            decimals = WxPrecipitationDecimals;
     for (const WxGridRow& row : rows) {
         const OleDateTime& t = row.time;
         const bool ok = t.IsValid();
-        // Precipitation with the decimals the grid shows ("%6.2lf", as the editor has always written).
         text += platform::Format(
             "%d \t%d \t%d \t%02d%02d \t%4d \t%4d %6.*lf \t%4d \t%4d \t%4d\n", ok ? t.GetYear() : -1,
             ok ? t.GetMonth() : -1, ok ? t.GetDay() : -1, ok ? t.GetHour() : -1, ok ? t.GetMinute() : -1,
-            Whole(row.values[WxTemperature]), Whole(row.values[WxHumidity]), WxPrecipitationDecimals,
+            Whole(row.values[WxTemperature]), Whole(row.values[WxHumidity]), decimals,
             ShownPrecipitation(row.values[WxPrecipitation]), Whole(row.values[WxWindSpeed]),
             Whole(row.values[WxWindDirection]), Whole(row.values[WxCloudCover]));
     }

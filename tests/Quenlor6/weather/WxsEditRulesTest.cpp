@@ -87,7 +87,7 @@ TEST(WxGrid, ColumnsHeadingsAndDecimalsByMode) {
     EXPECT_EQ(standard.ColumnHeading(1), "Temperature (\u00b0F)");
     EXPECT_EQ(standard.ColumnHeading(3), "Precipitation (in)");
     EXPECT_EQ(standard.ColumnHeading(5), "Wind Direction (\u00b0)");
-    EXPECT_EQ(standard.ColumnDecimals(3), 2);
+    EXPECT_EQ(standard.ColumnDecimals(3), 3);
     EXPECT_EQ(standard.ColumnDecimals(1), 0);
     EXPECT_EQ(standard.ColumnDecimals(0), -1);
 
@@ -97,7 +97,7 @@ TEST(WxGrid, ColumnsHeadingsAndDecimalsByMode) {
     EXPECT_EQ(burn.ColumnCount(), 8);
     EXPECT_EQ(burn.ColumnHeading(0), "Burn");
     EXPECT_EQ(burn.ColumnHeading(1), "Date");
-    EXPECT_EQ(burn.ColumnDecimals(4), 2);
+    EXPECT_EQ(burn.ColumnDecimals(4), 3);
     burn.SetUnitHeadings(1);
     EXPECT_EQ(burn.ColumnHeading(2), "Temperature (\u00b0C)");
     EXPECT_EQ(burn.ColumnHeading(4), "Precipitation (mm)");
@@ -203,7 +203,7 @@ TEST_F(WxsEditTest, WriterGoldenBytesAndReadBack) {
     WxStream stream = Hourly(At(2035, 7, 1, 14), 2);
     Open(std::move(stream));
     rules.elevation = 1500;
-    rules.grid.rows[0].values = {72.9, 30.4, 0.125, 5.9, 180, 10};
+    rules.grid.rows[0].values = {72.9, 30.4, 0.13, 5.9, 180, 10};
     rules.grid.rows[1].values = {-3.7, 95, 1.0, 0, 359.9, 100};
     const std::string path = Temp("golden.wxs");
     ui->paths.push_back(path);
@@ -236,7 +236,8 @@ TEST_F(WxsEditTest, WriterGoldenBytesAndReadBack) {
 }
 
 // What the user types is kept as the column shows it, and saved as shown: whole numbers round
-// (halves away from zero), precipitation keeps the hundredths it shows.
+// (halves away from zero), precipitation keeps the thousandths it shows; a file of hundredths is
+// written in hundredths.
 TEST_F(WxsEditTest, TypedValuesAreSavedAsShown) {
     Open(Hourly(At(2035, 7, 1, 14), 1));
     struct Case {
@@ -247,11 +248,12 @@ TEST_F(WxsEditTest, TypedValuesAreSavedAsShown) {
     };
     const WxCUGRules& g = rules.grid;
     const Case cases[] = {
-        {g.tempCol, 62.7, 63, "  63"},        {g.tempCol, 62.5, 63, "  63"},
-        {g.tempCol, -3.5, -4, "  -4"},        {g.rhCol, 30.4, 30, "  30"},
-        {g.windSpeedCol, 7.9, 8, "   8"},     {g.windDirCol, 359.6, 360, " 360"},
-        {g.cloudCol, 0.49, 0, "   0"},        {g.precipCol, 0.123, 0.12, "  0.12"},
-        {g.precipCol, 0.125, 0.13, "  0.13"}, {g.precipCol, 2.005, 2.01, "  2.01"},
+        {g.tempCol, 62.7, 63, "  63"},         {g.tempCol, 62.5, 63, "  63"},
+        {g.tempCol, -3.5, -4, "  -4"},         {g.rhCol, 30.4, 30, "  30"},
+        {g.windSpeedCol, 7.9, 8, "   8"},      {g.windDirCol, 359.6, 360, " 360"},
+        {g.cloudCol, 0.49, 0, "   0"},         {g.precipCol, 0.12, 0.12, "  0.12"},
+        {g.precipCol, 0.123, 0.123, " 0.123"}, {g.precipCol, 0.1234, 0.123, " 0.123"},
+        {g.precipCol, 2.0, 2.0, "  2.00"},
     };
     const std::string path = Temp("typed.wxs");
     rules.filePath = path;
@@ -275,11 +277,19 @@ TEST_F(WxsEditTest, TypedValuesAreSavedAsShown) {
                                static_cast<double>(r.cloudCover)};
         EXPECT_NEAR(read[rules.grid.ValueOfColumn(c.col)], c.kept, 1e-12);
     }
-    // A stream written with thousandths shows and keeps hundredths.
-    WxStream fine = Hourly(At(2035, 7, 1, 14), 1);
+    // A stream written with thousandths (the converter's) shows and keeps them.
+    WxStream fine = Hourly(At(2035, 7, 1, 14), 2);
     fine.records[0].precipitation = 0.046;
+    fine.records[1].precipitation = 0.002;
+    rules.filePath.clear();
     Open(std::move(fine));
-    EXPECT_NEAR(rules.grid.rows[0].values[WxPrecipitation], 0.05, 1e-12);
+    EXPECT_NEAR(rules.grid.rows[0].values[WxPrecipitation], 0.046, 1e-12);
+    rules.filePath = path;
+    ASSERT_TRUE(rules.OnSave());
+    WxStream back;
+    ASSERT_EQ(back.Read(path), 2);
+    EXPECT_NEAR(back.records[0].precipitation, 0.046, 1e-12);
+    EXPECT_NEAR(back.records[1].precipitation, 0.002, 1e-12);
 }
 
 // A stream with a line that does not read and one cut short: the lines are named when the file

@@ -304,7 +304,7 @@ TEST_F(InputEditorsProgramTest, AStreamThatDoesNotReadWholeIsNamedAndKeptUntilTh
     EXPECT_NE(messages[0].find("Load WXS file anyway?"), std::string::npos);
     EXPECT_NE(messages[2].find("Save anyway?"), std::string::npos);
     EXPECT_EQ(rows, records);
-    EXPECT_EQ(shown, (std::array<std::string, 3>{"63", "8", "0.12"}));
+    EXPECT_EQ(shown, (std::array<std::string, 3>{"63", "8", "0.123"}));
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(bytesAfterNo, text);
 
@@ -313,7 +313,7 @@ TEST_F(InputEditorsProgramTest, AStreamThatDoesNotReadWholeIsNamedAndKeptUntilTh
     EXPECT_FALSE(after.HasReadProblems());
     EXPECT_EQ(after.records[0].temperature, 63);
     EXPECT_EQ(after.records[0].windSpeed, 8);
-    EXPECT_DOUBLE_EQ(after.records[0].precipitation, 0.12);
+    EXPECT_DOUBLE_EQ(after.records[0].precipitation, 0.123);
     EXPECT_EQ(pageFile, damaged);
 }
 
