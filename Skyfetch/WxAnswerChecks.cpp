@@ -221,12 +221,21 @@ void WxRequest::PresentHours(OleDateTime& earliest, OleDateTime& latest) const {
     }
 }
 
+const wxzone::Zone* WxRequest::ZoneNamed(const std::string& name) const {
+    if (!lookedUpZoneName || *lookedUpZoneName != name) {
+        lookedUpZoneName = name;
+        lookedUpZone = wxzone::Zone::Find(name);
+    }
+    return lookedUpZone ? &*lookedUpZone : nullptr;
+}
+
 void WxRequest::UseStationZone() {
     clockFrom = ClockFrom::Unknown;
     if (stationTimeZone.empty())
         return;
+    const wxzone::Zone* zone = ZoneNamed(stationTimeZone);
     const OleDateTime utc = presentUtc ? *presentUtc : wxzone::UtcNow();
-    if (const std::optional<int> offset = wxzone::ZoneOffsetMinutes(stationTimeZone, utc)) {
+    if (const std::optional<int> offset = zone ? zone->OffsetMinutes(utc) : std::nullopt) {
         clockFrom = ClockFrom::StationZone;
         clockOffsetMinutes = *offset;
     }
@@ -322,7 +331,10 @@ int WxRequest::WriteCheckedText(const std::string& text, const std::vector<Answe
     std::vector<OleDateTime> times;
     for (const WxRecord& record : stream.records)
         times.push_back(record.time);
-    if (!CheckStreamPeriod(times))
+    // The last record's offset from UTC, when known, counts the hours after it as real ones.
+    const std::optional<int> backOffset =
+        places.size() == times.size() && !places.empty() ? places.back().offsetMinutes : std::nullopt;
+    if (!CheckStreamPeriod(times, backOffset))
         return StreamNotWhole;
     if (!SaveText(outputPath, text, saveProblem))
         return SaveFailed;
@@ -432,7 +444,43 @@ bool WxRequest::CheckStreamLines(const std::string& text) {
     return true;
 }
 
-bool WxRequest::CheckStreamPeriod(const std::vector<OleDateTime>& times) {
+std::string WxRequest::ClockHoursText(const OleDateTime& from, const OleDateTime& to, bool& several) const {
+    const wxzone::Zone* zone = clockZone.empty() ? nullptr : ZoneNamed(clockZone);
+    const long span = WholeHoursFrom(from, to);
+    several = span > 0;
+    // A year's hours at most are read one by one.
+    if (!zone || span < 1 || span > 24 * 366)
+        return HoursText(from, to);
+    // Runs of the hours the clock showed; an hour it skipped never was.
+    std::vector<std::pair<OleDateTime, OleDateTime>> runs;
+    bool gap = true;
+    long count = 0;
+    for (long h = 0; h <= span; ++h) {
+        const OleDateTime hour = AddHours(from, static_cast<double>(h));
+        const std::optional<wxzone::ClockReading> reading = zone->ReadClock(hour);
+        if (reading && reading->kind == wxzone::ClockReading::Kind::Skipped) {
+            gap = true;
+            continue;
+        }
+        count += reading && reading->kind == wxzone::ClockReading::Kind::Repeated ? 2 : 1;
+        if (gap)
+            runs.emplace_back(hour, hour);
+        else
+            runs.back().second = hour;
+        gap = false;
+    }
+    several = count > 1;
+    std::string text;
+    for (size_t i = 0; i < runs.size(); ++i)
+        text += (i == 0                 ? ""
+                 : i + 1 == runs.size() ? " and "
+                                        : ", ") +
+                HoursText(runs[i].first, runs[i].second);
+    return text;
+}
+
+bool WxRequest::CheckStreamPeriod(const std::vector<OleDateTime>& times,
+                                  const std::optional<int>& backOffset) {
     periodNote.clear();
     if (!source || times.empty() || !startTime.IsValid() || !endTime.IsValid())
         return true;
@@ -442,16 +490,18 @@ bool WxRequest::CheckStreamPeriod(const std::vector<OleDateTime>& times) {
     const OleDateTime last(endTime.GetYear(), endTime.GetMonth(), endTime.GetDay(), 23, 0, 0);
     const OleDateTime front = times.front(), back = times.back();
     auto lateStart = [&](const OleDateTime& from) {
+        bool several = false;
+        const std::string hours = ClockHoursText(from, AddHours(front, -1), several);
         streamProblem = "The " + label + "'s answer begins at " + TimeText(front) +
-                        ", but the period asked for begins at " + TimeText(from) + ": " +
-                        MissingText(from, AddHours(front, -1)) + ", so nothing was written.";
+                        ", but the period asked for begins at " + TimeText(from) + ": " + hours +
+                        (several ? " are missing" : " is missing") + ", so nothing was written.";
         return false;
     };
     // No hour at the start of observations can still be unreported.
     if (sourceid == WxSourceObservationArchive || sourceid == WxSourceSynoptic) {
         if (front > first)
             return lateStart(first);
-        return CheckObservationEnd(times, label);
+        return CheckObservationEnd(times, backOffset, label);
     }
     // A forecast may lack at most as many hours at either end as a stream may skip, and they are
     // named. The forecast service forecasts from the present hour on, as far as its forecast
@@ -487,7 +537,8 @@ bool WxRequest::CheckStreamPeriod(const std::vector<OleDateTime>& times) {
     return true;
 }
 
-bool WxRequest::CheckObservationEnd(const std::vector<OleDateTime>& times, const std::string& label) {
+bool WxRequest::CheckObservationEnd(const std::vector<OleDateTime>& times,
+                                    const std::optional<int>& backOffset, const std::string& label) {
     const OleDateTime last(endTime.GetYear(), endTime.GetMonth(), endTime.GetDay(), 23, 0, 0);
     const OleDateTime back = times.back();
     OleDateTime earliest, latest;
@@ -499,13 +550,20 @@ bool WxRequest::CheckObservationEnd(const std::vector<OleDateTime>& times, const
     const bool known = clockFrom != ClockFrom::Unknown;
     // A station's last hours before the request may not be reported yet; earlier ones may not be
     // missing. Without the station's zone its present is taken as early as any zone's.
-    const OleDateTime unreportedFrom = AddHours(earliest, -(UnreportedHours - 1));
     const OleDateTime firstMissing = AddHours(back, 1);
-    if (firstMissing < unreportedFrom) {
+    // The hours after the last record up to the present hour, counted as they passed: a clock
+    // change on the way makes them more or fewer than its clock shows.
+    const long unreported = known && backOffset
+                                ? WholeHoursFrom(back - OleDateTimeSpan(*backOffset / 1440.0),
+                                                 earliest - OleDateTimeSpan(clockOffsetMinutes / 1440.0))
+                                : WholeHoursFrom(back, earliest);
+    if (unreported > UnreportedHours) {
         const OleDateTime passed = earliest < last ? earliest : last;
+        bool several = false;
+        const std::string hours = ClockHoursText(firstMissing, known ? reach : passed, several);
         streamProblem = "The " + label + "'s answer ends at " + TimeText(back) +
-                        ", but the period asked for runs to " + TimeText(last) + ": " +
-                        MissingText(firstMissing, known ? reach : passed) + ", so nothing was written.";
+                        ", but the period asked for runs to " + TimeText(last) + ": " + hours +
+                        (several ? " are missing" : " is missing") + ", so nothing was written.";
         if (!known)
             streamProblem +=
                 " The station's time zone is not known, so every offset from UTC was allowed for: "
@@ -516,11 +574,11 @@ bool WxRequest::CheckObservationEnd(const std::vector<OleDateTime>& times, const
                                               UnreportedHours);
         return false;
     }
+    bool several = false;
+    const std::string unreportedHours = ClockHoursText(firstMissing, reach, several);
     if (known)
-        periodNote = "The " + label + "'s answer ends at " + TimeText(back) + ": " +
-                     HoursText(firstMissing, reach) +
-                     " may not be reported yet, and the stream ends without " +
-                     (firstMissing == reach ? "it." : "them.");
+        periodNote = "The " + label + "'s answer ends at " + TimeText(back) + ": " + unreportedHours +
+                     " may not be reported yet, and the stream ends without " + (several ? "them." : "it.");
     else
         periodNote = "The " + label + "'s answer ends at " + TimeText(back) +
                      ", and the station's time zone is not known (" +

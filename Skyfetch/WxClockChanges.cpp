@@ -21,7 +21,8 @@ OleDateTime InstantOf(const OleDateTime& reading, int offsetMinutes) {
 void WxRequest::PlaceArchiveReadings(std::vector<WxObservation>& list) {
     clockZone.clear();
     UseStationZone();
-    if (clockFrom != ClockFrom::StationZone)
+    const wxzone::Zone* zone = ZoneNamed(stationTimeZone);
+    if (clockFrom != ClockFrom::StationZone || !zone)
         return;
     auto unknown = [&] {
         clockFrom = ClockFrom::Unknown;
@@ -29,25 +30,32 @@ void WxRequest::PlaceArchiveReadings(std::vector<WxObservation>& list) {
             record.utcOffsetMinutes.reset();
     };
     std::vector<wxzone::ClockReading> readings;
-    bool standardAllYear = false;
     for (const WxObservation& record : list) {
-        const std::optional<wxzone::ClockReading> reading = wxzone::ReadClock(stationTimeZone, record.time);
+        const std::optional<wxzone::ClockReading> reading = zone->ReadClock(record.time);
         if (!reading)
             return unknown();
-        standardAllYear = standardAllYear || reading->kind == wxzone::ClockReading::Kind::Skipped;
         readings.push_back(*reading);
     }
+    // A clock that shows an hour the zone's daylight clock skips, or that goes on past the hour
+    // the zone's clock repeats without giving it twice, keeps standard time all year.
+    bool standardAllYear = false;
+    for (size_t i = 0; i < list.size() && !standardAllYear; ++i) {
+        if (readings[i].kind == wxzone::ClockReading::Kind::Skipped)
+            standardAllYear = true;
+        else if (readings[i].kind == wxzone::ClockReading::Kind::Repeated && i > 0 && i + 1 < list.size())
+            standardAllYear = !(list[i - 1].time == list[i].time) && !(list[i + 1].time == list[i].time) &&
+                              list[i - 1].time < list[i].time && list[i].time < list[i + 1].time;
+    }
     if (standardAllYear) {
-        // An hour the zone's daylight clock never shows: the station keeps standard time all year.
         for (size_t i = 0; i < list.size(); ++i) {
-            const std::optional<int> standard = wxzone::StandardOffsetMinutes(
-                stationTimeZone, InstantOf(list[i].time, readings[i].offsetMinutes));
+            const std::optional<int> standard =
+                zone->StandardOffsetMinutes(InstantOf(list[i].time, readings[i].offsetMinutes));
             if (!standard)
                 return unknown();
             list[i].utcOffsetMinutes = *standard;
         }
         const std::optional<int> present =
-            wxzone::StandardOffsetMinutes(stationTimeZone, presentUtc ? *presentUtc : wxzone::UtcNow());
+            zone->StandardOffsetMinutes(presentUtc ? *presentUtc : wxzone::UtcNow());
         if (!present)
             return unknown();
         clockOffsetMinutes = *present;
@@ -92,12 +100,12 @@ bool WxRequest::MissingBetween(const OleDateTime& before, const std::optional<in
         return false;
     first = AddHours(before, 1);
     last = AddHours(after, -1);
-    if (!clockZone.empty()) {
+    if (const wxzone::Zone* zone = clockZone.empty() ? nullptr : ZoneNamed(clockZone)) {
         // Readings of the zone's own clock: an hour it skipped never was.
         bool any = false;
         for (long h = 0; h < clockHours; ++h) {
             const OleDateTime hour = AddHours(before, static_cast<double>(h + 1));
-            const std::optional<wxzone::ClockReading> reading = wxzone::ReadClock(clockZone, hour);
+            const std::optional<wxzone::ClockReading> reading = zone->ReadClock(hour);
             if (reading && reading->kind == wxzone::ClockReading::Kind::Skipped)
                 continue;
             if (!any)

@@ -4,6 +4,7 @@
 
 #include "Skyfetch/SkyfetchConfig.h"
 #include "Skyfetch/WxObservation.h"
+#include "Skyfetch/WxTimeZone.h"
 #include "platform/core/Http.h"
 #include "platform/core/OleDateTime.h"
 
@@ -146,6 +147,12 @@ private:
     const std::string* answerText = nullptr;
     const std::string* forecastText = nullptr;
     struct ConvertingAnswers;
+    // The zone the answer being read is placed by, looked up once per answer: its name, and the
+    // zone when the database holds it whole.
+    mutable std::optional<std::string> lookedUpZoneName;
+    mutable std::optional<wxzone::Zone> lookedUpZone;
+    // The zone of that name, or null when it is unknown.
+    const wxzone::Zone* ZoneNamed(const std::string& name) const;
     // The line numbers of the records of the stream last checked, as CheckStreamLines found them:
     // for the point-forecast service, the lines of its answer.
     std::vector<int> recordLines;
@@ -177,8 +184,15 @@ private:
                         platform::OleDateTime& first, platform::OleDateTime& last) const;
     // False with streamProblem set when the records leave hours of the period uncovered that the
     // source has to have; periodNote names the ones it may lack.
-    bool CheckStreamPeriod(const std::vector<platform::OleDateTime>& times);
-    bool CheckObservationEnd(const std::vector<platform::OleDateTime>& times, const std::string& label);
+    // backOffset: the last record's offset from UTC, when known.
+    bool CheckStreamPeriod(const std::vector<platform::OleDateTime>& times,
+                           const std::optional<int>& backOffset);
+    bool CheckObservationEnd(const std::vector<platform::OleDateTime>& times,
+                             const std::optional<int>& backOffset, const std::string& label);
+    // The clock hours from one to another as HoursText says them, less any the answer's clock
+    // skipped; several tells whether they are more than one hour.
+    std::string ClockHoursText(const platform::OleDateTime& from, const platform::OleDateTime& to,
+                               bool& several) const;
     // The answer's line of a record the main program's check refused, for its message.
     std::string RecordPlaceText(int record, const std::vector<AnswerPlace>& places) const;
     int DownloadUnguarded();
