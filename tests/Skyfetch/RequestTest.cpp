@@ -900,3 +900,59 @@ TEST_F(SkyfetchStub, PeriodsAcrossClockChangesAreWrittenWhole) {
               "written.");
     EXPECT_EQ(ReadText(request.outputPath), "earlier");
 }
+
+// Every drop of rain reaches the stream once, at its hour: a station archive's answer holds one
+// drop at each hour of the three days around each clock change in turn, with the station's
+// rolling 24-hour totals, for a station on its zone's daylight clock, one on standard time all
+// year, one in a zone of fixed offset and one whose zone the system does not hold.
+TEST_F(SkyfetchStub, RainAroundClockChangesIsWrittenOnce) {
+    auto hours = [](double n) { return platform::OleDateTimeSpan(n / 24.0); };
+    auto hourArg = [](const OleDateTime& t) {
+        return platform::Format("%04d%02d%02d%02d", t.GetYear(), t.GetMonth(), t.GetDay(), t.GetHour());
+    };
+    const struct {
+        const char* name;
+        const char* zone;
+        bool daylightClock;
+    } stations[] = {
+        {"daylight time", "America/New_York", true},
+        {"standard time all year", "America/New_York", false},
+        {"a fixed offset", "Etc/GMT+5", false},
+        {"an unknown zone", "No/Such_Zone", false},
+    };
+    const OleDateTime changeStarts[] = {OleDateTime(2026, 3, 7, 0, 0, 0), OleDateTime(2026, 10, 31, 0, 0, 0)};
+    const OleDateTime skippedHour(2026, 3, 8, 2, 0, 0), repeatedHour(2026, 11, 1, 1, 0, 0);
+    source.sourceid = WxSourceObservationArchive;
+    for (const auto& station : stations)
+        for (const OleDateTime& start : changeStarts) {
+            request.stationTimeZone = station.zone;
+            request.startTime = start;
+            request.endTime = start + hours(72) - hours(1.0 / 3600);
+            request.presentUtc = start + hours(24 * 20);
+            // The answer begins a day early: the totals start from a dry reading.
+            const std::string answer = std::string("/made?kind=archive&from=") + hourArg(start - hours(24)) +
+                                       "&to=" + hourArg(start + hours(71)) +
+                                       (station.daylightClock ? "&clock=America/New_York" : "");
+            for (int h = 0; h < 72; ++h) {
+                const OleDateTime wet = start + hours(h);
+                if (station.daylightClock && wet == skippedHour)
+                    continue;
+                for (int fold = 0; fold < (station.daylightClock && wet == repeatedHour ? 2 : 1); ++fold) {
+                    const std::string name = std::string(station.name) + ", rain at " + wet.Format() +
+                                             (fold ? " (the second reading)" : "");
+                    source.submiturl = answer + "&rain=" + hourArg(wet) + (fold ? "&fold=1" : "") +
+                                       "&stn=%s&start=%s&end=%s";
+                    ASSERT_EQ(request.Download(), 1) << name << ": " << request.message;
+                    const WxStream stream = ReadBack();
+                    double total = 0;
+                    for (const WxRecord& record : stream.records) {
+                        total += record.precipitation;
+                        if (record.precipitation > 0) {
+                            EXPECT_EQ(record.time.Format(), wet.Format()) << name;
+                        }
+                    }
+                    EXPECT_NEAR(total, 0.20, 1e-6) << name;
+                }
+            }
+        }
+}
