@@ -221,6 +221,12 @@ void WxRequest::PresentHours(OleDateTime& earliest, OleDateTime& latest) const {
     }
 }
 
+std::string WxRequest::UnknownZoneText() const {
+    return stationTimeZone.empty() ? std::string("its station list gives none")
+                                   : "its station list gives \"" + ShownLine(stationTimeZone) +
+                                         "\", which the system's zone database does not hold whole";
+}
+
 const wxzone::Zone* WxRequest::ZoneNamed(const std::string& name) const {
     if (!lookedUpZoneName || *lookedUpZoneName != name) {
         lookedUpZoneName = name;
@@ -310,6 +316,8 @@ int WxRequest::WriteCheckedText(const std::string& text, const std::vector<Answe
     // Only a stream that the main program's reader takes is written.
     WxStream stream;
     stream.ReadLines(lines);
+    if (!OneRecordPerHour(stream, lines))
+        return StreamNotWhole;
     const int refused = stream.Validate(streamProblem);
     if (refused != -1) {
         streamProblem += RecordPlaceText(refused, places);
@@ -339,21 +347,60 @@ int WxRequest::WriteCheckedText(const std::string& text, const std::vector<Answe
     if (!SaveText(outputPath, text, saveProblem))
         return SaveFailed;
     // The hours a station did not report are skipped, and said; an hour its clock skipped is none.
-    std::string skipped;
+    // Of a clock not known, an hour that clocks skip when daylight time begins is said as such.
+    std::string skipped, clockSkipped;
     for (size_t i = 1; i < times.size(); ++i) {
         const bool placed = i < places.size();
+        const std::optional<int> beforeOffset = placed ? places[i - 1].offsetMinutes : std::nullopt;
+        const std::optional<int> afterOffset = placed ? places[i].offsetMinutes : std::nullopt;
         OleDateTime from, to;
-        if (MissingBetween(times[i - 1], placed ? places[i - 1].offsetMinutes : std::nullopt, times[i],
-                           placed ? places[i].offsetMinutes : std::nullopt, from, to))
-            skipped += (skipped.empty() ? "" : ", ") + TimeText(from) +
-                       (WholeHoursFrom(from, to) > 0 ? " to " + TimeText(to) : std::string());
+        if (!MissingBetween(times[i - 1], beforeOffset, times[i], afterOffset, from, to))
+            continue;
+        if (clockZone.empty() && !beforeOffset && !afterOffset && from == to &&
+            wxzone::SomeClockSkips(from)) {
+            clockSkipped += (clockSkipped.empty() ? "" : ", ") + TimeText(from);
+            continue;
+        }
+        skipped += (skipped.empty() ? "" : ", ") + TimeText(from) +
+                   (WholeHoursFrom(from, to) > 0 ? " to " + TimeText(to) : std::string());
     }
+    const std::string answer =
+        "The " + (source ? SourceLabel(source->sourceid) : std::string("service")) + "'s answer";
     if (!skipped.empty())
-        missingHours = "The " + (source ? SourceLabel(source->sourceid) : std::string("service")) +
-                       "'s answer holds no weather for these hours, and the stream goes on without "
-                       "them: " +
-                       skipped + ".";
+        missingHours = answer +
+                       " holds no weather for these hours, and the stream goes on without them: " + skipped +
+                       ".";
+    if (!clockSkipped.empty())
+        missingHours += (missingHours.empty() ? "" : " ") + answer + " goes on without " + clockSkipped +
+                        ", as a clock does that skips the hour when daylight time begins; its times carry no "
+                        "zone to tell whether the hour was skipped or not reported.";
     return 1;
+}
+
+bool WxRequest::OneRecordPerHour(const WxStream& stream, const std::vector<std::string>& lines) {
+    // The converters place the hours they are given twice; the point-forecast service's stream
+    // gives no offsets from UTC to place them by.
+    if (!source || source->sourceid != WxSourcePointForecast)
+        return true;
+    for (size_t i = 1; i < stream.records.size() && i < recordLines.size(); ++i) {
+        const OleDateTime& time = stream.records[i].time;
+        if (!time.IsValid() || !(time == stream.records[i - 1].time))
+            continue;
+        const int earlier = recordLines[i - 1], later = recordLines[i];
+        streamProblem = platform::Format(
+            "Lines %d and %d of the %s's answer both give %s. That looks like the hour the clock "
+            "repeats when daylight time ends, but the service's stream carries no offsets from "
+            "UTC to place the two readings by, and a weather stream holds one record an hour, so "
+            "nothing was written. Ask for days without that hour, or fetch the point's forecast "
+            "from the forecast service, whose times carry their offsets.",
+            earlier, later, SourceLabel(WxSourcePointForecast).c_str(), TimeText(time).c_str());
+        for (int number : {earlier, later})
+            if (number > 0 && static_cast<size_t>(number) <= lines.size())
+                streamProblem +=
+                    (number == earlier ? "\n\n" : "\n") + ShownLine(lines[static_cast<size_t>(number) - 1]);
+        return false;
+    }
+    return true;
 }
 
 bool WxRequest::CheckStreamLines(const std::string& text) {
@@ -581,11 +628,7 @@ bool WxRequest::CheckObservationEnd(const std::vector<OleDateTime>& times,
                      " may not be reported yet, and the stream ends without " + (several ? "them." : "it.");
     else
         periodNote = "The " + label + "'s answer ends at " + TimeText(back) +
-                     ", and the station's time zone is not known (" +
-                     (stationTimeZone.empty() ? std::string("its station list gives none")
-                                              : "its station list gives \"" + ShownLine(stationTimeZone) +
-                                                    "\", which the system's zone database does not hold "
-                                                    "whole") +
+                     ", and the station's time zone is not known (" + UnknownZoneText() +
                      "), so every "
                      "offset from UTC was allowed for: the hours of the period after it that have passed at "
                      "the station, up to " +

@@ -17,6 +17,7 @@
 namespace tinyxml2 {
 class XMLElement;
 }
+struct WxStream;
 
 // Fills a printf-style template with the given arguments, each conversion checked against its
 // argument's type and count; false (and nothing built) when they do not match.
@@ -162,6 +163,9 @@ private:
     // False with streamProblem set when a line of the text is not one the main program reads
     // whole.
     bool CheckStreamLines(const std::string& text);
+    // False with streamProblem set when the point-forecast service's stream gives a clock hour
+    // twice, which it has no offsets to place by.
+    bool OneRecordPerHour(const WxStream& stream, const std::vector<std::string>& lines);
     // False with answerProblem set when the answer holds a control byte or, for line text, ends
     // without a line end (cut short).
     bool AnswerIsWhole(const std::string& answer, bool lineText, const std::string& label);
@@ -174,6 +178,11 @@ private:
     // The same for each reading: its offset from UTC, across clock changes too. A reading of an
     // hour the zone's clock skips shows a clock on standard time all year.
     void PlaceArchiveReadings(std::vector<WxObservation>& list);
+    // False with streamProblem set when the archive gives a clock hour twice in the period and
+    // the station's zone, which would place the two readings, is not known.
+    bool RepeatedHoursPlaced(const std::vector<WxObservation>& list);
+    // Why the station's zone is not known: its list gives none, or one the database lacks.
+    std::string UnknownZoneText() const;
     // The stream has one record per hour of its clock: of an hour given twice (daylight time
     // ending) the later reading is kept, with the precipitation of both.
     static void KeepOneRecordPerClockHour(std::vector<WxObservation>& list);

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <exception>
+#include <vector>
 
 using platform::OleDateTime;
 
@@ -233,6 +234,25 @@ std::optional<ClockReading> Zone::ReadClock(const OleDateTime& local) const {
             reading.laterOffsetMinutes = *second;
             return reading;
         });
+}
+
+bool SomeClockSkips(const OleDateTime& local) {
+    if (!local.IsValid())
+        return false;
+    std::vector<std::string> names;
+    try {
+        for (const date::time_zone& zone : date::get_tzdb().zones)
+            names.push_back(zone.name());
+    } catch (const std::exception&) {
+        return false;
+    }
+    for (const std::string& name : names) {
+        const std::optional<Zone> zone = Zone::Find(name);
+        const std::optional<ClockReading> reading = zone ? zone->ReadClock(local) : std::nullopt;
+        if (reading && reading->kind == ClockReading::Kind::Skipped)
+            return true;
+    }
+    return false;
 }
 
 std::optional<int> ZoneOffsetMinutes(const std::string& zone, const OleDateTime& utc) {

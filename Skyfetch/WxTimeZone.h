@@ -56,6 +56,10 @@ private:
     const date::time_zone* zone;
 };
 
+// Whether the clock of any zone of the system's database skips the hour at that reading (as
+// clocks do when daylight time begins), for readings whose own zone is not known.
+bool SomeClockSkips(const platform::OleDateTime& local);
+
 // How many zone files this process has checked so far.
 size_t ZoneFilesChecked();
 
