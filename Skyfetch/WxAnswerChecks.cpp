@@ -349,6 +349,7 @@ int WxRequest::WriteCheckedText(const std::string& text, const std::vector<Answe
     // The hours a station did not report are skipped, and said; an hour its clock skipped is none.
     // Of a clock not known, an hour that clocks skip when daylight time begins is said as such.
     std::string skipped, clockSkipped;
+    std::optional<wxzone::SkippedClockHours> skippedSomewhere;
     for (size_t i = 1; i < times.size(); ++i) {
         const bool placed = i < places.size();
         const std::optional<int> beforeOffset = placed ? places[i - 1].offsetMinutes : std::nullopt;
@@ -356,10 +357,14 @@ int WxRequest::WriteCheckedText(const std::string& text, const std::vector<Answe
         OleDateTime from, to;
         if (!MissingBetween(times[i - 1], beforeOffset, times[i], afterOffset, from, to))
             continue;
-        if (clockZone.empty() && !beforeOffset && !afterOffset && from == to &&
-            wxzone::SomeClockSkips(from)) {
-            clockSkipped += (clockSkipped.empty() ? "" : ", ") + TimeText(from);
-            continue;
+        if (clockZone.empty() && !beforeOffset && !afterOffset && from == to) {
+            // The zones' skipped hours of the answer's days are found once.
+            if (!skippedSomewhere)
+                skippedSomewhere.emplace(times.front(), times.back());
+            if (skippedSomewhere->Skips(from)) {
+                clockSkipped += (clockSkipped.empty() ? "" : ", ") + TimeText(from);
+                continue;
+            }
         }
         skipped += (skipped.empty() ? "" : ", ") + TimeText(from) +
                    (WholeHoursFrom(from, to) > 0 ? " to " + TimeText(to) : std::string());

@@ -236,23 +236,44 @@ std::optional<ClockReading> Zone::ReadClock(const OleDateTime& local) const {
         });
 }
 
-bool SomeClockSkips(const OleDateTime& local) {
-    if (!local.IsValid())
-        return false;
+SkippedClockHours::SkippedClockHours(const OleDateTime& from, const OleDateTime& to) {
+    if (!from.IsValid() || !to.IsValid())
+        return;
+    // Any zone's clock lies within a day of UTC.
+    const date::sys_seconds first = SysOf(from) - date::days(2), last = SysOf(to) + date::days(2);
     std::vector<std::string> names;
     try {
         for (const date::time_zone& zone : date::get_tzdb().zones)
             names.push_back(zone.name());
     } catch (const std::exception&) {
-        return false;
+        return;
     }
     for (const std::string& name : names) {
-        const std::optional<Zone> zone = Zone::Find(name);
-        const std::optional<ClockReading> reading = zone ? zone->ReadClock(local) : std::nullopt;
-        if (reading && reading->kind == ClockReading::Kind::Skipped)
-            return true;
+        const date::time_zone* zone = FindZone(name);
+        if (!zone)
+            continue;
+        try {
+            date::sys_info info = zone->get_info(first);
+            // Each step passes a transition; a zone has a few a year.
+            for (int step = 0; step < 100000 && info.end < last; ++step) {
+                const date::sys_info next = zone->get_info(info.end);
+                if (next.offset > info.offset)
+                    spans.emplace_back((info.end + info.offset).time_since_epoch().count(),
+                                       (info.end + next.offset).time_since_epoch().count());
+                info = next;
+            }
+        } catch (const std::exception&) {
+        }
     }
-    return false;
+}
+
+bool SkippedClockHours::Skips(const OleDateTime& local) const {
+    if (!local.IsValid())
+        return false;
+    const long long seconds = SecondsOf(local).count();
+    return std::any_of(spans.begin(), spans.end(), [seconds](const auto& span) {
+        return span.first <= seconds && seconds < span.second;
+    });
 }
 
 std::optional<int> ZoneOffsetMinutes(const std::string& zone, const OleDateTime& utc) {

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace date {
 class time_zone;
@@ -56,9 +58,17 @@ private:
     const date::time_zone* zone;
 };
 
-// Whether the clock of any zone of the system's database skips the hour at that reading (as
-// clocks do when daylight time begins), for readings whose own zone is not known.
-bool SomeClockSkips(const platform::OleDateTime& local);
+// The clock readings that the clock of some zone of the system's database skips (as clocks do
+// when daylight time begins) between two clock readings, for readings whose own zone is not known.
+class SkippedClockHours {
+public:
+    SkippedClockHours(const platform::OleDateTime& from, const platform::OleDateTime& to);
+    bool Skips(const platform::OleDateTime& local) const;
+
+private:
+    // Seconds of the clock, from and to (not included).
+    std::vector<std::pair<long long, long long>> spans;
+};
 
 // How many zone files this process has checked so far.
 size_t ZoneFilesChecked();
