@@ -349,7 +349,7 @@ int WxRequest::WriteCheckedText(const std::string& text, const std::vector<Answe
     // The hours a station did not report are skipped, and said; an hour its clock skipped is none.
     // Of a clock not known, an hour that clocks skip when daylight time begins is said as such.
     std::string skipped, clockSkipped;
-    std::optional<wxzone::SkippedClockHours> skippedSomewhere;
+    std::optional<wxzone::ClockChangeHours> changesSomewhere;
     for (size_t i = 1; i < times.size(); ++i) {
         const bool placed = i < places.size();
         const std::optional<int> beforeOffset = placed ? places[i - 1].offsetMinutes : std::nullopt;
@@ -359,9 +359,9 @@ int WxRequest::WriteCheckedText(const std::string& text, const std::vector<Answe
             continue;
         if (clockZone.empty() && !beforeOffset && !afterOffset && from == to) {
             // The zones' skipped hours of the answer's days are found once.
-            if (!skippedSomewhere)
-                skippedSomewhere.emplace(times.front(), times.back());
-            if (skippedSomewhere->Skips(from)) {
+            if (!changesSomewhere)
+                changesSomewhere.emplace(times.front(), times.back());
+            if (changesSomewhere->Skips(from)) {
                 clockSkipped += (clockSkipped.empty() ? "" : ", ") + TimeText(from);
                 continue;
             }
@@ -389,7 +389,9 @@ bool WxRequest::OneRecordPerHour(const WxStream& stream, const std::vector<std::
         return true;
     for (size_t i = 1; i < stream.records.size() && i < recordLines.size(); ++i) {
         const OleDateTime& time = stream.records[i].time;
-        if (!time.IsValid() || !(time == stream.records[i - 1].time))
+        // An hour no clock repeats is the main program's check's to refuse.
+        if (!time.IsValid() || !(time == stream.records[i - 1].time) ||
+            !wxzone::ClockChangeHours(time, time).Repeats(time))
             continue;
         const int earlier = recordLines[i - 1], later = recordLines[i];
         streamProblem = platform::Format(

@@ -75,21 +75,22 @@ bool WxRequest::RepeatedHoursPlaced(const std::vector<WxObservation>& list) {
     for (size_t i = 1; i < list.size(); ++i) {
         const WxObservation& earlier = list[i - 1];
         const WxObservation& later = list[i];
+        // An hour no clock repeats is the main program's check's to refuse.
         if (!(later.time == earlier.time) || (earlier.utcOffsetMinutes && later.utcOffsetMinutes) ||
-            (startTime.IsValid() && later.time < startTime))
+            (startTime.IsValid() && later.time < startTime) ||
+            !wxzone::ClockChangeHours(later.time, later.time).Repeats(later.time))
             continue;
         const std::string label = SourceLabel(WxSourceObservationArchive);
         streamProblem =
-            platform::Format(
-                "Lines %d and %d of the %s's answer both give %s. That looks like the hour the "
-                "clock repeats when daylight time ends, but the station's time zone is not known "
-                "(",
-                earlier.answerLine, later.answerLine, label.c_str(), TimeText(later.time).c_str()) +
+            platform::Format("Lines %d and %d of the %s's answer both give %s. That looks like the hour "
+                             "the clock repeats when daylight time ends, but the station's time zone is "
+                             "not known (",
+                             earlier.answerLine, later.answerLine, label.c_str(),
+                             TimeText(later.time).c_str()) +
             UnknownZoneText() +
-            "), so the two readings cannot be placed in time, and nothing was written. To place them, give "
-            "the "
-            "station's zone in the TimeZone column of WxStations.csv (a name of the zone database such as "
-            "America/New_York) and fetch again.";
+            "), so the two readings cannot be placed in time, and nothing was written. To place them, "
+            "give the station's zone in the TimeZone column of WxStations.csv (a name of the zone "
+            "database such as America/New_York) and fetch again.";
         if (answerText)
             streamProblem += "\n\n" +
                              ShownLine(AnswerLine(*answerText, static_cast<size_t>(earlier.answerLine))) +

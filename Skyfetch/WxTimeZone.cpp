@@ -236,7 +236,7 @@ std::optional<ClockReading> Zone::ReadClock(const OleDateTime& local) const {
         });
 }
 
-SkippedClockHours::SkippedClockHours(const OleDateTime& from, const OleDateTime& to) {
+ClockChangeHours::ClockChangeHours(const OleDateTime& from, const OleDateTime& to) {
     if (!from.IsValid() || !to.IsValid())
         return;
     // Any zone's clock lies within a day of UTC.
@@ -257,9 +257,12 @@ SkippedClockHours::SkippedClockHours(const OleDateTime& from, const OleDateTime&
             // Each step passes a transition; a zone has a few a year.
             for (int step = 0; step < 100000 && info.end < last; ++step) {
                 const date::sys_info next = zone->get_info(info.end);
-                if (next.offset > info.offset)
-                    spans.emplace_back((info.end + info.offset).time_since_epoch().count(),
-                                       (info.end + next.offset).time_since_epoch().count());
+                const long long before = (info.end + info.offset).time_since_epoch().count();
+                const long long after = (info.end + next.offset).time_since_epoch().count();
+                if (after > before)
+                    skipped.emplace_back(before, after);
+                else if (after < before)
+                    repeated.emplace_back(after, before);
                 info = next;
             }
         } catch (const std::exception&) {
@@ -267,13 +270,25 @@ SkippedClockHours::SkippedClockHours(const OleDateTime& from, const OleDateTime&
     }
 }
 
-bool SkippedClockHours::Skips(const OleDateTime& local) const {
+namespace {
+
+bool Within(const std::vector<std::pair<long long, long long>>& spans, const OleDateTime& local) {
     if (!local.IsValid())
         return false;
     const long long seconds = SecondsOf(local).count();
     return std::any_of(spans.begin(), spans.end(), [seconds](const auto& span) {
         return span.first <= seconds && seconds < span.second;
     });
+}
+
+} // namespace
+
+bool ClockChangeHours::Skips(const OleDateTime& local) const {
+    return Within(skipped, local);
+}
+
+bool ClockChangeHours::Repeats(const OleDateTime& local) const {
+    return Within(repeated, local);
 }
 
 std::optional<int> ZoneOffsetMinutes(const std::string& zone, const OleDateTime& utc) {

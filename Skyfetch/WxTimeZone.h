@@ -59,15 +59,17 @@ private:
 };
 
 // The clock readings that the clock of some zone of the system's database skips (as clocks do
-// when daylight time begins) between two clock readings, for readings whose own zone is not known.
-class SkippedClockHours {
+// when daylight time begins) or repeats (as they do when it ends) between two clock readings, for
+// readings whose own zone is not known.
+class ClockChangeHours {
 public:
-    SkippedClockHours(const platform::OleDateTime& from, const platform::OleDateTime& to);
+    ClockChangeHours(const platform::OleDateTime& from, const platform::OleDateTime& to);
     bool Skips(const platform::OleDateTime& local) const;
+    bool Repeats(const platform::OleDateTime& local) const;
 
 private:
     // Seconds of the clock, from and to (not included).
-    std::vector<std::pair<long long, long long>> spans;
+    std::vector<std::pair<long long, long long>> skipped, repeated;
 };
 
 // How many zone files this process has checked so far.

@@ -193,3 +193,18 @@ TEST(SkyfetchTimeZone, ClockReadingsAcrossClockChanges) {
     EXPECT_EQ(wxzone::StandardOffsetMinutes("Australia/Sydney", OleDateTime(2026, 1, 1, 12, 0, 0)), 600);
     EXPECT_EQ(wxzone::StandardOffsetMinutes("Europe/London", OleDateTime(2026, 7, 1, 12, 0, 0)), 0);
 }
+
+// Of a clock whose zone is not known, the hours some zone's clock skips or repeats.
+TEST(SkyfetchTimeZone, HoursSomeClockSkipsOrRepeats) {
+    const wxzone::ClockChangeHours changes(OleDateTime(2026, 1, 1, 0, 0, 0),
+                                           OleDateTime(2026, 12, 31, 23, 0, 0));
+    EXPECT_TRUE(changes.Skips(OleDateTime(2026, 3, 8, 2, 0, 0)));    // North America
+    EXPECT_TRUE(changes.Skips(OleDateTime(2026, 3, 29, 1, 0, 0)));   // Europe, 01:00 UTC
+    EXPECT_TRUE(changes.Repeats(OleDateTime(2026, 11, 1, 1, 0, 0))); // North America
+    EXPECT_TRUE(changes.Repeats(OleDateTime(2026, 4, 5, 2, 0, 0)));  // south-eastern Australia
+    for (const OleDateTime& hour : {OleDateTime(2026, 7, 1, 14, 0, 0), OleDateTime(2026, 3, 8, 12, 0, 0)}) {
+        EXPECT_FALSE(changes.Skips(hour)) << hour.Format();
+        EXPECT_FALSE(changes.Repeats(hour)) << hour.Format();
+    }
+    EXPECT_FALSE(changes.Skips(OleDateTime::MakeInvalid()));
+}
