@@ -387,11 +387,15 @@ bool WxRequest::OneRecordPerHour(const WxStream& stream, const std::vector<std::
     // gives no offsets from UTC to place them by.
     if (!source || source->sourceid != WxSourcePointForecast)
         return true;
+    std::optional<wxzone::ClockChangeHours> changes;
     for (size_t i = 1; i < stream.records.size() && i < recordLines.size(); ++i) {
         const OleDateTime& time = stream.records[i].time;
+        if (!time.IsValid() || !(time == stream.records[i - 1].time))
+            continue;
         // An hour no clock repeats is the main program's check's to refuse.
-        if (!time.IsValid() || !(time == stream.records[i - 1].time) ||
-            !wxzone::ClockChangeHours(time, time).Repeats(time))
+        if (!changes)
+            changes.emplace(stream.records.front().time, stream.records.back().time);
+        if (!changes->Repeats(time))
             continue;
         const int earlier = recordLines[i - 1], later = recordLines[i];
         streamProblem = platform::Format(

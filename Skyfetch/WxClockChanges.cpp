@@ -72,13 +72,17 @@ void WxRequest::PlaceArchiveReadings(std::vector<WxObservation>& list) {
 }
 
 bool WxRequest::RepeatedHoursPlaced(const std::vector<WxObservation>& list) {
+    std::optional<wxzone::ClockChangeHours> changes;
     for (size_t i = 1; i < list.size(); ++i) {
         const WxObservation& earlier = list[i - 1];
         const WxObservation& later = list[i];
-        // An hour no clock repeats is the main program's check's to refuse.
         if (!(later.time == earlier.time) || (earlier.utcOffsetMinutes && later.utcOffsetMinutes) ||
-            (startTime.IsValid() && later.time < startTime) ||
-            !wxzone::ClockChangeHours(later.time, later.time).Repeats(later.time))
+            (startTime.IsValid() && later.time < startTime))
+            continue;
+        // An hour no clock repeats is the main program's check's to refuse.
+        if (!changes)
+            changes.emplace(list.front().time, list.back().time);
+        if (!changes->Repeats(later.time))
             continue;
         const std::string label = SourceLabel(WxSourceObservationArchive);
         streamProblem =

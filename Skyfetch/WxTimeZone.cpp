@@ -240,7 +240,8 @@ ClockChangeHours::ClockChangeHours(const OleDateTime& from, const OleDateTime& t
     if (!from.IsValid() || !to.IsValid())
         return;
     // Any zone's clock lies within a day of UTC.
-    const date::sys_seconds first = SysOf(from) - date::days(2), last = SysOf(to) + date::days(2);
+    const date::sys_seconds first = std::min(SysOf(from), SysOf(to)) - date::days(2),
+                            last = std::max(SysOf(from), SysOf(to)) + date::days(2);
     std::vector<std::string> names;
     try {
         for (const date::time_zone& zone : date::get_tzdb().zones)
