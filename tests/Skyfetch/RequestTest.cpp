@@ -1009,6 +1009,19 @@ TEST_F(SkyfetchStub, ChangeNightsCountTheHoursThatPassed) {
          OleDateTime(2026, 11, 1, 7, 10, 0), true,
          "The station archive's answer ends at 2026-11-01 00:00: the hours from 2026-11-01 01:00 to "
          "2026-11-01 02:00 may not be reported yet, and the stream ends without them."},
+        // The station-data service's times carry their offsets; the zone tells the present's.
+        {"November, the station-data service, four hours that passed", 2, "America/New_York",
+         "kind=csv&from=2026103000&to=2026110100&clock=America/New_York", november, novemberEnd,
+         OleDateTime(2026, 11, 1, 8, 10, 0), false,
+         "The station-data service's answer ends at 2026-11-01 00:00, but the period asked for runs to "
+         "2026-11-01 23:00: the hours from 2026-11-01 01:00 to 2026-11-01 03:00 are missing, so nothing was "
+         "written." +
+             unreported},
+        {"November, the station-data service, three hours that passed", 2, "America/New_York",
+         "kind=csv&from=2026103000&to=2026110100&clock=America/New_York", november, novemberEnd,
+         OleDateTime(2026, 11, 1, 7, 10, 0), true,
+         "The station-data service's answer ends at 2026-11-01 00:00: the hours from 2026-11-01 01:00 to "
+         "2026-11-01 02:00 may not be reported yet, and the stream ends without them."},
         {"March, the point-forecast service's stream without the skipped hour", 0, "",
          "kind=point&from=2026030700&to=2026030823&clock=America/New_York", march, marchEnd,
          OleDateTime(2026, 3, 1, 12, 0, 0), true, "The point-forecast service's answer" + clockSkips},
@@ -1037,7 +1050,8 @@ TEST_F(SkyfetchStub, ChangeNightsCountTheHoursThatPassed) {
              "its station list gives \"No/Such_Zone\", which the system's zone database does not hold whole" +
              giveZone},
     };
-    const char* const arguments[] = {"&lon=%f&lat=%f&m=%s&s=%d-%d-%d&e=%d-%d-%d", "&stn=%s&start=%s&end=%s"};
+    const char* const arguments[] = {"&lon=%f&lat=%f&m=%s&s=%d-%d-%d&e=%d-%d-%d", "&stn=%s&start=%s&end=%s",
+                                     "&stn=%s&start=%s&end=%s&token=%s"};
     for (const auto& row : rows) {
         WriteText(request.outputPath, "earlier");
         source.sourceid = row.sourceid;
