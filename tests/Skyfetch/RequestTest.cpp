@@ -1073,15 +1073,16 @@ TEST_F(SkyfetchStub, ChangeNightsCountTheHoursThatPassed) {
     }
 }
 
-// The station's zone file is read once for an answer, not once for each of its readings.
+// The station's zone file is read once for an answer, not once for each of its readings: here a
+// year of hourly readings across both clock changes.
 TEST_F(SkyfetchStub, AnAnswerReadsItsZoneOnce) {
     source.sourceid = WxSourceObservationArchive;
-    source.submiturl = "/made?kind=archive&from=2026102000&to=2026110223&clock=America/New_York"
+    source.submiturl = "/made?kind=archive&from=2026010100&to=2026123123&clock=America/New_York"
                        "&stn=%s&start=%s&end=%s";
     request.stationTimeZone = "America/New_York";
-    request.startTime = OleDateTime(2026, 10, 31, 0, 0, 0);
-    request.endTime = OleDateTime(2026, 11, 2, 23, 59, 59);
-    request.presentUtc = OleDateTime(2026, 11, 10, 12, 0, 0);
+    request.startTime = OleDateTime(2026, 1, 2, 0, 0, 0);
+    request.endTime = OleDateTime(2026, 12, 31, 23, 59, 59);
+    request.presentUtc = OleDateTime(2027, 1, 10, 12, 0, 0);
     const size_t before = wxzone::ZoneFilesChecked();
     ASSERT_EQ(request.Download(), 1) << request.message;
     EXPECT_EQ(wxzone::ZoneFilesChecked() - before, 1u);
