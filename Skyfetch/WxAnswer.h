@@ -48,6 +48,9 @@ struct WxRequest::ConvertingAnswers {
         : request(owner), outerAnswer(owner.answerText), outerForecast(owner.forecastText) {
         request.answerText = &answer;
         request.forecastText = forecast;
+        // A new answer: its zone is looked up afresh.
+        request.lookedUpZoneName.reset();
+        request.lookedUpZone.reset();
     }
     ~ConvertingAnswers() {
         request.answerText = outerAnswer;

@@ -221,12 +221,27 @@ void WxRequest::PresentHours(OleDateTime& earliest, OleDateTime& latest) const {
     }
 }
 
+std::string WxRequest::UnknownZoneText() const {
+    return stationTimeZone.empty() ? std::string("its station list gives none")
+                                   : "its station list gives \"" + ShownLine(stationTimeZone) +
+                                         "\", which the system's zone database does not hold whole";
+}
+
+const wxzone::Zone* WxRequest::ZoneNamed(const std::string& name) const {
+    if (!lookedUpZoneName || *lookedUpZoneName != name) {
+        lookedUpZoneName = name;
+        lookedUpZone = wxzone::Zone::Find(name);
+    }
+    return lookedUpZone ? &*lookedUpZone : nullptr;
+}
+
 void WxRequest::UseStationZone() {
     clockFrom = ClockFrom::Unknown;
     if (stationTimeZone.empty())
         return;
+    const wxzone::Zone* zone = ZoneNamed(stationTimeZone);
     const OleDateTime utc = presentUtc ? *presentUtc : wxzone::UtcNow();
-    if (const std::optional<int> offset = wxzone::ZoneOffsetMinutes(stationTimeZone, utc)) {
+    if (const std::optional<int> offset = zone ? zone->OffsetMinutes(utc) : std::nullopt) {
         clockFrom = ClockFrom::StationZone;
         clockOffsetMinutes = *offset;
     }
@@ -301,6 +316,8 @@ int WxRequest::WriteCheckedText(const std::string& text, const std::vector<Answe
     // Only a stream that the main program's reader takes is written.
     WxStream stream;
     stream.ReadLines(lines);
+    if (!OneRecordPerHour(stream, lines))
+        return StreamNotWhole;
     const int refused = stream.Validate(streamProblem);
     if (refused != -1) {
         streamProblem += RecordPlaceText(refused, places);
@@ -322,26 +339,79 @@ int WxRequest::WriteCheckedText(const std::string& text, const std::vector<Answe
     std::vector<OleDateTime> times;
     for (const WxRecord& record : stream.records)
         times.push_back(record.time);
-    if (!CheckStreamPeriod(times))
+    // The last record's offset from UTC, when known, counts the hours after it as real ones.
+    const std::optional<int> backOffset =
+        places.size() == times.size() && !places.empty() ? places.back().offsetMinutes : std::nullopt;
+    if (!CheckStreamPeriod(times, backOffset))
         return StreamNotWhole;
     if (!SaveText(outputPath, text, saveProblem))
         return SaveFailed;
     // The hours a station did not report are skipped, and said; an hour its clock skipped is none.
-    std::string skipped;
+    // Of a clock not known, an hour that clocks skip when daylight time begins is said as such.
+    std::string skipped, clockSkipped;
+    std::optional<wxzone::ClockChangeHours> changesSomewhere;
     for (size_t i = 1; i < times.size(); ++i) {
         const bool placed = i < places.size();
+        const std::optional<int> beforeOffset = placed ? places[i - 1].offsetMinutes : std::nullopt;
+        const std::optional<int> afterOffset = placed ? places[i].offsetMinutes : std::nullopt;
         OleDateTime from, to;
-        if (MissingBetween(times[i - 1], placed ? places[i - 1].offsetMinutes : std::nullopt, times[i],
-                           placed ? places[i].offsetMinutes : std::nullopt, from, to))
-            skipped += (skipped.empty() ? "" : ", ") + TimeText(from) +
-                       (WholeHoursFrom(from, to) > 0 ? " to " + TimeText(to) : std::string());
+        if (!MissingBetween(times[i - 1], beforeOffset, times[i], afterOffset, from, to))
+            continue;
+        if (clockZone.empty() && !beforeOffset && !afterOffset && from == to) {
+            // The zones' skipped hours of the answer's days are found once.
+            if (!changesSomewhere)
+                changesSomewhere.emplace(times.front(), times.back());
+            if (changesSomewhere->Skips(from)) {
+                clockSkipped += (clockSkipped.empty() ? "" : ", ") + TimeText(from);
+                continue;
+            }
+        }
+        skipped += (skipped.empty() ? "" : ", ") + TimeText(from) +
+                   (WholeHoursFrom(from, to) > 0 ? " to " + TimeText(to) : std::string());
     }
+    const std::string answer =
+        "The " + (source ? SourceLabel(source->sourceid) : std::string("service")) + "'s answer";
     if (!skipped.empty())
-        missingHours = "The " + (source ? SourceLabel(source->sourceid) : std::string("service")) +
-                       "'s answer holds no weather for these hours, and the stream goes on without "
-                       "them: " +
-                       skipped + ".";
+        missingHours = answer +
+                       " holds no weather for these hours, and the stream goes on without them: " + skipped +
+                       ".";
+    if (!clockSkipped.empty())
+        missingHours += (missingHours.empty() ? "" : " ") + answer + " goes on without " + clockSkipped +
+                        ", as a clock does that skips the hour when daylight time begins; its times carry no "
+                        "zone to tell whether the hour was skipped or not reported.";
     return 1;
+}
+
+bool WxRequest::OneRecordPerHour(const WxStream& stream, const std::vector<std::string>& lines) {
+    // The converters place the hours they are given twice; the point-forecast service's stream
+    // gives no offsets from UTC to place them by.
+    if (!source || source->sourceid != WxSourcePointForecast)
+        return true;
+    std::optional<wxzone::ClockChangeHours> changes;
+    for (size_t i = 1; i < stream.records.size() && i < recordLines.size(); ++i) {
+        const OleDateTime& time = stream.records[i].time;
+        if (!time.IsValid() || !(time == stream.records[i - 1].time))
+            continue;
+        // An hour no clock repeats is the main program's check's to refuse.
+        if (!changes)
+            changes.emplace(stream.records.front().time, stream.records.back().time);
+        if (!changes->Repeats(time))
+            continue;
+        const int earlier = recordLines[i - 1], later = recordLines[i];
+        streamProblem = platform::Format(
+            "Lines %d and %d of the %s's answer both give %s. That looks like the hour the clock "
+            "repeats when daylight time ends, but the service's stream carries no offsets from "
+            "UTC to place the two readings by, and a weather stream holds one record an hour, so "
+            "nothing was written. Ask for days without that hour, or fetch the point's forecast "
+            "from the forecast service, whose times carry their offsets.",
+            earlier, later, SourceLabel(WxSourcePointForecast).c_str(), TimeText(time).c_str());
+        for (int number : {earlier, later})
+            if (number > 0 && static_cast<size_t>(number) <= lines.size())
+                streamProblem +=
+                    (number == earlier ? "\n\n" : "\n") + ShownLine(lines[static_cast<size_t>(number) - 1]);
+        return false;
+    }
+    return true;
 }
 
 bool WxRequest::CheckStreamLines(const std::string& text) {
@@ -432,7 +502,43 @@ bool WxRequest::CheckStreamLines(const std::string& text) {
     return true;
 }
 
-bool WxRequest::CheckStreamPeriod(const std::vector<OleDateTime>& times) {
+std::string WxRequest::ClockHoursText(const OleDateTime& from, const OleDateTime& to, bool& several) const {
+    const wxzone::Zone* zone = clockZone.empty() ? nullptr : ZoneNamed(clockZone);
+    const long span = WholeHoursFrom(from, to);
+    several = span > 0;
+    // A year's hours at most are read one by one.
+    if (!zone || span < 1 || span > 24 * 366)
+        return HoursText(from, to);
+    // Runs of the hours the clock showed; an hour it skipped never was.
+    std::vector<std::pair<OleDateTime, OleDateTime>> runs;
+    bool gap = true;
+    long count = 0;
+    for (long h = 0; h <= span; ++h) {
+        const OleDateTime hour = AddHours(from, static_cast<double>(h));
+        const std::optional<wxzone::ClockReading> reading = zone->ReadClock(hour);
+        if (reading && reading->kind == wxzone::ClockReading::Kind::Skipped) {
+            gap = true;
+            continue;
+        }
+        count += reading && reading->kind == wxzone::ClockReading::Kind::Repeated ? 2 : 1;
+        if (gap)
+            runs.emplace_back(hour, hour);
+        else
+            runs.back().second = hour;
+        gap = false;
+    }
+    several = count > 1;
+    std::string text;
+    for (size_t i = 0; i < runs.size(); ++i)
+        text += (i == 0                 ? ""
+                 : i + 1 == runs.size() ? " and "
+                                        : ", ") +
+                HoursText(runs[i].first, runs[i].second);
+    return text;
+}
+
+bool WxRequest::CheckStreamPeriod(const std::vector<OleDateTime>& times,
+                                  const std::optional<int>& backOffset) {
     periodNote.clear();
     if (!source || times.empty() || !startTime.IsValid() || !endTime.IsValid())
         return true;
@@ -442,16 +548,18 @@ bool WxRequest::CheckStreamPeriod(const std::vector<OleDateTime>& times) {
     const OleDateTime last(endTime.GetYear(), endTime.GetMonth(), endTime.GetDay(), 23, 0, 0);
     const OleDateTime front = times.front(), back = times.back();
     auto lateStart = [&](const OleDateTime& from) {
+        bool several = false;
+        const std::string hours = ClockHoursText(from, AddHours(front, -1), several);
         streamProblem = "The " + label + "'s answer begins at " + TimeText(front) +
-                        ", but the period asked for begins at " + TimeText(from) + ": " +
-                        MissingText(from, AddHours(front, -1)) + ", so nothing was written.";
+                        ", but the period asked for begins at " + TimeText(from) + ": " + hours +
+                        (several ? " are missing" : " is missing") + ", so nothing was written.";
         return false;
     };
     // No hour at the start of observations can still be unreported.
     if (sourceid == WxSourceObservationArchive || sourceid == WxSourceSynoptic) {
         if (front > first)
             return lateStart(first);
-        return CheckObservationEnd(times, label);
+        return CheckObservationEnd(times, backOffset, label);
     }
     // A forecast may lack at most as many hours at either end as a stream may skip, and they are
     // named. The forecast service forecasts from the present hour on, as far as its forecast
@@ -487,7 +595,8 @@ bool WxRequest::CheckStreamPeriod(const std::vector<OleDateTime>& times) {
     return true;
 }
 
-bool WxRequest::CheckObservationEnd(const std::vector<OleDateTime>& times, const std::string& label) {
+bool WxRequest::CheckObservationEnd(const std::vector<OleDateTime>& times,
+                                    const std::optional<int>& backOffset, const std::string& label) {
     const OleDateTime last(endTime.GetYear(), endTime.GetMonth(), endTime.GetDay(), 23, 0, 0);
     const OleDateTime back = times.back();
     OleDateTime earliest, latest;
@@ -499,13 +608,20 @@ bool WxRequest::CheckObservationEnd(const std::vector<OleDateTime>& times, const
     const bool known = clockFrom != ClockFrom::Unknown;
     // A station's last hours before the request may not be reported yet; earlier ones may not be
     // missing. Without the station's zone its present is taken as early as any zone's.
-    const OleDateTime unreportedFrom = AddHours(earliest, -(UnreportedHours - 1));
     const OleDateTime firstMissing = AddHours(back, 1);
-    if (firstMissing < unreportedFrom) {
+    // The hours after the last record up to the present hour, counted as they passed: a clock
+    // change on the way makes them more or fewer than its clock shows.
+    const long unreported = known && backOffset
+                                ? WholeHoursFrom(back - OleDateTimeSpan(*backOffset / 1440.0),
+                                                 earliest - OleDateTimeSpan(clockOffsetMinutes / 1440.0))
+                                : WholeHoursFrom(back, earliest);
+    if (unreported > UnreportedHours) {
         const OleDateTime passed = earliest < last ? earliest : last;
+        bool several = false;
+        const std::string hours = ClockHoursText(firstMissing, known ? reach : passed, several);
         streamProblem = "The " + label + "'s answer ends at " + TimeText(back) +
-                        ", but the period asked for runs to " + TimeText(last) + ": " +
-                        MissingText(firstMissing, known ? reach : passed) + ", so nothing was written.";
+                        ", but the period asked for runs to " + TimeText(last) + ": " + hours +
+                        (several ? " are missing" : " is missing") + ", so nothing was written.";
         if (!known)
             streamProblem +=
                 " The station's time zone is not known, so every offset from UTC was allowed for: "
@@ -516,18 +632,14 @@ bool WxRequest::CheckObservationEnd(const std::vector<OleDateTime>& times, const
                                               UnreportedHours);
         return false;
     }
+    bool several = false;
+    const std::string unreportedHours = ClockHoursText(firstMissing, reach, several);
     if (known)
-        periodNote = "The " + label + "'s answer ends at " + TimeText(back) + ": " +
-                     HoursText(firstMissing, reach) +
-                     " may not be reported yet, and the stream ends without " +
-                     (firstMissing == reach ? "it." : "them.");
+        periodNote = "The " + label + "'s answer ends at " + TimeText(back) + ": " + unreportedHours +
+                     " may not be reported yet, and the stream ends without " + (several ? "them." : "it.");
     else
         periodNote = "The " + label + "'s answer ends at " + TimeText(back) +
-                     ", and the station's time zone is not known (" +
-                     (stationTimeZone.empty() ? std::string("its station list gives none")
-                                              : "its station list gives \"" + ShownLine(stationTimeZone) +
-                                                    "\", which the system's zone database does not hold "
-                                                    "whole") +
+                     ", and the station's time zone is not known (" + UnknownZoneText() +
                      "), so every "
                      "offset from UTC was allowed for: the hours of the period after it that have passed at "
                      "the station, up to " +

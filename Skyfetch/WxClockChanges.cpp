@@ -5,6 +5,7 @@
 #include "Skyfetch/WxAnswer.h"
 #include "Skyfetch/WxRequest.h"
 #include "Skyfetch/WxTimeZone.h"
+#include "platform/core/CFormat.h"
 
 using platform::OleDateTime;
 using platform::OleDateTimeSpan;
@@ -21,7 +22,8 @@ OleDateTime InstantOf(const OleDateTime& reading, int offsetMinutes) {
 void WxRequest::PlaceArchiveReadings(std::vector<WxObservation>& list) {
     clockZone.clear();
     UseStationZone();
-    if (clockFrom != ClockFrom::StationZone)
+    const wxzone::Zone* zone = ZoneNamed(stationTimeZone);
+    if (clockFrom != ClockFrom::StationZone || !zone)
         return;
     auto unknown = [&] {
         clockFrom = ClockFrom::Unknown;
@@ -29,25 +31,32 @@ void WxRequest::PlaceArchiveReadings(std::vector<WxObservation>& list) {
             record.utcOffsetMinutes.reset();
     };
     std::vector<wxzone::ClockReading> readings;
-    bool standardAllYear = false;
     for (const WxObservation& record : list) {
-        const std::optional<wxzone::ClockReading> reading = wxzone::ReadClock(stationTimeZone, record.time);
+        const std::optional<wxzone::ClockReading> reading = zone->ReadClock(record.time);
         if (!reading)
             return unknown();
-        standardAllYear = standardAllYear || reading->kind == wxzone::ClockReading::Kind::Skipped;
         readings.push_back(*reading);
     }
+    // A clock that shows an hour the zone's daylight clock skips, or that goes on past the hour
+    // the zone's clock repeats without giving it twice, keeps standard time all year.
+    bool standardAllYear = false;
+    for (size_t i = 0; i < list.size() && !standardAllYear; ++i) {
+        if (readings[i].kind == wxzone::ClockReading::Kind::Skipped)
+            standardAllYear = true;
+        else if (readings[i].kind == wxzone::ClockReading::Kind::Repeated && i > 0 && i + 1 < list.size())
+            standardAllYear = !(list[i - 1].time == list[i].time) && !(list[i + 1].time == list[i].time) &&
+                              list[i - 1].time < list[i].time && list[i].time < list[i + 1].time;
+    }
     if (standardAllYear) {
-        // An hour the zone's daylight clock never shows: the station keeps standard time all year.
         for (size_t i = 0; i < list.size(); ++i) {
-            const std::optional<int> standard = wxzone::StandardOffsetMinutes(
-                stationTimeZone, InstantOf(list[i].time, readings[i].offsetMinutes));
+            const std::optional<int> standard =
+                zone->StandardOffsetMinutes(InstantOf(list[i].time, readings[i].offsetMinutes));
             if (!standard)
                 return unknown();
             list[i].utcOffsetMinutes = *standard;
         }
         const std::optional<int> present =
-            wxzone::StandardOffsetMinutes(stationTimeZone, presentUtc ? *presentUtc : wxzone::UtcNow());
+            zone->StandardOffsetMinutes(presentUtc ? *presentUtc : wxzone::UtcNow());
         if (!present)
             return unknown();
         clockOffsetMinutes = *present;
@@ -60,6 +69,39 @@ void WxRequest::PlaceArchiveReadings(std::vector<WxObservation>& list) {
                             list[i - 1].time == list[i].time;
         list[i].utcOffsetMinutes = second ? readings[i].laterOffsetMinutes : readings[i].offsetMinutes;
     }
+}
+
+bool WxRequest::RepeatedHoursPlaced(const std::vector<WxObservation>& list) {
+    std::optional<wxzone::ClockChangeHours> changes;
+    for (size_t i = 1; i < list.size(); ++i) {
+        const WxObservation& earlier = list[i - 1];
+        const WxObservation& later = list[i];
+        if (!(later.time == earlier.time) || (earlier.utcOffsetMinutes && later.utcOffsetMinutes) ||
+            (startTime.IsValid() && later.time < startTime))
+            continue;
+        // An hour no clock repeats is the main program's check's to refuse.
+        if (!changes)
+            changes.emplace(list.front().time, list.back().time);
+        if (!changes->Repeats(later.time))
+            continue;
+        const std::string label = SourceLabel(WxSourceObservationArchive);
+        streamProblem =
+            platform::Format("Lines %d and %d of the %s's answer both give %s. That looks like the hour "
+                             "the clock repeats when daylight time ends, but the station's time zone is "
+                             "not known (",
+                             earlier.answerLine, later.answerLine, label.c_str(),
+                             TimeText(later.time).c_str()) +
+            UnknownZoneText() +
+            "), so the two readings cannot be placed in time, and nothing was written. To place them, "
+            "give the station's zone in the TimeZone column of WxStations.csv (a name of the zone "
+            "database such as America/New_York) and fetch again.";
+        if (answerText)
+            streamProblem += "\n\n" +
+                             ShownLine(AnswerLine(*answerText, static_cast<size_t>(earlier.answerLine))) +
+                             "\n" + ShownLine(AnswerLine(*answerText, static_cast<size_t>(later.answerLine)));
+        return false;
+    }
+    return true;
 }
 
 void WxRequest::KeepOneRecordPerClockHour(std::vector<WxObservation>& list) {
@@ -92,12 +134,12 @@ bool WxRequest::MissingBetween(const OleDateTime& before, const std::optional<in
         return false;
     first = AddHours(before, 1);
     last = AddHours(after, -1);
-    if (!clockZone.empty()) {
+    if (const wxzone::Zone* zone = clockZone.empty() ? nullptr : ZoneNamed(clockZone)) {
         // Readings of the zone's own clock: an hour it skipped never was.
         bool any = false;
         for (long h = 0; h < clockHours; ++h) {
             const OleDateTime hour = AddHours(before, static_cast<double>(h + 1));
-            const std::optional<wxzone::ClockReading> reading = wxzone::ReadClock(clockZone, hour);
+            const std::optional<wxzone::ClockReading> reading = zone->ReadClock(hour);
             if (reading && reading->kind == wxzone::ClockReading::Kind::Skipped)
                 continue;
             if (!any)

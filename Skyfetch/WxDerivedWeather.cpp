@@ -25,33 +25,30 @@ int WxRequest::ComputeHourlyPrecip(std::vector<WxObservation>& list) const {
     }
     if (candidate == list.size())
         return -2;
-    // Hours pass by instants: across a clock change a reading's offset tells them.
+    // The rolling amount covers the 24 hours up to its reading. What earlier readings of those
+    // hours gave is taken off, found by their instants (across a clock change a reading's offset
+    // tells them), so a reading's rain is counted once however the readings are spaced.
     auto instant = [](const WxObservation& record) {
-        return record.time - OleDateTimeSpan(record.utcOffsetMinutes.value_or(0) / 1440.0);
+        return (record.time - OleDateTimeSpan(record.utcOffsetMinutes.value_or(0) / 1440.0))
+            .GetContinuousDays();
     };
-    std::deque<double> window(23, 0.0);
-    OleDateTime previous = instant(list[candidate]) - OleDateTimeSpan(1.0 / 24.0);
+    const double halfSecond = OleDateTime::HalfSecond;
+    std::deque<std::pair<double, double>> window; // instant, the rain its reading gave
     for (size_t i = candidate; i < list.size(); ++i) {
         WxObservation& record = list[i];
-        const double days = (instant(record) - previous).GetSpan();
-        long hours = static_cast<long>(
-            (days + (days < 0 ? -OleDateTime::HalfSecond : OleDateTime::HalfSecond)) * 24.0);
-        if (hours > 24)
-            hours = 24;
-        const double rolling = record.precipAmount < 0 ? 0.0 : record.precipAmount;
-        for (long h = 0; h < hours && !window.empty(); ++h)
+        const double at = instant(record);
+        while (!window.empty() && window.front().first <= at - 1.0 + halfSecond)
             window.pop_front();
-        while (window.size() < 23)
-            window.push_back(0.0);
+        const double rolling = record.precipAmount < 0 ? 0.0 : record.precipAmount;
         float sum = 0;
-        for (double value : window)
-            sum += static_cast<float>(value);
+        for (const auto& [when, value] : window)
+            if (when > at - 1.0 + halfSecond && when < at + halfSecond)
+                sum += static_cast<float>(value);
         double hourly = rolling - sum;
         if (hourly < 0.001)
             hourly = 0;
-        window.push_back(hourly);
+        window.emplace_back(at, hourly);
         record.hourlyPrecip = hourly;
-        previous = instant(record);
     }
     return 0;
 }

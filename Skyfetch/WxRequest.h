@@ -4,6 +4,7 @@
 
 #include "Skyfetch/SkyfetchConfig.h"
 #include "Skyfetch/WxObservation.h"
+#include "Skyfetch/WxTimeZone.h"
 #include "platform/core/Http.h"
 #include "platform/core/OleDateTime.h"
 
@@ -16,6 +17,7 @@
 namespace tinyxml2 {
 class XMLElement;
 }
+struct WxStream;
 
 // Fills a printf-style template with the given arguments, each conversion checked against its
 // argument's type and count; false (and nothing built) when they do not match.
@@ -146,6 +148,12 @@ private:
     const std::string* answerText = nullptr;
     const std::string* forecastText = nullptr;
     struct ConvertingAnswers;
+    // The zone the answer being read is placed by, looked up once per answer: its name, and the
+    // zone when the database holds it whole.
+    mutable std::optional<std::string> lookedUpZoneName;
+    mutable std::optional<wxzone::Zone> lookedUpZone;
+    // The zone of that name, or null when it is unknown.
+    const wxzone::Zone* ZoneNamed(const std::string& name) const;
     // The line numbers of the records of the stream last checked, as CheckStreamLines found them:
     // for the point-forecast service, the lines of its answer.
     std::vector<int> recordLines;
@@ -155,6 +163,9 @@ private:
     // False with streamProblem set when a line of the text is not one the main program reads
     // whole.
     bool CheckStreamLines(const std::string& text);
+    // False with streamProblem set when the point-forecast service's stream gives a clock hour
+    // twice, which it has no offsets to place by.
+    bool OneRecordPerHour(const WxStream& stream, const std::vector<std::string>& lines);
     // False with answerProblem set when the answer holds a control byte or, for line text, ends
     // without a line end (cut short).
     bool AnswerIsWhole(const std::string& answer, bool lineText, const std::string& label);
@@ -167,6 +178,11 @@ private:
     // The same for each reading: its offset from UTC, across clock changes too. A reading of an
     // hour the zone's clock skips shows a clock on standard time all year.
     void PlaceArchiveReadings(std::vector<WxObservation>& list);
+    // False with streamProblem set when the archive gives a clock hour twice in the period and
+    // the station's zone, which would place the two readings, is not known.
+    bool RepeatedHoursPlaced(const std::vector<WxObservation>& list);
+    // Why the station's zone is not known: its list gives none, or one the database lacks.
+    std::string UnknownZoneText() const;
     // The stream has one record per hour of its clock: of an hour given twice (daylight time
     // ending) the later reading is kept, with the precipitation of both.
     static void KeepOneRecordPerClockHour(std::vector<WxObservation>& list);
@@ -177,8 +193,15 @@ private:
                         platform::OleDateTime& first, platform::OleDateTime& last) const;
     // False with streamProblem set when the records leave hours of the period uncovered that the
     // source has to have; periodNote names the ones it may lack.
-    bool CheckStreamPeriod(const std::vector<platform::OleDateTime>& times);
-    bool CheckObservationEnd(const std::vector<platform::OleDateTime>& times, const std::string& label);
+    // backOffset: the last record's offset from UTC, when known.
+    bool CheckStreamPeriod(const std::vector<platform::OleDateTime>& times,
+                           const std::optional<int>& backOffset);
+    bool CheckObservationEnd(const std::vector<platform::OleDateTime>& times,
+                             const std::optional<int>& backOffset, const std::string& label);
+    // The clock hours from one to another as HoursText says them, less any the answer's clock
+    // skipped; several tells whether they are more than one hour.
+    std::string ClockHoursText(const platform::OleDateTime& from, const platform::OleDateTime& to,
+                               bool& several) const;
     // The answer's line of a record the main program's check refused, for its message.
     std::string RecordPlaceText(int record, const std::vector<AnswerPlace>& places) const;
     int DownloadUnguarded();

@@ -13,6 +13,7 @@
 #include <sstream>
 
 using platform::OleDateTime;
+using platform::OleDateTimeSpan;
 using namespace wxanswer;
 
 namespace {
@@ -68,6 +69,7 @@ int WxRequest::ConvertSynopticCsv(const std::string& answer, const std::string& 
     // The offset from UTC the times of the period's last row carry, if any.
     bool periodRow = false;
     std::optional<int> periodOffset;
+    OleDateTime periodTime;
     for (size_t i = headerLine + 1; i < lines.size(); ++i) {
         const std::string& line = lines[i];
         if (std::all_of(line.begin(), line.end(),
@@ -158,13 +160,23 @@ int WxRequest::ConvertSynopticCsv(const std::string& answer, const std::string& 
         if (SameTimeOrLater(record.time, startTime) && SameTimeOrLater(endTime, record.time)) {
             periodRow = true;
             periodOffset = wxzone::IsoTimeOffsetMinutes(cells[timeColumn]);
+            periodTime = record.time;
         }
         list.push_back(record);
     }
     // The rows' own offsets place them; rows without one, the station's zone.
     if (periodRow && periodOffset) {
+        // The present's offset is the last row's, unless the station's zone agrees with that row
+        // and tells of a clock change since.
+        const wxzone::Zone* zone = stationTimeZone.empty() ? nullptr : ZoneNamed(stationTimeZone);
+        const std::optional<int> zoneThen =
+            zone ? zone->OffsetMinutes(periodTime - OleDateTimeSpan(*periodOffset / 1440.0)) : std::nullopt;
+        const std::optional<int> zoneNow =
+            zone && zoneThen == periodOffset
+                ? zone->OffsetMinutes(presentUtc ? *presentUtc : wxzone::UtcNow())
+                : std::nullopt;
         clockFrom = ClockFrom::AnswerTimes;
-        clockOffsetMinutes = *periodOffset;
+        clockOffsetMinutes = zoneNow ? *zoneNow : *periodOffset;
     } else {
         UseStationZone();
     }

@@ -10,6 +10,7 @@
 #include <date/tz.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <exception>
+#include <vector>
 
 using platform::OleDateTime;
 
@@ -82,7 +84,10 @@ bool ZoneBlockIsWhole(const std::string& data, size_t& at, int width, char& vers
     return true;
 }
 
+std::atomic<size_t> zoneFilesChecked{0};
+
 bool ZoneFileIsWhole(const std::string& path) {
+    ++zoneFilesChecked;
     std::FILE* file = platform::OpenRegularFile(path, "rb");
     if (!file)
         return false;
@@ -95,10 +100,11 @@ bool ZoneFileIsWhole(const std::string& path) {
     if (data.size() > LargestZoneFile)
         return false;
     size_t at = 0;
-    char version = 0;
+    char version = 0, secondVersion = 0;
     if (!ZoneBlockIsWhole(data, at, 4, version))
         return false;
-    return version == 0 || ZoneBlockIsWhole(data, at, 8, version);
+    // The library takes headers that disagree for a broken program, not a broken file, and stops.
+    return version == 0 || (ZoneBlockIsWhole(data, at, 8, secondVersion) && secondVersion == version);
 }
 
 // A name of the database, never a path out of it.
@@ -168,29 +174,40 @@ OleDateTime UtcNow() {
     return OleDateTime::FromTm(utc);
 }
 
-// What the named zone answers, or nothing when the zone is unknown or its data cannot be read.
+size_t ZoneFilesChecked() {
+    return zoneFilesChecked;
+}
+
+std::optional<Zone> Zone::Find(const std::string& name) {
+    if (const date::time_zone* found = FindZone(name))
+        return Zone(*found);
+    return std::nullopt;
+}
+
+namespace {
+
+// What the zone answers, or nothing when its data cannot be read.
 template <class Answer, class Ask>
-std::optional<Answer> AskZone(const std::string& zone, const OleDateTime& time, Ask ask) {
+std::optional<Answer> AskZone(const date::time_zone& zone, const OleDateTime& time, Ask ask) {
     if (!time.IsValid())
         return std::nullopt;
-    const date::time_zone* found = FindZone(zone);
-    if (!found)
-        return std::nullopt;
     try {
-        return ask(*found);
+        return ask(zone);
     } catch (const std::exception&) {
         return std::nullopt;
     }
 }
 
-std::optional<int> ZoneOffsetMinutes(const std::string& zone, const OleDateTime& utc) {
-    return AskZone<int>(zone, utc, [&](const date::time_zone& found) {
+} // namespace
+
+std::optional<int> Zone::OffsetMinutes(const OleDateTime& utc) const {
+    return AskZone<int>(*zone, utc, [&](const date::time_zone& found) {
         return RealOffset(found.get_info(SysOf(utc)).offset);
     });
 }
 
-std::optional<int> StandardOffsetMinutes(const std::string& zone, const OleDateTime& utc) {
-    return AskZone<int>(zone, utc, [&](const date::time_zone& found) -> std::optional<int> {
+std::optional<int> Zone::StandardOffsetMinutes(const OleDateTime& utc) const {
+    return AskZone<int>(*zone, utc, [&](const date::time_zone& found) -> std::optional<int> {
         const date::sys_info info = found.get_info(SysOf(utc));
         if (!RealOffset(info.offset))
             return std::nullopt;
@@ -198,9 +215,9 @@ std::optional<int> StandardOffsetMinutes(const std::string& zone, const OleDateT
     });
 }
 
-std::optional<ClockReading> ReadClock(const std::string& zone, const OleDateTime& local) {
+std::optional<ClockReading> Zone::ReadClock(const OleDateTime& local) const {
     return AskZone<ClockReading>(
-        zone, local, [&](const date::time_zone& found) -> std::optional<ClockReading> {
+        *zone, local, [&](const date::time_zone& found) -> std::optional<ClockReading> {
             const date::local_info info = found.get_info(date::local_seconds{SecondsOf(local)});
             const std::optional<int> first = RealOffset(info.first.offset);
             if (!first)
@@ -217,6 +234,83 @@ std::optional<ClockReading> ReadClock(const std::string& zone, const OleDateTime
             reading.laterOffsetMinutes = *second;
             return reading;
         });
+}
+
+ClockChangeHours::ClockChangeHours(const OleDateTime& from, const OleDateTime& to) {
+    if (!from.IsValid() || !to.IsValid())
+        return;
+    // Any zone's clock lies within a day of UTC.
+    const date::sys_seconds first = std::min(SysOf(from), SysOf(to)) - date::days(2),
+                            last = std::max(SysOf(from), SysOf(to)) + date::days(2);
+    std::vector<std::string> names;
+    try {
+        for (const date::time_zone& zone : date::get_tzdb().zones)
+            names.push_back(zone.name());
+    } catch (const std::exception&) {
+        return;
+    }
+    for (const std::string& name : names) {
+        const date::time_zone* zone = FindZone(name);
+        if (!zone)
+            continue;
+        try {
+            date::sys_info info = zone->get_info(first);
+            // Each step passes a transition; a zone has a few a year.
+            for (int step = 0; step < 100000 && info.end < last; ++step) {
+                const date::sys_info next = zone->get_info(info.end);
+                const long long before = (info.end + info.offset).time_since_epoch().count();
+                const long long after = (info.end + next.offset).time_since_epoch().count();
+                if (after > before)
+                    skipped.emplace_back(before, after);
+                else if (after < before)
+                    repeated.emplace_back(after, before);
+                info = next;
+            }
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+namespace {
+
+bool Within(const std::vector<std::pair<long long, long long>>& spans, const OleDateTime& local) {
+    if (!local.IsValid())
+        return false;
+    const long long seconds = SecondsOf(local).count();
+    return std::any_of(spans.begin(), spans.end(), [seconds](const auto& span) {
+        return span.first <= seconds && seconds < span.second;
+    });
+}
+
+} // namespace
+
+bool ClockChangeHours::Skips(const OleDateTime& local) const {
+    return Within(skipped, local);
+}
+
+bool ClockChangeHours::Repeats(const OleDateTime& local) const {
+    return Within(repeated, local);
+}
+
+std::optional<int> ZoneOffsetMinutes(const std::string& zone, const OleDateTime& utc) {
+    if (!utc.IsValid())
+        return std::nullopt;
+    const std::optional<Zone> found = Zone::Find(zone);
+    return found ? found->OffsetMinutes(utc) : std::nullopt;
+}
+
+std::optional<int> StandardOffsetMinutes(const std::string& zone, const OleDateTime& utc) {
+    if (!utc.IsValid())
+        return std::nullopt;
+    const std::optional<Zone> found = Zone::Find(zone);
+    return found ? found->StandardOffsetMinutes(utc) : std::nullopt;
+}
+
+std::optional<ClockReading> ReadClock(const std::string& zone, const OleDateTime& local) {
+    if (!local.IsValid())
+        return std::nullopt;
+    const std::optional<Zone> found = Zone::Find(zone);
+    return found ? found->ReadClock(local) : std::nullopt;
 }
 
 std::optional<int> IsoTimeOffsetMinutes(const std::string& text) {

@@ -5,8 +5,15 @@
 
 #include "platform/core/OleDateTime.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
+
+namespace date {
+class time_zone;
+}
 
 namespace wxzone {
 
@@ -34,6 +41,39 @@ struct ClockReading {
 };
 // Nothing when the zone is unknown, as for ZoneOffsetMinutes.
 std::optional<ClockReading> ReadClock(const std::string& zone, const platform::OleDateTime& local);
+
+// A zone of the database whose file was found whole: the many questions of one answer ask one
+// such zone rather than check its file again each time. The answers are those of the functions
+// above.
+class Zone {
+public:
+    // Nothing when the name is no zone of the system's database or its file cannot be read whole.
+    static std::optional<Zone> Find(const std::string& name);
+    std::optional<int> OffsetMinutes(const platform::OleDateTime& utc) const;
+    std::optional<int> StandardOffsetMinutes(const platform::OleDateTime& utc) const;
+    std::optional<ClockReading> ReadClock(const platform::OleDateTime& local) const;
+
+private:
+    explicit Zone(const date::time_zone& found) : zone(&found) {}
+    const date::time_zone* zone;
+};
+
+// The clock readings that the clock of some zone of the system's database skips (as clocks do
+// when daylight time begins) or repeats (as they do when it ends) between two clock readings, for
+// readings whose own zone is not known.
+class ClockChangeHours {
+public:
+    ClockChangeHours(const platform::OleDateTime& from, const platform::OleDateTime& to);
+    bool Skips(const platform::OleDateTime& local) const;
+    bool Repeats(const platform::OleDateTime& local) const;
+
+private:
+    // Seconds of the clock, from and to (not included).
+    std::vector<std::pair<long long, long long>> skipped, repeated;
+};
+
+// How many zone files this process has checked so far.
+size_t ZoneFilesChecked();
 
 // The offset an ISO 8601 time carries ("Z", "+05:30", "-0700", "-07"), in minutes east; nothing
 // when it carries none.

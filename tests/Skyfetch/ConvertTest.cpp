@@ -9,6 +9,7 @@
 
 using namespace skyfetchtest;
 using platform::OleDateTime;
+using platform::OleDateTimeSpan;
 
 namespace {
 
@@ -115,6 +116,45 @@ TEST(SkyfetchDerived, HourlyPrecipitationFromRollingTotals) {
     EXPECT_NEAR(list[3].hourlyPrecip, 0.20, 1e-6);
     EXPECT_NEAR(list[4].hourlyPrecip, 0.05, 1e-6);
     EXPECT_EQ(list[5].hourlyPrecip, 0.0); // falls: never negative
+}
+
+// Readings need not come on the hour: whatever their spacing, each drop in the station's rolling
+// 24-hour totals is counted once.
+TEST(SkyfetchDerived, HourlyPrecipitationCountsEachDropOnceAtAnySpacing) {
+    const struct {
+        const char* name;
+        std::vector<int> minutes; // between readings, repeated
+    } spacings[] = {
+        {"every 20 minutes", {20}},    {"every 30 minutes", {30}},
+        {"every 40 minutes", {40}},    {"every 90 minutes", {90}},
+        {"every 2 hours", {120}},      {"every 5 hours", {300}},
+        {"uneven", {60, 20, 100, 45}}, {"a day's gap among hours", {60, 60, 1500, 60}},
+    };
+    for (const auto& spacing : spacings) {
+        std::vector<double> at{0};
+        for (size_t i = 0; at.back() < 3 * 1440; ++i)
+            at.push_back(at.back() + spacing.minutes[i % spacing.minutes.size()]);
+        // The period starts a day after the first reading, which is dry.
+        for (size_t wet = 1; wet < at.size(); ++wet) {
+            std::vector<WxObservation> list;
+            for (double minute : at) {
+                // The 24 hours up to a reading hold the drop when it fell in them.
+                const bool holds = at[wet] <= minute && at[wet] > minute - 1440;
+                list.push_back(
+                    Observation(Hour(19, 0) + OleDateTimeSpan(minute / 1440.0), holds ? 0.20 : 0.0));
+            }
+            WxRequest request;
+            request.startTime = Hour(19, 0);
+            ASSERT_EQ(request.ComputeHourlyPrecip(list), 0) << spacing.name;
+            double total = 0;
+            for (size_t i = 0; i < list.size(); ++i) {
+                total += list[i].hourlyPrecip;
+                EXPECT_NEAR(list[i].hourlyPrecip, i == wet ? 0.20 : 0.0, 1e-6)
+                    << spacing.name << ", drop at reading " << wet << ", reading " << i;
+            }
+            EXPECT_NEAR(total, 0.20, 1e-6) << spacing.name << ", drop at reading " << wet;
+        }
+    }
 }
 
 TEST(SkyfetchWriter, MatchesTheGoldenStream) {

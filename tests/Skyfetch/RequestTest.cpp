@@ -900,3 +900,190 @@ TEST_F(SkyfetchStub, PeriodsAcrossClockChangesAreWrittenWhole) {
               "written.");
     EXPECT_EQ(ReadText(request.outputPath), "earlier");
 }
+
+// Every drop of rain reaches the stream once, at its hour: a station archive's answer holds one
+// drop at each hour of the three days around each clock change in turn, with the station's
+// rolling 24-hour totals, for a station on its zone's daylight clock, one on standard time all
+// year, one in a zone of fixed offset and one whose zone the system does not hold.
+TEST_F(SkyfetchStub, RainAroundClockChangesIsWrittenOnce) {
+    auto hours = [](double n) { return platform::OleDateTimeSpan(n / 24.0); };
+    auto hourArg = [](const OleDateTime& t) {
+        return platform::Format("%04d%02d%02d%02d", t.GetYear(), t.GetMonth(), t.GetDay(), t.GetHour());
+    };
+    const struct {
+        const char* name;
+        const char* zone;
+        bool daylightClock;
+    } stations[] = {
+        {"daylight time", "America/New_York", true},
+        {"standard time all year", "America/New_York", false},
+        {"a fixed offset", "Etc/GMT+5", false},
+        {"an unknown zone", "No/Such_Zone", false},
+    };
+    const OleDateTime changeStarts[] = {OleDateTime(2026, 3, 7, 0, 0, 0), OleDateTime(2026, 10, 31, 0, 0, 0)};
+    const OleDateTime skippedHour(2026, 3, 8, 2, 0, 0), repeatedHour(2026, 11, 1, 1, 0, 0);
+    source.sourceid = WxSourceObservationArchive;
+    for (const auto& station : stations)
+        for (const OleDateTime& start : changeStarts) {
+            request.stationTimeZone = station.zone;
+            request.startTime = start;
+            request.endTime = start + hours(72) - hours(1.0 / 3600);
+            request.presentUtc = start + hours(24 * 20);
+            // The answer begins a day early: the totals start from a dry reading.
+            const std::string answer = std::string("/made?kind=archive&from=") + hourArg(start - hours(24)) +
+                                       "&to=" + hourArg(start + hours(71)) +
+                                       (station.daylightClock ? "&clock=America/New_York" : "");
+            for (int h = 0; h < 72; ++h) {
+                const OleDateTime wet = start + hours(h);
+                if (station.daylightClock && wet == skippedHour)
+                    continue;
+                for (int fold = 0; fold < (station.daylightClock && wet == repeatedHour ? 2 : 1); ++fold) {
+                    const std::string name = std::string(station.name) + ", rain at " + wet.Format() +
+                                             (fold ? " (the second reading)" : "");
+                    source.submiturl = answer + "&rain=" + hourArg(wet) + (fold ? "&fold=1" : "") +
+                                       "&stn=%s&start=%s&end=%s";
+                    ASSERT_EQ(request.Download(), 1) << name << ": " << request.message;
+                    const WxStream stream = ReadBack();
+                    double total = 0;
+                    for (const WxRecord& record : stream.records) {
+                        total += record.precipitation;
+                        if (record.precipitation > 0) {
+                            EXPECT_EQ(record.time.Format(), wet.Format()) << name;
+                        }
+                    }
+                    EXPECT_NEAR(total, 0.20, 1e-6) << name;
+                }
+            }
+        }
+}
+
+// The nights of the clock changes: the hours an observation answer lacks at its end are counted as
+// they passed, no hour the clock skipped is named missing, and an hour given twice that the tool
+// cannot place is refused saying why and what to do.
+TEST_F(SkyfetchStub, ChangeNightsCountTheHoursThatPassed) {
+    const std::string unreported =
+        " A station's last 3 hours before the request may still be unreported; earlier hours may not.";
+    const std::string noZone = "That looks like the hour the clock repeats when daylight time ends, but the "
+                               "station's time zone is not known (";
+    const std::string giveZone =
+        "), so the two readings cannot be placed in time, and nothing was written. To "
+        "place them, give the station's zone in the TimeZone column of WxStations.csv "
+        "(a name of the zone database such as America/New_York) and fetch again.";
+    const std::string clockSkips =
+        " goes on without 2026-03-08 02:00, as a clock does that skips the hour when "
+        "daylight time begins; its times carry no zone to tell whether the hour was "
+        "skipped or not reported.";
+    const OleDateTime march(2026, 3, 7, 0, 0, 0), marchEnd(2026, 3, 8, 23, 59, 59);
+    const OleDateTime november(2026, 10, 31, 0, 0, 0), novemberEnd(2026, 11, 1, 23, 59, 59);
+    const struct {
+        const char* name;
+        int sourceid;
+        const char* zone;
+        const char* query;
+        OleDateTime start, end, presentUtc;
+        bool written;
+        std::string message;
+    } rows[] = {
+        // 05:10 on daylight time: 03:00, 04:00 and 05:00 have passed since 01:00.
+        {"March, three hours that passed since the last reading", 1, "America/New_York",
+         "kind=archive&from=2026030600&to=2026030801&clock=America/New_York", march, marchEnd,
+         OleDateTime(2026, 3, 8, 9, 10, 0), true,
+         "The station archive's answer ends at 2026-03-08 01:00: the hours from 2026-03-08 03:00 to "
+         "2026-03-08 05:00 may not be reported yet, and the stream ends without them."},
+        {"March, four hours that passed since the last reading", 1, "America/New_York",
+         "kind=archive&from=2026030600&to=2026030800&clock=America/New_York", march, marchEnd,
+         OleDateTime(2026, 3, 8, 9, 10, 0), false,
+         "The station archive's answer ends at 2026-03-08 00:00, but the period asked for runs to 2026-03-08 "
+         "23:00: the hour 2026-03-08 01:00 and the hours from 2026-03-08 03:00 to 2026-03-08 05:00 are "
+         "missing, so nothing was written." +
+             unreported},
+        // 03:10 on standard time: both 01:00s, 02:00 and 03:00 have passed since 00:00.
+        {"November, four hours that passed since the last reading", 1, "America/New_York",
+         "kind=archive&from=2026103000&to=2026110100&clock=America/New_York", november, novemberEnd,
+         OleDateTime(2026, 11, 1, 8, 10, 0), false,
+         "The station archive's answer ends at 2026-11-01 00:00, but the period asked for runs to 2026-11-01 "
+         "23:00: the hours from 2026-11-01 01:00 to 2026-11-01 03:00 are missing, so nothing was written." +
+             unreported},
+        {"November, three hours that passed since the last reading", 1, "America/New_York",
+         "kind=archive&from=2026103000&to=2026110100&clock=America/New_York", november, novemberEnd,
+         OleDateTime(2026, 11, 1, 7, 10, 0), true,
+         "The station archive's answer ends at 2026-11-01 00:00: the hours from 2026-11-01 01:00 to "
+         "2026-11-01 02:00 may not be reported yet, and the stream ends without them."},
+        // The station-data service's times carry their offsets; the zone tells the present's.
+        {"November, the station-data service, four hours that passed", 2, "America/New_York",
+         "kind=csv&from=2026103000&to=2026110100&clock=America/New_York", november, novemberEnd,
+         OleDateTime(2026, 11, 1, 8, 10, 0), false,
+         "The station-data service's answer ends at 2026-11-01 00:00, but the period asked for runs to "
+         "2026-11-01 23:00: the hours from 2026-11-01 01:00 to 2026-11-01 03:00 are missing, so nothing was "
+         "written." +
+             unreported},
+        {"November, the station-data service, three hours that passed", 2, "America/New_York",
+         "kind=csv&from=2026103000&to=2026110100&clock=America/New_York", november, novemberEnd,
+         OleDateTime(2026, 11, 1, 7, 10, 0), true,
+         "The station-data service's answer ends at 2026-11-01 00:00: the hours from 2026-11-01 01:00 to "
+         "2026-11-01 02:00 may not be reported yet, and the stream ends without them."},
+        {"March, the point-forecast service's stream without the skipped hour", 0, "",
+         "kind=point&from=2026030700&to=2026030823&clock=America/New_York", march, marchEnd,
+         OleDateTime(2026, 3, 1, 12, 0, 0), true, "The point-forecast service's answer" + clockSkips},
+        {"March, an archive station whose zone is not known", 1, "",
+         "kind=archive&from=2026030600&to=2026030823&clock=America/New_York", march, marchEnd,
+         OleDateTime(2026, 3, 20, 12, 0, 0), true, "The station archive's answer" + clockSkips},
+        {"November, the point-forecast service's stream gives 01:00 twice", 0, "",
+         "kind=point&from=2026103100&to=2026110123&clock=America/New_York", november, novemberEnd,
+         OleDateTime(2026, 10, 20, 12, 0, 0), false,
+         "Lines 31 and 32 of the point-forecast service's answer both give 2026-11-01 01:00. That looks like "
+         "the hour the clock repeats when daylight time ends, but the service's stream carries no offsets "
+         "from UTC to place the two readings by, and a weather stream holds one record an hour, so nothing "
+         "was written. Ask for days without that hour, or fetch the point's forecast from the forecast "
+         "service, whose times carry their offsets.\n\n"
+         "2026   11    1   0100      46     65       0.00        4     190    20\n"
+         "2026   11    1   0100      47     65       0.00        4     190    20"},
+        {"November, an archive station whose list gives no zone", 1, "",
+         "kind=archive&from=2026103000&to=2026110123&clock=America/New_York", november, novemberEnd,
+         OleDateTime(2026, 11, 20, 12, 0, 0), false,
+         "Lines 52 and 53 of the station archive's answer both give 2026-11-01 01:00. " + noZone +
+             "its station list gives none" + giveZone},
+        {"November, an archive station whose zone the system does not hold", 1, "No/Such_Zone",
+         "kind=archive&from=2026103000&to=2026110123&clock=America/New_York", november, novemberEnd,
+         OleDateTime(2026, 11, 20, 12, 0, 0), false,
+         "Lines 52 and 53 of the station archive's answer both give 2026-11-01 01:00. " + noZone +
+             "its station list gives \"No/Such_Zone\", which the system's zone database does not hold whole" +
+             giveZone},
+    };
+    const char* const arguments[] = {"&lon=%f&lat=%f&m=%s&s=%d-%d-%d&e=%d-%d-%d", "&stn=%s&start=%s&end=%s",
+                                     "&stn=%s&start=%s&end=%s&token=%s"};
+    for (const auto& row : rows) {
+        WriteText(request.outputPath, "earlier");
+        source.sourceid = row.sourceid;
+        source.submiturl = std::string("/made?") + row.query + arguments[row.sourceid];
+        request.stationTimeZone = row.zone;
+        request.startTime = row.start;
+        request.endTime = row.end;
+        request.presentUtc = row.presentUtc;
+        EXPECT_EQ(request.Download(), row.written ? 1 : 0) << row.name;
+        // A refusal shows the answer's lines; the two rows of the archive are long ones.
+        const std::string message = row.sourceid == 1 && !row.written
+                                        ? request.message.substr(0, request.message.find("\n\n"))
+                                        : request.message;
+        EXPECT_EQ(message, row.message) << row.name;
+        if (row.written)
+            ReadBack();
+        else
+            EXPECT_EQ(ReadText(request.outputPath), "earlier") << row.name;
+    }
+}
+
+// The station's zone file is read once for an answer, not once for each of its readings: here a
+// year of hourly readings across both clock changes.
+TEST_F(SkyfetchStub, AnAnswerReadsItsZoneOnce) {
+    source.sourceid = WxSourceObservationArchive;
+    source.submiturl = "/made?kind=archive&from=2026010100&to=2026123123&clock=America/New_York"
+                       "&stn=%s&start=%s&end=%s";
+    request.stationTimeZone = "America/New_York";
+    request.startTime = OleDateTime(2026, 1, 2, 0, 0, 0);
+    request.endTime = OleDateTime(2026, 12, 31, 23, 59, 59);
+    request.presentUtc = OleDateTime(2027, 1, 10, 12, 0, 0);
+    const size_t before = wxzone::ZoneFilesChecked();
+    ASSERT_EQ(request.Download(), 1) << request.message;
+    EXPECT_EQ(wxzone::ZoneFilesChecked() - before, 1u);
+}

@@ -35,11 +35,12 @@ void Put32(std::string& out, int64_t value) {
 }
 
 // A version 2 zone file of one type at offsetSeconds east, with transitions to the given type
-// indices (in 2000, 2001, ...).
-std::string ZoneFile(int64_t offsetSeconds, const std::vector<int>& transitionTypes = {}) {
+// indices (in 2000, 2001, ...); its second header may give another version.
+std::string ZoneFile(int64_t offsetSeconds, const std::vector<int>& transitionTypes = {},
+                     char secondVersion = '2') {
     std::string file;
     for (int width : {4, 8}) {
-        file += "TZif2" + std::string(15, '\0');
+        file += "TZif" + std::string(1, width == 4 ? '2' : secondVersion) + std::string(15, '\0');
         for (int64_t count : {0, 0, 0, static_cast<int>(transitionTypes.size()), 1, 4})
             Put32(file, count);
         for (size_t i = 0; i < transitionTypes.size(); ++i) {
@@ -151,6 +152,9 @@ TEST(SkyfetchTimeZone, AZoneFileThatIsNoRealZoneIsAnUnknownZone) {
         {"text, not a zone file", "Etc/GMT-14 is not kept here any more\n", "Etc/GMT-14 unknown\n"},
         {"a zone file cut short", ZoneFile(3 * 3600).substr(0, 50), "Etc/GMT-14 unknown\n"},
         {"a transition to a type the file does not have", ZoneFile(3 * 3600, {0, 7}), "Etc/GMT-14 unknown\n"},
+        // The library stops the program on headers that disagree.
+        {"a second header of version 3", ZoneFile(3 * 3600, {}, '3'), "Etc/GMT-14 unknown\n"},
+        {"a second header of no version", ZoneFile(3 * 3600, {}, '\0'), "Etc/GMT-14 unknown\n"},
     };
     for (const auto& c : cases)
         // The system's own zones stay as they are.
@@ -188,4 +192,19 @@ TEST(SkyfetchTimeZone, ClockReadingsAcrossClockChanges) {
     EXPECT_EQ(wxzone::StandardOffsetMinutes("America/New_York", OleDateTime(2026, 1, 1, 12, 0, 0)), -300);
     EXPECT_EQ(wxzone::StandardOffsetMinutes("Australia/Sydney", OleDateTime(2026, 1, 1, 12, 0, 0)), 600);
     EXPECT_EQ(wxzone::StandardOffsetMinutes("Europe/London", OleDateTime(2026, 7, 1, 12, 0, 0)), 0);
+}
+
+// Of a clock whose zone is not known, the hours some zone's clock skips or repeats.
+TEST(SkyfetchTimeZone, HoursSomeClockSkipsOrRepeats) {
+    const wxzone::ClockChangeHours changes(OleDateTime(2026, 1, 1, 0, 0, 0),
+                                           OleDateTime(2026, 12, 31, 23, 0, 0));
+    EXPECT_TRUE(changes.Skips(OleDateTime(2026, 3, 8, 2, 0, 0)));    // North America
+    EXPECT_TRUE(changes.Skips(OleDateTime(2026, 3, 29, 1, 0, 0)));   // Europe, 01:00 UTC
+    EXPECT_TRUE(changes.Repeats(OleDateTime(2026, 11, 1, 1, 0, 0))); // North America
+    EXPECT_TRUE(changes.Repeats(OleDateTime(2026, 4, 5, 2, 0, 0)));  // south-eastern Australia
+    for (const OleDateTime& hour : {OleDateTime(2026, 7, 1, 14, 0, 0), OleDateTime(2026, 3, 8, 12, 0, 0)}) {
+        EXPECT_FALSE(changes.Skips(hour)) << hour.Format();
+        EXPECT_FALSE(changes.Repeats(hour)) << hour.Format();
+    }
+    EXPECT_FALSE(changes.Skips(OleDateTime::MakeInvalid()));
 }

@@ -23,7 +23,10 @@ with an extra name), notemp (a point record without its temperature), rh0 (a rec
 csv, -07:00 for dwml). With clock=ZONE (archive, csv, dwml) the hours are those of the zone's own
 clock from from through to, its daylight time included: an hour repeated when daylight time ends
 comes twice (first temperature 46 and 0.10 inch, then 47 and 0.15 more), an hour skipped when it
-begins not at all, and the times carry the zone's offset of each.
+begins not at all, and the times carry the zone's offset of each. With rain=YYYYMMDDHH the only
+rain is 0.20 inch at the reading of that clock hour (its second reading when the hour comes twice
+and fold=1), and the archive's pp_amt is the station's rolling total of the 24 hours up to each
+reading, counted by instants (hours without clock= are those of a fixed offset).
 """
 import datetime
 import http.server
@@ -135,9 +138,10 @@ def made(query):
         zone = zoneinfo.ZoneInfo(query["clock"])
         first = hour_of(query["from"]).replace(tzinfo=zone).astimezone(datetime.timezone.utc)
         last = hour_of(query["to"]).replace(tzinfo=zone, fold=1).astimezone(datetime.timezone.utc)
-        hours, offsets, totals, amounts, temps = [], [], [], [], []
+        hours, offsets, totals, amounts, temps, instants = [], [], [], [], [], []
         total, day = 0.0, None
         while first <= last:
+            instants.append(first.replace(tzinfo=None))
             local = first.astimezone(zone)
             naive = local.replace(tzinfo=None)
             if kind == "archive" and naive.date() != day:
@@ -155,6 +159,17 @@ def made(query):
             amounts.append(rain)
             temps.append(temp)
             first += datetime.timedelta(hours=1)
+    if "rain" in query:
+        instants = instants if "clock" in query else hours
+        wet = [i for i, h in enumerate(hours) if h == hour_of(query["rain"])]
+        drops = [0.0] * len(hours)
+        if wet:
+            drops[wet[-1] if query.get("fold") == "1" else wet[0]] = 0.20
+        day = datetime.timedelta(hours=24)
+        totals = ["%.2f" % sum(d for i, d in zip(instants, drops) if at - day < i <= at) for at in instants]
+        if kind == "csv":
+            totals = ["%.2f" % sum(drops[:j + 1]) for j in range(len(hours))]
+        amounts = ["%.2f" % d for d in drops]
     middle = len(hours) // 2
     if damage == "big":
         temps[middle] = "9" * 300
