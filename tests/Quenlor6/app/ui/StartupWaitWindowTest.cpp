@@ -157,6 +157,10 @@ public:
             seen = wxRect();
             return;
         }
+        // The user answers a window that is there to answer: one that has the keyboard (a window
+        // that never gets it is answered all the same, after a long while).
+        if (!dialog->IsActive() && ++roundsInactive < 200)
+            return;
         // Where a window manager puts the window comes after it is shown: the user aims once the
         // button stays where it is.
         const wxRect rect = cancel->GetScreenRect();
@@ -176,6 +180,7 @@ private:
     Way way;
     FolderTurnHeld& turn;
     wxRect seen;
+    int roundsInactive = 0;
     int roundsSince = 0;
 };
 
