@@ -207,8 +207,11 @@ public:
         if (pid == 0) {
             // Only what is safe between fork and exec.
             ::dup2(ends[1], 3); // dup2 clears close-on-exec on the copy
-            for (const int number : ignored)
-                ::signal(number, SIG_IGN);
+            // The others as a fresh terminal gives them, whatever the test itself was started with.
+            for (const int number : {SIGTERM, SIGINT, SIGHUP})
+                ::signal(number, std::find(ignored.begin(), ignored.end(), number) != ignored.end()
+                                     ? SIG_IGN
+                                     : SIG_DFL);
             ::execv(args[0], args);
             ::_exit(127);
         }
