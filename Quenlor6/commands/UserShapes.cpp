@@ -190,8 +190,11 @@ bool WriteShapesFiles(CQNL4Doc& doc, const std::string& path, int toolMode, int&
     const std::string shpPath = base + ".shp";
     // All four files are written beside the old ones and replace them together.
     platform::FileSetReplacement files(platform::GetFolder(shpPath));
+    shapeFileError = 0;
+    // A write that failed before (a full disk within the table's header, noted by the hooks) is
+    // the reason a later open or read of that file fails: errno by then says nothing of it.
     const auto failed = [&error] {
-        error = errno;
+        error = shapeFileError != 0 ? shapeFileError : errno;
         return false;
     };
     const std::string newShp = files.TempPathFor(shpPath);
@@ -203,7 +206,6 @@ bool WriteShapesFiles(CQNL4Doc& doc, const std::string& path, int toolMode, int&
     const int type = doc.ShapeType == toolmode::CreatePoints  ? SHPT_POINT
                      : doc.ShapeType == toolmode::CreateLines ? SHPT_ARC
                                                               : SHPT_POLYGON;
-    shapeFileError = 0;
     SAHooks hooks = ShapeSaveHooks();
     SHPHandle shp = SHPCreateLL(newShp.c_str(), type, &hooks);
     if (!shp)

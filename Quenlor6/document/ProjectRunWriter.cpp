@@ -182,6 +182,8 @@ void ProjectWriter::WriteVantrel(CRun& run) {
             const std::string description = platform::JoinPath(ar.MemberFolder, Format("%d.xml", n));
             imageName = Format("%d.tif", n);
             descriptionName = Format("%d.xml", n);
+            ShowMemberAs(imageName, grid->Name);
+            ShowMemberAs(descriptionName, grid->Name);
             if (!ar.Zip || run.SaveVantrelWindGrids(image, description) != 1) // 1: written
                 Fail("Unable to write the gridded winds of " + run.name + ".");
             else if (!ar.Zip->AddFile(imageName, image) || !ar.Zip->AddFile(descriptionName, description))

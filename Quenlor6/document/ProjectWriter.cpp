@@ -5,6 +5,7 @@
 #include "Quenlor6/document/DocRuns.h"
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/document/WorkArea.h"
+#include "Quenlor6/document/ZipProgress.h"
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/runs/RunWeatherConversion.h"
 #include "Quenlor6/themes/ContourTheme.h"
@@ -36,6 +37,30 @@ using platform::Format;
 namespace projectfile {
 
 void ProjectWriter::Run() {
+    // The save's progress runs one bar over all its member files: they are counted first by
+    // writing the project's lines alone, which costs little beside the files themselves.
+    if (!counting)
+        wholeSave = dynamic_cast<CZipProgressData*>(ar.Progress);
+    if (wholeSave) {
+        ProjectArchive lines = ProjectArchive::ForStoring(ar.GetProjectPath());
+        ProjectWriter counter(doc, lines);
+        counter.counting = true;
+        counter.Run();
+        wholeSave->BeginWholeSave(counter.stored);
+    }
+    WriteParts();
+    // Adding the files to the zip at its close reads them all again: the rest of the bar.
+    if (wholeSave && !ar.Failed) {
+        uint64_t bytes = 0;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(ar.MemberFolder, ec))
+            if (std::error_code sizeError; entry.is_regular_file(sizeError))
+                bytes += entry.file_size(sizeError);
+        wholeSave->BeginAdding(bytes);
+    }
+}
+
+void ProjectWriter::WriteParts() {
     ar.WriteString(ProjectFileVersionHeaders[CurrentProjectFileVersion - 1]);
     ar.WriteString(doc.LandscapeLoaded ? doc.LandscapeFile : std::string());
     WriteLayout();
@@ -55,13 +80,18 @@ void ProjectWriter::Fail(const std::string& why) {
     }
 }
 
-std::string ProjectWriter::Store(const std::function<bool(const std::string&)>& write,
-                                 const char* extension) {
+std::string ProjectWriter::Store(const std::function<bool(const std::string&)>& write, const char* extension,
+                                 const std::string& what) {
     const std::string name = Format("%d.%s", member, extension);
+    if (counting) {
+        ++stored;
+        return name;
+    }
     const std::string path = platform::JoinPath(ar.MemberFolder, name);
     // A save that failed or was cancelled writes nothing more: its files are thrown away.
     if (ar.Failed)
         return name;
+    ShowMemberAs(name, what);
     // Each member file shows in the progress window, which keeps the program answering between
     // them: a large project's files take long to write.
     platform::ZipActionCallback* progress = ar.Progress;
@@ -90,21 +120,37 @@ std::string ProjectWriter::Store(const std::function<bool(const std::string&)>& 
 }
 
 std::string ProjectWriter::StoreTheme(const CTheme* theme) {
-    std::string name = Store([theme](const std::string& path) { return theme->SaveBinary(path) == 1; });
+    std::string name =
+        Store([theme](const std::string& path) { return theme->SaveBinary(path) == 1; }, "tmp", theme->Name);
     ++member;
     return name;
 }
 
 std::string ProjectWriter::StoreVector(const CVectorTheme* theme) {
-    std::string name = Store([theme](const std::string& path) { return theme->SaveBinary(path) == 1; });
+    std::string name =
+        Store([theme](const std::string& path) { return theme->SaveBinary(path) == 1; }, "tmp", theme->Name);
     ++member;
     return name;
 }
 
 std::string ProjectWriter::StoreContour(const CContourTheme* theme) {
-    std::string name = Store([theme](const std::string& path) { return theme->SaveBinary(path) == 1; });
+    std::string name =
+        Store([theme](const std::string& path) { return theme->SaveBinary(path) == 1; }, "tmp", theme->Name);
     ++member;
     return name;
+}
+
+void ProjectWriter::ShowMemberAs(const std::string& name, const std::string& what) {
+    if (!wholeSave)
+        return;
+    // A run's files under the run's name; a file without a name of its own (a run's log) under
+    // the run's, or the project's.
+    std::string shown = what;
+    if (!shownRun.empty())
+        shown = what.empty() ? shownRun : shownRun + ": " + what;
+    if (shown.empty())
+        shown = platform::GetFileNameFromPath(ar.GetProjectPath());
+    wholeSave->ShowMemberAs(name, shown);
 }
 
 void ProjectWriter::CountTheme(const CTheme* theme, int area, int run) {
@@ -246,8 +292,11 @@ void ProjectWriter::WriteAreas() {
         for (const CThemeLegendData* legend : area->ThemeLegends)
             WriteLegendBlock(legend);
         W(Format("%d", static_cast<int>(area->Runs.size())));
-        for (size_t r = 0; r < area->Runs.size(); ++r)
+        for (size_t r = 0; r < area->Runs.size(); ++r) {
+            shownRun = area->Runs[r]->name;
             WriteRun(*area->Runs[r], static_cast<int>(a), static_cast<int>(r));
+            shownRun.clear();
+        }
     }
 }
 

@@ -22,6 +22,7 @@ class CTheme;
 class CThemeLegendData;
 class CVectorTheme;
 class CWindVectorTheme;
+class CZipProgressData;
 
 namespace projectfile {
 
@@ -36,8 +37,13 @@ private:
 
     void Fail(const std::string& why);
 
-    // Writes one object through a member file and adds it to the zip; the member name.
-    std::string Store(const std::function<bool(const std::string&)>& write, const char* extension = "tmp");
+    void WriteParts();
+    // Writes one object through a member file and adds it to the zip; the member name. The save's
+    // progress shows the file as `what` (a theme's name).
+    std::string Store(const std::function<bool(const std::string&)>& write, const char* extension = "tmp",
+                      const std::string& what = std::string());
+    // Names a member file in the save's progress (within a run, under the run's name).
+    void ShowMemberAs(const std::string& name, const std::string& what);
     std::string StoreTheme(const CTheme* theme);
     std::string StoreVector(const CVectorTheme* theme);
     std::string StoreContour(const CContourTheme* theme);
@@ -84,6 +90,12 @@ private:
     int visibleNumber = -1;
     int visibleRun = 0;
     int activeArea = 0;
+    // The save's progress over all its files; null without one.
+    CZipProgressData* wholeSave = nullptr;
+    // Counting the member files the save will write, and writing none.
+    bool counting = false;
+    int stored = 0;
+    std::string shownRun; // the run being written
 };
 
 } // namespace projectfile

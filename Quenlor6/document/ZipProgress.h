@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -34,6 +35,10 @@ public:
 
 // Zip progress: the window opens at the first file and stays until the object goes; each file
 // shows its path and restarts the bar. A Cancel answers false at the next report.
+//
+// A project's save runs one bar over the whole save instead: first each member file is written,
+// then all are added to the data zip. Its files are shown by what they hold for the user (a
+// theme, a run's output), never by the work file's name.
 class CZipProgressData : public platform::ZipActionCallback {
 public:
     CZipProgressData() = default;
@@ -44,13 +49,30 @@ public:
     void StartFile(const std::string& nameInArchive, const std::string& pathOnDisk) override;
     bool ReportProgress(uint64_t amount) override;
 
+    // The save begins: `files` member files are to be written (each through StartFile).
+    void BeginWholeSave(int files);
+    // What the member is shown as while it is written and added.
+    void ShowMemberAs(const std::string& nameInArchive, const std::string& shownAs);
+    // The member files are written; adding them to the zip reads `bytes` in all.
+    void BeginAdding(uint64_t bytes);
+
     ProgressWindow* Window() const { return window.get(); }
     bool Cancelled() const { return cancelled; }
 
     // The bar's range: a file's bytes are shown in this many steps.
     static constexpr int BarSteps = 1000;
+    // The part of a whole save's bar that writing the member files fills; adding them to the zip
+    // (reading them all again) fills the rest.
+    static constexpr double WritingShare = 0.5;
 
 private:
+    enum class Stage { EachFile, Writing, Adding };
+    Stage stage = Stage::EachFile;
+    int filesExpected = 0;
+    int filesStarted = 0;
+    uint64_t bytesExpected = 0;
+    uint64_t bytesDone = 0;
+    std::map<std::string, std::string> shownNames;
     bool rangePending = false;
     bool cancelled = false;
     std::unique_ptr<ProgressWindow> window;

@@ -220,9 +220,16 @@ void InstallTerminationHandling(std::function<void()> closeProgram) {
         action.sa_handler = OnTerminationSignal;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;
-        // A log-out sends SIGTERM, a closed terminal or a dropped remote session SIGHUP.
-        for (const int number : {SIGTERM, SIGINT, SIGHUP})
+        // A log-out sends SIGTERM, a closed terminal or a dropped remote session SIGHUP. A signal
+        // the program was started with ignored (nohup; SIGINT of a script's background job) was
+        // set aside by whoever started it, and stays ignored.
+        for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+            struct sigaction inherited {};
+            if (::sigaction(number, nullptr, &inherited) == 0 && !(inherited.sa_flags & SA_SIGINFO) &&
+                inherited.sa_handler == SIG_IGN)
+                continue;
             ::sigaction(number, &action, nullptr);
+        }
     });
 }
 

@@ -5,7 +5,7 @@
 // windows and documents under that code. So a request ends every modal window (native message
 // boxes and file choosers included) and opens no new one, yielding work sees the request and stops,
 // and the program is closed only once the UI thread is back at its main loop with none of that
-// left on its stack.
+// left on its stack. A signal the program inherited as ignored (nohup) stays ignored.
 
 #include <functional>
 

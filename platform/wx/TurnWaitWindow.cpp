@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <memory>
 
+#include <glib-object.h>
+
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
@@ -24,6 +26,17 @@ struct WaitState {
     std::atomic<bool> cancelled{false};
     wxDialog* window = nullptr; // touched on the UI thread only
 };
+
+// A window the window manager has just put on the screen takes the keyboard, so Escape and the
+// keys of its Cancel reach it. Asked earlier (a window shown while the program starts, before the
+// manager has taken it on), the request is lost and the keyboard stays with the main window.
+gboolean TakeKeyboardOnceShown(GTypeInstance*, gpointer, gpointer data) {
+    auto* window = static_cast<wxDialog*>(data);
+    window->Raise();
+    if (wxWindow* cancel = window->FindWindow(wxID_CANCEL))
+        cancel->SetFocus();
+    return FALSE;
+}
 
 wxDialog* MakeWaitWindow(const std::string& text, const std::shared_ptr<WaitState>& state) {
     wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
@@ -45,6 +58,7 @@ wxDialog* MakeWaitWindow(const std::string& text, const std::shared_ptr<WaitStat
         if (const auto shared = weak.lock())
             shared->cancelled = true;
     });
+    g_signal_connect(window->GetHandle(), "map-event", G_CALLBACK(TakeKeyboardOnceShown), window);
     window->Show();
     return window;
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <sys/statvfs.h>
 
 namespace {
 
@@ -313,6 +314,54 @@ TEST_F(Shapes, ADiskThatFillsSaysNoSpace) {
     EXPECT_EQ(seen->substr(0, 16), "the old shapes||") << *seen; // the old file, no new one beside it
     ASSERT_GE(seen->size(), said.size());
     EXPECT_EQ(seen->substr(seen->size() - said.size()), said);
+}
+
+// A disk that fills at whatever file of the save, within the table's header too (where shapelib
+// writes on its close and the save then finds the table cut): the system's reason is named, never
+// only that the file could not be completed, and the old file stays.
+TEST_F(Shapes, ADiskThatFillsAtAnyFileOfTheSaveSaysWhy) {
+    const std::string disk = folder.File("disk");
+    std::filesystem::create_directories(disk);
+    doc.ShapeType = toolmode::CreatePolygons;
+    Draw({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+    CompleteCurrentShape(doc, toolmode::CreatePolygons);
+    const std::string path = disk + "/x.shp";
+    const std::string said = "|Error: Unable to create ignition shapefile.\n" + path +
+                             " could not be written: No space left on device.";
+    // Each file of the save takes a page of the disk: the pages left decide which one fills it.
+    for (int pagesLeft = 0; pagesLeft <= 4; ++pagesLeft) {
+        SCOPED_TRACE(std::to_string(pagesLeft) + " pages left");
+        std::string why;
+        const std::optional<std::string> seen = smalldisk::OnSmallDisk(
+            disk, 64,
+            [&]() -> std::string {
+                std::ofstream(path) << "the old shapes";
+                struct statvfs space {};
+                if (::statvfs(disk.c_str(), &space) != 0 || space.f_bavail < unsigned(pagesLeft))
+                    return "no room to leave";
+                {
+                    std::ofstream filler(disk + "/filler", std::ios::binary);
+                    filler << std::string((space.f_bavail - unsigned(pagesLeft)) * space.f_frsize, 'f');
+                    if (!filler.flush())
+                        return "the filler did not fit";
+                }
+                ui->paths.push_back(path);
+                ui->messageAnswers = {platform::MsgResult::Yes}; // replace the old files
+                SaveShapesCommand(doc, toolmode::CreatePolygons);
+                std::ifstream in(path);
+                std::string text = std::string(std::istreambuf_iterator<char>(in), {});
+                for (const std::string& message : ui->Messages())
+                    text += "|" + message;
+                return text;
+            },
+            why);
+        if (!seen) {
+            GTEST_SKIP() << "no small disk here: " << why;
+        }
+        EXPECT_EQ(seen->substr(0, 15), "the old shapes|") << *seen;
+        ASSERT_GE(seen->size(), said.size()) << *seen;
+        EXPECT_EQ(seen->substr(seen->size() - said.size()), said);
+    }
 }
 
 TEST(DrawOrder, AddBringToTopAndRemove) {

@@ -25,11 +25,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <set>
 #include <thread>
 
 #include <wx/display.h>
@@ -477,6 +479,8 @@ TEST_F(ProjectWindowTest, ALargeSaveShowsItsProgressFromItsFirstThemeFileAndCanc
     const std::string projectBefore((std::istreambuf_iterator<char>(oldProject)), {});
     const std::string zipBefore((std::istreambuf_iterator<char>(oldZip)), {});
 
+    // The files are counted in the test's own temporary folder, which no other program uses.
+    ASSERT_EQ(CRun::GetTemporaryFolder().rfind(root, 0), 0u) << CRun::GetTemporaryFolder();
     constexpr int grids = 6;
     auto* run = new CRun;
     run->document = &doc;
@@ -502,12 +506,14 @@ TEST_F(ProjectWindowTest, ALargeSaveShowsItsProgressFromItsFirstThemeFileAndCanc
                 return;
             pressed = true;
             written = 0;
+            // The save's member files, in its private folder under the temporary folder.
             std::error_code ec;
-            for (const auto& entry :
-                 fs::directory_iterator(fs::path(dialog->GetFullText()).parent_path(), ec)) {
-                (void)entry;
-                ++written;
-            }
+            for (const auto& folder : fs::directory_iterator(CRun::GetTemporaryFolder(), ec))
+                if (folder.is_directory() && folder.path().filename().string().rfind("qnl", 0) == 0)
+                    for (const auto& entry : fs::directory_iterator(folder.path(), ec)) {
+                        (void)entry;
+                        ++written;
+                    }
             dialog->OnCancel();
         }
         bool pressed = false;
@@ -531,4 +537,104 @@ TEST_F(ProjectWindowTest, ALargeSaveShowsItsProgressFromItsFirstThemeFileAndCanc
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(newZip)), {}), zipBefore);
     EXPECT_EQ(ProgressDialogWindow::Current(), nullptr);
     EXPECT_TRUE(Frame()->IsEnabled());
+}
+
+namespace {
+
+// What a progress window was asked to show, kept beside the real window.
+struct ProgressSeen {
+    std::vector<std::string> texts;
+    std::vector<int> positions; // asked for, in order
+    std::vector<int> ranges;
+    int resets = 0;
+};
+
+class RecordedProgressWindow : public ProgressWindow {
+public:
+    RecordedProgressWindow(std::unique_ptr<ProgressWindow> window, ProgressSeen& record)
+        : real(std::move(window)), seen(record) {}
+    void SetCaption(const std::string& caption) override { real->SetCaption(caption); }
+    void SetText(const std::string& text) override {
+        if (seen.texts.empty() || seen.texts.back() != text)
+            seen.texts.push_back(text);
+        real->SetText(text);
+    }
+    void SetRange(int upper) override {
+        seen.ranges.push_back(upper);
+        real->SetRange(upper);
+    }
+    void SetPos(int position) override {
+        seen.positions.push_back(position);
+        real->SetPos(position);
+    }
+    int GetPos() const override { return real->GetPos(); }
+    void Reset() override {
+        ++seen.resets;
+        real->Reset();
+    }
+    bool CheckCancel() override { return real->CheckCancel(); }
+
+private:
+    std::unique_ptr<ProgressWindow> real;
+    ProgressSeen& seen;
+};
+
+} // namespace
+
+// A save of many small grids: its window names each theme by the name the user knows, never a
+// work file, and its one bar runs forward once from the start of the save to its end.
+TEST_F(ProjectWindowTest, ASaveShowsItsThemesByNameOnOneBarAcrossAllItsFiles) {
+    CQNL4WxDoc* wxDoc = ActiveWxDoc();
+    ASSERT_NE(wxDoc, nullptr);
+    CQNL4Doc& doc = wxDoc->Doc();
+    ASSERT_FALSE(doc.AnalysisAreas.empty());
+    constexpr int grids = 12;
+    auto* run = new CRun;
+    run->document = &doc;
+    run->name = "Burnt Ridge";
+    std::vector<float> cells(40 * 40);
+    for (size_t i = 0; i < cells.size(); ++i)
+        cells[i] = static_cast<float>(i % 97);
+    std::vector<std::string> names;
+    for (int g = 0; g < grids; ++g) {
+        auto* theme = new CTheme;
+        names.push_back("Flame Length " + std::to_string(g + 1));
+        theme->CreateFromFloatGrid(names.back(), 0, 0, 30, 30, 40, 40, -9999.0f, cells.data(), 0, 12);
+        run->themes.push_back(theme);
+        auto* legend = new CThemeLegendData;
+        legend->SetTheme(theme);
+        run->legends.push_back(legend);
+    }
+    auto& runs = doc.AnalysisAreas[0]->Runs;
+    runs.push_back(run);
+
+    ProgressSeen seen;
+    const auto maker = ProgressWindow::Create;
+    ProgressWindow::Create = [&] { return std::make_unique<RecordedProgressWindow>(maker(), seen); };
+    ui.Clear();
+    const bool saved = wxDoc->OnSaveDocument(wxString::FromUTF8(root + "/named.qnl"));
+    ProgressWindow::Create = maker;
+    runs.erase(std::find(runs.begin(), runs.end(), run));
+    delete run;
+    Pump();
+
+    ASSERT_TRUE(saved) << (ui.Messages().empty() ? "" : ui.Messages().back());
+    ASSERT_FALSE(seen.texts.empty());
+    std::vector<std::string> workFiles;
+    for (const std::string& text : seen.texts)
+        if (text.find(".tmp") != std::string::npos ||
+            text.find(CRun::GetTemporaryFolder()) != std::string::npos)
+            workFiles.push_back(text);
+    EXPECT_EQ(workFiles, std::vector<std::string>{}) << "work files were shown";
+    for (const std::string& name : names)
+        EXPECT_NE(std::find(seen.texts.begin(), seen.texts.end(), "Burnt Ridge: " + name), seen.texts.end())
+            << name << " was never shown";
+    EXPECT_EQ(seen.resets, 0) << "the bar started again";
+    EXPECT_EQ(seen.ranges, std::vector<int>{CZipProgressData::BarSteps});
+    ASSERT_FALSE(seen.positions.empty());
+    EXPECT_TRUE(std::is_sorted(seen.positions.begin(), seen.positions.end())) << "the bar went back";
+    EXPECT_EQ(seen.positions.back(), CZipProgressData::BarSteps);
+    // It moves on with the files, not in one jump at the end.
+    const size_t steps = std::set<int>(seen.positions.begin(), seen.positions.end()).size();
+    EXPECT_GE(steps, static_cast<size_t>(2 * grids)) << "writing and adding each file moves the bar";
 }

@@ -123,6 +123,131 @@ private:
     int sinceClick = 0;
 };
 
+// The user at the screen who gives up on the start-up wait once, through the display as a person
+// does (xdotool): the pointer moved onto Cancel and clicked, or moved there and Escape pressed. No
+// second try: a click or key the window lets pass is a fault. Should the wait go on regardless,
+// the other program's save is let finish after a long while, so the start ends and the test
+// fails instead of hanging.
+class GiveUpOnce : public wxTimer {
+public:
+    enum class Way { Click, Escape };
+    GiveUpOnce(Way how, FolderTurnHeld& heldTurn) : way(how), turn(heldTurn) { Start(50); }
+    bool acted = false;  // the click or key was given
+    bool letGo = false;  // the wait outlasted the user's answer: the turn was given up
+    std::string command; // what the user did
+
+    void Notify() override {
+        wxDialog* dialog = nullptr;
+        for (wxWindow* window : wxTopLevelWindows) {
+            auto* candidate = dynamic_cast<wxDialog*>(window);
+            if (candidate && candidate->IsShown() && !candidate->IsModal() &&
+                candidate->GetTitle() == "Quenlor6")
+                dialog = candidate;
+        }
+        if (acted) {
+            // Counted in the wait's own rounds: a loaded machine gives them later, not fewer.
+            if (dialog && ++roundsSince == 400 && !letGo) {
+                letGo = true;
+                turn.Release();
+            }
+            return;
+        }
+        wxWindow* cancel = dialog ? dialog->FindWindow(wxID_CANCEL) : nullptr;
+        if (!cancel || !cancel->IsShownOnScreen()) {
+            seen = wxRect();
+            return;
+        }
+        // The user answers a window that is there to answer: one that has the keyboard (a window
+        // that never gets it is answered all the same, after a long while).
+        if (!dialog->IsActive() && ++roundsInactive < 200)
+            return;
+        // Where a window manager puts the window comes after it is shown: the user aims once the
+        // button stays where it is.
+        const wxRect rect = cancel->GetScreenRect();
+        if (rect != seen) {
+            seen = rect;
+            return;
+        }
+        const wxPoint middle = rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2);
+        command = "xdotool mousemove --sync " + std::to_string(middle.x) + " " + std::to_string(middle.y) +
+                  (way == Way::Click ? " click 1" : " key Escape");
+        acted = true; // once, whatever came of it: a failed xdotool lets the wait run out too
+        if (std::system((command + " >/dev/null 2>&1").c_str()) != 0)
+            ADD_FAILURE() << command << " failed";
+    }
+
+private:
+    Way way;
+    FolderTurnHeld& turn;
+    wxRect seen;
+    int roundsInactive = 0;
+    int roundsSince = 0;
+};
+
+// The program started on a project whose folder another instance is saving in; the user gives up
+// on the wait at once. The start goes on with a new project and says the file was not opened.
+void GiveUpOnTheWaitAtStart(GiveUpOnce::Way way) {
+    const std::string root = wxtest::MakeTestRoot("quenlor6-startgiveup");
+    ASSERT_FALSE(root.empty());
+    const char* build = std::getenv("QUENLOR_BUILD_DIR");
+    ASSERT_NE(build, nullptr);
+    const std::string folder = root + "/fire";
+    const std::string make = std::string(build) + "/bin/make-large-project " + folder + " 2 >/dev/null";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    const std::string project = folder + "/large.qnl";
+
+    FolderTurnHeld turn(folder);
+    ASSERT_TRUE(turn.Held());
+    MessageReader messages;
+    messages.Register();
+    CQNL4App* app = nullptr;
+    {
+        static int argc = 2;
+        static std::string arg0 = "Quenlor6", arg1;
+        arg1 = project;
+        static char* argv[] = {arg0.data(), arg1.data(), nullptr};
+        ASSERT_TRUE(wxEntryStart(argc, argv));
+        app = &wxGetApp();
+        app->Folders.ProgramFolder = platform::ProgramFolder();
+        app->Folders.DataFolder = std::string(build) + "/share/quenlor6";
+        app->Folders.AppFolder = root + "/app";
+        app->Folders.TempFolder = root + "/temp";
+        app->FoldersGiven = true;
+        // The splash stays up while the wait begins, as it does for the user.
+        app->ShowSplash = true;
+        wxSetAssertHandler(wxtest::FailOnAssert);
+    }
+    auto user = std::make_unique<GiveUpOnce>(way, turn);
+    const bool started = wxTheApp->CallOnInit();
+    user->Stop();
+    turn.Release();
+    messages.Unregister();
+    ASSERT_TRUE(started);
+    wxtest::Pump(20);
+
+    EXPECT_TRUE(user->acted) << "the waiting window was never seen";
+    EXPECT_FALSE(user->letGo) << "the wait went on after: " << user->command;
+    EXPECT_EQ(messages.texts, std::vector<std::string>{platform::OpenCancelledText(project)});
+    wxDocManager* documents = app->GetDocManager();
+    ASSERT_NE(documents, nullptr);
+    EXPECT_EQ(documents->GetDocumentsVector().size(), 1u);
+    for (wxDocument* document : documents->GetDocumentsVector())
+        EXPECT_NE(document->GetFilename().utf8_string(), project);
+
+    user.reset();
+    wxEntryCleanup();
+    fs::remove_all(root);
+}
+
+// Each start in a process of its own (the toolkit starts once per process).
+TEST(StartupWait, AClickOnCancelEndsTheWaitAtStart) {
+    GiveUpOnTheWaitAtStart(GiveUpOnce::Way::Click);
+}
+
+TEST(StartupWait, EscapeEndsTheWaitAtStart) {
+    GiveUpOnTheWaitAtStart(GiveUpOnce::Way::Escape);
+}
+
 TEST(StartupWait, ACancelledWaitAtStartOpensNoProjectAndSaysSo) {
     const std::string root = wxtest::MakeTestRoot("quenlor6-startwait");
     ASSERT_FALSE(root.empty());
