@@ -2,6 +2,7 @@
 // Work-file names reserved by exclusive create, and safe replacement of files the user has.
 // An existence test followed by a create races with other threads and programs; O_EXCL does not.
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -139,6 +140,9 @@ std::string WorkRecordFolder();
 // Empty when the record can be used; otherwise why not, naming its folder ("The folder that
 // records saves in progress, <folder>, is a link, not a folder"). No save can be made meanwhile.
 std::string WorkRecordProblem();
+// How long the start-up clean-up looks beside old names (1 s by default); a look cut by it keeps
+// the notes it did not settle. Tests make it small.
+void SetBesideSearchTime(std::chrono::milliseconds bound);
 // Where the clean-up's log lines go; null (the default) is standard error.
 void SetWorkFilesLog(void (*log)(const std::string& line));
 // The mount table that tells which drives are there (the /proc/self/mountinfo form); empty (the
@@ -161,7 +165,7 @@ bool ReplaceFileBy(const std::string& path, const std::function<bool(std::FILE*)
 // The same with the bytes of text as they stand.
 bool ReplaceFileWithText(const std::string& path, std::string_view text);
 
-// Makes the folder's entries (renames, removals) durable.
-void SyncFolder(const std::string& folder);
+// Makes the folder's entries (renames, removals) durable; false (errno set) when that failed.
+bool SyncFolder(const std::string& folder);
 
 } // namespace platform
