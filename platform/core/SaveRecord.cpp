@@ -1061,6 +1061,28 @@ void FinishRecordedSaves() {
     RecordedSaves(records).Run();
 }
 
+std::vector<std::string> WaitingNewFiles(const std::string& folder, const std::vector<std::string>& names) {
+    const KeepErrno keep;
+    std::vector<std::string> waiting;
+    const std::string where = folder.empty() ? "." : folder;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(where, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string set = it->path().string();
+        struct stat info {};
+        if (it->path().filename().string().rfind(SetFolderPrefix, 0) != 0 ||
+            ::lstat(set.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+            ::lstat(JoinPath(set, JournalName).c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        for (const std::string& name : names) {
+            const std::string fresh = JoinPath(JoinPath(set, FilesName), name);
+            if (IsSafeFileName(name) && ::lstat(fresh.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+                waiting.push_back(fresh);
+        }
+    }
+    std::sort(waiting.begin(), waiting.end());
+    return waiting;
+}
+
 std::string WorkRecordProblem() {
     const KeepErrno keep;
     std::string problem;

@@ -120,6 +120,12 @@ bool FinishInterruptedSaves(const std::string& folder, const std::string& file =
 // notes, and the look beside old names is bounded in entries and time.
 void FinishRecordedSaves();
 
+// The new files a save cut short in folder left waiting for the files named there: "<set>/files/<name>"
+// in each of the program's hidden set folders (".save~tmp...") whose list of moves was written and
+// that still holds the name's new file. A pair of files from two saves is said with these, for the
+// user to move one back by hand: the record no longer finishes such a set.
+std::vector<std::string> WaitingNewFiles(const std::string& folder, const std::vector<std::string>& names);
+
 // What a save or an open shows while it waits for the turn of a folder another program's commit
 // holds: made once the wait has lasted a moment, asked often whether the user gave the wait up
 // (it keeps the window answering meanwhile), and destroyed when the wait ends.
