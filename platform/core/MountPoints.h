@@ -1,6 +1,7 @@
 #pragma once
 // Which drive a folder is on, and whether that drive is there now: a save cut short on a drive
-// that is away waits for it, one whose folder is gone from a drive that is there is forgotten.
+// that is away (or with another drive in its place) waits for it, one whose folder is gone from its
+// own drive is forgotten.
 // The mount table is the system's unless SetMountTable (WorkFiles.h) names another.
 
 #include <set>

@@ -13,6 +13,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -92,6 +93,39 @@ std::atomic<long long> besideSearchMilliseconds{1000};
 std::string recordFolderSetting;
 void (*logSink)(const std::string&) = nullptr;
 std::set<std::string> loggedPaths;
+
+// The start-up clean-up's last part when it goes on behind the main window; joined before the
+// statics it uses go.
+class Finishing {
+public:
+    ~Finishing() { Join(); }
+    void Start(std::function<void()> work) {
+        Join();
+        const std::lock_guard hold(lock);
+        thread = std::thread(std::move(work));
+        owner = ::getpid();
+    }
+    void Join() {
+        std::thread running;
+        {
+            const std::lock_guard hold(lock);
+            running = std::move(thread);
+        }
+        if (!running.joinable())
+            return;
+        // A forked child has the object but not the thread: it is left alone there.
+        if (::getpid() != owner)
+            new std::thread(std::move(running));
+        else
+            running.join();
+    }
+
+private:
+    std::mutex lock;
+    std::thread thread;
+    pid_t owner = 0;
+};
+Finishing finishing;
 
 std::string RecordFolderPath() {
     std::string folder;
@@ -434,6 +468,8 @@ bool IsFolderOfNote(const Entry& entry, const std::string& folder) {
 // commit of the drive's journal). What fails keeps its note, said once.
 class SpentNotes {
 public:
+    explicit SpentNotes(std::string recordFolder) : records(std::move(recordFolder)) {}
+
     // note: empty for a copy's set, which spends no note.
     void Add(const std::string& note, const std::vector<std::string>& sets, const std::string& folder) {
         struct stat info {};
@@ -447,6 +483,15 @@ public:
         for (Item& item : items) {
             if (item.kept)
                 continue;
+            // In the folder's turn and holding the note: a save or an open there meanwhile settles
+            // the set itself, and uses the note up.
+            FolderLock turn;
+            const bool held = turn.Take(records, item.folder, {});
+            const int fd = held && !item.note.empty() ? LockNote(item.note) : -1;
+            if (!held || (!item.note.empty() && fd < 0)) {
+                item.kept = true;
+                continue;
+            }
             for (const std::string& set : item.sets) {
                 std::error_code ec;
                 std::filesystem::remove_all(set, ec);
@@ -458,6 +503,8 @@ public:
                     break;
                 }
             }
+            if (fd >= 0)
+                ::close(fd);
         }
         SyncDrives();
         for (const Item& item : items)
@@ -495,6 +542,7 @@ private:
         }
     }
 
+    std::string records;
     std::map<dev_t, std::string> drives;
     std::vector<Item> items;
 };
@@ -801,7 +849,7 @@ std::string ParentOf(const std::string& folder) {
 // for all notes looking there.
 class RecordedSaves {
 public:
-    explicit RecordedSaves(std::string recordFolder) : records(std::move(recordFolder)) {}
+    explicit RecordedSaves(std::string recordFolder) : records(std::move(recordFolder)), spent(records) {}
 
     void Run() {
         std::vector<std::string> unreadable;
@@ -819,8 +867,10 @@ public:
             for (const auto& [parent, searches] : beside)
                 SearchBeside(parent, searches);
         }
-        spent.Drop();
     }
+
+    // The sets settled, their moves made: to be put on disk, removed and their notes dropped.
+    SpentNotes& Spent() { return spent; }
 
 private:
     // A note whose folder is looked for beside its old name: copyAtPath, the recorded path holds
@@ -1043,8 +1093,9 @@ private:
 
 } // namespace
 
-void FinishRecordedSaves() {
+void FinishRecordedSaves(bool finishLater) {
     const KeepErrno keep;
+    finishing.Join();
     const std::string records = RecordFolder();
     if (records.empty())
         return;
@@ -1058,7 +1109,23 @@ void FinishRecordedSaves() {
             ::unlink(part.c_str());
             Unlock(fd);
         }
-    RecordedSaves(records).Run();
+    RecordedSaves saves(records);
+    saves.Run();
+    if (!finishLater) {
+        saves.Spent().Drop();
+        return;
+    }
+    finishing.Start([spent = std::move(saves.Spent())]() mutable {
+        try {
+            spent.Drop();
+        } catch (...) {
+            // What is left keeps its note for the next start.
+        }
+    });
+}
+
+void WaitForRecordedSaves() {
+    finishing.Join();
 }
 
 std::vector<std::string> WaitingNewFiles(const std::string& folder, const std::vector<std::string>& names) {

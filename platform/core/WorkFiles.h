@@ -114,11 +114,19 @@ private:
 bool FinishInterruptedSaves(const std::string& folder, const std::string& file = {});
 // The start-up clean-up: the same for every set in the record, at the folder's recorded path, or
 // beside it when that path holds no folder or another one (a rename meanwhile). A set whose drive
-// is away (its mount point missing, or not in the mount table) keeps its note and is finished when
-// the folder is back; on a drive that is there, a note whose folder is gone is dropped, said once
-// in the log. The sets of a save nested in another's set go with that set. Its cost grows with the
-// notes, and the look beside old names is bounded in entries and time.
-void FinishRecordedSaves();
+// is away (its mount point missing, or not in the mount table, or another drive mounted there: see
+// DriveIdentity) keeps its note and is finished when the folder is back; on its own drive, a note
+// whose folder is gone is dropped, said once in the log. A note whose work cannot be done (a move,
+// removal or sync failing, a look beside the old name cut by its bound) is kept, said once. The sets of a
+// save nested in another's set go with that set. Its cost grows with the notes, and the look beside old names
+// is bounded in entries and time. The new files are in place when it returns; with finishLater, putting them
+// on disk, removing the finished sets and dropping their notes go on in the background (one sync per drive
+// can take long on a busy disk): a save or an open in one of those folders meanwhile finishes its set itself
+// first, in the folder's turn, as it does for any note. A note whose work is not done then is kept for the
+// next start.
+void FinishRecordedSaves(bool finishLater = false);
+// Waits for the background part of FinishRecordedSaves (also done before the program ends).
+void WaitForRecordedSaves();
 
 // The new files a save cut short in folder left waiting for the files named there: "<set>/files/<name>"
 // in each of the program's hidden set folders (".save~tmp...") whose list of moves was written and

@@ -1357,3 +1357,31 @@ TEST(FinishRecordedSaves, AReadOnlyDriveKeepsTheNoteAndSaysWhy) {
         EXPECT_EQ(*answer, "") << c.what;
     }
 }
+
+// The start-up clean-up finished behind the main window: every new file is in place when it
+// returns, an open in one of the folders meanwhile finds the pair whole, and once the background
+// part is done no set and no note is left.
+TEST(FinishRecordedSaves, FinishedBehindTheWindowEveryPairIsWholeFromTheStart) {
+    namespace fs = std::filesystem;
+    TempDir state, top;
+    SetWorkRecordFolder(state / "record");
+    std::vector<std::string> folders;
+    for (int i = 0; i < 20; ++i) {
+        folders.push_back(top / ("fire" + std::to_string(i)));
+        fs::create_directory(folders.back());
+        SaveOldThenKilledNew(folders.back(), 2);
+    }
+    FinishRecordedSaves(true);
+    const std::map<std::string, std::string> whole{{"a.lcp", "new"}, {"a.prj", "new"}};
+    for (size_t i = 0; i < folders.size(); ++i) {
+        if (i % 2 == 0)
+            FinishInterruptedSaves(folders[i]);
+        EXPECT_EQ(testing_core::ReadBytes(folders[i] + "/a.lcp"), "new") << folders[i];
+        EXPECT_EQ(testing_core::ReadBytes(folders[i] + "/a.prj"), "new") << folders[i];
+    }
+    WaitForRecordedSaves();
+    for (const std::string& folder : folders)
+        EXPECT_EQ(Tree(folder), whole) << folder;
+    EXPECT_EQ(Notes(), 0);
+    SetWorkRecordFolder({});
+}
