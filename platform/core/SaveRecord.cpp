@@ -94,11 +94,18 @@ std::string recordFolderSetting;
 void (*logSink)(const std::string&) = nullptr;
 std::set<std::string> loggedPaths;
 
+// Set as the program ends: the start-up clean-up's background part stops at the next set.
+std::atomic<bool> ending{false};
+
 // The start-up clean-up's last part when it goes on behind the main window; joined before the
 // statics it uses go.
 class Finishing {
 public:
-    ~Finishing() { Join(); }
+    ~Finishing() {
+        // The program ends: what is not done yet keeps its notes for the next start.
+        ending = true;
+        Join();
+    }
     void Start(std::function<void()> work) {
         Join();
         const std::lock_guard hold(lock);
@@ -477,11 +484,12 @@ public:
         drives.emplace(device, folder);
         items.push_back({note, sets, folder, device, false});
     }
+    bool Empty() const { return items.empty(); }
     void Drop() {
         // The moves on disk before any list of them goes.
         SyncDrives();
         for (Item& item : items) {
-            if (item.kept)
+            if (item.kept || (item.kept = ending))
                 continue;
             // In the folder's turn and holding the note: a save or an open there meanwhile settles
             // the set itself, and uses the note up.
@@ -1111,7 +1119,7 @@ void FinishRecordedSaves(bool finishLater) {
         }
     RecordedSaves saves(records);
     saves.Run();
-    if (!finishLater) {
+    if (!finishLater || saves.Spent().Empty()) {
         saves.Spent().Drop();
         return;
     }
