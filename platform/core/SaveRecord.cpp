@@ -976,7 +976,7 @@ private:
         std::vector<std::vector<std::string>> found(searches.size());
         bool complete = true;
         const auto exhausted = [&] {
-            if (entriesLeft == 0 || std::chrono::steady_clock::now() > deadline)
+            if (entriesLeft == 0 || std::chrono::steady_clock::now() >= deadline)
                 return complete = false, true;
             --entriesLeft;
             return false;
