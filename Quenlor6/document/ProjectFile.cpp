@@ -270,8 +270,25 @@ bool LoadProject(CQNL4Doc& document, const std::string& path, platform::ZipActio
                                           zipPath.c_str(), size, savedSize)
                                  : " was not saved together with the project data file " + zipPath +
                                        ": one of them comes from another save.";
+            // A save cut short and not finished (its note lost) keeps the pair's other new file in
+            // its hidden folder: say where, and how to get it back.
+            std::string waiting;
+            for (const std::string& fresh : platform::WaitingNewFiles(
+                     platform::GetFolder(path),
+                     {platform::GetFileNameFromPath(path), platform::GetFileNameFromPath(zipPath)})) {
+                const std::string target =
+                    fresh.substr(fresh.rfind('/') + 1) == platform::GetFileNameFromPath(path) ? path
+                                                                                              : zipPath;
+                waiting += "\nThe new " + platform::GetFileNameFromPath(target) +
+                           " of a save that was cut short waits in the hidden folder " +
+                           platform::GetFolder(platform::GetFolder(fresh)) + ": move " + fresh + " over " +
+                           target +
+                           " (with a file manager that shows hidden files, or mv) to open the project as "
+                           "that save left it.";
+            }
             platform::GetUi().Message("The project file " + path + why +
-                                          "\nThe project was not opened; both files were left as they are.",
+                                          "\nThe project was not opened; both files were left as they are." +
+                                          waiting,
                                       "Quenlor6", platform::MsgButtons::Ok, platform::MsgIcon::Error);
             return false;
         }

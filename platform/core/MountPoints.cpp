@@ -7,9 +7,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <mutex>
 #include <set>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
 #include <vector>
 
 namespace platform {
@@ -127,6 +131,69 @@ bool DriveAway(const std::string& mountPoint) {
     struct stat above {};
     return ::stat(GetFolder(mountPoint).empty() ? "/" : GetFolder(mountPoint).c_str(), &above) == 0 &&
            above.st_dev == info.st_dev;
+}
+
+namespace {
+
+// The UUID /dev/disk/by-uuid gives the block device device; empty without one.
+std::string UuidOfDevice(dev_t device) {
+    constexpr const char* byUuid = "/dev/disk/by-uuid";
+    DIR* dir = ::opendir(byUuid);
+    if (!dir)
+        return {};
+    std::string uuid;
+    while (dirent* item = ::readdir(dir)) {
+        const std::string name = item->d_name;
+        if (name == "." || name == ".." || name.find_first_of(" \n") != std::string::npos)
+            continue;
+        struct stat node {};
+        if (::stat((std::string(byUuid) + "/" + name).c_str(), &node) == 0 && S_ISBLK(node.st_mode) &&
+            node.st_rdev == device) {
+            uuid = name;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return uuid;
+}
+
+} // namespace
+
+std::string DriveIdentity(const std::string& folder) {
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0)
+        return {};
+    // A drive of its own (a block device): its UUID when the system names it.
+    if (::major(info.st_dev) != 0) {
+        const std::string uuid = UuidOfDevice(info.st_dev);
+        if (!uuid.empty())
+            return "uuid " + uuid;
+    }
+    struct statfs fs {};
+    if (::statfs(folder.c_str(), &fs) != 0)
+        return {};
+    unsigned int id[2];
+    static_assert(sizeof id == sizeof fs.f_fsid);
+    std::memcpy(id, &fs.f_fsid, sizeof id);
+    // FAT, exFAT and others give the device number as their id: no identity of the drive.
+    const unsigned long long device = (::minor(info.st_dev) & 0xffu) | (::major(info.st_dev) << 8) |
+                                      (static_cast<unsigned long long>(::minor(info.st_dev) & ~0xffu) << 12);
+    const unsigned long long given = id[0] | static_cast<unsigned long long>(id[1]) << 32;
+    if (given == 0 || given == device || given == info.st_dev)
+        return {};
+    char text[40];
+    std::snprintf(text, sizeof text, "fsid %08x%08x", id[1], id[0]);
+    return text;
+}
+
+bool OtherDrive(const std::string& recorded, const std::string& folder) {
+    if (recorded.empty())
+        return false;
+    const std::string now = DriveIdentity(folder);
+    if (now.empty())
+        return false;
+    const size_t kind = recorded.find(' ');
+    return now.compare(0, kind, recorded, 0, kind) == 0 && now != recorded;
 }
 
 std::set<std::string> MountedFolders() {

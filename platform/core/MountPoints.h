@@ -1,6 +1,7 @@
 #pragma once
 // Which drive a folder is on, and whether that drive is there now: a save cut short on a drive
-// that is away waits for it, one whose folder is gone from a drive that is there is forgotten.
+// that is away (or with another drive in its place) waits for it, one whose folder is gone from its
+// own drive is forgotten.
 // The mount table is the system's unless SetMountTable (WorkFiles.h) names another.
 
 #include <set>
@@ -18,6 +19,16 @@ std::string MountPointOf(const std::string& folder);
 // (without one: a folder of the drive above it). A drive the table lists is there, empty or not;
 // the system's drive ("/") is always there.
 bool DriveAway(const std::string& mountPoint);
+
+// The identity of the drive a folder is on, its own whatever device or mount point it gets: the file
+// system's UUID (as /dev/disk/by-uuid names it), or the file system id the kernel gives when that is
+// not merely the device number. Empty when the drive has none of these (a FAT drive without
+// /dev/disk/by-uuid: its id is its device number, which two sticks in one port share).
+std::string DriveIdentity(const std::string& folder);
+
+// Whether the drive a folder is on now is known to be another than the one identified (recorded by
+// DriveIdentity); false when either identity is unknown, or of different kinds.
+bool OtherDrive(const std::string& recorded, const std::string& folder);
 
 // The folders the mount table lists (empty when it cannot be read).
 std::set<std::string> MountedFolders();

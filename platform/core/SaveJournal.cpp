@@ -1,8 +1,10 @@
 #include "platform/core/SaveRecord.h"
 
 #include "platform/core/Paths.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/WorkFiles.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
@@ -151,33 +153,48 @@ bool StillAsLeft(const RecordEntry& entry, const Journal& journal) {
 } // namespace
 
 // Carries out a written list of moves (those already done are skipped).
-void RollForward(const RecordEntry& entry) {
+bool RollForward(const RecordEntry& entry, bool sync, std::string* failure) {
     Journal journal;
     if (!ReadJournal(entry, journal)) {
         RecordLogOnce(entry.SetPath(), "Left as it is: " + entry.SetPath() +
                                            " (its list of moves is not one this program wrote)");
-        return;
+        return true;
     }
     if (!StillAsLeft(entry, journal)) {
         RecordLogOnce("dropped " + entry.SetPath(),
                       "Dropped: a save in " + entry.folder +
                           " that was cut short; its files were saved again since, and stay "
                           "as that later save left them");
-        return;
+        return true;
     }
+    const auto failed = [&](const std::string& what) {
+        if (failure)
+            *failure = what + ": " + SystemErrorText(errno);
+        return false;
+    };
     const std::string files = JoinPath(entry.SetPath(), FilesName);
     for (const Move& move : journal.moves) {
         if (!IsSafeFileName(move.fresh) || !MayChange(entry.folder, move.target))
             continue;
-        std::rename(JoinPath(files, move.fresh).c_str(), JoinPath(entry.folder, move.target).c_str());
+        const std::string fresh = JoinPath(files, move.fresh), target = JoinPath(entry.folder, move.target);
+        if (std::rename(fresh.c_str(), target.c_str()) == 0)
+            continue;
+        // A move made before the kill has no new file left.
+        struct stat info {};
+        if (errno == ENOENT && ::lstat(fresh.c_str(), &info) != 0 && errno == ENOENT)
+            continue;
+        return failed(target + " cannot be put in place");
     }
     for (const Removal& removal : journal.removals) {
         struct stat info {};
-        if (MayChange(entry.folder, removal.target) &&
-            ::lstat(JoinPath(entry.folder, removal.target).c_str(), &info) == 0)
-            ::unlink(JoinPath(entry.folder, removal.target).c_str());
+        const std::string target = JoinPath(entry.folder, removal.target);
+        if (MayChange(entry.folder, removal.target) && ::lstat(target.c_str(), &info) == 0 &&
+            ::unlink(target.c_str()) != 0 && errno != ENOENT)
+            return failed(target + " cannot be removed");
     }
-    SyncFolder(entry.folder);
+    if (sync && !SyncFolder(entry.folder))
+        return failed("the folder cannot be synced");
+    return true;
 }
 
 // What the notice of a wait for a folder's turn says.

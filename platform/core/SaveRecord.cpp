@@ -5,6 +5,7 @@
 #include "platform/core/WorkFiles.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -49,7 +51,8 @@ void Unlock(int& fd) {
 
 constexpr const char* SetFolderPrefix = ".save~tmp";
 constexpr const char* OwnerName = "owner";
-constexpr const char* EntryHeader = "quenlor6 work set 3";
+constexpr const char* EntryHeader = "quenlor6 work set 4";
+constexpr const char* EntryHeaderThird = "quenlor6 work set 3";
 constexpr const char* EntryHeaderBefore = "quenlor6 work set 2";
 constexpr const char* EntryHeaderFirst = "quenlor6 work set 1";
 
@@ -85,9 +88,51 @@ bool ReadWhole(int fd, std::string& text, size_t limit) {
 using Entry = RecordEntry;
 
 std::mutex settingsLock;
+// How long the start looks beside old names for folders renamed meanwhile (SetBesideSearchTime).
+std::atomic<long long> besideSearchMilliseconds{1000};
 std::string recordFolderSetting;
 void (*logSink)(const std::string&) = nullptr;
 std::set<std::string> loggedPaths;
+
+// Set as the program ends: the start-up clean-up's background part stops at the next set.
+std::atomic<bool> ending{false};
+
+// The start-up clean-up's last part when it goes on behind the main window; joined before the
+// statics it uses go.
+class Finishing {
+public:
+    ~Finishing() {
+        // The program ends: what is not done yet keeps its notes for the next start.
+        ending = true;
+        Join();
+    }
+    void Start(std::function<void()> work) {
+        Join();
+        const std::lock_guard hold(lock);
+        thread = std::thread(std::move(work));
+        owner = ::getpid();
+    }
+    void Join() {
+        std::thread running;
+        {
+            const std::lock_guard hold(lock);
+            running = std::move(thread);
+        }
+        if (!running.joinable())
+            return;
+        // A forked child has the object but not the thread: it is left alone there.
+        if (::getpid() != owner)
+            new std::thread(std::move(running));
+        else
+            running.join();
+    }
+
+private:
+    std::mutex lock;
+    std::thread thread;
+    pid_t owner = 0;
+};
+Finishing finishing;
 
 std::string RecordFolderPath() {
     std::string folder;
@@ -221,15 +266,16 @@ std::string RecordEntry::SetPath() const {
 
 std::string RecordEntry::Text() const {
     return std::string(EntryHeader) + "\n" + setName + "\n" + token + "\n" + mount + "\n" + identity + "\n" +
-           folder;
+           drive + "\n" + folder;
 }
 
 bool RecordEntry::Parse(const std::string& text) {
     const size_t header = text.find('\n');
     const std::string kind = text.substr(0, header);
-    // Earlier notes have no folder identity; the first gave the folder's inode where the mount
-    // point now stands, and its drive counts as one that is always there.
-    const int lineCount = kind == EntryHeader                                     ? 5
+    // Earlier notes have no drive identity, and before that no folder identity; the first gave the
+    // folder's inode where the mount point now stands, and its drive counts as one always there.
+    const int lineCount = kind == EntryHeader                                     ? 6
+                          : kind == EntryHeaderThird                              ? 5
                           : kind == EntryHeaderBefore || kind == EntryHeaderFirst ? 4
                                                                                   : 0;
     if (lineCount == 0)
@@ -247,7 +293,8 @@ bool RecordEntry::Parse(const std::string& text) {
     setName = lines[1];
     token = lines[2];
     mount = kind == EntryHeaderFirst ? "/" : lines[3];
-    identity = lineCount == 5 ? lines[4] : std::string();
+    identity = lineCount >= 5 ? lines[4] : std::string();
+    drive = lineCount >= 6 ? lines[5] : std::string();
     if (mount.empty() || mount.front() != '/')
         return false;
     return setName.rfind(SetFolderPrefix, 0) == 0 && IsSafeFileName(setName) && token.size() == 32 &&
@@ -276,10 +323,17 @@ bool CutBeforeOwned(const Entry& entry) {
            entry.token.compare(0, start.size(), start) == 0;
 }
 
+// Says once that a note stays because its work could not be done in folder, and why.
+void KeptBecause(const std::string& key, const std::string& folder, const std::string& why) {
+    RecordLogOnce("kept " + key, "Kept for later: a save in " + folder + " that was cut short (" + why + ")");
+}
+
 // What a kill left of a recorded set in its folder (reachable, and its turn taken): finished or
-// removed when it is still the set this program made. False while the set cannot be judged now.
-// sync: the removal is put on disk here (otherwise the caller does it).
-bool SettleSet(const Entry& entry, bool sync = true) {
+// removed when it is still the set this program made. False while the set cannot be judged now, or
+// its moves, removal or sync failed (said once in the log: the note stays for a later try).
+// removeLater: the set's moves are made without a sync and the set is left to the caller to remove
+// once they are on disk (SpentNotes); otherwise all is done and synced here.
+bool SettleSet(const Entry& entry, std::vector<std::string>* removeLater = nullptr) {
     const std::string set = entry.SetPath();
     struct stat info {};
     if (::lstat(set.c_str(), &info) != 0) {
@@ -291,21 +345,40 @@ bool SettleSet(const Entry& entry, bool sync = true) {
         RecordLogOnce(set, "Left as it is: " + set + " (not the folder this program made there)");
         return true;
     }
+    const auto remove = [&] {
+        if (removeLater) {
+            removeLater->push_back(set);
+            return true;
+        }
+        std::error_code ec;
+        std::filesystem::remove_all(set, ec);
+        if (ec) {
+            KeptBecause(set, entry.folder,
+                        "its temporary folder " + set + " cannot be removed: " + SystemErrorText(ec.value()));
+            return false;
+        }
+        if (!SyncFolder(entry.folder)) {
+            KeptBecause(set, entry.folder, "the folder cannot be synced: " + SystemErrorText(errno));
+            return false;
+        }
+        return true;
+    };
     std::error_code ec;
     if (!OwnedSet(entry)) {
         // Made, then killed before its secret was written whole; a folder with more is not ours.
         if (CutBeforeOwned(entry))
-            std::filesystem::remove_all(set, ec);
-        else
-            RecordLogOnce(set, "Left as it is: " + set + " (not the folder this program made there)");
+            return remove();
+        RecordLogOnce(set, "Left as it is: " + set + " (not the folder this program made there)");
         return true;
     }
-    if (std::filesystem::exists(std::filesystem::symlink_status(JoinPath(set, JournalName), ec)))
-        RollForward(entry);
-    std::filesystem::remove_all(set, ec);
-    if (sync)
-        SyncFolder(entry.folder);
-    return true;
+    if (std::filesystem::exists(std::filesystem::symlink_status(JoinPath(set, JournalName), ec))) {
+        std::string failure;
+        if (!RollForward(entry, removeLater == nullptr, &failure)) {
+            KeptBecause(set, entry.folder, failure);
+            return false;
+        }
+    }
+    return remove();
 }
 
 // The note, opened and locked, when no running save holds it; -1 otherwise.
@@ -381,6 +454,9 @@ std::string FolderIdentity(const std::string& folder) {
 // folder is still finished, and only its note goes with a line in the log; a copy wrongly taken for
 // the folder would leave the folder mixed, so a copy never spends the note.
 bool IsFolderOfNote(const Entry& entry, const std::string& folder) {
+    // A folder on another drive is never the one, whatever its name and times.
+    if (OtherDrive(entry.drive, folder))
+        return false;
     if (entry.identity.empty())
         return true; // a note of an earlier version: any folder holding its set is its own
     const std::string now = FolderIdentity(folder);
@@ -394,33 +470,89 @@ bool IsFolderOfNote(const Entry& entry, const std::string& folder) {
     return entry.identity.compare(0, recordedTime, now, 0, nowTime) == 0;
 }
 
-// Notes the start used up, dropped once the removal of their sets is on disk: one sync of each
-// drive for all of them, not one per folder (each a commit of the drive's journal).
+// The sets the start finished, removed and their notes dropped once all is on disk: one sync of
+// each drive for the moves of all of them, one more for their removal, not one per folder (each a
+// commit of the drive's journal). What fails keeps its note, said once.
 class SpentNotes {
 public:
-    void Add(const std::string& note, const std::string& folder) {
+    explicit SpentNotes(std::string recordFolder) : records(std::move(recordFolder)) {}
+
+    // note: empty for a copy's set, which spends no note.
+    void Add(const std::string& note, const std::vector<std::string>& sets, const std::string& folder) {
         struct stat info {};
-        if (::stat(folder.c_str(), &info) == 0)
-            drives.emplace(info.st_dev, folder);
-        notes.push_back(note);
+        const dev_t device = ::stat(folder.c_str(), &info) == 0 ? info.st_dev : 0;
+        drives.emplace(device, folder);
+        items.push_back({note, sets, folder, device, false});
     }
+    bool Empty() const { return items.empty(); }
     void Drop() {
-        for (const auto& [device, folder] : drives) {
-            const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (fd >= 0) {
-                ::syncfs(fd);
-                ::close(fd);
+        // The moves on disk before any list of them goes.
+        SyncDrives();
+        for (Item& item : items) {
+            if (item.kept || (item.kept = ending))
+                continue;
+            // In the folder's turn and holding the note: a save or an open there meanwhile settles
+            // the set itself, and uses the note up.
+            FolderLock turn;
+            const bool held = turn.Take(records, item.folder, {});
+            const int fd = held && !item.note.empty() ? LockNote(item.note) : -1;
+            if (!held || (!item.note.empty() && fd < 0)) {
+                item.kept = true;
+                continue;
             }
+            for (const std::string& set : item.sets) {
+                std::error_code ec;
+                std::filesystem::remove_all(set, ec);
+                if (ec) {
+                    KeptBecause(set, item.folder,
+                                "its temporary folder " + set +
+                                    " cannot be removed: " + SystemErrorText(ec.value()));
+                    item.kept = true;
+                    break;
+                }
+            }
+            if (fd >= 0)
+                ::close(fd);
         }
-        for (const std::string& note : notes)
-            DropNote(note);
+        SyncDrives();
+        for (const Item& item : items)
+            if (!item.kept && !item.note.empty())
+                DropNote(item.note);
         drives.clear();
-        notes.clear();
+        items.clear();
     }
 
 private:
+    struct Item {
+        std::string note;
+        std::vector<std::string> sets;
+        std::string folder;
+        dev_t device;
+        bool kept;
+    };
+
+    // Syncs each drive once; the items of a drive that cannot be synced are kept.
+    void SyncDrives() {
+        for (const auto& [device, folder] : drives) {
+            const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            const bool synced = fd >= 0 && ::syncfs(fd) == 0;
+            const int error = errno;
+            if (fd >= 0)
+                ::close(fd);
+            if (synced)
+                continue;
+            for (Item& item : items)
+                if (item.device == device && !item.kept) {
+                    item.kept = true;
+                    KeptBecause(item.note.empty() ? item.folder : item.note, item.folder,
+                                "its drive cannot be synced: " + SystemErrorText(error));
+                }
+        }
+    }
+
+    std::string records;
     std::map<dev_t, std::string> drives;
-    std::vector<std::string> notes;
+    std::vector<Item> items;
 };
 
 // Settles the set of a note (recorded) in the folder where it stands now (at), unless a running
@@ -439,11 +571,12 @@ bool SettleNoteAt(const std::string& note, const Entry& recorded, const std::str
         return false;
     Entry entry = recorded;
     entry.folder = at;
-    const bool settled = SettleSet(entry, spent == nullptr);
-    if (settled && spend) {
+    std::vector<std::string> removals;
+    const bool settled = SettleSet(entry, spent ? &removals : nullptr);
+    if (settled) {
         if (spent)
-            spent->Add(note, at);
-        else
+            spent->Add(spend ? note : std::string(), removals, at);
+        else if (spend)
             ::unlink(note.c_str());
     }
     ::close(fd);
@@ -499,7 +632,7 @@ void SettleFolder(const std::string& where, const std::string& records, bool tur
             // it; another folder under that name leaves the note to the start, which looks beside it.
             if (atRecorded && !here && !IsFolderOfNote(entry, at))
                 continue;
-            const bool own = atRecorded || IsFolderOfNote(entry, at);
+            const bool own = (atRecorded && !OtherDrive(entry.drive, at)) || IsFolderOfNote(entry, at);
             if (SettleNoteAt(noted.path, entry, at, records, turnHeld, own) && own)
                 DropNestedNotes(notes, entry.SetPath());
         }
@@ -564,6 +697,7 @@ bool WorkSet::Make(const std::string& targetFolder) {
     if (entry.mount.find('\n') != std::string::npos)
         entry.mount = "/";
     entry.identity = FolderIdentity(entry.folder);
+    entry.drive = DriveIdentity(entry.folder);
     const std::string records = RecordFolder();
     if (records.empty()) {
         errno = EACCES;
@@ -679,6 +813,10 @@ std::string WorkRecordFolder() {
     return RecordFolder();
 }
 
+void SetBesideSearchTime(std::chrono::milliseconds bound) {
+    besideSearchMilliseconds = bound.count();
+}
+
 void SetWorkFilesLog(void (*log)(const std::string& line)) {
     const std::lock_guard lock(settingsLock);
     logSink = log;
@@ -702,9 +840,8 @@ bool FinishInterruptedSaves(const std::string& folder, const std::string& file) 
 
 namespace {
 
-// How long, and over how many folder entries, the start looks beside old names for folders
-// renamed meanwhile: a huge or slow parent folder must not hold the main window back.
-constexpr auto BesideSearchTime = std::chrono::milliseconds(1000);
+// Over how many folder entries (and how long: besideSearchMilliseconds) the start looks beside old
+// names for folders renamed meanwhile: a huge or slow parent folder must not hold the window back.
 constexpr size_t BesideSearchEntries = 1000000;
 // Up to this many notes looking in one parent folder, each folder there is asked for their sets'
 // names; with more, each folder there is read once.
@@ -720,7 +857,7 @@ std::string ParentOf(const std::string& folder) {
 // for all notes looking there.
 class RecordedSaves {
 public:
-    explicit RecordedSaves(std::string recordFolder) : records(std::move(recordFolder)) {}
+    explicit RecordedSaves(std::string recordFolder) : records(std::move(recordFolder)), spent(records) {}
 
     void Run() {
         std::vector<std::string> unreadable;
@@ -734,12 +871,14 @@ public:
                 Settle(i);
         if (!beside.empty()) {
             mounted = MountedFolders();
-            deadline = std::chrono::steady_clock::now() + BesideSearchTime;
+            deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(besideSearchMilliseconds);
             for (const auto& [parent, searches] : beside)
                 SearchBeside(parent, searches);
         }
-        spent.Drop();
     }
+
+    // The sets settled, their moves made: to be put on disk, removed and their notes dropped.
+    SpentNotes& Spent() { return spent; }
 
 private:
     // A note whose folder is looked for beside its old name: copyAtPath, the recorded path holds
@@ -778,7 +917,12 @@ private:
             const bool setHere = ::lstat(entry.SetPath().c_str(), &set) == 0;
             if (!setHere && errno != ENOENT)
                 return; // cannot be judged now
-            if (IsFolderOfNote(entry, entry.folder)) {
+            if (OtherDrive(entry.drive, entry.folder)) {
+                // Another drive in its place: a copy of the set there is finished, the note waits.
+                if (setHere && SetStandsIn(entry, entry.folder))
+                    SettleNoteAt(notes[i].path, entry, entry.folder, records, false, false, &spent);
+                Keep(i, "another drive is mounted in its place now");
+            } else if (IsFolderOfNote(entry, entry.folder)) {
                 if (SettleNoteAt(notes[i].path, entry, entry.folder, records, false, true, &spent))
                     Settled(i);
             } else if (entry.folder != entry.mount) {
@@ -792,6 +936,8 @@ private:
             }
         } else if (DriveAway(entry.mount)) {
             Keep(i, "its drive is not there now");
+        } else if (OtherDrive(entry.drive, entry.mount)) {
+            Keep(i, "another drive is mounted in its place now");
         } else if (entry.folder != entry.mount) {
             beside[ParentOf(entry.folder)].push_back({i, false, false});
         }
@@ -830,16 +976,28 @@ private:
         std::vector<std::vector<std::string>> found(searches.size());
         bool complete = true;
         const auto exhausted = [&] {
-            if (entriesLeft == 0 || std::chrono::steady_clock::now() > deadline)
+            if (entriesLeft == 0 || std::chrono::steady_clock::now() >= deadline)
                 return complete = false, true;
             --entriesLeft;
             return false;
         };
         const int parentFd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        // A parent that is gone holds nothing; one that cannot be read may.
+        if (parentFd < 0 && errno != ENOENT && errno != ENOTDIR)
+            complete = false;
         DIR* dir = parentFd < 0 ? nullptr : ::fdopendir(parentFd);
-        if (!dir && parentFd >= 0)
+        if (!dir && parentFd >= 0) {
             ::close(parentFd);
-        while (dirent* item = dir ? ::readdir(dir) : nullptr) {
+            complete = false;
+        }
+        for (;;) {
+            errno = 0;
+            dirent* item = dir ? ::readdir(dir) : nullptr;
+            if (!item) {
+                if (dir && errno != 0)
+                    complete = false;
+                break;
+            }
             if (exhausted())
                 break;
             const std::string name = item->d_name;
@@ -913,13 +1071,17 @@ private:
                 RecordLogOnce("finished " + notes[i].path,
                               "Finished: a save in " + entry.folder + " that was cut short, in " + own +
                                   " (the folder of the old name is another now)");
+        } else if (!complete) {
+            // The folder itself may be among those not searched: a copy at the old path is
+            // finished, and the note waits.
+            if (search.copyAtPath)
+                SettleNoteAt(notes[i].path, entry, entry.folder, records, false, false, &spent);
+            Keep(i, "the folders beside it were not all searched");
         } else if (search.copyAtPath) {
             // Found nowhere else, the set at the recorded path is its own (the folder replaced by
             // a copy of it, or a drive that numbers its folders anew).
             if (SettleNoteAt(notes[i].path, entry, entry.folder, records, false, true, &spent))
                 Settled(i);
-        } else if (!complete) {
-            Keep(i, "the folders beside it were not all searched");
         } else {
             Forget(i,
                    search.otherAtPath ? "another folder has its name now" : "the folder is no longer there");
@@ -939,8 +1101,9 @@ private:
 
 } // namespace
 
-void FinishRecordedSaves() {
+void FinishRecordedSaves(bool finishLater) {
     const KeepErrno keep;
+    finishing.Join();
     const std::string records = RecordFolder();
     if (records.empty())
         return;
@@ -954,7 +1117,45 @@ void FinishRecordedSaves() {
             ::unlink(part.c_str());
             Unlock(fd);
         }
-    RecordedSaves(records).Run();
+    RecordedSaves saves(records);
+    saves.Run();
+    if (!finishLater || saves.Spent().Empty()) {
+        saves.Spent().Drop();
+        return;
+    }
+    finishing.Start([spent = std::move(saves.Spent())]() mutable {
+        try {
+            spent.Drop();
+        } catch (...) {
+            // What is left keeps its note for the next start.
+        }
+    });
+}
+
+void WaitForRecordedSaves() {
+    finishing.Join();
+}
+
+std::vector<std::string> WaitingNewFiles(const std::string& folder, const std::vector<std::string>& names) {
+    const KeepErrno keep;
+    std::vector<std::string> waiting;
+    const std::string where = folder.empty() ? "." : folder;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(where, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string set = it->path().string();
+        struct stat info {};
+        if (it->path().filename().string().rfind(SetFolderPrefix, 0) != 0 ||
+            ::lstat(set.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+            ::lstat(JoinPath(set, JournalName).c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        for (const std::string& name : names) {
+            const std::string fresh = JoinPath(JoinPath(set, FilesName), name);
+            if (IsSafeFileName(name) && ::lstat(fresh.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+                waiting.push_back(fresh);
+        }
+    }
+    std::sort(waiting.begin(), waiting.end());
+    return waiting;
 }
 
 std::string WorkRecordProblem() {

@@ -43,14 +43,16 @@ inline constexpr const char* FilesName = "files";
 inline constexpr const char* JournalHeader = "quenlor6 journal ";
 
 // The record's note of one set: its folder (absolute, without links, as it was made there), the
-// mount point that folder was on, the set's name there, the secret its owner file holds and the
-// folder's identity (FolderIdentity; empty in notes of earlier versions). The secret tells the set
-// wherever its folder is now; the identity tells the folder the save was cut in from a copy of it.
+// mount point that folder was on, the set's name there, the secret its owner file holds, the
+// folder's identity (FolderIdentity) and its drive's (DriveIdentity; both empty in notes of earlier
+// versions). The secret tells the set wherever its folder is now; the identities tell the folder the
+// save was cut in from a copy of it, and its drive from another mounted in its place.
 struct RecordEntry {
     std::string setName;
     std::string token;
     std::string mount;
     std::string identity;
+    std::string drive;
     std::string folder;
 
     std::string SetPath() const;
@@ -131,8 +133,9 @@ void SettleFolderIfFree(const std::string& folder);
 // Writes a set's list of moves into its folder, synced, whole or not at all.
 bool WriteJournal(const RecordEntry& entry, const Journal& journal);
 // Carries out a written list of moves (those already done are skipped), only over the files as
-// the kill left them.
-void RollForward(const RecordEntry& entry);
+// the kill left them, then syncs the folder (unless sync is false: the caller does it). False when a
+// move, a removal or the sync failed; failure (when given) then says which, and why.
+bool RollForward(const RecordEntry& entry, bool sync = true, std::string* failure = nullptr);
 // What the notice of a wait for a folder's turn says.
 std::string WaitText(const std::string& folder, const std::string& file, bool saving);
 

@@ -46,12 +46,14 @@ bool PrepareForRename(const std::string& newPath, const std::string& targetPath)
 
 void (*CommitStepHook)(int step) = nullptr;
 
-void SyncFolder(const std::string& folder) {
+bool SyncFolder(const std::string& folder) {
     const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        return;
-    ::fsync(fd);
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    const KeepErrno keep;
     ::close(fd);
+    return synced;
 }
 
 FileReplacement::FileReplacement(std::string target, LinkAtTarget links) : targetPath(std::move(target)) {

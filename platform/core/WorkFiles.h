@@ -2,6 +2,7 @@
 // Work-file names reserved by exclusive create, and safe replacement of files the user has.
 // An existence test followed by a create races with other threads and programs; O_EXCL does not.
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -113,11 +114,25 @@ private:
 bool FinishInterruptedSaves(const std::string& folder, const std::string& file = {});
 // The start-up clean-up: the same for every set in the record, at the folder's recorded path, or
 // beside it when that path holds no folder or another one (a rename meanwhile). A set whose drive
-// is away (its mount point missing, or not in the mount table) keeps its note and is finished when
-// the folder is back; on a drive that is there, a note whose folder is gone is dropped, said once
-// in the log. The sets of a save nested in another's set go with that set. Its cost grows with the
-// notes, and the look beside old names is bounded in entries and time.
-void FinishRecordedSaves();
+// is away (its mount point missing, or not in the mount table, or another drive mounted there: see
+// DriveIdentity) keeps its note and is finished when the folder is back; on its own drive, a note
+// whose folder is gone is dropped, said once in the log. A note whose work cannot be done (a move,
+// removal or sync failing, a look beside the old name cut by its bound) is kept, said once. The sets of a
+// save nested in another's set go with that set. Its cost grows with the notes, and the look beside old names
+// is bounded in entries and time. The new files are in place when it returns; with finishLater, putting them
+// on disk, removing the finished sets and dropping their notes go on in the background (one sync per drive
+// can take long on a busy disk): a save or an open in one of those folders meanwhile finishes its set itself
+// first, in the folder's turn, as it does for any note. A note whose work is not done then is kept for the
+// next start.
+void FinishRecordedSaves(bool finishLater = false);
+// Waits for the background part of FinishRecordedSaves (also done before the program ends).
+void WaitForRecordedSaves();
+
+// The new files a save cut short in folder left waiting for the files named there: "<set>/files/<name>"
+// in each of the program's hidden set folders (".save~tmp...") whose list of moves was written and
+// that still holds the name's new file. A pair of files from two saves is said with these, for the
+// user to move one back by hand: the record no longer finishes such a set.
+std::vector<std::string> WaitingNewFiles(const std::string& folder, const std::vector<std::string>& names);
 
 // What a save or an open shows while it waits for the turn of a folder another program's commit
 // holds: made once the wait has lasted a moment, asked often whether the user gave the wait up
@@ -139,6 +154,9 @@ std::string WorkRecordFolder();
 // Empty when the record can be used; otherwise why not, naming its folder ("The folder that
 // records saves in progress, <folder>, is a link, not a folder"). No save can be made meanwhile.
 std::string WorkRecordProblem();
+// How long the start-up clean-up looks beside old names (1 s by default); a look cut by it keeps
+// the notes it did not settle. Tests make it small.
+void SetBesideSearchTime(std::chrono::milliseconds bound);
 // Where the clean-up's log lines go; null (the default) is standard error.
 void SetWorkFilesLog(void (*log)(const std::string& line));
 // The mount table that tells which drives are there (the /proc/self/mountinfo form); empty (the
@@ -161,7 +179,7 @@ bool ReplaceFileBy(const std::string& path, const std::function<bool(std::FILE*)
 // The same with the bytes of text as they stand.
 bool ReplaceFileWithText(const std::string& path, std::string_view text);
 
-// Makes the folder's entries (renames, removals) durable.
-void SyncFolder(const std::string& folder);
+// Makes the folder's entries (renames, removals) durable; false (errno set) when that failed.
+bool SyncFolder(const std::string& folder);
 
 } // namespace platform

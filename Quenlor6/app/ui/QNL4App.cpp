@@ -343,8 +343,9 @@ bool CQNL4App::InitInstance() {
     ApplyStartupFolders(*this, Folders);
     SetDownloadToolFolder(Folders.ProgramFolder);
     // Saves and extractions note each private folder they make in the user's record: what a kill
-    // left of them is finished or cleared before anything reads those folders.
-    platform::FinishRecordedSaves();
+    // left of them is finished or cleared before anything reads those folders. Putting that on disk
+    // goes on behind the window (a save or an open in such a folder finishes it first itself).
+    platform::FinishRecordedSaves(true);
     if (ShowSplash)
         ShowSplashPicture();
 

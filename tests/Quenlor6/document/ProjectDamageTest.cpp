@@ -506,6 +506,38 @@ TEST_F(ProjectDamage, ASaveKilledInAFolderAwayAtTheStartIsFinishedWhenItIsBack) 
                              [](const auto& file) { return file.first.rfind(".save~tmp", 0) == 0; }));
 }
 
+// A save killed between its two moves whose note was lost (spent by a start that took another drive
+// for the project's) leaves a mixed pair: the refusal says where the other new file waits, and
+// moving it as the message says opens the project as that save left it.
+TEST_F(ProjectDamage, AMixedPairSaysWhereTheOtherFileWaits) {
+    ScratchFolder state;
+    const char* given = std::getenv("XDG_STATE_HOME");
+    const std::string before = given ? given : "";
+    ::setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
+    ASSERT_TRUE(SaveInChild(0, 1, 2, folder.Path()));
+    for (const auto& entry : fs::directory_iterator(platform::WorkRecordFolder()))
+        fs::remove(entry.path());
+    CQNL4Doc doc;
+    std::string message;
+    EXPECT_FALSE(Open(doc, message));
+    if (given)
+        ::setenv("XDG_STATE_HOME", before.c_str(), 1);
+    else
+        ::unsetenv("XDG_STATE_HOME");
+    EXPECT_NE(message.find("comes from another save"), std::string::npos) << message;
+    EXPECT_NE(message.find("waits in the hidden folder " + folder.Path() + "/.save~tmp"), std::string::npos)
+        << message;
+    const size_t move = message.find(": move "), over = message.find(" over ", move);
+    ASSERT_NE(over, std::string::npos) << message;
+    const std::string fresh = message.substr(move + 7, over - move - 7);
+    const std::string target = message.substr(over + 6, message.find(' ', over + 6) - over - 6);
+    EXPECT_TRUE(target == project || target == ProjectZipPath(project)) << message;
+    fs::rename(fresh, target);
+    CQNL4Doc again;
+    EXPECT_TRUE(Open(again, message)) << message;
+    EXPECT_EQ(GridCountLine(ReadFile(project)), "1");
+}
+
 namespace {
 
 std::vector<std::string> logged;
