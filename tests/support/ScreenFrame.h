@@ -21,17 +21,56 @@
 
 namespace wxtest {
 
+// While it lives, an X error on the connection (a window that went between two requests of a look)
+// is taken as "no answer" rather than reported; errors of other connections (the toolkit's) go to
+// the handler that was there.
+class XErrorsTaken {
+public:
+    explicit XErrorsTaken(Display* display) {
+        XSync(display, False);
+        own = display;
+        failed = false;
+        previous = XSetErrorHandler(Handle);
+    }
+    ~XErrorsTaken() {
+        XSync(own, False);
+        XSetErrorHandler(previous);
+        own = nullptr;
+    }
+    XErrorsTaken(const XErrorsTaken&) = delete;
+    XErrorsTaken& operator=(const XErrorsTaken&) = delete;
+
+    // Whether a request so far failed; the replies still outstanding are waited for first.
+    bool Failed() const {
+        XSync(own, False);
+        return failed;
+    }
+
+private:
+    static int Handle(Display* display, XErrorEvent* error) {
+        if (display == own) {
+            failed = true;
+            return 0;
+        }
+        return previous ? previous(display, error) : 0;
+    }
+    inline static Display* own = nullptr;
+    inline static bool failed = false;
+    inline static XErrorHandler previous = nullptr;
+};
+
 class ScreenFrames {
 public:
     ScreenFrames() : display(XOpenDisplay(nullptr), XCloseDisplay) {}
 
     bool Open() const { return display != nullptr; }
 
-    // The frame of the shown top-level window titled `title`; none when no such window is mapped.
+    // The frame of the shown top-level window titled `title`; none when no such window is mapped,
+    // or when a window went while the look walked the tree (the next look answers).
     std::optional<wxRect> Frame(const std::string& title) {
         if (!display)
             return std::nullopt;
-        XSync(display.get(), False);
+        XErrorsTaken errors(display.get());
         const Window root = DefaultRootWindow(display.get());
         const Window client = FindTitled(root, title, 0);
         if (!client)
@@ -51,7 +90,8 @@ public:
             frame = parent;
         }
         XWindowAttributes attributes{};
-        if (!XGetWindowAttributes(display.get(), frame, &attributes) || attributes.map_state != IsViewable)
+        if (!XGetWindowAttributes(display.get(), frame, &attributes) || attributes.map_state != IsViewable ||
+            errors.Failed())
             return std::nullopt;
         return wxRect(attributes.x, attributes.y, attributes.width + 2 * attributes.border_width,
                       attributes.height + 2 * attributes.border_width);
@@ -61,7 +101,8 @@ public:
     // asked for is the frame's) and the frame has stayed the same through `looks` looks in a row,
     // the toolkit's events handled between them; none when the window is not shown within the
     // seconds.
-    std::optional<wxRect> Settled(const wxTopLevelWindow* window, int looks = 10, int seconds = 60) {
+    std::optional<wxRect> Settled(const wxTopLevelWindow* window, int looks = 10,
+                                  int seconds = HangGuardSeconds) {
         const std::string title = window->GetTitle().utf8_string();
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         std::optional<wxRect> last;

@@ -3,6 +3,7 @@
 // display, with its folders under a folder of the test; its windows seen and typed into through
 // xdotool, as a user sees and types.
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <csignal>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -74,17 +76,46 @@ inline int EndOf(pid_t pid, int tenths = HangGuardTenths) {
     return -2;
 }
 
+// The ids of the windows xdotool finds with the search's options; none when its look was cut: a
+// window that goes while xdotool walks the tree ends it with an X error (BadWindow, BadMatch), and
+// what it found is then no answer.
+inline std::optional<std::vector<std::string>> SearchWindows(const std::string& options) {
+    FILE* pipe = popen(("xdotool search " + options + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return std::nullopt;
+    std::vector<std::string> ids;
+    bool cut = false;
+    std::array<char, 256> line{};
+    while (fgets(line.data(), static_cast<int>(line.size()), pipe)) {
+        const std::string text(line.data(), strcspn(line.data(), "\n"));
+        if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos)
+            ids.push_back(text);
+        else
+            cut = true;
+    }
+    pclose(pipe);
+    return cut ? std::nullopt : std::optional(ids);
+}
+
+// The ids of the windows xdotool finds with the search's options; a look cut by a window coming or
+// going is made again, so that none means none.
+inline std::vector<std::string> FindWindows(const std::string& options) {
+    for (int look = 0; look < HangGuardTenths; ++look) {
+        if (auto ids = SearchWindows(options))
+            return *ids;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return {};
+}
+
+// The ids of the windows whose title matches title (a pattern, whole), shown ones only when asked.
+inline std::vector<std::string> WindowsTitled(const std::string& title, bool shownOnly = true) {
+    return FindWindows(std::string(shownOnly ? "--onlyvisible " : "") + "--name '^" + title + "$'");
+}
+
 // The ids of the windows shown whose title is exactly title.
 inline std::vector<std::string> ShownWindowsTitled(const std::string& title) {
-    std::vector<std::string> ids;
-    FILE* pipe = popen(("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null").c_str(), "r");
-    if (!pipe)
-        return ids;
-    std::array<char, 256> line{};
-    while (fgets(line.data(), static_cast<int>(line.size()), pipe))
-        ids.emplace_back(line.data(), strcspn(line.data(), "\n"));
-    pclose(pipe);
-    return ids;
+    return WindowsTitled(title);
 }
 
 // Waits until at least count windows titled title show, while the process runs.
@@ -98,6 +129,19 @@ inline bool WaitForShown(const std::string& title, pid_t pid, size_t count = 1,
     return false;
 }
 
+// The id of a shown window titled title once one shows while the process runs (the first listed);
+// empty when none came before the hang guard ended or the process ended. Each look is checked: a
+// window list can come back empty between two looks.
+inline std::string WaitForShownWindow(const std::string& title, pid_t pid, int tenths = HangGuardTenths) {
+    for (int i = 0; i < tenths && Running(pid); ++i) {
+        const std::vector<std::string> ids = ShownWindowsTitled(title);
+        if (!ids.empty())
+            return ids.front();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return {};
+}
+
 // Waits until the test holds, while the process runs.
 inline bool WaitFor(const std::function<bool()>& test, pid_t pid, int tenths = HangGuardTenths) {
     for (int i = 0; i < tenths && Running(pid); ++i) {
@@ -106,6 +150,25 @@ inline bool WaitFor(const std::function<bool()>& test, pid_t pid, int tenths = H
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return false;
+}
+
+// A step the user takes again until the program answers it: the step done, then the answer
+// waited for, a little longer at each round (keys sent while start-up still runs are lost, and a
+// loaded machine answers late). A step lost or refused counts as no failure: only no answer within
+// the hang guard is one.
+inline bool RepeatUntil(const std::function<void()>& step, const std::function<bool()>& answered, pid_t pid,
+                        int tenths = HangGuardTenths) {
+    int waited = 0;
+    for (int round = 1; waited < tenths && Running(pid); ++round) {
+        step();
+        const int wait = std::min(30 * round, 300);
+        for (int i = 0; i < wait && waited < tenths; ++i, ++waited) {
+            if (answered())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    return answered();
 }
 
 // A process's parent and name, and the CPU time it has used in clock ticks; false once it cannot
@@ -190,10 +253,29 @@ inline bool WaitUntilSettled(pid_t pid, bool mapShown, int seconds = HangGuardTe
     return false;
 }
 
-// Keys typed into the window of that id, focused first (there is no window manager).
+// The window of that id given the keyboard's focus (there is no window manager). A window not yet
+// mapped refuses it (BadMatch) and one being remapped loses it: it is asked again until the window
+// holds it, and such a refusal counts as no failure; false when the window has gone or never took
+// it within the tenths.
+inline bool Focus(const std::string& window, int tenths = HangGuardTenths) {
+    const std::string focus = "timeout 60 xdotool windowfocus --sync " + window + " >/dev/null 2>&1";
+    const std::string exists = "xdotool getwindowname " + window + " >/dev/null 2>&1";
+    for (int i = 0; i < tenths; ++i) {
+        if (std::system(focus.c_str()) == 0)
+            return true;
+        if (std::system(exists.c_str()) != 0)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+// Keys typed into the window of that id, focused first; false when it never took the focus or the
+// keys could not be sent.
 inline bool TypeInto(const std::string& window, const std::string& keys) {
-    const std::string command = "xdotool windowfocus --sync " + window +
-                                " >/dev/null 2>&1; sleep 0.3; xdotool key --delay 100 " + keys;
+    if (!Focus(window))
+        return false;
+    const std::string command = "sleep 0.3; xdotool key --delay 100 " + keys;
     return std::system(command.c_str()) == 0;
 }
 

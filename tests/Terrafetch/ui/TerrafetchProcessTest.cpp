@@ -52,7 +52,8 @@ bool FetchTheHistoryJob(const std::string& main, pid_t pid) {
     if (!TypeInto(main, "Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab space") ||
         !WaitForShown("Terrafetch History", pid))
         return false;
-    if (!TypeInto(ShownWindowsTitled("Terrafetch History").front(), "space") ||
+    const std::string history = WaitForShownWindow("Terrafetch History", pid);
+    if (history.empty() || !TypeInto(history, "space") ||
         !WaitFor([] { return ShownWindowsTitled("Terrafetch History").empty(); }, pid))
         return false;
     return TypeInto(main, "shift+Tab space");
@@ -89,8 +90,11 @@ TEST(TerrafetchProcess, ATerminationRequestWithAnyWindowOpenEndsTheToolAsItsUser
                        c.withDestination ? destination : "");
 
         const pid_t pid = StartTool("Terrafetch", root);
-        ASSERT_TRUE(WaitForShown("Terrafetch", pid)) << "the tool did not show";
-        const std::string main = ShownWindowsTitled("Terrafetch").front();
+        const std::string main = WaitForShownWindow("Terrafetch", pid);
+        if (main.empty()) {
+            EndOf(pid, 1);
+            FAIL() << "the tool did not show: " << LastLines(root + "/output.log");
+        }
         // Start-up's own work (the map page) settles first.
         EXPECT_TRUE(WaitUntilSettled(pid, true)) << "the tool did not come to rest";
         if (c.fetch) {
@@ -100,7 +104,8 @@ TEST(TerrafetchProcess, ATerminationRequestWithAnyWindowOpenEndsTheToolAsItsUser
             EXPECT_TRUE(WaitForShown("Terrafetch", pid, c.fetch ? 2 : 1)) << "the box did not show";
         } else {
             const bool downloading = WaitFor([&] { return FolderEntries(out).size() > 1; }, pid);
-            EXPECT_TRUE(downloading && !ShownWindowsTitled(c.shownTitle).empty()) << "no download ran";
+            // The progress window may show after the download's first file.
+            EXPECT_TRUE(downloading && WaitForShown(c.shownTitle, pid)) << "no download ran";
         }
 
         kill(pid, SIGTERM);

@@ -31,6 +31,8 @@
 namespace fs = std::filesystem;
 using toolprocess::BuildDir;
 using toolprocess::EndOf;
+using toolprocess::HangGuardTenths;
+using toolprocess::RepeatUntil;
 using toolprocess::Running;
 
 namespace {
@@ -49,7 +51,7 @@ int CountMainWindows() {
 }
 
 bool WaitForWindows(int count) {
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < HangGuardTenths; ++i) {
         if (CountMainWindows() >= count)
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -75,22 +77,19 @@ pid_t Start(const std::string& config, const std::string& cache, const std::stri
 // The id of the first top-level window whose title is exactly title (shown on screen when
 // visible); empty when none.
 std::string FindWindowTitled(const std::string& title, bool visible = false) {
-    const std::string only = visible ? "--onlyvisible " : "";
-    FILE* pipe = popen(("xdotool search " + only + "--name '^" + title + "$' 2>/dev/null").c_str(), "r");
-    if (!pipe)
-        return {};
-    std::array<char, 256> line{};
-    std::string id;
-    if (fgets(line.data(), static_cast<int>(line.size()), pipe))
-        id = std::string(line.data(), strcspn(line.data(), "\n"));
-    pclose(pipe);
-    return id;
+    const std::vector<std::string> ids = toolprocess::WindowsTitled(title, visible);
+    return ids.empty() ? std::string() : ids.front();
+}
+
+// The program's main window once it shows; empty when it did not.
+std::string MainWindow(pid_t pid) {
+    return toolprocess::WaitForShownWindow("Quenlor 6.*", pid);
 }
 
 int Stop(pid_t pid) {
     kill(pid, SIGTERM);
     int status = 0;
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < HangGuardTenths; ++i) {
         if (waitpid(pid, &status, WNOHANG) == pid)
             return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -142,24 +141,15 @@ TEST(Quenlor6Process, ATerminationRequestWithARunSheetOpenEndsTheProgramAsTheUse
     const auto [root, config, cache] = NewProgramFolders();
 
     const pid_t pid = Start(config, cache, sample);
-    ASSERT_TRUE(WaitForWindows(1));
-    const std::string main = FindWindowTitled("Quenlor 6");
-    ASSERT_FALSE(main.empty());
+    const std::string main = MainWindow(pid);
+    ASSERT_FALSE(main.empty()) << "the main window did not show";
     // Analysis Area > New Quenlor/MTT/TOM Run from the keyboard: F10 opens the menu bar's first
     // menu, Analysis Area is the fifth. Keys sent while start-up still runs may be lost: the
     // window is focused and the keys sent again until the sheet shows.
-    const std::string keys = "xdotool windowactivate --sync " + main +
-                             " >/dev/null 2>&1; xdotool windowfocus --sync " + main +
-                             " key --delay 100 Escape Escape F10 Right Right Right Right Down Down Return";
-    std::string sheet;
-    for (int attempt = 0; attempt < 10 && sheet.empty() && Running(pid); ++attempt) {
-        EXPECT_EQ(std::system(keys.c_str()), 0);
-        for (int i = 0; i < 30 && sheet.empty(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            sheet = FindWindowTitled("Run : New Run");
-        }
-    }
-    EXPECT_FALSE(sheet.empty()) << "the run sheet did not open";
+    const bool sheet = RepeatUntil(
+        [&] { toolprocess::TypeInto(main, "Escape Escape F10 Right Right Right Right Down Down Return"); },
+        [] { return !FindWindowTitled("Run : New Run").empty(); }, pid);
+    EXPECT_TRUE(sheet) << "the run sheet did not open";
     EXPECT_EQ(Stop(pid), 0);
     EXPECT_TRUE(fs::exists(config + "/quenlor6/Quenlor6.cfg"));
     fs::remove_all(root);
@@ -174,26 +164,16 @@ TEST(Quenlor6Process, AFileThatCannotBeOpenedLeavesTheProgramOpen) {
     std::ofstream(project) << "not a project header\n1\n";
 
     const pid_t pid = Start(config, cache, project);
-    std::string message;
-    for (int i = 0; i < 300 && message.empty() && Running(pid); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        message = FindWindowTitled("Quenlor6");
-    }
+    const std::string message = toolprocess::WaitForShownWindow("Quenlor6", pid);
     ASSERT_FALSE(message.empty()) << "no message about the damaged file";
     std::this_thread::sleep_for(std::chrono::seconds(5));
     ASSERT_TRUE(Running(pid));
     // No window manager here: the focus is set directly, then the key typed; again until the message
     // has gone, as the focus may reach it late on a loaded machine.
-    const std::string keys =
-        "xdotool windowfocus " + message + " >/dev/null 2>&1; sleep 0.5; xdotool key Return >/dev/null 2>&1";
-    bool answered = false;
-    for (int attempt = 0; attempt < 20 && !answered; ++attempt) {
-        EXPECT_EQ(std::system(keys.c_str()), 0);
-        for (int i = 0; i < 30 && !answered; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            answered = CountMainWindows() >= 1; // the new project's window follows the answer
-        }
-    }
+    // The new project's window follows the answer.
+    const bool answered = RepeatUntil(
+        [&] { toolprocess::TypeInto(message, "Return"); },
+        [] { return FindWindowTitled("Quenlor6", true).empty() && CountMainWindows() >= 1; }, pid);
     EXPECT_TRUE(answered) << "no main window after the message was answered";
     std::this_thread::sleep_for(std::chrono::seconds(1));
     EXPECT_TRUE(Running(pid));
@@ -206,7 +186,7 @@ TEST(Quenlor6Process, AFileThatCannotBeOpenedLeavesTheProgramOpen) {
 bool EndsAfterTermination(pid_t pid) {
     kill(pid, SIGTERM);
     int status = 0;
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < HangGuardTenths; ++i) {
         if (waitpid(pid, &status, WNOHANG) == pid)
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -227,11 +207,7 @@ TEST(Quenlor6Process, ATerminationRequestEndsTheProgramDuringStartUp) {
 
     for (const std::string& project : {damaged, fifo}) {
         const pid_t pid = Start(config, cache, project);
-        std::string message;
-        for (int i = 0; i < 300 && message.empty() && Running(pid); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            message = FindWindowTitled("Quenlor6");
-        }
+        const std::string message = toolprocess::WaitForShownWindow("Quenlor6", pid);
         EXPECT_FALSE(message.empty()) << "no message about " << project;
         EXPECT_TRUE(Running(pid)) << project;
         EXPECT_TRUE(EndsAfterTermination(pid)) << project;
@@ -251,20 +227,12 @@ TEST(Quenlor6Process, AFifoForThePreferencesIsNamedAtStartAndLeftAtExit) {
     ASSERT_EQ(mkfifo(preferences.c_str(), 0600), 0);
 
     const pid_t pid = Start(config, cache, sample);
-    std::string message;
-    for (int i = 0; i < 300 && message.empty() && Running(pid); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        message = FindWindowTitled("Quenlor6", true);
-    }
+    const std::string message = toolprocess::WaitForShownWindow("Quenlor6", pid);
     ASSERT_FALSE(message.empty()) << "no message about the FIFO";
     // The splash may take the focus back: Return is typed until the message is gone.
-    for (int i = 0; i < 60 && !message.empty() && Running(pid); ++i) {
-        const std::string keys = "xdotool windowfocus " + message +
-                                 " >/dev/null 2>&1; sleep 0.5; xdotool key Return >/dev/null 2>&1";
-        EXPECT_EQ(std::system(keys.c_str()), 0);
-        message = FindWindowTitled("Quenlor6", true);
-    }
-    EXPECT_TRUE(message.empty());
+    EXPECT_TRUE(RepeatUntil([&] { toolprocess::TypeInto(message, "Return"); },
+                            [] { return FindWindowTitled("Quenlor6", true).empty(); }, pid))
+        << "the message did not go";
     EXPECT_TRUE(WaitForWindows(1));
     EXPECT_EQ(Stop(pid), 0);
     EXPECT_TRUE(fs::is_fifo(preferences));
@@ -272,68 +240,59 @@ TEST(Quenlor6Process, AFifoForThePreferencesIsNamedAtStartAndLeftAtExit) {
     fs::remove_all(root);
 }
 
-// Keys typed into the window of that id, focused first (there is no window manager).
-void TypeInto(const std::string& window, const std::string& keys) {
-    const std::string command = "xdotool windowfocus --sync " + window + " >/dev/null 2>&1; " + keys;
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+// The commands run once the window of that id holds the focus (there is no window manager); false
+// when it never took it or the commands failed. A refused focus is asked again, not a failure.
+bool TypeInto(const std::string& window, const std::string& commands) {
+    return toolprocess::Focus(window) && std::system(commands.c_str()) == 0;
 }
 
 // Waits for a window of that title on the screen; its id, or empty.
-std::string WaitForWindowTitled(const std::string& title, pid_t pid, int tenths = 300) {
-    std::string id;
-    for (int i = 0; i < tenths && id.empty() && Running(pid); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        id = FindWindowTitled(title, true);
-    }
-    return id;
+std::string WaitForWindowTitled(const std::string& title, pid_t pid, int tenths = HangGuardTenths) {
+    return toolprocess::WaitForShownWindow(title, pid, tenths);
+}
+
+// The keys typed into the main window again until a window of that title shows; its id, or empty.
+std::string ShowFromTheMainWindow(pid_t pid, const std::string& keys, const std::string& title) {
+    const std::string main = MainWindow(pid);
+    if (main.empty())
+        return {};
+    std::string shown;
+    RepeatUntil([&] { TypeInto(main, "xdotool key --delay 100 " + keys); },
+                [&] { return !(shown = FindWindowTitled(title, true)).empty(); }, pid);
+    return shown;
 }
 
 // File > Open from the keyboard; the chooser's id. Keys sent while start-up still runs may be
 // lost: they are sent again until the chooser shows.
 std::string OpenTheFileChooser(pid_t pid) {
-    const std::string main = FindWindowTitled("Quenlor 6.*");
-    std::string chooser;
-    for (int attempt = 0; attempt < 10 && chooser.empty() && Running(pid); ++attempt) {
-        TypeInto(main, "xdotool key --delay 100 Escape ctrl+o");
-        chooser = WaitForWindowTitled("Open", pid, 30);
-    }
-    return chooser;
+    return ShowFromTheMainWindow(pid, "Escape ctrl+o", "Open");
 }
 
 // A path typed into the chooser and taken with Return: in an open chooser "/" opens its location
 // field, in a save chooser the name field, selected first, takes it.
 void ChooseInTheFileChooser(const std::string& chooser, const std::string& path, bool save = false) {
-    TypeInto(chooser, std::string(save ? "xdotool key ctrl+a && " : "") +
-                          "xdotool type --delay 20 / && sleep 0.5 && xdotool type --delay 10 '" +
-                          path.substr(1) + "' && sleep 0.5 && xdotool key Return");
+    const bool typed =
+        TypeInto(chooser, std::string(save ? "xdotool key ctrl+a && " : "") +
+                              "xdotool type --delay 20 / && sleep 0.5 && xdotool type --delay 10 '" +
+                              path.substr(1) + "' && sleep 0.5 && xdotool key Return");
+    EXPECT_TRUE(typed) << "the path was not typed into the chooser";
 }
 
 // The number of top-level windows shown (a pop-up menu is one, without a title).
 int CountShownWindows() {
-    FILE* pipe = popen("xdotool search --onlyvisible --maxdepth 1 --name '' 2>/dev/null", "r");
-    if (!pipe)
-        return 0;
-    int count = 0;
-    std::array<char, 256> line{};
-    while (fgets(line.data(), static_cast<int>(line.size()), pipe))
-        ++count;
-    pclose(pipe);
-    return count;
+    return static_cast<int>(toolprocess::FindWindows("--onlyvisible --maxdepth 1 --name ''").size());
 }
 
 // The map's pop-up menu from a right click; "menu" once more windows show, else empty.
 std::string OpenTheMapMenu(pid_t pid) {
-    const std::string main = FindWindowTitled("Quenlor 6.*");
+    const std::string main = MainWindow(pid);
+    if (main.empty())
+        return {};
     const int before = CountShownWindows();
-    for (int attempt = 0; attempt < 10 && Running(pid); ++attempt) {
-        TypeInto(main, "xdotool mousemove --window " + main + " 800 400 click 3");
-        for (int i = 0; i < 30; ++i) {
-            if (CountShownWindows() > before)
-                return "menu";
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-    }
-    return {};
+    const bool shown =
+        RepeatUntil([&] { TypeInto(main, "xdotool mousemove --window " + main + " 800 400 click 3"); },
+                    [&] { return CountShownWindows() > before; }, pid);
+    return shown ? "menu" : "";
 }
 
 // The bytes of a file; empty when it cannot be read.
@@ -349,12 +308,8 @@ std::string FileBytes(const std::string& path) {
 std::string SaveAsFromTheMenu(pid_t pid, const std::string& path) {
     if (!toolprocess::WaitUntilSettled(pid, false))
         return "the opened project did not settle";
-    const std::string main = FindWindowTitled("Quenlor 6.*");
-    std::string chooser;
-    for (int attempt = 0; attempt < 10 && chooser.empty() && Running(pid); ++attempt) {
-        TypeInto(main, "xdotool key --delay 100 Escape F10 Down Down Down Down Down Return");
-        chooser = WaitForWindowTitled("Save As", pid, 300);
-    }
+    const std::string chooser =
+        ShowFromTheMainWindow(pid, "Escape F10 Down Down Down Down Down Return", "Save As");
     if (chooser.empty())
         return "the Save As chooser did not show";
     ChooseInTheFileChooser(chooser, path, true);
@@ -362,16 +317,12 @@ std::string SaveAsFromTheMenu(pid_t pid, const std::string& path) {
     if (!toolprocess::WaitFor([&] { return FindWindowTitled("Save As", true) != chooser; }, pid))
         return "the chooser did not go";
     // Answered until it has gone: a key may be lost on a loaded machine.
-    std::string question = WaitForWindowTitled("Save As", pid, toolprocess::HangGuardTenths);
+    const std::string question = WaitForWindowTitled("Save As", pid);
     if (question.empty())
         return "the question whether to replace the project did not show";
-    for (int attempt = 0; attempt < 20 && !question.empty() && Running(pid); ++attempt) {
-        TypeInto(question, "xdotool key Return");
-        for (int i = 0; i < 30 && FindWindowTitled("Save As", true) == question; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        question = FindWindowTitled("Save As", true);
-    }
-    return question.empty() ? std::string() : "the question did not go";
+    const bool answered = RepeatUntil([&] { TypeInto(question, "xdotool key Return"); },
+                                      [] { return FindWindowTitled("Save As", true).empty(); }, pid);
+    return answered ? std::string() : "the question did not go";
 }
 
 // A termination request (SIGTERM as a log-out sends, SIGHUP as a closed terminal or a dropped remote
@@ -494,18 +445,10 @@ TEST(Quenlor6Process, ALandscapeNamedByARelativePathIsSavedByItsWholePath) {
     const std::string project = root + "/saved.qnl";
 
     pid_t pid = Start(config, cache, "data/sample.lcp", root + "/work");
-    ASSERT_TRUE(WaitForWindows(1));
-    const std::string main = FindWindowTitled("Quenlor 6.*");
-    std::string chooser;
-    for (int attempt = 0; attempt < 10 && chooser.empty() && Running(pid); ++attempt) {
-        TypeInto(main, "xdotool key --delay 100 Escape ctrl+s");
-        chooser = WaitForWindowTitled("Save As", pid, 30);
-    }
+    const std::string chooser = ShowFromTheMainWindow(pid, "Escape ctrl+s", "Save As");
     ASSERT_FALSE(chooser.empty()) << "File > Save showed no chooser";
     ChooseInTheFileChooser(chooser, project, true);
-    for (int i = 0; i < 300 && !fs::exists(project); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_TRUE(fs::exists(project));
+    ASSERT_TRUE(toolprocess::WaitFor([&] { return fs::exists(project); }, pid));
     EXPECT_EQ(Stop(pid), 0);
     std::ifstream in(project);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
