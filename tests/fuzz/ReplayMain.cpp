@@ -1,10 +1,13 @@
 // Runs a harness over files (or every file of folders) given on the command line, one after the
 // other in name order: the normal build's replay of the inputs that once broke a reader. Each
 // input must be answered within a second, and the process must stay within 256 MB: a small file
-// that makes a reader allocate or loop without bound fails the replay even when it ends. Builds
+// that makes a reader allocate or loop without bound fails the replay even when it ends. The second
+// is the lesser of the wall clock and the process's processor time: a loaded machine stretches the
+// one and threads add up the other, while a reader looping without bound runs past both. Builds
 // with sanitizers (slower, and with shadow memory) check neither.
 
 #include "FuzzSupport.h"
+#include "tests/support/CpuClock.h"
 #include "tests/support/Sanitized.h"
 
 #include <algorithm>
@@ -54,12 +57,14 @@ int main(int argc, char** argv) {
         std::ifstream in(file, std::ios::binary);
         const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = testclock::ProcessCpuSeconds();
         LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
+        const double took = std::min(wall.count(), testclock::ProcessCpuSeconds() - cpuStart);
         const long peak = PeakResidentMegabytes();
-        std::printf("%s: %zu bytes, %.3f s, peak %ld MB\n", file.filename().c_str(), bytes.size(),
-                    took.count(), peak);
-        if (!Sanitized && took.count() > SecondsPerInput) {
+        std::printf("%s: %zu bytes, %.3f s, peak %ld MB\n", file.filename().c_str(), bytes.size(), took,
+                    peak);
+        if (!Sanitized && took > SecondsPerInput) {
             std::printf("%s took more than %.0f s\n", file.filename().c_str(), SecondsPerInput);
             ++failures;
         }
