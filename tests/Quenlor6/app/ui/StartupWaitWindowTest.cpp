@@ -184,39 +184,50 @@ private:
     int roundsSince = 0;
 };
 
+// A large project made in root's "fire" folder, for the program to be started on.
+std::string MakeLargeProject(const std::string& root) {
+    const std::string folder = root + "/fire";
+    const std::string make =
+        std::string(std::getenv("QUENLOR_BUILD_DIR")) + "/bin/make-large-project " + folder + " 2 >/dev/null";
+    return std::system(make.c_str()) == 0 ? folder + "/large.qnl" : std::string();
+}
+
+// The toolkit started as the program starts on the project, with the test's own folders under root.
+CQNL4App* StartOn(const std::string& project, const std::string& root, bool splash) {
+    static int argc = 2;
+    static std::string arg0 = "Quenlor6", arg1;
+    arg1 = project;
+    static char* argv[] = {arg0.data(), arg1.data(), nullptr};
+    if (!wxEntryStart(argc, argv))
+        return nullptr;
+    CQNL4App* app = &wxGetApp();
+    app->Folders.ProgramFolder = platform::ProgramFolder();
+    app->Folders.DataFolder = std::string(std::getenv("QUENLOR_BUILD_DIR")) + "/share/quenlor6";
+    app->Folders.AppFolder = root + "/app";
+    app->Folders.TempFolder = root + "/temp";
+    app->FoldersGiven = true;
+    app->ShowSplash = splash;
+    wxSetAssertHandler(wxtest::FailOnAssert);
+    return app;
+}
+
 // The program started on a project whose folder another instance is saving in; the user gives up
 // on the wait at once. The start goes on with a new project and says the file was not opened.
 void GiveUpOnTheWaitAtStart(GiveUpOnce::Way way) {
     const std::string root = wxtest::MakeTestRoot("quenlor6-startgiveup");
     ASSERT_FALSE(root.empty());
-    const char* build = std::getenv("QUENLOR_BUILD_DIR");
-    ASSERT_NE(build, nullptr);
+    ASSERT_NE(std::getenv("QUENLOR_BUILD_DIR"), nullptr);
+    const std::string project = MakeLargeProject(root);
+    ASSERT_FALSE(project.empty());
     const std::string folder = root + "/fire";
-    const std::string make = std::string(build) + "/bin/make-large-project " + folder + " 2 >/dev/null";
-    ASSERT_EQ(std::system(make.c_str()), 0) << make;
-    const std::string project = folder + "/large.qnl";
 
     FolderTurnHeld turn(folder);
     ASSERT_TRUE(turn.Held());
     MessageReader messages;
     messages.Register();
-    CQNL4App* app = nullptr;
-    {
-        static int argc = 2;
-        static std::string arg0 = "Quenlor6", arg1;
-        arg1 = project;
-        static char* argv[] = {arg0.data(), arg1.data(), nullptr};
-        ASSERT_TRUE(wxEntryStart(argc, argv));
-        app = &wxGetApp();
-        app->Folders.ProgramFolder = platform::ProgramFolder();
-        app->Folders.DataFolder = std::string(build) + "/share/quenlor6";
-        app->Folders.AppFolder = root + "/app";
-        app->Folders.TempFolder = root + "/temp";
-        app->FoldersGiven = true;
-        // The splash stays up while the wait begins, as it does for the user.
-        app->ShowSplash = true;
-        wxSetAssertHandler(wxtest::FailOnAssert);
-    }
+    // The splash stays up while the wait begins, as it does for the user.
+    CQNL4App* app = StartOn(project, root, true);
+    ASSERT_NE(app, nullptr);
     auto user = std::make_unique<GiveUpOnce>(way, turn);
     const bool started = wxTheApp->CallOnInit();
     user->Stop();
@@ -251,33 +262,17 @@ TEST(StartupWait, EscapeEndsTheWaitAtStart) {
 TEST(StartupWait, ACancelledWaitAtStartOpensNoProjectAndSaysSo) {
     const std::string root = wxtest::MakeTestRoot("quenlor6-startwait");
     ASSERT_FALSE(root.empty());
-    const char* build = std::getenv("QUENLOR_BUILD_DIR");
-    ASSERT_NE(build, nullptr);
+    ASSERT_NE(std::getenv("QUENLOR_BUILD_DIR"), nullptr);
+    const std::string project = MakeLargeProject(root);
+    ASSERT_FALSE(project.empty());
     const std::string folder = root + "/fire";
-    const std::string make = std::string(build) + "/bin/make-large-project " + folder + " 2 >/dev/null";
-    ASSERT_EQ(std::system(make.c_str()), 0) << make;
-    const std::string project = folder + "/large.qnl";
 
     FolderTurnHeld turn(folder);
     ASSERT_TRUE(turn.Held());
     MessageReader messages;
     messages.Register();
-    CQNL4App* app = nullptr;
-    {
-        static int argc = 2;
-        static std::string arg0 = "Quenlor6", arg1;
-        arg1 = project;
-        static char* argv[] = {arg0.data(), arg1.data(), nullptr};
-        ASSERT_TRUE(wxEntryStart(argc, argv));
-        app = &wxGetApp();
-        app->Folders.ProgramFolder = platform::ProgramFolder();
-        app->Folders.DataFolder = std::string(build) + "/share/quenlor6";
-        app->Folders.AppFolder = root + "/app";
-        app->Folders.TempFolder = root + "/temp";
-        app->FoldersGiven = true;
-        app->ShowSplash = false;
-        wxSetAssertHandler(wxtest::FailOnAssert);
-    }
+    CQNL4App* app = StartOn(project, root, false);
+    ASSERT_NE(app, nullptr);
     // Made once the application is: the timer needs it.
     auto user = std::make_unique<CancelEachWait>();
     user->Begin();
