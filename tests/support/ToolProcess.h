@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -172,10 +173,20 @@ inline bool RepeatUntil(const std::function<void()>& step, const std::function<b
 }
 
 // A process's parent and name, and the CPU time it has used in clock ticks; false once it cannot
-// be read.
+// be read (a process that ends between the open and the read answers ESRCH, on which a stream's
+// buffer throws).
 inline bool ReadStat(pid_t pid, pid_t& parent, std::string& name, long long& ticks) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const int fd = ::open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    std::string text;
+    char chunk[1024];
+    ssize_t got = 0;
+    while ((got = ::read(fd, chunk, sizeof chunk)) > 0 || (got < 0 && errno == EINTR))
+        text.append(chunk, static_cast<size_t>(std::max<ssize_t>(got, 0)));
+    ::close(fd);
+    if (got < 0)
+        return false;
     const size_t open = text.find('('), close = text.rfind(')');
     if (open == std::string::npos || close == std::string::npos || close < open)
         return false;
