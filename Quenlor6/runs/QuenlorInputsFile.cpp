@@ -121,11 +121,14 @@ bool AppendWeatherStream(std::string& text, const CRunInputs& inputs, std::strin
     Line(text, Format("RAWS_ELEVATION: %d", stream.elevation));
     Line(text, Format("RAWS_UNITS: %s", stream.IsMetric() ? "Metric" : "English"));
     Line(text, Format("RAWS: %d", static_cast<int>(last - first + 1)));
+    // The rain as the stream holds it: hundredths, or the thousandths of a converted stream.
+    const int decimals = PrecipitationDecimals(records);
     for (size_t i = first; i <= last; ++i) {
         const WxRecord& r = records[i];
-        Line(text, Format("%d %d %d %02d%02d %d %d %.2lf %d %d %d ", r.time.GetYear(), r.time.GetMonth(),
-                          r.time.GetDay(), r.time.GetHour(), r.time.GetMinute(), r.temperature,
-                          r.relativeHumidity, r.precipitation, r.windSpeed, r.windDirection, r.cloudCover));
+        Line(text,
+             Format("%d %d %d %02d%02d %d %d %.*lf %d %d %d ", r.time.GetYear(), r.time.GetMonth(),
+                    r.time.GetDay(), r.time.GetHour(), r.time.GetMinute(), r.temperature, r.relativeHumidity,
+                    decimals, r.precipitation, r.windSpeed, r.windDirection, r.cloudCover));
     }
     return true;
 }

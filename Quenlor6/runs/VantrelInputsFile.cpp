@@ -51,13 +51,16 @@ void AppendStream(std::string& text, const CRunInputs& inputs) {
     Line(text, Format("RAWS_UNITS: %s", stream.IsMetric() ? "Metric" : "English"));
     const int count = records.empty() ? 0 : static_cast<int>(last - first + 1);
     Line(text, Format("RAWS: %d", count));
+    // The rain as the stream holds it: hundredths, or the thousandths of a converted stream.
+    const int decimals = PrecipitationDecimals(records);
     for (int k = 0; k < count; ++k) {
         const WxRecord& r = records[first + static_cast<size_t>(k)];
         const bool valid = r.time.IsValid();
-        Line(text, Format("%d %d %d %02d%02d %d %d %.2lf %d %d %d ", valid ? r.time.GetYear() : -1,
+        Line(text, Format("%d %d %d %02d%02d %d %d %.*lf %d %d %d ", valid ? r.time.GetYear() : -1,
                           valid ? r.time.GetMonth() : -1, valid ? r.time.GetDay() : -1,
                           valid ? r.time.GetHour() : -1, valid ? r.time.GetMinute() : -1, r.temperature,
-                          r.relativeHumidity, r.precipitation, r.windSpeed, r.windDirection, r.cloudCover));
+                          r.relativeHumidity, decimals, r.precipitation, r.windSpeed, r.windDirection,
+                          r.cloudCover));
     }
 }
 

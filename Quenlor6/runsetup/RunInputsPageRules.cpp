@@ -338,8 +338,10 @@ int RunInputsPageRules::SetConditioningRange() {
         controls.pickerRangeSet = true;
         controls.rangeFirst = streamFirst;
         controls.rangeLast = streamLast;
-        if (!start.IsValid())
+        if (!start.IsValid() || IsTimeOnlyDate(start))
             start = streamFirst;
+        if (IsTimeOnlyDate(end))
+            end = streamLast;
         controls.endPickerDate = streamLast;
         controls.pickersEnabled = !noConditioning;
         return 1;
@@ -492,8 +494,11 @@ bool RunInputsPageRules::TakeEditedStream(const StreamEditorResult& result, bool
     streamFirst = first;
     streamLast = last;
     SetConditioningRange();
-    start = result.conditioningStart;
-    end = result.conditioningEnd;
+    // The editor's times unless they are no times of the stream.
+    if (result.conditioningStart.IsValid() && !IsTimeOnlyDate(result.conditioningStart))
+        start = result.conditioningStart;
+    if (result.conditioningEnd.IsValid() && !IsTimeOnlyDate(result.conditioningEnd))
+        end = result.conditioningEnd;
     TransferDateTimes(false);
     ExchangeOut();
     MarkChanged();
@@ -505,7 +510,9 @@ void RunInputsPageRules::EditWxs() {
     if (!hooks.editWeatherStream)
         return;
     TransferDateTimes(true);
-    StreamEditorRequest request(start, end);
+    // A sheet without the stream's period holds no times of it: the editor takes the stream's.
+    StreamEditorRequest request(IsTimeOnlyDate(start) ? OleDateTime::MakeInvalid() : start,
+                                IsTimeOnlyDate(end) ? OleDateTime::MakeInvalid() : end);
     request.filePath = weatherStreamFile;
     request.run = run;
     request.burnMode = false;

@@ -12,6 +12,12 @@
 #include <string>
 #include <vector>
 
+// 30 December 1899, the time-only value a sheet holds while its stream has no usable period: a
+// time of no stream, which the stream's own period replaces once the stream reads.
+inline bool IsTimeOnlyDate(const platform::OleDateTime& t) {
+    return t.IsValid() && t.GetOleDate() >= 0.0 && t.GetOleDate() < 1.0;
+}
+
 class CRun;
 class RunSheetRules;
 struct StreamEditorResult;

@@ -3,6 +3,7 @@
 #include "Quenlor6/common/CheckedNumbers.h"
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/runs/Run.h"
+#include "Quenlor6/runsetup/RunInputsPageRules.h"
 #include "Quenlor6/weather/WxStream.h"
 #include "platform/core/CFormat.h"
 #include "platform/core/Ui.h"
@@ -108,9 +109,12 @@ void VantrelWxBpPageRules::LoadFromRun() {
     if (run) {
         weatherStreamFile = run->inputs.weatherStreamFile;
         conditioningStart = run->inputs.conditioningStart;
+        streamProblem.clear();
         if (!weatherStreamFile.empty()) {
-            if (std::string message; !TakeStreamPeriod(weatherStreamFile, streamFirst, streamLast, message))
+            if (std::string message; !TakeStreamPeriod(weatherStreamFile, streamFirst, streamLast, message)) {
                 platform::GetUi().Message(message + BpMustBeFixedText);
+                streamProblem = message;
+            }
             // Periods belong to the stream they were set on.
             SetRows(run->vantrel.burnPeriods);
         }
@@ -134,7 +138,9 @@ void VantrelWxBpPageRules::RefreshEnabling() {
 void VantrelWxBpPageRules::RefreshRangeText() {
     const OleDateTime& s = conditioningStart;
     const OleDateTime& e = streamLast;
-    if (!s.IsValid() || !e.IsValid())
+    if (!weatherStreamFile.empty() && !streamProblem.empty())
+        rangeText = BpStreamUnusableText + streamProblem.substr(0, streamProblem.find('\n'));
+    else if (!s.IsValid() || !e.IsValid())
         rangeText = BpNoStreamText;
     else
         rangeText = platform::Format(BpRangeFormat, s.GetMonth(), s.GetDay(), s.GetYear(), s.GetHour(),
@@ -146,7 +152,8 @@ void VantrelWxBpPageRules::ApplyPickerRange(bool resetStart) {
         enabling.rangeLimited = true;
         enabling.rangeFirst = streamFirst;
         enabling.rangeLast = streamLast;
-        if (resetStart)
+        // A start of no stream (the time-only value an unusable one left) takes the stream's.
+        if (resetStart || !conditioningStart.IsValid() || IsTimeOnlyDate(conditioningStart))
             conditioningStart = streamFirst;
     } else {
         enabling.rangeLimited = false;
@@ -326,6 +333,9 @@ void VantrelWxBpPageRules::OpenWxs() {
     weatherStreamFile = *path;
     streamFirst = first;
     streamLast = last;
+    // Taken after "anyway": why its period does not read stays on the page (empty when it reads).
+    OleDateTime readFirst, readLast;
+    ReadStreamPeriod(*path, readFirst, readLast, streamProblem);
     conditioningStart = first;
     ApplyPickerRange(true);
     AdjustConditioningStart();
@@ -345,8 +355,11 @@ bool VantrelWxBpPageRules::TakeEditedStream(const StreamEditorResult& result) {
         return false;
     }
     weatherStreamFile = result.filePath;
+    streamProblem.clear();
     ApplyPickerRange(false);
-    conditioningStart = result.conditioningStart;
+    // The editor's start unless it is no time of the stream.
+    if (result.conditioningStart.IsValid() && !IsTimeOnlyDate(result.conditioningStart))
+        conditioningStart = result.conditioningStart;
     SetRows(result.burnPeriods);
     RefreshRangeText();
     ExchangeOut();
@@ -358,7 +371,9 @@ void VantrelWxBpPageRules::EditWxs() {
     const RunSetupHooks& hooks = GetRunSetupHooks();
     if (hooks.editWeatherStream) {
         TakePickers();
-        StreamEditorRequest request(conditioningStart, streamLast);
+        // Without the stream's period the page holds no time of it: the editor takes the stream's.
+        StreamEditorRequest request(
+            IsTimeOnlyDate(conditioningStart) ? OleDateTime::MakeInvalid() : conditioningStart, streamLast);
         request.filePath = weatherStreamFile;
         request.run = run;
         request.burnMode = true;

@@ -22,6 +22,8 @@ class CRun;
 inline constexpr const char* BpMustBeFixedText = StreamMustBeFixedText;
 inline constexpr const char* BpWxsFilter = WxsFilter;
 inline constexpr const char* BpNoStreamText = "Must load a Weather Stream to set Burn Periods";
+// A stream is loaded but its period does not read; the reader's first line follows.
+inline constexpr const char* BpStreamUnusableText = "Must fix the Weather Stream to set Burn Periods: ";
 inline constexpr const char* BpRangeFormat =
     "Burn Periods must be between %02d/%02d/%02d:%02d00 and %02d/%02d/%02d:%02d00";
 inline constexpr const char* BpStartAfterEndFormat =
@@ -77,6 +79,8 @@ public:
     platform::OleDateTime conditioningStart;
     platform::OleDateTime streamFirst = platform::OleDateTime::MakeInvalid();
     platform::OleDateTime streamLast = platform::OleDateTime::MakeInvalid();
+    // Why the loaded stream's period does not read; empty when it does.
+    std::string streamProblem;
     std::vector<BpRow> rows;
     int currentRow = -1;
 

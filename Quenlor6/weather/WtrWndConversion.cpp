@@ -15,6 +15,7 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -44,6 +45,8 @@ long WholeMinutes(const OleDateTime& a, const OleDateTime& b) {
 }
 
 struct DailyWeatherRecord {
+    int line = 0;       // of the file, to name it
+    int yearOffset = 0; // years after the file's first record
     int year = 0;
     OleDateTime maxTime{}, minTime{};
     OleDateTime date{}; // 00:00 of the record's day
@@ -54,9 +57,7 @@ struct DailyWeatherRecord {
     int maxHumidity = 0, minHumidity = 0;
     int elevation = 0;
     int rainStart = 0, rainEnd = 0;
-    // Thousandths of the day's rain in the hours ending 01:00 to 24:00 (index 1 to 24); the last is
-    // the hour ending at the next midnight.
-    std::array<long, 25> hourlyThousandths{};
+    int precipitationHundredths = 0;
 
     struct Extreme {
         OleDateTime time;
@@ -79,9 +80,19 @@ struct DailyWeatherRecord {
 };
 
 struct WindRecord {
+    int line = 0, yearOffset = 0;
     int year = 0, month = 0, day = 0, time = 0, cloudCover = 0, speed = 0, direction = 0;
     OleDateTime when{};
 };
+
+bool IsLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+// A time of day as the daily file writes one: 0000 to 2400.
+bool IsTimeOfDay(int hhmm) {
+    return hhmm >= 0 && hhmm <= 2400 && hhmm % 100 < 60;
+}
 
 // The file's text; nothing, with why set to the file and the reason, when it cannot be read.
 std::optional<std::string> ReadWholeFile(const std::string& path, std::string& why) {
@@ -184,57 +195,70 @@ std::string DailyLineFault(const int* f, int n) {
         return platform::Format("minimum humidity %d is below 2", f[8]);
     if (f[9] < 0)
         return platform::Format("elevation %d is below 0", f[9]);
+    // A day whose extremes or rain period are no time of day would leave its hours or its rain out.
+    if (!IsTimeOfDay(f[3]))
+        return platform::Format("time of the minimum temperature %d is not a time of day (0000 to 2400)",
+                                f[3]);
+    if (!IsTimeOfDay(f[4]))
+        return platform::Format("time of the maximum temperature %d is not a time of day (0000 to 2400)",
+                                f[4]);
+    if (n == 12 && f[2] > 0) {
+        if (!IsTimeOfDay(f[10]))
+            return platform::Format("rain start %d is not a time of day (0000 to 2400)", f[10]);
+        if (!IsTimeOfDay(f[11]))
+            return platform::Format("rain end %d is not a time of day (0000 to 2400)", f[11]);
+    }
     return {};
 }
 
-// The day's rain over the hours ending 01:00 to 24:00, in thousandths (the written precision): the
-// share of each hour is the part of the rain period in it, or a 24th without a period. Rounding is
-// spread by largest remainder, so the hours add up to the day exactly.
-std::array<long, 25> HourlyThousandths(int rainStart, int rainEnd, int hundredths) {
-    std::array<long, 25> result{};
+// The day's rain over the hours ending 01:00 of its day to 24:00 of the next (index 1 to 48), in
+// thousandths (the written precision): the share of each hour is the part of the rain period in
+// it, or a 24th of the day without a period. A period that ends before it starts (2200 to 0200)
+// runs over midnight into the next day. Rounding is spread by largest remainder, so the hours add
+// up to the day exactly.
+std::array<long, 49> HourlyThousandths(int rainStart, int rainEnd, int hundredths) {
+    std::array<long, 49> result{};
     if (hundredths <= 0)
         return result;
-    // Rain start and end are not checked: minutes in 64 bits cannot overflow.
-    const auto minuteOfDay = [](int hhmm) { return static_cast<long long>(hhmm) / 100 * 60 + hhmm % 100; };
-    const long long start = minuteOfDay(rainStart);
-    const long long end = minuteOfDay(rainEnd);
-    const long long duration = std::llabs(end - start);
-    std::array<double, 25> share{};
-    double sum = 0;
-    for (int hour = 1; hour <= 24; ++hour) {
-        double part = 1.0 / 24.0;
+    const auto minuteOfDay = [](int hhmm) { return hhmm / 100 * 60 + hhmm % 100; };
+    const int start = minuteOfDay(rainStart);
+    int end = minuteOfDay(rainEnd);
+    if (end < start)
+        end += 24 * 60;
+    const int duration = end - start;
+    std::array<double, 49> share{};
+    for (int hour = 1; hour <= 48; ++hour) {
+        double part = hour <= 24 ? 1.0 / 24.0 : 0.0;
         if (duration > 0) {
-            const long long now = hour * 60;
-            const long long from = std::max(start, now - 60);
-            const long long to = rainEnd / 100 < hour ? end : now;
-            part = static_cast<double>(std::max(0LL, to - from)) / static_cast<double>(duration);
+            const int from = std::max(start, hour * 60 - 60);
+            const int to = std::min(end, hour * 60);
+            part = static_cast<double>(std::max(0, to - from)) / static_cast<double>(duration);
         }
         share[static_cast<size_t>(hour)] = part;
-        sum += part;
     }
-    // All of the day's rain when the period lies within the day; a period that does not (an end
-    // before its start) keeps only what falls in the day's hours.
-    const long total = sum >= 1.0 - 1e-9 ? static_cast<long>(hundredths) * 10
-                                         : std::lround(static_cast<double>(hundredths) * 10.0 * sum);
-    if (total <= 0)
-        return result;
+    const long total = static_cast<long>(hundredths) * 10;
     long given = 0;
-    std::array<double, 25> remainder{};
-    for (size_t hour = 1; hour <= 24; ++hour) {
-        const double exact = static_cast<double>(total) * share[hour] / sum;
+    std::array<double, 49> remainder{};
+    for (size_t hour = 1; hour <= 48; ++hour) {
+        const double exact = static_cast<double>(total) * share[hour];
         result[hour] = static_cast<long>(std::floor(exact));
         remainder[hour] = exact - static_cast<double>(result[hour]);
         given += result[hour];
     }
     for (long left = total - given; left > 0; --left) {
         size_t best = 1;
-        for (size_t hour = 2; hour <= 24; ++hour)
+        for (size_t hour = 2; hour <= 48; ++hour)
             if (remainder[hour] > remainder[best] + 1e-12)
                 best = hour;
         ++result[best];
         remainder[best] = -1;
     }
     return result;
+}
+
+// An hour as a whole number of hours, for the rain of the hour ending then.
+long HourKey(const OleDateTime& t) {
+    return std::lround(t.GetContinuousDays() * 24.0);
 }
 
 struct Conversion {
@@ -246,7 +270,10 @@ struct Conversion {
     // Why the files gave no stream, naming the line; empty while they read.
     std::string failure;
 
-    bool ReadWeather(const std::string& text, const std::string& path, int firstYear) {
+    // Thousandths of rain in the hour ending at each hour (HourKey), from the days' periods.
+    std::map<long, long> rain;
+
+    bool ReadWeather(const std::string& text, const std::string& path) {
         size_t pos = 0;
         weatherUnits = std::max(0, ReadUnitsWord(text, pos));
         int next =
@@ -270,7 +297,8 @@ struct Conversion {
             }
             // month day precipitation (hundredths) min-time max-time min-temperature max-temperature
             // max-humidity min-humidity elevation [rain-start rain-end]
-            DailyWeatherRecord r{.month = f[0],
+            DailyWeatherRecord r{.line = lineNumber,
+                                 .month = f[0],
                                  .day = f[1],
                                  .precipitation = f[2] / 100.0,
                                  .minTemperature = f[5],
@@ -281,12 +309,9 @@ struct Conversion {
                                  .minHumidity = f[8],
                                  .elevation = f[9],
                                  .rainStart = n == 12 ? f[10] : 0,
-                                 .rainEnd = n == 12 ? f[11] : 0};
-            r.year = days.empty() ? firstYear : days.back().year + YearStep(days.back().month, r.month);
-            r.date = OleDateTime(r.year, r.month, r.day, 0, 0, 0);
-            r.maxTime = DayTime(r.year, r.month, r.day, r.maxTimeHhmm);
-            r.minTime = DayTime(r.year, r.month, r.day, r.minTimeHhmm);
-            r.hourlyThousandths = HourlyThousandths(r.rainStart, r.rainEnd, f[2]);
+                                 .rainEnd = n == 12 ? f[11] : 0,
+                                 .precipitationHundredths = f[2]};
+            r.yearOffset = days.empty() ? 0 : days.back().yearOffset + YearStep(days.back().month, r.month);
             days.push_back(r);
         }
         if (reader.Failed()) {
@@ -296,7 +321,7 @@ struct Conversion {
         return true;
     }
 
-    bool ReadWind(const std::string& text, const std::string& path, int firstYear) {
+    bool ReadWind(const std::string& text, const std::string& path) {
         size_t pos = 0;
         const int units = ReadUnitsWord(text, pos);
         windUnits = units < 0 ? weatherUnits : units;
@@ -333,7 +358,8 @@ struct Conversion {
                 continue;
             count = 0;
             // month day time speed direction cloud-cover
-            WindRecord w{.month = values[0],
+            WindRecord w{.line = recordLine,
+                         .month = values[0],
                          .day = values[1],
                          .time = values[2],
                          .cloudCover = values[5],
@@ -356,9 +382,81 @@ struct Conversion {
                                            static_cast<int>(winds.size()) + 1, recordLine, fault.c_str());
                 return false;
             }
-            w.year = winds.empty() ? firstYear : winds.back().year + YearStep(winds.back().month, w.month);
-            w.when = OleDateTime(w.year, w.month, w.day, w.time / 100, w.time % 100, 0);
+            w.yearOffset =
+                winds.empty() ? 0 : winds.back().yearOffset + YearStep(winds.back().month, w.month);
             winds.push_back(w);
+        }
+        return true;
+    }
+
+    // Both files' first records get the year wished for, or the latest year before it in which
+    // every 29 February they hold is a day; the years after follow. A date the calendar lacks is
+    // refused with its line, never skipped.
+    bool Date(int wishedYear, const std::string& weatherPath, const std::string& windPath) {
+        struct LeapDay {
+            const std::string* path;
+            int line, offset;
+        };
+        std::vector<LeapDay> leapDays;
+        for (const DailyWeatherRecord& d : days)
+            if (d.month == 2 && d.day == 29)
+                leapDays.push_back({&weatherPath, d.line, d.yearOffset});
+        for (const WindRecord& w : winds)
+            if (w.month == 2 && w.day == 29)
+                leapDays.push_back({&windPath, w.line, w.yearOffset});
+        std::optional<int> firstYear;
+        // Leap years repeat every 400 years.
+        for (int year = wishedYear; year > wishedYear - 400 && !firstYear; --year)
+            if (std::all_of(leapDays.begin(), leapDays.end(),
+                            [year](const LeapDay& l) { return IsLeapYear(year + l.offset); }))
+                firstYear = year;
+        if (!firstYear) {
+            const LeapDay& front = leapDays.front();
+            const auto found = std::find_if(leapDays.begin(), leapDays.end(), [&front](const LeapDay& l) {
+                return (l.offset - front.offset) % 4 != 0;
+            });
+            LeapDay earlier = front, later = found != leapDays.end() ? *found : leapDays.back();
+            if (later.offset < earlier.offset)
+                std::swap(earlier, later);
+            const int years = later.offset - earlier.offset;
+            failure = platform::Format("%s, line %d: 29 February %d year%s after the one of %s, line %d; no "
+                                       "calendar has both",
+                                       later.path->c_str(), later.line, years, years == 1 ? "" : "s",
+                                       earlier.path->c_str(), earlier.line);
+            return false;
+        }
+        for (DailyWeatherRecord& r : days) {
+            r.year = *firstYear + r.yearOffset;
+            r.date = OleDateTime(r.year, r.month, r.day, 0, 0, 0);
+            if (!r.date.IsValid()) {
+                failure = platform::Format("%s, line %d: day %d of month %d is not in the calendar",
+                                           weatherPath.c_str(), r.line, r.day, r.month);
+                return false;
+            }
+            r.maxTime = DayTime(r.year, r.month, r.day, r.maxTimeHhmm);
+            r.minTime = DayTime(r.year, r.month, r.day, r.minTimeHhmm);
+        }
+        for (size_t i = 0; i < winds.size(); ++i) {
+            WindRecord& w = winds[i];
+            w.year = *firstYear + w.yearOffset;
+            w.when = OleDateTime(w.year, w.month, w.day, w.time / 100, w.time % 100, 0);
+            if (!w.when.IsValid()) {
+                failure = platform::Format("%s, wind record %d (line %d): day %d of month %d is not in the "
+                                           "calendar",
+                                           windPath.c_str(), static_cast<int>(i) + 1, w.line, w.day, w.month);
+                return false;
+            }
+        }
+        // Each day's rain, over midnight too; a date given twice counts once, as its first line.
+        for (size_t i = 0; i < days.size(); ++i) {
+            const DailyWeatherRecord& r = days[i];
+            if (FindDay(r.date) != static_cast<int>(i))
+                continue;
+            const std::array<long, 49> hours =
+                HourlyThousandths(r.rainStart, r.rainEnd, r.precipitationHundredths);
+            for (size_t h = 1; h < hours.size(); ++h)
+                if (hours[h] > 0)
+                    rain[HourKey(r.date) + static_cast<long>(h)] += hours[h];
         }
         return true;
     }
@@ -414,23 +512,13 @@ struct Conversion {
         return true;
     }
 
-    // Rain in the hour ending at t. The hour ending at midnight belongs to the day before, whatever
-    // the new day holds.
+    // Rain in the hour ending at t, of the day's rain period and of the day before's that ran
+    // over midnight; the hour ending at midnight belongs to the day before.
     bool GetHourlyPrecipitation(const OleDateTime& t, double& amount) const {
-        const int index = FindDay(t);
-        if (index < 0)
+        if (FindDay(t) < 0)
             return false;
-        amount = 0;
-        const int hour = t.GetHour();
-        if (hour == 0) {
-            if (index > 0)
-                amount =
-                    static_cast<double>(days[static_cast<size_t>(index) - 1].hourlyThousandths[24]) / 1000.0;
-            return true;
-        }
-        amount = static_cast<double>(
-                     days[static_cast<size_t>(index)].hourlyThousandths[static_cast<size_t>(hour)]) /
-                 1000.0;
+        const auto found = rain.find(HourKey(t));
+        amount = found == rain.end() ? 0.0 : static_cast<double>(found->second) / 1000.0;
         return true;
     }
 
@@ -473,6 +561,23 @@ std::string NoHoursText(const Conversion& c, const OleDateTime& start, const Ole
            " has both daily weather and wind.";
 }
 
+// Why hours between the first and the last written one are missing; empty when none is.
+std::string HoleText(const Conversion& c, const std::vector<WxRecord>& records,
+                     const std::string& weatherPath) {
+    for (size_t i = 1; i < records.size(); ++i) {
+        if (HourKey(records[i].time) - HourKey(records[i - 1].time) <= 1)
+            continue;
+        const OleDateTime missing = records[i - 1].time + OleDateTimeSpan(OneHourInDays);
+        const OleDateTime lastMissing = records[i].time - OleDateTimeSpan(OneHourInDays);
+        const std::string why = c.FindDay(missing) < 0
+                                    ? weatherPath + " has no line for " + missing.Format("%m/%d/%Y")
+                                    : std::string("they have no temperature, rain or wind");
+        return "The stream would have no hours from " + missing.Format("%m/%d/%Y %H:%M") + " to " +
+               lastMissing.Format("%m/%d/%Y %H:%M") + ": " + why + ".";
+    }
+    return {};
+}
+
 } // namespace
 
 namespace {
@@ -502,13 +607,17 @@ int ConvertWtrWndToWxs(const std::string& weatherPath, const std::string& windPa
     if (!windText)
         return 0;
     Conversion c;
-    if (!c.ReadWeather(*weatherText, weatherPath, firstYear) || !c.ReadWind(*windText, windPath, firstYear)) {
+    if (!c.ReadWeather(*weatherText, weatherPath) || !c.ReadWind(*windText, windPath)) {
         fileFailure = c.failure;
         return 0;
     }
     if (c.days.empty() || c.winds.empty()) {
         fileFailure = c.days.empty() ? weatherPath + " holds no daily weather line."
                                      : windPath + " holds no wind record.";
+        return 0;
+    }
+    if (!c.Date(firstYear, weatherPath, windPath)) {
+        fileFailure = c.failure;
         return 0;
     }
 
@@ -542,6 +651,10 @@ int ConvertWtrWndToWxs(const std::string& weatherPath, const std::string& windPa
         fileFailure = NoHoursText(c, start, end);
         return 0;
     }
+    // Nor does one with a hole: a stream that lacks hours is no success.
+    fileFailure = HoleText(c, records, weatherPath);
+    if (!fileFailure.empty())
+        return 0;
 
     platform::CrlfWriter out;
     if (!out.Open(outputPath, platform::CrlfWriter::Mode::ReplaceOnCommit)) {

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cmath>
 
 using platform::OleDateTime;
 
@@ -52,14 +54,68 @@ bool ReadKeywordWord(const std::string& line, const char* keyword, std::string& 
     return true;
 }
 
-// "RAWS: %d", the record count the writers put before the records.
-bool ReadRecordCount(const std::string& line, int& count) {
-    char word[160] = {};
-    int number = 0;
-    if (platform::CScan(line, "%159s %d", word, &number) != 2)
+std::vector<std::string> WxsWords(const std::string& line) {
+    std::vector<std::string> words;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i])))
+            ++i;
+        const size_t begin = i;
+        while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i])))
+            ++i;
+        if (i > begin)
+            words.push_back(line.substr(begin, i - begin));
+    }
+    return words;
+}
+
+// A leading '+' is read as "%d" reads it; a second sign is not.
+const char* WxsAfterPlus(const std::string& word) {
+    const char* b = word.data();
+    if (!word.empty() && *b == '+' && word.size() > 1 && (b[1] == '-' || b[1] == '+'))
+        return nullptr;
+    return !word.empty() && *b == '+' ? b + 1 : b;
+}
+
+// The whole word is one integer: "0x", "7.6" and a number too large for the field are not.
+bool WxsWholeNumber(const std::string& word, int& value) {
+    const char* b = WxsAfterPlus(word);
+    const char* e = word.data() + word.size();
+    if (!b)
         return false;
-    const std::string keyword = word;
-    if (keyword.size() != 5 || !StartsWithNoCase(keyword, "RAWS:"))
+    const auto [end, error] = std::from_chars(b, e, value);
+    return error == std::errc() && end == e;
+}
+
+// The whole word is one finite decimal number.
+bool WxsDecimalNumber(const std::string& word, double& value) {
+    const char* b = WxsAfterPlus(word);
+    const char* e = word.data() + word.size();
+    if (!b)
+        return false;
+    const auto [end, error] = std::from_chars(b, e, value, std::chars_format::general);
+    return error == std::errc() && end == e && std::isfinite(value);
+}
+
+// A word that begins as a number does: after the tenth value it is a value too many, where a word
+// is a note.
+bool WxsBeginsLikeNumber(const std::string& word) {
+    size_t i = 0;
+    if (i < word.size() && (word[i] == '-' || word[i] == '+'))
+        ++i;
+    if (i < word.size() && word[i] == '.')
+        ++i;
+    return i < word.size() && std::isdigit(static_cast<unsigned char>(word[i]));
+}
+
+// A line whose first word begins with "RAWS:", the record count the writers put before the
+// records. Read only when it is the keyword and one whole number of records, nothing after it.
+bool WxsIsCountLine(const std::vector<std::string>& words) {
+    return !words.empty() && StartsWithNoCase(words[0], "RAWS:");
+}
+bool ReadRecordCount(const std::vector<std::string>& words, int& count) {
+    int number = 0;
+    if (words.size() != 2 || words[0].size() != 5 || !WxsWholeNumber(words[1], number) || number < 0)
         return false;
     count = number;
     return true;
@@ -91,13 +147,47 @@ std::string PairText(const char* format, size_t i, const WxRecord& a, const WxRe
 
 } // namespace
 
+int PrecipitationDecimals(const std::vector<WxRecord>& records) {
+    constexpr int Fewest = 2, Most = 6;
+    int decimals = Fewest;
+    double scale = 100.0;
+    for (const WxRecord& record : records) {
+        const double p = record.precipitation;
+        if (!std::isfinite(p))
+            continue;
+        while (decimals < Most && std::fabs(p * scale - std::round(p * scale)) > 1e-6) {
+            ++decimals;
+            scale *= 10.0;
+        }
+    }
+    return decimals;
+}
+
 int WxRecord::FromLine(const std::string& line) {
-    int year = 0, month = 0, day = 0, hhmm = 0;
-    const int count =
-        platform::CScan(line, "%d %d %d %d %d %d %lf %d %d %d", &year, &month, &day, &hhmm, &temperature,
-                        &relativeHumidity, &precipitation, &windSpeed, &windDirection, &cloudCover);
+    const std::vector<std::string> words = WxsWords(line);
+    int date[4] = {};
+    int32_t* const wholeValues[] = {&temperature, &relativeHumidity, nullptr,
+                                    &windSpeed,   &windDirection,    &cloudCover};
+    int count = 0;
+    for (; count < 10 && count < static_cast<int>(words.size()); ++count) {
+        const std::string& word = words[static_cast<size_t>(count)];
+        bool read = false;
+        if (count < 4)
+            read = WxsWholeNumber(word, date[count]);
+        else if (count == 6)
+            read = WxsDecimalNumber(word, precipitation);
+        else
+            read = WxsWholeNumber(word, *wholeValues[count - 4]);
+        if (!read)
+            break;
+    }
     if (count != 10)
-        return std::max(count, 0);
+        return count;
+    // A number after the tenth is a column the record does not have: which one is out of place no
+    // line can tell. A word is a note.
+    if (words.size() > 10 && WxsBeginsLikeNumber(words[10]))
+        return 11;
+    const auto [year, month, day, hhmm] = date;
     time = OleDateTime(year, month, day, hhmm / 100, hhmm % 100, 0);
     lineDate = {year, month, day, hhmm};
     return count;
@@ -120,14 +210,28 @@ void WxStream::ReadPieces(const std::vector<Piece>& pieces) {
             break;
         }
     }
+    // The first units line with a value decides; one that names neither system, or a units line
+    // without a value when none follows, would read a metric stream as English.
+    const Piece* unitsWithoutValue = nullptr;
+    bool unitsGiven = false;
     for (const Piece& piece : pieces) {
         std::string value;
         if (ReadKeywordWord(piece.text, "RAWS_UNITS", value)) {
             if (StartsWithNoCase(value, "metric"))
                 units = WxUnitsMetric;
+            else if (!StartsWithNoCase(value, "english") && !piece.continued)
+                unreadLines.push_back({piece.line, piece.text, WxUnreadLine::UnitsFault});
+            unitsGiven = true;
             break;
         }
+        if (!unitsWithoutValue && !piece.continued) {
+            const std::vector<std::string> words = WxsWords(piece.text);
+            if (!words.empty() && StartsWithNoCase(words[0], "RAWS_UNITS"))
+                unitsWithoutValue = &piece;
+        }
     }
+    if (!unitsGiven && unitsWithoutValue)
+        unreadLines.push_back({unitsWithoutValue->line, unitsWithoutValue->text, WxUnreadLine::UnitsFault});
     for (const Piece& piece : pieces) {
         WxRecord record;
         if (record.FromLine(piece.text) == 10) {
@@ -136,11 +240,16 @@ void WxStream::ReadPieces(const std::vector<Piece>& pieces) {
         }
         if (piece.continued)
             continue;
+        const std::vector<std::string> words = WxsWords(piece.text);
         int count = 0;
-        if (announcedCount < 0 && ReadRecordCount(piece.text, count))
-            announcedCount = count;
-        else if (BeginsWithNumber(piece.text))
+        if (WxsIsCountLine(words)) {
+            if (!ReadRecordCount(words, count))
+                unreadLines.push_back({piece.line, piece.text, WxUnreadLine::CountFault});
+            else if (announcedCount < 0)
+                announcedCount = count;
+        } else if (BeginsWithNumber(piece.text)) {
             unreadLines.push_back({piece.line, piece.text});
+        }
     }
 }
 
@@ -184,17 +293,22 @@ bool WxStream::HasReadProblems() const {
 
 std::string WxStream::ReadProblemsText() const {
     std::string text;
-    const size_t shown = std::min(unreadLines.size(), MaxLinesNamed);
-    for (size_t i = 0; i < shown; ++i) {
-        const WxUnreadLine& unread = unreadLines[i];
+    const auto name = [&text](const WxUnreadLine& unread) {
         std::string quoted = unread.text.substr(0, ShownLineLength);
         if (quoted.size() < unread.text.size())
             quoted += "...";
-        text += platform::Format("Line %d cannot be read as a record: %s\n", unread.line, quoted.c_str());
-    }
-    if (unreadLines.size() > shown)
+        text += platform::Format("Line %d %s: %s\n", unread.line, unread.fault, quoted.c_str());
+    };
+    // A units or count line is always named; of the records' lines, the first few.
+    size_t recordLines = 0;
+    for (const WxUnreadLine& unread : unreadLines)
+        if (unread.fault != WxUnreadLine::RecordFault)
+            name(unread);
+        else if (++recordLines <= MaxLinesNamed)
+            name(unread);
+    if (recordLines > MaxLinesNamed)
         text += platform::Format("%d more lines cannot be read as records.\n",
-                                 static_cast<int>(unreadLines.size() - shown));
+                                 static_cast<int>(recordLines - MaxLinesNamed));
     if (announcedCount >= 0 && announcedCount != static_cast<int>(records.size()))
         text += platform::Format("The RAWS: line announces %d records; %d could be read.\n", announcedCount,
                                  static_cast<int>(records.size()));

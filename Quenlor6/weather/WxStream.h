@@ -24,16 +24,29 @@ struct WxRecord {
     // Year, month, day and hhmm as the line wrote them, to name a date that is no calendar date.
     std::array<int, 4> lineDate{};
 
-    // Reads year month day hhmm temp rh precip speed dir cloud; returns how many fields were read.
-    // Only a full line of ten builds the time (second 0); an impossible date gives an invalid time.
+    // Reads year month day hhmm temp rh precip speed dir cloud; returns how many fields were read,
+    // each a whole word (a value with anything after its number, as "0x" or "7.6" where a whole
+    // number belongs, ends the count), or 11 when a number follows the tenth. Only a line of
+    // exactly ten builds the time (second 0); an impossible date gives an invalid time.
     int FromLine(const std::string& line);
 };
 
-// A line that begins like a record (a number first) but does not read as one: a letter in a
-// value, a line cut short.
+// The decimals that write every record's precipitation as it was read: 2, as the writers have
+// always written a stream of hundredths, or as many as a value has (thousandths from the
+// conversion), at most 6.
+int PrecipitationDecimals(const std::vector<WxRecord>& records);
+
+// A line that would be lost or misread: one that begins like a record (a number first) but does
+// not read as one (a letter in a value, a line cut short, a value too many), or a units or count
+// line that does not give its value.
 struct WxUnreadLine {
     int line = 0; // 1-based line of the file
     std::string text;
+    const char* fault = RecordFault; // what the line does not do, after "Line N "
+
+    static constexpr const char* RecordFault = "cannot be read as a record";
+    static constexpr const char* UnitsFault = "does not give the units as English or Metric";
+    static constexpr const char* CountFault = "does not give the number of records";
 };
 
 struct WxStream {
@@ -43,8 +56,8 @@ struct WxStream {
     bool elevationFound = false;
     bool loaded = false;
 
-    // What Read met besides the records: lines that would be lost, the "RAWS:" line's count (-1
-    // without one) and, when the file did not open, the reason in a sentence.
+    // What Read met besides the records: lines that would be lost or misread, the "RAWS:" line's
+    // count (-1 without one) and, when the file did not open, the reason in a sentence.
     std::vector<WxUnreadLine> unreadLines;
     int announcedCount = -1;
     std::string openFailure;

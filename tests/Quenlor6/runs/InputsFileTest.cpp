@@ -1,5 +1,6 @@
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/themes/ThemeSettings.h"
+#include "engines/inputs/Errors.h"
 #include "engines/inputs/Inputs.h"
 #include "engines/inputs/Keywords.h"
 #include "platform/core/TextLines.h"
@@ -254,6 +255,37 @@ TEST_F(InputsFileTest, ConditioningFromAWeatherStream) {
     }
     run->inputs.weatherStreamFile = folder.File("none.wxs");
     EXPECT_FALSE(run->BuildQuenlorInputsText(text, error));
+}
+
+// A converted stream's thousandths of rain reach the engine as the stream holds them; the engines'
+// reader takes them back whole.
+TEST_F(InputsFileTest, AStreamsThousandthsOfRainReachTheEngine) {
+    auto run = NewRun();
+    run->inputs.noConditioning = false;
+    run->inputs.useWeatherStream = true;
+    run->inputs.weatherStreamFile =
+        folder.Write("t.wxs", "RAWS_ELEVATION: 5250\nRAWS_UNITS: english\nRAWS: 4\n"
+                              "2024 7 2 1000 60 40 0.004 5 180 0\n2024 7 2 1100 61 39 0.004 5 180 0\n"
+                              "2024 7 2 1200 62 38 0.305 5 180 0\n2024 7 2 1300 63 37 0.000 5 180 0\n");
+    run->inputs.conditioningStart = OleDateTime(2024, 7, 2, 10, 30, 0);
+    run->inputs.conditioningEnd = OleDateTime(2024, 7, 2, 13, 0, 0);
+    const std::string text = Text(*run);
+    EXPECT_NE(
+        text.find("RAWS: 4\r\n2024 7 2 1000 60 40 0.004 5 180 0 \r\n2024 7 2 1100 61 39 0.004 5 180 0 \r\n"
+                  "2024 7 2 1200 62 38 0.305 5 180 0 \r\n2024 7 2 1300 63 37 0.000 5 180 0 \r\n"),
+        std::string::npos)
+        << text;
+    quenlor::Inputs engine;
+    std::string detail;
+    ASSERT_EQ(
+        quenlor::ParseInputsText(text, folder.File(""), "Quenlor-Inputs-File-Version-1", engine, detail),
+        quenlor::Success)
+        << detail;
+    ASSERT_EQ(engine.raws.size(), 4u);
+    double rain = 0;
+    for (const quenlor::WeatherRecord& r : engine.raws)
+        rain += r.precipitation;
+    EXPECT_NEAR(rain, 0.313, 1e-9);
 }
 
 TEST_F(InputsFileTest, ConditioningFromOldDailyFiles) {

@@ -6,6 +6,7 @@
 #include "Quenlor6/themes/ThemeSettings.h"
 #include "Quenlor6/themes/VectorTheme.h"
 #include "Quenlor6/themes/WindVectorTheme.h"
+#include "engines/inputs/Errors.h"
 #include "engines/inputs/Inputs.h"
 #include "engines/inputs/Keywords.h"
 #include "engines/vantrel/Vantrel.h"
@@ -195,6 +196,33 @@ TEST_F(VantrelRunTest, InputsFileOfBurnPeriodsMoisturesAndOptionalLines) {
               std::string::npos);
     run.document = nullptr;
     run.analysisArea = nullptr;
+}
+
+// The growth engine gets a converted stream's thousandths of rain, not hundredths.
+TEST_F(VantrelRunTest, AStreamsThousandthsOfRainReachTheEngine) {
+    run.inputs.weatherStreamFile =
+        folder.Write("t.wxs", "RAWS_ELEVATION: 5250\nRAWS_UNITS: english\nRAWS: 3\n"
+                              "2021 7 15 900 60 40 0.004 5 180 0\n2021 7 15 1000 61 39 0.004 5 180 0\n"
+                              "2021 7 15 1100 62 38 0.125 5 180 0\n");
+    run.inputs.conditioningStart = OleDateTime(2021, 7, 15, 9, 30, 0);
+    run.inputs.conditioningEnd = OleDateTime(2021, 7, 15, 11, 0, 0);
+    const std::string text = Text();
+    EXPECT_NE(
+        text.find("RAWS: 3\r\n2021 7 15 0900 60 40 0.004 5 180 0 \r\n2021 7 15 1000 61 39 0.004 5 180 0 \r\n"
+                  "2021 7 15 1100 62 38 0.125 5 180 0 \r\n"),
+        std::string::npos)
+        << text;
+    // The stream block as the engines' shared reader takes it.
+    const std::string block = text.substr(text.find("RAWS_ELEVATION:"));
+    quenlor::Inputs engine;
+    std::string detail;
+    ASSERT_EQ(quenlor::ParseInputsText("Quenlor-Inputs-File-Version-1\r\n" + block, folder.File(""),
+                                       "Quenlor-Inputs-File-Version-1", engine, detail),
+              quenlor::Success)
+        << detail;
+    ASSERT_EQ(engine.raws.size(), 3u);
+    EXPECT_DOUBLE_EQ(engine.raws[0].precipitation, 0.004);
+    EXPECT_DOUBLE_EQ(engine.raws[2].precipitation, 0.125);
 }
 
 TEST_F(VantrelRunTest, StreamWindowAtBothEnds) {

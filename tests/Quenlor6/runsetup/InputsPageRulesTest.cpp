@@ -365,6 +365,53 @@ TEST_F(InputsPageTest, OpeningAWeatherStream) {
     EXPECT_FALSE(page().controls.pickersEnabled);
 }
 
+// After "Load WXS file anyway? Yes" the sheet holds no times of the stream (the zero date); once
+// the editor saves a stream that reads, or the sheet opens again on it, the sheet takes the
+// stream's period.
+TEST_F(InputsPageTest, AfterAnywayTheSheetTakesTheStreamsPeriodOnceItReads) {
+    Show();
+    page().OnWeatherStreamClicked();
+    const std::string good = StreamText(Hourly(2024, 7, 1, 9, 0, 27)); // to 2 July 11:00
+    std::string damaged = good;
+    damaged.replace(damaged.find("0.00"), 4, "0.0x");
+    const std::string path = Write("fixed.wxs", damaged);
+    const OleDateTime first(2024, 7, 1, 9, 0, 0), last(2024, 7, 2, 11, 0, 0);
+    RunSetupHooks saved = GetRunSetupHooks();
+    std::vector<StreamEditorRequest> requests;
+    // The editor as it works: the times it is given, else its stream's first and last; the user
+    // mends the record and saves.
+    GetRunSetupHooks().editWeatherStream = [&](StreamEditorRequest& request) {
+        requests.push_back(request);
+        Write("fixed.wxs", good);
+        StreamEditorResult result;
+        result.ok = result.valid = true;
+        result.filePath = path;
+        result.conditioningStart = request.conditioningStart.IsValid() ? request.conditioningStart : first;
+        result.conditioningEnd = request.conditioningEnd.IsValid() ? request.conditioningEnd : last;
+        return result;
+    };
+    ui->paths.push_back(path);
+    ui->messageAnswers.push_back(platform::MsgResult::Yes);
+    page().OpenWxs();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_FALSE(requests[0].conditioningStart.IsValid());
+    EXPECT_EQ(page().start, first) << page().start.Format();
+    EXPECT_EQ(page().end, last) << page().end.Format();
+    EXPECT_TRUE(page().controls.pickersEnabled);
+
+    // A run that kept the zero date opens on the period of its stream, now readable.
+    const OleDateTime zero(1899, 12, 30, 10, 0, 0);
+    run.inputs.noConditioning = false;
+    run.inputs.useWeatherStream = true;
+    run.inputs.weatherStreamFile = path;
+    run.inputs.conditioningStart = zero;
+    run.inputs.conditioningEnd = zero;
+    Show();
+    EXPECT_EQ(page().start, first) << page().start.Format();
+    EXPECT_EQ(page().end, last) << page().end.Format();
+    GetRunSetupHooks() = saved;
+}
+
 TEST_F(InputsPageTest, NewMoistureFileText) {
     const std::string text = BuildDefaultFmsText({6, 7, 8, 60, 90, 16}, {1, 13, 91, 98, 101, 204, 256});
     EXPECT_EQ(text, "0 6 7 8 60 90 16\n"

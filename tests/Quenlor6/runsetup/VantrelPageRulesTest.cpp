@@ -228,6 +228,45 @@ TEST_F(VantrelPageTest, OpeningAStreamSetsThePickersAndOpensTheEditorInBurnMode)
     EXPECT_EQ(two, bp->weatherStreamFile);
 }
 
+// A stream taken after "anyway" is named for what is wrong with it, never as missing; once the
+// editor saves it readable the page takes its period.
+TEST_F(VantrelPageTest, AfterAnywayThePageSaysWhatIsWrongAndTakesThePeriodOnceItReads) {
+    const std::string good = StreamText(Hourly(2026, 7, 15, 6, 0, 48));
+    std::string damaged = good;
+    damaged.replace(damaged.find("0.00"), 4, "0.0x");
+    const std::string path = Write("fix.wxs", damaged);
+    std::vector<StreamEditorRequest> requests;
+    // Cancelled at first; then the user mends the record and saves.
+    GetRunSetupHooks().editWeatherStream = [&](StreamEditorRequest& request) {
+        requests.push_back(request);
+        StreamEditorResult result;
+        if (requests.size() == 1)
+            return result;
+        Write("fix.wxs", good);
+        result.ok = result.valid = true;
+        result.filePath = path;
+        result.conditioningStart = request.conditioningStart.IsValid() ? request.conditioningStart
+                                                                       : OleDateTime(2026, 7, 15, 6, 0, 0);
+        return result;
+    };
+    bp->LoadFromRun();
+    ui->paths.push_back(path);
+    ui->messageAnswers.push_back(platform::MsgResult::Yes);
+    bp->OnCommand(CmdOpenWxs);
+    EXPECT_EQ(path, bp->weatherStreamFile);
+    EXPECT_EQ(std::string(BpStreamUnusableText) +
+                  "Line 4 cannot be read as a record: 2026 7 15 0600 70 40 0.0x 5 180 10",
+              bp->rangeText);
+    EXPECT_FALSE(bp->enabling.burnControls);
+
+    bp->OnCommand(CmdEditWxs);
+    ASSERT_EQ(2u, requests.size());
+    EXPECT_FALSE(requests[1].conditioningStart.IsValid());
+    EXPECT_EQ(OleDateTime(2026, 7, 15, 6, 0, 0), bp->conditioningStart);
+    EXPECT_EQ("Burn Periods must be between 07/15/2026:0600 and 07/17/2026:0500", bp->rangeText);
+    EXPECT_TRUE(bp->enabling.burnControls);
+}
+
 TEST_F(VantrelPageTest, InitShowsTheRunsPeriodsOnlyWithItsStream) {
     run.vantrel.burnPeriods = {{7, 15, 10, 20}, {7, 16, 10, 20}};
     run.inputs.conditioningStart = OleDateTime(2026, 7, 15, 3, 30, 0);

@@ -192,6 +192,72 @@ TEST_F(WtrWndConversion, EveryDayWritesItsWholeRain) {
     }
 }
 
+// Rain whose period ends before it starts runs over midnight: the next day's first hours get their
+// share, whatever that day holds, and the day's whole rain is written.
+TEST_F(WtrWndConversion, RainOverMidnightReachesTheNextDay) {
+    struct Hour {
+        int day, hour;
+        double rain;
+    };
+    struct Case {
+        const char* day2;
+        double total;
+        std::vector<Hour> hours;
+    };
+    const Case cases[] = {
+        {"7 2 40 600 1500 50 90 80 20 10 2200 0200",
+         0.4,
+         {{2, 22, 0}, {2, 23, 0.1}, {3, 0, 0.1}, {3, 2, 0.1}}},
+        // Twenty hours from 14:00 to 10:00.
+        {"7 2 20 600 1500 50 90 80 20 10 1400 1000", 0.2, {{2, 15, 0.01}, {3, 10, 0.01}, {3, 11, 0}}},
+        {"7 2 7 600 1500 50 90 80 20 10 2330 0030", 0.07, {{3, 0, 0.035}, {3, 1, 0.035}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.day2);
+        WxStream s;
+        ASSERT_EQ(Convert(std::string("7 1 0 600 1500 50 90 80 20 10\n") + c.day2 +
+                              "\n7 3 0 600 1500 50 90 80 20 10\n7 4 0 600 1500 50 90 80 20 10\n",
+                          CalmWind, s),
+                  72);
+        double total = 0;
+        for (const WxRecord& r : s.records)
+            total += r.precipitation;
+        EXPECT_NEAR(total, c.total, 1e-9);
+        for (const Hour& h : c.hours)
+            EXPECT_NEAR(At(s, 7, h.day, h.hour)->precipitation, h.rain, 1e-9) << h.day << " " << h.hour;
+    }
+}
+
+// 29 February is dated in a leap year, the latest at or before the year asked for, so its hours
+// and its rain are in the stream and the dialog's success is true.
+TEST_F(WtrWndConversion, TwentyNinthOfFebruaryIsDatedInALeapYear) {
+    const std::string weather = "2 27 0 600 1500 30 50 90 30 10\n2 28 0 600 1500 30 50 90 30 10\n"
+                                "2 29 75 600 1500 30 50 90 30 10 0900 1800\n3 1 0 600 1500 30 50 90 30 10\n"
+                                "3 2 0 600 1500 30 50 90 30 10\n";
+    WtrWndDialogRules dialog{Write("leap.wtr", weather),
+                             Write("leap.wnd", "2 27 0 5 270 10\n2 29 1200 9 90 0\n"), output};
+    bool closes = false;
+    EXPECT_EQ(dialog.Ok([](const std::string& a, const std::string& b,
+                           const std::string& c) { return ConvertWtrWndToWxs(a, b, c, Year); },
+                        closes),
+              std::vector<std::string>{"Successfully generated " + output});
+    WxStream s;
+    ASSERT_EQ(s.Read(output), 96);
+    std::string message;
+    EXPECT_EQ(s.Validate(message), -1) << message;
+    EXPECT_EQ(s.records.front().time, OleDateTime(2020, 2, 27, 13, 0, 0));
+    double rain = 0;
+    for (const WxRecord& r : s.records)
+        rain += r.precipitation;
+    EXPECT_NEAR(rain, 0.75, 1e-9);
+    EXPECT_EQ(At(s, 2, 29, 13)->windSpeed, 9);
+
+    // A leap year asked for keeps it.
+    ASSERT_EQ(ConvertWtrWndToWxs(dialog.weatherFile, dialog.windFile, output, 2024), 96);
+    ASSERT_EQ(s.Read(output), 96 * 2);
+    EXPECT_EQ(s.records[96].time, OleDateTime(2024, 2, 27, 13, 0, 0));
+}
+
 TEST_F(WtrWndConversion, RainWithoutAPeriodFallsEvenlyOverTheDay) {
     WxStream s;
     ASSERT_GT(Convert("7 1 0 600 1500 50 90 80 20 10\n"
@@ -262,6 +328,25 @@ TEST_F(WtrWndConversion, BadInputLeavesTheExistingStreamAlone) {
         {ThreeDays, "8 1 0 5 270 10\n",
          "The wind file starts at 08/01/2021 00:00, after the last hour of the daily weather (07/03/2021 "
          "12:00)."},
+        // A stream with a hole is no stream: the missing day is named.
+        {"7 1 0 600 1500 50 90 80 20 10\n7 3 0 600 1500 50 90 80 20 10\n7 4 0 600 1500 50 90 80 20 10\n",
+         CalmWind,
+         "The stream would have no hours from 07/02/2021 00:00 to 07/02/2021 23:00: " + wtr +
+             " has no line for 07/02/2021."},
+        {"4 30 0 600 1500 50 90 80 20 10\n4 31 0 600 1500 50 90 80 20 10\n5 1 0 600 1500 50 90 80 20 10\n",
+         "4 30 0 5 270 10\n", wtr + ", line 2: day 31 of month 4 is not in the calendar"},
+        {ThreeDays, "7 1 0 5 270 10\n6 31 0 5 270 10\n",
+         wnd + ", wind record 2 (line 2): day 31 of month 6 is not in the calendar"},
+        // Two 29 Februaries a year apart: no year places both.
+        {"2 29 0 600 1500 50 90 80 20 10\n12 31 0 600 1500 50 90 80 20 10\n1 1 0 600 1500 50 90 80 20 10\n"
+         "2 29 0 600 1500 50 90 80 20 10\n",
+         CalmWind,
+         wtr + ", line 4: 29 February 1 year after the one of " + wtr + ", line 1; no calendar has both"},
+        // A rain or extreme time that is no time of day would lose the day's rain or hours.
+        {"7 1 10 600 1500 50 90 80 20 10 1200 1260\n" + std::string(ThreeDays), CalmWind,
+         wtr + ", line 1: rain end 1260 is not a time of day (0000 to 2400)"},
+        {"7 1 0 2500 1500 50 90 80 20 10\n" + std::string(ThreeDays), CalmWind,
+         wtr + ", line 1: time of the minimum temperature 2500 is not a time of day (0000 to 2400)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.weather + "|" + c.wind);

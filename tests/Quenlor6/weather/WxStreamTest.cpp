@@ -135,6 +135,24 @@ TEST_F(WxStreamFile, LinesThatDoNotReadAreNamed) {
         // The tail of a line longer than a piece is read as a line of its own, never named.
         {"2024 7 1 0800 65 40 0.00 5 180 10 " + longTail + "\n" + good, ""},
         {"- 5\n-5 degrees\n" + good, "Line 2 cannot be read as a record: -5 degrees"},
+        // Whatever the column: a value with anything after its number, a value too many.
+        {good + "2024 7 1 1000 65 40 0.00 5 180 0x\n",
+         "Line 2 cannot be read as a record: 2024 7 1 1000 65 40 0.00 5 180 0x"},
+        {good + "2024 7 1 1000 65 40 0.00 5 180 7.6\n",
+         "Line 2 cannot be read as a record: 2024 7 1 1000 65 40 0.00 5 180 7.6"},
+        {good + "2024 7 1 1000 65 40 0.00 5 180 10 20\n",
+         "Line 2 cannot be read as a record: 2024 7 1 1000 65 40 0.00 5 180 10 20"},
+        {good + "2024 7 1 1000 65 40 nan 5 180 10\n",
+         "Line 2 cannot be read as a record: 2024 7 1 1000 65 40 nan 5 180 10"},
+        {good + "2024 7 1 1000 65 40 1e-3 5 180 10 gusts\n", ""}, // a note after the values
+        // A units or count line that does not give its value.
+        {"RAWS_UNITS:Metric\n" + good,
+         "Line 1 does not give the units as English or Metric: RAWS_UNITS:Metric"},
+        {"RAWS_UNITS: Metirc\nRAWS_UNITS: Metric\n" + good,
+         "Line 1 does not give the units as English or Metric: RAWS_UNITS: Metirc"},
+        {"RAWS_UNITS:\nRAWS_UNITS: English\n" + good, ""},
+        {"RAWS: 1x\n" + good, "Line 1 does not give the number of records: RAWS: 1x"},
+        {"RAWS: 1 records\n" + good, "Line 1 does not give the number of records: RAWS: 1 records"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -356,6 +356,41 @@ TEST_F(WxsEditTest, LinesThatDoNotReadAreNamedAndNotDroppedWithoutConsent) {
     EXPECT_NE(ui->Messages()[0].find("Line 7 cannot be read"), std::string::npos);
 }
 
+// A value the reader cannot take as written is named on opening, and a save without an edit asks
+// before it writes over it: no value changes that the user did not touch.
+TEST_F(WxsEditTest, AValueThatDoesNotReadIsNeverRewrittenUnasked) {
+    const std::string head = "RAWS_UNITS: Metric\nRAWS_ELEVATION: 300\nRAWS: 2\n";
+    const std::string first = "2024 8 2 1000 20 40 0.004 10 90 0\n";
+    struct Case {
+        std::string text;
+        int line;
+    };
+    const Case cases[] = {
+        {head + first + "2024 8 2 1100 21 40 0.000 10 90 0x\n", 5},
+        {head + first + "2024 8 2 1100 21 40 0.000 7.6 90 0\n", 5},
+        {head + first + "2024 8 2 1100 21 40 0.000 10 90 0 12\n", 5},
+        {"RAWS_UNITS:Metric\nRAWS_ELEVATION: 300\nRAWS: 2\n" + first + "2024 8 2 1100 21 40 0 10 90 0\n", 1},
+    };
+    const std::string path = Temp("kept.wxs");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::ofstream(path, std::ios::binary) << c.text;
+        ui->Clear();
+        rules.stream.reset(); // a new editor on the file
+        rules.filePath = path;
+        rules.Attach(&window);
+        rules.OnInit();
+        ASSERT_EQ(ui->Messages().size(), 1u);
+        EXPECT_NE(ui->Messages()[0].find("Line " + std::to_string(c.line) + " "), std::string::npos)
+            << ui->Messages()[0];
+        ui->Clear();
+        ui->messageAnswers = {platform::MsgResult::No};
+        EXPECT_FALSE(rules.OnOK());
+        EXPECT_NE(ui->Messages().at(0).find("Save anyway?"), std::string::npos) << ui->Messages().at(0);
+        EXPECT_EQ(Bytes(path), c.text);
+    }
+}
+
 TEST_F(WxsEditTest, SaveAndCloseAndCancel) {
     Open(Hourly(At(2024, 7, 1, 0), 3));
     // A cancelled save-file dialog keeps the editor open.
