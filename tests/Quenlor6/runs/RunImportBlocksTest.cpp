@@ -203,7 +203,7 @@ TEST_F(RunImportBlocks, DailyBlocksWithBlankLinesKeepEveryLine) {
 }
 
 // A block line the runners do not read is named with its line and left out; so is a count beyond the
-// lines that follow it. The rest of each block is read.
+// lines that follow it. The rest of each block is read, a record's rain as written.
 TEST_F(RunImportBlocks, BlockLinesThatDoNotReadAreNamed) {
     const std::string text = "Vantrel-Inputs-File-Version-1\n"
                              "FUEL_MOISTURES_DATA: 2\n"
@@ -214,7 +214,7 @@ TEST_F(RunImportBlocks, BlockLinesThatDoNotReadAreNamed) {
                              "8 13 1000\n"
                              "RAWS_ELEVATION: 5250\n"
                              "RAWS: 3\n"
-                             "2025 8 12 1000 69 26 0.00 6 212 6\n"
+                             "2025 8 12 1000 69 26 0.125 6 212 6\n"
                              "\n"
                              "2025 8 12 1100 75 22 0.0x 10 231 8\n";
     CRun run;
@@ -231,7 +231,7 @@ TEST_F(RunImportBlocks, BlockLinesThatDoNotReadAreNamed) {
     EXPECT_EQ(Written("damaged.input.fms"), std::vector<std::string>{"0 6 7 8 60 90 10"});
     EXPECT_EQ(Written("damaged.input.wxs"),
               (std::vector<std::string>{"RAWS_ELEVATION: 5250", "RAWS_UNITS: English", "RAWS: 1",
-                                        "2025 8 12 1000 69 26 0.00 6 212 6"}));
+                                        "2025 8 12 1000 69 26 0.125 6 212 6"}));
 }
 
 // A value the runners refuse (or the run cannot hold) is named with its line, key and value, and the
