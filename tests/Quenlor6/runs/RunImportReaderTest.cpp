@@ -404,8 +404,11 @@ TEST_F(RunImportReader, BasicInputsFileRoundTrip) {
         ASSERT_TRUE(original.BuildQuenlorInputsText(text, error)) << error;
         CRun imported;
         ui->messageAnswers = {platform::MsgResult::Yes, platform::MsgResult::Yes, platform::MsgResult::Yes};
-        ASSERT_EQ(ReadImportSettings(Lines(text), path, imported), 0);
+        const ImportFileLines file = Lines(text);
+        ASSERT_EQ(ReadImportSettings(file, path, imported), 0);
         ExpectImportedLike(original, imported, path);
+        // Every line the program writes is read as written.
+        EXPECT_EQ(ImportFileNotes(file, text, 0), std::vector<std::string>());
         // What was read back is ready to launch: its own inputs file is written again.
         EXPECT_TRUE(imported.BuildQuenlorInputsText(text, error)) << error;
         for (const char* extension : {".fms", ".wxs", ".wtr", ".wnd"})
