@@ -69,6 +69,22 @@ protected:
         return lines ? *lines : std::vector<std::string>{"(none)"};
     }
 
+    // The shipped growth sample's text, with the shapes it names and the sample landscape beside it.
+    std::string GrowthSample() {
+        const char* source = std::getenv("QUENLOR_SOURCE_DIR");
+        EXPECT_NE(source, nullptr) << "QUENLOR_SOURCE_DIR names the source tree";
+        if (!source)
+            return {};
+        const fs::path shipped = fs::path(source) / "data" / "samples";
+        std::string text, error;
+        EXPECT_TRUE(quenlor::text::ReadTextFile((shipped / "fire-growth.input").string(), text));
+        for (const char* name : {"sample-ignition.geojson", "sample-barrier.geojson"})
+            fs::copy_file(shipped / name, folder / name, fs::copy_options::overwrite_existing);
+        GDALAllRegister();
+        EXPECT_TRUE(sample::WriteSamples(folder, 1, error)) << error;
+        return text;
+    }
+
     testfiles::TestDir folder{"import_blocks_"};
     platform::ScopedRecordingUi ui;
     std::vector<std::string> notes;
@@ -78,13 +94,8 @@ protected:
 // weather stream) imports to the run of the sample as written, and that run's own inputs file runs
 // in the growth engine as the runner runs the file imported.
 TEST_F(RunImportBlocks, TheGrowthSampleWithBlankLinesInItsBlocksImportsAsTheRunnerReadsIt) {
-    const char* source = std::getenv("QUENLOR_SOURCE_DIR");
-    ASSERT_NE(source, nullptr);
-    const fs::path shipped = fs::path(source) / "data" / "samples";
-    std::string sample;
-    ASSERT_TRUE(quenlor::text::ReadTextFile((shipped / "fire-growth.input").string(), sample));
-    for (const char* name : {"sample-ignition.geojson", "sample-barrier.geojson"})
-        fs::copy_file(shipped / name, folder / name);
+    const std::string sample = GrowthSample();
+    ASSERT_FALSE(sample.empty());
     const std::string blanked = WithBlankLines(
         sample, {{"FUEL_MOISTURES_DATA:", 0}, {"VANTREL_BURN_PERIODS:", 1}, {"RAWS:", 1}, {"RAWS:", 40}});
     ASSERT_EQ(Split(blanked).size(), Split(sample).size() + 4);
@@ -140,8 +151,6 @@ TEST_F(RunImportBlocks, TheGrowthSampleWithBlankLinesInItsBlocksImportsAsTheRunn
     ASSERT_TRUE(imported.BuildVantrelInputsText(written, error)) << error;
     ASSERT_TRUE(asShipped.BuildVantrelInputsText(writtenShipped, error)) << error;
     EXPECT_EQ(written, writtenShipped);
-    GDALAllRegister();
-    ASSERT_TRUE(sample::WriteSamples(folder, 1, error)) << error;
     const auto burn = [&](const std::string& inputs, std::vector<double>& arrival) {
         CVantrel engine;
         ASSERT_NE(engine.SetLandscapeFile(folder.File("sample.lcp").c_str()), 0);
@@ -290,6 +299,29 @@ TEST_F(RunImportBlocks, ValuesThatDoNotReadAreNamedNotTakenForDefaults) {
         ASSERT_GE(Import("values.input", c.text, run), 0);
         EXPECT_EQ(notes, c.note.empty() ? std::vector<std::string>() : std::vector<std::string>{c.note});
         EXPECT_TRUE(c.kept(run));
+    }
+}
+
+// A burn-period line is named by the import exactly when the growth runner refuses the file for it.
+TEST_F(RunImportBlocks, ABurnPeriodIsNamedWhereTheRunnerRefusesIt) {
+    const std::string sample = GrowthSample();
+    ASSERT_FALSE(sample.empty());
+    const std::string periods = "VANTREL_BURN_PERIODS: 2\n8 12 1000 1959\n8 13 1000 1959\n";
+    ASSERT_NE(sample.find(periods), std::string::npos);
+    for (const std::string line :
+         {"8 13 1000 1959", "8 13 0 2400", "+8 13 1000 1959", "8 13 1000", "8 13 1000 1959 5",
+          "8 13 10O0 1959", "13 1 1000 1200", "8 13 1000.0 1959", "8 13 -5 1959", "8 13 1000 1959x"}) {
+        SCOPED_TRACE(line);
+        std::string text = sample;
+        text.replace(text.find(periods), periods.size(),
+                     "VANTREL_BURN_PERIODS: 2\n8 12 1000 1959\n" + line + "\n");
+        CRun run;
+        ASSERT_EQ(Import("periods.input", text, run), 3);
+        CVantrel engine;
+        ASSERT_NE(engine.SetLandscapeFile(folder.File("sample.lcp").c_str()), 0);
+        const bool runnerReads = engine.LoadVantrelInputs(folder.File("periods.input").c_str()) == VANTREL_OK;
+        EXPECT_EQ(notes.empty(), runnerReads) << (notes.empty() ? "" : notes[0]);
+        EXPECT_EQ(run.vantrel.burnPeriods.size(), runnerReads ? 2u : 1u);
     }
 }
 
