@@ -76,25 +76,24 @@ CRun* ImportRunFromFile(CQNL4Doc& document, const std::string& path) {
             platform::Format("Error: Unrecognized header line in import file:\n%s", path.c_str()));
         return nullptr;
     }
-    // Lines the import passes over are named, as the engines name them; the import goes on. A box
-    // holds the first of many.
-    std::string text;
-    if (quenlor::text::ReadTextFile(path, text)) {
-        constexpr size_t Shown = 20;
-        const std::vector<std::string> warnings =
-            ImportFileWarnings(text, ImportFileKind(file.Lines().front()));
-        std::string lines;
-        for (size_t i = 0; i < warnings.size() && i < Shown; ++i)
-            lines += "\n" + warnings[i];
-        if (warnings.size() > Shown)
-            lines += platform::Format("\n... and %zu lines more.", warnings.size() - Shown);
-        if (!lines.empty())
-            platform::GetUi().Message(path + ":" + lines);
-    }
     auto run = std::make_unique<CRun>();
     run->document = &document;
     run->analysisArea = document.ActiveArea;
     const int kind = ReadImportSettings(file, path, *run);
+    // Lines the import passes over, and values it does not take, are named before the sheet opens, as
+    // the engines name them; the import goes on. A box holds the first of many.
+    std::string text;
+    if (quenlor::text::ReadTextFile(path, text)) {
+        constexpr size_t Shown = 20;
+        const std::vector<std::string> notes = ImportFileNotes(file, text, kind);
+        std::string lines;
+        for (size_t i = 0; i < notes.size() && i < Shown; ++i)
+            lines += "\n" + notes[i];
+        if (notes.size() > Shown)
+            lines += platform::Format("\n... and %zu lines more.", notes.size() - Shown);
+        if (!lines.empty())
+            platform::GetUi().Message(path + ":" + lines);
+    }
     ImportThemes(document, *run, kind);
     CRun* added = run.release();
     AddRunToActiveArea(document, added, false);

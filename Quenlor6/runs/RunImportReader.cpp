@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <strings.h>
 
@@ -76,8 +77,35 @@ int LeadingIntegers(const std::string& line, int* values, int count) {
     return n;
 }
 
-bool IsYes(const std::string& word) {
-    return strcasecmp(word.c_str(), "Yes") == 0;
+// The crown fire method as the engines take it, Finney or ScottReinhardt in any letters; another
+// value is named.
+void ReadCrownFireMethod(const ImportFileLines& file, CRunOutputs& out) {
+    std::string line, value;
+    const int at = file.FindKeywordLine("CROWN_FIRE_METHOD:", line);
+    if (at < 0 || !file.ReadText("CROWN_FIRE_METHOD:", value))
+        return;
+    const std::string method = quenlor::text::Lower(value);
+    if (method == "finney" || method == "scottreinhardt")
+        out.crownFireMethod = method == "finney" ? 0 : 1;
+    else
+        file.NameUnreadValue(static_cast<size_t>(at),
+                             "is neither Finney nor ScottReinhardt; the line is not used.");
+}
+
+// A Yes or No as the engines read it (its first word, in any letters; nothing is No); another word is
+// named. True when the line is there and reads.
+bool ReadYesNo(const ImportFileLines& file, const char* keyword, bool& yes) {
+    std::string line, value;
+    const int at = file.FindKeywordLine(keyword, line);
+    if (at < 0 || !file.ReadText(keyword, value))
+        return false;
+    const auto words = Tokens(quenlor::text::Lower(value), 1);
+    if (words.empty() || words[0] == "no" || words[0] == "yes") {
+        yes = !words.empty() && words[0] == "yes";
+        return true;
+    }
+    file.NameUnreadValue(static_cast<size_t>(at), "is neither Yes nor No; the line is not used.");
+    return false;
 }
 
 // Writes lines to a file the user may already have: an existing one only after a question.
@@ -97,32 +125,59 @@ int WriteLines(const std::string& target, const std::vector<std::string>& lines,
     return out.Commit() ? result : -1;
 }
 
-// The n lines after a count line (fewer when the file ends first) that begin with one of the
-// given numbers of integers.
-std::vector<std::string> CountedLines(const ImportFileLines& file, const char* keyword,
-                                      std::initializer_list<int> integerCounts, int* count = nullptr) {
-    std::vector<std::string> copied;
+// What a block line is, for its name when it does not read.
+const char* BlockLineNoun(const std::string& key) {
+    return key == "FUEL_MOISTURES_DATA" ? "a fuel-moisture line"
+           : key == "RAWS"              ? "a weather record"
+           : key == "WEATHER_DATA"      ? "a daily weather line"
+           : key == "WIND_DATA"         ? "a wind line"
+                                        : "a burn period";
+}
+
+// The lines of a data block as the engines read them (blank lines skipped), as indices into the
+// file's lines; a line the engines refuse is named and left out. count receives the count line's
+// number; an empty list when the block is absent or its count does not read.
+std::vector<size_t> BlockLines(const ImportFileLines& file, const char* keyword, int* count = nullptr) {
     std::string line;
     const int at = file.FindKeywordLine(keyword, line);
     int n = 0;
     if (at < 0 || !file.ReadInt(keyword, n))
-        return copied;
+        return {};
     if (count)
         *count = n;
-    const auto& lines = file.Lines();
-    for (int k = 1; k <= n && static_cast<size_t>(at + k) < lines.size(); ++k) {
-        const std::string& candidate = lines[static_cast<size_t>(at + k)];
-        int values[12] = {};
-        const int found = LeadingIntegers(candidate, values, 12);
-        if (std::find(integerCounts.begin(), integerCounts.end(), found) != integerCounts.end() ||
-            (integerCounts.size() == 1 && *integerCounts.begin() == 6 && found >= 6))
-            copied.push_back(candidate);
+    std::string key = keyword;
+    key.pop_back(); // its colon
+    const bool daily = key == "WEATHER_DATA" || key == "WIND_DATA";
+    if (n < 0 && !daily) {
+        file.NameUnreadValue(static_cast<size_t>(at), "is not a count of lines; the block is not read.");
+        return {};
     }
+    std::vector<size_t> read;
+    const auto& lines = file.Lines();
+    for (const quenlor::DataBlockLine& entry :
+         quenlor::ReadDataBlockLines(lines, static_cast<size_t>(at), key, n)) {
+        if (entry.refusal.empty())
+            read.push_back(entry.index);
+        else if (entry.index == static_cast<size_t>(at))
+            file.NameUnreadValue(entry.index, "counts more lines than follow it; the block holds " +
+                                                  std::to_string(read.size()) + ".");
+        else
+            file.NameUnread(entry.index, "\"" + Trim(lines[entry.index]) + "\" does not read as " +
+                                             BlockLineNoun(key) + "; the line is not used.");
+    }
+    return read;
+}
+
+// The lines of a block, copied as they stand.
+std::vector<std::string> BlockText(const ImportFileLines& file, const std::vector<size_t>& indices) {
+    std::vector<std::string> copied;
+    for (size_t index : indices)
+        copied.push_back(file.Lines()[index]);
     return copied;
 }
 
 int WriteDailySection(const ImportFileLines& file, const std::string& target, const char* keyword,
-                      const char* unitsKeyword, std::initializer_list<int> integerCounts) {
+                      const char* unitsKeyword) {
     std::string line;
     if (file.FindKeywordLine(keyword, line) < 0)
         return 0;
@@ -134,23 +189,9 @@ int WriteDailySection(const ImportFileLines& file, const std::string& target, co
         if (units.find("metric") != std::string::npos)
             lines.emplace_back("METRIC");
     }
-    const auto copied = CountedLines(file, keyword, integerCounts);
+    const auto copied = BlockText(file, BlockLines(file, keyword));
     lines.insert(lines.end(), copied.begin(), copied.end());
     return WriteLines(target, lines, static_cast<int>(copied.size()));
-}
-
-// A record line of a stream: year month day hhmm temperature humidity precipitation speed
-// direction cloud.
-bool IsStreamRecord(const std::string& line) {
-    const auto tokens = Tokens(line, 10);
-    if (tokens.size() < 10)
-        return false;
-    for (size_t i = 0; i < 10; ++i) {
-        double v = 0;
-        if (!platform::ToDouble(tokens[i], v))
-            return false;
-    }
-    return true;
 }
 
 OleDateTime RecordTime(const std::string& line, int second = 0) {
@@ -159,58 +200,57 @@ OleDateTime RecordTime(const std::string& line, int second = 0) {
     return OleDateTime(v[0], v[1], v[2], v[3] / 100, v[3] % 100, second);
 }
 
-int WeatherLineCount(const ImportFileLines& file) {
-    int n = 0;
-    file.ReadInt("WEATHER_DATA:", n);
-    return n;
-}
-
-// The day of the daily weather line offset lines below the keyword line (of n) in 2018 at the
-// given time; 11 February when the file has no such line.
-OleDateTime DailyLineTime(const std::vector<std::string>& lines, int weather, int n, int offset, int hour,
-                          int minute, int second) {
+// The day of the daily weather block's line at offset (from 1; of the block's count n) in 2018 at the
+// given time; 11 February when the block has no such line.
+OleDateTime DailyLineTime(const ImportFileLines& file, const std::vector<size_t>& block, int n, int offset,
+                          int hour, int minute, int second) {
     int v[2] = {2, 11};
-    if (n > 1 && static_cast<size_t>(weather + offset) < lines.size())
-        LeadingIntegers(lines[static_cast<size_t>(weather + offset)], v, 2);
+    if (n > 1 && offset >= 1 && static_cast<size_t>(offset) <= block.size())
+        LeadingIntegers(file.Lines()[block[static_cast<size_t>(offset - 1)]], v, 2);
     return OleDateTime(2018, v[0], v[1], hour, minute, second);
 }
 
 // A conditioning time "KEYWORD: month day hhmm" of year into target, kept when the line is
-// missing or not whole.
+// missing or not whole (then named).
 void ReadConditioningTime(const ImportFileLines& file, const char* keyword, int year, OleDateTime& target) {
-    std::string value;
     std::vector<int> v;
-    if (file.ReadText(keyword, value) && quenlor::text::SettingInts(value, 3, v))
+    if (file.ReadInts(keyword, 3, v))
         target = OleDateTime(year, v[0], v[1], v[2] / 100, v[2] % 100, 0);
+}
+
+// The first and the last record of the weather-stream block, as the engines read it: true when the
+// block gives both; a count of 0 or less gives the working values' 1961-02-11 22:18.
+bool StreamPeriod(const ImportFileLines& file, OleDateTime& start, OleDateTime& end) {
+    int n = 0;
+    const std::vector<size_t> records = BlockLines(file, "RAWS:", &n);
+    if (n <= 0) {
+        start = end = OleDateTime(1961, 2, 11, 22, 18, 0);
+        return true;
+    }
+    if (records.empty())
+        return false;
+    start = RecordTime(file.Lines()[records.front()]);
+    end = RecordTime(file.Lines()[records.back()]);
+    return true;
 }
 
 void ReadBasicConditioning(const ImportFileLines& file, CRun& run) {
     CRunInputs& in = run.inputs;
-    const auto& lines = file.Lines();
-    std::string line;
     int recordYear = 2018;
-    const int raws = file.FindKeywordLine("RAWS:", line);
-    if (raws >= 0) {
-        int n = 0;
-        file.ReadInt("RAWS:", n);
+    if (file.Has("RAWS:")) {
         recordYear = 1961;
-        if (n > 0) {
-            const int present = std::min<int>(n, static_cast<int>(lines.size()) - raws - 1);
-            if (present > 0) {
-                in.conditioningStart = RecordTime(lines[static_cast<size_t>(raws + 1)]);
-                in.conditioningEnd = RecordTime(lines[static_cast<size_t>(raws + present)]);
-                recordYear = in.conditioningEnd.IsValid() ? in.conditioningEnd.GetYear() : 1961;
-            }
-        } else {
-            in.conditioningStart = in.conditioningEnd = OleDateTime(1961, 2, 11, 22, 18, 0);
+        OleDateTime start, end;
+        if (StreamPeriod(file, start, end)) {
+            in.conditioningStart = start;
+            in.conditioningEnd = end;
+            if (end.IsValid())
+                recordYear = end.GetYear();
         }
-    } else {
-        const int weather = file.FindKeywordLine("WEATHER_DATA:", line);
-        if (weather >= 0) {
-            const int n = WeatherLineCount(file);
-            in.conditioningStart = DailyLineTime(lines, weather, n, 2, 13, 0, 0);
-            in.conditioningEnd = DailyLineTime(lines, weather, n, std::max(2, n - 1), 23, 59, 59);
-        }
+    } else if (file.Has("WEATHER_DATA:")) {
+        int n = 0;
+        const std::vector<size_t> block = BlockLines(file, "WEATHER_DATA:", &n);
+        in.conditioningStart = DailyLineTime(file, block, n, 2, 13, 0, 0);
+        in.conditioningEnd = DailyLineTime(file, block, n, std::max(2, n - 1), 23, 59, 59);
     }
     ReadConditioningTime(file, "CONDITIONING_PERIOD_START:", recordYear, in.conditioningStart);
     ReadConditioningTime(file, "CONDITIONING_PERIOD_END:", recordYear, in.conditioningEnd);
@@ -302,37 +342,26 @@ void ReadFlags(const ImportFileLines& file, MttInputs& mtt, const char* const* k
         mtt.*(flags[i]) = file.Has(keywords[i]) ? 1 : 0;
 }
 
-OleDateTime FirstRecordAfter(const ImportFileLines& file, int at, int offset) {
-    return RecordTime(file.Lines()[static_cast<size_t>(at + offset)]);
-}
-
 void ReadVantrelConditioning(const ImportFileLines& file, CRun& run) {
     CRunInputs& in = run.inputs;
-    const auto& lines = file.Lines();
-    std::string line;
-    const int raws = file.FindKeywordLine("RAWS:", line);
-    if (raws >= 0) {
-        int n = 0;
-        file.ReadInt("RAWS:", n);
-        const int present = std::min<int>(n, static_cast<int>(lines.size()) - raws - 1);
-        if (present > 0) {
-            in.conditioningStart = FirstRecordAfter(file, raws, 1);
-            in.conditioningEnd = FirstRecordAfter(file, raws, present);
-        } else {
-            in.conditioningStart = in.conditioningEnd = OleDateTime(1961, 2, 11, 22, 18, 0);
+    if (file.Has("RAWS:")) {
+        OleDateTime start, end;
+        if (StreamPeriod(file, start, end)) {
+            in.conditioningStart = start;
+            in.conditioningEnd = end;
         }
         return;
     }
-    const int weather = file.FindKeywordLine("WEATHER_DATA:", line);
-    if (weather >= 0) {
-        const int n = WeatherLineCount(file);
-        in.conditioningStart = DailyLineTime(lines, weather, n, 2, 13, 0, 0);
+    if (file.Has("WEATHER_DATA:")) {
+        int n = 0;
+        const std::vector<size_t> block = BlockLines(file, "WEATHER_DATA:", &n);
+        in.conditioningStart = DailyLineTime(file, block, n, 2, 13, 0, 0);
         if (!run.vantrel.burnPeriods.empty()) {
             const BurnPeriod& last = run.vantrel.burnPeriods.back();
             in.conditioningEnd = OleDateTime(2018, last.month, last.day, 0, 0, 0) +
                                  platform::OleDateTimeSpan(last.endHour / 24.0);
         } else {
-            in.conditioningEnd = DailyLineTime(lines, weather, n, std::max(2, n - 1), 23, 59, 59);
+            in.conditioningEnd = DailyLineTime(file, block, n, std::max(2, n - 1), 23, 59, 59);
         }
     }
     ReadConditioningTime(file, "CONDITIONING_PERIOD_START:", 2018, in.conditioningStart);
@@ -347,15 +376,29 @@ int ImportFileKind(const std::string& firstLine) {
     return -1;
 }
 
+// A line in pieces of at most LinePiece characters with its line end, as fgets hands them out: a line
+// of exactly a piece's length leaves its line end as an empty piece.
+void ImportFileLines::Split(const std::string& line) {
+    const size_t number = lineNumbers.empty() ? 1 : lineNumbers.back() + 1;
+    size_t at = 0;
+    do {
+        lines.push_back(line.substr(at, LinePiece));
+        lineNumbers.push_back(number);
+        at += LinePiece;
+    } while (at <= line.size());
+}
+
 bool ImportFileLines::Read(const std::string& path) {
     platform::LineReader reader;
     if (!reader.Open(path))
         return false;
     folder = std::filesystem::path(path).parent_path().string();
     lines.clear();
+    lineNumbers.clear();
+    unread.clear();
     std::string line;
-    while (reader.ReadLine(line, LinePiece))
-        lines.push_back(line);
+    while (reader.ReadLine(line))
+        Split(line);
     effectsKeys = !lines.empty() && ImportFileKind(lines.front()) == 9;
     return !reader.Failed();
 }
@@ -364,10 +407,37 @@ void ImportFileLines::SetText(const std::string& text) {
     platform::LineReader reader;
     reader.OpenText(text);
     lines.clear();
+    lineNumbers.clear();
+    unread.clear();
     std::string line;
-    while (reader.ReadLine(line, LinePiece))
-        lines.push_back(line);
+    while (reader.ReadLine(line))
+        Split(line);
     effectsKeys = !lines.empty() && ImportFileKind(lines.front()) == 9;
+}
+
+size_t ImportFileLines::LineNumber(size_t index) const {
+    return index < lineNumbers.size() ? lineNumbers[index] : index + 1;
+}
+
+void ImportFileLines::NameUnread(size_t index, const std::string& why) const {
+    unread.emplace(index, "Line " + std::to_string(LineNumber(index)) + ": " + why);
+}
+
+void ImportFileLines::NameUnreadValue(size_t index, const std::string& why) const {
+    if (index >= lines.size())
+        return;
+    const std::string& line = lines[index];
+    const size_t colon = line.find(':');
+    const std::string key = Trim(line.substr(0, colon));
+    const std::string value = colon == std::string::npos ? std::string() : Trim(line.substr(colon + 1));
+    NameUnread(index, key + ": \"" + value + "\" " + why);
+}
+
+std::vector<std::string> ImportFileLines::UnreadLines() const {
+    std::vector<std::string> texts;
+    for (const auto& entry : unread)
+        texts.push_back(entry.second);
+    return texts;
 }
 
 int ImportFileLines::FindKeywordLine(const std::string& keyword, std::string& line) const {
@@ -402,26 +472,56 @@ bool ImportFileLines::Has(const std::string& keyword) const {
     return FindKeywordLine(keyword, line) >= 0;
 }
 
-bool ImportFileLines::NumberText(const std::string& keyword, std::string& number) const {
-    if (!ReadText(keyword, number))
+bool ImportFileLines::NumberText(const std::string& keyword, std::string& number, int& at) const {
+    std::string line;
+    at = FindKeywordLine(keyword, line);
+    if (at < 0 || !ReadText(keyword, number))
         return false;
-    // As the engines read a number: alone after the colon; the wind-speed units carry their name.
+    // As the engines read a number: the wind-speed units carry their name.
     if (quenlor::text::Upper(keyword).rfind("WIND_SPEED_UNITS", 0) == 0)
         number = quenlor::text::WithoutNote(number);
-    return Tokens(number, 2).size() == 1;
+    return true;
 }
 
 bool ImportFileLines::ReadInt(const std::string& keyword, int& value) const {
     std::string number;
-    return NumberText(keyword, number) && quenlor::text::ParseInt(number, value);
+    int at = -1, parsed = 0;
+    if (!NumberText(keyword, number, at))
+        return false;
+    // The engines' rule for a setting's number, written as a whole number: digits with an optional
+    // sign, so that "30.0" and "3e1" are refused as "30.5" is.
+    if (!quenlor::text::SettingInt(number, parsed) || !quenlor::text::ParseInt(Trim(number), parsed)) {
+        NameUnreadValue(static_cast<size_t>(at), "is not a whole number; the line is not used.");
+        return false;
+    }
+    value = parsed;
+    return true;
 }
 
 bool ImportFileLines::ReadNumber(const std::string& keyword, double& value) const {
     std::string number;
+    int at = -1;
     double parsed = 0;
-    if (!NumberText(keyword, number) || !quenlor::text::ParseDouble(number, parsed))
+    if (!NumberText(keyword, number, at))
         return false;
+    if (!quenlor::text::SettingDouble(number, parsed)) {
+        NameUnreadValue(static_cast<size_t>(at), "is not a number; the line is not used.");
+        return false;
+    }
     value = static_cast<float>(parsed); // read in single precision, kept as a double
+    return true;
+}
+
+bool ImportFileLines::ReadInts(const std::string& keyword, size_t count, std::vector<int>& values) const {
+    std::string text;
+    int at = -1;
+    if (!NumberText(keyword, text, at))
+        return false;
+    if (!quenlor::text::SettingInts(text, count, values)) {
+        NameUnreadValue(static_cast<size_t>(at),
+                        "is not " + std::to_string(count) + " whole numbers; the line is not used.");
+        return false;
+    }
     return true;
 }
 
@@ -460,7 +560,7 @@ bool ImportFileLines::ReadPath(const std::string& keyword, std::string& value) c
 int WriteEmbeddedFuelMoistures(const ImportFileLines& file, const std::string& target) {
     if (!file.Has("FUEL_MOISTURES_DATA:"))
         return 0;
-    const auto copied = CountedLines(file, "FUEL_MOISTURES_DATA:", {6});
+    const auto copied = BlockText(file, BlockLines(file, "FUEL_MOISTURES_DATA:"));
     if (copied.empty())
         return 0;
     return WriteLines(target, copied, static_cast<int>(copied.size()));
@@ -474,25 +574,19 @@ int WriteEmbeddedWeatherStream(const ImportFileLines& file, const std::string& t
         return -2;
     if (file.FindKeywordLine("RAWS_UNITS:", units) < 0)
         units = "RAWS_UNITS: English";
-    int n = 0;
-    file.ReadInt("RAWS:", n);
-    const int at = file.FindKeywordLine("RAWS:", line);
-    std::vector<std::string> records;
-    const auto& lines = file.Lines();
-    for (int k = 1; k <= n && static_cast<size_t>(at + k) < lines.size(); ++k)
-        if (IsStreamRecord(lines[static_cast<size_t>(at + k)]))
-            records.push_back(lines[static_cast<size_t>(at + k)]);
-    std::vector<std::string> out = {elevation, units, platform::Format("RAWS: %d", n)};
+    // The records as written (a rain of thousandths stays so), counted as copied.
+    const auto records = BlockText(file, BlockLines(file, "RAWS:"));
+    std::vector<std::string> out = {elevation, units, platform::Format("RAWS: %zu", records.size())};
     out.insert(out.end(), records.begin(), records.end());
     return WriteLines(target, out, static_cast<int>(records.size()));
 }
 
 int WriteEmbeddedWeatherData(const ImportFileLines& file, const std::string& target) {
-    return WriteDailySection(file, target, "WEATHER_DATA:", "WEATHER_DATA_UNITS:", {10, 12});
+    return WriteDailySection(file, target, "WEATHER_DATA:", "WEATHER_DATA_UNITS:");
 }
 
 int WriteEmbeddedWindData(const ImportFileLines& file, const std::string& target) {
-    return WriteDailySection(file, target, "WIND_DATA:", "WIND_DATA_UNITS:", {6});
+    return WriteDailySection(file, target, "WIND_DATA:", "WIND_DATA_UNITS:");
 }
 
 void ReadBasicImportSettings(const ImportFileLines& file, const std::string& importPath, CRun& run) {
@@ -504,9 +598,7 @@ void ReadBasicImportSettings(const ImportFileLines& file, const std::string& imp
     file.ReadInt("WIND_DIRECTION:", in.windDirection);
     file.ReadInt("WIND_SPEED:", in.windSpeed);
     file.ReadInt("WIND_SPEED_UNITS", in.windSpeedUnits);
-    std::string word;
-    if (file.ReadWord("CROWN_FIRE_METHOD:", word))
-        out.crownFireMethod = strcasecmp(word.c_str(), "Finney") == 0 ? 0 : 1;
+    ReadCrownFireMethod(file, out);
     // The moisture file is named only when lines were written.
     const std::string fms = importPath + ".fms";
     if (WriteEmbeddedFuelMoistures(file, fms) > 0)
@@ -529,29 +621,21 @@ void ReadBasicImportSettings(const ImportFileLines& file, const std::string& imp
         in.windMode = 2;
     if (file.ReadPath("GRIDDED_WINDS_DIRECTION_FILE:", in.windDirectionGridFile))
         in.windMode = 2;
-    if (file.ReadWord("GRIDDED_WINDS_GENERATE:", word) && IsYes(word)) {
+    bool yes = false;
+    if (ReadYesNo(file, "GRIDDED_WINDS_GENERATE:", yes) && yes) {
         in.windMode = 4;
         in.griddedWindResolution = 90;
         file.ReadInt("GRIDDED_WINDS_RESOLUTION:", in.griddedWindResolution);
         in.diurnal = false;
-        if (file.ReadWord("GRIDDED_WINDS_DIURNAL:", word)) {
-            in.diurnal = IsYes(word);
+        if (ReadYesNo(file, "GRIDDED_WINDS_DIURNAL:", yes)) {
+            in.diurnal = yes;
             file.ReadNumber("GRIDDED_WINDS_DIURNAL_AIRTEMP:", in.diurnalAirTemperature);
             file.ReadNumber("GRIDDED_WINDS_DIURNAL_CLOUDCOVER:", in.diurnalCloudCover);
-            std::string value;
-            if (file.ReadText("GRIDDED_WINDS_DIURNAL_DATE:", value)) {
-                int date[3] = {1, 1, 2018};
-                const auto tokens = Tokens(value, 3);
-                for (size_t i = 0; i < tokens.size(); ++i)
-                    if (!platform::ToInt(tokens[i], date[i]))
-                        break;
-                int time[3] = {0, 0, 14};
-                if (file.ReadText("GRIDDED_WINDS_DIURNAL_TIME", value)) {
-                    const auto timeTokens = Tokens(value, 3);
-                    for (size_t i = 0; i < timeTokens.size(); ++i)
-                        if (!platform::ToInt(timeTokens[i], time[i]))
-                            break;
-                }
+            // "month day year" and "second minute hour", each whole or the line named.
+            std::vector<int> date, time;
+            if (file.ReadInts("GRIDDED_WINDS_DIURNAL_DATE:", 3, date)) {
+                if (!file.ReadInts("GRIDDED_WINDS_DIURNAL_TIME", 3, time))
+                    time = {0, 0, 14};
                 const OleDateTime when(date[2], date[0], date[1], time[2], time[1], 0);
                 if (when.IsValid())
                     in.diurnalDateTime = when;
@@ -670,33 +754,28 @@ void ReadVantrelImportSettings(const ImportFileLines& file, const std::string& i
     file.ReadNumber("VANTREL_MINIMUM_SPOT_DISTANCE:", v.minimumSpotDistance);
     file.ReadInt("VANTREL_ACCELERATION_ON:", v.accelerationOn);
     file.ReadInt("VANTREL_FILL_BARRIERS:", v.fillBarriers);
-    std::string line;
-    const int at = file.FindKeywordLine("VANTREL_BURN_PERIODS:", line);
-    int count = 0;
-    if (at >= 0 && file.ReadInt("VANTREL_BURN_PERIODS:", count)) {
+    int count = -1;
+    const std::vector<size_t> periods = BlockLines(file, "VANTREL_BURN_PERIODS:", &count);
+    if (count >= 0) {
         v.burnPeriods.clear();
-        const auto& lines = file.Lines();
-        // Never past the lines present, whatever the count says.
-        for (int k = 1; k <= count && static_cast<size_t>(at + k) < lines.size(); ++k) {
-            int values[4] = {};
-            if (LeadingIntegers(lines[static_cast<size_t>(at + k)], values, 4) < 4)
-                continue;
-            v.burnPeriods.push_back({values[0], values[1], values[2] / 100, (values[3] + 41) / 100});
+        for (size_t index : periods) {
+            int month = 0, day = 0, start = 0, end = 0;
+            if (quenlor::ReadBurnPeriodLine(file.Lines()[index], month, day, start, end))
+                v.burnPeriods.push_back({month, day, start / 100, (end + 41) / 100});
         }
     }
     file.ReadPath("ROS_ADJUST_FILE:", v.rosAdjustFile);
     file.ReadNumber("FOLIAR_MOISTURE_CONTENT:", in.foliarMoisture);
-    std::string word;
-    if (file.ReadWord("CROWN_FIRE_METHOD:", word))
-        run.outputs.crownFireMethod = strcasecmp(word.c_str(), "Finney") == 0 ? 0 : 1;
+    ReadCrownFireMethod(file, run.outputs);
     file.ReadPath("VANTREL_IGNITION_FILE:", v.ignitionFile);
     file.ReadPath("VANTREL_BARRIER_FILE:", v.barrierFile);
     ReadWeatherSources(file, importPath, run);
-    if (file.ReadWord("GRIDDED_WINDS_GENERATE:", word) && IsYes(word)) {
+    bool yes = false;
+    if (ReadYesNo(file, "GRIDDED_WINDS_GENERATE:", yes) && yes) {
         in.windMode = 4;
         file.ReadInt("GRIDDED_WINDS_RESOLUTION:", in.griddedWindResolution);
-        if (file.ReadWord("GRIDDED_WINDS_DIURNAL:", word))
-            in.diurnal = IsYes(word);
+        if (ReadYesNo(file, "GRIDDED_WINDS_DIURNAL:", yes))
+            in.diurnal = yes;
     }
     if (file.ReadPath("VANTREL_ATM_FILE:", v.atmFile))
         in.windMode = 5;
@@ -768,10 +847,11 @@ void ReadFireEffectsImportSettings(const ImportFileLines& file, CRun& run) {
         if (file.Has(SpatialZelomInputs::GetOutputKeyword(code) + ":"))
             z.selectedOutputs.push_back(code);
     // A run log marks each table by its bare keyword line.
-    if (file.Has("#STATS_CSV:"))
-        z.writeStatisticsCsv = !file.ReadInt("#STATS_CSV:", value) || value != 0;
-    if (file.Has("#WARNINGS_LOG:"))
-        z.writeWarningsLog = !file.ReadInt("#WARNINGS_LOG:", value) || value != 0;
+    std::string mark;
+    if (file.ReadText("#STATS_CSV:", mark))
+        z.writeStatisticsCsv = mark.empty() || !file.ReadInt("#STATS_CSV:", value) || value != 0;
+    if (file.ReadText("#WARNINGS_LOG:", mark))
+        z.writeWarningsLog = mark.empty() || !file.ReadInt("#WARNINGS_LOG:", value) || value != 0;
 }
 
 std::vector<std::string> ImportFileWarnings(const std::string& text, int kind) {
@@ -783,7 +863,8 @@ std::vector<std::string> ImportFileWarnings(const std::string& text, int kind) {
                     return true;
             return false;
         };
-        return quenlor::keywords::EffectsInputsFaults(lines, 1, isOutput);
+        // The import takes a repeated setting's last line.
+        return quenlor::keywords::EffectsInputsFaults(lines, 1, isOutput, true);
     }
     // Weather files by name are read by the import alone. The import takes a setting's last line, as
     // the engines do, and of a data block given twice the last, which the engines refuse.
@@ -792,6 +873,17 @@ std::vector<std::string> ImportFileWarnings(const std::string& text, int kind) {
     };
     return quenlor::keywords::SharedInputsWarnings(lines, 1, importReads,
                                                    quenlor::keywords::RepeatedBlocks::LastRead);
+}
+
+std::vector<std::string> ImportFileNotes(const ImportFileLines& file, const std::string& text, int kind) {
+    std::vector<std::string> notes = ImportFileWarnings(text, kind);
+    const std::vector<std::string> unread = file.UnreadLines();
+    notes.insert(notes.end(), unread.begin(), unread.end());
+    // Each begins "Line N: ".
+    const auto number = [](const std::string& note) { return std::strtoul(note.c_str() + 5, nullptr, 10); };
+    std::stable_sort(notes.begin(), notes.end(),
+                     [&](const std::string& a, const std::string& b) { return number(a) < number(b); });
+    return notes;
 }
 
 int ReadImportSettings(const ImportFileLines& file, const std::string& importPath, CRun& run) {

@@ -3,6 +3,7 @@
 // line, keyword lines anywhere in the file, and the basic run's settings with the weather and
 // moisture data the file embeds written out beside it.
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,12 @@ public:
 
     // The four value forms of a keyword line, read after its colon; false (value unchanged) when the
     // keyword is absent, a word is longer than its limit or the value does not parse (a number is
-    // alone after the colon, as the engines read it).
+    // alone after the colon, as the engines read it). A number that does not parse is named (see
+    // UnreadLines).
     bool ReadInt(const std::string& keyword, int& value) const;
     bool ReadNumber(const std::string& keyword, double& value) const;
+    // Exactly count whole numbers ("month day hhmm"), else named.
+    bool ReadInts(const std::string& keyword, size_t count, std::vector<int>& values) const;
     bool ReadWord(const std::string& keyword, std::string& value) const;
     bool ReadText(const std::string& keyword, std::string& value) const;
     // A file name: the text form, a relative name taken beside the file read (as the engines and
@@ -38,10 +42,24 @@ public:
     // given.
     void SetFolder(const std::string& path) { folder = path; }
 
+    // The number in the file, from 1, of an entry of Lines(): a line longer than a piece gives several.
+    size_t LineNumber(size_t index) const;
+    // A line whose value the import does not take, named with its number and why; the first text
+    // given for a line stands.
+    void NameUnread(size_t index, const std::string& why) const;
+    // A keyword line's value that does not read: "KEY: "VALUE" <why>" for NameUnread.
+    void NameUnreadValue(size_t index, const std::string& why) const;
+    // Those lines in the order of the file, "Line 5: WIND_SPEED: "4 0" is not a whole number; the line
+    // is not used."
+    std::vector<std::string> UnreadLines() const;
+
 private:
-    bool NumberText(const std::string& keyword, std::string& number) const;
+    bool NumberText(const std::string& keyword, std::string& number, int& at) const;
+    void Split(const std::string& line);
 
     std::vector<std::string> lines;
+    std::vector<size_t> lineNumbers; // of each entry of lines
+    mutable std::map<size_t, std::string> unread;
     std::string folder;
     bool effectsKeys = false; // a fire-effects log: keys keep their letters
 };
@@ -67,6 +85,10 @@ void ReadVantrelImportSettings(const ImportFileLines& file, const std::string& i
 
 // Fire effects (kind 9).
 void ReadFireEffectsImportSettings(const ImportFileLines& file, CRun& run);
+
+// What the import names of a file before its run's sheet opens, in the order of the lines: the
+// lines ImportFileWarnings names and those whose value the reading did not take (UnreadLines).
+std::vector<std::string> ImportFileNotes(const ImportFileLines& file, const std::string& text, int kind);
 
 // Lines of an import file's text that are not read as written, one text each with its line number,
 // as the engines name them: a keyword that neither an engine nor the import reads, an output given

@@ -516,6 +516,55 @@ int ParseInputsText(const std::string& text, const std::string& folder, const ch
     return parser.Run();
 }
 
+bool ReadBurnPeriodLine(const std::string& line, int& month, int& day, int& startHhmm, int& endHhmm) {
+    std::vector<int> v;
+    if (!text::SettingInts(Trim(line), 4, v) || v[0] < 1 || v[0] > 12 || v[1] < 1 || v[1] > 31 || v[2] < 0 ||
+        v[2] > 2400 || v[3] < 0 || v[3] > 2400)
+        return false;
+    month = v[0];
+    day = v[1];
+    startHhmm = v[2];
+    endHhmm = v[3];
+    return true;
+}
+
+std::vector<DataBlockLine> ReadDataBlockLines(const std::vector<std::string>& lines, size_t countLine,
+                                              const std::string& key, int count) {
+    std::vector<DataBlockLine> block;
+    Inputs scratch;
+    std::string detail;
+    Parser walk{lines, countLine + 1, scratch, detail, "", ""};
+    const bool daily = key == "WEATHER_DATA" || key == "WIND_DATA";
+    for (int k = 0; daily || k < count; ++k) {
+        std::string line;
+        if (!(daily ? walk.NextNumericLine(line) : walk.NextDataLine(line))) {
+            if (!daily)
+                block.push_back({countLine, "The block ends after " + std::to_string(k) + " of " +
+                                                std::to_string(count) + " lines."});
+            break;
+        }
+        // Each line by the block's own reader, alone, so that every line that does not read is told.
+        Inputs one;
+        std::string why;
+        Parser check{{line}, 0, one, why, "", ""};
+        int rc = Success;
+        if (key == "FUEL_MOISTURES_DATA")
+            rc = check.MoistureBlock(1);
+        else if (key == "RAWS")
+            rc = check.RawsBlock(1);
+        else if (key == "WEATHER_DATA")
+            rc = check.WeatherBlock();
+        else if (key == "WIND_DATA")
+            rc = check.WindBlock();
+        else if (int m, d, s, e; !ReadBurnPeriodLine(line, m, d, s, e)) {
+            rc = ErrKeywordValue;
+            why = "\"" + line + "\" is not a burn period.";
+        }
+        block.push_back({walk.next - 1, rc == Success ? std::string() : why.empty() ? line : why});
+    }
+    return block;
+}
+
 std::vector<std::string> SplitInputLines(const std::string& text) {
     return SplitLines(text);
 }

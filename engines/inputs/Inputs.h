@@ -113,6 +113,23 @@ int ParseInputsText(const std::string& text, const std::string& folder, const ch
 // Lines of a text, accepting LF, CRLF and lone CR.
 std::vector<std::string> SplitInputLines(const std::string& text);
 
+// A data block of the shared inputs file as the engines read it, for a reader that takes the block's
+// lines as they stand (the run import): from the line after the count line, blank lines skipped; the
+// moisture, weather-stream and burn-period blocks hold as many lines as their count says, the daily
+// weather and wind blocks every line up to the first that does not start with a number. Each line
+// with its index and, when the engines refuse it, why; a counted block that the file ends first
+// gives a last entry at the count line saying so. key is the block's upper-case keyword
+// (keywords::IsDataBlock).
+struct DataBlockLine {
+    size_t index = 0;
+    std::string refusal; // empty when the line reads
+};
+std::vector<DataBlockLine> ReadDataBlockLines(const std::vector<std::string>& lines, size_t countLine,
+                                              const std::string& key, int count);
+// A burn period "month day start end" as the fire-growth engine reads it: four whole numbers, a
+// date and two hhmm times.
+bool ReadBurnPeriodLine(const std::string& line, int& month, int& day, int& startHhmm, int& endHhmm);
+
 // A path from the inputs file: backslashes accepted, relative names taken from the inputs folder.
 std::string ResolveInputPath(const std::string& folder, const std::string& name);
 

@@ -289,7 +289,8 @@ bool EffectsKeyLine(const std::string& line, std::string& key, std::string& valu
 }
 
 std::vector<std::string> EffectsInputsFaults(const std::vector<std::string>& lines, size_t first,
-                                             const std::function<bool(std::string_view)>& isOutput) {
+                                             const std::function<bool(std::string_view)>& isOutput,
+                                             bool lastUsed) {
     std::vector<std::pair<size_t, std::string>> faults;
     OutputLines outputs;
     SettingLines settings;
@@ -315,8 +316,9 @@ std::vector<std::string> EffectsInputsFaults(const std::vector<std::string>& lin
                                                                      "inputs file"));
         }
     }
-    // The file is refused whole, so no line of a repeat is used.
-    for (auto& repeat : settings.Repeats(lines, SettingLines::Use::Refused))
+    // The runner refuses the file whole, so no line of a repeat is used.
+    for (auto& repeat :
+         settings.Repeats(lines, lastUsed ? SettingLines::Use::LastUsed : SettingLines::Use::Refused))
         faults.push_back(std::move(repeat));
     return InLineOrder(std::move(faults));
 }

@@ -50,8 +50,10 @@ std::vector<std::string> SharedInputsWarnings(const std::vector<std::string>& li
 // What the fire-effects engine does not read in its inputs file, one text per line from lines[first]
 // on: a line without a colon, a key that is neither a setting nor an output, a setting given again,
 // an output given again or with a value. isOutput tells the output keywords (without their colon).
+// lastUsed: the reader takes a repeated setting's last line (the run import) and says which.
 std::vector<std::string> EffectsInputsFaults(const std::vector<std::string>& lines, size_t first,
-                                             const std::function<bool(std::string_view)>& isOutput);
+                                             const std::function<bool(std::string_view)>& isOutput,
+                                             bool lastUsed = false);
 
 // A fire-effects line as its key and value: the key is what stands before the colon, in its own
 // letters, with blanks around it taken off as in the shared file; false when the line has no colon.

@@ -412,6 +412,19 @@ TEST_F(RunCommands, ImportRunAddsARunToTheActiveArea) {
     EXPECT_NE(box.find("\nLine 21: \"WIND_SPEDE: 19\""), std::string::npos) << box;
     EXPECT_EQ(box.find("WIND_SPEDE: 20"), std::string::npos) << box;
     EXPECT_EQ(box.substr(box.rfind('\n')), "\n... and 5 lines more.");
+
+    // A value the runners refuse is named in the same box, in line order, before the sheet opens.
+    std::ofstream(log) << "#Run Log for Quenlor run: imported\nWIND_SPEDE: 40\nWIND_SPEED: 4 0\n";
+    std::vector<std::string> shownBeforeSheet;
+    GetDocDialogHooks().ShowRunSheet = [&](CRun&) { shownBeforeSheet = ui->Messages(); };
+    ui->Clear();
+    CRun* refused = ImportRunFromFile(doc, log);
+    ASSERT_NE(refused, nullptr);
+    EXPECT_EQ(refused->inputs.windSpeed, 0);
+    EXPECT_EQ(shownBeforeSheet,
+              std::vector<std::string>{
+                  log + ":\nLine 2: \"WIND_SPEDE: 40\" names nothing an engine reads; the line is not used."
+                        "\nLine 3: WIND_SPEED: \"4 0\" is not a whole number; the line is not used."});
 }
 
 namespace {

@@ -108,7 +108,7 @@ TEST_F(RunImportReader, BasicLogWithAStreamBlock) {
         Lines("#Run Log for Quenlor run: test\r\n"
               "WIND_DIRECTION: -2\r\nDEFAULT_UPHILL_DOWNHILL_DIRECTION: 45\r\n"
               "NUMBER_PROCESSORS: 0\r\nCONDITIONING_PERIOD_END: 7 2 2300\r\n"
-              "FUEL_MOISTURES_DATA: 3\r\n0 3 4 5 70 100\r\n%n%s 1 2 3 4 5\r\n1 3 4 5 70 100 %n%s\r\n"
+              "FUEL_MOISTURES_DATA: 3\r\n0 3 4 5 70 100\r\n%n%s 1 2 3 4 5\r\n1 3 4 5 70 100 7\r\n"
               "FLAMELENGTH:\r\nFUELMOISTURE10:\r\n" +
               RawsBlock(48));
     CRun run;
@@ -122,7 +122,11 @@ TEST_F(RunImportReader, BasicLogWithAStreamBlock) {
     EXPECT_FALSE(run.inputs.noConditioning);
     EXPECT_EQ(run.inputs.fuelMoistureFile, path + ".fms");
     EXPECT_EQ(*platform::ReadAllLines(path + ".fms"),
-              (std::vector<std::string>{"0 3 4 5 70 100", "1 3 4 5 70 100 %n%s"}));
+              (std::vector<std::string>{"0 3 4 5 70 100", "1 3 4 5 70 100 7"}));
+    // The line that does not read is named as it stands, never taken for a format.
+    EXPECT_EQ(file.UnreadLines(),
+              std::vector<std::string>{
+                  "Line 8: \"%n%s 1 2 3 4 5\" does not read as a fuel-moisture line; the line is not used."});
     EXPECT_TRUE(run.inputs.useWeatherStream);
     EXPECT_EQ(run.inputs.weatherStreamFile, path + ".wxs");
     WxStream stream;
@@ -270,11 +274,21 @@ TEST_F(RunImportReader, FireGrowthSettings) {
     EXPECT_EQ(run.inputs.conditioningStart, OleDateTime(2019, 7, 14, 0, 0, 0));
     EXPECT_EQ(run.inputs.conditioningEnd, OleDateTime(2019, 7, 15, 5, 0, 0));
 
+    // A count far beyond the lines present reads what is there and says so; one beyond what the
+    // runners take as a count is named and not read.
+    CRun beyond;
+    const ImportFileLines counted = Lines("#Run Log for VANTREL run: v\nVANTREL_BURN_PERIODS: 900000000\n"
+                                          "7 15 1000 1959\n7 16 1000 1959\n7 17 1000 1959\n");
+    ReadImportSettings(counted, path, beyond);
+    EXPECT_EQ(beyond.vantrel.burnPeriods.size(), 3u);
+    EXPECT_EQ(counted.UnreadLines(),
+              std::vector<std::string>{"Line 2: VANTREL_BURN_PERIODS: \"900000000\" counts "
+                                       "more lines than follow it; the block holds 3."});
     CRun hostile;
     ReadImportSettings(Lines("#Run Log for VANTREL run: v\nVANTREL_BURN_PERIODS: 2000000000\n7 15 1000 1959\n"
                              "7 16 1000 1959\n7 17 1000 1959\n"),
                        path, hostile);
-    EXPECT_EQ(hostile.vantrel.burnPeriods.size(), 3u);
+    EXPECT_EQ(hostile.vantrel.burnPeriods.size(), 0u);
 }
 
 } // namespace
@@ -390,8 +404,11 @@ TEST_F(RunImportReader, BasicInputsFileRoundTrip) {
         ASSERT_TRUE(original.BuildQuenlorInputsText(text, error)) << error;
         CRun imported;
         ui->messageAnswers = {platform::MsgResult::Yes, platform::MsgResult::Yes, platform::MsgResult::Yes};
-        ASSERT_EQ(ReadImportSettings(Lines(text), path, imported), 0);
+        const ImportFileLines file = Lines(text);
+        ASSERT_EQ(ReadImportSettings(file, path, imported), 0);
         ExpectImportedLike(original, imported, path);
+        // Every line the program writes is read as written.
+        EXPECT_EQ(ImportFileNotes(file, text, 0), std::vector<std::string>());
         // What was read back is ready to launch: its own inputs file is written again.
         EXPECT_TRUE(imported.BuildQuenlorInputsText(text, error)) << error;
         for (const char* extension : {".fms", ".wxs", ".wtr", ".wnd"})
@@ -762,7 +779,7 @@ TEST(RunImportWarnings, LinesNotReadAsWrittenAreNamedWithTheirNumbers) {
           "Line 6: \"ZELOM_TOTAL_CO:\" selects an output line 5 selected already",
           "Line 7: \"ZELOM_TOTAL_CO2: 1\" gives an output a value",
           "Line 8: \"ZELOM_TOTAL_C02:\" names no output of the run",
-          "Line 11: \"ZELOM_Season : Winter\" gives a setting line 10 gave already"}},
+          "Line 11: \"ZELOM_Season : Winter\" gives a setting line 10 gave already; line 11 is used."}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

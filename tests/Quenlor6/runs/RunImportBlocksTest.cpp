@@ -1,0 +1,328 @@
+// Import Run reads the data blocks of a file as the runners read them (blank lines inside a block
+// skipped, a line that does not read named), and names every value it does not take.
+
+#include "Quenlor6/runs/Run.h"
+#include "Quenlor6/runs/RunImportReader.h"
+#include "engines/inputs/Errors.h"
+#include "engines/inputs/Inputs.h"
+#include "engines/inputs/KeywordText.h"
+#include "engines/vantrel/Vantrel.h"
+#include "platform/core/TextLines.h"
+#include "platform/core/Ui.h"
+#include "tests/support/TestDir.h"
+#include "tools/make-sample-landscape/SampleLandscape.h"
+
+#include <gtest/gtest.h>
+
+#include <gdal_priv.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using platform::OleDateTime;
+
+namespace {
+
+std::vector<std::string> Split(const std::string& text) {
+    return quenlor::SplitInputLines(text);
+}
+
+std::string Join(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\r\n";
+    return text;
+}
+
+// The text with an empty (or blank-only) line put after the first line that begins with each of
+// the given texts, offset lines further on.
+std::string WithBlankLines(const std::string& text, const std::vector<std::pair<std::string, int>>& places) {
+    std::vector<std::string> lines = Split(text);
+    for (const auto& [begins, offset] : places) {
+        const auto at = std::find_if(lines.begin(), lines.end(),
+                                     [&](const std::string& l) { return l.rfind(begins, 0) == 0; });
+        EXPECT_NE(at, lines.end()) << begins;
+        if (at != lines.end())
+            lines.insert(at + 1 + offset, offset % 2 ? " \t" : "");
+    }
+    return Join(lines);
+}
+
+class RunImportBlocks : public ::testing::Test {
+protected:
+    // The file imported; its notes (what the box before the sheet names) in notes.
+    int Import(const std::string& name, const std::string& text, CRun& run) {
+        const std::string file = folder.Write(name, text);
+        ImportFileLines lines;
+        EXPECT_TRUE(lines.Read(file));
+        const int kind = ReadImportSettings(lines, file, run);
+        notes = ImportFileNotes(lines, text, kind);
+        return kind;
+    }
+    std::vector<std::string> Written(const std::string& name) {
+        const auto lines = platform::ReadAllLines(folder.File(name));
+        return lines ? *lines : std::vector<std::string>{"(none)"};
+    }
+
+    // The shipped growth sample's text, with the shapes it names and the sample landscape beside it.
+    std::string GrowthSample() {
+        const char* source = std::getenv("QUENLOR_SOURCE_DIR");
+        EXPECT_NE(source, nullptr) << "QUENLOR_SOURCE_DIR names the source tree";
+        if (!source)
+            return {};
+        const fs::path shipped = fs::path(source) / "data" / "samples";
+        std::string text, error;
+        EXPECT_TRUE(quenlor::text::ReadTextFile((shipped / "fire-growth.input").string(), text));
+        for (const char* name : {"sample-ignition.geojson", "sample-barrier.geojson"})
+            fs::copy_file(shipped / name, folder / name, fs::copy_options::overwrite_existing);
+        GDALAllRegister();
+        EXPECT_TRUE(sample::WriteSamples(folder, 1, error)) << error;
+        return text;
+    }
+
+    testfiles::TestDir folder{"import_blocks_"};
+    platform::ScopedRecordingUi ui;
+    std::vector<std::string> notes;
+};
+
+// The shipped growth sample with a blank line inside each of its blocks (moistures, burn periods,
+// weather stream) imports to the run of the sample as written, and that run's own inputs file runs
+// in the growth engine as the runner runs the file imported.
+TEST_F(RunImportBlocks, TheGrowthSampleWithBlankLinesInItsBlocksImportsAsTheRunnerReadsIt) {
+    const std::string sample = GrowthSample();
+    ASSERT_FALSE(sample.empty());
+    const std::string blanked = WithBlankLines(
+        sample, {{"FUEL_MOISTURES_DATA:", 0}, {"VANTREL_BURN_PERIODS:", 1}, {"RAWS:", 1}, {"RAWS:", 40}});
+    ASSERT_EQ(Split(blanked).size(), Split(sample).size() + 4);
+
+    CRun asShipped, imported;
+    ASSERT_EQ(Import("shipped.input", sample, asShipped), 3);
+    ASSERT_EQ(Import("blanked.input", blanked, imported), 3);
+    EXPECT_EQ(notes, std::vector<std::string>());
+    EXPECT_EQ(imported.vantrel.burnPeriods, (std::vector<BurnPeriod>{{8, 12, 10, 20}, {8, 13, 10, 20}}));
+    EXPECT_EQ(imported.vantrel.burnPeriods, asShipped.vantrel.burnPeriods);
+    EXPECT_EQ(imported.inputs.conditioningStart, asShipped.inputs.conditioningStart);
+    EXPECT_EQ(imported.inputs.conditioningEnd, asShipped.inputs.conditioningEnd);
+    EXPECT_EQ(Written("blanked.input.fms"), Written("shipped.input.fms"));
+    const std::vector<std::string> stream = Written("blanked.input.wxs");
+    EXPECT_EQ(stream, Written("shipped.input.wxs"));
+    ASSERT_EQ(stream.size(), 75u);
+    EXPECT_EQ(stream[2], "RAWS: 72");
+
+    // Block for block what the runners read of the file: its moistures and records.
+    quenlor::Inputs runner, fromImport;
+    std::string detail, fmsText, wxsText;
+    // The growth engine takes its burn periods before the shared reader reads the rest.
+    std::vector<std::string> shared = Split(blanked);
+    shared.erase(std::remove_if(shared.begin(), shared.end(),
+                                [](const std::string& l) { return l.rfind("8 1", 0) == 0; }),
+                 shared.end());
+    ASSERT_EQ(quenlor::Success, quenlor::ParseInputsText(Join(shared), folder.string(),
+                                                         "Vantrel-Inputs-File-Version-1", runner, detail))
+        << detail;
+    ASSERT_TRUE(quenlor::text::ReadTextFile(imported.inputs.fuelMoistureFile, fmsText));
+    ASSERT_TRUE(quenlor::text::ReadTextFile(imported.inputs.weatherStreamFile, wxsText));
+    ASSERT_EQ(quenlor::Success,
+              quenlor::ParseInputsText("Vantrel-Inputs-File-Version-1\nFUEL_MOISTURES_DATA: " +
+                                           std::to_string(Split(fmsText).size()) + "\n" + fmsText + wxsText,
+                                       "", "Vantrel-Inputs-File-Version-1", fromImport, detail))
+        << detail;
+    const quenlor::MoistureLine &m = runner.defaultMoisture, &n = fromImport.defaultMoisture;
+    EXPECT_TRUE(m.m1 == n.m1 && m.m10 == n.m10 && m.m100 == n.m100 && m.herb == n.herb &&
+                m.woody == n.woody && m.m1000 == n.m1000);
+    EXPECT_EQ(fromImport.moistures.size(), runner.moistures.size());
+    ASSERT_EQ(fromImport.raws.size(), runner.raws.size());
+    for (size_t i = 0; i < runner.raws.size(); ++i) {
+        const quenlor::WeatherRecord &a = runner.raws[i], &b = fromImport.raws[i];
+        EXPECT_TRUE(a.day == b.day && a.hhmm == b.hhmm && a.temperature == b.temperature &&
+                    a.windSpeed == b.windSpeed && a.windDirection == b.windDirection &&
+                    a.precipitation == b.precipitation)
+            << "record " << i;
+    }
+
+    // The imported run's inputs file is the one the sample as shipped gives, and it burns as the runner
+    // burns the file imported.
+    std::string written, writtenShipped, error;
+    ASSERT_TRUE(imported.BuildVantrelInputsText(written, error)) << error;
+    ASSERT_TRUE(asShipped.BuildVantrelInputsText(writtenShipped, error)) << error;
+    EXPECT_EQ(written, writtenShipped);
+    const auto burn = [&](const std::string& inputs, std::vector<double>& arrival) {
+        CVantrel engine;
+        ASSERT_NE(engine.SetLandscapeFile(folder.File("sample.lcp").c_str()), 0);
+        const int loaded = engine.LoadVantrelInputs(inputs.c_str());
+        ASSERT_EQ(loaded, VANTREL_OK) << engine.CommandFileError(loaded);
+        const int launched = engine.LaunchVantrel();
+        ASSERT_EQ(launched, VANTREL_OK) << engine.CommandFileError(launched);
+        const double* grid = engine.GetArrivalTimeGrid();
+        ASSERT_NE(grid, nullptr);
+        arrival.assign(grid, grid + static_cast<size_t>(engine.GetNumRows()) * engine.GetNumCols());
+    };
+    std::vector<double> byRunner, byImport;
+    burn(folder.File("blanked.input"), byRunner);
+    burn(folder.Write("written.input", written), byImport);
+    EXPECT_GT(std::count_if(byRunner.begin(), byRunner.end(), [](double t) { return t >= 0; }), 1000);
+    EXPECT_TRUE(byImport == byRunner);
+}
+
+} // namespace
+
+namespace {
+
+// Daily weather and wind blocks with blank lines inside: the same days and winds as without them, as
+// many as the runner reads; on to the stream made of them.
+TEST_F(RunImportBlocks, DailyBlocksWithBlankLinesKeepEveryLine) {
+    const std::string clean = "Quenlor-Inputs-File-Version-1\r\n"
+                              "CONDITIONING_PERIOD_START: 07 01 1300\r\n"
+                              "CONDITIONING_PERIOD_END: 07 03 1300\r\n"
+                              "\r\nWEATHER_DATA: 3\r\n"
+                              "7 1 0 600 1500 50 90 80 20 1500\r\n"
+                              "7 2 0 600 1500 52 91 80 22 1500\r\n"
+                              "7 3 0 600 1500 54 92 80 24 1500\r\n"
+                              "\r\nWEATHER_DATA_UNITS: English\r\n"
+                              "\r\nWIND_DATA: 3\r\n"
+                              "7 1 0 5 270 10\r\n"
+                              "7 2 1200 8 200 10\r\n"
+                              "7 3 1200 12 180 20\r\n"
+                              "\r\nWIND_DATA_UNITS: English\r\n";
+    const std::string blanked = WithBlankLines(clean, {{"WEATHER_DATA:", 0}, {"WIND_DATA:", 1}});
+    CRun asWritten, imported;
+    ui->messageAnswers.assign(4, platform::MsgResult::Yes);
+    ASSERT_EQ(Import("clean.input", clean, asWritten), 0);
+    ASSERT_EQ(Import("blanked.input", blanked, imported), 0);
+    EXPECT_EQ(notes, std::vector<std::string>());
+    EXPECT_EQ(Written("blanked.input.wtr"), Written("clean.input.wtr"));
+    const std::vector<std::string> winds = Written("blanked.input.wnd");
+    EXPECT_EQ(winds, Written("clean.input.wnd"));
+    EXPECT_EQ(Written("blanked.input.wxs"), Written("clean.input.wxs"));
+    EXPECT_EQ(imported.inputs.conditioningStart, asWritten.inputs.conditioningStart);
+    EXPECT_EQ(imported.inputs.conditioningEnd, asWritten.inputs.conditioningEnd);
+    quenlor::Inputs runner;
+    std::string detail;
+    ASSERT_EQ(quenlor::Success,
+              quenlor::ParseInputsText(blanked, "", "Quenlor-Inputs-File-Version-1", runner, detail))
+        << detail;
+    EXPECT_EQ(Written("blanked.input.wtr").size(), runner.dailyWeather.size());
+    ASSERT_EQ(winds.size(), runner.dailyWinds.size());
+    EXPECT_EQ(winds.back(), "7 3 1200 12 180 20");
+}
+
+// A block line the runners do not read is named with its line and left out; so is a count beyond the
+// lines that follow it. The rest of each block is read, a record's rain as written.
+TEST_F(RunImportBlocks, BlockLinesThatDoNotReadAreNamed) {
+    const std::string text = "Vantrel-Inputs-File-Version-1\n"
+                             "FUEL_MOISTURES_DATA: 2\n"
+                             "0 6 7 8 60 90 10\n"
+                             "1 6 7 8 60 9O 10\n"
+                             "VANTREL_BURN_PERIODS: 2\n"
+                             "8 12 1000 1959\n"
+                             "8 13 1000\n"
+                             "RAWS_ELEVATION: 5250\n"
+                             "RAWS: 3\n"
+                             "2025 8 12 1000 69 26 0.125 6 212 6\n"
+                             "\n"
+                             "2025 8 12 1100 75 22 0.0x 10 231 8\n";
+    CRun run;
+    ASSERT_EQ(Import("damaged.input", text, run), 3);
+    EXPECT_EQ(
+        notes,
+        (std::vector<std::string>{
+            "Line 4: \"1 6 7 8 60 9O 10\" does not read as a fuel-moisture line; the line is not used.",
+            "Line 7: \"8 13 1000\" does not read as a burn period; the line is not used.",
+            "Line 9: RAWS: \"3\" counts more lines than follow it; the block holds 1.",
+            "Line 12: \"2025 8 12 1100 75 22 0.0x 10 231 8\" does not read as a weather record; the line "
+            "is not used."}));
+    EXPECT_EQ(run.vantrel.burnPeriods, (std::vector<BurnPeriod>{{8, 12, 10, 20}}));
+    EXPECT_EQ(Written("damaged.input.fms"), std::vector<std::string>{"0 6 7 8 60 90 10"});
+    EXPECT_EQ(Written("damaged.input.wxs"),
+              (std::vector<std::string>{"RAWS_ELEVATION: 5250", "RAWS_UNITS: English", "RAWS: 1",
+                                        "2025 8 12 1000 69 26 0.125 6 212 6"}));
+}
+
+// A value the runners refuse (or the run cannot hold) is named with its line, key and value, and the
+// setting keeps the new run's value; the same number written whole is read.
+TEST_F(RunImportBlocks, ValuesThatDoNotReadAreNamedNotTakenForDefaults) {
+    const std::string basic = "Quenlor-Inputs-File-Version-1\n";
+    const std::string travel = "ShortTerm-Inputs-File-Version-1\n";
+    const std::string growth = "Vantrel-Inputs-File-Version-1\n";
+    const std::string effects = "#Run Log for SpatialZelom run: z\n";
+    const std::string whole = " is not a whole number; the line is not used.";
+    const CRun fresh;
+    const struct {
+        std::string text, note;
+        std::function<bool(const CRun&)> kept;
+    } cases[] = {
+        {basic + "WIND_SPEED: 4 0\n", "Line 2: WIND_SPEED: \"4 0\"" + whole,
+         [&](const CRun& r) { return r.inputs.windSpeed == fresh.inputs.windSpeed; }},
+        {basic + "WIND_SPEED: 15mph\n", "Line 2: WIND_SPEED: \"15mph\"" + whole,
+         [&](const CRun& r) { return r.inputs.windSpeed == fresh.inputs.windSpeed; }},
+        {basic + "FOLIAR_MOISTURE_CONTENT: 90 %\n",
+         "Line 2: FOLIAR_MOISTURE_CONTENT: \"90 %\" is not a number; the line is not used.",
+         [&](const CRun& r) { return r.inputs.foliarMoisture == fresh.inputs.foliarMoisture; }},
+        {basic + "wind_direction : +-5\n", "Line 2: wind_direction: \"+-5\"" + whole,
+         [&](const CRun& r) { return r.inputs.windDirection == fresh.inputs.windDirection; }},
+        {basic + "CROWN_FIRE_METHOD: Finny\n",
+         "Line 2: CROWN_FIRE_METHOD: \"Finny\" is neither Finney nor ScottReinhardt; the line is not used.",
+         [&](const CRun& r) { return r.outputs.crownFireMethod == fresh.outputs.crownFireMethod; }},
+        {basic + "GRIDDED_WINDS_GENERATE: maybe\n",
+         "Line 2: GRIDDED_WINDS_GENERATE: \"maybe\" is neither Yes nor No; the line is not used.",
+         [](const CRun& r) { return r.inputs.windMode == 0; }},
+        {basic + "CONDITIONING_PERIOD_END: 7 2\n",
+         "Line 2: CONDITIONING_PERIOD_END: \"7 2\" is not 3 whole numbers; the line is not used.",
+         [&](const CRun& r) { return r.inputs.conditioningEnd == fresh.inputs.conditioningEnd; }},
+        {travel + "MTT_SPOT_DELAY: 30.5\n", "Line 2: MTT_SPOT_DELAY: \"30.5\"" + whole,
+         [&](const CRun& r) { return r.mtt.spotDelay == fresh.mtt.spotDelay; }},
+        {travel + "MTT_SPOT_DELAY: 30.0\n", "Line 2: MTT_SPOT_DELAY: \"30.0\"" + whole,
+         [&](const CRun& r) { return r.mtt.spotDelay == fresh.mtt.spotDelay; }},
+        {travel + "MTT_SPOT_DELAY: 3e1\n", "Line 2: MTT_SPOT_DELAY: \"3e1\"" + whole,
+         [&](const CRun& r) { return r.mtt.spotDelay == fresh.mtt.spotDelay; }},
+        {travel + "MTT_SPOT_DELAY: 30\n", "", [](const CRun& r) { return r.mtt.spotDelay == 30; }},
+        {travel + "MTT_SPOT_DELAY: +30\n", "", [](const CRun& r) { return r.mtt.spotDelay == 30; }},
+        {growth + "VANTREL_SPOT_IGNITION_DELAY: 4.\n", "Line 2: VANTREL_SPOT_IGNITION_DELAY: \"4.\"" + whole,
+         [&](const CRun& r) { return r.vantrel.spotIgnitionDelay == fresh.vantrel.spotIgnitionDelay; }},
+        {growth + "VANTREL_BURN_PERIODS: 1.5\n8 12 1000 1959\n",
+         "Line 2: VANTREL_BURN_PERIODS: \"1.5\"" + whole,
+         [&](const CRun& r) { return r.vantrel.burnPeriods == fresh.vantrel.burnPeriods; }},
+        {effects + "ZELOM_Percent_Foliage_Branch_Consumed: 50x\n",
+         "Line 2: ZELOM_Percent_Foliage_Branch_Consumed: \"50x\"" + whole,
+         [&](const CRun& r) {
+             return r.zelom.percentFoliageBranchConsumed == fresh.zelom.percentFoliageBranchConsumed;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        CRun run;
+        ASSERT_GE(Import("values.input", c.text, run), 0);
+        EXPECT_EQ(notes, c.note.empty() ? std::vector<std::string>() : std::vector<std::string>{c.note});
+        EXPECT_TRUE(c.kept(run));
+    }
+}
+
+// A burn-period line is named by the import exactly when the growth runner refuses the file for it.
+TEST_F(RunImportBlocks, ABurnPeriodIsNamedWhereTheRunnerRefusesIt) {
+    const std::string sample = GrowthSample();
+    ASSERT_FALSE(sample.empty());
+    const std::string periods = "VANTREL_BURN_PERIODS: 2\n8 12 1000 1959\n8 13 1000 1959\n";
+    ASSERT_NE(sample.find(periods), std::string::npos);
+    for (const std::string line :
+         {"8 13 1000 1959", "8 13 0 2400", "+8 13 1000 1959", "8 13 1000", "8 13 1000 1959 5",
+          "8 13 10O0 1959", "13 1 1000 1200", "8 13 1000.0 1959", "8 13 -5 1959", "8 13 1000 1959x"}) {
+        SCOPED_TRACE(line);
+        std::string text = sample;
+        text.replace(text.find(periods), periods.size(),
+                     "VANTREL_BURN_PERIODS: 2\n8 12 1000 1959\n" + line + "\n");
+        CRun run;
+        ASSERT_EQ(Import("periods.input", text, run), 3);
+        CVantrel engine;
+        ASSERT_NE(engine.SetLandscapeFile(folder.File("sample.lcp").c_str()), 0);
+        const bool runnerReads = engine.LoadVantrelInputs(folder.File("periods.input").c_str()) == VANTREL_OK;
+        EXPECT_EQ(notes.empty(), runnerReads) << (notes.empty() ? "" : notes[0]);
+        EXPECT_EQ(run.vantrel.burnPeriods.size(), runnerReads ? 2u : 1u);
+    }
+}
+
+} // namespace
