@@ -170,6 +170,14 @@ TEST_F(InputsLinesTest, ANumberIsReadAloneADateWholeAndABlockOnce) {
          file + ", line 3: \"0 6 7 8 60 90 10 12\" does not hold a fuel model and 5 or 6 moistures."},
         {"a moisture line after a blank line", Basic("0 6 7 8 60 90 10", "\r\n0 6 7 8 60 90 1O"),
          file + ", line 4: \"0 6 7 8 60 90 1O\""},
+        // Every block line refused names its file and line.
+        {"a weather record that does not read",
+         Basic("NUMBER_PROCESSORS",
+               "RAWS_UNITS: English\r\nRAWS: 1\r\n2024 7 1 1100 70 40 0.0x0 5 180 10\r\nNUMBER_PROCESSORS"),
+         file + ", line 10: record \"2024 7 1 1100 70 40 0.0x0 5 180 10\" cannot be read."},
+        {"a wind line short of two",
+         Basic("NUMBER_PROCESSORS", "WIND_DATA: 1\r\n7 1 1300 10\r\nNUMBER_PROCESSORS"),
+         file + ", line 9: \"7 1 1300 10\" does not hold 6 numbers."},
         {"moistures twice",
          std::string(BasicHead) + BasicTail + "FUEL_MOISTURES_DATA: 1\r\n0 6 7 8 60 90 10\r\n",
          file +
