@@ -34,7 +34,7 @@ void Line(std::string& text, const std::string& line) {
 }
 
 namespace {
-// "%ld" x 7: a model number and six moistures; six numbers take the 1000 h value from the 100 h one.
+// A model number and six moistures; six numbers take the 1000 h value from the 100 h one.
 struct MoistureLine {
     long values[7] = {};
 };
@@ -48,15 +48,12 @@ void AppendFuelMoistures(std::string& text, const std::string& path) {
     std::vector<MoistureLine> lines;
     std::string piece;
     while (reader.ReadLine(piece, 127)) {
-        MoistureLine m;
-        long* v = m.values;
-        const int n = platform::CScan(piece, "%ld %ld %ld %ld %ld %ld %ld", &v[0], &v[1], &v[2], &v[3], &v[4],
-                                      &v[5], &v[6]);
-        if (n == 6)
-            v[6] = v[3];
-        else if (n != 7)
+        // Read as the sheet's check and the engines read it: a line read in part is no line.
+        const FmsLine f = ScanFmsLine(piece);
+        if (!f.HasModel())
             continue;
-        lines.push_back(m);
+        lines.push_back(
+            {{f.model, f.oneHour, f.tenHour, f.hundredHour, f.liveHerb, f.liveWoody, f.thousandHour}});
     }
     std::array<long, 6> fallback = {-1, -1, -1, -1, -1, -1};
     int count = 1;

@@ -1,4 +1,5 @@
 #include "Quenlor6/runs/Run.h"
+#include "Quenlor6/runs/FileCheckers.h"
 
 #include "Quenlor6/runs/FuelModels.h"
 #include "Quenlor6/runs/RunDocumentLink.h"
@@ -298,6 +299,16 @@ bool CRun::CheckFuelMoistureCoverage() const {
         "appropriate file.\nFuel Models lacking moistures: " +
         JoinNumbers(missing, ","));
     return false;
+}
+
+bool CRun::CheckCustomFuelsFile() const {
+    if (inputs.customFuelsFile.empty())
+        return true;
+    const FileCheckResult check = CheckFmdFile(inputs.customFuelsFile);
+    if (!check)
+        platform::GetUi().Message(Format("The file:\n%s is not a valid FMD file.\nFirst Error:\n%s",
+                                         inputs.customFuelsFile.c_str(), check.message.c_str()));
+    return check.passed;
 }
 
 bool CRun::CheckCustomFuelCoverage() const {

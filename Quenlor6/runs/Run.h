@@ -316,6 +316,9 @@ public:
     void UpdateConditioningPeriod();
     bool CheckFuelMoistureCoverage() const;
     bool CheckCustomFuelCoverage() const;
+    // The engines read the whole custom fuels file whenever one is set: a file the editor was closed
+    // on "anyway" is named (the sheet's check and its first error), whichever model does not read.
+    bool CheckCustomFuelsFile() const;
     // False after a message when both are valid and the start is later.
     bool CheckStartBeforeEnd(const platform::OleDateTime& start, const platform::OleDateTime& end) const;
 

@@ -120,7 +120,7 @@ bool RunSheetRules::CheckLaunchInputs() {
         return false;
     if (!run->CheckCustomFuelCoverage())
         return false;
-    return true;
+    return run->CheckCustomFuelsFile();
 }
 
 MttInputs RunSheetRules::PageMtt() const {

@@ -302,7 +302,7 @@ bool VantrelRunSheetRules::OnLaunch(VantrelLaunchSteps& steps) {
             return false;
     run->CheckFuelMoistureValues(); // warns only
     run->UpdateConditioningPeriod();
-    if (!run->CheckFuelMoistureCoverage() || !run->CheckCustomFuelCoverage())
+    if (!run->CheckFuelMoistureCoverage() || !run->CheckCustomFuelCoverage() || !run->CheckCustomFuelsFile())
         return false;
 
     steps.BeginLaunch(*run);

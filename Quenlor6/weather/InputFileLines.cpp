@@ -1,11 +1,13 @@
 #include "Quenlor6/weather/InputFileLines.h"
 
 #include "engines/firescience/FmdFile.h"
+#include "engines/inputs/KeywordText.h"
 #include "platform/core/CFormat.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -43,44 +45,49 @@ std::string FirstWord(std::string_view line) {
 
 FmsLine ScanFmsLine(const std::string& line) {
     FmsLine result;
-    long extra = 0;
-    result.count = Items(platform::CScan(line, "%ld %ld %ld %ld %ld %ld %ld %ld", &result.model,
-                                         &result.oneHour, &result.tenHour, &result.hundredHour,
-                                         &result.liveHerb, &result.liveWoody, &result.thousandHour, &extra));
+    std::vector<int> v;
+    quenlor::text::WholeNumbers(line, v, &result.notWhole);
+    result.count = static_cast<int>(std::min<size_t>(v.size(), 8));
+    long* const slots[] = {&result.model,    &result.oneHour,   &result.tenHour,     &result.hundredHour,
+                           &result.liveHerb, &result.liveWoody, &result.thousandHour};
+    for (size_t i = 0; i < v.size() && i < 7; ++i)
+        *slots[i] = v[i];
     if (result.count == 6)
         result.thousandHour = result.hundredHour;
     return result;
 }
 
 int ScanFmdFirstLine(const std::string& line, FmdLayout& layout) {
-    long number = 0;
-    char code[512] = {};
-    char keyword[512] = {};
-    double loads[5] = {};
-    const int count = Items(platform::CScan(line, "%ld %511s %lf %lf %lf %lf %lf %511s", &number, code,
-                                            &loads[0], &loads[1], &loads[2], &loads[3], &loads[4], keyword));
-    const std::string lower = Lower(keyword);
-    layout =
-        count == 8 && lower.find_first_of("ds") != std::string::npos ? FmdLayout::New16 : FmdLayout::Old13;
-    return count;
+    const firescience::FmdLineFields f = firescience::ReadFmdLine(line, firescience::FmdLineForm::First);
+    layout = f.count == 8 && Lower(f.texts[7]).find_first_of("ds") != std::string::npos ? FmdLayout::New16
+                                                                                        : FmdLayout::Old13;
+    return f.count;
 }
 
 int ScanFmdOldLine(const std::string& line, FmdModel& m) {
-    double extra = 0;
-    return Items(platform::CScan(line, "%ld %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf", &m.number,
-                                 &m.load1Hour, &m.load10Hour, &m.load100Hour, &m.loadLiveHerb,
-                                 &m.loadLiveWoody, &m.sav1Hour, &m.savLiveHerb, &m.savLiveWoody, &m.depth,
-                                 &m.extinctionMoisture, &m.heatDead, &m.heatLive, &extra));
+    const firescience::FmdLineFields f = firescience::ReadFmdLine(line, firescience::FmdLineForm::Old13);
+    const double* v = f.numbers;
+    m.number = static_cast<long>(v[0]);
+    double* const values[] = {&m.load1Hour,     &m.load10Hour,         &m.load100Hour, &m.loadLiveHerb,
+                              &m.loadLiveWoody, &m.sav1Hour,           &m.savLiveHerb, &m.savLiveWoody,
+                              &m.depth,         &m.extinctionMoisture, &m.heatDead,    &m.heatLive};
+    for (size_t i = 0; i < 12; ++i)
+        *values[i] = v[i + 1];
+    return f.count == 13 && !f.afterWord.empty() ? 14 : f.count;
 }
 
 int ScanFmdNewLine(const std::string& line, FmdModel& m) {
-    char code[512] = {};
-    char keyword[512] = {};
-    char name[512] = {};
-    return Items(platform::CScan(
-        line, "%ld %511s %lf %lf %lf %lf %lf %511s %lf %lf %lf %lf %lf %lf %lf %511s", &m.number, code,
-        &m.load1Hour, &m.load10Hour, &m.load100Hour, &m.loadLiveHerb, &m.loadLiveWoody, keyword, &m.sav1Hour,
-        &m.savLiveHerb, &m.savLiveWoody, &m.depth, &m.extinctionMoisture, &m.heatDead, &m.heatLive, name));
+    const firescience::FmdLineFields f = firescience::ReadFmdLine(line, firescience::FmdLineForm::New16);
+    const double* v = f.numbers;
+    m.number = static_cast<long>(v[0]);
+    double* const values[] = {&m.load1Hour, &m.load10Hour, &m.load100Hour, &m.loadLiveHerb, &m.loadLiveWoody};
+    for (size_t i = 0; i < 5; ++i)
+        *values[i] = v[i + 2];
+    double* const rest[] = {&m.sav1Hour,           &m.savLiveHerb, &m.savLiveWoody, &m.depth,
+                            &m.extinctionMoisture, &m.heatDead,    &m.heatLive};
+    for (size_t i = 0; i < 7; ++i)
+        *rest[i] = v[i + 8];
+    return f.count;
 }
 
 void ConvertFmdFromMetric(FmdModel& m, FmdLayout layout) {

@@ -12,9 +12,11 @@ UnitsWord ParseUnitsWord(std::string_view word);
 std::string FirstWord(std::string_view line);
 
 // A fuel moisture line: model, 1 h, 10 h, 100 h, live herbaceous, live woody and an optional
-// 1000 h moisture. One number more is scanned so that a line that is too long shows in count.
+// 1000 h moisture, each word a whole number as the engines read it ("1O" and "10x" are none). One
+// number more is counted so that a line that is too long shows in count.
 struct FmsLine {
-    int count = 0; // numbers read, 0..8
+    int count = 0;        // whole numbers read from the start, 0..8
+    std::string notWhole; // the first word that is not a whole number; empty when none
     long model = 0;
     long oneHour = 0;
     long tenHour = 0;
@@ -23,7 +25,7 @@ struct FmsLine {
     long liveWoody = 0;
     long thousandHour = 0; // the 100 h value when the line has six numbers
 
-    bool HasModel() const { return count == 6 || count == 7; }
+    bool HasModel() const { return (count == 6 || count == 7) && notWhole.empty(); }
 };
 FmsLine ScanFmsLine(const std::string& line);
 
@@ -41,10 +43,13 @@ struct FmdModel {
 // numbers in the new one.
 enum class FmdLayout { Old13, New16 };
 
+// The lines are read as the engines read them (one value a word: "8000x" is no number and stops
+// the count before it).
 // The first data line: number, code, five loads and a keyword. Returns the items read (at most 8);
 // with all eight the layout is the new one when the keyword holds a 'd' or an 's'.
 int ScanFmdFirstLine(const std::string& line, FmdLayout& layout);
-// Return the number of items read: at most 14 (old) or 16 (new).
+// Return the number of items read: at most 14 (old: 14 when a word follows the 13th) or 16 (new;
+// words after the name are not read).
 int ScanFmdOldLine(const std::string& line, FmdModel& model);
 int ScanFmdNewLine(const std::string& line, FmdModel& model);
 // Metric files give loads in t/ha, ratios in 1/cm, depth in cm and heat in kJ/kg.

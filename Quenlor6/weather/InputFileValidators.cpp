@@ -1,6 +1,7 @@
 #include "Quenlor6/weather/InputFileValidators.h"
 
 #include "Quenlor6/weather/InputFileLines.h"
+#include "engines/firescience/FmdFile.h"
 #include "platform/core/CFormat.h"
 #include "platform/core/Ui.h"
 
@@ -131,6 +132,17 @@ std::string NotANumberTail(const std::string& line, size_t fields,
     const auto word = FirstNonNumber(line, fields, false, textFields);
     return word ? Format(" Field %d, \"%s\", is not a number.", word->first, word->second.c_str())
                 : std::string();
+}
+
+// The engines refuse such a file; its numbers are not read past the mark either.
+bool BeginsWithByteOrderMark(const std::vector<std::string>& lines) {
+    return !lines.empty() && lines[0].rfind(firescience::Utf8ByteOrderMark, 0) == 0;
+}
+
+ValidationResult ByteOrderMarkFailure() {
+    std::string text = firescience::ByteOrderMarkText;
+    text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    return Fail("Line 1: " + text + ".");
 }
 
 UnitsWord UnitsLine(const std::vector<std::string>& lines) {
@@ -340,6 +352,8 @@ ValidationResult ValidateWndLines(const std::vector<std::string>& lines) {
 }
 
 ValidationResult ValidateFmdLines(const std::vector<std::string>& lines) {
+    if (BeginsWithByteOrderMark(lines))
+        return ByteOrderMarkFailure();
     const UnitsWord units = UnitsLine(lines);
     const size_t first = units == UnitsWord::None ? 0 : 1;
     const bool metric = units == UnitsWord::Metric;
@@ -353,6 +367,8 @@ ValidationResult ValidateFmdLines(const std::vector<std::string>& lines) {
 }
 
 ValidationResult ValidateFmsLines(const std::vector<std::string>& lines) {
+    if (BeginsWithByteOrderMark(lines))
+        return ByteOrderMarkFailure();
     std::vector<long> numbers;
     FmsLine f;
     std::string current;
@@ -363,7 +379,7 @@ ValidationResult ValidateFmsLines(const std::vector<std::string>& lines) {
     };
     // A word that is not a whole number is named as such rather than miscounted.
     const CountError countError = [](int n, const std::string& line) {
-        if (ScanFmsLine(line).count < 6)
+        if (!ScanFmsLine(line).HasModel())
             if (const auto word = FirstNonNumber(line, 8, true))
                 return Format(
                     "Line %d: \"%s\" (entry %d) is not a whole number; each line holds six or seven "

@@ -21,11 +21,31 @@ std::vector<std::string> Words(const std::string& line) {
     return words;
 }
 
+// A leading '+' is taken as a scan takes it, but not before another sign.
+const char* AfterPlus(const char* b, const char* e) {
+    return b != e && *b == '+' && b + 1 != e && b[1] != '-' && b[1] != '+' ? b + 1 : b;
+}
+
 bool ToNumber(const std::string& s, double& v) {
-    const char* b = s.data();
-    const char* e = b + s.size();
-    auto [p, ec] = std::from_chars(b, e, v);
-    return ec == std::errc() && p == e && std::isfinite(v);
+    const char* e = s.data() + s.size();
+    const char* b = AfterPlus(s.data(), e);
+    double x = 0;
+    auto [p, ec] = std::from_chars(b, e, x);
+    if (ec != std::errc() || p != e || !std::isfinite(x))
+        return false;
+    v = x;
+    return true;
+}
+
+bool ToWholeNumber(const std::string& s, double& v) {
+    const char* e = s.data() + s.size();
+    const char* b = AfterPlus(s.data(), e);
+    long x = 0;
+    auto [p, ec] = std::from_chars(b, e, x);
+    if (ec != std::errc() || p != e)
+        return false;
+    v = static_cast<double>(x);
+    return true;
 }
 
 std::string Lower(std::string s) {
@@ -80,8 +100,43 @@ std::string CheckModel(const FuelModel& m, bool sixteenFields) {
 
 } // namespace
 
+FmdLineFields ReadFmdLine(const std::string& line, FmdLineForm form) {
+    // Text fields by place; every other field but the first is a number.
+    const std::vector<size_t> textFields = form == FmdLineForm::Old13   ? std::vector<size_t>{}
+                                           : form == FmdLineForm::First ? std::vector<size_t>{1, 7}
+                                                                        : std::vector<size_t>{1, 7, 15};
+    const size_t fields = form == FmdLineForm::First ? 8 : form == FmdLineForm::Old13 ? 13 : 16;
+    const std::vector<std::string> w = Words(line);
+    FmdLineFields f;
+    for (size_t i = 0; i < fields && i < w.size(); ++i) {
+        bool read = true;
+        if (std::find(textFields.begin(), textFields.end(), i) != textFields.end())
+            f.texts[i] = w[i];
+        else
+            read = i == 0 ? ToWholeNumber(w[i], f.numbers[i]) : ToNumber(w[i], f.numbers[i]);
+        if (!read) {
+            f.stopWord = w[i];
+            return f;
+        }
+        ++f.count;
+    }
+    if (w.size() > fields)
+        f.afterWord = w[fields];
+    return f;
+}
+
+std::string FmdStopText(const FmdLineFields& f) {
+    return "field " + std::to_string(f.count + 1) + ", \"" + f.stopWord + "\", is not " +
+           (f.count == 0 ? "a whole number" : "a number");
+}
+
 FmdParseResult ParseFmdText(const std::string& text) {
     FmdParseResult result;
+    // Named as such: read as text, the mark would stand before the first word.
+    if (text.rfind(Utf8ByteOrderMark, 0) == 0) {
+        result.error = "line 1: " + std::string(ByteOrderMarkText);
+        return result;
+    }
     std::vector<std::string> lines;
     {
         std::istringstream ss(text);
@@ -106,44 +161,42 @@ FmdParseResult ParseFmdText(const std::string& text) {
     }
     int layout = 0; // 16 or 13 fields, chosen from the first data line
     for (; index < lines.size(); ++index) {
-        const std::vector<std::string> w = Words(lines[index]);
-        if (w.empty())
+        const std::string& line = lines[index];
+        if (Words(line).empty())
             continue;
         const std::string where = "line " + std::to_string(index + 1) + ": ";
         if (layout == 0) {
-            if (w.size() < 8) {
-                result.error = where + "less than 8 fields";
+            const FmdLineFields first = ReadFmdLine(line, FmdLineForm::First);
+            if (first.count < 8) {
+                result.error = where + (first.stopWord.empty() ? "less than 8 fields" : FmdStopText(first));
                 return result;
             }
-            const std::string eighth = Lower(w[7]);
-            layout = eighth.find_first_of("ds") != std::string::npos ? 16 : 13;
+            layout = Lower(first.texts[7]).find_first_of("ds") != std::string::npos ? 16 : 13;
         }
+        // Every line up to the end is a model: one that does not read is named, never taken for
+        // the end of the models.
+        const FmdLineFields f = ReadFmdLine(line, layout == 16 ? FmdLineForm::New16 : FmdLineForm::Old13);
+        const int needed = layout == 16 ? 15 : 13;
+        if (f.count < needed) {
+            result.error = where + (f.stopWord.empty() ? "less than " + std::to_string(needed) + " fields"
+                                                       : FmdStopText(f));
+            return result;
+        }
+        if (layout == 13 && !f.afterWord.empty()) {
+            result.error = where + "more than 13 fields: \"" + f.afterWord + "\"";
+            return result;
+        }
+        const double* v = f.numbers;
         FuelModel m;
-        double v[16] = {};
-        bool ok = true;
         if (layout == 16) {
-            // A line that does not scan (a comment) ends the models, as the file check does.
-            if (w.size() < 15)
-                break;
-            for (size_t i = 0; i < 15 && ok; ++i)
-                if (i != 1 && i != 7)
-                    ok = ToNumber(w[i], v[i]);
-            if (!ok)
-                break;
-            m.code = w[1];
-            m.dynamic = Lower(w[7]).find('d') != std::string::npos;
-            m.name = w.size() > 15 ? w[15] : std::string();
+            m.code = f.texts[1];
+            m.dynamic = Lower(f.texts[7]).find('d') != std::string::npos;
+            m.name = f.texts[15];
             SetModelValues(m, v, 2, 8);
         } else {
-            if (w.size() < 13)
-                break;
-            for (size_t i = 0; i < 13 && ok; ++i)
-                ok = ToNumber(w[i], v[i]);
-            if (!ok)
-                break;
             SetModelValues(m, v, 1, 6);
         }
-        if (v[0] != std::floor(v[0]) || std::fabs(v[0]) > 1e6) {
+        if (std::fabs(v[0]) > 1e6) {
             result.error = where + "Fuel Model Number >256 or <14";
             return result;
         }

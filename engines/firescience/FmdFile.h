@@ -20,6 +20,31 @@ struct FmdParseResult {
 
 FmdParseResult ParseFmdText(const std::string& text);
 
+// Fuel-model and fuel-moisture files are plain text; one that begins with a UTF-8 byte-order mark
+// is refused with this text, by the engines and the program's checks alike.
+inline constexpr const char* Utf8ByteOrderMark = "\xEF\xBB\xBF";
+inline constexpr const char* ByteOrderMarkText =
+    "the file begins with a UTF-8 byte-order mark; save it as plain text without one";
+
+// The three ways a model line is read: the first data line, which decides the layout (number,
+// code, five loads and a word), and the two layouts.
+enum class FmdLineForm { First, Old13, New16 };
+
+// One line's fields as every reader of these files takes them, in the form's order. A number is
+// a word that is a number and nothing else, in the C locale ("8000x" and "0.2x5" are none); the
+// model number is a whole number (digits after an optional sign); a text field takes any word.
+// Reading stops at the first field that does not read.
+struct FmdLineFields {
+    int count = 0;           // fields read from the start of the line
+    double numbers[16] = {}; // number fields by place, the model number first
+    std::string texts[16];   // text fields by place
+    std::string stopWord;    // the word at field count + 1 that did not read; empty when none
+    std::string afterWord;   // the first word after the form's last field; empty when none
+};
+FmdLineFields ReadFmdLine(const std::string& line, FmdLineForm form);
+// What stopped a line's reading, for a message: field 15, "8000x", is not a number.
+std::string FmdStopText(const FmdLineFields& fields);
+
 // A metric line's values to English units, in place: five loads (t/ha), three SAV ratios (1/cm),
 // the depth (cm) and the dead and live heat contents (kJ/kg). The program's file check keeps its
 // own centimetre factor for one layout, so the factor can be given.

@@ -53,6 +53,9 @@ struct Parser {
         return text::ValuePlace(file, keyIndex, key, value);
     }
 
+    // Where the block line last read stands, for a refusal.
+    std::string BlockLinePlace() const { return text::LinePlace(file, next - 1); }
+
     // The next non-empty line of a data block.
     bool NextDataLine(std::string& line) {
         while (next < lines.size()) {
@@ -76,9 +79,15 @@ struct Parser {
             if (!NextDataLine(line))
                 return Fail(ErrMoistureBlock, "The block ends after " + std::to_string(i) + " of " +
                                                   std::to_string(count) + " lines.");
-            std::vector<int> v = LeadingInts(line, 7);
+            // Every word a whole number, six or seven of them: a line read in part would change a
+            // moisture without a word.
+            std::vector<int> v;
+            std::string word;
+            if (!text::WholeNumbers(line, v, &word))
+                return Fail(ErrMoistureBlock,
+                            BlockLinePlace() + ": \"" + line + "\": \"" + word + "\" is not a whole number.");
             if (v.size() != 6 && v.size() != 7)
-                return Fail(ErrMoistureBlock, "Line \"" + line +
+                return Fail(ErrMoistureBlock, BlockLinePlace() + ": \"" + line +
                                                   "\" does not hold a fuel model and 5 or 6 "
                                                   "moistures.");
             if (v.size() == 6)
@@ -89,11 +98,12 @@ struct Parser {
                 continue;
             }
             if (m.model < 1 || m.model > 256)
-                return Fail(ErrMoistureBlock,
-                            "Fuel model " + std::to_string(m.model) + " is outside 0 to 256.");
+                return Fail(ErrMoistureBlock, BlockLinePlace() + ": fuel model " + std::to_string(m.model) +
+                                                  " is outside 0 to 256.");
             if (m.m1 <= 0 || m.m10 <= 0 || m.m100 <= 0 || m.m1000 <= 0 || m.herb < 0 || m.woody < 0 ||
                 m.m1 > 300 || m.m10 > 300 || m.m100 > 300 || m.m1000 > 300 || m.herb > 1000 || m.woody > 1000)
-                return Fail(ErrMoistureValue, "Fuel model " + std::to_string(m.model) + ": \"" + line + "\"");
+                return Fail(ErrMoistureValue, BlockLinePlace() + ": fuel model " + std::to_string(m.model) +
+                                                  ": \"" + line + "\"");
             in.moistures.erase(std::remove_if(in.moistures.begin(), in.moistures.end(),
                                               [&](const MoistureLine& o) { return o.model == m.model; }),
                                in.moistures.end());
@@ -118,7 +128,7 @@ struct Parser {
             for (int k = 0; ok && k < 6; ++k)
                 ok = ParseDouble(t[4 + k], v[k]);
             if (!ok)
-                return Fail(ErrRawsBlock, "Record \"" + line + "\" cannot be read.");
+                return Fail(ErrRawsBlock, BlockLinePlace() + ": record \"" + line + "\" cannot be read.");
             r.temperature = v[0];
             r.humidity = v[1];
             r.precipitation = v[2];
@@ -150,7 +160,8 @@ struct Parser {
         while (NextNumericLine(line)) {
             std::vector<int> v = LeadingInts(line, 12);
             if (v.size() != 10 && v.size() != 12)
-                return Fail(ErrWeatherBlock, "Line \"" + line + "\" does not hold 10 or 12 numbers.");
+                return Fail(ErrWeatherBlock,
+                            BlockLinePlace() + ": \"" + line + "\" does not hold 10 or 12 numbers.");
             DailyWeather d;
             d.month = v[0];
             d.day = v[1];
@@ -167,7 +178,7 @@ struct Parser {
                 d.rainEnd = v[11];
             }
             if (d.month < 1 || d.month > 12 || d.day < 1 || d.day > 31)
-                return Fail(ErrWeatherBlock, "Line \"" + line + "\" has an invalid date.");
+                return Fail(ErrWeatherBlock, BlockLinePlace() + ": \"" + line + "\" has an invalid date.");
             in.dailyWeather.push_back(d);
         }
         return Success;
@@ -179,7 +190,7 @@ struct Parser {
         while (NextNumericLine(line)) {
             std::vector<int> v = LeadingInts(line, 7);
             if (v.size() != 6)
-                return Fail(ErrWindBlock, "Line \"" + line + "\" does not hold 6 numbers.");
+                return Fail(ErrWindBlock, BlockLinePlace() + ": \"" + line + "\" does not hold 6 numbers.");
             DailyWind w{v[0],
                         v[1],
                         v[2],
@@ -187,7 +198,8 @@ struct Parser {
                         static_cast<double>(v[4]),
                         static_cast<double>(v[5])};
             if (w.month < 1 || w.month > 12 || w.day < 1 || w.day > 31 || w.hhmm < 0 || w.hhmm > 2400)
-                return Fail(ErrWindBlock, "Line \"" + line + "\" has an invalid date or time.");
+                return Fail(ErrWindBlock,
+                            BlockLinePlace() + ": \"" + line + "\" has an invalid date or time.");
             in.dailyWinds.push_back(w);
         }
         return Success;
@@ -208,14 +220,12 @@ struct Parser {
         // A one-number setting is the number alone; the wind-speed units carry their name in brackets.
         const std::string number = key == "WIND_SPEED_UNITS" ? text::WithoutNote(value) : value;
         auto wantInt = [&](int& target, int code) -> int {
-            std::vector<std::string> t = Tokens(number);
-            if (t.size() != 1 || !ParseInt(t[0], target))
+            if (!text::SettingInt(number, target))
                 return Fail(code, Place(key, value));
             return Success;
         };
         auto wantDouble = [&](double& target, int code) -> int {
-            std::vector<std::string> t = Tokens(number);
-            if (t.size() != 1 || !ParseDouble(t[0], target))
+            if (!text::SettingDouble(number, target))
                 return Fail(code, Place(key, value));
             return Success;
         };

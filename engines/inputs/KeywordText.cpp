@@ -83,10 +83,11 @@ bool SettingDouble(const std::string& value, double& out) {
 }
 
 bool SettingInt(const std::string& value, int& out) {
-    double v;
-    if (!SettingDouble(value, v) || v != std::floor(v) || std::fabs(v) > 1e9)
+    const std::vector<std::string> words = Tokens(value);
+    int v = 0;
+    if (words.size() != 1 || !ParseInt(words[0], v))
         return false;
-    out = static_cast<int>(v);
+    out = v;
     return true;
 }
 
@@ -107,6 +108,23 @@ bool SettingInts(const std::string& value, size_t count, std::vector<int>& out) 
         if (!ParseInt(words[i], numbers[i]))
             return false;
     out = std::move(numbers);
+    return true;
+}
+
+bool WholeNumbers(const std::string& line, std::vector<int>& values, std::string* notWhole,
+                  size_t* notWholePlace) {
+    values.clear();
+    for (const std::string& word : Tokens(line)) {
+        int v = 0;
+        if (!ParseInt(word, v)) {
+            if (notWhole)
+                *notWhole = word;
+            if (notWholePlace)
+                *notWholePlace = values.size() + 1;
+            return false;
+        }
+        values.push_back(v);
+    }
     return true;
 }
 

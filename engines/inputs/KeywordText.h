@@ -20,7 +20,9 @@ std::vector<std::string> Tokens(const std::string& line);
 bool ParseDouble(const std::string& token, double& value);
 bool ParseInt(const std::string& token, int& value);
 // A setting's number: its value is the number alone, whole, in the C locale ("3O", "40abc" and "4 0"
-// are refused); an integer must also be a whole number. Every engine reads its one-number settings so.
+// are refused). A whole number is written with digits only, after an optional sign: "30.0", "3e1",
+// "4." and "30.5" are no whole number, so nothing is ever cut to one. Every engine reads its
+// one-number settings so.
 bool SettingDouble(const std::string& value, double& out);
 bool SettingInt(const std::string& value, int& out);
 // The value without the note in brackets the program writes after a number ("0 (mph @ 20')" gives
@@ -29,6 +31,11 @@ std::string WithoutNote(const std::string& value);
 // A setting of several numbers ("month day hhmm"): exactly count whole numbers, none missing and none
 // after them.
 bool SettingInts(const std::string& value, size_t count, std::vector<int>& out);
+
+// The words of a line as whole numbers, in order, up to the first that is not one; false when a
+// word is not ("1O", "10x"), with that word and its place (from 1) when asked for.
+bool WholeNumbers(const std::string& line, std::vector<int>& values, std::string* notWhole = nullptr,
+                  size_t* notWholePlace = nullptr);
 
 // A "KEYWORD: value" line as its upper-case keyword and trimmed value; false when it has no colon.
 bool KeywordLine(const std::string& line, std::string& key, std::string& value);

@@ -79,7 +79,7 @@ const char* BaseText(int code) {
     case SZ_ERR_INPUTS_VERSION:
         return "Not a SpatialZelom inputs file";
     case SZ_ERR_VALUE:
-        return "Unreadable value in the SpatialZelom inputs file";
+        return "A line of the SpatialZelom inputs file is refused";
     case SZ_ERR_FUELBED_FILE:
         return "Unable to use the fuelbed raster";
     case SZ_ERR_FUELBED_BAND:

@@ -65,7 +65,7 @@ constexpr float SPATIALZELOM_NODATA = -9999.0f;
 enum SpatialZelomError {
     SZ_ERR_INPUTS_OPEN = 2,     // the inputs file does not open
     SZ_ERR_INPUTS_VERSION = 3,  // not a fire-effects inputs file
-    SZ_ERR_VALUE = 4,           // a keyword's value does not read
+    SZ_ERR_VALUE = 4,           // a line is refused: a value that does not read, a repeat, a misspelt key
     SZ_ERR_FUELBED_FILE = 5,    // fuelbed raster missing or not opened
     SZ_ERR_FUELBED_BAND = 6,    // fuelbed band outside the raster
     SZ_ERR_REGION = 7,          // unknown region

@@ -14,7 +14,6 @@ namespace spatialzelom {
 namespace {
 
 using quenlor::text::ParseDouble;
-using quenlor::text::ParseInt;
 using quenlor::text::Trim;
 
 struct Lines {
@@ -62,7 +61,7 @@ int ParseZelomInputs(const std::string& text, const std::string& folder, ZelomIn
     };
     if (const auto faults = quenlor::keywords::EffectsInputsFaults(file.lines, first + 1, isOutput);
         !faults.empty()) {
-        detail = faults.front();
+        detail = origin.empty() ? faults.front() : origin + ": " + faults.front();
         return SZ_ERR_VALUE;
     }
 
@@ -77,7 +76,7 @@ int ParseZelomInputs(const std::string& text, const std::string& folder, ZelomIn
     auto readInt = [&](const char* key, int& target) {
         if (!file.Find(key, value, &at))
             return true;
-        return ParseInt(value, target);
+        return quenlor::text::SettingInt(value, target);
     };
     auto readFlag = [&](const char* key, bool& target) {
         int v = target ? 1 : 0;
@@ -157,7 +156,7 @@ int ParseZelomInputs(const std::string& text, const std::string& folder, ZelomIn
         if (!readFlag(f.key, *f.target))
             return badValue(f.key);
     if (file.Find("ZELOM_Moisture_Precision", value, &at)) {
-        if (!ParseInt(value, in.precision) || in.precision < 0 || in.precision > 9) {
+        if (!quenlor::text::SettingInt(value, in.precision) || in.precision < 0 || in.precision > 9) {
             detail = place("ZELOM_Moisture_Precision");
             return SZ_ERR_PRECISION;
         }

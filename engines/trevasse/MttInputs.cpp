@@ -57,9 +57,9 @@ int ReadMttSettings(const std::string& path, MttSettings& s, std::string& detail
                 return bad(key, value);
             s.spotProbability = d;
         } else if (key == "MTT_SPOT_DELAY") {
-            if (!SettingDouble(value, d) || d < 0 || d > 1e7)
+            if (!SettingInt(value, i) || i < 0 || i > 10000000)
                 return bad(key, value);
-            s.spotDelay = static_cast<int>(d);
+            s.spotDelay = i;
         } else if (key == "MTT_IGNITION_FILE") {
             s.ignitionFile = value;
         } else if (key == "MTT_BARRIER_FILE") {

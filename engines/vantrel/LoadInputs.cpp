@@ -109,8 +109,16 @@ int Engine::LoadInputs(const std::string& path) {
             out = x;
             return static_cast<int>(Success);
         };
+        // A whole number is written whole: 30.5 is never cut to 30.
+        auto whole = [&](int& out) {
+            int w;
+            if (!quenlor::text::SettingInt(value, w))
+                return refused();
+            out = w;
+            return static_cast<int>(Success);
+        };
         int rc = Success;
-        double x = 0;
+        int flag = 0;
         if (key == "VANTREL_TIMESTEP") {
             rc = number(s.timeStep);
             stepLine = i;
@@ -123,16 +131,15 @@ int Engine::LoadInputs(const std::string& path) {
         else if (key == "VANTREL_SPOT_PROBABILITY")
             rc = number(s.spotProbability);
         else if (key == "VANTREL_SPOT_IGNITION_DELAY") {
-            rc = number(x);
-            s.spotDelay = static_cast<int>(x);
+            rc = whole(s.spotDelay);
         } else if (key == "VANTREL_MINIMUM_SPOT_DISTANCE")
             rc = number(s.minSpotDistance);
         else if (key == "VANTREL_ACCELERATION_ON") {
-            rc = number(x);
-            s.acceleration = x != 0;
+            rc = whole(flag);
+            s.acceleration = flag != 0;
         } else if (key == "VANTREL_FILL_BARRIERS") {
-            rc = number(x);
-            s.fillBarriers = x != 0;
+            rc = whole(flag);
+            s.fillBarriers = flag != 0;
         } else if (key == "VANTREL_BURN_PERIODS") {
             // A count is whole: 1.5 would leave a period line to be taken for something else.
             int n = 0;
@@ -179,8 +186,7 @@ int Engine::LoadInputs(const std::string& path) {
         else if (key == "VANTREL_ATM_FILE")
             s.atmFile = value;
         else if (key == "VANTREL_SPOTTING_SEED") {
-            rc = number(x);
-            s.seed = static_cast<int>(x);
+            rc = whole(s.seed);
         }
         if (rc != Success)
             return rc;

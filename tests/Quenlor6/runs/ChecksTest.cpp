@@ -138,6 +138,26 @@ TEST_F(LaunchChecks, CustomFuelCoverage) {
     EXPECT_TRUE(ui->Messages().empty());
 }
 
+// The engines read the whole custom fuels file whenever one is set: a file that does not pass the
+// sheet's check is named at the launch, whichever model holds the damage.
+TEST_F(LaunchChecks, CustomFuelsFileReadsWhole) {
+    const std::string model = "14 C14 1 1 1 0 0 static 2000 1800 1500 1 0.3 8000 8000\n";
+    platform::ScopedRecordingUi ui;
+    CRun run;
+    EXPECT_TRUE(run.CheckCustomFuelsFile());
+    run.inputs.customFuelsFile = Write(model, "good.fmd");
+    EXPECT_TRUE(run.CheckCustomFuelsFile());
+    EXPECT_TRUE(ui->Messages().empty());
+    run.inputs.customFuelsFile =
+        Write(model + "15 C15 1 1 1 0 0 static 2000 0.2x5 1500 1 0.3 8000 8000\n", "c.fmd");
+    EXPECT_FALSE(run.CheckCustomFuelsFile());
+    EXPECT_EQ(ui->Messages(),
+              (std::vector<std::string>{
+                  "The file:\n" + run.inputs.customFuelsFile +
+                  " is not a valid FMD file.\nFirst Error:\n\nModel Data Error Line => 2\nToo "
+                  "few fields. Field 10, \"0.2x5\", is not a number."}));
+}
+
 TEST(LaunchChecksPeriod, ConditioningPeriodAndOrder) {
     CRun run;
     run.inputs.conditioningStart = OleDateTime(2020, 6, 1, 13, 45, 0);
@@ -182,6 +202,13 @@ TEST_F(FileCheckers, Fms) {
         {"0 6 7 8 20 90\n", false, "Line 1: Invalid Live Herbaceous Fuel Moisture: 20"},
         {"0 6 7 8 60 90\n1 6 7x 8 60 90\n", false,
          "Line 2: \"7x\" (entry 3) is not a whole number; each line holds six or seven whole numbers"},
+        {"0 6 7 8 60 90\n1 6 7 8 60 90 1O\n", false,
+         "Line 2: \"1O\" (entry 7) is not a whole number; each line holds six or seven whole numbers"},
+        {"0 6 7 8 60 90 10x\n", false,
+         "Line 1: \"10x\" (entry 7) is not a whole number; each line holds six or seven whole numbers"},
+        {"\xEF\xBB\xBF"
+         "0 6 7 8 60 90\n",
+         false, "Line 1: The file begins with a UTF-8 byte-order mark; save it as plain text without one."},
         // The editor lets an empty text be; a run needs a model.
         {"", false,
          "No fuel moisture lines in the file: a line holds a fuel model number and five or six moistures, "
@@ -292,6 +319,9 @@ TEST_F(FileCheckers, Fmd) {
          "Line 1: Live fuel heat content (Field 13) must be greater than or equal to 6000."},
         {"14 1 1 1 0 0 2000 1800 1500 1 0.3 3000 8000\n", false,
          "Line 1: Dead fuel heat content (Field 12) must be greater than or equal to 4000."},
+        // A value with a letter after its number, in the last field of the second model.
+        {good16 + "15 C15 1 1 1 0 0 static 2000 1800 1500 1 0.3 8000 8000x Mine\n", false,
+         "\nModel Data Error Line => 2\nToo few fields. Field 15, \"8000x\", is not a number."},
         // A damaged third line no longer ends the list with the first two taken.
         {good13 +
              "15 1 1 1 0 0 2000 1800 1500 1 0.3 8000 8000\n16 0.2x5 1 1 0 0 2000 1800 1500 1 0.3 8000 8000\n",

@@ -315,8 +315,23 @@ TEST_F(VantrelSheetTest, LaunchStopsOnNotReadyOnAFailedPageCheckAndOnCoverage) {
     ASSERT_EQ(ui->Messages().size(), 3u);
     EXPECT_NE(ui->Messages().back().find("Fuel Models lacking moistures: 2"), std::string::npos);
 
-    // Covered: the whole sequence; outputs up to date afterwards.
+    // A custom fuels file the editor was closed on "anyway", its second model damaged: named at the
+    // launch, whichever model holds the damage, and nothing runs.
     inputs->fuelMoistureFile = Write("two.fms", "0 6 7 8 60 90 16\n");
+    const std::string fuels =
+        Write("anyway.fmd", "14 C14 1 1 1 0 0 static 2000 1800 1500 1 0.3 8000 8000\n"
+                            "15 C15 1 1 1 0 0 static 2000 1800 1500 1 0.3 8000 8000x\n");
+    inputs->customFuelsFile = fuels;
+    EXPECT_FALSE(sheet.OnLaunch(launch));
+    EXPECT_TRUE(launch.calls.empty());
+    ASSERT_EQ(ui->Messages().size(), 4u);
+    EXPECT_EQ(ui->Messages().back(),
+              "The file:\n" + fuels +
+                  " is not a valid FMD file.\nFirst Error:\n\nModel Data Error Line => "
+                  "2\nToo few fields. Field 15, \"8000x\", is not a number.");
+    inputs->customFuelsFile.clear();
+
+    // Covered: the whole sequence; outputs up to date afterwards.
     streamPage->Edit();
     EXPECT_EQ(sheet.IsOutputsOutOfDate(), 1);
     EXPECT_TRUE(sheet.OnLaunch(launch));

@@ -131,6 +131,15 @@ TEST(EditorValidators, Fms) {
             {"l 6 7 8 60 90\n", false, "Line 1: Wrong number of entries, must be six or seven per line"},
             {"1x 6 7 8 60 90\n", false,
              "Line 1: \"1x\" (entry 1) is not a whole number; each line holds six or seven whole numbers"},
+            // The last number is read whole too, as the runners read it: never 1 for "1O", 10 for "10x".
+            {"0 6 7 8 60 90 1O", false,
+             "Line 1: \"1O\" (entry 7) is not a whole number; each line holds six or seven whole numbers"},
+            {"0 6 7 8 60 90\n1 6 7 8 60 90 10x", false,
+             "Line 2: \"10x\" (entry 7) is not a whole number; each line holds six or seven whole numbers"},
+            {"\xEF\xBB\xBF"
+             "0 6 7 8 60 90\n",
+             false,
+             "Line 1: The file begins with a UTF-8 byte-order mark; save it as plain text without one."},
         });
 }
 
@@ -222,6 +231,17 @@ TEST(EditorValidators, Fmd) {
          "\nModel Data Error Line => 2\nToo few fields. Field 12, \"1,5\", is not a number."},
         {"14 C 1 1O 1 0 0 static", false,
          "Line 1: Invalid number of fields. Field 4, \"1O\", is not a number."},
+        // Anything after a number makes it none, in the last field too; a leftover is no name.
+        {newLine + "\n15 C 1 1 1 0 0 static 2000 1800 1500 1 0.3 8000 8000x", false,
+         "\nModel Data Error Line => 2\nToo few fields. Field 15, \"8000x\", is not a number."},
+        {newLine + "\n15 C 1 1 1 0 0 static 2000 1800 1500 1 0.3 8000 8000x Mine", false,
+         "\nModel Data Error Line => 2\nToo few fields. Field 15, \"8000x\", is not a number."},
+        {oldLine + "\n15 1 1 1 0 0 2000 1800 1500 1 0.3 8000 8000x", false,
+         "Line 2: Invalid number of fields, must be 13. Field 13, \"8000x\", is not a number."},
+        {oldLine + " x", false,
+         "Line 1: Invalid number of fields, must be 13. Field 14, \"x\", is not a number."},
+        {"\xEF\xBB\xBF" + newLine, false,
+         "Line 1: The file begins with a UTF-8 byte-order mark; save it as plain text without one."},
         // A non-burnable model of the new layout carries no fuel and is taken as it is.
         {"95 NB 0 0 0 0 0 static 0 0 0 0 0 0 0\n" + newLine, true, nullptr},
     };

@@ -126,11 +126,12 @@ TEST(FmdFile, ReadsBothLayoutsInEnglishAndMetric) {
     EXPECT_DOUBLE_EQ(t.extinctionMoistureFraction, 0.20);
 }
 
-TEST(FmdFile, ReportsTheFirstBadModelAndStopsAtAComment) {
+// A line that does not read ends the reading with its line and value, never the list of models.
+TEST(FmdFile, ReportsTheFirstBadModelOrLineThatDoesNotRead) {
     struct Case {
         const char* text;
         const char* error; // empty: passes
-        size_t models;
+        size_t models;     // read before the refusal
     };
     const Case cases[] = {
         {"13 X 1 0 0 0 0 static 2000 1800 1500 1 15 8000 8000\n", "Fuel Model Number", 0},
@@ -143,7 +144,21 @@ TEST(FmdFile, ReportsTheFirstBadModelAndStopsAtAComment) {
         {"20 X 1 0 0 0 0 static 2000 1800 1500 1 15 8000 8000\n# comment\n21 X 1 0 0 0 0 static 2000 1800 "
          "1500 1 "
          "15 8000 8000\n",
-         "", 1},
+         "line 2: field 1, \"#\", is not a whole number", 1},
+        // A value with anything after its number is none, in either layout; no leftover is a name.
+        {"20 X 1 0 0 0 0 static 2000 1800 1500 1 15 8000 8000\n"
+         "21 X 1 0 0 0 0 static 2000 1800 1500 1 15 8000 8000x\n",
+         "line 2: field 15, \"8000x\", is not a number", 1},
+        {"20 1 0 0 0 0 2000 1800 1500 1 15 8000 8000\n21 1 0 0 0 0 2000 1800 1500 1 15 8000 0.2x5\n",
+         "line 2: field 13, \"0.2x5\", is not a number", 1},
+        {"20 1 0 0 0 0 2000 1800 1500 1 15 8000 8000 7\n", "line 1: more than 13 fields: \"7\"", 0},
+        {"20.0 1 0 0 0 0 2000 1800 1500 1 15 8000 8000\n", "line 1: field 1, \"20.0\", is not a whole number",
+         0},
+        {"\xEF\xBB\xBF"
+         "20 X 1 0 0 0 0 static 2000 1800 1500 1 15 8000 8000\n",
+         "line 1: the file begins with a "
+         "UTF-8 byte-order mark",
+         0},
         {"20 X 1 0\n", "less than 8 fields", 0},
         {"", "no fuel model", 0},
     };

@@ -161,6 +161,23 @@ TEST_F(InputsLinesTest, ANumberIsReadAloneADateWholeAndABlockOnce) {
         {"a date short of one",
          Basic("NUMBER_PROCESSORS", "GRIDDED_WINDS_DIURNAL_TIME: 0 30\r\nNUMBER_PROCESSORS"),
          file + ", line 8: GRIDDED_WINDS_DIURNAL_TIME: \"0 30\""},
+        // A moisture line holds six or seven whole numbers, every word read whole.
+        {"a letter for a digit in a moisture", Basic("0 6 7 8 60 90 10", "0 6 7 8 60 90 1O"),
+         file + ", line 3: \"0 6 7 8 60 90 1O\": \"1O\" is not a whole number."},
+        {"a moisture with a letter after it", Basic("0 6 7 8 60 90 10", "0 6 7 8 60 90 10x"),
+         file + ", line 3: \"0 6 7 8 60 90 10x\": \"10x\" is not a whole number."},
+        {"an eighth number in a moisture line", Basic("0 6 7 8 60 90 10", "0 6 7 8 60 90 10 12"),
+         file + ", line 3: \"0 6 7 8 60 90 10 12\" does not hold a fuel model and 5 or 6 moistures."},
+        {"a moisture line after a blank line", Basic("0 6 7 8 60 90 10", "\r\n0 6 7 8 60 90 1O"),
+         file + ", line 4: \"0 6 7 8 60 90 1O\""},
+        // Every block line refused names its file and line.
+        {"a weather record that does not read",
+         Basic("NUMBER_PROCESSORS",
+               "RAWS_UNITS: English\r\nRAWS: 1\r\n2024 7 1 1100 70 40 0.0x0 5 180 10\r\nNUMBER_PROCESSORS"),
+         file + ", line 10: record \"2024 7 1 1100 70 40 0.0x0 5 180 10\" cannot be read."},
+        {"a wind line short of two",
+         Basic("NUMBER_PROCESSORS", "WIND_DATA: 1\r\n7 1 1300 10\r\nNUMBER_PROCESSORS"),
+         file + ", line 9: \"7 1 1300 10\" does not hold 6 numbers."},
         {"moistures twice",
          std::string(BasicHead) + BasicTail + "FUEL_MOISTURES_DATA: 1\r\n0 6 7 8 60 90 10\r\n",
          file +

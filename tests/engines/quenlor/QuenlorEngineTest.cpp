@@ -14,6 +14,8 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -1133,4 +1135,25 @@ TEST_F(QuenlorEngineTest, CustomFuelsFromTheFmdFile) {
                   std::string::npos)
             << other.CommandFileError(rc);
     }
+
+    // A model that does not read ends the run with its file, line and value, wherever it stands:
+    // never a list of models cut short with the standard model in the place of the rest.
+    ASSERT_TRUE(WriteText(P("fuels.fmd"), "ENGLISH\n50 0.74 0 0 0 0 3500 1800 1500 1 12 8000 8000\n"
+                                          "101 0.74 0 0 0 0 3500 1800 1500 1 12 8000 8000x\n"));
+    const std::string refusal = P("fuels.fmd") + ": line 3: field 13, \"8000x\", is not a number";
+    CQuenlor damaged;
+    const int rc = Launch(damaged, P("custom.lcp"), P("in.txt"));
+    EXPECT_NE(QUENLOR_OK, rc);
+    EXPECT_NE(std::string(damaged.CommandFileError(rc)).find(refusal), std::string::npos)
+        << damaged.CommandFileError(rc);
+    const char* build = std::getenv("QUENLOR_BUILD_DIR");
+    const std::filesystem::path runner = build ? std::filesystem::path(build) / "bin" / "quenlor-run" : "";
+    if (!build || !std::filesystem::exists(runner))
+        return;
+    const std::string command = "'" + runner.string() + "' '" + P("custom.lcp") + "' '" + P("in.txt") +
+                                "' '" + P("out") + "' > '" + P("log.txt") + "' 2>&1";
+    EXPECT_NE(0, std::system(command.c_str()));
+    std::ifstream log(P("log.txt"));
+    const std::string said((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(said.find(refusal), std::string::npos) << said;
 }

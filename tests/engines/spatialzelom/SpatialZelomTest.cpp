@@ -812,6 +812,11 @@ TEST_F(SpatialZelomRun, BadInputsGiveClearErrors) {
         EXPECT_NE(message.find("Line " + std::to_string(line + k.below) + ": \"" + shown + "\" " + says),
                   std::string::npos)
             << message;
+        // A repeat or a misspelt key is no unreadable value; the message says which file.
+        EXPECT_EQ(message.rfind(
+                      "A line of the SpatialZelom inputs file is refused: " + Path("bad.txt") + ": Line ", 0),
+                  0u)
+            << message;
     }
     // A broken table names its line.
     ASSERT_TRUE(WriteText(Path("fuelbeds.csv"), "fuelbed,1_hour\n1,2\n"));

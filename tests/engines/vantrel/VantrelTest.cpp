@@ -3,6 +3,8 @@
 #include "engines/firescience/DeadFuelMoisture.h"
 #include "engines/firescience/Spotting.h"
 #include "engines/firescience/Units.h"
+#include "engines/quenlor/Quenlor.h"
+#include "engines/spatialzelom/SpatialZelom.h"
 #include "engines/trevasse/Trevasse.h"
 #include "tests/engines/vantrel/Fixtures.h"
 #include "tests/support/Sanitized.h"
@@ -17,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -530,6 +533,125 @@ TEST_F(VantrelTest, LinesNoEngineReadsAreNamedAndTheFireIsAsWithoutThem) {
     ASSERT_EQ(engine->LaunchVantrel(), 1);
     EXPECT_EQ(said, engine->GetRunWarnings());
     EXPECT_EQ(arrival, std::vector<double>(engine->GetArrivalTimeGrid(), engine->GetArrivalTimeGrid() + 400));
+}
+
+// A line that does not read refuses the run with its file, line and value: a custom fuel model
+// wherever it stands in its file, a moisture line read in part, a whole number written otherwise.
+TEST_F(VantrelTest, ALineThatDoesNotReadRefusesTheRunWithItsFileLineAndValue) {
+    TestLandscape land = FlatLandscape(20, 20, 1);
+    ASSERT_EQ(Load(land, RunSpec(), land.west + 300, land.north - 300), 1);
+    RunSpec spec;
+    spec.ignition = Path("ignition.shp");
+    const std::string good = InputsText(spec);
+    ASSERT_TRUE(WriteText(Path("fuels.fmd"), "50 A 0.74 0 0 0 0 static 3500 1800 1500 1 12 8000 8000\n"
+                                             "101 B 0.74 0 0 0 0 static 3500 1800 1500 1 12 8000 8000x\n"));
+    const std::string inputs = Path("bad.txt");
+    const std::string fuelRefusal = Path("fuels.fmd") + ": line 2: field 15, \"8000x\", is not a number";
+    const struct {
+        const char* name;
+        std::string from, to, refusal;
+    } cases[] = {
+        {"a model's last value with a letter after it", "NUMBER_PROCESSORS",
+         "CUSTOM_FUELS_FILE: fuels.fmd\nNUMBER_PROCESSORS", fuelRefusal},
+        {"a letter for a digit in a moisture", "0 6 7 8 60 90 10", "0 6 7 8 60 90 1O",
+         inputs + ", line 3: \"0 6 7 8 60 90 1O\": \"1O\" is not a whole number."},
+        {"an eighth number in a moisture line", "0 6 7 8 60 90 10", "0 6 7 8 60 90 10 12",
+         inputs + ", line 3: \"0 6 7 8 60 90 10 12\" does not hold a fuel model and 5 or 6 moistures."},
+        {"a spot delay with a fraction", "VANTREL_SPOT_IGNITION_DELAY: 0",
+         "VANTREL_SPOT_IGNITION_DELAY: 30.5", inputs + ", line 10: VANTREL_SPOT_IGNITION_DELAY: \"30.5\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = good;
+        ASSERT_NE(text.find(c.from), std::string::npos);
+        text.replace(text.find(c.from), c.from.size(), c.to);
+        ASSERT_TRUE(WriteText(inputs, text));
+        CVantrel other;
+        ASSERT_NE(other.SetLandscapeFile(Path("land.lcp").c_str()), 0);
+        const int rc = other.LoadVantrelInputs(inputs.c_str());
+        EXPECT_NE(rc, 1);
+        EXPECT_NE(std::string(other.CommandFileError(rc)).find(c.refusal), std::string::npos)
+            << other.CommandFileError(rc);
+    }
+#ifdef VANTREL_RUN_PATH
+    std::string text = good;
+    text.replace(text.find("NUMBER_PROCESSORS"), 17, "CUSTOM_FUELS_FILE: fuels.fmd\nNUMBER_PROCESSORS");
+    ASSERT_TRUE(WriteText(inputs, text));
+    const std::string command = std::string(VANTREL_RUN_PATH) + " '" + Path("land.lcp") + "' '" + inputs +
+                                "' '" + Path("out") + "' > '" + Path("log.txt") + "' 2>&1";
+    EXPECT_NE(std::system(command.c_str()), 0);
+    std::ifstream log(Path("log.txt"));
+    const std::string said((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(said.find(fuelRefusal), std::string::npos) << said;
+#endif
+}
+
+// A whole number is written with digits after an optional sign in every engine's inputs file: 30.5
+// is never cut to 30, and 30.0 is refused alike, naming the line.
+TEST_F(VantrelTest, EveryEngineReadsAWholeNumberAlike) {
+    TestLandscape land = FlatLandscape(20, 20, 1);
+    ASSERT_EQ(Load(land, RunSpec(), land.west + 300, land.north - 300), 1);
+    RunSpec spec;
+    spec.ignition = Path("ignition.shp");
+    const std::string growth = InputsText(spec);
+    const std::string file = Path("whole.txt");
+    // Each engine's reading of its file with the value in one whole-number setting: its refusal text,
+    // empty when the file loaded or failed on something else.
+    const struct {
+        const char* key;
+        std::function<std::string(const std::string& value)> refusal;
+    } readers[] = {
+        {"NUMBER_PROCESSORS",
+         [&](const std::string& value) {
+             WriteText(file, "Quenlor-Inputs-File-Version-1\nFUEL_MOISTURES_DATA: 1\n0 6 7 8 60 90 10\n"
+                             "NUMBER_PROCESSORS: " +
+                                 value + "\n");
+             CQuenlor q;
+             q.SetLandscapeFile(Path("land.lcp").c_str());
+             const int rc = q.CommandFileLoad(file.c_str());
+             return rc == 1 ? std::string() : std::string(q.CommandFileError(rc));
+         }},
+        {"MTT_SPOT_DELAY",
+         [&](const std::string& value) {
+             WriteText(file, "Quenlor-Inputs-File-Version-1\nMTT_SPOT_DELAY: " + value + "\n");
+             CMinTravelTime mtt;
+             return std::string(mtt.CommandFileError(mtt.LoadMTTInputs(file.c_str())));
+         }},
+        {"VANTREL_SPOT_IGNITION_DELAY",
+         [&](const std::string& value) {
+             std::string text = growth;
+             text.replace(text.find("VANTREL_SPOT_IGNITION_DELAY: 0"), 30,
+                          "VANTREL_SPOT_IGNITION_DELAY: " + value);
+             WriteText(file, text);
+             CVantrel other;
+             other.SetLandscapeFile(Path("land.lcp").c_str());
+             const int rc = other.LoadVantrelInputs(file.c_str());
+             return rc == 1 ? std::string() : std::string(other.CommandFileError(rc));
+         }},
+        {"FCCS_Layer_Number",
+         [&](const std::string& value) {
+             WriteText(file,
+                       "#SpatialZelom-Inputs-File-Version-1\nFCCS_Layer_File: none.tif\nFCCS_Layer_Number: " +
+                           value + "\nZELOM_TOTAL_CO2:\n");
+             CSpatialZelom zelom;
+             return std::string(zelom.GetErrorMessage(zelom.LoadInputsFile(file.c_str())));
+         }},
+    };
+    const struct {
+        const char* value;
+        bool whole;
+    } values[] = {{"30", true},   {"+30", true}, {"30.5", false}, {"30.0", false},
+                  {"3e1", false}, {"4.", false}, {"30x", false},  {"3 0", false}};
+    for (const auto& reader : readers)
+        for (const auto& v : values) {
+            SCOPED_TRACE(std::string(reader.key) + ": " + v.value);
+            const std::string said = reader.refusal(v.value);
+            const std::string named = std::string(reader.key) + ": \"" + v.value + "\"";
+            EXPECT_EQ(said.find(named) == std::string::npos, v.whole) << said;
+            if (!v.whole) {
+                EXPECT_NE(said.find(file + ", line "), std::string::npos) << said;
+            }
+        }
 }
 
 // Also run under ThreadSanitizer (a build with -fsanitize=thread in the compiler and linker flags) with
