@@ -54,6 +54,7 @@ bool WriteJournal(const RecordEntry& entry, const Journal& journal) {
         field(removal.target);
         field(removal.before);
     }
+    field("e");
     const std::string part = JoinPath(entry.SetPath(), std::string(JournalName) + ".part");
     const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
@@ -116,18 +117,26 @@ ListRead ReadJournal(const RecordEntry& entry, Journal& journal, std::string& wh
     // Written whole and synced before it was put in place, a list that stops early was damaged
     // since: what it was cannot be told, so nothing of it is proven foreign either.
     const std::string cutShort = "it is cut short";
-    const std::string header = std::string(JournalHeader) + entry.token + "\n";
-    if (text.size() < header.size() && header.compare(0, text.size(), text) == 0)
-        return unreadable(cutShort);
-    if (text.compare(0, header.size(), header) != 0)
+    const std::string header = std::string(JournalHeader) + entry.token + "\n",
+                      before = std::string(JournalHeaderBefore) + entry.token + "\n";
+    const bool ended = text.compare(0, header.size(), header) == 0;
+    for (const std::string& start : {header, before})
+        if (text.size() < start.size() && start.compare(0, text.size(), text) == 0)
+            return unreadable(cutShort);
+    if (!ended && text.compare(0, before.size(), before) != 0)
         return ListRead::NotOurs;
     std::vector<std::string> fields;
-    for (size_t at = header.size(); at < text.size();) {
+    for (size_t at = ended ? header.size() : before.size(); at < text.size();) {
         const size_t end = text.find('\0', at);
         if (end == std::string::npos)
             return unreadable(cutShort);
         fields.push_back(text.substr(at, end - at));
         at = end + 1;
+    }
+    if (ended) {
+        if (fields.empty() || fields.back() != "e")
+            return unreadable(cutShort);
+        fields.pop_back();
     }
     for (size_t i = 0; i < fields.size();) {
         const size_t count = fields[i] == "m" ? 5 : fields[i] == "r" ? 3 : 0;

@@ -20,7 +20,8 @@ struct KeepErrno {
 
 // The journal: its header with the set's secret, then (kind, name[, name], state[, state]) fields
 // ended by NULs: "m" a move of the set's new file to the target of that name, with the target's
-// state before the commit and the new file's, "r" a removal of the target, with its state before.
+// state before the commit and the new file's, "r" a removal of the target, with its state before;
+// last the end mark "e", so a list cut short between two entries is told from a whole one.
 // A state is "-" for no file, else the file's size and modification time: whether a later save has
 // changed a target since (its name and inode say nothing on every file system).
 struct Move {
@@ -40,7 +41,9 @@ std::string StateOfFile(const std::string& path);
 // What a set folder holds: the list of moves once its commit begins, and its new files.
 inline constexpr const char* JournalName = "commit";
 inline constexpr const char* FilesName = "files";
-inline constexpr const char* JournalHeader = "quenlor6 journal ";
+inline constexpr const char* JournalHeader = "quenlor6 journal 2 ";
+// Lists of the version before have no end mark.
+inline constexpr const char* JournalHeaderBefore = "quenlor6 journal ";
 
 // The record's note of one set: its folder (absolute, without links, as it was made there), the
 // mount point that folder was on, the set's name there, the secret its owner file holds, the

@@ -1239,8 +1239,8 @@ TEST(FinishRecordedSaves, ADriveOnTheSameDeviceNumberIsToldByItsOwnIdentity) {
     EXPECT_EQ(*answer, "");
 }
 
-// Notes of the versions before memory drives' and drive identities are still read, and finish their
-// saves.
+// Notes of the versions before memory drives' and drive identities, and lists of moves without an
+// end mark, are still read, and finish their saves.
 TEST(FinishRecordedSaves, NotesOfTheVersionBeforeAreStillRead) {
     namespace fs = std::filesystem;
     for (const int version : {4, 3}) {
@@ -1264,6 +1264,13 @@ TEST(FinishRecordedSaves, NotesOfTheVersionBeforeAreStillRead) {
             text.erase(from, folder - from);
             testing_core::WriteBytes(entry.path().string(), text);
         }
+        // Their lists of moves have no end mark.
+        const std::string list = SetFolderIn(fire) + "/commit";
+        std::string text = testing_core::ReadBytes(list);
+        ASSERT_EQ(text.rfind("quenlor6 journal 2 ", 0), 0u);
+        ASSERT_EQ(text.substr(text.size() - 2), std::string("e\0", 2));
+        text.erase(text.size() - 2).erase(17, 2);
+        testing_core::WriteBytes(list, text);
         FinishRecordedSaves();
         EXPECT_EQ(Tree(fire), (std::map<std::string, std::string>{{"a.lcp", "new"}, {"a.prj", "new"}}))
             << version;
@@ -1418,12 +1425,18 @@ TEST(FinishRecordedSaves, AListOfMovesThatCannotBeReadKeepsItsSetAndNote) {
         {"cut short in its last entry",
          [](const std::string& list) { fs::resize_file(list, fs::file_size(list) - 3); },
          "its list of moves cannot be read: it is cut short", true},
+        {"cut short between its two moves",
+         [](const std::string& list) {
+             const std::string text = testing_core::ReadBytes(list);
+             testing_core::WriteBytes(list, text.substr(0, text.find(std::string("\0m\0", 3), 1) + 1));
+         },
+         "its list of moves cannot be read: it is cut short", true},
         {"cut to nothing", [](const std::string& list) { fs::resize_file(list, 0); },
          "its list of moves cannot be read: it is cut short", true},
         {"with another set's secret",
          [](const std::string& list) {
              std::string text = testing_core::ReadBytes(list);
-             const size_t secret = std::string("quenlor6 journal ").size();
+             const size_t secret = text.find(testing_core::ReadBytes(GetFolder(list) + "/owner"));
              text[secret] = text[secret] == 'a' ? 'b' : 'a';
              testing_core::WriteBytes(list, text);
          },
