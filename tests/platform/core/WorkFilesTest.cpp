@@ -472,9 +472,13 @@ TEST(FinishInterruptedSaves, AKillBeforeTheSecretIsWrittenLeavesNothing) {
 
 namespace {
 
-// A mount table of the system's form with the root and the given mount points.
+// A mount table of the system's form with the root and the given mount points, and the drive of the
+// tests' folders where that is not the root (a tmpfs /tmp): the system's drive of the cases.
 void WriteMountTable(const std::string& path, const std::vector<std::string>& points) {
+    static const std::string tests = MountPointOf(std::filesystem::temp_directory_path().string());
     std::string text = "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n";
+    if (tests != "/")
+        text += "23 22 0:99 / " + tests + " rw - tmpfs tmpfs rw\n";
     int id = 40;
     for (const std::string& point : points) {
         std::string escaped;
