@@ -34,6 +34,7 @@
 #include <memory>
 #include <stdlib.h>
 #include <strings.h>
+#include <sys/statvfs.h>
 #include <thread>
 
 using platform::Format;
@@ -279,12 +280,22 @@ bool LoadProject(CQNL4Doc& document, const std::string& path, platform::ZipActio
                 const std::string target =
                     fresh.substr(fresh.rfind('/') + 1) == platform::GetFileNameFromPath(path) ? path
                                                                                               : zipPath;
-                waiting += "\nThe new " + platform::GetFileNameFromPath(target) +
-                           " of a save that was cut short waits in the hidden folder " +
-                           platform::GetFolder(platform::GetFolder(fresh)) + ": move " + fresh + " over " +
-                           target +
-                           " (with a file manager that shows hidden files, or mv) to open the project as "
-                           "that save left it.";
+                const std::string hidden = platform::GetFolder(platform::GetFolder(fresh));
+                // Nothing can be moved on a read-only drive; once it is writable, the open finishes
+                // a save the record still holds by itself.
+                struct statvfs drive {};
+                if (::statvfs(hidden.c_str(), &drive) == 0 && (drive.f_flag & ST_RDONLY) != 0)
+                    waiting += "\nThe new " + platform::GetFileNameFromPath(target) +
+                               " of a save that was cut short waits in the hidden folder " + hidden +
+                               ", on a drive that is read-only: it cannot be put in place now. Once the "
+                               "drive is writable, open the project again; if it is still refused, move " +
+                               fresh + " over " + target + ".";
+                else
+                    waiting += "\nThe new " + platform::GetFileNameFromPath(target) +
+                               " of a save that was cut short waits in the hidden folder " + hidden +
+                               ": move " + fresh + " over " + target +
+                               " (with a file manager that shows hidden files, or mv) to open the project as "
+                               "that save left it.";
             }
             platform::GetUi().Message("The project file " + path + why +
                                           "\nThe project was not opened; both files were left as they are." +

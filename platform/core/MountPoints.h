@@ -30,6 +30,17 @@ std::string DriveIdentity(const std::string& folder);
 // DriveIdentity); false when either identity is unknown, or of different kinds.
 bool OtherDrive(const std::string& recorded, const std::string& folder);
 
+// The identity of a memory drive (tmpfs, ramfs) a folder is on, which holds nothing once unmounted:
+// the system's boot id, the drive's device number and its file system id ("-" where the kernel gives
+// none). Empty for any other drive, or when the boot id cannot be read.
+std::string MemoryDriveIdentity(const std::string& folder);
+
+// Whether the memory drive identified (by MemoryDriveIdentity) is gone, and everything on it: the
+// system restarted since, or the kernel's mount table lists no memory drive of its device number,
+// or one that is visibly another (its own file system id). False while that cannot be told: a drive
+// of that number hidden under another mounted over it, or no file system ids on this kernel.
+bool MemoryDriveGone(const std::string& recorded);
+
 // The folders the mount table lists (empty when it cannot be read).
 std::set<std::string> MountedFolders();
 

@@ -54,6 +54,7 @@ bool WriteJournal(const RecordEntry& entry, const Journal& journal) {
         field(removal.target);
         field(removal.before);
     }
+    field("e");
     const std::string part = JoinPath(entry.SetPath(), std::string(JournalName) + ".part");
     const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
@@ -68,33 +69,112 @@ bool WriteJournal(const RecordEntry& entry, const Journal& journal) {
 
 namespace {
 
-bool ReadJournal(const RecordEntry& entry, Journal& journal) {
+// What reading a set's list of moves found: the whole list, a list that cannot be read now (an I/O
+// error, a permission, damage that cut it short: why says which), or one read whole that this
+// program cannot have written.
+enum class ListRead { Whole, Unreadable, NotOurs };
+
+ListRead ReadJournal(const RecordEntry& entry, Journal& journal, std::string& why) {
+    const std::string path = JoinPath(entry.SetPath(), JournalName);
+    const auto unreadable = [&](const std::string& reason) {
+        why = reason;
+        return ListRead::Unreadable;
+    };
+    // Never waits and never follows a link: the program writes a plain file there.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return errno == ELOOP ? ListRead::NotOurs : unreadable(SystemErrorText(errno));
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return unreadable(SystemErrorText(error));
+    }
+    // The lists this program writes are a few hundred bytes per file.
+    constexpr off_t limit = off_t{256} << 20;
+    if (!S_ISREG(info.st_mode) || info.st_size > limit) {
+        ::close(fd);
+        return ListRead::NotOurs;
+    }
     std::string text;
-    if (!ReadSmallFile(JoinPath(entry.SetPath(), JournalName), text, size_t{256} << 20))
-        return false;
-    const std::string header = std::string(JournalHeader) + entry.token + "\n";
-    if (text.compare(0, header.size(), header) != 0)
-        return false;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            const int error = errno;
+            ::close(fd);
+            return unreadable(SystemErrorText(error));
+        }
+        if (got == 0 || text.size() > static_cast<size_t>(limit))
+            break;
+        text.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    if (text.size() > static_cast<size_t>(limit))
+        return ListRead::NotOurs;
+    // Written whole and synced before it was put in place, a list that stops early was damaged
+    // since: what it was cannot be told, so nothing of it is proven foreign either.
+    const std::string cutShort = "it is cut short";
+    const std::string header = std::string(JournalHeader) + entry.token + "\n",
+                      before = std::string(JournalHeaderBefore) + entry.token + "\n";
+    const bool ended = text.compare(0, header.size(), header) == 0;
+    for (const std::string& start : {header, before})
+        if (text.size() < start.size() && start.compare(0, text.size(), text) == 0)
+            return unreadable(cutShort);
+    if (!ended && text.compare(0, before.size(), before) != 0)
+        return ListRead::NotOurs;
     std::vector<std::string> fields;
-    for (size_t at = header.size(); at < text.size();) {
+    for (size_t at = ended ? header.size() : before.size(); at < text.size();) {
         const size_t end = text.find('\0', at);
         if (end == std::string::npos)
-            return false;
+            return unreadable(cutShort);
         fields.push_back(text.substr(at, end - at));
         at = end + 1;
     }
+    if (ended) {
+        if (fields.empty() || fields.back() != "e")
+            return unreadable(cutShort);
+        fields.pop_back();
+    }
     for (size_t i = 0; i < fields.size();) {
-        if (fields[i] == "m" && i + 4 < fields.size()) {
+        const size_t count = fields[i] == "m" ? 5 : fields[i] == "r" ? 3 : 0;
+        if (count == 0)
+            return ListRead::NotOurs;
+        if (i + count > fields.size())
+            return unreadable(cutShort);
+        if (count == 5)
             journal.moves.push_back({fields[i + 1], fields[i + 2], fields[i + 3], fields[i + 4]});
-            i += 5;
-        } else if (fields[i] == "r" && i + 2 < fields.size()) {
+        else
             journal.removals.push_back({fields[i + 1], fields[i + 2]});
-            i += 3;
-        } else {
-            return false;
+        i += count;
+    }
+    return ListRead::Whole;
+}
+
+// The first file of the list that cannot be looked at (its lstat failing otherwise than with
+// ENOENT: an I/O error, a permission), with why; empty when every one can. Such a file may be
+// anything, so nothing is judged or moved over it.
+std::string UnseenFile(const RecordEntry& entry, const Journal& journal, std::string& why) {
+    std::vector<std::string> paths;
+    for (const Move& move : journal.moves) {
+        if (IsSafeFileName(move.fresh))
+            paths.push_back(JoinPath(JoinPath(entry.SetPath(), FilesName), move.fresh));
+        if (IsSafeFileName(move.target))
+            paths.push_back(JoinPath(entry.folder, move.target));
+    }
+    for (const Removal& removal : journal.removals)
+        if (IsSafeFileName(removal.target))
+            paths.push_back(JoinPath(entry.folder, removal.target));
+    for (const std::string& path : paths) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 && errno != ENOENT) {
+            why = SystemErrorText(errno);
+            return path;
         }
     }
-    return true;
+    return {};
 }
 
 // A target a journal may change: a bare name in the set's folder that is a file or nothing, never
@@ -153,25 +233,35 @@ bool StillAsLeft(const RecordEntry& entry, const Journal& journal) {
 } // namespace
 
 // Carries out a written list of moves (those already done are skipped).
-bool RollForward(const RecordEntry& entry, bool sync, std::string* failure) {
+Rolled RollForward(const RecordEntry& entry, bool sync, std::string* failure) {
+    const auto kept = [&](const std::string& why) {
+        if (failure)
+            *failure = why;
+        return Rolled::Kept;
+    };
     Journal journal;
-    if (!ReadJournal(entry, journal)) {
+    std::string why;
+    switch (ReadJournal(entry, journal, why)) {
+    case ListRead::Unreadable:
+        return kept("its list of moves cannot be read: " + why);
+    case ListRead::NotOurs:
         RecordLogOnce(entry.SetPath(), "Left as it is: " + entry.SetPath() +
                                            " (its list of moves is not one this program wrote)");
-        return true;
+        return Rolled::NotOurs;
+    case ListRead::Whole:
+        break;
     }
+    const std::string unseen = UnseenFile(entry, journal, why);
+    if (!unseen.empty())
+        return kept(unseen + " cannot be looked at: " + why);
     if (!StillAsLeft(entry, journal)) {
         RecordLogOnce("dropped " + entry.SetPath(),
                       "Dropped: a save in " + entry.folder +
                           " that was cut short; its files were saved again since, and stay "
                           "as that later save left them");
-        return true;
+        return Rolled::Done;
     }
-    const auto failed = [&](const std::string& what) {
-        if (failure)
-            *failure = what + ": " + SystemErrorText(errno);
-        return false;
-    };
+    const auto failed = [&](const std::string& what) { return kept(what + ": " + SystemErrorText(errno)); };
     const std::string files = JoinPath(entry.SetPath(), FilesName);
     for (const Move& move : journal.moves) {
         if (!IsSafeFileName(move.fresh) || !MayChange(entry.folder, move.target))
@@ -194,7 +284,7 @@ bool RollForward(const RecordEntry& entry, bool sync, std::string* failure) {
     }
     if (sync && !SyncFolder(entry.folder))
         return failed("the folder cannot be synced");
-    return true;
+    return Rolled::Done;
 }
 
 // What the notice of a wait for a folder's turn says.

@@ -2,6 +2,7 @@
 
 #include "platform/core/MountPoints.h"
 #include "platform/core/Paths.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/WorkFiles.h"
 
 #include <algorithm>
@@ -51,7 +52,8 @@ void Unlock(int& fd) {
 
 constexpr const char* SetFolderPrefix = ".save~tmp";
 constexpr const char* OwnerName = "owner";
-constexpr const char* EntryHeader = "quenlor6 work set 4";
+constexpr const char* EntryHeader = "quenlor6 work set 5";
+constexpr const char* EntryHeaderFourth = "quenlor6 work set 4";
 constexpr const char* EntryHeaderThird = "quenlor6 work set 3";
 constexpr const char* EntryHeaderBefore = "quenlor6 work set 2";
 constexpr const char* EntryHeaderFirst = "quenlor6 work set 1";
@@ -266,15 +268,17 @@ std::string RecordEntry::SetPath() const {
 
 std::string RecordEntry::Text() const {
     return std::string(EntryHeader) + "\n" + setName + "\n" + token + "\n" + mount + "\n" + identity + "\n" +
-           drive + "\n" + folder;
+           drive + "\n" + memory + "\n" + folder;
 }
 
 bool RecordEntry::Parse(const std::string& text) {
     const size_t header = text.find('\n');
     const std::string kind = text.substr(0, header);
-    // Earlier notes have no drive identity, and before that no folder identity; the first gave the
-    // folder's inode where the mount point now stands, and its drive counts as one always there.
-    const int lineCount = kind == EntryHeader                                     ? 6
+    // Earlier notes have no memory drive's identity, before that no drive identity, and before that
+    // no folder identity; the first gave the folder's inode where the mount point now stands, and
+    // its drive counts as one always there.
+    const int lineCount = kind == EntryHeader                                     ? 7
+                          : kind == EntryHeaderFourth                             ? 6
                           : kind == EntryHeaderThird                              ? 5
                           : kind == EntryHeaderBefore || kind == EntryHeaderFirst ? 4
                                                                                   : 0;
@@ -295,6 +299,7 @@ bool RecordEntry::Parse(const std::string& text) {
     mount = kind == EntryHeaderFirst ? "/" : lines[3];
     identity = lineCount >= 5 ? lines[4] : std::string();
     drive = lineCount >= 6 ? lines[5] : std::string();
+    memory = lineCount >= 7 ? lines[6] : std::string();
     if (mount.empty() || mount.front() != '/')
         return false;
     return setName.rfind(SetFolderPrefix, 0) == 0 && IsSafeFileName(setName) && token.size() == 32 &&
@@ -373,9 +378,14 @@ bool SettleSet(const Entry& entry, std::vector<std::string>* removeLater = nullp
     }
     if (std::filesystem::exists(std::filesystem::symlink_status(JoinPath(set, JournalName), ec))) {
         std::string failure;
-        if (!RollForward(entry, removeLater == nullptr, &failure)) {
+        switch (RollForward(entry, removeLater == nullptr, &failure)) {
+        case Rolled::Kept:
             KeptBecause(set, entry.folder, failure);
             return false;
+        case Rolled::NotOurs:
+            return true; // the set stays where it is, as the log says; nothing else can be done
+        case Rolled::Done:
+            break;
         }
     }
     return remove();
@@ -698,6 +708,7 @@ bool WorkSet::Make(const std::string& targetFolder) {
         entry.mount = "/";
     entry.identity = FolderIdentity(entry.folder);
     entry.drive = DriveIdentity(entry.folder);
+    entry.memory = MemoryDriveIdentity(entry.folder);
     const std::string records = RecordFolder();
     if (records.empty()) {
         errno = EACCES;
@@ -911,6 +922,10 @@ private:
 
     void Settle(size_t i) {
         const Entry& entry = notes[i].entry;
+        if (MemoryGone(entry.memory)) {
+            Forget(i, "it was on a memory drive (tmpfs) that is gone since, with everything on it");
+            return;
+        }
         struct stat folder {};
         if (::stat(entry.folder.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode)) {
             struct stat set {};
@@ -941,6 +956,15 @@ private:
         } else if (entry.folder != entry.mount) {
             beside[ParentOf(entry.folder)].push_back({i, false, false});
         }
+    }
+
+    // Asked once per memory drive, however many notes stand on it.
+    bool MemoryGone(const std::string& memory) {
+        if (memory.empty())
+            return false;
+        const auto known = memoryGone.find(memory);
+        return known != memoryGone.end() ? known->second
+                                         : memoryGone.emplace(memory, MemoryDriveGone(memory)).first->second;
     }
 
     // The note was used up: the notes of sets made inside its set go with it, unsaid.
@@ -1094,6 +1118,7 @@ private:
     std::vector<bool> nested;
     std::map<std::string, std::vector<Search>> beside; // by the parent folder searched
     std::set<std::string> mounted;
+    std::map<std::string, bool> memoryGone;
     std::chrono::steady_clock::time_point deadline;
     size_t entriesLeft = BesideSearchEntries;
     SpentNotes spent;

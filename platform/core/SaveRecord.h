@@ -20,7 +20,8 @@ struct KeepErrno {
 
 // The journal: its header with the set's secret, then (kind, name[, name], state[, state]) fields
 // ended by NULs: "m" a move of the set's new file to the target of that name, with the target's
-// state before the commit and the new file's, "r" a removal of the target, with its state before.
+// state before the commit and the new file's, "r" a removal of the target, with its state before;
+// last the end mark "e", so a list cut short between two entries is told from a whole one.
 // A state is "-" for no file, else the file's size and modification time: whether a later save has
 // changed a target since (its name and inode say nothing on every file system).
 struct Move {
@@ -40,19 +41,23 @@ std::string StateOfFile(const std::string& path);
 // What a set folder holds: the list of moves once its commit begins, and its new files.
 inline constexpr const char* JournalName = "commit";
 inline constexpr const char* FilesName = "files";
-inline constexpr const char* JournalHeader = "quenlor6 journal ";
+inline constexpr const char* JournalHeader = "quenlor6 journal 2 ";
+// Lists of the version before have no end mark.
+inline constexpr const char* JournalHeaderBefore = "quenlor6 journal ";
 
 // The record's note of one set: its folder (absolute, without links, as it was made there), the
 // mount point that folder was on, the set's name there, the secret its owner file holds, the
-// folder's identity (FolderIdentity) and its drive's (DriveIdentity; both empty in notes of earlier
-// versions). The secret tells the set wherever its folder is now; the identities tell the folder the
-// save was cut in from a copy of it, and its drive from another mounted in its place.
+// folder's identity (FolderIdentity), its drive's (DriveIdentity) and, on a memory drive, that
+// drive's (MemoryDriveIdentity; all empty in notes of earlier versions). The secret tells the set
+// wherever its folder is now; the identities tell the folder the save was cut in from a copy of it,
+// its drive from another mounted in its place, and a memory drive that is gone with all it held.
 struct RecordEntry {
     std::string setName;
     std::string token;
     std::string mount;
     std::string identity;
     std::string drive;
+    std::string memory;
     std::string folder;
 
     std::string SetPath() const;
@@ -132,10 +137,14 @@ void SettleFolderIfFree(const std::string& folder);
 
 // Writes a set's list of moves into its folder, synced, whole or not at all.
 bool WriteJournal(const RecordEntry& entry, const Journal& journal);
+// What became of a written list of moves: Done, carried out (or dropped, a later save having
+// changed its files since); Kept, not carried out now and failure (when given) says why (the list
+// or a file it names cannot be read, a move, a removal or the sync failed), so the set and its note
+// stay; NotOurs, the list read whole is not one this program wrote, and the set is left as it is.
+enum class Rolled { Done, Kept, NotOurs };
 // Carries out a written list of moves (those already done are skipped), only over the files as
-// the kill left them, then syncs the folder (unless sync is false: the caller does it). False when a
-// move, a removal or the sync failed; failure (when given) then says which, and why.
-bool RollForward(const RecordEntry& entry, bool sync = true, std::string* failure = nullptr);
+// the kill left them, then syncs the folder (unless sync is false: the caller does it).
+Rolled RollForward(const RecordEntry& entry, bool sync = true, std::string* failure = nullptr);
 // What the notice of a wait for a folder's turn says.
 std::string WaitText(const std::string& folder, const std::string& file, bool saving);
 

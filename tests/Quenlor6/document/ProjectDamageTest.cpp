@@ -15,6 +15,7 @@
 #include "platform/core/Zip.h"
 #include "tests/support/GdalRaster.h"
 #include "tests/support/HeldSave.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/TestFiles.h"
 
 #include <gdal_priv.h>
@@ -32,6 +33,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <sys/mount.h>
 #include <sys/wait.h>
 
 namespace fs = std::filesystem;
@@ -536,6 +538,69 @@ TEST_F(ProjectDamage, AMixedPairSaysWhereTheOtherFileWaits) {
     CQNL4Doc again;
     EXPECT_TRUE(Open(again, message)) << message;
     EXPECT_EQ(GridCountLine(ReadFile(project)), "1");
+}
+
+// The same pair on a drive that is read-only at the open (the save's note kept): the refusal says
+// the drive is read-only rather than asking for a move there, and once the drive is writable the
+// open finishes the save.
+TEST_F(ProjectDamage, AMixedPairOnAReadOnlyDriveSaysSo) {
+    ScratchFolder state;
+    const char* given = std::getenv("XDG_STATE_HOME");
+    const std::string before = given ? given : "";
+    ::setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
+    ASSERT_TRUE(SaveInChild(0, 1, 2, folder.Path()));
+    // The open runs in a child with mounts of its own: the folder bound read-only over itself.
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(channel[0]);
+        std::string answer = smalldisk::EnterOwnMounts();
+        if (!answer.empty())
+            answer = "skip: " + answer;
+        else if (::mount(folder.Path().c_str(), folder.Path().c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+                 ::mount(nullptr, folder.Path().c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
+                         nullptr) != 0)
+            answer = std::string("skip: no read-only mount: ") + std::strerror(errno);
+        else {
+            CQNL4Doc doc;
+            std::string message;
+            answer = Open(doc, message) ? "opened" : message;
+        }
+        for (size_t at = 0; at < answer.size();) {
+            const ssize_t n = ::write(channel[1], answer.data() + at, answer.size() - at);
+            if (n <= 0)
+                break;
+            at += static_cast<size_t>(n);
+        }
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    std::string message;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        message.append(buffer, static_cast<size_t>(got));
+    ::close(channel[0]);
+    ::waitpid(child, nullptr, 0);
+    if (message.rfind("skip: ", 0) != 0) {
+        EXPECT_NE(message.find("comes from another save"), std::string::npos) << message;
+        EXPECT_NE(message.find("waits in the hidden folder " + folder.Path() + "/.save~tmp"),
+                  std::string::npos)
+            << message;
+        EXPECT_NE(message.find("on a drive that is read-only"), std::string::npos) << message;
+        EXPECT_EQ(message.find("(with a file manager"), std::string::npos) << message;
+        CQNL4Doc again;
+        EXPECT_TRUE(Open(again, message)) << message;
+        EXPECT_EQ(GridCountLine(ReadFile(project)), "1");
+    }
+    if (given)
+        ::setenv("XDG_STATE_HOME", before.c_str(), 1);
+    else
+        ::unsetenv("XDG_STATE_HOME");
+    if (message.rfind("skip: ", 0) == 0)
+        GTEST_SKIP() << message;
 }
 
 namespace {

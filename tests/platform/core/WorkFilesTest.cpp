@@ -1,10 +1,12 @@
 #include "platform/core/WorkFiles.h"
 
+#include "platform/core/MountPoints.h"
 #include "platform/core/Paths.h"
 #include "platform/core/RegularFile.h"
 
 #include "TempDir.h"
 #include "tests/support/HeldSave.h"
+#include "tests/support/PermissionsObeyed.h"
 #include "tests/support/SmallDisk.h"
 
 #include <algorithm>
@@ -303,8 +305,9 @@ TEST(FinishInterruptedSaves, TouchesOnlyWhatTheProgramRecordedMaking) {
 }
 
 // A set killed once its list of moves was written is finished only as the program wrote it: a
-// set folder swapped for another, a list naming files outside the folder, and a target that has
-// become a link or a folder since are left as they are.
+// set folder swapped for another, a list naming files outside the folder (the set stays, as the
+// only copy of its new files), and a target that has become a link or a folder since are left as
+// they are.
 TEST(FinishInterruptedSaves, FinishesAKilledSetOnlyAsItWasWritten) {
     namespace fs = std::filesystem;
     struct Case {
@@ -340,7 +343,7 @@ TEST(FinishInterruptedSaves, FinishesAKilledSetOnlyAsItWasWritten) {
                                                            std::string("/victim.txt\0m\0a.prj\0", 20) +
                                                            outside / "victim.txt" + std::string(1, '\0'));
          },
-         "old", "old", false},
+         "old", "old", true},
         {"target now a link",
          [](const std::string&, const TempDir& dir, const TempDir& outside) {
              fs::remove(dir / "a.lcp");
@@ -469,9 +472,13 @@ TEST(FinishInterruptedSaves, AKillBeforeTheSecretIsWrittenLeavesNothing) {
 
 namespace {
 
-// A mount table of the system's form with the root and the given mount points.
+// A mount table of the system's form with the root and the given mount points, and the drive of the
+// tests' folders where that is not the root (a tmpfs /tmp): the system's drive of the cases.
 void WriteMountTable(const std::string& path, const std::vector<std::string>& points) {
+    static const std::string tests = MountPointOf(std::filesystem::temp_directory_path().string());
     std::string text = "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n";
+    if (tests != "/")
+        text += "23 22 0:99 / " + tests + " rw - tmpfs tmpfs rw\n";
     int id = 40;
     for (const std::string& point : points) {
         std::string escaped;
@@ -1114,6 +1121,9 @@ TEST(FinishRecordedSaves, ANoteWaitsForItsOwnDriveWhateverIsMountedInItsPlace) {
         const auto answer = OnDriveA(
             drive,
             [&]() -> std::string {
+                // Two memory drives are told apart only by the ids their file systems give.
+                if (DriveIdentity(drive).empty())
+                    return "skip: a memory file system has no id on this kernel";
                 SetWorkRecordFolder(state / "record");
                 fs::create_directory(fire);
                 SaveOldThenKilledNew(fire, 2);
@@ -1233,29 +1243,44 @@ TEST(FinishRecordedSaves, ADriveOnTheSameDeviceNumberIsToldByItsOwnIdentity) {
     EXPECT_EQ(*answer, "");
 }
 
-// Notes of the version before drive identities are still read, and finish their saves.
+// Notes of the versions before memory drives' and drive identities, and lists of moves without an
+// end mark, are still read, and finish their saves.
 TEST(FinishRecordedSaves, NotesOfTheVersionBeforeAreStillRead) {
     namespace fs = std::filesystem;
-    TempDir state, top;
-    SetWorkRecordFolder(state / "record");
-    const std::string fire = top / "fire";
-    fs::create_directory(fire);
-    SaveOldThenKilledNew(fire, 2);
-    for (const auto& entry : fs::directory_iterator(state / "record")) {
-        if (entry.path().extension() != ".set")
-            continue;
-        // Version 4 adds the drive's line before the folder's.
-        std::string text = testing_core::ReadBytes(entry.path().string());
-        ASSERT_EQ(text.rfind("quenlor6 work set 4\n", 0), 0u) << text;
-        text.replace(0, 19, "quenlor6 work set 3");
-        const size_t folder = text.rfind('\n'), drive = text.rfind('\n', folder - 1);
-        text.erase(drive, folder - drive);
-        testing_core::WriteBytes(entry.path().string(), text);
+    for (const int version : {4, 3}) {
+        TempDir state, top;
+        SetWorkRecordFolder(state / "record");
+        const std::string fire = top / "fire";
+        fs::create_directory(fire);
+        SaveOldThenKilledNew(fire, 2);
+        for (const auto& entry : fs::directory_iterator(state / "record")) {
+            if (entry.path().extension() != ".set")
+                continue;
+            // Version 5 adds the memory drive's line before the folder's, version 4 the drive's
+            // before that.
+            std::string text = testing_core::ReadBytes(entry.path().string());
+            ASSERT_EQ(text.rfind("quenlor6 work set 5\n", 0), 0u) << text;
+            text.replace(0, 19, "quenlor6 work set " + std::to_string(version));
+            const size_t folder = text.rfind('\n');
+            size_t from = folder;
+            for (int drop = version; drop < 5; ++drop)
+                from = text.rfind('\n', from - 1);
+            text.erase(from, folder - from);
+            testing_core::WriteBytes(entry.path().string(), text);
+        }
+        // Their lists of moves have no end mark.
+        const std::string list = SetFolderIn(fire) + "/commit";
+        std::string text = testing_core::ReadBytes(list);
+        ASSERT_EQ(text.rfind("quenlor6 journal 2 ", 0), 0u);
+        ASSERT_EQ(text.substr(text.size() - 2), std::string("e\0", 2));
+        text.erase(text.size() - 2).erase(17, 2);
+        testing_core::WriteBytes(list, text);
+        FinishRecordedSaves();
+        EXPECT_EQ(Tree(fire), (std::map<std::string, std::string>{{"a.lcp", "new"}, {"a.prj", "new"}}))
+            << version;
+        EXPECT_EQ(Notes(), 0) << version;
+        SetWorkRecordFolder({});
     }
-    FinishRecordedSaves();
-    EXPECT_EQ(Tree(fire), (std::map<std::string, std::string>{{"a.lcp", "new"}, {"a.prj", "new"}}));
-    EXPECT_EQ(Notes(), 0);
-    SetWorkRecordFolder({});
 }
 
 // A look beside the old name cut by its bound proves nothing: the copy standing at the old path is
@@ -1384,4 +1409,168 @@ TEST(FinishRecordedSaves, FinishedBehindTheWindowEveryPairIsWholeFromTheStart) {
         EXPECT_EQ(Tree(folder), whole) << folder;
     EXPECT_EQ(Notes(), 0);
     SetWorkRecordFolder({});
+}
+
+// A save killed after its first move whose list of moves the next start or open cannot read (a
+// permission, damage that cut it short) keeps its set, which holds the only copy of its other new
+// file, and its note, said once with the reason; it is finished once the list can be read. A list
+// read whole that this program did not write leaves the set where it is, as its line says.
+TEST(FinishRecordedSaves, AListOfMovesThatCannotBeReadKeepsItsSetAndNote) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& list)> damage;
+        const char* said; // in the one line of the log
+        bool kept;        // the note stays, and the save is finished once the list is whole again
+    };
+    const std::vector<Case> cases = {
+        {"unreadable to the user", [](const std::string& list) { fs::permissions(list, fs::perms::none); },
+         "its list of moves cannot be read: Permission denied", true},
+        {"cut short in its last entry",
+         [](const std::string& list) { fs::resize_file(list, fs::file_size(list) - 3); },
+         "its list of moves cannot be read: it is cut short", true},
+        {"cut short between its two moves",
+         [](const std::string& list) {
+             const std::string text = testing_core::ReadBytes(list);
+             testing_core::WriteBytes(list, text.substr(0, text.find(std::string("\0m\0", 3), 1) + 1));
+         },
+         "its list of moves cannot be read: it is cut short", true},
+        {"cut to nothing", [](const std::string& list) { fs::resize_file(list, 0); },
+         "its list of moves cannot be read: it is cut short", true},
+        {"with another set's secret",
+         [](const std::string& list) {
+             std::string text = testing_core::ReadBytes(list);
+             const size_t secret = text.find(testing_core::ReadBytes(GetFolder(list) + "/owner"));
+             text[secret] = text[secret] == 'a' ? 'b' : 'a';
+             testing_core::WriteBytes(list, text);
+         },
+         "its list of moves is not one this program wrote", false},
+    };
+    const std::map<std::string, std::string> fresh{{"a.lcp", "new"}, {"a.prj", "new"}};
+    for (const Case& c : cases)
+        for (const bool byStart : {true, false}) {
+            const std::string what = std::string(c.what) + (byStart ? ", at the start" : ", at an open");
+            TempDir state, top;
+            SetWorkRecordFolder(state / "record");
+            const std::string fire = top / "fire";
+            fs::create_directory(fire);
+            SaveOldThenKilledNew(fire, 2);
+            const std::string set = SetFolderIn(fire), list = set + "/commit";
+            const std::string whole = testing_core::ReadBytes(list);
+            c.damage(list);
+            const auto before = Tree(fire);
+            ASSERT_EQ(before.at("a.lcp") + before.at("a.prj"), "newold") << what;
+            logLines.clear();
+            SetWorkFilesLog(Collect);
+            {
+                const testsupport::PermissionsObeyed obeyed;
+                ASSERT_TRUE(obeyed.Obeyed());
+                for (int again = 0; again < 2; ++again)
+                    if (byStart)
+                        FinishRecordedSaves();
+                    else
+                        FinishInterruptedSaves(fire);
+            }
+            SetWorkFilesLog(nullptr);
+            EXPECT_EQ(Tree(fire), before) << what;
+            EXPECT_EQ(Notes(), c.kept ? 1 : 0) << what;
+            EXPECT_EQ(logLines.size(), 1u) << what;
+            EXPECT_EQ(LinesWith({c.kept ? "Kept for later: a save in " + fire + " " : "Left as it is: " + set,
+                                 c.said}),
+                      1u)
+                << what << ": " << (logLines.empty() ? "" : logLines.front());
+            if (c.kept) {
+                std::error_code ec;
+                fs::permissions(list, fs::perms::owner_read | fs::perms::owner_write, ec);
+                testing_core::WriteBytes(list, whole);
+                FinishRecordedSaves();
+                EXPECT_EQ(Tree(fire), fresh) << what;
+                EXPECT_EQ(Notes(), 0) << what;
+            }
+            SetWorkRecordFolder({});
+        }
+}
+
+// A save killed on a memory drive (a tmpfs) that is gone at the next start, unmounted or mounted
+// anew (a restart), left nothing anywhere: its note is dropped, said once, and whatever stands at
+// the mount point now is left as it is. A memory drive hidden under another keeps its note (above).
+TEST(FinishRecordedSaves, ANoteOnAMemoryDriveThatIsGoneIsDropped) {
+    namespace fs = std::filesystem;
+    enum class After { Unmounted, MountedAnew, MountedAnewWithItsFolder, Restarted };
+    const std::vector<std::pair<After, const char*>> cases = {
+        {After::Unmounted, "unmounted"},
+        {After::MountedAnew, "mounted anew"},
+        {After::MountedAnewWithItsFolder, "mounted anew, a folder of the old name made on it"},
+        {After::Restarted, "the system restarted (another boot id in the note)"},
+    };
+    std::string skipped;
+    for (const auto& [after, what] : cases) {
+        TempDir state, top;
+        const std::string drive = top / "tmp", fire = drive + "/fire";
+        fs::create_directory(drive);
+        std::string why;
+        const auto answer = OnDriveA(
+            drive,
+            [&, after = after]() -> std::string {
+                // A memory drive mounted anew gets the old one's device number: only ids tell them apart.
+                if (after != After::Unmounted && after != After::Restarted && DriveIdentity(drive).empty())
+                    return "skip: a memory file system has no id on this kernel";
+                SetWorkRecordFolder(state / "record");
+                fs::create_directory(fire);
+                SaveOldThenKilledNew(fire, 2);
+                if (after == After::Restarted) {
+                    for (const auto& entry : fs::directory_iterator(state / "record")) {
+                        if (entry.path().extension() != ".set")
+                            continue;
+                        std::string text = testing_core::ReadBytes(entry.path().string());
+                        size_t line = 0;
+                        for (int i = 0; i < 6 && line != std::string::npos; ++i)
+                            line = text.find('\n', line + 1);
+                        const size_t boot = line == std::string::npos ? line : text.find(' ', line);
+                        if (text.rfind("quenlor6 work set 5\n", 0) != 0 || boot == std::string::npos)
+                            return "the note names no memory drive: " + text;
+                        text.replace(line + 1, boot - line - 1, "00000000-0000-0000-0000-000000000000");
+                        testing_core::WriteBytes(entry.path().string(), text);
+                    }
+                } else {
+                    if (::umount2(drive.c_str(), 0) != 0)
+                        return std::string("A not unmounted: ") + std::strerror(errno);
+                    if (after != After::Unmounted &&
+                        ::mount("tmpfs", drive.c_str(), "tmpfs", 0, "size=1024k") != 0)
+                        return "skip: no second memory file system: " + std::string(std::strerror(errno));
+                    if (after == After::MountedAnewWithItsFolder) {
+                        fs::create_directory(fire);
+                        testing_core::WriteBytes(fire + "/a.lcp", "today's");
+                    }
+                }
+                const auto now = Tree(drive);
+                std::string wrong;
+                logLines.clear();
+                SetWorkFilesLog(Collect);
+                FinishRecordedSaves();
+                FinishRecordedSaves();
+                // (After a real restart the set is gone too; here an open would find it unnoted.)
+                if (after != After::Restarted)
+                    FinishInterruptedSaves(fire);
+                SetWorkFilesLog(nullptr);
+                if (Notes() != 0)
+                    wrong += "the note stayed; ";
+                if (Tree(drive) != now)
+                    wrong += "the drive changed: " + Text(Tree(drive)) + "; ";
+                if (logLines.size() != 1 ||
+                    LinesWith({"Forgotten: a save in " + fire + " ", "memory drive"}) != 1)
+                    wrong += "log: " + (logLines.empty() ? std::string("nothing") : logLines.front()) + "; ";
+                SetWorkRecordFolder({});
+                return wrong;
+            },
+            why);
+        if (!answer)
+            GTEST_SKIP() << why;
+        if (answer->rfind("skip: ", 0) == 0)
+            skipped += std::string(what) + ": " + *answer + "; ";
+        else
+            EXPECT_EQ(*answer, "") << what;
+    }
+    if (!skipped.empty())
+        GTEST_SKIP() << skipped;
 }
