@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -904,56 +905,115 @@ TEST_F(SkyfetchStub, PeriodsAcrossClockChangesAreWrittenWhole) {
 // Every drop of rain reaches the stream once, at its hour: a station archive's answer holds one
 // drop at each hour of the three days around each clock change in turn, with the station's
 // rolling 24-hour totals, for a station on its zone's daylight clock, one on standard time all
-// year, one in a zone of fixed offset and one whose zone the system does not hold.
+// year, one in a zone of fixed offset and one whose zone the system does not hold. Where the
+// answer cannot tell how its readings lie in time (a daylight clock whose zone is not known, a
+// report missed on the night the clock repeats an hour), a refusal that says so may stand in for
+// the stream, for a drop in the day before the change only. A station that missed a report has a
+// second drop a day after the first, by the instants of the readings.
 TEST_F(SkyfetchStub, RainAroundClockChangesIsWrittenOnce) {
     auto hours = [](double n) { return platform::OleDateTimeSpan(n / 24.0); };
     auto hourArg = [](const OleDateTime& t) {
         return platform::Format("%04d%02d%02d%02d", t.GetYear(), t.GetMonth(), t.GetDay(), t.GetHour());
     };
+    const int march = 1, november = 2;
     const struct {
         const char* name;
         const char* zone;
         bool daylightClock;
+        int changes;
+        // Of November's two 01:00 reports the station missed: 0 none, 1 the first, 2 the second.
+        int missed;
     } stations[] = {
-        {"daylight time", "America/New_York", true},
-        {"standard time all year", "America/New_York", false},
-        {"a fixed offset", "Etc/GMT+5", false},
-        {"an unknown zone", "No/Such_Zone", false},
+        {"daylight time", "America/New_York", true, march | november, 0},
+        {"standard time all year", "America/New_York", false, march | november, 0},
+        {"a fixed offset", "Etc/GMT+5", false, march | november, 0},
+        {"an unknown zone", "No/Such_Zone", false, march | november, 0},
+        {"daylight time, no zone in its list", "", true, march, 0},
+        {"daylight time, a zone the system lacks", "No/Such_Zone", true, march, 0},
+        {"daylight time, the first 01:00 report missed", "America/New_York", true, november, 1},
+        {"daylight time, the second 01:00 report missed", "America/New_York", true, november, 2},
     };
     const OleDateTime changeStarts[] = {OleDateTime(2026, 3, 7, 0, 0, 0), OleDateTime(2026, 10, 31, 0, 0, 0)};
     const OleDateTime skippedHour(2026, 3, 8, 2, 0, 0), repeatedHour(2026, 11, 1, 1, 0, 0);
+    // The moment of a reading of the station's clock (its second when the clock shows the hour
+    // twice), and the reading a day after it.
+    const std::string clockZone = "America/New_York";
+    auto momentOf = [&clockZone](const OleDateTime& clock, int fold) {
+        std::tm fields{};
+        clock.GetAsTm(fields);
+        const std::time_t asUtc = timegm(&fields);
+        int found = 0;
+        for (std::time_t at = asUtc + 3 * 3600; at <= asUtc + 6 * 3600; at += 3600)
+            if (ClockIn(clockZone, at) == clock && found++ == fold)
+                return at;
+        return std::time_t(-1);
+    };
     source.sourceid = WxSourceObservationArchive;
     for (const auto& station : stations)
-        for (const OleDateTime& start : changeStarts) {
+        for (int change = 0; change < 2; ++change) {
+            if (!(station.changes & (change == 0 ? march : november)))
+                continue;
+            const OleDateTime start = changeStarts[change];
+            const OleDateTime changeHour = change == 0 ? skippedHour : repeatedHour;
+            const bool known = *station.zone && std::string(station.zone) != "No/Such_Zone";
+            const bool mayRefuse = (station.daylightClock && !known) || station.missed != 0;
             request.stationTimeZone = station.zone;
             request.startTime = start;
             request.endTime = start + hours(72) - hours(1.0 / 3600);
             request.presentUtc = start + hours(24 * 20);
             // The answer begins a day early: the totals start from a dry reading.
-            const std::string answer = std::string("/made?kind=archive&from=") + hourArg(start - hours(24)) +
-                                       "&to=" + hourArg(start + hours(71)) +
-                                       (station.daylightClock ? "&clock=America/New_York" : "");
+            const std::string answer =
+                std::string("/made?kind=archive&from=") + hourArg(start - hours(24)) +
+                "&to=" + hourArg(start + hours(71)) + (station.daylightClock ? "&clock=America/New_York" : "") +
+                (station.missed ? "&miss=" + hourArg(repeatedHour) + (station.missed == 2 ? "&missfold=1" : "")
+                                : std::string());
+            int refused = 0;
             for (int h = 0; h < 72; ++h) {
                 const OleDateTime wet = start + hours(h);
                 if (station.daylightClock && wet == skippedHour)
                     continue;
-                for (int fold = 0; fold < (station.daylightClock && wet == repeatedHour ? 2 : 1); ++fold) {
+                const int folds = station.daylightClock && wet == repeatedHour ? 2 : 1;
+                for (int fold = 0; fold < folds; ++fold) {
+                    // No drop at the reading the station missed.
+                    if (wet == repeatedHour && station.missed == fold + 1)
+                        continue;
+                    std::vector<OleDateTime> drops = {wet};
+                    if (station.missed) {
+                        const std::time_t later = momentOf(wet, fold) + 24 * 3600;
+                        if (later == momentOf(repeatedHour, station.missed - 1))
+                            continue;
+                        if (ClockIn(clockZone, later) < start + hours(71.5))
+                            drops.push_back(ClockIn(clockZone, later));
+                    }
                     const std::string name = std::string(station.name) + ", rain at " + wet.Format() +
                                              (fold ? " (the second reading)" : "");
                     source.submiturl = answer + "&rain=" + hourArg(wet) + (fold ? "&fold=1" : "") +
-                                       "&stn=%s&start=%s&end=%s";
-                    ASSERT_EQ(request.Download(), 1) << name << ": " << request.message;
+                                       (station.missed ? "&after=24" : "") + "&stn=%s&start=%s&end=%s";
+                    WriteText(request.outputPath, "earlier");
+                    if (request.Download() != 1) {
+                        ++refused;
+                        EXPECT_TRUE(mayRefuse) << name << ": " << request.message;
+                        EXPECT_TRUE(changeHour - hours(26) < wet && wet < changeHour + hours(2))
+                            << name << ": " << request.message;
+                        EXPECT_NE(request.message.find("cannot be told"), std::string::npos)
+                            << name << ": " << request.message;
+                        EXPECT_EQ(ReadText(request.outputPath), "earlier") << name;
+                        continue;
+                    }
                     const WxStream stream = ReadBack();
                     double total = 0;
                     for (const WxRecord& record : stream.records) {
                         total += record.precipitation;
                         if (record.precipitation > 0) {
-                            EXPECT_EQ(record.time.Format(), wet.Format()) << name;
+                            EXPECT_NE(std::find(drops.begin(), drops.end(), record.time), drops.end())
+                                << name << ": rain at " << record.time.Format();
                         }
                     }
-                    EXPECT_NEAR(total, 0.20, 1e-6) << name;
+                    EXPECT_NEAR(total, 0.20 * static_cast<double>(drops.size()), 1e-6) << name;
                 }
             }
+            // Most of the answers are written whatever the clock.
+            EXPECT_LT(refused, 30) << station.name;
         }
 }
 

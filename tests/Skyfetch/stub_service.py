@@ -25,8 +25,11 @@ clock from from through to, its daylight time included: an hour repeated when da
 comes twice (first temperature 46 and 0.10 inch, then 47 and 0.15 more), an hour skipped when it
 begins not at all, and the times carry the zone's offset of each. With rain=YYYYMMDDHH the only
 rain is 0.20 inch at the reading of that clock hour (its second reading when the hour comes twice
-and fold=1), and the archive's pp_amt is the station's rolling total of the 24 hours up to each
-reading, counted by instants (hours without clock= are those of a fixed offset).
+and fold=1), and with after=N another 0.20 inch at the reading N hours after it; the archive's
+pp_amt is the station's rolling total of the 24 hours up to each reading, counted by instants
+(hours without clock= are those of a fixed offset). With miss=YYYYMMDDHH the reading of that
+clock hour is left out (its second one when the hour comes twice and missfold=1), as a station
+that missed a report.
 """
 import datetime
 import http.server
@@ -164,12 +167,27 @@ def made(query):
         wet = [i for i, h in enumerate(hours) if h == hour_of(query["rain"])]
         drops = [0.0] * len(hours)
         if wet:
-            drops[wet[-1] if query.get("fold") == "1" else wet[0]] = 0.20
+            first = wet[-1] if query.get("fold") == "1" else wet[0]
+            drops[first] = 0.20
+            if "after" in query:
+                later = instants[first] + datetime.timedelta(hours=int(query["after"]))
+                for i, at in enumerate(instants):
+                    if at == later:
+                        drops[i] = 0.20
         day = datetime.timedelta(hours=24)
         totals = ["%.2f" % sum(d for i, d in zip(instants, drops) if at - day < i <= at) for at in instants]
         if kind == "csv":
             totals = ["%.2f" % sum(drops[:j + 1]) for j in range(len(hours))]
         amounts = ["%.2f" % d for d in drops]
+    if "miss" in query:
+        # The station missed this report (its second when the hour comes twice and missfold=1);
+        # its gauge went on, so the totals after it are the same.
+        at = [i for i, h in enumerate(hours) if h == hour_of(query["miss"])]
+        if at:
+            gone = at[-1] if query.get("missfold") == "1" else at[0]
+            for column in (hours, offsets, totals, amounts, temps):
+                if column:
+                    del column[gone]
     middle = len(hours) // 2
     if damage == "big":
         temps[middle] = "9" * 300
