@@ -116,6 +116,9 @@ public:
     std::vector<WxObservation> ConvertForecastDwml(const std::string& answer, bool primary);
 
     int ComputeHourlyPrecip(std::vector<WxObservation>& list) const;
+    // The same, with how far a rolling total fell short of the rain its window already holds: a
+    // reading placed where it does not lie in time shows so.
+    int ComputeHourlyPrecip(std::vector<WxObservation>& list, double& shortfall) const;
     void ComputeCloudCover(std::vector<WxObservation>& list) const;
     // 1 written, -3 the file could not be written.
     int WriteWxs(const std::vector<WxObservation>& list) const;
@@ -176,8 +179,31 @@ private:
     // Places the archive's clock readings by the station's zone, when one is known.
     void UseStationZone();
     // The same for each reading: its offset from UTC, across clock changes too. A reading of an
-    // hour the zone's clock skips shows a clock on standard time all year.
+    // hour the zone's clock skips shows a clock on standard time all year. Where the answer
+    // cannot tell how its readings lie in time, openPlacement holds the other ways.
     void PlaceArchiveReadings(std::vector<WxObservation>& list);
+    // The ways the archive's readings may lie in time besides the one taken, when the answer
+    // cannot tell which: each reading's offset from UTC (or its place relative to the first),
+    // what leaves it open, the lines that show it and what the user may do.
+    struct OtherWay {
+        std::vector<std::optional<int32_t>> offsets;
+        // Whether the offsets stay with the readings when this way is taken (or only its rain),
+        // and the present's offset of a clock on standard time all year.
+        bool placesReadings = true;
+        std::optional<int> standardPresent;
+    };
+    struct OpenPlacement {
+        std::vector<OtherWay> ways;
+        std::string why, advice;
+        std::vector<int> lines;
+    };
+    OpenPlacement openPlacement;
+    // Of readings whose zone is not known: the other way when the answer goes on past an hour
+    // some zone's clock skips (or gives one twice).
+    void OpenUnknownClock(const std::vector<WxObservation>& list);
+    // The way the rolling totals bear out, or any when they all give the period the same hourly
+    // rain; false with streamProblem set when the ways they leave open give it different rain.
+    bool RainAgreesWherePlaced(std::vector<WxObservation>& list);
     // False with streamProblem set when the archive gives a clock hour twice in the period and
     // the station's zone, which would place the two readings, is not known.
     bool RepeatedHoursPlaced(const std::vector<WxObservation>& list);

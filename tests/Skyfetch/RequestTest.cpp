@@ -962,11 +962,12 @@ TEST_F(SkyfetchStub, RainAroundClockChangesIsWrittenOnce) {
             request.endTime = start + hours(72) - hours(1.0 / 3600);
             request.presentUtc = start + hours(24 * 20);
             // The answer begins a day early: the totals start from a dry reading.
-            const std::string answer =
-                std::string("/made?kind=archive&from=") + hourArg(start - hours(24)) +
-                "&to=" + hourArg(start + hours(71)) + (station.daylightClock ? "&clock=America/New_York" : "") +
-                (station.missed ? "&miss=" + hourArg(repeatedHour) + (station.missed == 2 ? "&missfold=1" : "")
-                                : std::string());
+            const std::string answer = std::string("/made?kind=archive&from=") + hourArg(start - hours(24)) +
+                                       "&to=" + hourArg(start + hours(71)) +
+                                       (station.daylightClock ? "&clock=America/New_York" : "") +
+                                       (station.missed ? "&miss=" + hourArg(repeatedHour) +
+                                                             (station.missed == 2 ? "&missfold=1" : "")
+                                                       : std::string());
             int refused = 0;
             for (int h = 0; h < 72; ++h) {
                 const OleDateTime wet = start + hours(h);
