@@ -219,15 +219,24 @@ private:
                         platform::OleDateTime& first, platform::OleDateTime& last) const;
     // False with streamProblem set when the records leave hours of the period uncovered that the
     // source has to have; periodNote names the ones it may lack.
-    // backOffset: the last record's offset from UTC, when known.
+    // frontOffset, backOffset: the first and the last record's offsets from UTC, when known.
     bool CheckStreamPeriod(const std::vector<platform::OleDateTime>& times,
-                           const std::optional<int>& backOffset);
+                           const std::optional<int>& frontOffset, const std::optional<int>& backOffset);
     bool CheckObservationEnd(const std::vector<platform::OleDateTime>& times,
                              const std::optional<int>& backOffset, const std::string& label);
     // The clock hours from one to another as HoursText says them, less any the answer's clock
-    // skipped; several tells whether they are more than one hour.
+    // skipped (by its zone, else by the clock changes given); several tells whether they are more
+    // than one hour.
     std::string ClockHoursText(const platform::OleDateTime& from, const platform::OleDateTime& to,
-                               bool& several) const;
+                               bool& several, const wxzone::ClockChangeHours* changes = nullptr) const;
+    // How many hours a clock hour of the answer lasted: 0 skipped, 2 repeated, else 1.
+    int HourPassed(const platform::OleDateTime& hour, const wxzone::ClockChangeHours* changes) const;
+    // The whole hours that passed from one clock reading to another: by their offsets when both
+    // are known, else by the answer's zone, else by the clock changes of the zones of the known
+    // offset (left in changes).
+    long HoursPassed(const platform::OleDateTime& from, const std::optional<int>& fromOffset,
+                     const platform::OleDateTime& to, const std::optional<int>& toOffset,
+                     std::optional<wxzone::ClockChangeHours>& changes) const;
     // The answer's line of a record the main program's check refused, for its message.
     std::string RecordPlaceText(int record, const std::vector<AnswerPlace>& places) const;
     int DownloadUnguarded();

@@ -1036,6 +1036,7 @@ TEST_F(SkyfetchStub, ChangeNightsCountTheHoursThatPassed) {
         "skipped or not reported.";
     const OleDateTime march(2026, 3, 7, 0, 0, 0), marchEnd(2026, 3, 8, 23, 59, 59);
     const OleDateTime november(2026, 10, 31, 0, 0, 0), novemberEnd(2026, 11, 1, 23, 59, 59);
+    const OleDateTime marchDay(2026, 3, 8, 0, 0, 0), novemberDay(2026, 11, 1, 0, 0, 0);
     const struct {
         const char* name;
         int sourceid;
@@ -1083,6 +1084,45 @@ TEST_F(SkyfetchStub, ChangeNightsCountTheHoursThatPassed) {
          OleDateTime(2026, 11, 1, 7, 10, 0), true,
          "The station-data service's answer ends at 2026-11-01 00:00: the hours from 2026-11-01 01:00 to "
          "2026-11-01 02:00 may not be reported yet, and the stream ends without them."},
+        // The station-data service's rows carry their offsets, and its zone names the hours.
+        {"March, the station-data service, two hours that passed", 2, "America/New_York",
+         "kind=csv&from=2026030600&to=2026030801&clock=America/New_York", march, marchEnd,
+         OleDateTime(2026, 3, 8, 8, 10, 0), true,
+         "The station-data service's answer ends at 2026-03-08 01:00: the hours from 2026-03-08 03:00 to "
+         "2026-03-08 04:00 may not be reported yet, and the stream ends without them."},
+        {"March, the station-data service, four hours that passed", 2, "America/New_York",
+         "kind=csv&from=2026030600&to=2026030800&clock=America/New_York", march, marchEnd,
+         OleDateTime(2026, 3, 8, 9, 10, 0), false,
+         "The station-data service's answer ends at 2026-03-08 00:00, but the period asked for runs to "
+         "2026-03-08 23:00: the hour 2026-03-08 01:00 and the hours from 2026-03-08 03:00 to 2026-03-08 "
+         "05:00 are missing, so nothing was written." +
+             unreported},
+        // A forecast that begins late, on a clock that changes as the zones of its offset do: 04:00
+        // is three hours after midnight in March, 03:00 four in November.
+        {"March, the forecast service three hours late", 3, "",
+         "kind=dwml&from=2026030804&to=2026030823&clock=America/New_York", marchDay, marchEnd,
+         OleDateTime(2026, 3, 7, 12, 0, 0), true,
+         "The forecast service's answer begins at 2026-03-08 04:00: the hours from 2026-03-08 00:00 to "
+         "2026-03-08 01:00 and the hour 2026-03-08 03:00 of the period asked for are missing, and the stream "
+         "begins without them."},
+        {"November, the forecast service four hours late", 3, "",
+         "kind=dwml&from=2026110103&to=2026110123&clock=America/New_York", novemberDay, novemberEnd,
+         OleDateTime(2026, 10, 31, 12, 0, 0), false,
+         "The forecast service's answer begins at 2026-11-01 03:00, but the period asked for begins at "
+         "2026-11-01 00:00: the hours from 2026-11-01 00:00 to 2026-11-01 02:00 are missing, so nothing was "
+         "written."},
+        {"March, the point-forecast service three hours late", 0, "",
+         "kind=point&from=2026030804&to=2026030823&clock=America/New_York", marchDay, marchEnd,
+         OleDateTime(2026, 3, 1, 12, 0, 0), true,
+         "The point-forecast service's answer begins at 2026-03-08 04:00: the hours from 2026-03-08 00:00 "
+         "to 2026-03-08 01:00 and the hour 2026-03-08 03:00 of the period asked for are missing, and the "
+         "stream begins without them."},
+        {"November, the point-forecast service four hours late", 0, "",
+         "kind=point&from=2026110103&to=2026110123&clock=America/New_York", novemberDay, novemberEnd,
+         OleDateTime(2026, 10, 20, 12, 0, 0), false,
+         "The point-forecast service's answer begins at 2026-11-01 03:00, but the period asked for begins at "
+         "2026-11-01 00:00: the hours from 2026-11-01 00:00 to 2026-11-01 02:00 are missing, so nothing was "
+         "written."},
         {"March, the point-forecast service's stream without the skipped hour", 0, "",
          "kind=point&from=2026030700&to=2026030823&clock=America/New_York", march, marchEnd,
          OleDateTime(2026, 3, 1, 12, 0, 0), true, "The point-forecast service's answer" + clockSkips},
@@ -1112,7 +1152,7 @@ TEST_F(SkyfetchStub, ChangeNightsCountTheHoursThatPassed) {
              giveZone},
     };
     const char* const arguments[] = {"&lon=%f&lat=%f&m=%s&s=%d-%d-%d&e=%d-%d-%d", "&stn=%s&start=%s&end=%s",
-                                     "&stn=%s&start=%s&end=%s&token=%s"};
+                                     "&stn=%s&start=%s&end=%s&token=%s", "&lat=%f&lon=%f"};
     for (const auto& row : rows) {
         WriteText(request.outputPath, "earlier");
         source.sourceid = row.sourceid;
@@ -1131,6 +1171,45 @@ TEST_F(SkyfetchStub, ChangeNightsCountTheHoursThatPassed) {
             ReadBack();
         else
             EXPECT_EQ(ReadText(request.outputPath), "earlier") << row.name;
+    }
+}
+
+// A forecast appended to observations may begin at most 3 hours after them, on the stream's clock
+// and as the hours passed: on the March night 04:00 is four clock hours after midnight, in November
+// 03:00 is four hours that passed.
+TEST_F(SkyfetchStub, AForecastAppendedOnAChangeNightCountsTheHoursThatPassed) {
+    const struct {
+        const char* name;
+        const char* query;
+        double longitude; // the stub's forecast of the night
+        OleDateTime start, end, presentUtc;
+    } cases[] = {
+        {"March", "kind=archive&from=2026030600&to=2026030800&clock=America/New_York", 187,
+         OleDateTime(2026, 3, 7, 0, 0, 0), OleDateTime(2026, 3, 9, 23, 59, 59),
+         OleDateTime(2026, 3, 8, 6, 0, 0)},
+        {"November", "kind=archive&from=2026103000&to=2026110100&clock=America/New_York", 188,
+         OleDateTime(2026, 10, 31, 0, 0, 0), OleDateTime(2026, 11, 2, 23, 59, 59),
+         OleDateTime(2026, 11, 1, 5, 0, 0)},
+    };
+    source.sourceid = WxSourceObservationArchive;
+    request.stationTimeZone = "America/New_York";
+    request.appendForecast = true;
+    request.forecastHost = Stub().Host();
+    for (const auto& c : cases) {
+        WriteText(request.outputPath, "earlier");
+        source.submiturl = std::string("/made?") + c.query + "&stn=%s&start=%s&end=%s";
+        request.longitude = c.longitude;
+        request.startTime = c.start;
+        request.endTime = c.end;
+        request.presentUtc = c.presentUtc;
+        EXPECT_EQ(request.Download(), 0) << c.name;
+        EXPECT_EQ(
+            request.message,
+            "The forecast starts 4 hours after the last observation, and a weather stream may skip at most "
+            "3 hours, so nothing was written.\n\nTo append the forecast, end the period today, or untick "
+            "\"Append 7 Day NWS MapClick Forecast\".")
+            << c.name;
+        EXPECT_EQ(ReadText(request.outputPath), "earlier") << c.name;
     }
 }
 

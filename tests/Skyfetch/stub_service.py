@@ -9,7 +9,8 @@ that never ends). Each request's User-Agent goes to LOG.agents as "PATH AGENT". 
 "/MapClick.php" get the fixture "forecast.dwml", or, for a longitude no place has, a failure:
 lon=181 "status500", lon=182 "page.html", lon=183 "endless", lon=184 an empty answer, and
 lon=185 "forecast-stale.dwml" (hours that all lie before the observations end) and lon=186
-"primary-cut.dwml" (a forecast cut short).
+"primary-cut.dwml" (a forecast cut short); lon=187 and lon=188 a made forecast (see below) of New
+York's clock from 04:00 of 8 March 2026 and from 03:00 of 1 November 2026.
 "point-dated" answers a point-forecast stream of every hour from its query's s=Y-M-D up to its
 e=Y-M-D, as the service does for the days a fetch asks for.
 "made" answers as the source kind= (point, archive, csv, dwml) does, one record a hour from
@@ -76,6 +77,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
             failures = {"181": "status500", "182": "page.html", "183": "endless", "184": "empty",
                         "185": "forecast-stale.dwml", "186": "primary-cut.dwml"}
             name = failures.get(lon.group(1) if lon else "", "forecast.dwml")
+            # Forecasts that begin on the night of a clock change.
+            changeNights = {"187": "kind=dwml&from=2026030804&to=2026030923&clock=America/New_York",
+                            "188": "kind=dwml&from=2026110103&to=2026110223&clock=America/New_York"}
+            if lon and lon.group(1) in changeNights:
+                self.answer(made(dict(re.findall(r"(\w+)=([^&;]*)", changeNights[lon.group(1)]))))
+                return
         else:
             name = self.path.split("/")[1].split("?")[0]
         if name == "hold":
