@@ -558,11 +558,12 @@ long WxRequest::HoursPassed(const OleDateTime& from, const std::optional<int>& f
                             const OleDateTime& to, const std::optional<int>& toOffset,
                             std::optional<wxzone::ClockChangeHours>& changes) const {
     const long clockHours = WholeHoursFrom(from, to);
-    if (clockHours <= 0)
-        return clockHours;
-    if (fromOffset && toOffset)
+    if (fromOffset && toOffset && clockHours > 0)
         return WholeHoursFrom(from - OleDateTimeSpan(*fromOffset / 1440.0),
                               to - OleDateTimeSpan(*toOffset / 1440.0));
+    // A year's hours at most are read one by one: past that, an hour more or less decides nothing.
+    if (clockHours <= 0 || clockHours > 24 * 366)
+        return clockHours;
     // A clock whose zone is not known is taken to change where the clocks of most zones of its
     // offset change.
     if (clockZone.empty())

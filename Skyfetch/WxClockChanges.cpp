@@ -131,8 +131,9 @@ void WxRequest::OpenUnknownClock(const std::vector<WxObservation>& list) {
     size_t skippedAt = 0;
     for (size_t i = 0; i < list.size(); ++i) {
         if (i > 0) {
+            // Across a gap of more than a day no reading's rolling total reaches back over it.
             const long gap = WholeHoursFrom(list[i - 1].time, list[i].time);
-            for (long h = 1; h < gap; ++h)
+            for (long h = 1; h < gap && gap <= 25; ++h)
                 if (clockChanges().Skips(AddHours(list[i - 1].time, static_cast<double>(h)))) {
                     shift += 60;
                     if (skippedAt == 0)
