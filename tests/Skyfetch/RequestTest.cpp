@@ -1037,6 +1037,7 @@ TEST_F(SkyfetchStub, ChangeNightsCountTheHoursThatPassed) {
     const OleDateTime march(2026, 3, 7, 0, 0, 0), marchEnd(2026, 3, 8, 23, 59, 59);
     const OleDateTime november(2026, 10, 31, 0, 0, 0), novemberEnd(2026, 11, 1, 23, 59, 59);
     const OleDateTime marchDay(2026, 3, 8, 0, 0, 0), novemberDay(2026, 11, 1, 0, 0, 0);
+    const OleDateTime novemberDayAfter(2026, 11, 2, 23, 59, 59);
     const struct {
         const char* name;
         int sourceid;
@@ -1139,6 +1140,32 @@ TEST_F(SkyfetchStub, ChangeNightsCountTheHoursThatPassed) {
          "service, whose times carry their offsets.\n\n"
          "2026   11    1   0100      46     65       0.00        4     190    20\n"
          "2026   11    1   0100      47     65       0.00        4     190    20"},
+        // Where the rolling totals cannot tell how the readings lie in time, the rain is not guessed.
+        {"March, a daylight clock whose zone is not known, rain a day before its last reading", 1, "",
+         "kind=archive&from=2026030600&to=2026030803&clock=America/New_York&rain=2026030703", march, marchEnd,
+         OleDateTime(2026, 3, 8, 8, 10, 0), false,
+         "Lines 52 and 53 of the station archive's answer go on from 2026-03-08 01:00 to 2026-03-08 03:00. "
+         "That "
+         "looks like the hour the clock skips when daylight time begins, but the station's time zone is not "
+         "known (its station list gives none), so it cannot be told whether the station's clock skipped the "
+         "hour or the station did not report it, and the rain of 2026-03-08 03:00 comes out as 0.20 in or "
+         "0.00 in by the ways the readings may lie, so nothing was written. To place the readings, give the "
+         "station's zone in the TimeZone column of WxStations.csv (a name of the zone database such as "
+         "America/New_York) and fetch again."},
+        {"November, a daylight clock that missed its first 01:00 report, rain at the second", 1,
+         "America/New_York",
+         "kind=archive&from=2026103000&to=2026110223&clock=America/New_York&miss=2026110101&rain=2026110101&"
+         "fold=1&after=24",
+         november, novemberDayAfter, OleDateTime(2026, 11, 20, 12, 0, 0), false,
+         "Line 52 of the station archive's answer gives 2026-11-01 01:00 once, an hour the clock of "
+         "America/New_York gives twice when daylight time ends, so it cannot be told whether the station "
+         "keeps "
+         "standard time all year or missed one of the hour's two reports, and the rain of 2026-11-02 00:00 "
+         "comes out as 0.20 in or 0.00 in by the ways the readings may lie, so nothing was written. Ask for "
+         "a "
+         "period that begins a day after that hour, or, if the station keeps standard time all year, give "
+         "the "
+         "zone of its standard time (Etc/GMT+5) in the TimeZone column of WxStations.csv and fetch again."},
         {"November, an archive station whose list gives no zone", 1, "",
          "kind=archive&from=2026103000&to=2026110123&clock=America/New_York", november, novemberEnd,
          OleDateTime(2026, 11, 20, 12, 0, 0), false,
