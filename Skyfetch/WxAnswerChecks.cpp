@@ -342,7 +342,9 @@ int WxRequest::WriteCheckedText(const std::string& text, const std::vector<Answe
     // The last record's offset from UTC, when known, counts the hours after it as real ones.
     const std::optional<int> backOffset =
         places.size() == times.size() && !places.empty() ? places.back().offsetMinutes : std::nullopt;
-    if (!CheckStreamPeriod(times, backOffset))
+    const std::optional<int> frontOffset =
+        places.size() == times.size() && !places.empty() ? places.front().offsetMinutes : std::nullopt;
+    if (!CheckStreamPeriod(times, frontOffset, backOffset))
         return StreamNotWhole;
     if (!SaveText(outputPath, text, saveProblem))
         return SaveFailed;
@@ -502,12 +504,13 @@ bool WxRequest::CheckStreamLines(const std::string& text) {
     return true;
 }
 
-std::string WxRequest::ClockHoursText(const OleDateTime& from, const OleDateTime& to, bool& several) const {
+std::string WxRequest::ClockHoursText(const OleDateTime& from, const OleDateTime& to, bool& several,
+                                      const wxzone::ClockChangeHours* changes) const {
     const wxzone::Zone* zone = clockZone.empty() ? nullptr : ZoneNamed(clockZone);
     const long span = WholeHoursFrom(from, to);
     several = span > 0;
     // A year's hours at most are read one by one.
-    if (!zone || span < 1 || span > 24 * 366)
+    if ((!zone && !changes) || span < 1 || span > 24 * 366)
         return HoursText(from, to);
     // Runs of the hours the clock showed; an hour it skipped never was.
     std::vector<std::pair<OleDateTime, OleDateTime>> runs;
@@ -515,12 +518,12 @@ std::string WxRequest::ClockHoursText(const OleDateTime& from, const OleDateTime
     long count = 0;
     for (long h = 0; h <= span; ++h) {
         const OleDateTime hour = AddHours(from, static_cast<double>(h));
-        const std::optional<wxzone::ClockReading> reading = zone->ReadClock(hour);
-        if (reading && reading->kind == wxzone::ClockReading::Kind::Skipped) {
+        const int passed = HourPassed(hour, changes);
+        if (passed == 0) {
             gap = true;
             continue;
         }
-        count += reading && reading->kind == wxzone::ClockReading::Kind::Repeated ? 2 : 1;
+        count += passed;
         if (gap)
             runs.emplace_back(hour, hour);
         else
@@ -537,7 +540,42 @@ std::string WxRequest::ClockHoursText(const OleDateTime& from, const OleDateTime
     return text;
 }
 
+int WxRequest::HourPassed(const OleDateTime& hour, const wxzone::ClockChangeHours* changes) const {
+    if (const wxzone::Zone* zone = clockZone.empty() ? nullptr : ZoneNamed(clockZone)) {
+        const std::optional<wxzone::ClockReading> reading = zone->ReadClock(hour);
+        if (!reading)
+            return 1;
+        return reading->kind == wxzone::ClockReading::Kind::Skipped    ? 0
+               : reading->kind == wxzone::ClockReading::Kind::Repeated ? 2
+                                                                       : 1;
+    }
+    if (!changes)
+        return 1;
+    return changes->Skips(hour) ? 0 : changes->Repeats(hour) ? 2 : 1;
+}
+
+long WxRequest::HoursPassed(const OleDateTime& from, const std::optional<int>& fromOffset,
+                            const OleDateTime& to, const std::optional<int>& toOffset,
+                            std::optional<wxzone::ClockChangeHours>& changes) const {
+    const long clockHours = WholeHoursFrom(from, to);
+    if (fromOffset && toOffset && clockHours > 0)
+        return WholeHoursFrom(from - OleDateTimeSpan(*fromOffset / 1440.0),
+                              to - OleDateTimeSpan(*toOffset / 1440.0));
+    // A year's hours at most are read one by one: past that, an hour more or less decides nothing.
+    if (clockHours <= 0 || clockHours > 24 * 366)
+        return clockHours;
+    // A clock whose zone is not known is taken to change where the clocks of most zones of its
+    // offset change.
+    if (clockZone.empty())
+        changes.emplace(from, to, true, fromOffset, toOffset);
+    long passed = 0;
+    for (long h = 0; h < clockHours; ++h)
+        passed += HourPassed(AddHours(from, static_cast<double>(h)), changes ? &*changes : nullptr);
+    return passed;
+}
+
 bool WxRequest::CheckStreamPeriod(const std::vector<OleDateTime>& times,
+                                  const std::optional<int>& frontOffset,
                                   const std::optional<int>& backOffset) {
     periodNote.clear();
     if (!source || times.empty() || !startTime.IsValid() || !endTime.IsValid())
@@ -547,9 +585,11 @@ bool WxRequest::CheckStreamPeriod(const std::vector<OleDateTime>& times,
     const OleDateTime first = HourOf(startTime);
     const OleDateTime last(endTime.GetYear(), endTime.GetMonth(), endTime.GetDay(), 23, 0, 0);
     const OleDateTime front = times.front(), back = times.back();
+    std::optional<wxzone::ClockChangeHours> frontChanges, backChanges;
     auto lateStart = [&](const OleDateTime& from) {
         bool several = false;
-        const std::string hours = ClockHoursText(from, AddHours(front, -1), several);
+        const std::string hours =
+            ClockHoursText(from, AddHours(front, -1), several, frontChanges ? &*frontChanges : nullptr);
         streamProblem = "The " + label + "'s answer begins at " + TimeText(front) +
                         ", but the period asked for begins at " + TimeText(from) + ": " + hours +
                         (several ? " are missing" : " is missing") + ", so nothing was written.";
@@ -561,36 +601,47 @@ bool WxRequest::CheckStreamPeriod(const std::vector<OleDateTime>& times,
             return lateStart(first);
         return CheckObservationEnd(times, backOffset, label);
     }
-    // A forecast may lack at most as many hours at either end as a stream may skip, and they are
-    // named. The forecast service forecasts from the present hour on, as far as its forecast
-    // reaches: the period's hours beyond it are named too.
+    // A forecast may lack at most as many hours at either end as a stream may skip, counted as
+    // they pass, and they are named. The forecast service forecasts from the present hour on, as
+    // far as its forecast reaches: the period's hours beyond it are named too.
     OleDateTime earliest, latest;
     PresentHours(earliest, latest);
     const bool forecast = sourceid == WxSourceForecastDwml;
-    const OleDateTime from = forecast && first < latest ? latest : first;
-    const long missingFirst = WholeHoursFrom(from, front);
+    const bool fromPresent = forecast && first < latest;
+    const OleDateTime from = fromPresent ? latest : first;
+    const std::optional<int> fromOffset = fromPresent && clockFrom != ClockFrom::Unknown
+                                              ? std::optional<int>(clockOffsetMinutes)
+                                              : std::nullopt;
+    const long missingFirst = HoursPassed(from, fromOffset, front, frontOffset, frontChanges);
     if (missingFirst > StreamGapHours)
         return lateStart(from);
     std::string note;
-    if (missingFirst > 0)
-        note = "The " + label + "'s answer begins at " + TimeText(front) + ": " +
-               HoursText(from, AddHours(front, -1)) + " of the period asked for " +
-               (missingFirst == 1 ? "is missing, and the stream begins without it."
-                                  : "are missing, and the stream begins without them.");
-    const long missingLast = WholeHoursFrom(back, last);
+    if (missingFirst > 0) {
+        bool several = false;
+        const std::string hours =
+            ClockHoursText(from, AddHours(front, -1), several, frontChanges ? &*frontChanges : nullptr);
+        note = "The " + label + "'s answer begins at " + TimeText(front) + ": " + hours +
+               " of the period asked for " +
+               (several ? "are missing, and the stream begins without them."
+                        : "is missing, and the stream begins without it.");
+    }
+    const long missingLast = HoursPassed(back, backOffset, last, std::nullopt, backChanges);
+    bool several = false;
+    const std::string lastHours = missingLast > 0 ? ClockHoursText(AddHours(back, 1), last, several,
+                                                                   backChanges ? &*backChanges : nullptr)
+                                                  : std::string();
     if (!forecast && missingLast > StreamGapHours) {
         streamProblem = "The " + label + "'s answer ends at " + TimeText(back) +
-                        ", but the period asked for runs to " + TimeText(last) + ": " +
-                        MissingText(AddHours(back, 1), last) + ", so nothing was written.";
+                        ", but the period asked for runs to " + TimeText(last) + ": " + lastHours +
+                        (several ? " are missing" : " is missing") + ", so nothing was written.";
         return false;
     }
     if (missingLast > 0)
-        note +=
-            (note.empty() ? "" : " ") + std::string("The ") + label + "'s answer ends at " + TimeText(back) +
-            ": " + HoursText(AddHours(back, 1), last) + " of the period asked for " +
-            (missingLast == 1 ? (forecast ? "lies beyond its forecast" : "is missing")
-                              : (forecast ? "lie beyond its forecast" : "are missing")) +
-            (missingLast == 1 ? ", and the stream ends without it." : ", and the stream ends without them.");
+        note += (note.empty() ? "" : " ") + std::string("The ") + label + "'s answer ends at " +
+                TimeText(back) + ": " + lastHours + " of the period asked for " +
+                (!several ? (forecast ? "lies beyond its forecast" : "is missing")
+                          : (forecast ? "lie beyond its forecast" : "are missing")) +
+                (!several ? ", and the stream ends without it." : ", and the stream ends without them.");
     periodNote = note;
     return true;
 }

@@ -165,6 +165,9 @@ int WxRequest::ConvertObservationXml(const std::string& answer, const std::strin
     // before a starting observation lie before the period and are not written.
     if (ComputeHourlyPrecip(list) != 0)
         precipitationEstimated = true;
+    // Where the answer leaves open how its readings lie in time, the rolling totals may tell.
+    if (!RainAgreesWherePlaced(list))
+        return StreamNotWhole;
     KeepOneRecordPerClockHour(list);
     FillMissingPrecipitation(list);
     ComputeCloudCover(list);

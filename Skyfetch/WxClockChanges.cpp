@@ -7,6 +7,9 @@
 #include "Skyfetch/WxTimeZone.h"
 #include "platform/core/CFormat.h"
 
+#include <algorithm>
+#include <cmath>
+
 using platform::OleDateTime;
 using platform::OleDateTimeSpan;
 using namespace wxanswer;
@@ -21,14 +24,18 @@ OleDateTime InstantOf(const OleDateTime& reading, int offsetMinutes) {
 
 void WxRequest::PlaceArchiveReadings(std::vector<WxObservation>& list) {
     clockZone.clear();
+    openPlacement = {};
     UseStationZone();
     const wxzone::Zone* zone = ZoneNamed(stationTimeZone);
     if (clockFrom != ClockFrom::StationZone || !zone)
-        return;
+        return OpenUnknownClock(list);
     auto unknown = [&] {
         clockFrom = ClockFrom::Unknown;
+        clockZone.clear();
+        openPlacement = {};
         for (WxObservation& record : list)
             record.utcOffsetMinutes.reset();
+        OpenUnknownClock(list);
     };
     std::vector<wxzone::ClockReading> readings;
     for (const WxObservation& record : list) {
@@ -37,24 +44,33 @@ void WxRequest::PlaceArchiveReadings(std::vector<WxObservation>& list) {
             return unknown();
         readings.push_back(*reading);
     }
-    // A clock that shows an hour the zone's daylight clock skips, or that goes on past the hour
-    // the zone's clock repeats without giving it twice, keeps standard time all year.
-    bool standardAllYear = false;
-    for (size_t i = 0; i < list.size() && !standardAllYear; ++i) {
-        if (readings[i].kind == wxzone::ClockReading::Kind::Skipped)
+    using Kind = wxzone::ClockReading::Kind;
+    auto sameTime = [&list](size_t i, size_t j) { return j < list.size() && list[i].time == list[j].time; };
+    // A clock that shows an hour the zone's daylight clock skips keeps standard time all year: no
+    // missed report fakes that. An hour the zone's clock repeats given once may be such a clock's,
+    // or a daylight clock's whose other reading of it was missed.
+    bool standardAllYear = false, givenTwice = false;
+    std::vector<size_t> givenOnce;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (readings[i].kind == Kind::Skipped)
             standardAllYear = true;
-        else if (readings[i].kind == wxzone::ClockReading::Kind::Repeated && i > 0 && i + 1 < list.size())
-            standardAllYear = !(list[i - 1].time == list[i].time) && !(list[i + 1].time == list[i].time) &&
-                              list[i - 1].time < list[i].time && list[i].time < list[i + 1].time;
+        if (readings[i].kind != Kind::Repeated)
+            continue;
+        if ((i > 0 && sameTime(i, i - 1)) || sameTime(i, i + 1))
+            givenTwice = true;
+        else if (i > 0 && i + 1 < list.size())
+            givenOnce.push_back(i);
     }
+    std::vector<std::optional<int32_t>> standard(list.size());
+    for (size_t i = 0; i < list.size(); ++i)
+        standard[i] = zone->StandardOffsetMinutes(InstantOf(list[i].time, readings[i].offsetMinutes));
+    const bool standardKnown =
+        std::all_of(standard.begin(), standard.end(), [](auto& o) { return o.has_value(); });
     if (standardAllYear) {
-        for (size_t i = 0; i < list.size(); ++i) {
-            const std::optional<int> standard =
-                zone->StandardOffsetMinutes(InstantOf(list[i].time, readings[i].offsetMinutes));
-            if (!standard)
-                return unknown();
-            list[i].utcOffsetMinutes = *standard;
-        }
+        if (!standardKnown)
+            return unknown();
+        for (size_t i = 0; i < list.size(); ++i)
+            list[i].utcOffsetMinutes = standard[i];
         const std::optional<int> present =
             zone->StandardOffsetMinutes(presentUtc ? *presentUtc : wxzone::UtcNow());
         if (!present)
@@ -63,12 +79,163 @@ void WxRequest::PlaceArchiveReadings(std::vector<WxObservation>& list) {
         return;
     }
     clockZone = stationTimeZone;
+    // Of a repeated hour the first reading is on daylight time, the second on standard time; an
+    // hour given once is taken as the first, and the other ways are kept open.
+    std::vector<std::optional<int32_t>> asSecond(list.size());
     for (size_t i = 0; i < list.size(); ++i) {
-        // Of a repeated hour the first reading is on daylight time, the second on standard time.
-        const bool second = readings[i].kind == wxzone::ClockReading::Kind::Repeated && i > 0 &&
-                            list[i - 1].time == list[i].time;
+        const bool second = readings[i].kind == Kind::Repeated && i > 0 && sameTime(i, i - 1);
         list[i].utcOffsetMinutes = second ? readings[i].laterOffsetMinutes : readings[i].offsetMinutes;
+        asSecond[i] = readings[i].kind == Kind::Repeated && !sameTime(i, i + 1)
+                          ? readings[i].laterOffsetMinutes
+                          : *list[i].utcOffsetMinutes;
     }
+    if (givenOnce.empty())
+        return;
+    const WxObservation& once = list[givenOnce.front()];
+    openPlacement.ways.push_back({asSecond, true, std::nullopt});
+    const std::optional<int> standardPresent =
+        zone->StandardOffsetMinutes(presentUtc ? *presentUtc : wxzone::UtcNow());
+    if (!givenTwice && standardKnown && standardPresent)
+        openPlacement.ways.push_back({standard, true, standardPresent});
+    openPlacement.why = platform::Format("Line %d of the %s's answer gives %s once, an hour the clock of %s "
+                                         "gives twice when daylight time ends, so it cannot be told ",
+                                         once.answerLine, SourceLabel(WxSourceObservationArchive).c_str(),
+                                         TimeText(once.time).c_str(), ShownLine(stationTimeZone).c_str()) +
+                        (givenTwice ? "which of its two readings the station missed"
+                                    : "whether the station keeps standard time all year or missed one of the "
+                                      "hour's two reports");
+    openPlacement.advice = " Ask for a period that begins a day after that hour";
+    const int standardHours = standard[givenOnce.front()].value_or(1) / 60;
+    if (!givenTwice && standard[givenOnce.front()] && *standard[givenOnce.front()] % 60 == 0)
+        openPlacement.advice += platform::Format(
+            ", or, if the station keeps standard time all year, give the zone of its standard "
+            "time (%s) in the TimeZone column of WxStations.csv",
+            (standardHours == 0 ? std::string("Etc/UTC") : platform::Format("Etc/GMT%+d", -standardHours))
+                .c_str());
+    openPlacement.advice += " and fetch again.";
+    openPlacement.lines = {once.answerLine};
+}
+
+void WxRequest::OpenUnknownClock(const std::vector<WxObservation>& list) {
+    // Readings without a zone are taken as a clock's of fixed offset. An answer that goes on past
+    // an hour the clock of some zone skips when daylight time begins may be a daylight clock's
+    // that skipped it: the readings after it then lie an hour nearer those before.
+    std::optional<wxzone::ClockChangeHours> changes;
+    auto clockChanges = [&]() -> const wxzone::ClockChangeHours& {
+        if (!changes)
+            changes.emplace(list.front().time, list.back().time);
+        return *changes;
+    };
+    std::vector<std::optional<int32_t>> onDaylight(list.size());
+    int32_t shift = 0;
+    size_t skippedAt = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (i > 0) {
+            // Across a gap of more than a day no reading's rolling total reaches back over it.
+            const long gap = WholeHoursFrom(list[i - 1].time, list[i].time);
+            for (long h = 1; h < gap && gap <= 25; ++h)
+                if (clockChanges().Skips(AddHours(list[i - 1].time, static_cast<double>(h)))) {
+                    shift += 60;
+                    if (skippedAt == 0)
+                        skippedAt = i;
+                    break;
+                }
+            // An hour given twice, as a clock repeats it, goes the other way.
+            if (gap == 0 && list[i - 1].time == list[i].time && clockChanges().Repeats(list[i].time))
+                shift -= 60;
+        }
+        onDaylight[i] = shift;
+    }
+    if (skippedAt == 0)
+        return;
+    const WxObservation& before = list[skippedAt - 1];
+    const WxObservation& after = list[skippedAt];
+    // Its offsets place the readings relative to the first only: its rain is all that is taken.
+    openPlacement.ways.push_back({onDaylight, false, std::nullopt});
+    openPlacement.why =
+        platform::Format(
+            "Lines %d and %d of the %s's answer go on from %s to %s. That looks like the hour "
+            "the clock skips when daylight time begins, but the station's time zone is not known (",
+            before.answerLine, after.answerLine, SourceLabel(WxSourceObservationArchive).c_str(),
+            TimeText(before.time).c_str(), TimeText(after.time).c_str()) +
+        UnknownZoneText() +
+        "), so it cannot be told whether the station's clock skipped the hour or the station "
+        "did not report it";
+    openPlacement.advice = " To place the readings, give the station's zone in the TimeZone column of "
+                           "WxStations.csv (a name of the zone database such as America/New_York) and fetch "
+                           "again.";
+    openPlacement.lines = {before.answerLine, after.answerLine};
+}
+
+bool WxRequest::RainAgreesWherePlaced(std::vector<WxObservation>& list) {
+    if (openPlacement.ways.empty())
+        return true;
+    // Each way's hourly rain; the first is the way taken. A way whose readings' rolling totals
+    // fall short of rain already in their window places some reading where it does not lie.
+    constexpr double Rounding = 0.005;
+    std::vector<std::vector<WxObservation>> rains = {list};
+    std::vector<size_t> borneOut;
+    double shortfall = 0;
+    ComputeHourlyPrecip(rains.front(), shortfall);
+    if (shortfall <= Rounding)
+        borneOut.push_back(0);
+    for (const OtherWay& way : openPlacement.ways) {
+        std::vector<WxObservation> other = list;
+        for (size_t i = 0; i < other.size() && i < way.offsets.size(); ++i) {
+            other[i].utcOffsetMinutes = way.offsets[i];
+            other[i].hourlyPrecip = WxMissingValue;
+        }
+        ComputeHourlyPrecip(other, shortfall);
+        if (shortfall <= Rounding)
+            borneOut.push_back(rains.size());
+        rains.push_back(std::move(other));
+    }
+    if (borneOut.empty())
+        for (size_t k = 0; k < rains.size(); ++k)
+            borneOut.push_back(k);
+    auto rain = [](const WxObservation& record) { return std::max(record.hourlyPrecip, 0.0); };
+    for (size_t i = 0; i < list.size(); ++i) {
+        // Readings before the period are not written.
+        if (startTime.IsValid() && list[i].time < startTime)
+            continue;
+        std::vector<double> amounts;
+        for (size_t k : borneOut)
+            if (std::none_of(amounts.begin(), amounts.end(),
+                             [&](double a) { return std::fabs(a - rain(rains[k][i])) < Rounding / 5; }))
+                amounts.push_back(rain(rains[k][i]));
+        if (amounts.size() == 1)
+            continue;
+        std::string told;
+        for (size_t k = 0; k < amounts.size(); ++k)
+            told += (k == 0                    ? ""
+                     : k + 1 == amounts.size() ? " or "
+                                               : ", ") +
+                    platform::Format("%.2f in", amounts[k]);
+        streamProblem = openPlacement.why + ", and the rain of " + TimeText(list[i].time) + " comes out as " +
+                        told + " by the ways the readings may lie, so nothing was written." +
+                        openPlacement.advice;
+        if (answerText)
+            for (size_t k = 0; k < openPlacement.lines.size(); ++k)
+                streamProblem +=
+                    (k == 0 ? "\n\n" : "\n") +
+                    ShownLine(AnswerLine(*answerText, static_cast<size_t>(openPlacement.lines[k])));
+        return false;
+    }
+    // The ways left give the period the same rain: the first of them is taken.
+    const size_t taken = borneOut.front();
+    if (taken == 0)
+        return true;
+    const OtherWay& way = openPlacement.ways[taken - 1];
+    for (size_t i = 0; i < list.size(); ++i) {
+        list[i].hourlyPrecip = rains[taken][i].hourlyPrecip;
+        if (way.placesReadings)
+            list[i].utcOffsetMinutes = way.offsets[i];
+    }
+    if (way.standardPresent) {
+        clockZone.clear();
+        clockOffsetMinutes = *way.standardPresent;
+    }
+    return true;
 }
 
 bool WxRequest::RepeatedHoursPlaced(const std::vector<WxObservation>& list) {

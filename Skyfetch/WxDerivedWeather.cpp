@@ -12,6 +12,12 @@ using platform::OleDateTime;
 using platform::OleDateTimeSpan;
 
 int WxRequest::ComputeHourlyPrecip(std::vector<WxObservation>& list) const {
+    double shortfall = 0;
+    return ComputeHourlyPrecip(list, shortfall);
+}
+
+int WxRequest::ComputeHourlyPrecip(std::vector<WxObservation>& list, double& shortfall) const {
+    shortfall = 0;
     if (list.empty())
         return -2;
     size_t candidate = list.size();
@@ -45,6 +51,7 @@ int WxRequest::ComputeHourlyPrecip(std::vector<WxObservation>& list) const {
             if (when > at - 1.0 + halfSecond && when < at + halfSecond)
                 sum += static_cast<float>(value);
         double hourly = rolling - sum;
+        shortfall = std::max(shortfall, -hourly);
         if (hourly < 0.001)
             hourly = 0;
         window.emplace_back(at, hourly);

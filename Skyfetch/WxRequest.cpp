@@ -422,7 +422,12 @@ void WxRequest::AppendForecast(std::vector<WxObservation>& list, const std::stri
         if (list.empty() || (list.back().time.IsValid() && record.time > list.back().time)) {
             // A forecast after a past period leaves a gap the stream may not have.
             if (list.size() == observations && !list.empty()) {
-                const double hours = (record.time - list.back().time).GetSpan() * 24.0;
+                // Counted on the clock, as the main program reads the stream, and as the hours
+                // passed, where both readings carry their offsets.
+                double hours = (record.time - list.back().time).GetSpan() * 24.0;
+                if (record.utcOffsetMinutes && list.back().utcOffsetMinutes)
+                    hours = std::max(
+                        hours, hours + (*list.back().utcOffsetMinutes - *record.utcOffsetMinutes) / 60.0);
                 if (hours > 3.0 + 1.0 / 7200.0) {
                     forecastGapHours = static_cast<int>(std::lround(hours));
                     return;

@@ -116,6 +116,9 @@ public:
     std::vector<WxObservation> ConvertForecastDwml(const std::string& answer, bool primary);
 
     int ComputeHourlyPrecip(std::vector<WxObservation>& list) const;
+    // The same, with how far a rolling total fell short of the rain its window already holds: a
+    // reading placed where it does not lie in time shows so.
+    int ComputeHourlyPrecip(std::vector<WxObservation>& list, double& shortfall) const;
     void ComputeCloudCover(std::vector<WxObservation>& list) const;
     // 1 written, -3 the file could not be written.
     int WriteWxs(const std::vector<WxObservation>& list) const;
@@ -176,8 +179,31 @@ private:
     // Places the archive's clock readings by the station's zone, when one is known.
     void UseStationZone();
     // The same for each reading: its offset from UTC, across clock changes too. A reading of an
-    // hour the zone's clock skips shows a clock on standard time all year.
+    // hour the zone's clock skips shows a clock on standard time all year. Where the answer
+    // cannot tell how its readings lie in time, openPlacement holds the other ways.
     void PlaceArchiveReadings(std::vector<WxObservation>& list);
+    // The ways the archive's readings may lie in time besides the one taken, when the answer
+    // cannot tell which: each reading's offset from UTC (or its place relative to the first),
+    // what leaves it open, the lines that show it and what the user may do.
+    struct OtherWay {
+        std::vector<std::optional<int32_t>> offsets;
+        // Whether the offsets stay with the readings when this way is taken (or only its rain),
+        // and the present's offset of a clock on standard time all year.
+        bool placesReadings = true;
+        std::optional<int> standardPresent;
+    };
+    struct OpenPlacement {
+        std::vector<OtherWay> ways;
+        std::string why, advice;
+        std::vector<int> lines;
+    };
+    OpenPlacement openPlacement;
+    // Of readings whose zone is not known: the other way when the answer goes on past an hour
+    // some zone's clock skips (or gives one twice).
+    void OpenUnknownClock(const std::vector<WxObservation>& list);
+    // The way the rolling totals bear out, or any when they all give the period the same hourly
+    // rain; false with streamProblem set when the ways they leave open give it different rain.
+    bool RainAgreesWherePlaced(std::vector<WxObservation>& list);
     // False with streamProblem set when the archive gives a clock hour twice in the period and
     // the station's zone, which would place the two readings, is not known.
     bool RepeatedHoursPlaced(const std::vector<WxObservation>& list);
@@ -193,15 +219,24 @@ private:
                         platform::OleDateTime& first, platform::OleDateTime& last) const;
     // False with streamProblem set when the records leave hours of the period uncovered that the
     // source has to have; periodNote names the ones it may lack.
-    // backOffset: the last record's offset from UTC, when known.
+    // frontOffset, backOffset: the first and the last record's offsets from UTC, when known.
     bool CheckStreamPeriod(const std::vector<platform::OleDateTime>& times,
-                           const std::optional<int>& backOffset);
+                           const std::optional<int>& frontOffset, const std::optional<int>& backOffset);
     bool CheckObservationEnd(const std::vector<platform::OleDateTime>& times,
                              const std::optional<int>& backOffset, const std::string& label);
     // The clock hours from one to another as HoursText says them, less any the answer's clock
-    // skipped; several tells whether they are more than one hour.
+    // skipped (by its zone, else by the clock changes given); several tells whether they are more
+    // than one hour.
     std::string ClockHoursText(const platform::OleDateTime& from, const platform::OleDateTime& to,
-                               bool& several) const;
+                               bool& several, const wxzone::ClockChangeHours* changes = nullptr) const;
+    // How many hours a clock hour of the answer lasted: 0 skipped, 2 repeated, else 1.
+    int HourPassed(const platform::OleDateTime& hour, const wxzone::ClockChangeHours* changes) const;
+    // The whole hours that passed from one clock reading to another: by their offsets when both
+    // are known, else by the answer's zone, else by the clock changes of the zones of the known
+    // offset (left in changes).
+    long HoursPassed(const platform::OleDateTime& from, const std::optional<int>& fromOffset,
+                     const platform::OleDateTime& to, const std::optional<int>& toOffset,
+                     std::optional<wxzone::ClockChangeHours>& changes) const;
     // The answer's line of a record the main program's check refused, for its message.
     std::string RecordPlaceText(int record, const std::vector<AnswerPlace>& places) const;
     int DownloadUnguarded();

@@ -177,6 +177,9 @@ int WxRequest::ConvertSynopticCsv(const std::string& answer, const std::string& 
                 : std::nullopt;
         clockFrom = ClockFrom::AnswerTimes;
         clockOffsetMinutes = zoneNow ? *zoneNow : *periodOffset;
+        // A zone that agrees with the rows names the hours by its clock: none it skipped.
+        if (zoneNow)
+            clockZone = stationTimeZone;
     } else {
         UseStationZone();
     }

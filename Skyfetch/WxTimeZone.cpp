@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <exception>
+#include <map>
 #include <vector>
 
 using platform::OleDateTime;
@@ -236,7 +237,8 @@ std::optional<ClockReading> Zone::ReadClock(const OleDateTime& local) const {
         });
 }
 
-ClockChangeHours::ClockChangeHours(const OleDateTime& from, const OleDateTime& to) {
+ClockChangeHours::ClockChangeHours(const OleDateTime& from, const OleDateTime& to, bool oneClock,
+                                   std::optional<int> offsetBefore, std::optional<int> offsetAfter) {
     if (!from.IsValid() || !to.IsValid())
         return;
     // Any zone's clock lies within a day of UTC.
@@ -260,6 +262,11 @@ ClockChangeHours::ClockChangeHours(const OleDateTime& from, const OleDateTime& t
                 const date::sys_info next = zone->get_info(info.end);
                 const long long before = (info.end + info.offset).time_since_epoch().count();
                 const long long after = (info.end + next.offset).time_since_epoch().count();
+                if ((offsetBefore && RealOffset(info.offset) != offsetBefore) ||
+                    (offsetAfter && RealOffset(next.offset) != offsetAfter)) {
+                    info = next;
+                    continue;
+                }
                 if (after > before)
                     skipped.emplace_back(before, after);
                 else if (after < before)
@@ -268,6 +275,18 @@ ClockChangeHours::ClockChangeHours(const OleDateTime& from, const OleDateTime& t
             }
         } catch (const std::exception&) {
         }
+    }
+    if (!oneClock)
+        return;
+    // The clock of one zone: the change most of them make.
+    for (auto* spans : {&skipped, &repeated}) {
+        std::map<std::pair<long long, long long>, int> zones;
+        for (const auto& span : *spans)
+            ++zones[span];
+        const auto most = std::max_element(zones.begin(), zones.end(),
+                                           [](const auto& a, const auto& b) { return a.second < b.second; });
+        if (most != zones.end())
+            *spans = {most->first};
     }
 }
 

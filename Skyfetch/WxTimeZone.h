@@ -60,10 +60,13 @@ private:
 
 // The clock readings that the clock of some zone of the system's database skips (as clocks do
 // when daylight time begins) or repeats (as they do when it ends) between two clock readings, for
-// readings whose own zone is not known.
+// readings whose own zone is not known. With oneClock, only the change most zones make (those that
+// have offsetBefore before it or offsetAfter after it, when given): the changes of one clock.
 class ClockChangeHours {
 public:
-    ClockChangeHours(const platform::OleDateTime& from, const platform::OleDateTime& to);
+    ClockChangeHours(const platform::OleDateTime& from, const platform::OleDateTime& to,
+                     bool oneClock = false, std::optional<int> offsetBefore = std::nullopt,
+                     std::optional<int> offsetAfter = std::nullopt);
     bool Skips(const platform::OleDateTime& local) const;
     bool Repeats(const platform::OleDateTime& local) const;
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -904,27 +905,58 @@ TEST_F(SkyfetchStub, PeriodsAcrossClockChangesAreWrittenWhole) {
 // Every drop of rain reaches the stream once, at its hour: a station archive's answer holds one
 // drop at each hour of the three days around each clock change in turn, with the station's
 // rolling 24-hour totals, for a station on its zone's daylight clock, one on standard time all
-// year, one in a zone of fixed offset and one whose zone the system does not hold.
+// year, one in a zone of fixed offset and one whose zone the system does not hold. Where the
+// answer cannot tell how its readings lie in time (a daylight clock whose zone is not known, a
+// report missed on the night the clock repeats an hour), a refusal that says so may stand in for
+// the stream, for a drop in the day before the change only. A station that missed a report has a
+// second drop a day after the first, by the instants of the readings.
 TEST_F(SkyfetchStub, RainAroundClockChangesIsWrittenOnce) {
     auto hours = [](double n) { return platform::OleDateTimeSpan(n / 24.0); };
     auto hourArg = [](const OleDateTime& t) {
         return platform::Format("%04d%02d%02d%02d", t.GetYear(), t.GetMonth(), t.GetDay(), t.GetHour());
     };
+    const int march = 1, november = 2;
     const struct {
         const char* name;
         const char* zone;
         bool daylightClock;
+        int changes;
+        // Of November's two 01:00 reports the station missed: 0 none, 1 the first, 2 the second.
+        int missed;
     } stations[] = {
-        {"daylight time", "America/New_York", true},
-        {"standard time all year", "America/New_York", false},
-        {"a fixed offset", "Etc/GMT+5", false},
-        {"an unknown zone", "No/Such_Zone", false},
+        {"daylight time", "America/New_York", true, march | november, 0},
+        {"standard time all year", "America/New_York", false, march | november, 0},
+        {"a fixed offset", "Etc/GMT+5", false, march | november, 0},
+        {"an unknown zone", "No/Such_Zone", false, march | november, 0},
+        {"daylight time, no zone in its list", "", true, march, 0},
+        {"daylight time, a zone the system lacks", "No/Such_Zone", true, march, 0},
+        {"daylight time, the first 01:00 report missed", "America/New_York", true, november, 1},
+        {"daylight time, the second 01:00 report missed", "America/New_York", true, november, 2},
     };
     const OleDateTime changeStarts[] = {OleDateTime(2026, 3, 7, 0, 0, 0), OleDateTime(2026, 10, 31, 0, 0, 0)};
     const OleDateTime skippedHour(2026, 3, 8, 2, 0, 0), repeatedHour(2026, 11, 1, 1, 0, 0);
+    // The moment of a reading of the station's clock (its second when the clock shows the hour
+    // twice), and the reading a day after it.
+    const std::string clockZone = "America/New_York";
+    auto momentOf = [&clockZone](const OleDateTime& clock, int fold) {
+        std::tm fields{};
+        clock.GetAsTm(fields);
+        const std::time_t asUtc = timegm(&fields);
+        int found = 0;
+        for (std::time_t at = asUtc + 3 * 3600; at <= asUtc + 6 * 3600; at += 3600)
+            if (ClockIn(clockZone, at) == clock && found++ == fold)
+                return at;
+        return std::time_t(-1);
+    };
     source.sourceid = WxSourceObservationArchive;
     for (const auto& station : stations)
-        for (const OleDateTime& start : changeStarts) {
+        for (int change = 0; change < 2; ++change) {
+            if (!(station.changes & (change == 0 ? march : november)))
+                continue;
+            const OleDateTime start = changeStarts[change];
+            const OleDateTime changeHour = change == 0 ? skippedHour : repeatedHour;
+            const bool known = *station.zone && std::string(station.zone) != "No/Such_Zone";
+            const bool mayRefuse = (station.daylightClock && !known) || station.missed != 0;
             request.stationTimeZone = station.zone;
             request.startTime = start;
             request.endTime = start + hours(72) - hours(1.0 / 3600);
@@ -932,28 +964,57 @@ TEST_F(SkyfetchStub, RainAroundClockChangesIsWrittenOnce) {
             // The answer begins a day early: the totals start from a dry reading.
             const std::string answer = std::string("/made?kind=archive&from=") + hourArg(start - hours(24)) +
                                        "&to=" + hourArg(start + hours(71)) +
-                                       (station.daylightClock ? "&clock=America/New_York" : "");
+                                       (station.daylightClock ? "&clock=America/New_York" : "") +
+                                       (station.missed ? "&miss=" + hourArg(repeatedHour) +
+                                                             (station.missed == 2 ? "&missfold=1" : "")
+                                                       : std::string());
+            int refused = 0;
             for (int h = 0; h < 72; ++h) {
                 const OleDateTime wet = start + hours(h);
                 if (station.daylightClock && wet == skippedHour)
                     continue;
-                for (int fold = 0; fold < (station.daylightClock && wet == repeatedHour ? 2 : 1); ++fold) {
+                const int folds = station.daylightClock && wet == repeatedHour ? 2 : 1;
+                for (int fold = 0; fold < folds; ++fold) {
+                    // No drop at the reading the station missed.
+                    if (wet == repeatedHour && station.missed == fold + 1)
+                        continue;
+                    std::vector<OleDateTime> drops = {wet};
+                    if (station.missed) {
+                        const std::time_t later = momentOf(wet, fold) + 24 * 3600;
+                        if (later == momentOf(repeatedHour, station.missed - 1))
+                            continue;
+                        if (ClockIn(clockZone, later) < start + hours(71.5))
+                            drops.push_back(ClockIn(clockZone, later));
+                    }
                     const std::string name = std::string(station.name) + ", rain at " + wet.Format() +
                                              (fold ? " (the second reading)" : "");
                     source.submiturl = answer + "&rain=" + hourArg(wet) + (fold ? "&fold=1" : "") +
-                                       "&stn=%s&start=%s&end=%s";
-                    ASSERT_EQ(request.Download(), 1) << name << ": " << request.message;
+                                       (station.missed ? "&after=24" : "") + "&stn=%s&start=%s&end=%s";
+                    WriteText(request.outputPath, "earlier");
+                    if (request.Download() != 1) {
+                        ++refused;
+                        EXPECT_TRUE(mayRefuse) << name << ": " << request.message;
+                        EXPECT_TRUE(changeHour - hours(26) < wet && wet < changeHour + hours(2))
+                            << name << ": " << request.message;
+                        EXPECT_NE(request.message.find("cannot be told"), std::string::npos)
+                            << name << ": " << request.message;
+                        EXPECT_EQ(ReadText(request.outputPath), "earlier") << name;
+                        continue;
+                    }
                     const WxStream stream = ReadBack();
                     double total = 0;
                     for (const WxRecord& record : stream.records) {
                         total += record.precipitation;
                         if (record.precipitation > 0) {
-                            EXPECT_EQ(record.time.Format(), wet.Format()) << name;
+                            EXPECT_NE(std::find(drops.begin(), drops.end(), record.time), drops.end())
+                                << name << ": rain at " << record.time.Format();
                         }
                     }
-                    EXPECT_NEAR(total, 0.20, 1e-6) << name;
+                    EXPECT_NEAR(total, 0.20 * static_cast<double>(drops.size()), 1e-6) << name;
                 }
             }
+            // Most of the answers are written whatever the clock.
+            EXPECT_LT(refused, 30) << station.name;
         }
 }
 
@@ -975,6 +1036,8 @@ TEST_F(SkyfetchStub, ChangeNightsCountTheHoursThatPassed) {
         "skipped or not reported.";
     const OleDateTime march(2026, 3, 7, 0, 0, 0), marchEnd(2026, 3, 8, 23, 59, 59);
     const OleDateTime november(2026, 10, 31, 0, 0, 0), novemberEnd(2026, 11, 1, 23, 59, 59);
+    const OleDateTime marchDay(2026, 3, 8, 0, 0, 0), novemberDay(2026, 11, 1, 0, 0, 0);
+    const OleDateTime novemberDayAfter(2026, 11, 2, 23, 59, 59);
     const struct {
         const char* name;
         int sourceid;
@@ -1022,6 +1085,45 @@ TEST_F(SkyfetchStub, ChangeNightsCountTheHoursThatPassed) {
          OleDateTime(2026, 11, 1, 7, 10, 0), true,
          "The station-data service's answer ends at 2026-11-01 00:00: the hours from 2026-11-01 01:00 to "
          "2026-11-01 02:00 may not be reported yet, and the stream ends without them."},
+        // The station-data service's rows carry their offsets, and its zone names the hours.
+        {"March, the station-data service, two hours that passed", 2, "America/New_York",
+         "kind=csv&from=2026030600&to=2026030801&clock=America/New_York", march, marchEnd,
+         OleDateTime(2026, 3, 8, 8, 10, 0), true,
+         "The station-data service's answer ends at 2026-03-08 01:00: the hours from 2026-03-08 03:00 to "
+         "2026-03-08 04:00 may not be reported yet, and the stream ends without them."},
+        {"March, the station-data service, four hours that passed", 2, "America/New_York",
+         "kind=csv&from=2026030600&to=2026030800&clock=America/New_York", march, marchEnd,
+         OleDateTime(2026, 3, 8, 9, 10, 0), false,
+         "The station-data service's answer ends at 2026-03-08 00:00, but the period asked for runs to "
+         "2026-03-08 23:00: the hour 2026-03-08 01:00 and the hours from 2026-03-08 03:00 to 2026-03-08 "
+         "05:00 are missing, so nothing was written." +
+             unreported},
+        // A forecast that begins late, on a clock that changes as the zones of its offset do: 04:00
+        // is three hours after midnight in March, 03:00 four in November.
+        {"March, the forecast service three hours late", 3, "",
+         "kind=dwml&from=2026030804&to=2026030823&clock=America/New_York", marchDay, marchEnd,
+         OleDateTime(2026, 3, 7, 12, 0, 0), true,
+         "The forecast service's answer begins at 2026-03-08 04:00: the hours from 2026-03-08 00:00 to "
+         "2026-03-08 01:00 and the hour 2026-03-08 03:00 of the period asked for are missing, and the stream "
+         "begins without them."},
+        {"November, the forecast service four hours late", 3, "",
+         "kind=dwml&from=2026110103&to=2026110123&clock=America/New_York", novemberDay, novemberEnd,
+         OleDateTime(2026, 10, 31, 12, 0, 0), false,
+         "The forecast service's answer begins at 2026-11-01 03:00, but the period asked for begins at "
+         "2026-11-01 00:00: the hours from 2026-11-01 00:00 to 2026-11-01 02:00 are missing, so nothing was "
+         "written."},
+        {"March, the point-forecast service three hours late", 0, "",
+         "kind=point&from=2026030804&to=2026030823&clock=America/New_York", marchDay, marchEnd,
+         OleDateTime(2026, 3, 1, 12, 0, 0), true,
+         "The point-forecast service's answer begins at 2026-03-08 04:00: the hours from 2026-03-08 00:00 "
+         "to 2026-03-08 01:00 and the hour 2026-03-08 03:00 of the period asked for are missing, and the "
+         "stream begins without them."},
+        {"November, the point-forecast service four hours late", 0, "",
+         "kind=point&from=2026110103&to=2026110123&clock=America/New_York", novemberDay, novemberEnd,
+         OleDateTime(2026, 10, 20, 12, 0, 0), false,
+         "The point-forecast service's answer begins at 2026-11-01 03:00, but the period asked for begins at "
+         "2026-11-01 00:00: the hours from 2026-11-01 00:00 to 2026-11-01 02:00 are missing, so nothing was "
+         "written."},
         {"March, the point-forecast service's stream without the skipped hour", 0, "",
          "kind=point&from=2026030700&to=2026030823&clock=America/New_York", march, marchEnd,
          OleDateTime(2026, 3, 1, 12, 0, 0), true, "The point-forecast service's answer" + clockSkips},
@@ -1038,6 +1140,32 @@ TEST_F(SkyfetchStub, ChangeNightsCountTheHoursThatPassed) {
          "service, whose times carry their offsets.\n\n"
          "2026   11    1   0100      46     65       0.00        4     190    20\n"
          "2026   11    1   0100      47     65       0.00        4     190    20"},
+        // Where the rolling totals cannot tell how the readings lie in time, the rain is not guessed.
+        {"March, a daylight clock whose zone is not known, rain a day before its last reading", 1, "",
+         "kind=archive&from=2026030600&to=2026030803&clock=America/New_York&rain=2026030703", march, marchEnd,
+         OleDateTime(2026, 3, 8, 8, 10, 0), false,
+         "Lines 52 and 53 of the station archive's answer go on from 2026-03-08 01:00 to 2026-03-08 03:00. "
+         "That "
+         "looks like the hour the clock skips when daylight time begins, but the station's time zone is not "
+         "known (its station list gives none), so it cannot be told whether the station's clock skipped the "
+         "hour or the station did not report it, and the rain of 2026-03-08 03:00 comes out as 0.20 in or "
+         "0.00 in by the ways the readings may lie, so nothing was written. To place the readings, give the "
+         "station's zone in the TimeZone column of WxStations.csv (a name of the zone database such as "
+         "America/New_York) and fetch again."},
+        {"November, a daylight clock that missed its first 01:00 report, rain at the second", 1,
+         "America/New_York",
+         "kind=archive&from=2026103000&to=2026110223&clock=America/New_York&miss=2026110101&rain=2026110101&"
+         "fold=1&after=24",
+         november, novemberDayAfter, OleDateTime(2026, 11, 20, 12, 0, 0), false,
+         "Line 52 of the station archive's answer gives 2026-11-01 01:00 once, an hour the clock of "
+         "America/New_York gives twice when daylight time ends, so it cannot be told whether the station "
+         "keeps "
+         "standard time all year or missed one of the hour's two reports, and the rain of 2026-11-02 00:00 "
+         "comes out as 0.20 in or 0.00 in by the ways the readings may lie, so nothing was written. Ask for "
+         "a "
+         "period that begins a day after that hour, or, if the station keeps standard time all year, give "
+         "the "
+         "zone of its standard time (Etc/GMT+5) in the TimeZone column of WxStations.csv and fetch again."},
         {"November, an archive station whose list gives no zone", 1, "",
          "kind=archive&from=2026103000&to=2026110123&clock=America/New_York", november, novemberEnd,
          OleDateTime(2026, 11, 20, 12, 0, 0), false,
@@ -1051,7 +1179,7 @@ TEST_F(SkyfetchStub, ChangeNightsCountTheHoursThatPassed) {
              giveZone},
     };
     const char* const arguments[] = {"&lon=%f&lat=%f&m=%s&s=%d-%d-%d&e=%d-%d-%d", "&stn=%s&start=%s&end=%s",
-                                     "&stn=%s&start=%s&end=%s&token=%s"};
+                                     "&stn=%s&start=%s&end=%s&token=%s", "&lat=%f&lon=%f"};
     for (const auto& row : rows) {
         WriteText(request.outputPath, "earlier");
         source.sourceid = row.sourceid;
@@ -1070,6 +1198,45 @@ TEST_F(SkyfetchStub, ChangeNightsCountTheHoursThatPassed) {
             ReadBack();
         else
             EXPECT_EQ(ReadText(request.outputPath), "earlier") << row.name;
+    }
+}
+
+// A forecast appended to observations may begin at most 3 hours after them, on the stream's clock
+// and as the hours passed: on the March night 04:00 is four clock hours after midnight, in November
+// 03:00 is four hours that passed.
+TEST_F(SkyfetchStub, AForecastAppendedOnAChangeNightCountsTheHoursThatPassed) {
+    const struct {
+        const char* name;
+        const char* query;
+        double longitude; // the stub's forecast of the night
+        OleDateTime start, end, presentUtc;
+    } cases[] = {
+        {"March", "kind=archive&from=2026030600&to=2026030800&clock=America/New_York", 187,
+         OleDateTime(2026, 3, 7, 0, 0, 0), OleDateTime(2026, 3, 9, 23, 59, 59),
+         OleDateTime(2026, 3, 8, 6, 0, 0)},
+        {"November", "kind=archive&from=2026103000&to=2026110100&clock=America/New_York", 188,
+         OleDateTime(2026, 10, 31, 0, 0, 0), OleDateTime(2026, 11, 2, 23, 59, 59),
+         OleDateTime(2026, 11, 1, 5, 0, 0)},
+    };
+    source.sourceid = WxSourceObservationArchive;
+    request.stationTimeZone = "America/New_York";
+    request.appendForecast = true;
+    request.forecastHost = Stub().Host();
+    for (const auto& c : cases) {
+        WriteText(request.outputPath, "earlier");
+        source.submiturl = std::string("/made?") + c.query + "&stn=%s&start=%s&end=%s";
+        request.longitude = c.longitude;
+        request.startTime = c.start;
+        request.endTime = c.end;
+        request.presentUtc = c.presentUtc;
+        EXPECT_EQ(request.Download(), 0) << c.name;
+        EXPECT_EQ(
+            request.message,
+            "The forecast starts 4 hours after the last observation, and a weather stream may skip at most "
+            "3 hours, so nothing was written.\n\nTo append the forecast, end the period today, or untick "
+            "\"Append 7 Day NWS MapClick Forecast\".")
+            << c.name;
+        EXPECT_EQ(ReadText(request.outputPath), "earlier") << c.name;
     }
 }
 

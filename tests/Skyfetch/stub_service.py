@@ -9,7 +9,8 @@ that never ends). Each request's User-Agent goes to LOG.agents as "PATH AGENT". 
 "/MapClick.php" get the fixture "forecast.dwml", or, for a longitude no place has, a failure:
 lon=181 "status500", lon=182 "page.html", lon=183 "endless", lon=184 an empty answer, and
 lon=185 "forecast-stale.dwml" (hours that all lie before the observations end) and lon=186
-"primary-cut.dwml" (a forecast cut short).
+"primary-cut.dwml" (a forecast cut short); lon=187 and lon=188 a made forecast (see below) of New
+York's clock from 04:00 of 8 March 2026 and from 03:00 of 1 November 2026.
 "point-dated" answers a point-forecast stream of every hour from its query's s=Y-M-D up to its
 e=Y-M-D, as the service does for the days a fetch asks for.
 "made" answers as the source kind= (point, archive, csv, dwml) does, one record a hour from
@@ -25,8 +26,11 @@ clock from from through to, its daylight time included: an hour repeated when da
 comes twice (first temperature 46 and 0.10 inch, then 47 and 0.15 more), an hour skipped when it
 begins not at all, and the times carry the zone's offset of each. With rain=YYYYMMDDHH the only
 rain is 0.20 inch at the reading of that clock hour (its second reading when the hour comes twice
-and fold=1), and the archive's pp_amt is the station's rolling total of the 24 hours up to each
-reading, counted by instants (hours without clock= are those of a fixed offset).
+and fold=1), and with after=N another 0.20 inch at the reading N hours after it; the archive's
+pp_amt is the station's rolling total of the 24 hours up to each reading, counted by instants
+(hours without clock= are those of a fixed offset). With miss=YYYYMMDDHH the reading of that
+clock hour is left out (its second one when the hour comes twice and missfold=1), as a station
+that missed a report.
 """
 import datetime
 import http.server
@@ -73,6 +77,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
             failures = {"181": "status500", "182": "page.html", "183": "endless", "184": "empty",
                         "185": "forecast-stale.dwml", "186": "primary-cut.dwml"}
             name = failures.get(lon.group(1) if lon else "", "forecast.dwml")
+            # Forecasts that begin on the night of a clock change.
+            changeNights = {"187": "kind=dwml&from=2026030804&to=2026030923&clock=America/New_York",
+                            "188": "kind=dwml&from=2026110103&to=2026110223&clock=America/New_York"}
+            if lon and lon.group(1) in changeNights:
+                self.answer(made(dict(re.findall(r"(\w+)=([^&;]*)", changeNights[lon.group(1)]))))
+                return
         else:
             name = self.path.split("/")[1].split("?")[0]
         if name == "hold":
@@ -164,12 +174,27 @@ def made(query):
         wet = [i for i, h in enumerate(hours) if h == hour_of(query["rain"])]
         drops = [0.0] * len(hours)
         if wet:
-            drops[wet[-1] if query.get("fold") == "1" else wet[0]] = 0.20
+            first = wet[-1] if query.get("fold") == "1" else wet[0]
+            drops[first] = 0.20
+            if "after" in query:
+                later = instants[first] + datetime.timedelta(hours=int(query["after"]))
+                for i, at in enumerate(instants):
+                    if at == later:
+                        drops[i] = 0.20
         day = datetime.timedelta(hours=24)
         totals = ["%.2f" % sum(d for i, d in zip(instants, drops) if at - day < i <= at) for at in instants]
         if kind == "csv":
             totals = ["%.2f" % sum(drops[:j + 1]) for j in range(len(hours))]
         amounts = ["%.2f" % d for d in drops]
+    if "miss" in query:
+        # The station missed this report (its second when the hour comes twice and missfold=1);
+        # its gauge went on, so the totals after it are the same.
+        at = [i for i, h in enumerate(hours) if h == hour_of(query["miss"])]
+        if at:
+            gone = at[-1] if query.get("missfold") == "1" else at[0]
+            for column in (hours, offsets, totals, amounts, temps):
+                if column:
+                    del column[gone]
     middle = len(hours) // 2
     if damage == "big":
         temps[middle] = "9" * 300
