@@ -138,9 +138,10 @@ class GiveUpOnce : public wxTimer {
 public:
     enum class Way { Click, Escape };
     GiveUpOnce(Way how, FolderTurnHeld& heldTurn) : way(how), turn(heldTurn) { Start(50); }
-    bool acted = false;  // the click or key was given
-    bool letGo = false;  // the wait outlasted the user's answer: the turn was given up
-    std::string command; // what the user did
+    bool acted = false;       // the click or key was given
+    bool hadKeyboard = false; // the window had it when the user answered
+    bool letGo = false;       // the wait outlasted the user's answer: the turn was given up
+    std::string command;      // what the user did
 
     void Notify() override {
         wxDialog* dialog = nullptr;
@@ -177,6 +178,7 @@ public:
         const wxPoint middle = rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2);
         command = "xdotool mousemove --sync " + std::to_string(middle.x) + " " + std::to_string(middle.y) +
                   (way == Way::Click ? " click 1" : " key Escape");
+        hadKeyboard = dialog->IsActive();
         acted = true; // once, whatever came of it: a failed xdotool lets the wait run out too
         if (std::system((command + " >/dev/null 2>&1").c_str()) != 0)
             ADD_FAILURE() << command << " failed";
@@ -243,6 +245,9 @@ void GiveUpOnTheWaitAtStart(GiveUpOnce::Way way) {
     wxtest::Pump(20);
 
     EXPECT_TRUE(user->acted) << "the waiting window was never seen";
+    // A click reaches the window with or without the keyboard; keys the user types meanwhile go to
+    // the window that has it, which must be the one that asks.
+    EXPECT_TRUE(user->hadKeyboard) << "the waiting window never took the keyboard";
     EXPECT_FALSE(user->letGo) << "the wait went on after: " << user->command;
     EXPECT_EQ(messages.texts, std::vector<std::string>{platform::OpenCancelledText(project)});
     wxDocManager* documents = app->GetDocManager();
