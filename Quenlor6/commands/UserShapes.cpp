@@ -125,7 +125,16 @@ void SaveShapesCommand(CQNL4Doc& doc, int toolMode) {
         return;
     std::string failure;
     if (!SaveShapesToShapefile(doc, *path, toolMode, &failure))
-        platform::GetUi().Message("Error: Unable to create ignition shapefile.\n" + failure);
+        platform::GetUi().Message(DrawnShapesFailureText(doc.ShapeType) + "\n" + failure);
+}
+
+std::string DrawnShapesFailureText(int shapeType) {
+    // The drawn shapes are any set the user made: named by what they are, as their file's type
+    // is chosen (the run pages, which save them as ignitions, say so themselves).
+    const char* kind = shapeType == toolmode::CreatePoints  ? "point"
+                       : shapeType == toolmode::CreateLines ? "line"
+                                                            : "polygon";
+    return std::string("Error: Unable to create ") + kind + " shapefile.";
 }
 
 namespace {

@@ -26,8 +26,10 @@ std::string ShapeModeConflictText(int requestedType, int currentType);
 void ClearShapes(CQNL4Doc& doc, MapModeTarget* map);        // 32929
 void DeleteCurrentShape(CQNL4Doc& doc, MapModeTarget* map); // 32930
 void DeleteLastShape(CQNL4Doc& doc, MapModeTarget* map);    // 32931
-// 32928: asks for a file and saves; a failure shows "Error: Unable to create ignition shapefile.".
+// 32928: asks for a file and saves; a failure shows DrawnShapesFailureText and why.
 void SaveShapesCommand(CQNL4Doc& doc, int toolMode);
+// "Error: Unable to create point shapefile." (line, polygon) for the drawn shapes' type.
+std::string DrawnShapesFailureText(int shapeType);
 
 // Writes the completed shapes (and the one being drawn, completed first) as a shapefile with the
 // numeric fields ENTITY and VALUE, and a .prj when the landscape has a projection. A path without

@@ -310,6 +310,7 @@ bool LoadProject(CQNL4Doc& document, const std::string& path, platform::ZipActio
     if (haveZip) {
         zip.SetCallback(progress, platform::ZipActionCallback::Extract);
         ar.Zip = &zip;
+        ar.Progress = progress; // the reader names the members in it
     }
     ar.MemberFolder = members.Path();
     ar.Losses = std::move(losses);

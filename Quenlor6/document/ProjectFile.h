@@ -51,7 +51,8 @@ public:
     // Where member files are written before they are added, or extracted before they are loaded.
     std::string MemberFolder;
     // Writing: shown each member file as it is written (the window thread runs meanwhile); a false
-    // answer (Cancel, a termination request) stops the save. Null: none shown.
+    // answer (Cancel, a termination request) stops the save. Reading: the zip's callback, told what
+    // each member holds before it is extracted. Null: none shown.
     platform::ZipActionCallback* Progress = nullptr;
     // Set when a member could not be written or added: the save must fail.
     bool Failed = false;

@@ -5,6 +5,7 @@
 #include "Quenlor6/document/DocRuns.h"
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/document/WorkArea.h"
+#include "Quenlor6/document/ZipProgress.h"
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/runs/RunWeatherConversion.h"
 #include "Quenlor6/themes/ContourTheme.h"
@@ -37,6 +38,13 @@ using platform::Format;
 namespace projectfile {
 
 void ProjectReader::Run() {
+    // The open's progress runs one bar over all the members, each named by what it holds.
+    if (auto* progress = dynamic_cast<CZipProgressData*>(ar.Progress); progress && ar.Zip) {
+        uint64_t bytes = 0;
+        for (int64_t i = 0; i < ar.Zip->EntryCount(); ++i)
+            bytes += static_cast<uint64_t>(std::max<int64_t>(ar.Zip->EntrySize(i), 0));
+        progress->BeginWholeOpen(bytes);
+    }
     doc.LandscapeFile = ar.ReadLine();
     ReadLayout();
     if (!doc.LandscapeFile.empty()) {
@@ -137,7 +145,37 @@ int64_t ProjectReader::MemberLimit() const {
                     platform::ZipArchive::DefaultMaxEntryBytes);
 }
 
-std::string ProjectReader::Extract(const std::string& name, const std::string& what) {
+std::string ProjectReader::ShownAs(int64_t index, const std::string& what, bool gridTheme) const {
+    std::string shown;
+    if (gridTheme) {
+        // The theme's name follows its 64-byte header, ended by a zero within 256 bytes.
+        std::vector<uint8_t> head;
+        if (ar.Zip->ReadEntryPrefix(index, head, 64 + 256) && head.size() > 64) {
+            const auto end = std::find(head.begin() + 64, head.end(), uint8_t(0));
+            if (end != head.end())
+                for (auto c = head.begin() + 64; c != end; ++c)
+                    shown.push_back(*c < 0x20 ? ' ' : static_cast<char>(*c));
+        }
+    }
+    if (shown.empty()) {
+        // "the log Fire of run Basic" -> "log Fire", "the contour theme 1 of the project" -> "Contour
+        // theme 1 of the project".
+        shown = what;
+        const std::string ofRun = " of run " + shownRun;
+        if (!shownRun.empty() && shown.size() > ofRun.size() &&
+            shown.compare(shown.size() - ofRun.size(), ofRun.size(), ofRun) == 0)
+            shown.erase(shown.size() - ofRun.size());
+        if (shown.rfind("the ", 0) == 0)
+            shown.erase(0, 4);
+        if (shownRun.empty() && !shown.empty())
+            shown[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(shown[0])));
+    }
+    if (shown.empty())
+        shown = platform::GetFileNameFromPath(ar.GetProjectPath());
+    return shownRun.empty() ? shown : shownRun + ": " + shown;
+}
+
+std::string ProjectReader::Extract(const std::string& name, const std::string& what, bool gridTheme) {
     if (ar.Cancelled || name.empty())
         return {};
     if (!ar.Zip || !platform::IsSafeFileName(name)) {
@@ -149,6 +187,9 @@ std::string ProjectReader::Extract(const std::string& name, const std::string& w
         Lost(Held(what, name) + " (not in the data file)");
         return {};
     }
+    // The progress names the member as the user knows it, not by the path it is extracted to.
+    if (auto* progress = dynamic_cast<CZipProgressData*>(ar.Progress); progress && progress->NamesMembers())
+        progress->ShowMemberAs(ar.Zip->EntryName(index), ShownAs(index, what, gridTheme));
     // The member folder is the reader's own private folder: written straight in place.
     const std::string path = platform::JoinPath(ar.MemberFolder, name);
     if (!ar.Zip->WriteEntryTo(index, path, MemberLimit())) {
@@ -435,6 +476,7 @@ void ProjectReader::ReadAreas() {
             run->document = &doc;
             run->analysisArea = area;
             ReadRun(*run, area);
+            shownRun.clear();
             if (area)
                 area->Runs.push_back(run);
             else

@@ -59,11 +59,15 @@ private:
     }
 
     // Extracts a member into the private folder; the path, or empty (noted as lost) when it is not
-    // there or damaged.
-    std::string Extract(const std::string& name, const std::string& what = {});
+    // there or damaged. A grid theme's member is shown in the open's progress by the theme's name.
+    std::string Extract(const std::string& name, const std::string& what = {}, bool gridTheme = false);
+    // What the open's progress shows for the member at index: the grid theme's name, else what it
+    // holds; a run's members under the run's name.
+    std::string ShownAs(int64_t index, const std::string& what, bool gridTheme) const;
 
-    template <typename Load> bool LoadMember(const std::string& name, const std::string& what, Load load) {
-        const std::string path = Extract(name, what);
+    template <typename Load>
+    bool LoadMember(const std::string& name, const std::string& what, Load load, bool gridTheme = false) {
+        const std::string path = Extract(name, what, gridTheme);
         if (path.empty())
             return false;
         const bool ok = load(path) == 1;
@@ -73,7 +77,8 @@ private:
         return ok;
     }
     bool LoadTheme(CTheme& theme, const std::string& name, const std::string& what) {
-        return LoadMember(name, what, [&](const std::string& path) { return theme.LoadBinary(path); });
+        return LoadMember(
+            name, what, [&](const std::string& path) { return theme.LoadBinary(path); }, true);
     }
     bool LoadVector(CVectorTheme& theme, const std::string& name, bool newFormat, const std::string& what) {
         return LoadMember(name, what,
@@ -162,6 +167,7 @@ private:
     bool legacyAsked = false;
     bool legacyConvert = true;
     bool dropping = false;
+    std::string shownRun; // the run being read, for the open's progress
 };
 
 } // namespace projectfile

@@ -187,6 +187,7 @@ void ProjectReader::ReadRun(CRun& run, CQuenlor2WorkArea* area) {
     CRunInputs& in = run.inputs;
     CRunOutputs& out = run.outputs;
     run.name = R();
+    shownRun = run.name;
     in.fuelMoistureFile = R();
     in.customFuelsFile = R();
     in.windFile = R();

@@ -56,7 +56,7 @@ void ProjectWriter::Run() {
         for (const auto& entry : std::filesystem::directory_iterator(ar.MemberFolder, ec))
             if (std::error_code sizeError; entry.is_regular_file(sizeError))
                 bytes += entry.file_size(sizeError);
-        wholeSave->BeginAdding(bytes);
+        wholeSave->BeginAdding(bytes, platform::GetFileNameFromPath(ProjectZipPath(ar.GetProjectPath())));
     }
 }
 

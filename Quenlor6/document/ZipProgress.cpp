@@ -22,7 +22,13 @@ void CZipProgressData::StartFile(const std::string& nameInArchive, const std::st
     if (window) {
         if (whole) {
             const auto shown = shownNames.find(nameInArchive);
-            window->SetText(shown != shownNames.end() ? shown->second : nameInArchive);
+            std::string text = shown != shownNames.end() ? shown->second : nameInArchive;
+            // The second half of a save goes over the same files again: said, so it does not read
+            // as the save starting over.
+            if (stage == Stage::Adding)
+                text =
+                    (addingInto.empty() ? "Compressing: " : "Compressing into " + addingInto + ": ") + text;
+            window->SetText(text);
         } else {
             window->SetText(pathOnDisk.empty() ? nameInArchive : pathOnDisk);
         }
@@ -32,7 +38,7 @@ void CZipProgressData::StartFile(const std::string& nameInArchive, const std::st
 }
 
 bool CZipProgressData::ReportProgress(uint64_t amount) {
-    if (stage == Stage::Adding)
+    if (stage == Stage::Adding || stage == Stage::Opening)
         bytesDone += amount;
     if (!window)
         return true;
@@ -52,6 +58,8 @@ bool CZipProgressData::ReportProgress(uint64_t amount) {
             const double inFile =
                 totalToDo > 0 ? part(static_cast<double>(totalSoFar), static_cast<double>(totalToDo)) : 0;
             fraction = WritingShare * part(filesStarted - 1 + inFile, filesExpected);
+        } else if (stage == Stage::Opening) {
+            fraction = part(static_cast<double>(bytesDone), static_cast<double>(bytesExpected));
         } else {
             fraction = WritingShare + (1 - WritingShare) * part(static_cast<double>(bytesDone),
                                                                 static_cast<double>(bytesExpected));
@@ -73,10 +81,18 @@ void CZipProgressData::ShowMemberAs(const std::string& nameInArchive, const std:
     shownNames[nameInArchive] = shownAs;
 }
 
-void CZipProgressData::BeginAdding(uint64_t bytes) {
+void CZipProgressData::BeginAdding(uint64_t bytes, const std::string& into) {
     stage = Stage::Adding;
     bytesExpected = bytes;
     bytesDone = 0;
+    addingInto = into;
+}
+
+void CZipProgressData::BeginWholeOpen(uint64_t bytes) {
+    stage = Stage::Opening;
+    bytesExpected = bytes;
+    bytesDone = 0;
+    shownNames.clear();
 }
 
 ProgressWindowSink::ProgressWindowSink(std::string caption) {

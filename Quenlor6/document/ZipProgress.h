@@ -37,8 +37,9 @@ public:
 // shows its path and restarts the bar. A Cancel answers false at the next report.
 //
 // A project's save runs one bar over the whole save instead: first each member file is written,
-// then all are added to the data zip. Its files are shown by what they hold for the user (a
-// theme, a run's output), never by the work file's name.
+// then all are compressed into the data zip, which the text says (the names come round a second
+// time). A project's open runs one bar over the members it extracts. Both show the files by what
+// they hold for the user (a theme, a run's output), never by a work file's name or path.
 class CZipProgressData : public platform::ZipActionCallback {
 public:
     CZipProgressData() = default;
@@ -53,8 +54,13 @@ public:
     void BeginWholeSave(int files);
     // What the member is shown as while it is written and added.
     void ShowMemberAs(const std::string& nameInArchive, const std::string& shownAs);
-    // The member files are written; adding them to the zip reads `bytes` in all.
-    void BeginAdding(uint64_t bytes);
+    // The member files are written; adding them to the zip (named `into` for the user) reads
+    // `bytes` in all.
+    void BeginAdding(uint64_t bytes, const std::string& into = std::string());
+    // The open begins: its members hold `bytes` in all.
+    void BeginWholeOpen(uint64_t bytes);
+    // Whether a save or an open names its members through ShowMemberAs.
+    bool NamesMembers() const { return stage != Stage::EachFile; }
 
     ProgressWindow* Window() const { return window.get(); }
     bool Cancelled() const { return cancelled; }
@@ -66,13 +72,14 @@ public:
     static constexpr double WritingShare = 0.5;
 
 private:
-    enum class Stage { EachFile, Writing, Adding };
+    enum class Stage { EachFile, Writing, Adding, Opening };
     Stage stage = Stage::EachFile;
     int filesExpected = 0;
     int filesStarted = 0;
     uint64_t bytesExpected = 0;
     uint64_t bytesDone = 0;
     std::map<std::string, std::string> shownNames;
+    std::string addingInto;
     bool rangePending = false;
     bool cancelled = false;
     std::unique_ptr<ProgressWindow> window;

@@ -3,7 +3,7 @@
 #include "Quenlor6/themes/ThemeLegendData.h"
 #include "Quenlor6/themes/ThemeSettings.h"
 #include "platform/core/Paths.h"
-#include "platform/core/WorkFiles.h"
+#include "platform/core/ReservedFiles.h"
 
 #include <algorithm>
 #include <bit>
@@ -159,12 +159,14 @@ bool CTheme::CreateTempFile() {
     DeleteTempFile();
     const std::string folder = GetThemeTempFolder();
     platform::CreateFolders(folder);
-    std::string path = platform::ReserveNumberedFile(folder, ".qnb");
+    // A project holds many grids: each takes the next number of the series, not the first free
+    // one found by trying every name the others hold.
+    std::string path = platform::ReserveNumberedFileInSeries(folder, ".qnb");
     if (path.empty())
         return false;
     std::FILE* f = std::fopen(path.c_str(), "w+b");
     if (!f) {
-        platform::RemoveFile(path);
+        platform::ReleaseNumberedFile(path);
         return false;
     }
     tempFile = f;
@@ -178,7 +180,7 @@ void CTheme::DeleteTempFile() {
         tempFile = nullptr;
     }
     if (!tempPath.empty()) {
-        platform::RemoveFile(tempPath);
+        platform::ReleaseNumberedFile(tempPath);
         tempPath.clear();
     }
 }

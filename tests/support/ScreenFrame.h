@@ -119,6 +119,44 @@ public:
         return std::nullopt;
     }
 
+    // Where the shown top-level window titled `title` lies in the screen's stacking order: the place
+    // of its frame among the root's children, higher above; none when it is not shown.
+    std::optional<int> StackPlace(const std::string& title) {
+        if (!display)
+            return std::nullopt;
+        XErrorsTaken errors(display.get());
+        const Window root = DefaultRootWindow(display.get());
+        Window frame = FindTitled(root, title, 0);
+        if (!frame)
+            return std::nullopt;
+        for (;;) {
+            Window rootReturn = 0, parent = 0;
+            Window* children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(display.get(), frame, &rootReturn, &parent, &children, &count))
+                return std::nullopt;
+            if (children)
+                XFree(children);
+            if (!parent || parent == rootReturn)
+                break;
+            frame = parent;
+        }
+        Window rootReturn = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display.get(), root, &rootReturn, &parent, &children, &count))
+            return std::nullopt;
+        std::optional<int> place;
+        for (unsigned i = 0; i < count; ++i) // bottom first
+            if (children[i] == frame)
+                place = static_cast<int>(i);
+        if (children)
+            XFree(children);
+        if (errors.Failed())
+            return std::nullopt;
+        return place;
+    }
+
     static std::string Text(const std::optional<wxRect>& r) {
         if (!r)
             return "not shown";

@@ -2,6 +2,8 @@
 
 #include "platform/wx/Termination.h"
 
+#include <glib-object.h>
+
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/dcclient.h>
@@ -14,6 +16,16 @@ namespace {
 constexpr int TextId = 1025;
 constexpr int BarId = 1068;
 CProgressDialog* current = nullptr;
+
+// A window manager may take on the main window only after this one: when the program has just shown
+// it (a project opened at start-up, the toolkit waiting for the manager's frame sizes first), or when
+// it comes back from an icon. It then goes on top, over the window with Cancel; raised over it again.
+gboolean RaiseOverParent(GTypeInstance*, gpointer, gpointer data) {
+    auto* dialog = static_cast<CProgressDialog*>(data);
+    if (dialog->IsShown()) // raising a window on its way out would show it again
+        dialog->Raise();
+    return FALSE;
+}
 } // namespace
 
 CProgressDialog::CProgressDialog(wxWindow* parent)
@@ -30,11 +42,18 @@ CProgressDialog::CProgressDialog(wxWindow* parent)
     Bind(wxEVT_BUTTON, &CProgressDialog::OnCancelButton, this, wxID_CANCEL);
     Bind(wxEVT_CLOSE_WINDOW, &CProgressDialog::OnClose, this);
     CentreOnParent();
+    if (parent && parent->GetHandle()) {
+        parentWidget = parent->GetHandle();
+        parentMapped = g_signal_connect(parentWidget, "map-event", G_CALLBACK(RaiseOverParent), this);
+    }
     Show();
     Update();
 }
 
-CProgressDialog::~CProgressDialog() = default;
+CProgressDialog::~CProgressDialog() {
+    if (parentMapped)
+        g_signal_handler_disconnect(parentWidget, parentMapped);
+}
 
 void CProgressDialog::OnCancel() {
     cancelFlag = 1;

@@ -40,6 +40,9 @@ private:
     wxGauge* bar = nullptr;
     std::string fullText;
     int cancelFlag = 0;
+    // Watching the parent's showing, to stay above it (the handler's id; 0 when none).
+    void* parentWidget = nullptr;
+    unsigned long parentMapped = 0;
 };
 
 // The dialog as the zip progress's window: every other window is disabled while it exists.

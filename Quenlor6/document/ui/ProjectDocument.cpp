@@ -197,8 +197,12 @@ bool CQNL4WxDoc::SaveAs() {
 }
 
 bool CQNL4WxDoc::OnOpenDocument(const wxString& file) {
-    if (!wxDocument::OnOpenDocument(file))
+    if (!wxDocument::OnOpenDocument(file)) {
+        // What an open that failed or was cancelled had read goes without a question: saving it
+        // would put a part of the project over its file.
+        Modify(false);
         return false;
+    }
     // What could not be read is missing from the project as it stands, so it differs from its
     // file: Save is offered, and asks before writing over it.
     if (!document->OpenedWithLossesFrom.empty())

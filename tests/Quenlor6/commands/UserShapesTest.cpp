@@ -234,7 +234,7 @@ TEST_F(Shapes, FailedSaveReportsAndChangesNothing) {
     doc.ShapesFileCurrent = false;
     ui->paths.push_back(folder.File("missing/folder/x.shp"));
     SaveShapesCommand(doc, toolmode::CreatePoints);
-    EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Error: Unable to create ignition shapefile.\n" +
+    EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Error: Unable to create point shapefile.\n" +
                                                        folder.File("missing/folder/x.shp") +
                                                        " could not be written: No such file or directory."});
     EXPECT_FALSE(doc.ShapesFileCurrent);
@@ -243,6 +243,29 @@ TEST_F(Shapes, FailedSaveReportsAndChangesNothing) {
     ui->Clear();
     SaveShapesCommand(doc, toolmode::CreatePoints);
     EXPECT_TRUE(ui->Messages().empty());
+}
+
+// Whatever set was drawn, a failed save names it by its kind, never as ignitions.
+TEST_F(Shapes, AFailedSaveNamesTheKindOfShapesDrawn) {
+    const struct {
+        int type;
+        const char* said;
+    } cases[] = {{toolmode::CreatePoints, "Error: Unable to create point shapefile."},
+                 {toolmode::CreateLines, "Error: Unable to create line shapefile."},
+                 {toolmode::CreatePolygons, "Error: Unable to create polygon shapefile."}};
+    const std::string path = folder.File("missing/x.shp");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        ui->Clear();
+        doc.ShapeType = c.type;
+        doc.Shapes = {{{1, 1}, {2, 2}, {2, 1}, {1, 1}}};
+        doc.ShapeCount = 1;
+        ui->paths.push_back(path);
+        SaveShapesCommand(doc, c.type);
+        EXPECT_EQ(ui->Messages(),
+                  std::vector<std::string>{std::string(c.said) + "\n" + path +
+                                           " could not be written: No such file or directory."});
+    }
 }
 
 // A disk that fills while the files are written (here a limit on file sizes, whose error shows
@@ -270,7 +293,7 @@ TEST_F(Shapes, ADiskThatFillsDuringTheSaveIsNamedWithTheReason) {
     std::signal(SIGXFSZ, oldSignal);
 
     ASSERT_FALSE(ui->Messages().empty());
-    EXPECT_EQ(ui->Messages().back(), "Error: Unable to create ignition shapefile.\n" + path +
+    EXPECT_EQ(ui->Messages().back(), "Error: Unable to create polygon shapefile.\n" + path +
                                          " could not be written: File too large.");
     EXPECT_FALSE(doc.ShapesFileCurrent);
     std::ifstream in(path);
@@ -309,7 +332,7 @@ TEST_F(Shapes, ADiskThatFillsSaysNoSpace) {
     if (!seen) {
         GTEST_SKIP() << "no small disk here: " << why;
     }
-    const std::string said = "|Error: Unable to create ignition shapefile.\n" + path +
+    const std::string said = "|Error: Unable to create polygon shapefile.\n" + path +
                              " could not be written: No space left on device.";
     EXPECT_EQ(seen->substr(0, 16), "the old shapes||") << *seen; // the old file, no new one beside it
     ASSERT_GE(seen->size(), said.size());
@@ -326,7 +349,7 @@ TEST_F(Shapes, ADiskThatFillsAtAnyFileOfTheSaveSaysWhy) {
     Draw({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
     CompleteCurrentShape(doc, toolmode::CreatePolygons);
     const std::string path = disk + "/x.shp";
-    const std::string said = "|Error: Unable to create ignition shapefile.\n" + path +
+    const std::string said = "|Error: Unable to create polygon shapefile.\n" + path +
                              " could not be written: No space left on device.";
     // Each file of the save takes a page of the disk: the pages left decide which one fills it.
     for (int pagesLeft = 0; pagesLeft <= 4; ++pagesLeft) {

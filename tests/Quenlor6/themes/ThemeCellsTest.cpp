@@ -1,12 +1,15 @@
 #include "ThemeTestSupport.h"
 
 #include "Quenlor6/common/HeaderData.h"
+#include "platform/core/ReservedFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -81,6 +84,27 @@ TEST(ThemeCells, EngineGridGoesToFirstFreeNumberAndReadsBack) {
     EXPECT_FALSE(fs::exists(path));
     EXPECT_FALSE(fs::exists(folder.File("4.qnb")));
     EXPECT_TRUE(fs::exists(folder.File("1.qnb"))); // not ours
+}
+
+// A project of many grids: each new grid file tries the names other programs hold once, not
+// every name the project's grids already have; a grid closed frees its number for the next.
+TEST(ThemeCells, ManyGridsTryEachTakenNameOnce) {
+    ScopedThemeFolder folder;
+    folder.Write("2.qnb", "taken");
+    const long before = platform::NumberedNamesFoundTaken();
+    std::vector<std::unique_ptr<CTheme>> grids;
+    for (int i = 0; i < 400; ++i)
+        grids.push_back(MakeGrid(1, 1, {float(i)}));
+    EXPECT_EQ(grids[0]->GetTempFilePath(), folder.File("1.qnb"));
+    EXPECT_EQ(grids[1]->GetTempFilePath(), folder.File("3.qnb"));
+    EXPECT_EQ(grids.back()->GetTempFilePath(), folder.File("401.qnb"));
+    const std::string freed = grids[200]->GetTempFilePath();
+    grids[200].reset();
+    EXPECT_FALSE(fs::exists(freed));
+    grids.push_back(MakeGrid(1, 1, {7.0f}));
+    EXPECT_EQ(grids.back()->GetTempFilePath(), freed);
+    EXPECT_EQ(grids.back()->GetCellValue(0, 0), 7.0f);
+    EXPECT_EQ(platform::NumberedNamesFoundTaken() - before, 1);
 }
 
 TEST(ThemeCells, DoubleGridIsRoundedToFloat) {

@@ -20,6 +20,7 @@
 #include "Quenlor6/tree/ui/QNL4View.h"
 #include "platform/core/Ui.h"
 #include "platform/core/WorkFiles.h"
+#include "tests/support/ScreenFrame.h"
 #include "tests/support/WxTestApp.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
@@ -31,6 +32,7 @@
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -637,4 +639,206 @@ TEST_F(ProjectWindowTest, ASaveShowsItsThemesByNameOnOneBarAcrossAllItsFiles) {
     // It moves on with the files, not in one jump at the end.
     const size_t steps = std::set<int>(seen.positions.begin(), seen.positions.end()).size();
     EXPECT_GE(steps, static_cast<size_t>(2 * grids)) << "writing and adding each file moves the bar";
+}
+
+namespace {
+
+// A run of small grids named as the user named them, added to the document's first area.
+CRun* AddNamedRun(CQNL4Doc& doc, const std::string& runName, int grids, std::vector<std::string>& names) {
+    auto* run = new CRun;
+    run->document = &doc;
+    run->name = runName;
+    std::vector<float> cells(40 * 40);
+    for (size_t i = 0; i < cells.size(); ++i)
+        cells[i] = static_cast<float>(i % 97);
+    for (int g = 0; g < grids; ++g) {
+        auto* theme = new CTheme;
+        names.push_back("Flame Length " + std::to_string(g + 1));
+        theme->CreateFromFloatGrid(names.back(), 0, 0, 30, 30, 40, 40, -9999.0f, cells.data(), 0, 12);
+        run->themes.push_back(theme);
+        auto* legend = new CThemeLegendData;
+        legend->SetTheme(theme);
+        run->legends.push_back(legend);
+    }
+    doc.AnalysisAreas[0]->Runs.push_back(run);
+    return run;
+}
+
+void DropRun(CQNL4Doc& doc, CRun* run) {
+    auto& runs = doc.AnalysisAreas[0]->Runs;
+    runs.erase(std::find(runs.begin(), runs.end(), run));
+    delete run;
+}
+
+} // namespace
+
+// A save's second half goes over the same files again to put them into the data file: its text
+// says so rather than starting the names over. The project opened again names its run's themes
+// too, never the paths they are extracted to, on one bar that runs forward once.
+TEST_F(ProjectWindowTest, ASaveSaysWhatItsSecondHalfDoesAndAnOpenNamesThemesAndRuns) {
+    CQNL4WxDoc* wxDoc = ActiveWxDoc();
+    ASSERT_NE(wxDoc, nullptr);
+    CQNL4Doc& doc = wxDoc->Doc();
+    ASSERT_FALSE(doc.AnalysisAreas.empty());
+    std::vector<std::string> names;
+    CRun* run = AddNamedRun(doc, "Burnt Ridge", 6, names);
+
+    ProgressSeen saving;
+    const auto maker = ProgressWindow::Create;
+    ProgressWindow::Create = [&] { return std::make_unique<RecordedProgressWindow>(maker(), saving); };
+    ui.Clear();
+    const bool saved = wxDoc->OnSaveDocument(wxString::FromUTF8(root + "/reopened.qnl"));
+    ProgressWindow::Create = maker;
+    DropRun(doc, run);
+    Pump();
+    ASSERT_TRUE(saved) << (ui.Messages().empty() ? "" : ui.Messages().back());
+    const std::string second = "Compressing into reopened.qzp: ";
+    const auto firstOfSecondHalf =
+        std::find_if(saving.texts.begin(), saving.texts.end(),
+                     [&](const std::string& t) { return t.rfind(second, 0) == 0; });
+    ASSERT_NE(firstOfSecondHalf, saving.texts.end()) << "the second half never said what it does";
+    for (auto text = firstOfSecondHalf; text != saving.texts.end(); ++text)
+        EXPECT_EQ(text->rfind(second, 0), 0u) << *text << ": a name shown again as if the save began anew";
+    EXPECT_NE(std::find(saving.texts.begin(), saving.texts.end(), second + "Burnt Ridge: Flame Length 1"),
+              saving.texts.end());
+
+    fs::copy_file(root + "/reopened.qnl", root + "/reopened2.qnl");
+    fs::copy_file(root + "/reopened.qzp", root + "/reopened2.qzp");
+    ProgressSeen opening;
+    ProgressWindow::Create = [&] { return std::make_unique<RecordedProgressWindow>(maker(), opening); };
+    ui.Clear();
+    wxDocument* opened =
+        app->GetDocManager()->CreateDocument(wxString::FromUTF8(root + "/reopened2.qnl"), wxDOC_SILENT);
+    ProgressWindow::Create = maker;
+    Pump();
+    ASSERT_NE(opened, nullptr) << (ui.Messages().empty() ? "" : ui.Messages().back());
+    ASSERT_FALSE(opening.texts.empty());
+    for (const std::string& text : opening.texts)
+        EXPECT_TRUE(text.find(root) == std::string::npos && text.find(".tmp") == std::string::npos)
+            << text << ": a work file was shown";
+    for (const std::string& name : names)
+        EXPECT_NE(std::find(opening.texts.begin(), opening.texts.end(), "Burnt Ridge: " + name),
+                  opening.texts.end())
+            << name << " was never shown";
+    EXPECT_EQ(opening.resets, 0) << "the bar started again";
+    EXPECT_EQ(opening.ranges, std::vector<int>{CZipProgressData::BarSteps});
+    ASSERT_FALSE(opening.positions.empty());
+    EXPECT_TRUE(std::is_sorted(opening.positions.begin(), opening.positions.end())) << "the bar went back";
+    EXPECT_EQ(opening.positions.back(), CZipProgressData::BarSteps);
+    if (auto* frame = opened->GetFirstView() ? opened->GetFirstView()->GetFrame() : nullptr)
+        frame->Close();
+    Pump();
+}
+
+namespace {
+
+// A drive that is slow to give the project's first member: the open waits on it, its progress
+// window answering meanwhile, until the user cancels or a long while has passed.
+class SlowOpenWindow : public ProgressWindow {
+public:
+    explicit SlowOpenWindow(std::unique_ptr<ProgressWindow> window) : real(std::move(window)) {}
+    void SetCaption(const std::string& caption) override { real->SetCaption(caption); }
+    void SetText(const std::string& text) override { real->SetText(text); }
+    void SetRange(int upper) override { real->SetRange(upper); }
+    void SetPos(int position) override { real->SetPos(position); }
+    int GetPos() const override { return real->GetPos(); }
+    void Reset() override { real->Reset(); }
+    bool CheckCancel() override {
+        // Counted in rounds: a loaded machine gives them later, not fewer.
+        for (int round = 0; !waited && round < 4000 && !real->CheckCancel(); ++round)
+            wxMilliSleep(5);
+        waited = true;
+        return real->CheckCancel();
+    }
+
+private:
+    std::unique_ptr<ProgressWindow> real;
+    bool waited = false;
+};
+
+// The user at the screen who clicks the progress window's Cancel once, through the display
+// (xdotool), when the button stays where the window manager put it. Where the window lies among
+// the others is read from the X server then.
+class ClickCancelOnce : public wxTimer {
+public:
+    std::string mainTitle; // the main window's, as the screen shows it
+    bool clicked = false;
+    std::optional<int> progressPlace, mainPlace;
+    bool inScreen = false;
+    std::string command;
+
+    void Notify() override {
+        CProgressDialog* dialog = ProgressDialogWindow::Current();
+        wxWindow* cancel = dialog ? dialog->FindWindow(wxID_CANCEL) : nullptr;
+        if (clicked || !cancel || !cancel->IsShownOnScreen())
+            return;
+        const wxRect rect = cancel->GetScreenRect();
+        if (rect != seen) {
+            seen = rect;
+            steady = 0;
+            return;
+        }
+        if (++steady < 10)
+            return;
+        wxtest::ScreenFrames frames;
+        progressPlace = frames.StackPlace(dialog->GetTitle().utf8_string());
+        mainPlace = frames.StackPlace(mainTitle);
+        const int display = wxDisplay::GetFromWindow(dialog);
+        inScreen = display != wxNOT_FOUND &&
+                   wxDisplay(static_cast<unsigned>(display)).GetClientArea().Contains(rect);
+        const wxPoint middle = rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2);
+        command = "xdotool mousemove --sync " + std::to_string(middle.x) + " " + std::to_string(middle.y) +
+                  " click 1";
+        clicked = true;
+        if (std::system((command + " >/dev/null 2>&1").c_str()) != 0)
+            ADD_FAILURE() << command << " failed";
+    }
+
+private:
+    wxRect seen;
+    int steady = 0;
+};
+
+} // namespace
+
+// Under a window manager too, a project's open shows its progress above the main window, its
+// Cancel on the screen, and a click on it stops the open.
+TEST_F(ProjectWindowTest, AnOpensProgressStaysAboveTheMainWindowAndTakesAClickOnCancel) {
+    CQNL4WxDoc* wxDoc = ActiveWxDoc();
+    ASSERT_NE(wxDoc, nullptr);
+    CQNL4Doc& doc = wxDoc->Doc();
+    ASSERT_FALSE(doc.AnalysisAreas.empty());
+    std::vector<std::string> names;
+    CRun* run = AddNamedRun(doc, "Cold Creek", 2, names);
+    const bool saved = wxDoc->OnSaveDocument(wxString::FromUTF8(root + "/clicked.qnl"));
+    DropRun(doc, run);
+    ASSERT_TRUE(saved);
+    Pump();
+    // A copy: the saved project is the open document now.
+    fs::copy_file(root + "/clicked.qnl", root + "/clicked2.qnl");
+    fs::copy_file(root + "/clicked.qzp", root + "/clicked2.qzp");
+
+    const size_t documents = app->GetDocManager()->GetDocumentsVector().size();
+    const auto maker = ProgressWindow::Create;
+    ProgressWindow::Create = [&] { return std::make_unique<SlowOpenWindow>(maker()); };
+    ClickCancelOnce user;
+    user.mainTitle = Frame()->GetTitle().utf8_string();
+    user.Start(50);
+    ui.Clear();
+    wxDocument* opened =
+        app->GetDocManager()->CreateDocument(wxString::FromUTF8(root + "/clicked2.qnl"), wxDOC_SILENT);
+    user.Stop();
+    ProgressWindow::Create = maker;
+    Pump();
+
+    ASSERT_TRUE(user.clicked) << "the progress window never showed its Cancel";
+    ASSERT_TRUE(user.progressPlace && user.mainPlace) << "the windows were not found on the screen";
+    EXPECT_GT(*user.progressPlace, *user.mainPlace) << "the progress window lay under the main window";
+    EXPECT_TRUE(user.inScreen) << "Cancel lay outside the screen";
+    EXPECT_EQ(opened, nullptr) << "the click did not reach Cancel: " << user.command;
+    EXPECT_EQ(app->GetDocManager()->GetDocumentsVector().size(), documents);
+    // Only that: the part read is not offered for saving over the project's file.
+    EXPECT_EQ(ui.Messages(),
+              std::vector<std::string>{"Opening the project " + root + "/clicked2.qnl was cancelled."});
+    EXPECT_TRUE(Frame()->IsEnabled());
 }

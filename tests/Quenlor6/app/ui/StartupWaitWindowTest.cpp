@@ -2,6 +2,7 @@
 // in its waiting window, and the user's Cancel ends the wait. The project is not opened, the user
 // is told so, and the program goes on with its main window whole and a new project.
 
+#include "Quenlor6/document/ui/ProgressDialog.h"
 #include "platform/core/Paths.h"
 #include "platform/core/TextLines.h"
 #include "platform/core/WorkFiles.h"
@@ -16,10 +17,12 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
+#include <glib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,6 +34,9 @@
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
+
+// Last: Xlib's names (None, Status) would stand in for the program's own.
+#include "tests/support/ScreenFrame.h"
 
 namespace fs = std::filesystem;
 
@@ -132,9 +138,10 @@ class GiveUpOnce : public wxTimer {
 public:
     enum class Way { Click, Escape };
     GiveUpOnce(Way how, FolderTurnHeld& heldTurn) : way(how), turn(heldTurn) { Start(50); }
-    bool acted = false;  // the click or key was given
-    bool letGo = false;  // the wait outlasted the user's answer: the turn was given up
-    std::string command; // what the user did
+    bool acted = false;       // the click or key was given
+    bool hadKeyboard = false; // the window had it when the user answered
+    bool letGo = false;       // the wait outlasted the user's answer: the turn was given up
+    std::string command;      // what the user did
 
     void Notify() override {
         wxDialog* dialog = nullptr;
@@ -171,6 +178,7 @@ public:
         const wxPoint middle = rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2);
         command = "xdotool mousemove --sync " + std::to_string(middle.x) + " " + std::to_string(middle.y) +
                   (way == Way::Click ? " click 1" : " key Escape");
+        hadKeyboard = dialog->IsActive();
         acted = true; // once, whatever came of it: a failed xdotool lets the wait run out too
         if (std::system((command + " >/dev/null 2>&1").c_str()) != 0)
             ADD_FAILURE() << command << " failed";
@@ -237,6 +245,9 @@ void GiveUpOnTheWaitAtStart(GiveUpOnce::Way way) {
     wxtest::Pump(20);
 
     EXPECT_TRUE(user->acted) << "the waiting window was never seen";
+    // A click reaches the window with or without the keyboard; keys the user types meanwhile go to
+    // the window that has it, which must be the one that asks.
+    EXPECT_TRUE(user->hadKeyboard) << "the waiting window never took the keyboard";
     EXPECT_FALSE(user->letGo) << "the wait went on after: " << user->command;
     EXPECT_EQ(messages.texts, std::vector<std::string>{platform::OpenCancelledText(project)});
     wxDocManager* documents = app->GetDocManager();
@@ -355,6 +366,95 @@ TEST(StartupWait, ACancelledWaitAtStartOpensNoProjectAndSaysSo) {
     std::ifstream kept(text);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()),
               "the user's own\n");
+
+    user.reset();
+    wxEntryCleanup();
+    fs::remove_all(root);
+}
+
+// The user at the screen while the project named on the command line opens: once the progress
+// window and the main window are both on the screen and Cancel stays where it is, where the windows
+// lie is read from the X server and Cancel is clicked through the display (xdotool). The open waits
+// meanwhile, as on a slow drive, the toolkit's events running.
+class CancelTheOpen : public wxTimer {
+public:
+    bool clicked = false;
+    bool cancelled = false; // the click reached the window
+    std::optional<int> progressPlace, mainPlace;
+    std::string command;
+
+    void Notify() override {
+        CProgressDialog* dialog = ProgressDialogWindow::Current();
+        if (done || !dialog)
+            return;
+        done = true;
+        Stop();
+        wxWindow* cancel = dialog->FindWindow(wxID_CANCEL);
+        wxtest::ScreenFrames frames;
+        wxRect seen;
+        int steady = 0;
+        // Counted in rounds: a loaded machine gives them later, not fewer.
+        for (int round = 0; round < 4000 && !cancelled; ++round) {
+            while (g_main_context_iteration(nullptr, FALSE)) {
+            }
+            wxMilliSleep(5);
+            cancelled = dialog->IsCancelled();
+            if (clicked || !cancel->IsShownOnScreen())
+                continue;
+            const wxRect rect = cancel->GetScreenRect();
+            const std::string mainTitle = wxTheApp->GetTopWindow()->GetLabel().utf8_string();
+            if (rect != seen || !frames.StackPlace(mainTitle)) {
+                seen = rect;
+                steady = 0;
+                continue;
+            }
+            if (++steady < 40)
+                continue;
+            progressPlace = frames.StackPlace(dialog->GetTitle().utf8_string());
+            mainPlace = frames.StackPlace(mainTitle);
+            const wxPoint middle = rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2);
+            command = "xdotool mousemove --sync " + std::to_string(middle.x) + " " +
+                      std::to_string(middle.y) + " click 1";
+            clicked = true;
+            if (std::system((command + " >/dev/null 2>&1").c_str()) != 0)
+                ADD_FAILURE() << command << " failed";
+        }
+    }
+
+private:
+    bool done = false;
+};
+
+// A project opened at start shows its progress above the main window, which the window manager
+// takes on only after it: Cancel is there to click, and the click stops the open.
+TEST(StartupOpen, TheProgressStaysAboveTheMainWindowAndACancelClickStopsTheOpen) {
+    const std::string root = wxtest::MakeTestRoot("quenlor6-startopen");
+    ASSERT_FALSE(root.empty());
+    ASSERT_NE(std::getenv("QUENLOR_BUILD_DIR"), nullptr);
+    const std::string project = MakeLargeProject(root);
+    ASSERT_FALSE(project.empty());
+
+    MessageReader messages;
+    messages.Register();
+    CQNL4App* app = StartOn(project, root, false);
+    ASSERT_NE(app, nullptr);
+    auto user = std::make_unique<CancelTheOpen>();
+    user->Start(20);
+    const bool started = wxTheApp->CallOnInit();
+    user->Stop();
+    messages.Unregister();
+    ASSERT_TRUE(started);
+    wxtest::Pump(20);
+
+    ASSERT_TRUE(user->clicked) << "the progress window's Cancel was never seen with the main window";
+    ASSERT_TRUE(user->progressPlace && user->mainPlace) << "the windows were not found on the screen";
+    EXPECT_GT(*user->progressPlace, *user->mainPlace) << "the progress window lay under the main window";
+    EXPECT_TRUE(user->cancelled) << "the click did not reach Cancel: " << user->command;
+    EXPECT_EQ(messages.texts, std::vector<std::string>{"Opening the project " + project + " was cancelled."});
+    wxDocManager* documents = app->GetDocManager();
+    ASSERT_NE(documents, nullptr);
+    for (wxDocument* document : documents->GetDocumentsVector())
+        EXPECT_NE(document->GetFilename().utf8_string(), project);
 
     user.reset();
     wxEntryCleanup();
