@@ -153,6 +153,18 @@ TEST_F(WxStreamFile, LinesThatDoNotReadAreNamed) {
         {"RAWS_UNITS:\nRAWS_UNITS: English\n" + good, ""},
         {"RAWS: 1x\n" + good, "Line 1 does not give the number of records: RAWS: 1x"},
         {"RAWS: 1 records\n" + good, "Line 1 does not give the number of records: RAWS: 1 records"},
+        // An elevation line that does not give a whole number, a header line with more after its value.
+        {"RAWS_ELEVATION: 12x\n" + good,
+         "Line 1 does not give the elevation as a whole number: RAWS_ELEVATION: 12x"},
+        {"RAWS_ELEVATION: 12\nRAWS_ELEVATION: 13x\n" + good, ""}, // only the first is read
+        {"RAWS_ELEVATION:\n" + good, "Line 1 does not give the elevation as a whole number: RAWS_ELEVATION:"},
+        {"RAWS_ELEVATION: x\nRAWS_ELEVATION: 50\n" + good, ""},
+        {"RAWS_ELEVATION: 1200 ft\n" + good, "Line 1 has more after its value: RAWS_ELEVATION: 1200 ft"},
+        {"RAWS_ELEVATION: 1200" + std::string(150, ' ') + "ft\n" + good,
+         "Line 1 has more after its value: RAWS_ELEVATION: 1200" + std::string(60, ' ') + "..."},
+        {"RAWS_UNITS: Metric mm\nRAWS_ELEVATION: 12.5\n" + good,
+         "Line 1 has more after its value: RAWS_UNITS: Metric mm\n"
+         "Line 2 does not give the elevation as a whole number: RAWS_ELEVATION: 12.5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
