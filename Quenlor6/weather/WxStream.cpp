@@ -276,7 +276,8 @@ void WxStream::ReadPieces(const std::vector<Piece>& pieces) {
     }
     if (!unitsGiven && unitsWithoutValue)
         unreadLines.push_back({unitsWithoutValue->line, unitsWithoutValue->text, WxUnreadLine::UnitsFault});
-    for (const Piece& piece : pieces) {
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const Piece& piece = pieces[i];
         WxRecord record;
         if (record.FromLine(piece.text) == 10) {
             records.push_back(record);
@@ -287,7 +288,7 @@ void WxStream::ReadPieces(const std::vector<Piece>& pieces) {
         const std::vector<std::string> words = WxsWords(piece.text);
         int count = 0;
         if (WxsIsCountLine(words)) {
-            if (!ReadRecordCount(words, count))
+            if (!ReadRecordCount(words, count) || moreAfterValue(i))
                 unreadLines.push_back({piece.line, piece.text, WxUnreadLine::CountFault});
             else if (announcedCount < 0)
                 announcedCount = count;

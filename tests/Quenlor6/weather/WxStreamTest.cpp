@@ -253,6 +253,28 @@ TEST_F(WxStreamFile, MissingFileAndImpossibleDates) {
     EXPECT_TRUE(r.time == OleDateTime(2023, 2, 28, 9, 30, 0));
 }
 
+// The decimals that write a stream's rain back as it was read, for the files handed on and the
+// editor: the stream's own, at least hundredths.
+TEST_F(WxStreamFile, PrecipitationDecimalsKeepEveryValueAsRead) {
+    struct Case {
+        const char* first;
+        const char* second;
+        int decimals;
+    };
+    const Case cases[] = {
+        {"0", "0.5", 2},         {"0.13", "1.00", 2},           {"0.046", "0.002", 3},
+        {"0.0045", "0.1", 4},    {"500.123", "0.00", 3},        {"0.0000001", "0", 7},
+        {"1.25e-3", "0.000", 5}, {"0.00000000000001", "0", 12}, // at most twelve
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " " + c.second);
+        const WxStream s = ReadText(std::string("2024 7 1 0900 65 40 ") + c.first + " 5 180 10\n" +
+                                    "2024 7 1 1000 65 40 " + c.second + " 5 180 10\n");
+        ASSERT_EQ(s.records.size(), 2u);
+        EXPECT_EQ(PrecipitationDecimals(s.records), c.decimals);
+    }
+}
+
 TEST(WxStreamValidate, TimeChecks) {
     std::string message;
     const OleDateTime t10(2024, 7, 1, 10, 0, 0);
