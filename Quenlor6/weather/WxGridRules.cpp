@@ -53,22 +53,23 @@ int WxCUGRules::ColumnDecimals(int col) const {
     const int value = ValueOfColumn(col);
     if (value < 0)
         return -1;
-    return value == WxPrecipitation ? WxPrecipitationDecimals : 0;
+    return value == WxPrecipitation ? precipitationDecimals : 0;
 }
 
 void WxCUGRules::SetValue(int row, int col, double number) {
     const int value = ValueOfColumn(col);
     if (row < 0 || row >= static_cast<int>(rows.size()) || value < 0)
         return;
-    rows[static_cast<size_t>(row)].values[static_cast<size_t>(value)] = WxColumnValue(value, number);
+    rows[static_cast<size_t>(row)].values[static_cast<size_t>(value)] =
+        WxColumnValue(value, number, precipitationDecimals);
 }
 
-double WxColumnValue(int value, double number) {
+double WxColumnValue(int value, double number, int precipitationDecimals) {
     if (!std::isfinite(number))
         return 0.0;
     if (value != WxPrecipitation)
         return std::clamp(std::round(number), static_cast<double>(INT_MIN), static_cast<double>(INT_MAX));
-    const double scale = std::pow(10.0, WxPrecipitationDecimals);
+    const double scale = std::pow(10.0, precipitationDecimals);
     const double scaled = std::round(number * scale);
     // Beyond what the column can show the number stays as it is (it fails the range check anyway).
     return std::isfinite(scaled) ? scaled / scale : number;

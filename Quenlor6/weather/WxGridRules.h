@@ -16,13 +16,13 @@ enum class WxRowState { NotUsed, Conditioning, Burning };
 // Value columns in record order.
 enum WxValue { WxTemperature, WxHumidity, WxPrecipitation, WxWindSpeed, WxWindDirection, WxCloudCover };
 inline constexpr int WxValueCount = 6;
-// Decimals of the precipitation column (the other values are whole). The converter writes
-// thousandths, so a stream opened and saved keeps them.
+// The fewest decimals of the precipitation column (the other values are whole): the converter
+// writes thousandths. A stream written with more is shown with its own.
 inline constexpr int WxPrecipitationDecimals = 3;
 
-// A value as its column holds it: whole for the integer values, thousandths for precipitation,
-// halves away from zero. What the grid shows is then exactly what the editor saves.
-double WxColumnValue(int value, double number);
+// A value as its column holds it: whole for the integer values, precipitation to the column's
+// decimals, halves away from zero. What the grid shows is then exactly what the editor saves.
+double WxColumnValue(int value, double number, int precipitationDecimals);
 
 struct WxGridRow {
     // The record's full time, kept beside its text so that a year outside the two-digit window
@@ -50,6 +50,8 @@ public:
     uint32_t conditioningColor = 0xA0FFD2;
     uint32_t burningColor = 0x5780FF;
     int fontHeight = 14;
+    // Set when a stream is taken, from its values: a value nobody edits is saved as it was read.
+    int precipitationDecimals = WxPrecipitationDecimals;
 
     int burnCol = 7, dateCol = 0, tempCol = 1, rhCol = 2, precipCol = 3, windSpeedCol = 4, windDirCol = 5,
         cloudCol = 6;

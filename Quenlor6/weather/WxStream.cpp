@@ -147,19 +147,29 @@ std::string PairText(const char* format, size_t i, const WxRecord& a, const WxRe
 
 } // namespace
 
-int PrecipitationDecimals(const std::vector<WxRecord>& records) {
-    constexpr int Fewest = 2, Most = 6;
-    int decimals = Fewest;
-    double scale = 100.0;
-    for (const WxRecord& record : records) {
-        const double p = record.precipitation;
-        if (!std::isfinite(p))
-            continue;
-        while (decimals < Most && std::fabs(p * scale - std::round(p * scale)) > 1e-6) {
-            ++decimals;
-            scale *= 10.0;
-        }
+int PrecipitationDecimals(double precipitation, int fewest) {
+    // Twelve print any value of a valid stream written with up to twelve as it was written.
+    constexpr int Most = 12;
+    int decimals = std::clamp(fewest, 0, Most);
+    if (!std::isfinite(precipitation))
+        return decimals;
+    // The fewest decimals at which the value prints back as the very same number.
+    for (; decimals < Most; ++decimals) {
+        char text[512];
+        const auto [end, error] =
+            std::to_chars(text, text + sizeof text, precipitation, std::chars_format::fixed, decimals);
+        double back = 0;
+        if (error != std::errc() ||
+            (std::from_chars(text, end, back).ec == std::errc() && back == precipitation))
+            break;
     }
+    return decimals;
+}
+
+int PrecipitationDecimals(const std::vector<WxRecord>& records, int fewest) {
+    int decimals = fewest;
+    for (const WxRecord& record : records)
+        decimals = std::max(decimals, PrecipitationDecimals(record.precipitation, fewest));
     return decimals;
 }
 
@@ -202,25 +212,59 @@ void WxStream::ReadLines(const std::vector<std::string>& lines) {
 }
 
 void WxStream::ReadPieces(const std::vector<Piece>& pieces) {
-    for (const Piece& piece : pieces) {
+    const size_t namedBefore = unreadLines.size();
+    // A header line read in part: a word after its value, or a tail beyond the piece.
+    const auto moreAfterValue = [&pieces](size_t i) {
+        return WxsWords(pieces[i].text).size() > 2 ||
+               (i + 1 < pieces.size() && pieces[i + 1].continued && !WxsWords(pieces[i + 1].text).empty());
+    };
+    // The first elevation line with a number decides; one whose number is not whole or has more
+    // after it, or an elevation line without a number when none follows, would be read wrong.
+    const Piece* elevationWithoutValue = nullptr;
+    bool elevationGiven = false;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const Piece& piece = pieces[i];
         int value = 0;
         if (ReadKeywordInt(piece.text, "RAWS_ELEVATION", value)) {
             elevation = value;
             elevationFound = true;
+            elevationGiven = true;
+            if (!piece.continued) {
+                int whole = 0;
+                if (!WxsWholeNumber(WxsWords(piece.text)[1], whole))
+                    unreadLines.push_back({piece.line, piece.text, WxUnreadLine::ElevationFault});
+                else if (moreAfterValue(i))
+                    unreadLines.push_back({piece.line, piece.text, WxUnreadLine::TrailingFault});
+            }
             break;
         }
+        if (!elevationWithoutValue && !piece.continued) {
+            const std::vector<std::string> words = WxsWords(piece.text);
+            if (!words.empty() && StartsWithNoCase(words[0], "RAWS_ELEVATION"))
+                elevationWithoutValue = &piece;
+        }
     }
-    // The first units line with a value decides; one that names neither system, or a units line
-    // without a value when none follows, would read a metric stream as English.
+    if (!elevationGiven && elevationWithoutValue)
+        unreadLines.push_back(
+            {elevationWithoutValue->line, elevationWithoutValue->text, WxUnreadLine::ElevationFault});
+    // The first units line with a value decides; one that names neither system or has more after
+    // its value, or a units line without a value when none follows, would read a metric stream as
+    // English.
     const Piece* unitsWithoutValue = nullptr;
     bool unitsGiven = false;
-    for (const Piece& piece : pieces) {
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const Piece& piece = pieces[i];
         std::string value;
         if (ReadKeywordWord(piece.text, "RAWS_UNITS", value)) {
-            if (StartsWithNoCase(value, "metric"))
+            const bool metric = StartsWithNoCase(value, "metric");
+            if (metric)
                 units = WxUnitsMetric;
-            else if (!StartsWithNoCase(value, "english") && !piece.continued)
-                unreadLines.push_back({piece.line, piece.text, WxUnreadLine::UnitsFault});
+            if (!piece.continued) {
+                if (!metric && !StartsWithNoCase(value, "english"))
+                    unreadLines.push_back({piece.line, piece.text, WxUnreadLine::UnitsFault});
+                else if (moreAfterValue(i))
+                    unreadLines.push_back({piece.line, piece.text, WxUnreadLine::TrailingFault});
+            }
             unitsGiven = true;
             break;
         }
@@ -232,7 +276,8 @@ void WxStream::ReadPieces(const std::vector<Piece>& pieces) {
     }
     if (!unitsGiven && unitsWithoutValue)
         unreadLines.push_back({unitsWithoutValue->line, unitsWithoutValue->text, WxUnreadLine::UnitsFault});
-    for (const Piece& piece : pieces) {
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const Piece& piece = pieces[i];
         WxRecord record;
         if (record.FromLine(piece.text) == 10) {
             records.push_back(record);
@@ -243,7 +288,7 @@ void WxStream::ReadPieces(const std::vector<Piece>& pieces) {
         const std::vector<std::string> words = WxsWords(piece.text);
         int count = 0;
         if (WxsIsCountLine(words)) {
-            if (!ReadRecordCount(words, count))
+            if (!ReadRecordCount(words, count) || moreAfterValue(i))
                 unreadLines.push_back({piece.line, piece.text, WxUnreadLine::CountFault});
             else if (announcedCount < 0)
                 announcedCount = count;
@@ -251,6 +296,9 @@ void WxStream::ReadPieces(const std::vector<Piece>& pieces) {
             unreadLines.push_back({piece.line, piece.text});
         }
     }
+    // Named in the file's order.
+    std::stable_sort(unreadLines.begin() + static_cast<long>(namedBefore), unreadLines.end(),
+                     [](const WxUnreadLine& a, const WxUnreadLine& b) { return a.line < b.line; });
 }
 
 int WxStream::Read(const std::string& path) {

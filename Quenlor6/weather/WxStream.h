@@ -31,14 +31,16 @@ struct WxRecord {
     int FromLine(const std::string& line);
 };
 
-// The decimals that write every record's precipitation as it was read: 2, as the writers have
-// always written a stream of hundredths, or as many as a value has (thousandths from the
-// conversion), at most 6.
-int PrecipitationDecimals(const std::vector<WxRecord>& records);
+// The decimals that write every record's precipitation as it was read: at least `fewest` (2, as
+// the writers have always written a stream of hundredths), or as many as a value has (thousandths
+// from the conversion, an imported 0.0045), at most 12.
+int PrecipitationDecimals(const std::vector<WxRecord>& records, int fewest = 2);
+// The same for one value.
+int PrecipitationDecimals(double precipitation, int fewest = 2);
 
 // A line that would be lost or misread: one that begins like a record (a number first) but does
-// not read as one (a letter in a value, a line cut short, a value too many), or a units or count
-// line that does not give its value.
+// not read as one (a letter in a value, a line cut short, a value too many), or a units, elevation
+// or count line that does not give its value, or has more after it.
 struct WxUnreadLine {
     int line = 0; // 1-based line of the file
     std::string text;
@@ -47,6 +49,8 @@ struct WxUnreadLine {
     static constexpr const char* RecordFault = "cannot be read as a record";
     static constexpr const char* UnitsFault = "does not give the units as English or Metric";
     static constexpr const char* CountFault = "does not give the number of records";
+    static constexpr const char* ElevationFault = "does not give the elevation as a whole number";
+    static constexpr const char* TrailingFault = "has more after its value";
 };
 
 struct WxStream {

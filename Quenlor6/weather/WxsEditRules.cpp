@@ -4,6 +4,7 @@
 #include "platform/core/TextLines.h"
 #include "platform/core/Ui.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -17,17 +18,17 @@ const OleDateTimeSpan OneDay(1.0);
 
 // A cell's number as the grid shows it, which the writer and the stream take.
 int32_t Whole(double value) {
-    return static_cast<int32_t>(WxColumnValue(WxTemperature, value));
+    return static_cast<int32_t>(WxColumnValue(WxTemperature, value, 0));
 }
 
-double ShownPrecipitation(double value) {
-    return WxColumnValue(WxPrecipitation, value);
+double ShownPrecipitation(double value, int decimals) {
+    return WxColumnValue(WxPrecipitation, value, decimals);
 }
 
-void CopyRowToRecord(const WxGridRow& row, WxRecord& record) {
+void CopyRowToRecord(const WxGridRow& row, int precipitationDecimals, WxRecord& record) {
     record.temperature = Whole(row.values[WxTemperature]);
     record.relativeHumidity = Whole(row.values[WxHumidity]);
-    record.precipitation = ShownPrecipitation(row.values[WxPrecipitation]);
+    record.precipitation = ShownPrecipitation(row.values[WxPrecipitation], precipitationDecimals);
     record.windSpeed = Whole(row.values[WxWindSpeed]);
     record.windDirection = Whole(row.values[WxWindDirection]);
     record.cloudCover = Whole(row.values[WxCloudCover]);
@@ -62,27 +63,29 @@ bool HasRecords(const WxStream* stream, const char* nothingText) {
 
 } // namespace
 
-std::string FormatWxsGrid(const std::vector<WxGridRow>& rows, int units, int elevation) {
+std::string FormatWxsGrid(const std::vector<WxGridRow>& rows, int units, int elevation,
+                          int precipitationDecimals) {
     std::string text;
     text += platform::Format("RAWS_UNITS: %s\n", units == WxUnitsMetric ? "Metric" : "English");
     text += platform::Format("RAWS_ELEVATION: %d\n", elevation);
     text += platform::Format("RAWS: %d\n", static_cast<int>(rows.size()));
     text += "Year  Mth  Day   Time    Temp     RH  HrlyPcp  WindSpd WindDir CloudCov\n";
-    // Hundredths ("%6.2lf", as the editor has always written) unless a value has thousandths,
-    // which the file then keeps.
+    // Hundredths ("%6.2lf", as the editor has always written) unless a value has more, which the
+    // file then keeps.
     int decimals = 2;
     for (const WxGridRow& row : rows)
-        if (std::fmod(std::round(ShownPrecipitation(row.values[WxPrecipitation]) * 1000.0), 10.0) != 0.0)
-            decimals = WxPrecipitationDecimals;
+        decimals = std::max(decimals, PrecipitationDecimals(ShownPrecipitation(row.values[WxPrecipitation],
+                                                                               precipitationDecimals)));
     for (const WxGridRow& row : rows) {
         const OleDateTime& t = row.time;
         const bool ok = t.IsValid();
-        text += platform::Format(
-            "%d \t%d \t%d \t%02d%02d \t%4d \t%4d %6.*lf \t%4d \t%4d \t%4d\n", ok ? t.GetYear() : -1,
-            ok ? t.GetMonth() : -1, ok ? t.GetDay() : -1, ok ? t.GetHour() : -1, ok ? t.GetMinute() : -1,
-            Whole(row.values[WxTemperature]), Whole(row.values[WxHumidity]), decimals,
-            ShownPrecipitation(row.values[WxPrecipitation]), Whole(row.values[WxWindSpeed]),
-            Whole(row.values[WxWindDirection]), Whole(row.values[WxCloudCover]));
+        text += platform::Format("%d \t%d \t%d \t%02d%02d \t%4d \t%4d %6.*lf \t%4d \t%4d \t%4d\n",
+                                 ok ? t.GetYear() : -1, ok ? t.GetMonth() : -1, ok ? t.GetDay() : -1,
+                                 ok ? t.GetHour() : -1, ok ? t.GetMinute() : -1,
+                                 Whole(row.values[WxTemperature]), Whole(row.values[WxHumidity]), decimals,
+                                 ShownPrecipitation(row.values[WxPrecipitation], precipitationDecimals),
+                                 Whole(row.values[WxWindSpeed]), Whole(row.values[WxWindDirection]),
+                                 Whole(row.values[WxCloudCover]));
     }
     return text;
 }
@@ -163,6 +166,7 @@ void WxsEditRules::OnInit() {
         elevation = stream->elevation;
     units = stream->IsMetric() ? WxUnitsMetric : WxUnitsEnglish;
     grid.SetUnitHeadings(units);
+    grid.precipitationDecimals = PrecipitationDecimals(stream->records, WxPrecipitationDecimals);
     FillGrid();
     modified = false;
     caption = filePath.empty() ? std::string("Create New WXS File") : "Edit WXS File: " + filePath;
@@ -205,9 +209,12 @@ void WxsEditRules::FillGrid() {
         }
         row.time = record.time;
         row.dateText = WxDateText(record.time);
-        row.values = {static_cast<double>(record.temperature),   static_cast<double>(record.relativeHumidity),
-                      ShownPrecipitation(record.precipitation),  static_cast<double>(record.windSpeed),
-                      static_cast<double>(record.windDirection), static_cast<double>(record.cloudCover)};
+        row.values = {static_cast<double>(record.temperature),
+                      static_cast<double>(record.relativeHumidity),
+                      ShownPrecipitation(record.precipitation, grid.precipitationDecimals),
+                      static_cast<double>(record.windSpeed),
+                      static_cast<double>(record.windDirection),
+                      static_cast<double>(record.cloudCover)};
         if (!earliest.IsValid() || !record.time.IsValid())
             earliest = record.time;
         else if (record.time < earliest)
@@ -277,7 +284,7 @@ void WxsEditRules::UpdateStreamFromGrid() {
         const WxGridRow& row = grid.rows[i];
         WxRecord& record = stream->records[i];
         if (row.time == record.time) {
-            CopyRowToRecord(row, record);
+            CopyRowToRecord(row, grid.precipitationDecimals, record);
         } else {
             platform::GetUi().Message(platform::Format(
                 "Time between grid and stream do not match\nGrid Time: %s, WxStream Time: %s",
@@ -294,7 +301,7 @@ bool WxsEditRules::ValidateGrid(std::string& message) {
     for (const WxGridRow& row : grid.rows) {
         WxRecord record;
         record.time = row.time;
-        CopyRowToRecord(row, record);
+        CopyRowToRecord(row, grid.precipitationDecimals, record);
         check.records.push_back(record);
     }
     check.units = units;
@@ -321,7 +328,7 @@ bool WxsEditRules::WriteGrid(const std::string& path, const char* openFailure) {
         platform::GetUi().Message(platform::Format(openFailure, path.c_str()) + "\n" + writer.FailureText());
         return false;
     }
-    writer.Write(FormatWxsGrid(grid.rows, units, elevation));
+    writer.Write(FormatWxsGrid(grid.rows, units, elevation, grid.precipitationDecimals));
     written = writer.Commit();
     if (window)
         window->SetBusy(false);
@@ -384,6 +391,7 @@ void WxsEditRules::OnOpen() {
     conditioningStart = OleDateTime::MakeInvalid();
     conditioningEnd = OleDateTime::MakeInvalid();
     burnPeriods.clear();
+    grid.precipitationDecimals = PrecipitationDecimals(stream->records, WxPrecipitationDecimals);
     FillGrid();
     elevation = stream->elevation;
     units = stream->IsMetric() ? WxUnitsMetric : WxUnitsEnglish;

@@ -33,8 +33,10 @@ struct WxsEditorLayout {
     int fontSize = 14;
 };
 
-// The stream as the writer puts it: the header lines and one line per grid row, "\n" line ends.
-std::string FormatWxsGrid(const std::vector<WxGridRow>& rows, int units, int elevation);
+// The stream as the writer puts it: the header lines and one line per grid row, "\n" line ends;
+// precipitation as a column of that many decimals shows it.
+std::string FormatWxsGrid(const std::vector<WxGridRow>& rows, int units, int elevation,
+                          int precipitationDecimals);
 
 // Burn periods from checked rows, in row order: neighbouring hours of one day merge.
 std::vector<BurnPeriod> MergeBurnHours(const std::vector<platform::OleDateTime>& checkedTimes);

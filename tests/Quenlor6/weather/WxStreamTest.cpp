@@ -153,6 +153,18 @@ TEST_F(WxStreamFile, LinesThatDoNotReadAreNamed) {
         {"RAWS_UNITS:\nRAWS_UNITS: English\n" + good, ""},
         {"RAWS: 1x\n" + good, "Line 1 does not give the number of records: RAWS: 1x"},
         {"RAWS: 1 records\n" + good, "Line 1 does not give the number of records: RAWS: 1 records"},
+        // An elevation line that does not give a whole number, a header line with more after its value.
+        {"RAWS_ELEVATION: 12x\n" + good,
+         "Line 1 does not give the elevation as a whole number: RAWS_ELEVATION: 12x"},
+        {"RAWS_ELEVATION: 12\nRAWS_ELEVATION: 13x\n" + good, ""}, // only the first is read
+        {"RAWS_ELEVATION:\n" + good, "Line 1 does not give the elevation as a whole number: RAWS_ELEVATION:"},
+        {"RAWS_ELEVATION: x\nRAWS_ELEVATION: 50\n" + good, ""},
+        {"RAWS_ELEVATION: 1200 ft\n" + good, "Line 1 has more after its value: RAWS_ELEVATION: 1200 ft"},
+        {"RAWS_ELEVATION: 1200" + std::string(150, ' ') + "ft\n" + good,
+         "Line 1 has more after its value: RAWS_ELEVATION: 1200" + std::string(60, ' ') + "..."},
+        {"RAWS_UNITS: Metric mm\nRAWS_ELEVATION: 12.5\n" + good,
+         "Line 1 has more after its value: RAWS_UNITS: Metric mm\n"
+         "Line 2 does not give the elevation as a whole number: RAWS_ELEVATION: 12.5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -239,6 +251,28 @@ TEST_F(WxStreamFile, MissingFileAndImpossibleDates) {
     EXPECT_EQ(r.FromLine("2023 2 28 13 65 40"), 6);
     EXPECT_EQ(r.FromLine("2023 2 28 930 65 40 0.25 5 180 10 extra"), 10);
     EXPECT_TRUE(r.time == OleDateTime(2023, 2, 28, 9, 30, 0));
+}
+
+// The decimals that write a stream's rain back as it was read, for the files handed on and the
+// editor: the stream's own, at least hundredths.
+TEST_F(WxStreamFile, PrecipitationDecimalsKeepEveryValueAsRead) {
+    struct Case {
+        const char* first;
+        const char* second;
+        int decimals;
+    };
+    const Case cases[] = {
+        {"0", "0.5", 2},         {"0.13", "1.00", 2},           {"0.046", "0.002", 3},
+        {"0.0045", "0.1", 4},    {"500.123", "0.00", 3},        {"0.0000001", "0", 7},
+        {"1.25e-3", "0.000", 5}, {"0.00000000000001", "0", 12}, // at most twelve
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " " + c.second);
+        const WxStream s = ReadText(std::string("2024 7 1 0900 65 40 ") + c.first + " 5 180 10\n" +
+                                    "2024 7 1 1000 65 40 " + c.second + " 5 180 10\n");
+        ASSERT_EQ(s.records.size(), 2u);
+        EXPECT_EQ(PrecipitationDecimals(s.records), c.decimals);
+    }
 }
 
 TEST(WxStreamValidate, TimeChecks) {

@@ -292,6 +292,46 @@ TEST_F(WxsEditTest, TypedValuesAreSavedAsShown) {
     EXPECT_NEAR(back.records[1].precipitation, 0.002, 1e-12);
 }
 
+// A stream the editor wrote, opened and saved without an edit, is the same file: its rain is shown
+// and written with the stream's own decimals, hundredths or more.
+TEST_F(WxsEditTest, AStreamSavedWithoutAnEditKeepsItsBytes) {
+    const std::string head = "RAWS_UNITS: English\r\nRAWS_ELEVATION: 1200\r\nRAWS: 2\r\n"
+                             "Year  Mth  Day   Time    Temp     RH  HrlyPcp  WindSpd WindDir CloudCov\r\n";
+    const auto file = [&head](const char* first, const char* second) {
+        return head + "2035 \t7 \t1 \t1400 \t  73 \t  30 " + first + " \t   6 \t 180 \t  10\r\n" +
+               "2035 \t7 \t1 \t1500 \t  -4 \t  95 " + second + " \t   0 \t 360 \t 100\r\n";
+    };
+    struct Case {
+        std::string text;
+        int shownDecimals;
+    };
+    const Case cases[] = {
+        {file("  0.13", "  1.00"), 3},
+        {file(" 0.046", " 0.002"), 3},
+        {file("0.0045", "1.2000"), 4},
+        {file("0.0000001", "0.0000000"), 7},
+    };
+    const std::string path = Temp("unedited.wxs");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::ofstream(path, std::ios::binary) << c.text;
+        rules.stream.reset(); // a new editor on the file
+        rules.filePath = path;
+        rules.Attach(&window);
+        rules.OnInit();
+        EXPECT_EQ(rules.grid.ColumnDecimals(rules.grid.precipCol), c.shownDecimals);
+        ASSERT_TRUE(rules.OnSave());
+        EXPECT_TRUE(ui->Messages().empty()) << ui->Messages().front();
+        EXPECT_EQ(Bytes(path), c.text);
+    }
+    // Open takes the decimals of the stream it opens.
+    const std::string hundredths = Temp("hundredths.wxs");
+    std::ofstream(hundredths, std::ios::binary) << cases[0].text;
+    ui->paths.push_back(hundredths);
+    rules.OnOpen();
+    EXPECT_EQ(rules.grid.ColumnDecimals(rules.grid.precipCol), 3);
+}
+
 // A stream with a line that does not read and one cut short: the lines are named when the file
 // is opened, and a save over it drops nothing without the user's Yes.
 TEST_F(WxsEditTest, LinesThatDoNotReadAreNamedAndNotDroppedWithoutConsent) {
@@ -370,6 +410,7 @@ TEST_F(WxsEditTest, AValueThatDoesNotReadIsNeverRewrittenUnasked) {
         {head + first + "2024 8 2 1100 21 40 0.000 7.6 90 0\n", 5},
         {head + first + "2024 8 2 1100 21 40 0.000 10 90 0 12\n", 5},
         {"RAWS_UNITS:Metric\nRAWS_ELEVATION: 300\nRAWS: 2\n" + first + "2024 8 2 1100 21 40 0 10 90 0\n", 1},
+        {"RAWS_UNITS: Metric\nRAWS_ELEVATION: 12x\nRAWS: 2\n" + first + "2024 8 2 1100 21 40 0 10 90 0\n", 2},
     };
     const std::string path = Temp("kept.wxs");
     for (const Case& c : cases) {
