@@ -75,22 +75,11 @@ public:
         const Window client = FindTitled(root, title, 0);
         if (!client)
             return std::nullopt;
-        // Up to the window that is a child of the root: the manager's frame, or the window itself.
-        Window frame = client;
-        for (;;) {
-            Window rootReturn = 0, parent = 0;
-            Window* children = nullptr;
-            unsigned count = 0;
-            if (!XQueryTree(display.get(), frame, &rootReturn, &parent, &children, &count))
-                return std::nullopt;
-            if (children)
-                XFree(children);
-            if (!parent || parent == rootReturn)
-                break;
-            frame = parent;
-        }
+        const std::optional<Window> frame = TopFrame(client);
+        if (!frame)
+            return std::nullopt;
         XWindowAttributes attributes{};
-        if (!XGetWindowAttributes(display.get(), frame, &attributes) || attributes.map_state != IsViewable ||
+        if (!XGetWindowAttributes(display.get(), *frame, &attributes) || attributes.map_state != IsViewable ||
             errors.Failed())
             return std::nullopt;
         return wxRect(attributes.x, attributes.y, attributes.width + 2 * attributes.border_width,
@@ -126,21 +115,12 @@ public:
             return std::nullopt;
         XErrorsTaken errors(display.get());
         const Window root = DefaultRootWindow(display.get());
-        Window frame = FindTitled(root, title, 0);
+        const Window client = FindTitled(root, title, 0);
+        if (!client)
+            return std::nullopt;
+        const std::optional<Window> frame = TopFrame(client);
         if (!frame)
             return std::nullopt;
-        for (;;) {
-            Window rootReturn = 0, parent = 0;
-            Window* children = nullptr;
-            unsigned count = 0;
-            if (!XQueryTree(display.get(), frame, &rootReturn, &parent, &children, &count))
-                return std::nullopt;
-            if (children)
-                XFree(children);
-            if (!parent || parent == rootReturn)
-                break;
-            frame = parent;
-        }
         Window rootReturn = 0, parent = 0;
         Window* children = nullptr;
         unsigned count = 0;
@@ -148,7 +128,7 @@ public:
             return std::nullopt;
         std::optional<int> place;
         for (unsigned i = 0; i < count; ++i) // bottom first
-            if (children[i] == frame)
+            if (children[i] == *frame)
                 place = static_cast<int>(i);
         if (children)
             XFree(children);
@@ -165,6 +145,23 @@ public:
     }
 
 private:
+    // Up to the window that is a child of the root: the manager's frame, or the window itself.
+    std::optional<Window> TopFrame(Window frame) {
+        for (;;) {
+            Window rootReturn = 0, parent = 0;
+            Window* children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(display.get(), frame, &rootReturn, &parent, &children, &count))
+                return std::nullopt;
+            if (children)
+                XFree(children);
+            if (!parent || parent == rootReturn)
+                break;
+            frame = parent;
+        }
+        return frame;
+    }
+
     std::string Title(Window window) {
         const Atom netName = XInternAtom(display.get(), "_NET_WM_NAME", False);
         const Atom utf8 = XInternAtom(display.get(), "UTF8_STRING", False);
