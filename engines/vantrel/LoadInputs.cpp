@@ -152,13 +152,8 @@ int Engine::LoadInputs(const std::string& path) {
                     ++j;
                 if (j >= lines.size())
                     return Fail(ErrBurnPeriodLine, "Expected " + std::to_string(n) + " burn periods.");
-                // "month day start end", each whole, no more and no fewer.
-                std::vector<int> v;
                 VantrelSettings::PeriodLine bp{};
-                if (quenlor::text::SettingInts(Trim(lines[j]), 4, v))
-                    bp = {v[0], v[1], v[2], v[3]};
-                if (v.empty() || bp.month < 1 || bp.month > 12 || bp.day < 1 || bp.day > 31 ||
-                    bp.startHhmm < 0 || bp.startHhmm > 2400 || bp.endHhmm < 0 || bp.endHhmm > 2400)
+                if (!quenlor::ReadBurnPeriodLine(lines[j], bp.month, bp.day, bp.startHhmm, bp.endHhmm))
                     return Fail(ErrBurnPeriodLine,
                                 quenlor::text::LinePlace(path, j) + ": \"" + Trim(lines[j]) + "\"");
                 s.periods.push_back(bp);
@@ -220,7 +215,8 @@ int Engine::LoadInputs(const std::string& path) {
         return Fail(ErrWindMode, "Wind grids from files are not a wind option of Vantrel; use an "
                                  "atmosphere file.");
 
-    // ROS adjustments: "model factor" per line.
+    // ROS adjustments: "model factor" per line, each line whole; a line read in part would change a
+    // spread rate without a word.
     if (!s.rosAdjustFile.empty()) {
         std::ifstream rf;
         const std::string file = quenlor::ResolveInputPath(folder, s.rosAdjustFile);
@@ -228,15 +224,15 @@ int Engine::LoadInputs(const std::string& path) {
         if (!rf)
             return Fail(ErrRosAdjustFile, firescience::FileFailureText(file, why));
         std::string l;
-        while (std::getline(rf, l)) {
-            std::istringstream p(l);
-            int model;
-            double factor;
-            if (p >> model >> factor) {
-                if (model < 1 || model > fs::kMaxFuelModelNumber || factor < 0 || !std::isfinite(factor))
-                    return Fail(ErrRosAdjustFile, Trim(l));
-                s.rosAdjust[model] = factor;
-            }
+        for (size_t at = 0; std::getline(rf, l); ++at) {
+            int model = 0;
+            double factor = 0;
+            const int read = quenlor::ScanAdjustLine(l, model, factor);
+            if (read < 0)
+                continue;
+            if (read != 2 || model < 1 || model > fs::kMaxFuelModelNumber || factor < 0)
+                return Fail(ErrRosAdjustFile, quenlor::text::LinePlace(file, at) + ": \"" + Trim(l) + "\"");
+            s.rosAdjust[model] = factor;
         }
     }
 

@@ -869,14 +869,20 @@ TEST_F(VantrelTest, RosAdjustmentScalesTheSpreadOfItsFuelModel) {
         const char* file;
         double factor; // of the head rate; 0 when the file is refused
     };
+    // A line is read whole: a factor with anything after its number, or a word after the factor, refuses
+    // the file with its line.
     for (const Case& c : {Case{"1 0.5\n2 3.0\n", 0.5}, Case{"# models\n1 2\n", 2.0}, Case{"1 -1\n", 0.0},
-                          Case{"0 1.5\n", 0.0}}) {
+                          Case{"0 1.5\n", 0.0}, Case{"\n1 1.5x\n", 0.0}, Case{"\n1 2 4\n", 0.0},
+                          Case{"\n1 2 ; fast\n", 0.0}}) {
         ASSERT_TRUE(WriteText(Path("adjust.ros"), c.file));
         spec.extra = "ROS_ADJUST_FILE: " + Path("adjust.ros") + "\n";
         const int rc = Load(land, spec, x0, y0);
         if (c.factor == 0) {
             EXPECT_NE(rc, 1) << c.file;
-            EXPECT_NE(std::string(engine->CommandFileError(rc)).find("ROS adjustment"), std::string::npos);
+            const std::string error = engine->CommandFileError(rc);
+            EXPECT_NE(error.find("ROS adjustment"), std::string::npos);
+            const std::string line = c.file[0] == '\n' ? ", line 2: \"" : ", line 1: \"";
+            EXPECT_NE(error.find(Path("adjust.ros") + line), std::string::npos) << error;
             continue;
         }
         ASSERT_EQ(rc, 1) << c.file;
