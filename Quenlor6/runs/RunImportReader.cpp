@@ -3,6 +3,7 @@
 #include "Quenlor6/common/OutputKeywords.h"
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/weather/WtrWndConversion.h"
+#include "engines/inputs/Errors.h"
 #include "engines/inputs/Inputs.h"
 #include "engines/inputs/KeywordText.h"
 #include "engines/inputs/Keywords.h"
@@ -488,9 +489,8 @@ bool ImportFileLines::ReadInt(const std::string& keyword, int& value) const {
     int at = -1, parsed = 0;
     if (!NumberText(keyword, number, at))
         return false;
-    // The engines' rule for a setting's number, written as a whole number: digits with an optional
-    // sign, so that "30.0" and "3e1" are refused as "30.5" is.
-    if (!quenlor::text::SettingInt(number, parsed) || !quenlor::text::ParseInt(Trim(number), parsed)) {
+    // The engines' own rule for a whole number, so that "30.0" and "3e1" are refused as "30.5" is.
+    if (!quenlor::text::SettingInt(number, parsed)) {
         NameUnreadValue(static_cast<size_t>(at), "is not a whole number; the line is not used.");
         return false;
     }
@@ -875,7 +875,34 @@ std::vector<std::string> ImportFileWarnings(const std::string& text, int kind) {
                                                    quenlor::keywords::RepeatedBlocks::LastRead);
 }
 
+namespace {
+
+// The settings the runners would refuse the file for, each named with the runners' reason, by the
+// runners' own reader: a value the import takes as it reads is still one no run can be launched with.
+void NameRefusedSettings(const ImportFileLines& file, const std::string& text) {
+    const std::vector<std::string> lines = quenlor::SplitInputLines(text);
+    if (lines.empty())
+        return;
+    for (const quenlor::RefusedSetting& refused :
+         quenlor::RefusedSettings(lines, quenlor::text::Trim(lines[0]))) {
+        std::string why = quenlor::ErrorText(refused.code);
+        if (!why.empty())
+            why[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(why[0])));
+        // The file's line, the first piece of it where it is longer than the import reads at once.
+        for (size_t i = 0; i < file.Lines().size(); ++i)
+            if (file.LineNumber(i) == refused.index + 1) {
+                file.NameUnreadValue(i, "is refused by the runners: " + why);
+                break;
+            }
+    }
+}
+
+} // namespace
+
 std::vector<std::string> ImportFileNotes(const ImportFileLines& file, const std::string& text, int kind) {
+    // A fire-effects log is read by its own engine, whose refusals ImportFileWarnings names.
+    if (kind >= 0 && kind != 9)
+        NameRefusedSettings(file, text);
     std::vector<std::string> notes = ImportFileWarnings(text, kind);
     const std::vector<std::string> unread = file.UnreadLines();
     notes.insert(notes.end(), unread.begin(), unread.end());

@@ -302,6 +302,41 @@ TEST_F(RunImportBlocks, ValuesThatDoNotReadAreNamedNotTakenForDefaults) {
     }
 }
 
+// A value that reads but that the runners refuse is named with its line, key and value and the runners'
+// reason, every such line of the file and not the first alone, in any kind of file that carries it.
+TEST_F(RunImportBlocks, ValuesTheRunnersRefuseAreNamedEveryOne) {
+    const std::string speed = "is refused by the runners: the wind speed in the inputs file is invalid.";
+    const std::string direction =
+        "is refused by the runners: the wind direction in the inputs file is invalid.";
+    const std::string winds = "is refused by the runners: the gridded winds cannot be generated.";
+    const struct {
+        std::string text;
+        std::vector<std::string> notes;
+    } cases[] = {
+        {"Quenlor-Inputs-File-Version-1\nWIND_SPEED: -5\nWIND_DIRECTION: 400\n",
+         {"Line 2: WIND_SPEED: \"-5\" " + speed, "Line 3: WIND_DIRECTION: \"400\" " + direction}},
+        {"#Run Log for Quenlor run: r\n#Landscape File: a.lcp\nGRIDDED_WINDS_GENERATE: Yes\n"
+         "GRIDDED_WINDS_DIURNAL: Yes\nGRIDDED_WINDS_DIURNAL_CLOUDCOVER: 120\nFOLIAR_MOISTURE_CONTENT: 0\n",
+         {"Line 5: GRIDDED_WINDS_DIURNAL_CLOUDCOVER: \"120\" " + winds,
+          "Line 6: FOLIAR_MOISTURE_CONTENT: \"0\" is refused by the runners: the foliar moisture content in "
+          "the inputs file is invalid."}},
+        // After a block with a line that does not read, and in a growth file, whose periods are its own.
+        {"Vantrel-Inputs-File-Version-1\nFUEL_MOISTURES_DATA: 1\n0 6 7 8 60 9O 10\nVANTREL_BURN_PERIODS: 1\n"
+         "8 12 1000 1959\nwind_direction : -3\n",
+         {"Line 3: \"0 6 7 8 60 9O 10\" does not read as a fuel-moisture line; the line is not used.",
+          "Line 6: wind_direction: \"-3\" " + direction}},
+        // The runners' own rule: what they take is not named.
+        {"Quenlor-Inputs-File-Version-1\nWIND_SPEED: 0\nWIND_DIRECTION: -2\nWIND_SPEED_UNITS: 3 (ft/min)\n",
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        CRun run;
+        ASSERT_GE(Import("refused.input", c.text, run), 0);
+        EXPECT_EQ(notes, c.notes);
+    }
+}
+
 // A burn-period line is named by the import exactly when the growth runner refuses the file for it.
 TEST_F(RunImportBlocks, ABurnPeriodIsNamedWhereTheRunnerRefusesIt) {
     const std::string sample = GrowthSample();
