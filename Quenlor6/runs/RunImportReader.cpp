@@ -7,6 +7,8 @@
 #include "engines/inputs/Inputs.h"
 #include "engines/inputs/KeywordText.h"
 #include "engines/inputs/Keywords.h"
+#include "engines/trevasse/Errors.h"
+#include "engines/trevasse/MttInputs.h"
 #include "platform/core/CFormat.h"
 #include "platform/core/Paths.h"
 #include "platform/core/TextLines.h"
@@ -394,6 +396,7 @@ bool ImportFileLines::Read(const std::string& path) {
     if (!reader.Open(path))
         return false;
     folder = std::filesystem::path(path).parent_path().string();
+    filePath = path;
     lines.clear();
     lineNumbers.clear();
     unread.clear();
@@ -407,6 +410,7 @@ bool ImportFileLines::Read(const std::string& path) {
 void ImportFileLines::SetText(const std::string& text) {
     platform::LineReader reader;
     reader.OpenText(text);
+    filePath.clear();
     lines.clear();
     lineNumbers.clear();
     unread.clear();
@@ -879,21 +883,35 @@ namespace {
 
 // The settings the runners would refuse the file for, each named with the runners' reason, by the
 // runners' own reader: a value the import takes as it reads is still one no run can be launched with.
-void NameRefusedSettings(const ImportFileLines& file, const std::string& text) {
+// The file's line (counted from 1) named as refused by the runners, with their reason.
+void NameRefusedLine(const ImportFileLines& file, size_t number, std::string why) {
+    if (!why.empty())
+        why[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(why[0])));
+    // The first piece of a line longer than the import reads at once.
+    for (size_t i = 0; i < file.Lines().size(); ++i)
+        if (file.LineNumber(i) == number) {
+            file.NameUnreadValue(i, "is refused by the runners: " + why);
+            return;
+        }
+}
+
+void NameRefusedSettings(const ImportFileLines& file, const std::string& text, int kind) {
     const std::vector<std::string> lines = quenlor::SplitInputLines(text);
     if (lines.empty())
         return;
     for (const quenlor::RefusedSetting& refused :
-         quenlor::RefusedSettings(lines, quenlor::text::Trim(lines[0]))) {
-        std::string why = quenlor::ErrorText(refused.code);
-        if (!why.empty())
-            why[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(why[0])));
-        // The file's line, the first piece of it where it is longer than the import reads at once.
-        for (size_t i = 0; i < file.Lines().size(); ++i)
-            if (file.LineNumber(i) == refused.index + 1) {
-                file.NameUnreadValue(i, "is refused by the runners: " + why);
-                break;
-            }
+         quenlor::RefusedSettings(lines, quenlor::text::Trim(lines[0])))
+        NameRefusedLine(file, refused.index + 1, quenlor::ErrorText(refused.code));
+    // The travel-time and treatment settings by their runners' reader, which stops at the first it
+    // refuses and names it "FILE, line N: ...".
+    if ((kind == 1 || kind == 5 || kind == 6 || kind == 7) && !file.Path().empty()) {
+        trevasse::MttSettings settings;
+        std::string detail;
+        const int rc = trevasse::ReadMttSettings(file.Path(), settings, detail);
+        const std::string place = file.Path() + ", line ";
+        if (rc != 1 && detail.rfind(place, 0) == 0)
+            NameRefusedLine(file, std::strtoul(detail.c_str() + place.size(), nullptr, 10),
+                            trevasse::ErrorText(rc));
     }
 }
 
@@ -902,7 +920,7 @@ void NameRefusedSettings(const ImportFileLines& file, const std::string& text) {
 std::vector<std::string> ImportFileNotes(const ImportFileLines& file, const std::string& text, int kind) {
     // A fire-effects log is read by its own engine, whose refusals ImportFileWarnings names.
     if (kind >= 0 && kind != 9)
-        NameRefusedSettings(file, text);
+        NameRefusedSettings(file, text, kind);
     std::vector<std::string> notes = ImportFileWarnings(text, kind);
     const std::vector<std::string> unread = file.UnreadLines();
     notes.insert(notes.end(), unread.begin(), unread.end());

@@ -325,6 +325,14 @@ TEST_F(RunImportBlocks, ValuesTheRunnersRefuseAreNamedEveryOne) {
          "8 12 1000 1959\nwind_direction : -3\n",
          {"Line 3: \"0 6 7 8 60 9O 10\" does not read as a fuel-moisture line; the line is not used.",
           "Line 6: wind_direction: \"-3\" " + direction}},
+        // The travel-time runners' own settings, by their reader.
+        {"ShortTerm-Inputs-File-Version-1\nWIND_SPEED: -5\nMTT_SPOT_PROBABILITY: 1.5\n",
+         {"Line 2: WIND_SPEED: \"-5\" " + speed,
+          "Line 3: MTT_SPOT_PROBABILITY: \"1.5\" is refused by the runners: the minimum travel time inputs "
+          "file holds a value that is missing or out of range."}},
+        {"#Run Log for TOM run: t\nTREAT_ITERATIONS: 0\n",
+         {"Line 2: TREAT_ITERATIONS: \"0\" is refused by the runners: the minimum travel time inputs file "
+          "holds a value that is missing or out of range."}},
         // The runners' own rule: what they take is not named.
         {"Quenlor-Inputs-File-Version-1\nWIND_SPEED: 0\nWIND_DIRECTION: -2\nWIND_SPEED_UNITS: 3 (ft/min)\n",
          {}},
