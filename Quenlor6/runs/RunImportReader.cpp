@@ -4,6 +4,7 @@
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/weather/WtrWndConversion.h"
 #include "engines/inputs/Errors.h"
+#include "engines/inputs/GrowthSettings.h"
 #include "engines/inputs/Inputs.h"
 #include "engines/inputs/KeywordText.h"
 #include "engines/inputs/Keywords.h"
@@ -902,6 +903,22 @@ void NameRefusedSettings(const ImportFileLines& file, const std::string& text, i
     for (const quenlor::RefusedSetting& refused :
          quenlor::RefusedSettings(lines, quenlor::text::Trim(lines[0])))
         NameRefusedLine(file, refused.index + 1, quenlor::ErrorText(refused.code));
+    // The growth settings by the growth runner's reader, each refused line taken out in turn; a burn
+    // period the import names itself.
+    if (kind == 2 || kind == 3 || kind == 8 || kind == 10) {
+        std::vector<std::string> growth = lines;
+        for (size_t pass = 0; pass < growth.size(); ++pass) {
+            quenlor::GrowthSettings settings;
+            const quenlor::GrowthRead read = quenlor::ReadGrowthSettings(growth, "", settings);
+            const bool value = read.refusal == quenlor::GrowthRefusal::Value;
+            if ((!value && read.refusal != quenlor::GrowthRefusal::TimeStep) || read.line >= growth.size())
+                break;
+            NameRefusedLine(file, read.line + 1,
+                            value ? "the growth runner does not take this value."
+                                  : "the time step must be greater than 0 minutes.");
+            growth[read.line].clear();
+        }
+    }
     // The travel-time and treatment settings by their runners' reader, which stops at the first it
     // refuses and names it "FILE, line N: ...".
     if ((kind == 1 || kind == 5 || kind == 6 || kind == 7) && !file.Path().empty()) {

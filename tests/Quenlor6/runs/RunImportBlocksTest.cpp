@@ -309,6 +309,7 @@ TEST_F(RunImportBlocks, ValuesTheRunnersRefuseAreNamedEveryOne) {
     const std::string direction =
         "is refused by the runners: the wind direction in the inputs file is invalid.";
     const std::string winds = "is refused by the runners: the gridded winds cannot be generated.";
+    const std::string growth = "is refused by the runners: the growth runner does not take this value.";
     const struct {
         std::string text;
         std::vector<std::string> notes;
@@ -325,6 +326,14 @@ TEST_F(RunImportBlocks, ValuesTheRunnersRefuseAreNamedEveryOne) {
          "8 12 1000 1959\nwind_direction : -3\n",
          {"Line 3: \"0 6 7 8 60 9O 10\" does not read as a fuel-moisture line; the line is not used.",
           "Line 6: wind_direction: \"-3\" " + direction}},
+        // The growth runner's own settings, by its reader.
+        {"Vantrel-Inputs-File-Version-1\nVANTREL_TIMESTEP: 0\nVANTREL_SPOT_PROBABILITY: 1.5\n"
+         "VANTREL_DISTANCE_RES: -30\nVANTREL_START_TIME: 13 1 1000\nVANTREL_END_TIME: 8 13 2000\n",
+         {"Line 2: VANTREL_TIMESTEP: \"0\" is refused by the runners: the time step must be greater than 0 "
+          "minutes.",
+          "Line 3: VANTREL_SPOT_PROBABILITY: \"1.5\" " + growth,
+          "Line 4: VANTREL_DISTANCE_RES: \"-30\" " + growth,
+          "Line 5: VANTREL_START_TIME: \"13 1 1000\" " + growth}},
         // The travel-time runners' own settings, by their reader.
         {"ShortTerm-Inputs-File-Version-1\nWIND_SPEED: -5\nMTT_SPOT_PROBABILITY: 1.5\n",
          {"Line 2: WIND_SPEED: \"-5\" " + speed,
