@@ -559,6 +559,11 @@ TEST_F(VantrelTest, ALineThatDoesNotReadRefusesTheRunWithItsFileLineAndValue) {
          inputs + ", line 3: \"0 6 7 8 60 90 10 12\" does not hold a fuel model and 5 or 6 moistures."},
         {"a spot delay with a fraction", "VANTREL_SPOT_IGNITION_DELAY: 0",
          "VANTREL_SPOT_IGNITION_DELAY: 30.5", inputs + ", line 10: VANTREL_SPOT_IGNITION_DELAY: \"30.5\""},
+        // A value out of its range is named where it stands.
+        {"a distance resolution of 0", "VANTREL_DISTANCE_RES: 30", "VANTREL_DISTANCE_RES: 0",
+         inputs + ", line 6: VANTREL_DISTANCE_RES: \"0\""},
+        {"a spot probability above 1", "VANTREL_SPOT_PROBABILITY: 0.000", "VANTREL_SPOT_PROBABILITY: 1.5",
+         inputs + ", line 9: VANTREL_SPOT_PROBABILITY: \"1.5\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
