@@ -888,12 +888,17 @@ namespace {
 void NameRefusedLine(const ImportFileLines& file, size_t number, std::string why) {
     if (!why.empty())
         why[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(why[0])));
-    // The first piece of a line longer than the import reads at once.
-    for (size_t i = 0; i < file.Lines().size(); ++i)
-        if (file.LineNumber(i) == number) {
-            file.NameUnreadValue(i, "is refused by the runners: " + why);
-            return;
-        }
+    // The first piece of a line longer than the import reads at once; the numbers rise with the index.
+    size_t low = 0, high = file.Lines().size();
+    while (low < high) {
+        const size_t mid = low + (high - low) / 2;
+        if (file.LineNumber(mid) < number)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    if (low < file.Lines().size() && file.LineNumber(low) == number)
+        file.NameUnreadValue(low, "is refused by the runners: " + why);
 }
 
 void NameRefusedSettings(const ImportFileLines& file, const std::string& text, int kind) {
@@ -903,21 +908,18 @@ void NameRefusedSettings(const ImportFileLines& file, const std::string& text, i
     for (const quenlor::RefusedSetting& refused :
          quenlor::RefusedSettings(lines, quenlor::text::Trim(lines[0])))
         NameRefusedLine(file, refused.index + 1, quenlor::ErrorText(refused.code));
-    // The growth settings by the growth runner's reader, each refused line taken out in turn; a burn
-    // period the import names itself.
+    // The growth settings by the growth runner's reader, every refused value; a burn period the import
+    // names itself.
     if (kind == 2 || kind == 3 || kind == 8 || kind == 10) {
         std::vector<std::string> growth = lines;
-        for (size_t pass = 0; pass < growth.size(); ++pass) {
-            quenlor::GrowthSettings settings;
-            const quenlor::GrowthRead read = quenlor::ReadGrowthSettings(growth, "", settings);
-            const bool value = read.refusal == quenlor::GrowthRefusal::Value;
-            if ((!value && read.refusal != quenlor::GrowthRefusal::TimeStep) || read.line >= growth.size())
-                break;
-            NameRefusedLine(file, read.line + 1,
-                            value ? "the growth runner does not take this value."
-                                  : "the time step must be greater than 0 minutes.");
-            growth[read.line].clear();
-        }
+        quenlor::GrowthSettings settings;
+        std::vector<quenlor::GrowthRead> refused;
+        quenlor::ReadGrowthSettings(growth, "", settings, &refused);
+        for (const quenlor::GrowthRead& r : refused)
+            NameRefusedLine(file, r.line + 1,
+                            r.refusal == quenlor::GrowthRefusal::TimeStep
+                                ? "the time step must be greater than 0 minutes."
+                                : "the growth runner does not take this value.");
     }
     // The travel-time and treatment settings by their runners' reader, which stops at the first it
     // refuses and names it "FILE, line N: ...".

@@ -7,13 +7,23 @@
 
 namespace quenlor {
 
-GrowthRead ReadGrowthSettings(std::vector<std::string>& lines, const std::string& path, GrowthSettings& s) {
+GrowthRead ReadGrowthSettings(std::vector<std::string>& lines, const std::string& path, GrowthSettings& s,
+                              std::vector<GrowthRead>* every) {
     GrowthRead read;
     const auto refuse = [&](GrowthRefusal why, size_t index, const std::string& detail) {
         read.refusal = why;
         read.line = index;
         read.detail = detail;
         return read;
+    };
+    // A value refused at its line: the end of the reading, or, with every one asked for, one more.
+    const auto stops = [&](GrowthRefusal why, size_t index, const std::string& detail) {
+        if (!every) {
+            refuse(why, index, detail);
+            return true;
+        }
+        every->push_back({why, detail, index});
+        return false;
     };
     // A setting given again takes the place of the first, as in the shared reader; each value is
     // judged where it stands.
@@ -43,10 +53,16 @@ GrowthRead ReadGrowthSettings(std::vector<std::string>& lines, const std::string
         bool ok = true;
         int flag = 0;
         if (key == "VANTREL_TIMESTEP") {
-            if (!number(s.timeStep, any))
-                return refuse(GrowthRefusal::Value, i, place);
-            if (!(s.timeStep > 0))
-                return refuse(GrowthRefusal::TimeStep, i, place);
+            if (!number(s.timeStep, any)) {
+                if (stops(GrowthRefusal::Value, i, place))
+                    return read;
+                continue;
+            }
+            if (!(s.timeStep > 0)) {
+                if (stops(GrowthRefusal::TimeStep, i, place))
+                    return read;
+                continue;
+            }
         } else if (key == "VANTREL_DISTANCE_RES")
             ok = number(s.distanceRes, positive);
         else if (key == "VANTREL_PERIMETER_RES")
@@ -68,18 +84,28 @@ GrowthRead ReadGrowthSettings(std::vector<std::string>& lines, const std::string
         } else if (key == "VANTREL_BURN_PERIODS") {
             // A count is whole: 1.5 would leave a period line to be taken for something else.
             int n = 0;
-            if (!text::SettingInt(value, n) || n < 0)
-                return refuse(GrowthRefusal::Value, i, place);
+            if (!text::SettingInt(value, n) || n < 0) {
+                if (stops(GrowthRefusal::Value, i, place))
+                    return read;
+                continue;
+            }
             s.periods.clear();
             for (int k = 0; k < n; ++k) {
                 size_t j = i + 1;
                 while (j < lines.size() && text::Trim(lines[j]).empty())
                     ++j;
+                // With every refused value asked for, the block's other lines are passed over as lines
+                // without a colon; its caller names a period line itself.
+                if (j >= lines.size() && every)
+                    break;
                 if (j >= lines.size())
                     return refuse(GrowthRefusal::BurnPeriod, std::string::npos,
                                   "Expected " + std::to_string(n) + " burn periods.");
                 GrowthSettings::PeriodLine bp{};
-                if (!ReadBurnPeriodLine(lines[j], bp.month, bp.day, bp.startHhmm, bp.endHhmm))
+                const bool period = ReadBurnPeriodLine(lines[j], bp.month, bp.day, bp.startHhmm, bp.endHhmm);
+                if (!period && every)
+                    break;
+                if (!period)
                     return refuse(GrowthRefusal::BurnPeriod, j,
                                   text::LinePlace(path, j) + ": \"" + text::Trim(lines[j]) + "\"");
                 s.periods.push_back(bp);
@@ -90,8 +116,11 @@ GrowthRead ReadGrowthSettings(std::vector<std::string>& lines, const std::string
             // "month day hhmm", each number whole.
             std::vector<int> t;
             if (!text::SettingInts(value, 3, t) || t[0] < 1 || t[0] > 12 || t[1] < 1 || t[1] > 31 ||
-                t[2] < 0 || t[2] > 2400)
-                return refuse(GrowthRefusal::Value, i, place);
+                t[2] < 0 || t[2] > 2400) {
+                if (stops(GrowthRefusal::Value, i, place))
+                    return read;
+                continue;
+            }
             const bool start = key == "VANTREL_START_TIME";
             (start ? s.sawStart : s.sawEnd) = true;
             (start ? s.startMonth : s.endMonth) = t[0];
@@ -107,8 +136,11 @@ GrowthRead ReadGrowthSettings(std::vector<std::string>& lines, const std::string
             s.atmFile = value;
         else if (key == "VANTREL_SPOTTING_SEED")
             ok = whole(s.seed);
-        if (!ok)
-            return refuse(GrowthRefusal::Value, i, place);
+        if (!ok) {
+            if (stops(GrowthRefusal::Value, i, place))
+                return read;
+            continue;
+        }
         if (key == "VANTREL_TIMESTEP")
             read.line = i; // kept until the end: the file has its time step
     }

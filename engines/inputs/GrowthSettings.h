@@ -33,8 +33,9 @@ struct GrowthRead {
 
 // Reads the growth keywords of lines (path names the file in a refusal) into settings and stops at
 // the first refusal. The burn-period lines are blanked in lines, so that the shared reader passes
-// over them.
+// over them. With every given, a value refused at its line (Value, TimeStep) is put there and the
+// reading goes on, so that one reading names them all.
 GrowthRead ReadGrowthSettings(std::vector<std::string>& lines, const std::string& path,
-                              GrowthSettings& settings);
+                              GrowthSettings& settings, std::vector<GrowthRead>* every = nullptr);
 
 } // namespace quenlor

@@ -38,6 +38,7 @@ struct Parser {
     bool settingsOnly = false;
     static constexpr size_t None = static_cast<size_t>(-1);
     size_t refusedSetting = None, refusedBlock = None;
+    std::vector<RefusedSetting> refusals = {}; // in settingsOnly, read on past each
 
     // A refused value where it stands in the file.
     std::string Place(const std::string& key, const std::string& value) {
@@ -474,8 +475,14 @@ struct Parser {
                 return Fail(ErrKeywordValue, "Line " + std::to_string(next) + ": \"" + line +
                                                  "\" names no output of the run.");
             keyIndex = next - 1;
-            if (int rc = Keyword(key, value); rc != Success)
-                return rc;
+            if (int rc = Keyword(key, value); rc != Success) {
+                if (!settingsOnly)
+                    return rc;
+                // The rest of a block whose line is refused is passed over as lines without a colon.
+                if (refusedBlock == None && refusedSetting != None)
+                    refusals.push_back({refusedSetting, rc});
+                refusedSetting = refusedBlock = None;
+            }
         }
         if (in.hasConditioning) {
             bool datesOk = in.startMonth >= 1 && in.startMonth <= 12 && in.startDay >= 1 &&
@@ -599,27 +606,12 @@ std::vector<DataBlockLine> ReadDataBlockLines(const std::vector<std::string>& li
 }
 
 std::vector<RefusedSetting> RefusedSettings(std::vector<std::string> lines, const std::string& versionLine) {
-    std::vector<RefusedSetting> refused;
-    // The reader stops at its first refusal: each refused line is taken out in turn and the rest read
-    // again, a block whose line is refused as a whole.
-    for (size_t pass = 0; pass <= lines.size(); ++pass) {
-        Inputs scratch;
-        std::string detail;
-        Parser parser{lines, 0, scratch, detail, versionLine.c_str(), ""};
-        parser.settingsOnly = true;
-        const int rc = parser.Run();
-        if (rc == Success)
-            break;
-        if (parser.refusedBlock != Parser::None) {
-            lines[parser.refusedBlock].clear();
-        } else if (parser.refusedSetting != Parser::None) {
-            refused.push_back({parser.refusedSetting, rc});
-            lines[parser.refusedSetting].clear();
-        } else {
-            break;
-        }
-    }
-    return refused;
+    Inputs scratch;
+    std::string detail;
+    Parser parser{std::move(lines), 0, scratch, detail, versionLine.c_str(), ""};
+    parser.settingsOnly = true;
+    parser.Run();
+    return parser.refusals;
 }
 
 std::vector<std::string> SplitInputLines(const std::string& text) {

@@ -328,12 +328,15 @@ TEST_F(RunImportBlocks, ValuesTheRunnersRefuseAreNamedEveryOne) {
           "Line 6: wind_direction: \"-3\" " + direction}},
         // The growth runner's own settings, by its reader.
         {"Vantrel-Inputs-File-Version-1\nVANTREL_TIMESTEP: 0\nVANTREL_SPOT_PROBABILITY: 1.5\n"
-         "VANTREL_DISTANCE_RES: -30\nVANTREL_START_TIME: 13 1 1000\nVANTREL_END_TIME: 8 13 2000\n",
+         "VANTREL_DISTANCE_RES: -30\nVANTREL_START_TIME: 13 1 1000\nVANTREL_END_TIME: 8 13 2000\n"
+         "VANTREL_BURN_PERIODS: 1\n8 13 1000\nVANTREL_PERIMETER_RES: 0\n",
          {"Line 2: VANTREL_TIMESTEP: \"0\" is refused by the runners: the time step must be greater than 0 "
           "minutes.",
           "Line 3: VANTREL_SPOT_PROBABILITY: \"1.5\" " + growth,
           "Line 4: VANTREL_DISTANCE_RES: \"-30\" " + growth,
-          "Line 5: VANTREL_START_TIME: \"13 1 1000\" " + growth}},
+          "Line 5: VANTREL_START_TIME: \"13 1 1000\" " + growth,
+          "Line 8: \"8 13 1000\" does not read as a burn period; the line is not used.",
+          "Line 9: VANTREL_PERIMETER_RES: \"0\" " + growth}},
         // The travel-time runners' own settings, by their reader.
         {"ShortTerm-Inputs-File-Version-1\nWIND_SPEED: -5\nMTT_SPOT_PROBABILITY: 1.5\n",
          {"Line 2: WIND_SPEED: \"-5\" " + speed,
