@@ -3,9 +3,13 @@
 #include "Quenlor6/common/OutputKeywords.h"
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/weather/WtrWndConversion.h"
+#include "engines/inputs/Errors.h"
+#include "engines/inputs/GrowthSettings.h"
 #include "engines/inputs/Inputs.h"
 #include "engines/inputs/KeywordText.h"
 #include "engines/inputs/Keywords.h"
+#include "engines/trevasse/Errors.h"
+#include "engines/trevasse/MttInputs.h"
 #include "platform/core/CFormat.h"
 #include "platform/core/Paths.h"
 #include "platform/core/TextLines.h"
@@ -393,6 +397,7 @@ bool ImportFileLines::Read(const std::string& path) {
     if (!reader.Open(path))
         return false;
     folder = std::filesystem::path(path).parent_path().string();
+    filePath = path;
     lines.clear();
     lineNumbers.clear();
     unread.clear();
@@ -406,6 +411,7 @@ bool ImportFileLines::Read(const std::string& path) {
 void ImportFileLines::SetText(const std::string& text) {
     platform::LineReader reader;
     reader.OpenText(text);
+    filePath.clear();
     lines.clear();
     lineNumbers.clear();
     unread.clear();
@@ -488,9 +494,8 @@ bool ImportFileLines::ReadInt(const std::string& keyword, int& value) const {
     int at = -1, parsed = 0;
     if (!NumberText(keyword, number, at))
         return false;
-    // The engines' rule for a setting's number, written as a whole number: digits with an optional
-    // sign, so that "30.0" and "3e1" are refused as "30.5" is.
-    if (!quenlor::text::SettingInt(number, parsed) || !quenlor::text::ParseInt(Trim(number), parsed)) {
+    // The engines' own rule for a whole number, so that "30.0" and "3e1" are refused as "30.5" is.
+    if (!quenlor::text::SettingInt(number, parsed)) {
         NameUnreadValue(static_cast<size_t>(at), "is not a whole number; the line is not used.");
         return false;
     }
@@ -875,7 +880,66 @@ std::vector<std::string> ImportFileWarnings(const std::string& text, int kind) {
                                                    quenlor::keywords::RepeatedBlocks::LastRead);
 }
 
+namespace {
+
+// The settings the runners would refuse the file for, each named with the runners' reason, by the
+// runners' own reader: a value the import takes as it reads is still one no run can be launched with.
+// The file's line (counted from 1) named as refused by the runners, with their reason.
+void NameRefusedLine(const ImportFileLines& file, size_t number, std::string why) {
+    if (!why.empty())
+        why[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(why[0])));
+    // The first piece of a line longer than the import reads at once; the numbers rise with the index.
+    size_t low = 0, high = file.Lines().size();
+    while (low < high) {
+        const size_t mid = low + (high - low) / 2;
+        if (file.LineNumber(mid) < number)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    if (low < file.Lines().size() && file.LineNumber(low) == number)
+        file.NameUnreadValue(low, "is refused by the runners: " + why);
+}
+
+void NameRefusedSettings(const ImportFileLines& file, const std::string& text, int kind) {
+    const std::vector<std::string> lines = quenlor::SplitInputLines(text);
+    if (lines.empty())
+        return;
+    for (const quenlor::RefusedSetting& refused :
+         quenlor::RefusedSettings(lines, quenlor::text::Trim(lines[0])))
+        NameRefusedLine(file, refused.index + 1, quenlor::ErrorText(refused.code));
+    // The growth settings by the growth runner's reader, every refused value; a burn period the import
+    // names itself.
+    if (kind == 2 || kind == 3 || kind == 8 || kind == 10) {
+        std::vector<std::string> growth = lines;
+        quenlor::GrowthSettings settings;
+        std::vector<quenlor::GrowthRead> refused;
+        quenlor::ReadGrowthSettings(growth, "", settings, &refused);
+        for (const quenlor::GrowthRead& r : refused)
+            NameRefusedLine(file, r.line + 1,
+                            r.refusal == quenlor::GrowthRefusal::TimeStep
+                                ? "the time step must be greater than 0 minutes."
+                                : "the growth runner does not take this value.");
+    }
+    // The travel-time and treatment settings by their runners' reader, which stops at the first it
+    // refuses and names it "FILE, line N: ...".
+    if ((kind == 1 || kind == 5 || kind == 6 || kind == 7) && !file.Path().empty()) {
+        trevasse::MttSettings settings;
+        std::string detail;
+        const int rc = trevasse::ReadMttSettings(file.Path(), settings, detail);
+        const std::string place = file.Path() + ", line ";
+        if (rc != 1 && detail.rfind(place, 0) == 0)
+            NameRefusedLine(file, std::strtoul(detail.c_str() + place.size(), nullptr, 10),
+                            trevasse::ErrorText(rc));
+    }
+}
+
+} // namespace
+
 std::vector<std::string> ImportFileNotes(const ImportFileLines& file, const std::string& text, int kind) {
+    // A fire-effects log is read by its own engine, whose refusals ImportFileWarnings names.
+    if (kind >= 0 && kind != 9)
+        NameRefusedSettings(file, text, kind);
     std::vector<std::string> notes = ImportFileWarnings(text, kind);
     const std::vector<std::string> unread = file.UnreadLines();
     notes.insert(notes.end(), unread.begin(), unread.end());

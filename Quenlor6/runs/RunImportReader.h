@@ -41,6 +41,8 @@ public:
     // The folder of the file read, for its relative names; a text set by SetText has none unless
     // given.
     void SetFolder(const std::string& path) { folder = path; }
+    // The file read; empty for a text set by SetText.
+    const std::string& Path() const { return filePath; }
 
     // The number in the file, from 1, of an entry of Lines(): a line longer than a piece gives several.
     size_t LineNumber(size_t index) const;
@@ -61,6 +63,7 @@ private:
     std::vector<size_t> lineNumbers; // of each entry of lines
     mutable std::map<size_t, std::string> unread;
     std::string folder;
+    std::string filePath;
     bool effectsKeys = false; // a fire-effects log: keys keep their letters
 };
 

@@ -2,6 +2,7 @@
 
 #include "Quenlor6/weather/InputFileLines.h"
 #include "engines/firescience/FmdFile.h"
+#include "engines/inputs/Inputs.h"
 #include "platform/core/CFormat.h"
 #include "platform/core/Ui.h"
 
@@ -413,18 +414,34 @@ ValidationResult ValidateFmsLines(const std::vector<std::string>& lines) {
                       "File appears to be a valid FMS file.");
 }
 
-ValidationResult ValidateAdjLines(const std::vector<std::string>& lines) {
+ValidationResult ValidateAdjLines(const std::vector<std::string>& text) {
+    // A note line holds nothing for the engine either; it keeps its place for the line numbers.
+    std::vector<std::string> lines = text;
+    for (std::string& line : lines) {
+        int model = 0;
+        double factor = 0;
+        if (quenlor::ScanAdjustLine(Cut(line), model, factor) < 0)
+            line.clear();
+    }
     std::vector<long> numbers;
     long model = 0;
     double factor = 0;
+    std::string current;
+    // Read as the growth engine reads it: a value with anything after its number is no number.
     auto scan = [&](const std::string& line) {
-        double extra = 0;
-        return std::max(platform::CScan(line, "%ld %lf %lf", &model, &factor, &extra), 0);
+        current = line;
+        int whole = 0;
+        const int count = quenlor::ScanAdjustLine(line, whole, factor);
+        model = whole;
+        return count;
+    };
+    const CountError countError = [](int n, const std::string& line) {
+        return Format("Line %d: Wrong number of entries, must be 2 per line", n) + NotANumberTail(line, 2);
     };
     auto check = [&](int n, int count) -> std::string {
         if (count != 2)
-            return Format("Line %d: Wrong number of entries, must be 2 per line", n);
-        if (model > 256)
+            return countError(n, current);
+        if (model < 1 || model > 256)
             return Format("Line %d: Invalid fuel model number: %ld", n, model);
         if (Seen(numbers, model))
             return Format("Line %d: Duplicate fuel model number: %ld", n, model);
@@ -433,8 +450,7 @@ ValidationResult ValidateAdjLines(const std::vector<std::string>& lines) {
         numbers.push_back(model);
         return {};
     };
-    return CheckLines(lines, 0, EmptyLines::Skip, scan, check,
-                      FixedCountError("Line %d: Wrong number of entries, must be 2 per line"),
+    return CheckLines(lines, 0, EmptyLines::Skip, scan, check, countError,
                       "File appears to be a valid ROS_ADJUST file.");
 }
 

@@ -20,20 +20,6 @@ using text::Tokens;
 using text::Trim;
 using text::Upper;
 
-// Leading integers of a line, like repeated "%ld" scans.
-std::vector<int> LeadingInts(const std::string& line, size_t maxCount) {
-    std::vector<int> values;
-    for (const std::string& token : Tokens(line)) {
-        if (values.size() >= maxCount)
-            break;
-        int v;
-        if (!ParseInt(token, v))
-            break;
-        values.push_back(v);
-    }
-    return values;
-}
-
 // The output slot an output keyword selects; -1 for any other keyword.
 int OutputSlot(const std::string& key) {
     return keywords::BasicOutputSlot(key);
@@ -47,14 +33,24 @@ struct Parser {
     const char* version = "Quenlor-Inputs-File-Version-1";
     std::string file;    // named in a refusal
     size_t keyIndex = 0; // of the keyword line being read
+    // Looking for every refused setting (the run import): lines without a colon and blocks given
+    // twice are the caller's to name, and a refusal keeps the line it stands at.
+    bool settingsOnly = false;
+    static constexpr size_t None = static_cast<size_t>(-1);
+    size_t refusedSetting = None, refusedBlock = None;
+    std::vector<RefusedSetting> refusals = {}; // in settingsOnly, read on past each
 
     // A refused value where it stands in the file.
-    std::string Place(const std::string& key, const std::string& value) const {
+    std::string Place(const std::string& key, const std::string& value) {
+        refusedSetting = keyIndex;
         return text::ValuePlace(file, keyIndex, key, value);
     }
 
     // Where the block line last read stands, for a refusal.
-    std::string BlockLinePlace() const { return text::LinePlace(file, next - 1); }
+    std::string BlockLinePlace() {
+        refusedBlock = keyIndex;
+        return text::LinePlace(file, next - 1);
+    }
 
     // The next non-empty line of a data block.
     bool NextDataLine(std::string& line) {
@@ -69,6 +65,15 @@ struct Parser {
     int Fail(int code, const std::string& why) {
         detail = why;
         return code;
+    }
+
+    // A daily block line's words, each a whole number: "10x" is not 10.
+    int WholeLine(const std::string& line, std::vector<int>& v, int code) {
+        std::string word;
+        if (!text::WholeNumbers(line, v, &word))
+            return Fail(code,
+                        BlockLinePlace() + ": \"" + line + "\": \"" + word + "\" is not a whole number.");
+        return Success;
     }
 
     int MoistureBlock(int count) {
@@ -158,7 +163,9 @@ struct Parser {
         in.dailyWeather.clear();
         std::string line;
         while (NextNumericLine(line)) {
-            std::vector<int> v = LeadingInts(line, 12);
+            std::vector<int> v;
+            if (int rc = WholeLine(line, v, ErrWeatherBlock); rc != Success)
+                return rc;
             if (v.size() != 10 && v.size() != 12)
                 return Fail(ErrWeatherBlock,
                             BlockLinePlace() + ": \"" + line + "\" does not hold 10 or 12 numbers.");
@@ -188,7 +195,9 @@ struct Parser {
         in.dailyWinds.clear();
         std::string line;
         while (NextNumericLine(line)) {
-            std::vector<int> v = LeadingInts(line, 7);
+            std::vector<int> v;
+            if (int rc = WholeLine(line, v, ErrWindBlock); rc != Success)
+                return rc;
             if (v.size() != 6)
                 return Fail(ErrWindBlock, BlockLinePlace() + ": \"" + line + "\" does not hold 6 numbers.");
             DailyWind w{v[0],
@@ -429,7 +438,8 @@ struct Parser {
         in.lineWarnings = keywords::SharedInputsWarnings(lines, first + 1);
         // Two blocks of one kind make two different runs, whichever were read: neither is.
         std::string blockKey;
-        if (std::string twice = keywords::RepeatedBlock(lines, first + 1, file, blockKey); !twice.empty())
+        if (std::string twice = keywords::RepeatedBlock(lines, first + 1, file, blockKey);
+            !twice.empty() && !settingsOnly)
             return Fail(blockKey == "FUEL_MOISTURES_DATA" ? ErrMoistureBlock
                         : blockKey == "RAWS"              ? ErrRawsBlock
                         : blockKey == "WEATHER_DATA"      ? ErrWeatherBlock
@@ -454,7 +464,10 @@ struct Parser {
                 continue; // block markers and comments
             }
             std::string key, value;
-            if (!text::KeywordLine(line, key, value))
+            const bool keyed = text::KeywordLine(line, key, value);
+            if (!keyed && settingsOnly)
+                continue;
+            if (!keyed)
                 return Fail(ErrKeywordValue,
                             "Unexpected line " + std::to_string(next) + ": \"" + line + "\"");
             // A misspelt output would otherwise be left out of the run without a word.
@@ -462,8 +475,14 @@ struct Parser {
                 return Fail(ErrKeywordValue, "Line " + std::to_string(next) + ": \"" + line +
                                                  "\" names no output of the run.");
             keyIndex = next - 1;
-            if (int rc = Keyword(key, value); rc != Success)
-                return rc;
+            if (int rc = Keyword(key, value); rc != Success) {
+                if (!settingsOnly)
+                    return rc;
+                // The rest of a block whose line is refused is passed over as lines without a colon.
+                if (refusedBlock == None && refusedSetting != None)
+                    refusals.push_back({refusedSetting, rc});
+                refusedSetting = refusedBlock = None;
+            }
         }
         if (in.hasConditioning) {
             bool datesOk = in.startMonth >= 1 && in.startMonth <= 12 && in.startDay >= 1 &&
@@ -538,6 +557,17 @@ bool ReadBurnPeriodLine(const std::string& line, int& month, int& day, int& star
     return true;
 }
 
+int ScanAdjustLine(const std::string& line, int& model, double& factor) {
+    const std::vector<std::string> words = Tokens(line);
+    if (words.empty() || words[0][0] == '#')
+        return -1;
+    if (!ParseInt(words[0], model))
+        return 0;
+    if (words.size() < 2 || !ParseDouble(words[1], factor))
+        return 1;
+    return words.size() > 2 ? 3 : 2;
+}
+
 std::vector<DataBlockLine> ReadDataBlockLines(const std::vector<std::string>& lines, size_t countLine,
                                               const std::string& key, int count) {
     std::vector<DataBlockLine> block;
@@ -573,6 +603,15 @@ std::vector<DataBlockLine> ReadDataBlockLines(const std::vector<std::string>& li
         block.push_back({walk.next - 1, rc == Success ? std::string() : why.empty() ? line : why});
     }
     return block;
+}
+
+std::vector<RefusedSetting> RefusedSettings(std::vector<std::string> lines, const std::string& versionLine) {
+    Inputs scratch;
+    std::string detail;
+    Parser parser{std::move(lines), 0, scratch, detail, versionLine.c_str(), ""};
+    parser.settingsOnly = true;
+    parser.Run();
+    return parser.refusals;
 }
 
 std::vector<std::string> SplitInputLines(const std::string& text) {

@@ -110,6 +110,15 @@ int ReadInputsFile(const std::string& path, Inputs& inputs, std::string& detail)
 // know are left to the caller. file names the text in a refusal.
 int ParseInputsText(const std::string& text, const std::string& folder, const char* versionLine,
                     Inputs& inputs, std::string& detail, const std::string& file = {});
+// The setting lines of an inputs text that the basic reader (and so every runner of the shared
+// file) refuses, each with the code it refuses it by, in the order of the lines; all of them, not the
+// first alone. The first line is versionLine. Blocks given twice and lines without a colon are left to
+// the caller, and so are block lines: a block with a line refused is passed over whole.
+struct RefusedSetting {
+    size_t index = 0; // into lines
+    int code = 0;
+};
+std::vector<RefusedSetting> RefusedSettings(std::vector<std::string> lines, const std::string& versionLine);
 // Lines of a text, accepting LF, CRLF and lone CR.
 std::vector<std::string> SplitInputLines(const std::string& text);
 
@@ -129,6 +138,12 @@ std::vector<DataBlockLine> ReadDataBlockLines(const std::vector<std::string>& li
 // A burn period "month day start end" as the fire-growth engine reads it: four whole numbers, a
 // date and two hhmm times.
 bool ReadBurnPeriodLine(const std::string& line, int& month, int& day, int& startHhmm, int& endHhmm);
+
+// A spread-rate adjustment (.adj) line, "model factor", as the growth engine and the program's check
+// read it: its words read whole from the start, a whole number and then a number ("1.5x" is none).
+// The count read: 0 or 1 where a word does not read, 3 when a word follows the factor; -1 for a line
+// that holds nothing, blank or a note beginning with '#'.
+int ScanAdjustLine(const std::string& line, int& model, double& factor);
 
 // A path from the inputs file: backslashes accepted, relative names taken from the inputs folder.
 std::string ResolveInputPath(const std::string& folder, const std::string& name);

@@ -85,7 +85,8 @@ bool SettingDouble(const std::string& value, double& out) {
 bool SettingInt(const std::string& value, int& out) {
     const std::vector<std::string> words = Tokens(value);
     int v = 0;
-    // Beyond a billion is no count or setting any engine takes, and stays clear of overflow.
+    // Beyond a billion no setting means anything, and a count or time that large would overflow once
+    // added to.
     if (words.size() != 1 || !ParseInt(words[0], v) || v > 1000000000 || v < -1000000000)
         return false;
     out = v;

@@ -21,8 +21,8 @@ bool ParseDouble(const std::string& token, double& value);
 bool ParseInt(const std::string& token, int& value);
 // A setting's number: its value is the number alone, whole, in the C locale ("3O", "40abc" and "4 0"
 // are refused). A whole number is written with digits only, after an optional sign: "30.0", "3e1",
-// "4." and "30.5" are no whole number, so nothing is ever cut to one. Every engine reads its
-// one-number settings so.
+// "4." and "30.5" are no whole number, so nothing is ever cut to one; nor is one beyond a billion
+// either way. Every engine reads its one-number settings so.
 bool SettingDouble(const std::string& value, double& out);
 bool SettingInt(const std::string& value, int& out);
 // The value without the note in brackets the program writes after a number ("0 (mph @ 20')" gives

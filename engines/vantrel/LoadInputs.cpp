@@ -4,6 +4,7 @@
 #include "engines/firescience/FmdFile.h"
 #include "engines/firescience/RegularInput.h"
 #include "engines/inputs/Errors.h"
+#include "engines/inputs/GrowthSettings.h"
 #include "engines/inputs/KeywordText.h"
 #include "engines/inputs/Keywords.h"
 #include "engines/vantrel/Growth.h"
@@ -89,123 +90,44 @@ int Engine::LoadInputs(const std::string& path) {
                             twice);
         }
     }
+    quenlor::GrowthSettings g;
+    const quenlor::GrowthRead growth = quenlor::ReadGrowthSettings(lines, path, g);
+    switch (growth.refusal) {
+    case quenlor::GrowthRefusal::None:
+        break;
+    case quenlor::GrowthRefusal::TimeStep:
+    case quenlor::GrowthRefusal::NoTimeStep:
+        return Fail(ErrTimeStep, growth.detail);
+    case quenlor::GrowthRefusal::BurnPeriod:
+        return Fail(ErrBurnPeriodLine, growth.detail);
+    case quenlor::GrowthRefusal::NoBurnPeriods:
+        return Fail(ErrNoBurnPeriods, growth.detail);
+    default:
+        return Fail(ErrVantrelValue, growth.detail);
+    }
     VantrelSettings s;
-    size_t stepLine = lines.size(); // none yet
-    bool sawStart = false, sawEnd = false;
-    // Our keywords first; the shared reader then takes the rest (burn-period lines blanked). A
-    // setting given again takes the place of the first, as in the shared reader.
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const std::string line = Trim(lines[i]);
-        std::string key, value;
-        if (!quenlor::text::KeywordLine(line, key, value))
-            continue;
-        const auto refused = [&] {
-            return Fail(ErrVantrelValue, quenlor::text::ValuePlace(path, i, key, value));
-        };
-        auto number = [&](double& out) {
-            double x;
-            if (!quenlor::text::SettingDouble(value, x))
-                return refused();
-            out = x;
-            return static_cast<int>(Success);
-        };
-        // A whole number is written whole: 30.5 is never cut to 30.
-        auto whole = [&](int& out) {
-            int w;
-            if (!quenlor::text::SettingInt(value, w))
-                return refused();
-            out = w;
-            return static_cast<int>(Success);
-        };
-        int rc = Success;
-        int flag = 0;
-        if (key == "VANTREL_TIMESTEP") {
-            rc = number(s.timeStep);
-            stepLine = i;
-        } else if (key == "VANTREL_DISTANCE_RES")
-            rc = number(s.distanceRes);
-        else if (key == "VANTREL_PERIMETER_RES")
-            rc = number(s.perimeterRes);
-        else if (key == "VANTREL_SPOT_GRID_RESOLUTION")
-            rc = number(s.spotGridRes);
-        else if (key == "VANTREL_SPOT_PROBABILITY")
-            rc = number(s.spotProbability);
-        else if (key == "VANTREL_SPOT_IGNITION_DELAY") {
-            rc = whole(s.spotDelay);
-        } else if (key == "VANTREL_MINIMUM_SPOT_DISTANCE")
-            rc = number(s.minSpotDistance);
-        else if (key == "VANTREL_ACCELERATION_ON") {
-            rc = whole(flag);
-            s.acceleration = flag != 0;
-        } else if (key == "VANTREL_FILL_BARRIERS") {
-            rc = whole(flag);
-            s.fillBarriers = flag != 0;
-        } else if (key == "VANTREL_BURN_PERIODS") {
-            // A count is whole: 1.5 would leave a period line to be taken for something else.
-            int n = 0;
-            if (!quenlor::text::SettingInt(value, n) || n < 0)
-                return refused();
-            s.periods.clear();
-            for (int k = 0; rc == Success && k < n; ++k) {
-                size_t j = i + 1;
-                while (j < lines.size() && Trim(lines[j]).empty())
-                    ++j;
-                if (j >= lines.size())
-                    return Fail(ErrBurnPeriodLine, "Expected " + std::to_string(n) + " burn periods.");
-                // "month day start end", each whole, no more and no fewer.
-                std::vector<int> v;
-                VantrelSettings::PeriodLine bp{};
-                if (quenlor::text::SettingInts(Trim(lines[j]), 4, v))
-                    bp = {v[0], v[1], v[2], v[3]};
-                if (v.empty() || bp.month < 1 || bp.month > 12 || bp.day < 1 || bp.day > 31 ||
-                    bp.startHhmm < 0 || bp.startHhmm > 2400 || bp.endHhmm < 0 || bp.endHhmm > 2400)
-                    return Fail(ErrBurnPeriodLine,
-                                quenlor::text::LinePlace(path, j) + ": \"" + Trim(lines[j]) + "\"");
-                s.periods.push_back(bp);
-                lines[j].clear();
-                i = j;
-            }
-        } else if (key == "VANTREL_START_TIME" || key == "VANTREL_END_TIME") {
-            // "month day hhmm", each number whole.
-            std::vector<int> t;
-            if (!quenlor::text::SettingInts(value, 3, t))
-                return refused();
-            const int m = t[0], d = t[1], h = t[2];
-            if (m < 1 || m > 12 || d < 1 || d > 31 || h < 0 || h > 2400)
-                return refused();
-            (key == "VANTREL_START_TIME" ? sawStart : sawEnd) = true;
-            (key == "VANTREL_START_TIME" ? s.startMonth : s.endMonth) = m;
-            (key == "VANTREL_START_TIME" ? s.startDay : s.endDay) = d;
-            (key == "VANTREL_START_TIME" ? s.startHhmm : s.endHhmm) = h;
-        } else if (key == "VANTREL_IGNITION_FILE")
-            s.ignitionFile = value;
-        else if (key == "VANTREL_BARRIER_FILE")
-            s.barrierFile = value;
-        else if (key == "ROS_ADJUST_FILE")
-            s.rosAdjustFile = value;
-        else if (key == "VANTREL_ATM_FILE")
-            s.atmFile = value;
-        else if (key == "VANTREL_SPOTTING_SEED") {
-            rc = whole(s.seed);
-        }
-        if (rc != Success)
-            return rc;
-    }
-    if (stepLine == lines.size())
-        return Fail(ErrTimeStep, path + " has no VANTREL_TIMESTEP line.");
-    if (!(s.timeStep > 0)) {
-        std::string key, value;
-        quenlor::text::KeywordLine(Trim(lines[stepLine]), key, value);
-        return Fail(ErrTimeStep, quenlor::text::ValuePlace(path, stepLine, key, value));
-    }
-    if (s.periods.empty())
-        return Fail(ErrNoBurnPeriods, "");
-    // The run's start and end are not guessed.
-    for (const auto& [saw, key] : {std::pair{sawStart, "VANTREL_START_TIME"}, {sawEnd, "VANTREL_END_TIME"}})
-        if (!saw)
-            return Fail(ErrVantrelValue, path + " has no " + key + " line.");
-    if (!(s.distanceRes > 0) || !(s.perimeterRes > 0) || s.spotProbability < 0 || s.spotProbability > 1)
-        return Fail(ErrVantrelValue, "Resolutions must be positive, the spot probability 0 to 1.");
+    s.timeStep = g.timeStep;
+    s.distanceRes = g.distanceRes;
+    s.perimeterRes = g.perimeterRes;
+    s.spotGridRes = g.spotGridRes;
+    s.spotProbability = g.spotProbability;
+    s.minSpotDistance = g.minSpotDistance;
+    s.spotDelay = g.spotDelay;
+    s.seed = g.seed;
+    s.acceleration = g.acceleration;
+    s.fillBarriers = g.fillBarriers;
+    for (const auto& bp : g.periods)
+        s.periods.push_back({bp.month, bp.day, bp.startHhmm, bp.endHhmm});
+    s.startMonth = g.startMonth;
+    s.startDay = g.startDay;
+    s.startHhmm = g.startHhmm;
+    s.endMonth = g.endMonth;
+    s.endDay = g.endDay;
+    s.endHhmm = g.endHhmm;
+    s.ignitionFile = g.ignitionFile;
+    s.barrierFile = g.barrierFile;
+    s.rosAdjustFile = g.rosAdjustFile;
+    s.atmFile = g.atmFile;
     std::string rebuilt;
     for (const std::string& l : lines)
         rebuilt += l + "\n";
@@ -220,7 +142,8 @@ int Engine::LoadInputs(const std::string& path) {
         return Fail(ErrWindMode, "Wind grids from files are not a wind option of Vantrel; use an "
                                  "atmosphere file.");
 
-    // ROS adjustments: "model factor" per line.
+    // ROS adjustments: "model factor" per line, each line whole; a line read in part would change a
+    // spread rate without a word.
     if (!s.rosAdjustFile.empty()) {
         std::ifstream rf;
         const std::string file = quenlor::ResolveInputPath(folder, s.rosAdjustFile);
@@ -228,15 +151,15 @@ int Engine::LoadInputs(const std::string& path) {
         if (!rf)
             return Fail(ErrRosAdjustFile, firescience::FileFailureText(file, why));
         std::string l;
-        while (std::getline(rf, l)) {
-            std::istringstream p(l);
-            int model;
-            double factor;
-            if (p >> model >> factor) {
-                if (model < 1 || model > fs::kMaxFuelModelNumber || factor < 0 || !std::isfinite(factor))
-                    return Fail(ErrRosAdjustFile, Trim(l));
-                s.rosAdjust[model] = factor;
-            }
+        for (size_t at = 0; std::getline(rf, l); ++at) {
+            int model = 0;
+            double factor = 0;
+            const int read = quenlor::ScanAdjustLine(l, model, factor);
+            if (read < 0)
+                continue;
+            if (read != 2 || model < 1 || model > fs::kMaxFuelModelNumber || factor < 0)
+                return Fail(ErrRosAdjustFile, quenlor::text::LinePlace(file, at) + ": \"" + Trim(l) + "\"");
+            s.rosAdjust[model] = factor;
         }
     }
 

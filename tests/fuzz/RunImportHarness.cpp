@@ -1,5 +1,5 @@
-// A run log or engine inputs file imported as a run: its settings, and the weather and moisture
-// files it embeds written out beside it.
+// A run log or engine inputs file imported as a run: its settings, the weather and moisture files it
+// embeds written out beside it, and what the box before the sheet names.
 
 #include "FuzzSupport.h"
 
@@ -13,6 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!lines.Read(path))
         return 0;
     CRun run;
-    ReadImportSettings(lines, path, run);
+    const int kind = ReadImportSettings(lines, path, run);
+    ImportFileNotes(lines, std::string(reinterpret_cast<const char*>(data), size), kind);
     return 0;
 }

@@ -302,6 +302,61 @@ TEST_F(RunImportBlocks, ValuesThatDoNotReadAreNamedNotTakenForDefaults) {
     }
 }
 
+// A value that reads but that the runners refuse is named with its line, key and value and the runners'
+// reason, every such line of the file and not the first alone, in any kind of file that carries it.
+TEST_F(RunImportBlocks, ValuesTheRunnersRefuseAreNamedEveryOne) {
+    const std::string speed = "is refused by the runners: the wind speed in the inputs file is invalid.";
+    const std::string direction =
+        "is refused by the runners: the wind direction in the inputs file is invalid.";
+    const std::string winds = "is refused by the runners: the gridded winds cannot be generated.";
+    const std::string growth = "is refused by the runners: the growth runner does not take this value.";
+    const struct {
+        std::string text;
+        std::vector<std::string> notes;
+    } cases[] = {
+        {"Quenlor-Inputs-File-Version-1\nWIND_SPEED: -5\nWIND_DIRECTION: 400\n",
+         {"Line 2: WIND_SPEED: \"-5\" " + speed, "Line 3: WIND_DIRECTION: \"400\" " + direction}},
+        {"#Run Log for Quenlor run: r\n#Landscape File: a.lcp\nGRIDDED_WINDS_GENERATE: Yes\n"
+         "GRIDDED_WINDS_DIURNAL: Yes\nGRIDDED_WINDS_DIURNAL_CLOUDCOVER: 120\nFOLIAR_MOISTURE_CONTENT: 0\n",
+         {"Line 5: GRIDDED_WINDS_DIURNAL_CLOUDCOVER: \"120\" " + winds,
+          "Line 6: FOLIAR_MOISTURE_CONTENT: \"0\" is refused by the runners: the foliar moisture content in "
+          "the inputs file is invalid."}},
+        // After a block with a line that does not read, and in a growth file, whose periods are its own.
+        {"Vantrel-Inputs-File-Version-1\nFUEL_MOISTURES_DATA: 1\n0 6 7 8 60 9O 10\nVANTREL_BURN_PERIODS: 1\n"
+         "8 12 1000 1959\nwind_direction : -3\n",
+         {"Line 3: \"0 6 7 8 60 9O 10\" does not read as a fuel-moisture line; the line is not used.",
+          "Line 6: wind_direction: \"-3\" " + direction}},
+        // The growth runner's own settings, by its reader.
+        {"Vantrel-Inputs-File-Version-1\nVANTREL_TIMESTEP: 0\nVANTREL_SPOT_PROBABILITY: 1.5\n"
+         "VANTREL_DISTANCE_RES: -30\nVANTREL_START_TIME: 13 1 1000\nVANTREL_END_TIME: 8 13 2000\n"
+         "VANTREL_BURN_PERIODS: 1\n8 13 1000\nVANTREL_PERIMETER_RES: 0\n",
+         {"Line 2: VANTREL_TIMESTEP: \"0\" is refused by the runners: the time step must be greater than 0 "
+          "minutes.",
+          "Line 3: VANTREL_SPOT_PROBABILITY: \"1.5\" " + growth,
+          "Line 4: VANTREL_DISTANCE_RES: \"-30\" " + growth,
+          "Line 5: VANTREL_START_TIME: \"13 1 1000\" " + growth,
+          "Line 8: \"8 13 1000\" does not read as a burn period; the line is not used.",
+          "Line 9: VANTREL_PERIMETER_RES: \"0\" " + growth}},
+        // The travel-time runners' own settings, by their reader.
+        {"ShortTerm-Inputs-File-Version-1\nWIND_SPEED: -5\nMTT_SPOT_PROBABILITY: 1.5\n",
+         {"Line 2: WIND_SPEED: \"-5\" " + speed,
+          "Line 3: MTT_SPOT_PROBABILITY: \"1.5\" is refused by the runners: the minimum travel time inputs "
+          "file holds a value that is missing or out of range."}},
+        {"#Run Log for TOM run: t\nTREAT_ITERATIONS: 0\n",
+         {"Line 2: TREAT_ITERATIONS: \"0\" is refused by the runners: the minimum travel time inputs file "
+          "holds a value that is missing or out of range."}},
+        // The runners' own rule: what they take is not named.
+        {"Quenlor-Inputs-File-Version-1\nWIND_SPEED: 0\nWIND_DIRECTION: -2\nWIND_SPEED_UNITS: 3 (ft/min)\n",
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        CRun run;
+        ASSERT_GE(Import("refused.input", c.text, run), 0);
+        EXPECT_EQ(notes, c.notes);
+    }
+}
+
 // A burn-period line is named by the import exactly when the growth runner refuses the file for it.
 TEST_F(RunImportBlocks, ABurnPeriodIsNamedWhereTheRunnerRefusesIt) {
     const std::string sample = GrowthSample();

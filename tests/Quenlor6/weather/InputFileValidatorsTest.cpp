@@ -154,6 +154,13 @@ TEST(EditorValidators, Adj) {
                  {"300 1", false, "Line 1: Invalid fuel model number: 300"},
                  {"7 1\n7 2", false, "Line 2: Duplicate fuel model number: 7"},
                  {"7 -0.5", false, "Line 1: Negative ROS_ADJUST value: -0.500000"},
+                 // Read whole, as the growth engine reads the file: a note line is passed over as it is
+                 // there, and a value with anything after its number is none.
+                 {"# models\n7 1.5\n", true, nullptr},
+                 {"7 1.5x\n8 1\n", false,
+                  "Line 1: Wrong number of entries, must be 2 per line Field 2, \"1.5x\", is not a number."},
+                 {"7 1.5 fast\n8 1\n", false, "Line 1: Wrong number of entries, must be 2 per line"},
+                 {"0 1.5", false, "Line 1: Invalid fuel model number: 0"},
              });
 }
 

@@ -178,6 +178,14 @@ TEST_F(InputsLinesTest, ANumberIsReadAloneADateWholeAndABlockOnce) {
         {"a wind line short of two",
          Basic("NUMBER_PROCESSORS", "WIND_DATA: 1\r\n7 1 1300 10\r\nNUMBER_PROCESSORS"),
          file + ", line 9: \"7 1 1300 10\" does not hold 6 numbers."},
+        // A daily weather or wind line is read whole: a word that is not a whole number refuses it.
+        {"a daily weather line with a letter after its rain start",
+         Basic("NUMBER_PROCESSORS",
+               "WEATHER_DATA: 1\r\n7 1 0 600 1500 50 90 80 20 1500 10x 1400\r\nNUMBER_PROCESSORS"),
+         file + ", line 9: \"7 1 0 600 1500 50 90 80 20 1500 10x 1400\": \"10x\" is not a whole number."},
+        {"a wind line with a word after its six numbers",
+         Basic("NUMBER_PROCESSORS", "WIND_DATA: 1\r\n7 1 1300 10 270 20 calm\r\nNUMBER_PROCESSORS"),
+         file + ", line 9: \"7 1 1300 10 270 20 calm\": \"calm\" is not a whole number."},
         {"moistures twice",
          std::string(BasicHead) + BasicTail + "FUEL_MOISTURES_DATA: 1\r\n0 6 7 8 60 90 10\r\n",
          file +

@@ -559,6 +559,11 @@ TEST_F(VantrelTest, ALineThatDoesNotReadRefusesTheRunWithItsFileLineAndValue) {
          inputs + ", line 3: \"0 6 7 8 60 90 10 12\" does not hold a fuel model and 5 or 6 moistures."},
         {"a spot delay with a fraction", "VANTREL_SPOT_IGNITION_DELAY: 0",
          "VANTREL_SPOT_IGNITION_DELAY: 30.5", inputs + ", line 10: VANTREL_SPOT_IGNITION_DELAY: \"30.5\""},
+        // A value out of its range is named where it stands.
+        {"a distance resolution of 0", "VANTREL_DISTANCE_RES: 30", "VANTREL_DISTANCE_RES: 0",
+         inputs + ", line 6: VANTREL_DISTANCE_RES: \"0\""},
+        {"a spot probability above 1", "VANTREL_SPOT_PROBABILITY: 0.000", "VANTREL_SPOT_PROBABILITY: 1.5",
+         inputs + ", line 9: VANTREL_SPOT_PROBABILITY: \"1.5\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -869,14 +874,20 @@ TEST_F(VantrelTest, RosAdjustmentScalesTheSpreadOfItsFuelModel) {
         const char* file;
         double factor; // of the head rate; 0 when the file is refused
     };
+    // A line is read whole: a factor with anything after its number, or a word after the factor, refuses
+    // the file with its line.
     for (const Case& c : {Case{"1 0.5\n2 3.0\n", 0.5}, Case{"# models\n1 2\n", 2.0}, Case{"1 -1\n", 0.0},
-                          Case{"0 1.5\n", 0.0}}) {
+                          Case{"0 1.5\n", 0.0}, Case{"\n1 1.5x\n", 0.0}, Case{"\n1 2 4\n", 0.0},
+                          Case{"\n1 2 ; fast\n", 0.0}}) {
         ASSERT_TRUE(WriteText(Path("adjust.ros"), c.file));
         spec.extra = "ROS_ADJUST_FILE: " + Path("adjust.ros") + "\n";
         const int rc = Load(land, spec, x0, y0);
         if (c.factor == 0) {
             EXPECT_NE(rc, 1) << c.file;
-            EXPECT_NE(std::string(engine->CommandFileError(rc)).find("ROS adjustment"), std::string::npos);
+            const std::string error = engine->CommandFileError(rc);
+            EXPECT_NE(error.find("ROS adjustment"), std::string::npos);
+            const std::string line = c.file[0] == '\n' ? ", line 2: \"" : ", line 1: \"";
+            EXPECT_NE(error.find(Path("adjust.ros") + line), std::string::npos) << error;
             continue;
         }
         ASSERT_EQ(rc, 1) << c.file;
