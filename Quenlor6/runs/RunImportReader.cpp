@@ -921,16 +921,14 @@ void NameRefusedSettings(const ImportFileLines& file, const std::string& text, i
                                 ? "the time step must be greater than 0 minutes."
                                 : "the growth runner does not take this value.");
     }
-    // The travel-time and treatment settings by their runners' reader, which stops at the first it
-    // refuses and names it "FILE, line N: ...".
+    // The travel-time and treatment settings by their runners' reader, every refused value.
     if ((kind == 1 || kind == 5 || kind == 6 || kind == 7) && !file.Path().empty()) {
         trevasse::MttSettings settings;
         std::string detail;
-        const int rc = trevasse::ReadMttSettings(file.Path(), settings, detail);
-        const std::string place = file.Path() + ", line ";
-        if (rc != 1 && detail.rfind(place, 0) == 0)
-            NameRefusedLine(file, std::strtoul(detail.c_str() + place.size(), nullptr, 10),
-                            trevasse::ErrorText(rc));
+        std::vector<trevasse::MttRefusal> refused;
+        trevasse::ReadMttSettings(file.Path(), settings, detail, &refused);
+        for (const trevasse::MttRefusal& r : refused)
+            NameRefusedLine(file, r.line + 1, trevasse::ErrorText(r.code));
     }
 }
 

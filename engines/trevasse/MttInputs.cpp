@@ -16,7 +16,8 @@ std::string ResolvePath(const std::string& folder, const std::string& name) {
     return name.empty() ? name : quenlor::ResolveInputPath(folder, name);
 }
 
-int ReadMttSettings(const std::string& path, MttSettings& s, std::string& detail) {
+int ReadMttSettings(const std::string& path, MttSettings& s, std::string& detail,
+                    std::vector<MttRefusal>* every) {
     s = MttSettings();
     detail.clear();
     std::string text;
@@ -29,36 +30,29 @@ int ReadMttSettings(const std::string& path, MttSettings& s, std::string& detail
     while (first < lines.size() && quenlor::text::Trim(lines[first]).empty())
         ++first;
     s.lineWarnings = quenlor::keywords::SharedInputsWarnings(lines, first + 1);
-    size_t index = 0;
-    auto bad = [&](const std::string& key, const std::string& value) {
-        detail = quenlor::text::ValuePlace(path, index, key, value);
-        return ErrInputsValue;
-    };
-    for (; index < lines.size(); ++index) {
-        std::string key, value;
-        if (!quenlor::text::KeywordLine(lines[index], key, value))
-            continue;
+    // One setting line into s; false where its value is refused, s then unchanged.
+    const auto read = [&s](const std::string& key, const std::string& value) {
         double d = 0;
         int i = 0;
         if (key == "MTT_RESOLUTION") {
             if (!SettingDouble(value, d) || d <= 0)
-                return bad(key, value);
+                return false;
             s.resolution = d;
         } else if (key == "MTT_SIM_TIME") {
             if (!SettingDouble(value, d) || d < 0)
-                return bad(key, value);
+                return false;
             s.simTime = d;
         } else if (key == "MTT_TRAVEL_PATH_INTERVAL") {
             if (!SettingDouble(value, d) || d < 0)
-                return bad(key, value);
+                return false;
             s.travelPathInterval = d;
         } else if (key == "MTT_SPOT_PROBABILITY") {
             if (!SettingDouble(value, d) || d < 0 || d > 1)
-                return bad(key, value);
+                return false;
             s.spotProbability = d;
         } else if (key == "MTT_SPOT_DELAY") {
             if (!SettingInt(value, i) || i < 0 || i > 10000000)
-                return bad(key, value);
+                return false;
             s.spotDelay = i;
         } else if (key == "MTT_IGNITION_FILE") {
             s.ignitionFile = value;
@@ -66,20 +60,20 @@ int ReadMttSettings(const std::string& path, MttSettings& s, std::string& detail
             s.barrierFile = value;
         } else if (key == "MTT_FILL_BARRIERS") {
             if (!SettingInt(value, i))
-                return bad(key, value);
+                return false;
             s.fillBarriers = i != 0;
         } else if (key == "TREVASSENUMLAT" || key == "TREVASSENUMVERT") {
             if (!SettingInt(value, i) || i < 0 || i > 30)
-                return bad(key, value);
+                return false;
             (key == "TREVASSENUMLAT" ? s.numLat : s.numVert) = i;
         } else if (key == "NUMBER_PROCESSORS") {
             if (!SettingInt(value, i) || i < 1 || i > 1024)
-                return bad(key, value);
+                return false;
             s.processors = i;
         } else if (key == "ANALYSIS_AREA_EAST" || key == "ANALYSIS_AREA_WEST" ||
                    key == "ANALYSIS_AREA_NORTH" || key == "ANALYSIS_AREA_SOUTH") {
             if (!SettingDouble(value, d))
-                return bad(key, value);
+                return false;
             s.hasArea = true;
             (key == "ANALYSIS_AREA_EAST"    ? s.areaEast
              : key == "ANALYSIS_AREA_WEST"  ? s.areaWest
@@ -87,7 +81,7 @@ int ReadMttSettings(const std::string& path, MttSettings& s, std::string& detail
                                             : s.areaSouth) = d;
         } else if (key == "TREAT_RESOLUTION") {
             if (!SettingDouble(value, d) || d <= 0)
-                return bad(key, value);
+                return false;
             s.treatResolution = d;
         } else if (key == "TREAT_IDEAL_LANDSCAPE") {
             s.idealLandscape = value;
@@ -95,22 +89,40 @@ int ReadMttSettings(const std::string& path, MttSettings& s, std::string& detail
             s.treatIgnition = value;
         } else if (key == "TREAT_ITERATIONS") {
             if (!SettingInt(value, i) || i < 1 || i > 100)
-                return bad(key, value);
+                return false;
             s.treatIterations = i;
         } else if (key == "TREAT_DIMENSION") {
             if (!SettingDouble(value, d) || d <= 0)
-                return bad(key, value);
+                return false;
             s.treatDimension = d;
         } else if (key == "TREAT_FRACTION") {
             if (!SettingDouble(value, d) || d < 0 || d > 1)
-                return bad(key, value);
+                return false;
             s.treatFraction = d;
         } else if (key == "TREAT_OPPORTUNITES_ONLY") {
             if (!SettingInt(value, i))
-                return bad(key, value);
+                return false;
             s.opportunitiesOnly = i != 0;
         }
+        return true;
+    };
+    int refused = Success;
+    for (size_t index = 0; index < lines.size(); ++index) {
+        std::string key, value;
+        if (!quenlor::text::KeywordLine(lines[index], key, value) || read(key, value))
+            continue;
+        const std::string place = quenlor::text::ValuePlace(path, index, key, value);
+        if (every)
+            every->push_back({index, ErrInputsValue, place});
+        if (refused == Success) {
+            refused = ErrInputsValue;
+            detail = place;
+        }
+        if (!every)
+            return refused;
     }
+    if (refused != Success)
+        return refused;
     s.ignitionFile = ResolvePath(s.folder, s.ignitionFile);
     s.barrierFile = ResolvePath(s.folder, s.barrierFile);
     s.idealLandscape = ResolvePath(s.folder, s.idealLandscape);

@@ -39,10 +39,19 @@ struct MttSettings {
     std::vector<std::string> lineWarnings;
 };
 
+// A setting line whose value is refused.
+struct MttRefusal {
+    size_t line = 0; // index into the file's lines
+    int code = 0;
+    std::string detail; // "FILE, line N: KEY: "VALUE""
+};
+
 // Reads the keywords of an inputs file. Returns 1 on success, else an ErrorCode with a detail text.
 // A path is the whole rest of its line, with backslashes read as slashes and relative names taken from
-// the inputs file's folder.
-int ReadMttSettings(const std::string& path, MttSettings& settings, std::string& detail);
+// the inputs file's folder. The first refused value ends the reading; with every given, the reading
+// goes on past each and collects them all, and the first still gives the code and detail.
+int ReadMttSettings(const std::string& path, MttSettings& settings, std::string& detail,
+                    std::vector<MttRefusal>* every = nullptr);
 
 std::string ResolvePath(const std::string& folder, const std::string& name);
 

@@ -310,6 +310,8 @@ TEST_F(RunImportBlocks, ValuesTheRunnersRefuseAreNamedEveryOne) {
         "is refused by the runners: the wind direction in the inputs file is invalid.";
     const std::string winds = "is refused by the runners: the gridded winds cannot be generated.";
     const std::string growth = "is refused by the runners: the growth runner does not take this value.";
+    const std::string travel = "is refused by the runners: the minimum travel time inputs file holds a value "
+                               "that is missing or out of range.";
     const struct {
         std::string text;
         std::vector<std::string> notes;
@@ -345,6 +347,11 @@ TEST_F(RunImportBlocks, ValuesTheRunnersRefuseAreNamedEveryOne) {
         {"#Run Log for TOM run: t\nTREAT_ITERATIONS: 0\n",
          {"Line 2: TREAT_ITERATIONS: \"0\" is refused by the runners: the minimum travel time inputs file "
           "holds a value that is missing or out of range."}},
+        // Every one of them, not the first alone; a setting the runners take between them is not named.
+        {"ShortTerm-Inputs-File-Version-1\nMTT_SPOT_DELAY: -5\nMTT_RESOLUTION: 30\nMTT_SIM_TIME: -1\n"
+         "TREAT_FRACTION: 2\n",
+         {"Line 2: MTT_SPOT_DELAY: \"-5\" " + travel, "Line 4: MTT_SIM_TIME: \"-1\" " + travel,
+          "Line 5: TREAT_FRACTION: \"2\" " + travel}},
         // The runners' own rule: what they take is not named.
         {"Quenlor-Inputs-File-Version-1\nWIND_SPEED: 0\nWIND_DIRECTION: -2\nWIND_SPEED_UNITS: 3 (ft/min)\n",
          {}},
