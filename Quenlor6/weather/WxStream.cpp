@@ -1,5 +1,6 @@
 #include "Quenlor6/weather/WxStream.h"
 
+#include "engines/inputs/KeywordText.h"
 #include "platform/core/CFormat.h"
 #include "platform/core/RegularFile.h"
 #include "platform/core/TextLines.h"
@@ -97,17 +98,6 @@ bool WxsDecimalNumber(const std::string& word, double& value) {
     return error == std::errc() && end == e && std::isfinite(value);
 }
 
-// A word that begins as a number does: after the tenth value it is a value too many, where a word
-// is a note.
-bool WxsBeginsLikeNumber(const std::string& word) {
-    size_t i = 0;
-    if (i < word.size() && (word[i] == '-' || word[i] == '+'))
-        ++i;
-    if (i < word.size() && word[i] == '.')
-        ++i;
-    return i < word.size() && std::isdigit(static_cast<unsigned char>(word[i]));
-}
-
 // A line whose first word begins with "RAWS:", the record count the writers put before the
 // records. Read only when it is the keyword and one whole number of records, nothing after it.
 bool WxsIsCountLine(const std::vector<std::string>& words) {
@@ -195,7 +185,7 @@ int WxRecord::FromLine(const std::string& line) {
         return count;
     // A number after the tenth is a column the record does not have: which one is out of place no
     // line can tell. A word is a note.
-    if (words.size() > 10 && WxsBeginsLikeNumber(words[10]))
+    if (words.size() > 10 && quenlor::text::BeginsLikeNumber(words[10]))
         return 11;
     const auto [year, month, day, hhmm] = date;
     time = OleDateTime(year, month, day, hhmm / 100, hhmm % 100, 0);

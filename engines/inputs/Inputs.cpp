@@ -134,6 +134,10 @@ struct Parser {
                 ok = ParseDouble(t[4 + k], v[k]);
             if (!ok)
                 return Fail(ErrRawsBlock, BlockLinePlace() + ": record \"" + line + "\" cannot be read.");
+            // A number after the tenth is a column the record does not have; a word is a note.
+            if (t.size() > 10 && text::BeginsLikeNumber(t[10]))
+                return Fail(ErrRawsBlock, BlockLinePlace() + ": record \"" + line + "\": \"" + t[10] +
+                                              "\" follows its tenth value.");
             r.temperature = v[0];
             r.humidity = v[1];
             r.precipitation = v[2];

@@ -77,6 +77,15 @@ bool ParseInt(const std::string& token, int& value) {
     return ec == std::errc() && ptr == e;
 }
 
+bool BeginsLikeNumber(const std::string& word) {
+    size_t i = 0;
+    if (i < word.size() && (word[i] == '-' || word[i] == '+'))
+        ++i;
+    if (i < word.size() && word[i] == '.')
+        ++i;
+    return i < word.size() && std::isdigit(static_cast<unsigned char>(word[i]));
+}
+
 bool SettingDouble(const std::string& value, double& out) {
     const std::vector<std::string> words = Tokens(value);
     return words.size() == 1 && ParseDouble(words[0], out);

@@ -37,6 +37,10 @@ bool SettingInts(const std::string& value, size_t count, std::vector<int>& out);
 bool WholeNumbers(const std::string& line, std::vector<int>& values, std::string* notWhole = nullptr,
                   size_t* notWholePlace = nullptr);
 
+// A word that begins as a number does ("5", "-.5", "7x"): after a record's last value it is a value too
+// many, where any other word is a note.
+bool BeginsLikeNumber(const std::string& word);
+
 // A "KEYWORD: value" line as its upper-case keyword and trimmed value; false when it has no colon.
 bool KeywordLine(const std::string& line, std::string& key, std::string& value);
 

@@ -211,6 +211,44 @@ TEST_F(InputsLinesTest, ANumberIsReadAloneADateWholeAndABlockOnce) {
     }
 }
 
+// A weather-stream record is its ten values, each read whole; after them a word is a note, but a
+// number is a column the record does not have and is refused with its file, line and value.
+TEST_F(InputsLinesTest, AWeatherRecordIsTenWholeValuesAndANoteAfterThem) {
+    const std::string file = P("in.txt");
+    const struct {
+        const char* record;
+        std::string refusal; // empty: the file loads
+    } cases[] = {
+        {"2024 7 1 1100 70 40 0.00 5 180 10", ""},
+        {"2024 7 1 1100 70 40 0.00 5 180 10 calm", ""},
+        {"2024 7 1 1100 70 40 0.00 5 180 10 #station 12", ""},
+        {"2024 7 1 1100 70 40 0.00 5 180 10 12", "\"12\" follows its tenth value."},
+        {"2024 7 1 1100 70 40 0.00 5 180 10 -.5", "\"-.5\" follows its tenth value."},
+        {"2024 7 1 1100 70 40 0.00 5 180 10 7x", "\"7x\" follows its tenth value."},
+        {"2024 7 1 1100 70 40 0.00 5 180 0x", "cannot be read."},
+        {"2024 7 1 1100x 70 40 0.00 5 180 10", "cannot be read."},
+        {"2024 7 1 1100 70 40 0.00 5 180", "cannot be read."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.record);
+        ASSERT_TRUE(
+            WriteText(file, Basic("NUMBER_PROCESSORS", "RAWS_UNITS: English\r\nRAWS: 1\r\n" +
+                                                           std::string(c.record) + "\r\nNUMBER_PROCESSORS")));
+        CQuenlor q;
+        ASSERT_EQ(QUENLOR_OK, q.SetLandscapeFile(P("land.lcp").c_str()));
+        const int rc = q.CommandFileLoad(file.c_str());
+        if (c.refusal.empty()) {
+            EXPECT_EQ(QUENLOR_OK, rc) << q.CommandFileError(rc);
+            continue;
+        }
+        EXPECT_NE(QUENLOR_OK, rc);
+        const std::string expected = file + ", line 10: record \"" + c.record + "\"";
+        const std::string error = q.CommandFileError(rc);
+        EXPECT_NE(error.find(expected), std::string::npos) << error;
+        EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+    }
+}
+
 // The lists behind the readers: a keyword of any engine is quiet in the shared file, each output's
 // slot is its place in the list, and an effects key is read in its own letters only.
 TEST(InputsKeywords, EveryEnginesKeywordIsQuietAndTheEffectsKeysKeepTheirCase) {
