@@ -5,6 +5,7 @@
 #include "engines/firescience/FuelModel.h"
 #include "engines/inputs/Conditioning.h"
 #include "engines/inputs/ErrorDetails.h"
+#include "engines/inputs/GrowthSettings.h"
 #include "engines/inputs/Inputs.h"
 #include "engines/inputs/Landscape.h"
 #include "engines/inputs/Polygon.h"
@@ -84,18 +85,8 @@ struct WindSeries {
     std::vector<WindSeriesGrid> grids;
 };
 
-struct VantrelSettings {
-    double timeStep = 60, distanceRes = 30, perimeterRes = 60, spotGridRes = 30;
-    double spotProbability = 0, minSpotDistance = 0;
-    int spotDelay = 0;
-    int seed = 0; // VANTREL_SPOTTING_SEED; 0 draws one at launch
-    bool acceleration = false, fillBarriers = false;
-    struct PeriodLine {
-        int month, day, startHhmm, endHhmm;
-    };
-    std::vector<PeriodLine> periods;
-    int startMonth = 0, startDay = 0, startHhmm = 0, endMonth = 0, endDay = 0, endHhmm = 0;
-    std::string ignitionFile, barrierFile, rosAdjustFile, atmFile;
+// The growth keywords as the shared reader gives them, with the adjustment file's factors.
+struct VantrelSettings : quenlor::GrowthSettings {
     std::map<int, double> rosAdjust; // fuel model -> factor
 };
 

@@ -106,28 +106,7 @@ int Engine::LoadInputs(const std::string& path) {
         return Fail(ErrVantrelValue, growth.detail);
     }
     VantrelSettings s;
-    s.timeStep = g.timeStep;
-    s.distanceRes = g.distanceRes;
-    s.perimeterRes = g.perimeterRes;
-    s.spotGridRes = g.spotGridRes;
-    s.spotProbability = g.spotProbability;
-    s.minSpotDistance = g.minSpotDistance;
-    s.spotDelay = g.spotDelay;
-    s.seed = g.seed;
-    s.acceleration = g.acceleration;
-    s.fillBarriers = g.fillBarriers;
-    for (const auto& bp : g.periods)
-        s.periods.push_back({bp.month, bp.day, bp.startHhmm, bp.endHhmm});
-    s.startMonth = g.startMonth;
-    s.startDay = g.startDay;
-    s.startHhmm = g.startHhmm;
-    s.endMonth = g.endMonth;
-    s.endDay = g.endDay;
-    s.endHhmm = g.endHhmm;
-    s.ignitionFile = g.ignitionFile;
-    s.barrierFile = g.barrierFile;
-    s.rosAdjustFile = g.rosAdjustFile;
-    s.atmFile = g.atmFile;
+    static_cast<quenlor::GrowthSettings&>(s) = g;
     std::string rebuilt;
     for (const std::string& l : lines)
         rebuilt += l + "\n";
