@@ -132,14 +132,22 @@ FileCheckResult CheckWtrFile(const std::string& path, OleDateTime& start, OleDat
 
     std::string line;
     long lineNumber = 0;
-    while (!failed && reader.ReadLine(line, CheckLinePiece)) {
+    // Whole lines, each read whole as the runners read it: a piece of a line or a number's prefix
+    // ("1500x") would pass what they refuse.
+    while (!failed && reader.ReadLine(line)) {
         ++lineNumber;
         if (lineNumber == 1)
             TakeUnitsLine(line); // the units change none of these tests
-        long v[13] = {};
-        const int count = ScanWtrLine(line, v);
-        if (count == 0)
+        const DailyFileLine read = ScanDailyLine(line);
+        if (!read.data)
             continue;
+        if (!read.Whole()) {
+            result.message = NotWholeNumberText(lineNumber, read);
+            failed = true;
+            break;
+        }
+        const std::vector<int>& v = read.values;
+        const size_t count = v.size();
         const char* error = nullptr;
         if (count != 10 && count != 12) {
             result.message =
@@ -162,8 +170,8 @@ FileCheckResult CheckWtrFile(const std::string& path, OleDateTime& start, OleDat
             failed = true;
             break;
         }
-        const int month = static_cast<int>(v[0]);
-        const int day = static_cast<int>(v[1]);
+        const int month = v[0];
+        const int day = v[1];
         if (passedLines == 0) {
             start = MakeDate(firstYear, month, day, 13, 0);
             startMonth = month;
@@ -214,7 +222,7 @@ FileCheckResult CheckWndFile(const std::string& path, OleDateTime& start, OleDat
         return result;
 
     std::string line;
-    bool haveLine = reader.ReadLine(line, CheckLinePiece);
+    bool haveLine = reader.ReadLine(line);
     bool metric = false;
     long counter = 0;
     if (haveLine) {
@@ -225,38 +233,39 @@ FileCheckResult CheckWndFile(const std::string& path, OleDateTime& start, OleDat
     int runningYear = firstYear;
     int previousMonth = 0;
     int records = 0;
-    for (; haveLine; haveLine = reader.ReadLine(line, CheckLinePiece)) {
-        double v[7] = {};
-        const int count = ScanWndLine(line, v);
-        if (count == 0) {
-            if (FirstWord(line).empty())
-                continue; // blank lines separate nothing
-            break;        // the records end at the first text that is not a number
-        }
+    long lineNumber = 0;
+    // One record a line, read whole as the runners and the writer of the run's file read it; a
+    // line without a number (blank, a note) holds none, and the records after it are read too.
+    for (; haveLine; haveLine = reader.ReadLine(line)) {
+        ++lineNumber;
+        const DailyFileLine read = ScanDailyLine(line);
+        if (!read.data)
+            continue;
+        if (!read.Whole())
+            return Failed(NotWholeNumberText(lineNumber, read));
         ++counter;
-        // Every record is read on its own line so that a short one cannot borrow the next.
-        if (count != 6)
+        const std::vector<int>& v = read.values;
+        if (v.size() != 6)
             return Failed(LineError("Wrong Number of Fields, Line ->", counter));
-        // Written as "inside the range" so that a "nan" field fails the check too.
         const char* error = nullptr;
-        if (!(v[0] >= 1 && v[0] <= 12))
+        if (v[0] < 1 || v[0] > 12)
             error = "Month Out of Range, Line ->";
-        else if (!(v[1] >= 1 && v[1] <= 31))
+        else if (v[1] < 1 || v[1] > 31)
             error = "Day Out of Range, Line ->";
-        else if (!(v[2] >= 0 && v[2] <= 2359))
+        else if (v[2] < 0 || v[2] > 2359)
             error = "Hour Out of Range, Line ->";
-        else if (!metric && !(v[3] <= 100))
+        else if (!metric && v[3] > 100)
             error = "Wind Speed greater than 100 MPH, Line ->";
-        else if (metric && !(v[3] <= 300))
+        else if (metric && v[3] > 300)
             error = "Wind Speed greater than 300 km/h, Line ->";
-        else if (!(v[5] >= 0 && v[5] <= 100))
+        else if (v[5] < 0 || v[5] > 100)
             error = "Cloud Cover Out of Range, Line ->";
         if (error)
             return Failed(LineError(error, counter));
 
-        const int month = static_cast<int>(v[0]);
-        const int day = static_cast<int>(v[1]);
-        const int time = static_cast<int>(v[2]);
+        const int month = v[0];
+        const int day = v[1];
+        const int time = v[2];
         if (records > 0 && month == 1 && previousMonth == 12)
             ++runningYear;
         const OleDateTime when = MakeDate(runningYear, month, day, time / 100, time % 100);

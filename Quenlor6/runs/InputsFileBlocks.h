@@ -32,8 +32,11 @@ struct DailyLine {
     long month = 0;
     long day = 0;
 };
-// The counted lines and the units word; false when the file cannot be opened.
-bool ReadDailyFile(const std::string& path, bool weather, std::vector<DailyLine>& lines, bool& metric);
+// The data lines and the units word, each line read whole as the engines read it; false when the
+// file cannot be opened or read, or a line does not read (error, when given, names the file and
+// the line).
+bool ReadDailyFile(const std::string& path, bool weather, std::vector<DailyLine>& lines, bool& metric,
+                   std::string* error = nullptr);
 // Whether a line is of the day of t (never for an invalid t).
 bool SameDay(const DailyLine& line, const platform::OleDateTime& t);
 // The lines of the days of start and end (the last line of each), -1 for a day not found.

@@ -130,32 +130,43 @@ bool AppendWeatherStream(std::string& text, const CRunInputs& inputs, std::strin
     return true;
 }
 
-// Accepted lines of a daily file and its units word; false when it cannot be opened.
-bool ReadDailyFile(const std::string& path, bool weather, std::vector<DailyLine>& lines, bool& metric) {
+// The data lines of a daily file and its units word; false when it cannot be opened, or with the
+// line when one does not read as the engines read it (the run's file would lose it or be refused).
+bool ReadDailyFile(const std::string& path, bool weather, std::vector<DailyLine>& lines, bool& metric,
+                   std::string* error) {
     platform::LineReader reader;
-    if (path.empty() || !reader.Open(path))
+    if (path.empty() || !reader.Open(path)) {
+        if (error)
+            *error = (weather ? "The weather file " : "The wind file ") + path + " cannot be opened.";
         return false;
+    }
     std::string line;
-    bool first = true;
+    long lineNumber = 0;
     metric = false;
     while (reader.ReadLine(line)) {
-        if (first)
-            metric = ParseUnitsWord(FirstWord(line)) == UnitsWord::Metric;
-        first = false;
-        long v[12] = {};
-        int n = 0;
-        if (weather) {
-            n = platform::CScan(line, "%ld %ld %ld %ld %ld %ld %ld %ld %ld %ld %ld %ld", &v[0], &v[1], &v[2],
-                                &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10], &v[11]);
-            if (n != 10 && n != 12)
-                continue;
-        } else {
-            n = platform::CScan(line, "%ld %ld %ld %ld %ld %ld %ld", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5],
-                                &v[6]);
-            if (n != 6)
+        // The units word heads the first line, which then holds no data.
+        if (++lineNumber == 1) {
+            const UnitsWord units = ParseUnitsWord(FirstWord(line));
+            metric = units == UnitsWord::Metric;
+            if (units != UnitsWord::None)
                 continue;
         }
-        lines.push_back({line, v[0], v[1]});
+        const DailyFileLine read = ScanDailyLine(line);
+        if (!read.data)
+            continue;
+        const std::string fault = quenlor::DailyLineFault(
+            line, read, weather ? quenlor::DailyFile::Weather : quenlor::DailyFile::Wind);
+        if (!fault.empty()) {
+            if (error)
+                *error = Format("%s, line %ld: %s", path.c_str(), lineNumber, fault.c_str());
+            return false;
+        }
+        lines.push_back({line, read.values[0], read.values[1]});
+    }
+    if (reader.Failed()) {
+        if (error)
+            *error = (weather ? "The weather file " : "The wind file ") + path + " cannot be read.";
+        return false;
     }
     return true;
 }
@@ -232,16 +243,12 @@ bool AppendDailyFiles(std::string& text, const CRunInputs& inputs, std::string& 
     const OleDateTime& end = inputs.conditioningEnd;
     std::vector<DailyLine> weather;
     bool weatherMetric = false;
-    if (!ReadDailyFile(inputs.weatherFile, true, weather, weatherMetric)) {
-        error = "The weather file " + inputs.weatherFile + " cannot be opened.";
+    if (!ReadDailyFile(inputs.weatherFile, true, weather, weatherMetric, &error))
         return false;
-    }
     std::vector<DailyLine> wind;
     bool windMetric = false;
-    if (!ReadDailyFile(inputs.windFile, false, wind, windMetric)) {
-        error = "The wind file " + inputs.windFile + " cannot be opened.";
+    if (!ReadDailyFile(inputs.windFile, false, wind, windMetric, &error))
         return false;
-    }
 
     long startLine = -1, endLine = -1;
     FindPeriodLines(weather, start, end, startLine, endLine);

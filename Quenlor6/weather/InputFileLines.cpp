@@ -18,10 +18,6 @@ std::string Lower(std::string_view text) {
     return result;
 }
 
-int Items(int scanned) {
-    return std::max(scanned, 0);
-}
-
 } // namespace
 
 UnitsWord ParseUnitsWord(std::string_view word) {
@@ -120,13 +116,14 @@ const char* CheckFmdNewModel(FmdModel& m) {
     return nullptr;
 }
 
-int ScanWtrLine(const std::string& line, long (&v)[13]) {
-    return Items(platform::CScan(line, "%ld %ld %ld %ld %ld %ld %ld %ld %ld %ld %ld %ld %ld", &v[0], &v[1],
-                                 &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10], &v[11],
-                                 &v[12]));
+DailyFileLine ScanDailyLine(const std::string& line) {
+    DailyFileLine result;
+    static_cast<quenlor::DailyLineRead&>(result) = quenlor::ReadDailyLine(line);
+    result.data = quenlor::IsDailyDataLine(line);
+    return result;
 }
 
-int ScanWndLine(const std::string& line, double (&v)[7]) {
-    return Items(platform::CScan(line, "%lf %lf %lf %lf %lf %lf %lf", &v[0], &v[1], &v[2], &v[3], &v[4],
-                                 &v[5], &v[6]));
+std::string NotWholeNumberText(long lineNumber, const quenlor::DailyLineRead& line) {
+    return platform::Format("Line %ld: Field %d, \"%s\", is not a whole number.", lineNumber,
+                            static_cast<int>(line.notWholePlace), line.notWhole.c_str());
 }

@@ -2,6 +2,9 @@
 // Line grammars of the small input files (.fms, .fmd, .wtr, .wnd, .adj), shared by the text-file
 // editor's validators and the run-side checkers so that every reader sees a line the same way.
 
+#include "engines/inputs/DailyLines.h"
+
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -58,7 +61,15 @@ void ConvertFmdFromMetric(FmdModel& model, FmdLayout layout);
 // returns what is wrong ("Depth = 0.0", ...) or nullptr.
 const char* CheckFmdNewModel(FmdModel& model);
 
-// Up to 13 whole numbers of a daily weather line; returns how many (EOF from the scan reads as 0).
-int ScanWtrLine(const std::string& line, long (&values)[13]);
-// Up to 7 numbers of a wind line (month, day, hhmm, speed, direction, cloud cover).
-int ScanWndLine(const std::string& line, double (&values)[7]);
+// A daily weather (.wtr) or wind (.wnd) line, read whole by the engines' own reader: its whole
+// numbers, and the first word that is none with its place. A line that holds no number at all
+// (blank, a heading) is no data line.
+struct DailyFileLine : quenlor::DailyLineRead {
+    bool data = false;
+    // The items a line-by-line check sees: none on a line without data; a data line reads as at
+    // least one, so that a damaged first number is named rather than taken for text.
+    int ScanCount() const { return data ? std::max(1, static_cast<int>(values.size())) : 0; }
+};
+DailyFileLine ScanDailyLine(const std::string& line);
+// "Line N: Field K, "WORD", is not a whole number."
+std::string NotWholeNumberText(long lineNumber, const quenlor::DailyLineRead& line);

@@ -274,11 +274,18 @@ std::vector<std::string> SplitEditorText(std::string_view text) {
 
 ValidationResult ValidateWtrLines(const std::vector<std::string>& lines) {
     const size_t first = UnitsLine(lines) == UnitsWord::None ? 0 : 1;
-    long v[13] = {};
-    auto scan = [&](const std::string& line) { return ScanWtrLine(line, v); };
+    // Read whole as the runners read a daily weather line: "1500x" or "15.5" is no number.
+    DailyFileLine line;
+    auto scan = [&](const std::string& text) {
+        line = ScanDailyLine(text);
+        return line.ScanCount();
+    };
     auto check = [&](int n, int count) -> std::string {
+        if (!line.Whole())
+            return NotWholeNumberText(n, line);
         if (count != 10 && count != 12)
             return Format("Line %d: Invalid number of fields, must be 10 or 12.", n);
+        const std::vector<int>& v = line.values;
         if (v[0] < 1 || v[0] > 12)
             return Format("Line %d: Invalid month (Field 1), must be from 1 to 12.", n);
         if (v[1] < 1 || v[1] > 31)
@@ -323,11 +330,19 @@ ValidationResult ValidateWndLines(const std::vector<std::string>& lines) {
     const UnitsWord units = UnitsLine(lines);
     const size_t first = units == UnitsWord::None ? 0 : 1;
     const bool metric = units == UnitsWord::Metric;
-    double v[7] = {};
-    auto scan = [&](const std::string& line) { return ScanWndLine(line, v); };
+    // Whole numbers, as the runners and the writer of the run's file read a wind line: a speed of
+    // 5.5 would be refused there.
+    DailyFileLine line;
+    auto scan = [&](const std::string& text) {
+        line = ScanDailyLine(text);
+        return line.ScanCount();
+    };
     auto check = [&](int n, int count) -> std::string {
+        if (!line.Whole())
+            return NotWholeNumberText(n, line);
         if (count != 6)
             return Format("Line %d: Invalid number of fields, must be 6.", n);
+        const std::vector<int>& v = line.values;
         if (v[0] < 1 || v[0] > 12)
             return Format("Line %d: Invalid month (Field 1), must be from 1 to 12.", n);
         if (v[1] < 1 || v[1] > 31)

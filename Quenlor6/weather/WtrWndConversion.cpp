@@ -1,5 +1,6 @@
 #include "Quenlor6/weather/WtrWndConversion.h"
 
+#include "Quenlor6/weather/InputFileLines.h"
 #include "Quenlor6/weather/WxStream.h"
 #include "platform/core/CFormat.h"
 #include "platform/core/RegularFile.h"
@@ -25,7 +26,6 @@ using platform::OleDateTimeSpan;
 namespace {
 
 constexpr double OneHourInDays = 1.0 / 24.0;
-constexpr size_t DailyLinePiece = 254;
 
 // A time of the record's day from hhmm; 2400 is the end of the day, midnight of the next one.
 OleDateTime DayTime(int year, int month, int day, int hhmm) {
@@ -112,64 +112,41 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::string& w
     return text;
 }
 
-bool IsSpace(char c) {
-    return std::isspace(static_cast<unsigned char>(c)) != 0;
-}
+// The lines of a file, each read whole, with the optional units word that may open it: 1 Metric,
+// 0 English, -1 none. The units word is the file's first word; the rest of its line is read as a
+// line of its own.
+struct FileLines {
+    int units = -1;
+    std::vector<std::pair<int, std::string>> lines; // line number from 1, text
+};
 
-// The optional units word at the start of a file: 1 Metric, 0 English, -1 none. On a units word
-// pos is set past it; otherwise the text is read again from its start.
-int ReadUnitsWord(const std::string& text, size_t& pos) {
-    size_t i = 0;
-    while (i < text.size() && IsSpace(text[i]))
-        ++i;
-    size_t end = i;
-    while (end < text.size() && !IsSpace(text[end]) && end - i < 255)
-        ++end;
-    std::string word = text.substr(i, end - i);
-    std::transform(word.begin(), word.end(), word.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    pos = 0;
-    if (word == "metric" || word == "english") {
-        pos = end;
-        return word == "metric" ? 1 : 0;
+FileLines SplitFileLines(const std::string& text) {
+    FileLines result;
+    platform::LineReader reader;
+    reader.OpenText(text);
+    std::string line;
+    int number = 0;
+    bool unitsRead = false;
+    while (reader.ReadLine(line)) {
+        ++number;
+        if (!unitsRead && !FirstWord(line).empty()) {
+            unitsRead = true;
+            const std::string word = FirstWord(line);
+            const UnitsWord units = ParseUnitsWord(word);
+            if (units != UnitsWord::None) {
+                result.units = units == UnitsWord::Metric ? 1 : 0;
+                line.erase(0, line.find(word) + word.size());
+            }
+        }
+        result.lines.emplace_back(number, line);
     }
-    return -1;
+    return result;
 }
 
-// An integer as "%d" reads one: optional sign and digits; out-of-range values are clamped.
-bool ParseInt(const char*& p, const char* end, int& value) {
-    const char* q = p;
-    while (q < end && IsSpace(*q))
-        ++q;
-    const char* digits = q;
-    if (digits < end && (*digits == '+' || *digits == '-'))
-        ++digits;
-    const char* last = digits;
-    while (last < end && std::isdigit(static_cast<unsigned char>(*last)))
-        ++last;
-    if (last == digits)
-        return false;
-    long long v = 0;
-    for (const char* d = digits; d < last; ++d) {
-        v = v * 10 + (*d - '0');
-        if (v > static_cast<long long>(INT_MAX) + 1)
-            v = static_cast<long long>(INT_MAX) + 1;
-    }
-    if (*q == '-')
-        v = -v;
-    value = static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
-    p = last;
-    return true;
-}
-
-// Up to maxCount integers from the start of a line, as a run of "%d" conversions reads them.
-int LeadingIntegers(const std::string& line, int* values, int maxCount) {
-    const char* p = line.data();
-    const char* end = p + line.size();
-    int n = 0;
-    while (n < maxCount && ParseInt(p, end, values[n]))
-        ++n;
-    return n;
+// "field 5, "1500x", is not a whole number"
+std::string NotWholeText(const quenlor::DailyLineRead& read) {
+    return platform::Format("field %d, \"%s\", is not a whole number", static_cast<int>(read.notWholePlace),
+                            read.notWhole.c_str());
 }
 
 // 0 when the record follows in the same year; 1 when it turns the year (December, then January).
@@ -178,7 +155,8 @@ int YearStep(int previousMonth, int month) {
 }
 
 // Why a daily line is no record; empty when it is one.
-std::string DailyLineFault(const int* f, int n) {
+std::string DailyLineFault(const std::vector<int>& f) {
+    const int n = static_cast<int>(f.size());
     if (n != 10 && n != 12)
         return platform::Format("%d numbers; a daily weather line holds 10 or 12", n);
     if (f[0] < 1 || f[0] > 12)
@@ -273,28 +251,22 @@ struct Conversion {
     // Thousandths of rain in the hour ending at each hour (HourKey), from the days' periods.
     std::map<long, long> rain;
 
+    // Each line read whole as the runners read a daily weather line: a word that is no whole
+    // number ("1500x", "15.5") refuses the line rather than giving its prefix.
     bool ReadWeather(const std::string& text, const std::string& path) {
-        size_t pos = 0;
-        weatherUnits = std::max(0, ReadUnitsWord(text, pos));
-        int next =
-            1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(pos), '\n'));
-        platform::LineReader reader;
-        reader.OpenText(text.substr(pos));
-        std::string line;
-        while (reader.ReadLine(line, DailyLinePiece)) {
-            // A piece as long as a piece holds no line end: the line goes on in the next one.
-            const int lineNumber = next;
-            if (line.size() < DailyLinePiece)
-                ++next;
-            int f[13] = {};
-            const int n = LeadingIntegers(line, f, 13);
-            if (n == 0)
+        const FileLines file = SplitFileLines(text);
+        weatherUnits = std::max(0, file.units);
+        for (const auto& [lineNumber, line] : file.lines) {
+            const DailyFileLine read = ScanDailyLine(line);
+            if (!read.data)
                 continue;
-            const std::string fault = DailyLineFault(f, n);
+            const std::vector<int>& f = read.values;
+            const std::string fault = !read.Whole() ? NotWholeText(read) : DailyLineFault(f);
             if (!fault.empty()) {
                 failure = platform::Format("%s, line %d: %s", path.c_str(), lineNumber, fault.c_str());
                 return false;
             }
+            const int n = static_cast<int>(f.size());
             // month day precipitation (hundredths) min-time max-time min-temperature max-temperature
             // max-humidity min-humidity elevation [rain-start rain-end]
             DailyWeatherRecord r{.line = lineNumber,
@@ -314,58 +286,38 @@ struct Conversion {
             r.yearOffset = days.empty() ? 0 : days.back().yearOffset + YearStep(days.back().month, r.month);
             days.push_back(r);
         }
-        if (reader.Failed()) {
-            failure = platform::FileFailureText(path, "the file could not be read");
-            return false;
-        }
         return true;
     }
 
+    // One record a line, as the run's check and the runners read a wind file: a damaged word is
+    // named with its line, never passed over to shift the record or drop the last one.
     bool ReadWind(const std::string& text, const std::string& path) {
-        size_t pos = 0;
-        const int units = ReadUnitsWord(text, pos);
-        windUnits = units < 0 ? weatherUnits : units;
+        const FileLines file = SplitFileLines(text);
+        windUnits = file.units < 0 ? weatherUnits : file.units;
         const int maxSpeed = windUnits == 1 ? 300 : 100;
-        int values[6] = {};
-        int count = 0;
-        int line =
-            1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(pos), '\n'));
-        int recordLine = line;
-        size_t i = pos;
-        while (i < text.size()) {
-            while (i < text.size() && IsSpace(text[i])) {
-                if (text[i] == '\n')
-                    ++line;
-                ++i;
-            }
-            size_t end = i;
-            while (end < text.size() && !IsSpace(text[end]))
-                ++end;
-            if (end == i)
-                break;
-            // A token that is not a whole integer is passed over.
-            const char* p = text.data() + i;
-            const char* tokenEnd = text.data() + end;
-            int value = 0;
-            const bool isInteger = ParseInt(p, tokenEnd, value) && p == tokenEnd;
-            i = end;
-            if (!isInteger)
+        for (const auto& [lineNumber, line] : file.lines) {
+            const DailyFileLine read = ScanDailyLine(line);
+            if (!read.data)
                 continue;
-            if (count == 0)
-                recordLine = line;
-            values[count++] = value;
-            if (count < 6)
-                continue;
-            count = 0;
-            // month day time speed direction cloud-cover
-            WindRecord w{.line = recordLine,
-                         .month = values[0],
-                         .day = values[1],
-                         .time = values[2],
-                         .cloudCover = values[5],
-                         .speed = values[3],
-                         .direction = values[4]};
+            const std::vector<int>& v = read.values;
             std::string fault;
+            if (!read.Whole())
+                fault = NotWholeText(read);
+            else if (v.size() != 6)
+                fault = platform::Format("%d numbers; a wind line holds 6", static_cast<int>(v.size()));
+            if (!fault.empty()) {
+                failure = platform::Format("%s, wind record %d (line %d): %s", path.c_str(),
+                                           static_cast<int>(winds.size()) + 1, lineNumber, fault.c_str());
+                return false;
+            }
+            // month day time speed direction cloud-cover
+            WindRecord w{.line = lineNumber,
+                         .month = v[0],
+                         .day = v[1],
+                         .time = v[2],
+                         .cloudCover = v[5],
+                         .speed = v[3],
+                         .direction = v[4]};
             if (w.month < 1 || w.month > 12)
                 fault = platform::Format("month %d is not 1 to 12", w.month);
             else if (w.day < 1 || w.day > 31)
@@ -379,7 +331,7 @@ struct Conversion {
                                          windUnits == 1 ? "km/h" : "mph");
             if (!fault.empty()) {
                 failure = platform::Format("%s, wind record %d (line %d): %s", path.c_str(),
-                                           static_cast<int>(winds.size()) + 1, recordLine, fault.c_str());
+                                           static_cast<int>(winds.size()) + 1, lineNumber, fault.c_str());
                 return false;
             }
             w.yearOffset =
@@ -447,11 +399,19 @@ struct Conversion {
                 return false;
             }
         }
-        // Each day's rain, over midnight too; a date given twice counts once, as its first line.
-        for (size_t i = 0; i < days.size(); ++i) {
-            const DailyWeatherRecord& r = days[i];
-            if (FindDay(r.date) != static_cast<int>(i))
-                continue;
+        // A day given twice would keep one line's weather and rain and lose the other's.
+        std::map<long, const DailyWeatherRecord*> seen;
+        for (const DailyWeatherRecord& r : days) {
+            const auto [found, added] = seen.emplace(HourKey(r.date), &r);
+            if (!added) {
+                failure = platform::Format("%s, lines %d and %d both give the weather of %d/%d; a day has "
+                                           "one line",
+                                           weatherPath.c_str(), found->second->line, r.line, r.month, r.day);
+                return false;
+            }
+        }
+        // Each day's rain, over midnight too.
+        for (const DailyWeatherRecord& r : days) {
             const std::array<long, 49> hours =
                 HourlyThousandths(r.rainStart, r.rainEnd, r.precipitationHundredths);
             for (size_t h = 1; h < hours.size(); ++h)
@@ -504,8 +464,11 @@ struct Conversion {
         }
         const double f = static_cast<double>(WholeMinutes(first.time, t)) / static_cast<double>(span);
         const double shape = std::sin(M_PI * (f - 0.5));
+        // In double and kept between its ends: temperatures near the int limits must not overflow.
         auto curve = [&](int a, int b) {
-            return static_cast<int>(std::round((a + b) / 2.0 + (b - a) / 2.0 * shape));
+            const double x = static_cast<double>(a), y = static_cast<double>(b);
+            const double value = std::round((x + y) / 2.0 + (y - x) / 2.0 * shape);
+            return static_cast<int>(std::clamp(value, std::min(x, y), std::max(x, y)));
         };
         temperature = curve(first.temperature, second.temperature);
         humidity = curve(first.humidity, second.humidity);
@@ -574,6 +537,30 @@ std::string HoleText(const Conversion& c, const std::vector<WxRecord>& records,
                                     : std::string("they have no temperature, rain or wind");
         return "The stream would have no hours from " + missing.Format("%m/%d/%Y %H:%M") + " to " +
                lastMissing.Format("%m/%d/%Y %H:%M") + ": " + why + ".";
+    }
+    return {};
+}
+
+// Why a day's rain is not all in the stream (it falls before its first hour or after its last);
+// empty when every day's rain is written.
+std::string RainOutsideText(const Conversion& c, const std::vector<WxRecord>& records,
+                            const std::string& weatherPath) {
+    const long first = HourKey(records.front().time), last = HourKey(records.back().time);
+    for (const DailyWeatherRecord& r : c.days) {
+        const std::array<long, 49> hours =
+            HourlyThousandths(r.rainStart, r.rainEnd, r.precipitationHundredths);
+        long outside = 0;
+        for (size_t h = 1; h < hours.size(); ++h) {
+            const long key = HourKey(r.date) + static_cast<long>(h);
+            if (key < first || key > last)
+                outside += hours[h];
+        }
+        if (outside > 0)
+            return platform::Format("%s, line %d: %.3f of the day's %.2f rain would fall outside the stream, "
+                                    "which runs from %s to %s.",
+                                    weatherPath.c_str(), r.line, static_cast<double>(outside) / 1000.0,
+                                    r.precipitation, records.front().time.Format("%m/%d/%Y %H:%M").c_str(),
+                                    records.back().time.Format("%m/%d/%Y %H:%M").c_str());
     }
     return {};
 }
@@ -653,6 +640,8 @@ int ConvertWtrWndToWxs(const std::string& weatherPath, const std::string& windPa
     }
     // Nor does one with a hole: a stream that lacks hours is no success.
     fileFailure = HoleText(c, records, weatherPath);
+    if (fileFailure.empty())
+        fileFailure = RainOutsideText(c, records, weatherPath);
     if (!fileFailure.empty())
         return 0;
 

@@ -1,5 +1,6 @@
 #include "engines/inputs/Inputs.h"
 
+#include "engines/inputs/DailyLines.h"
 #include "engines/inputs/Errors.h"
 #include "engines/inputs/KeywordText.h"
 #include "engines/inputs/Keywords.h"
@@ -65,15 +66,6 @@ struct Parser {
     int Fail(int code, const std::string& why) {
         detail = why;
         return code;
-    }
-
-    // A daily block line's words, each a whole number: "10x" is not 10.
-    int WholeLine(const std::string& line, std::vector<int>& v, int code) {
-        std::string word;
-        if (!text::WholeNumbers(line, v, &word))
-            return Fail(code,
-                        BlockLinePlace() + ": \"" + line + "\": \"" + word + "\" is not a whole number.");
-        return Success;
     }
 
     int MoistureBlock(int count) {
@@ -167,12 +159,10 @@ struct Parser {
         in.dailyWeather.clear();
         std::string line;
         while (NextNumericLine(line)) {
-            std::vector<int> v;
-            if (int rc = WholeLine(line, v, ErrWeatherBlock); rc != Success)
-                return rc;
-            if (v.size() != 10 && v.size() != 12)
-                return Fail(ErrWeatherBlock,
-                            BlockLinePlace() + ": \"" + line + "\" does not hold 10 or 12 numbers.");
+            const DailyLineRead read = ReadDailyLine(line);
+            if (std::string why = DailyLineFault(line, read, DailyFile::Weather); !why.empty())
+                return Fail(ErrWeatherBlock, BlockLinePlace() + ": " + why);
+            const std::vector<int>& v = read.values;
             DailyWeather d;
             d.month = v[0];
             d.day = v[1];
@@ -188,8 +178,6 @@ struct Parser {
                 d.rainStart = v[10];
                 d.rainEnd = v[11];
             }
-            if (d.month < 1 || d.month > 12 || d.day < 1 || d.day > 31)
-                return Fail(ErrWeatherBlock, BlockLinePlace() + ": \"" + line + "\" has an invalid date.");
             in.dailyWeather.push_back(d);
         }
         return Success;
@@ -199,21 +187,12 @@ struct Parser {
         in.dailyWinds.clear();
         std::string line;
         while (NextNumericLine(line)) {
-            std::vector<int> v;
-            if (int rc = WholeLine(line, v, ErrWindBlock); rc != Success)
-                return rc;
-            if (v.size() != 6)
-                return Fail(ErrWindBlock, BlockLinePlace() + ": \"" + line + "\" does not hold 6 numbers.");
-            DailyWind w{v[0],
-                        v[1],
-                        v[2],
-                        static_cast<double>(v[3]),
-                        static_cast<double>(v[4]),
-                        static_cast<double>(v[5])};
-            if (w.month < 1 || w.month > 12 || w.day < 1 || w.day > 31 || w.hhmm < 0 || w.hhmm > 2400)
-                return Fail(ErrWindBlock,
-                            BlockLinePlace() + ": \"" + line + "\" has an invalid date or time.");
-            in.dailyWinds.push_back(w);
+            const DailyLineRead read = ReadDailyLine(line);
+            if (std::string why = DailyLineFault(line, read, DailyFile::Wind); !why.empty())
+                return Fail(ErrWindBlock, BlockLinePlace() + ": " + why);
+            const std::vector<int>& v = read.values;
+            in.dailyWinds.push_back({v[0], v[1], v[2], static_cast<double>(v[3]), static_cast<double>(v[4]),
+                                     static_cast<double>(v[5])});
         }
         return Success;
     }

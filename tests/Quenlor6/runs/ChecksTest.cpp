@@ -338,7 +338,7 @@ TEST_F(FileCheckers, Fmd) {
 
 TEST_F(FileCheckers, Wtr) {
     struct Case {
-        const char* text;
+        std::string text;
         bool passed;
         const char* message;
         OleDateTime start, end;
@@ -365,6 +365,16 @@ TEST_F(FileCheckers, Wtr) {
          OleDateTime::MakeInvalid(), OleDateTime::MakeInvalid()},
         {"7 1 0 600 1500 40 60 80 20 -1\n", false, "\nElevation Too Low, Line ->  1",
          OleDateTime::MakeInvalid(), OleDateTime::MakeInvalid()},
+        // Each word read whole, as the runners read the line: never 1500 for "1500x", nor 15 (00:15)
+        // for a rain end of "15.5"; the last line and a line longer than a read piece alike.
+        {"7 1 0 600 1500x 40 60 80 20 1000\n", false, "Line 1: Field 5, \"1500x\", is not a whole number.",
+         OleDateTime::MakeInvalid(), OleDateTime::MakeInvalid()},
+        {"7 1 0 600 1500 40 60 80 20 1000\n7 2 25 600 1500 40 60 80 20 1000 1300 15.5", false,
+         "Line 2: Field 12, \"15.5\", is not a whole number.", OleDateTime(2011, 7, 1, 13, 0, 0),
+         OleDateTime(2011, 7, 1, 13, 0, 0)},
+        {"7 1 0 600 1500 40 60 80 20 1000" + std::string(300, ' ') + "1x\n", false,
+         "Line 1: Field 11, \"1x\", is not a whole number.", OleDateTime::MakeInvalid(),
+         OleDateTime::MakeInvalid()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -400,13 +410,17 @@ TEST_F(FileCheckers, Wnd) {
         {"7 32 1300 10 225 0\n", false, "\nDay Out of Range, Line -> 1"},
         {"7 1 2400 10 225 0\n", false, "\nHour Out of Range, Line -> 1"},
         {"7 1 1300 10 225 101\n", false, "\nCloud Cover Out of Range, Line -> 1"},
-        // "nan" fails every range instead of reaching the date as an undefined conversion.
-        {"nan 1 1300 10 225 0\n", false, "\nMonth Out of Range, Line -> 1"},
-        {"7 nan 1300 10 225 0\n", false, "\nDay Out of Range, Line -> 1"},
-        {"7 1 nan 10 225 0\n", false, "\nHour Out of Range, Line -> 1"},
-        {"7 1 1300 10 225 nan\n", false, "\nCloud Cover Out of Range, Line -> 1"},
+        // Whole numbers, as the runners and the run's file read a wind line: a speed of 5.5 or a
+        // "nan" is named with its line, never read as a number or in part.
+        {"nan 1 1300 10 225 0\n", false, "Line 1: Field 1, \"nan\", is not a whole number."},
+        {"7 nan 1300 10 225 0\n", false, "Line 1: Field 2, \"nan\", is not a whole number."},
+        {"7 1 1300 10 225 nan\n", false, "Line 1: Field 6, \"nan\", is not a whole number."},
+        {"7 1 1300 10 180 10\n8 1 1300 5.5 180 10", false,
+         "Line 2: Field 4, \"5.5\", is not a whole number."},
+        {"7 1 1300x 10 225 0\n", false, "Line 1: Field 3, \"1300x\", is not a whole number."},
         {"7 1 1300 10 225\n7 1 1400 10 225 0\n", false, "\nWrong Number of Fields, Line -> 1"},
-        {"7 1 1300 10 225 0\nend\n7 1 1400 10 225 200\n", true, nullptr},
+        // A note between the records does not end them: the writer of the run's file reads on too.
+        {"7 1 1300 10 225 0\nend\n7 1 1400 10 225 200\n", false, "\nCloud Cover Out of Range, Line -> 2"},
         {"", false, nullptr},
     };
     for (const Case& c : cases) {

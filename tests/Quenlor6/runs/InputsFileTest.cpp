@@ -293,7 +293,7 @@ TEST_F(InputsFileTest, ConditioningFromOldDailyFiles) {
     run->inputs.noConditioning = false;
     run->inputs.weatherFile =
         folder.Write("w.wtr", "ENGLISH\n7 1 0 1400 600 80 60 30 15 4500\n7 2 0 1400 600 81 61 31 16 4500\n"
-                              "7 3 0 1400 600 82 62 32 17 4500 %s%n\n7 4 0 1400 600 83 63 33 18 4500 1 1\n"
+                              "7 3 0 1400 600 82 62 32 17 4500\n7 4 0 1400 600 83 63 33 18 4500 1 1\n"
                               "7 5 0 1400 600 84 64 34 19 4500\n");
     run->inputs.windFile =
         folder.Write("w.wnd", "Metric\n7 1 1300 5 180 0\n7 2 1300 6 190 0\n7 2 1400 7 200 0\n"
@@ -301,12 +301,12 @@ TEST_F(InputsFileTest, ConditioningFromOldDailyFiles) {
                               "7 5 1300 11 240 0\n");
     run->inputs.conditioningStart = OleDateTime(2024, 7, 3, 13, 0, 0);
     run->inputs.conditioningEnd = OleDateTime(2024, 7, 3, 18, 0, 0);
-    // The day before the start through the day after the end; lines are copied as data.
+    // The day before the start through the day after the end, each line copied as it is.
     const std::string expected =
         std::string(Head) +
         "CONDITIONING_PERIOD_START: 07 03 1300\nCONDITIONING_PERIOD_END: 07 03 1800\n"
         "\nWEATHER_DATA: 3\n7 2 0 1400 600 81 61 31 16 4500\n"
-        "7 3 0 1400 600 82 62 32 17 4500 %s%n\n7 4 0 1400 600 83 63 33 18 4500 1 1\n"
+        "7 3 0 1400 600 82 62 32 17 4500\n7 4 0 1400 600 83 63 33 18 4500 1 1\n"
         "\nWEATHER_DATA_UNITS: English\n"
         "\nWIND_DATA: 5\n7 2 1300 6 190 0\n7 2 1400 7 200 0\n7 3 1300 8 210 0\n"
         "7 4 1300 9 220 0\n7 4 1400 10 230 0\n\nWIND_DATA_UNITS: Metric\n" +
@@ -326,6 +326,44 @@ TEST_F(InputsFileTest, ConditioningFromOldDailyFiles) {
     run->inputs.conditioningStart = OleDateTime(2024, 7, 3, 13, 0, 0);
     run->inputs.windFile = folder.File("none.wnd");
     EXPECT_FALSE(run->BuildQuenlorInputsText(text, error));
+}
+
+// A daily line the engine would refuse is named with its file and line, never left out of the
+// run's file without a word: each word is read whole, as the engine reads it.
+TEST_F(InputsFileTest, ADailyLineTheEngineWouldRefuseIsNamedNotLeftOut) {
+    const std::string weather = "7 2 0 1400 600 81 61 31 16 4500\n7 3 0 1400 600 82 62 32 17 4500\n"
+                                "7 4 0 1400 600 83 63 33 18 4500\n";
+    const std::string wind = "ENGLISH\n7 2 1300 6 190 0\n7 3 1300 8 210 0\n7 4 1300 9 220 0\n";
+    struct Case {
+        std::string weather, wind;
+        std::string file;   // named in the error
+        std::string reason; // after "FILE, line N: "
+    };
+    const Case cases[] = {
+        {weather, wind + "8 1 1300 5.5 180 10\n", "w.wnd",
+         "line 5: \"8 1 1300 5.5 180 10\": \"5.5\" is not a whole number."},
+        {weather, "7 2 1300 6 190.5 0\n" + wind, "w.wnd",
+         "line 1: \"7 2 1300 6 190.5 0\": \"190.5\" is not a whole number."},
+        {weather, wind + "7 5 1300 9 220\n", "w.wnd", "line 5: \"7 5 1300 9 220\" does not hold 6 numbers."},
+        {weather + "7 5 0 1400 600 84 64 34 19 4500 %s%n\n", wind, "w.wtr",
+         "line 4: \"7 5 0 1400 600 84 64 34 19 4500 %s%n\": \"%s%n\" is not a whole number."},
+        {weather + "7 5 0 1400 1500x 84 64 34 19 4500", wind, "w.wtr",
+         "line 4: \"7 5 0 1400 1500x 84 64 34 19 4500\": \"1500x\" is not a whole number."},
+        {"7 1 25 1400 600 80 60 30 15 4500 1300 15.5\n" + weather, wind, "w.wtr",
+         "line 1: \"7 1 25 1400 600 80 60 30 15 4500 1300 15.5\": \"15.5\" is not a whole number."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        auto run = NewRun();
+        run->inputs.noConditioning = false;
+        run->inputs.weatherFile = folder.Write("w.wtr", c.weather);
+        run->inputs.windFile = folder.Write("w.wnd", c.wind);
+        run->inputs.conditioningStart = OleDateTime(2024, 7, 3, 13, 0, 0);
+        run->inputs.conditioningEnd = OleDateTime(2024, 7, 3, 18, 0, 0);
+        std::string text, error;
+        EXPECT_FALSE(run->BuildQuenlorInputsText(text, error));
+        EXPECT_EQ(error, folder.File(c.file) + ", " + c.reason);
+    }
 }
 
 // Lines as the engine reads them: a CR or an LF anywhere ends a line.
@@ -353,15 +391,15 @@ TEST_F(InputsFileTest, NoValueCopiedFromAUsersFileOrAPathAddsALine) {
                                     "7 3 1300 8 210 0\rWIND_SPEED: 99\n7 4 1300 9 220 0\n");
     run->inputs.conditioningStart = OleDateTime(2024, 7, 3, 13, 0, 0);
     run->inputs.conditioningEnd = OleDateTime(2024, 7, 3, 18, 0, 0);
-    const std::string text = Text(*run);
-    EXPECT_NE(std::string::npos, text.find("7 3 0 1400 600 82 62 32 17 4500 NUMBER_PROCESSORS: 64 "
-                                           "CROWN_FIRE_METHOD: Finney\r\n"))
-        << "the line is kept whole, its CRs made blanks";
-    for (const std::string& line : EngineLines(text)) {
-        EXPECT_NE(0u, line.rfind("NUMBER_PROCESSORS: 64", 0)) << line;
-        EXPECT_NE(0u, line.rfind("CROWN_FIRE_METHOD: Finney", 0)) << line;
-        EXPECT_NE(0u, line.rfind("WIND_SPEED: 99", 0)) << line;
-    }
+    // Such a line is no daily line: it is refused with its file, never copied.
+    std::string text, error;
+    EXPECT_FALSE(run->BuildQuenlorInputsText(text, error));
+    EXPECT_EQ(0u, error.rfind(folder.File("crafted.wtr") + ", line ", 0)) << error;
+    run->inputs.weatherFile = folder.Write("plain.wtr", "ENGLISH\n7 2 0 1400 600 81 61 31 16 4500\n"
+                                                        "7 3 0 1400 600 82 62 32 17 4500\n"
+                                                        "7 4 0 1400 600 83 63 33 18 4500\n");
+    EXPECT_FALSE(run->BuildQuenlorInputsText(text, error));
+    EXPECT_EQ(0u, error.rfind(folder.File("crafted.wnd") + ", line ", 0)) << error;
 
     // A path may hold them too (a file name may hold any byte but '/' and NUL).
     run->inputs.noConditioning = true;

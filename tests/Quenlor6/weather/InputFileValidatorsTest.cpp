@@ -72,6 +72,15 @@ TEST(EditorValidators, Wtr) {
             {"8 1 0 600 1500 50 85 60 15 2000 1300 1400", false,
              "Line 1: Precip. End Time and Precip Start Time (Fields 11 and  12) filled in but Precip Amount "
              "(Field 3) equals zero."},
+            // Every word read whole, as the runners read it, the last line too: a number's prefix is
+            // never taken for it.
+            {"8 1 0 600 1500x 50 85 60 15 2000", false, "Line 1: Field 5, \"1500x\", is not a whole number."},
+            {"8 1 0 600 1500 50 85 60 15 2000\n8 2 25 600 1500 50 85 60 15 2000 1300 15.5", false,
+             "Line 2: Field 12, \"15.5\", is not a whole number."},
+            {"8 1 0 600 1500 50 85 60 15 2000 # dry", false,
+             "Line 1: Field 11, \"#\", is not a whole number."},
+            {"8 1 0 600 1500 50 2147483648 60 15 2000", false,
+             "Line 1: Field 7, \"2147483648\", is not a whole number."},
         });
 }
 
@@ -98,6 +107,11 @@ TEST(EditorValidators, Wnd) {
              "Line 1: Invalid Wind Speed (Field 4), must be greater than or equal to zero."},
             {"8 1 1300 10 361 0", false, "Line 1: Invalid Wind Direction (Field 5), must be from 0 to 360."},
             {"8 1 1300 10 225 101", false, "Line 1: Invalid Cloud Cover (Field 6), must be from 0 to 100."},
+            // Whole numbers, as the runners and the writer of the run's file read a wind line.
+            {"8 1 1300 10 180 10\n8 1 1300 5.5 180 10", false,
+             "Line 2: Field 4, \"5.5\", is not a whole number."},
+            {"8 1 1300 10 180.5 10", false, "Line 1: Field 5, \"180.5\", is not a whole number."},
+            {"8 1 13OO 10 180 10", false, "Line 1: Field 3, \"13OO\", is not a whole number."},
         });
 }
 

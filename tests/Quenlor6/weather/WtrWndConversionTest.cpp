@@ -295,11 +295,12 @@ TEST_F(WtrWndConversion, WindUnitsFollowTheWeatherFileWhenTheWindFileHasNone) {
     // English allows at most 100.
     EXPECT_EQ(
         ConvertWtrWndToWxs(Write("e.wtr", ThreeDays), Write("e.wnd", "7 1 0 101 270 10\n"), output, Year), 0);
-    // A token that is no integer is passed over.
-    WxStream skipped;
-    ASSERT_GT(Convert(ThreeDays, "ENGLISH\n7 1 x 0 5 270 10\n7 2 0 9 9y 90 20\n", skipped), 0);
-    EXPECT_EQ(At(skipped, 7, 2, 1)->windSpeed, 9);
-    EXPECT_EQ(At(skipped, 7, 2, 1)->windDirection, 90);
+    // A note line between the records holds none and is passed over.
+    WxStream noted;
+    ASSERT_GT(Convert(ThreeDays, "ENGLISH\n7 1 0 5 270 10\ncalm until the second\n7 2 0 9 90 20\n", noted),
+              0);
+    EXPECT_EQ(At(noted, 7, 2, 1)->windSpeed, 9);
+    EXPECT_EQ(At(noted, 7, 2, 1)->windDirection, 90);
 }
 
 TEST_F(WtrWndConversion, BadInputLeavesTheExistingStreamAlone) {
@@ -318,8 +319,35 @@ TEST_F(WtrWndConversion, BadInputLeavesTheExistingStreamAlone) {
         {"METRIC\n7 1 0 600 1500 50 90 80 20 1500\n\n7 2 0 600 1500 50 90 80 1 1500\n", CalmWind,
          wtr + ", line 4: minimum humidity 1 is below 2"},
         {ThreeDays, "7 1 2400 5 270 10\n", wnd + ", wind record 1 (line 1): time 2400 is not 0 to 2359"},
+        // One record a line, as the run's check and the runners read it.
         {ThreeDays, "ENGLISH\n7 1 0 5 270 10\n7 1 100\n5 270 101\n",
-         wnd + ", wind record 2 (line 3): cloud cover 101 is not 0 to 100"},
+         wnd + ", wind record 2 (line 3): 3 numbers; a wind line holds 6"},
+        // Every word read whole: no prefix of a damaged number, no word passed over to shift the
+        // record, no damaged last line dropped.
+        {"7 1 0 600 1500x 50 90 80 20 1500\n7 2 0 600 1500 50 90 80 20 1500\n", CalmWind,
+         wtr + ", line 1: field 5, \"1500x\", is not a whole number"},
+        {"7 1 0 600 1500 50 90 80 20 1500\n7 2 25 600 1500 50 90 80 20 1500 1300 15.5\n"
+         "7 3 0 600 1500 50 90 80 20 1500\n",
+         CalmWind, wtr + ", line 2: field 12, \"15.5\", is not a whole number"},
+        {"7 1 0 600 1500 50 90 80 20 1500\n7 2 0 600 1500 50 90 80 20 1500\n7 3 0 600 1500 50 90 80 20 "
+         "2147483648\n",
+         CalmWind, wtr + ", line 3: field 10, \"2147483648\", is not a whole number"},
+        {ThreeDays, "7 1 0 5 270 10\n7 2 0 9 9y 90\n",
+         wnd + ", wind record 2 (line 2): field 5, \"9y\", is not a whole number"},
+        {ThreeDays, "7 1 1x00 5 270 10\n7 2 0 9 90 20\n",
+         wnd + ", wind record 1 (line 1): field 3, \"1x00\", is not a whole number"},
+        {ThreeDays, "7 1 0 5.5 270 10\n",
+         wnd + ", wind record 1 (line 1): field 4, \"5.5\", is not a whole number"},
+        // A day given twice would lose one line's rain.
+        {"6 1 0 600 1500 50 90 80 20 10\n6 2 25 600 1500 50 90 80 20 10 1400 1600\n"
+         "6 2 50 600 1500 50 90 80 20 10 1400 1600\n6 3 0 600 1500 50 90 80 20 10\n",
+         "6 1 0 5 270 10\n", wtr + ", lines 2 and 3 both give the weather of 6/2; a day has one line"},
+        // Rain before the stream's first hour would be lost.
+        {"7 1 25 600 1500 50 90 80 20 10 800 900\n7 2 0 600 1500 50 90 80 20 10\n"
+         "7 3 0 600 1500 50 90 80 20 10\n",
+         CalmWind,
+         wtr + ", line 1: 0.250 of the day's 0.25 rain would fall outside the stream, which runs from "
+               "07/01/2021 13:00 to 07/03/2021 12:00."},
         {"7 1 0 600 1500 50 90 80 20 1500\n", CalmWind,
          "The daily weather covers a single day: the stream runs from 13:00 on its first day to 12:00 on "
          "its last day."},
@@ -368,6 +396,28 @@ TEST_F(WtrWndConversion, BadInputLeavesTheExistingStreamAlone) {
                                        ", line 1: month 13 is not 1 to 12"});
     EXPECT_EQ(ConvertWtrWndToWxs((folder / "missing.wtr").string(), Write("b.wnd", CalmWind), output, Year),
               0);
+    // Nor is a file that gives a day twice a success.
+    Write("b.wtr", "6 1 0 600 1500 50 90 80 20 10\n6 2 25 600 1500 50 90 80 20 10 1400 1600\n"
+                   "6 2 50 600 1500 50 90 80 20 10 1400 1600\n6 3 0 600 1500 50 90 80 20 10\n");
+    Write("b.wnd", "6 1 0 5 270 10\n");
+    EXPECT_EQ(dialog.Ok([](const std::string& a, const std::string& b,
+                           const std::string& c) { return ConvertWtrWndToWxs(a, b, c, Year); },
+                        closes),
+              std::vector<std::string>{"Failed to generate " + output + "\n\n" + wtr +
+                                       ", lines 2 and 3 both give the weather of 6/2; a day has one line"});
+}
+
+// Temperatures at the ends of an int follow the curve between them without overflowing.
+TEST_F(WtrWndConversion, ExtremeTemperaturesStayBetweenTheDaysExtremes) {
+    WxStream s;
+    ASSERT_EQ(Convert("7 1 0 600 1500 -2147483648 2147483647 80 20 10\n"
+                      "7 2 0 600 1500 -2147483648 2147483647 80 20 10\n"
+                      "7 3 0 600 1500 -2147483648 2147483647 80 20 10\n",
+                      CalmWind, s),
+              48);
+    EXPECT_EQ(At(s, 7, 2, 6)->temperature, -2147483647 - 1);
+    EXPECT_EQ(At(s, 7, 2, 15)->temperature, 2147483647);
+    EXPECT_LT(At(s, 7, 2, 10)->temperature, 0);
 }
 
 TEST_F(WtrWndConversion, ConditioningPeriodMovesToTheStreamYear) {
