@@ -8,6 +8,7 @@
 #include "engines/inputs/Inputs.h"
 #include "engines/inputs/KeywordText.h"
 #include "engines/inputs/Keywords.h"
+#include "engines/spatialzelom/SpatialZelom.h"
 #include "engines/trevasse/Errors.h"
 #include "engines/trevasse/MttInputs.h"
 #include "platform/core/CFormat.h"
@@ -885,10 +886,9 @@ namespace {
 // The settings the runners would refuse the file for, each named with the runners' reason, by the
 // runners' own reader: a value the import takes as it reads is still one no run can be launched with.
 // The file's line (counted from 1) named as refused by the runners, with their reason.
-void NameRefusedLine(const ImportFileLines& file, size_t number, std::string why) {
-    if (!why.empty())
-        why[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(why[0])));
-    // The first piece of a line longer than the import reads at once; the numbers rise with the index.
+// The first piece of the file's line number (from 1), of a line longer than the import reads at once;
+// Lines().size() when there is none. The numbers rise with the index.
+size_t PieceOfLine(const ImportFileLines& file, size_t number) {
     size_t low = 0, high = file.Lines().size();
     while (low < high) {
         const size_t mid = low + (high - low) / 2;
@@ -897,29 +897,55 @@ void NameRefusedLine(const ImportFileLines& file, size_t number, std::string why
         else
             high = mid;
     }
-    if (low < file.Lines().size() && file.LineNumber(low) == number)
-        file.NameUnreadValue(low, "is refused by the runners: " + why);
+    return low < file.Lines().size() && file.LineNumber(low) == number ? low : file.Lines().size();
+}
+
+void NameRefusedLine(const ImportFileLines& file, size_t number, std::string why) {
+    if (!why.empty())
+        why[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(why[0])));
+    if (const size_t at = PieceOfLine(file, number); at < file.Lines().size())
+        file.NameUnreadValue(at, "is refused by the runners: " + why);
 }
 
 void NameRefusedSettings(const ImportFileLines& file, const std::string& text, int kind) {
-    const std::vector<std::string> lines = quenlor::SplitInputLines(text);
+    std::vector<std::string> lines = quenlor::SplitInputLines(text);
     if (lines.empty())
         return;
-    for (const quenlor::RefusedSetting& refused :
-         quenlor::RefusedSettings(lines, quenlor::text::Trim(lines[0])))
-        NameRefusedLine(file, refused.index + 1, quenlor::ErrorText(refused.code));
     // The growth settings by the growth runner's reader, every refused value; a burn period the import
-    // names itself.
+    // names itself. The reader blanks the burn-period lines, as the runner's does before the shared
+    // reader reads on, so that a line beyond the block's count is one the runner refuses.
     if (kind == 2 || kind == 3 || kind == 8 || kind == 10) {
-        std::vector<std::string> growth = lines;
         quenlor::GrowthSettings settings;
         std::vector<quenlor::GrowthRead> refused;
-        quenlor::ReadGrowthSettings(growth, "", settings, &refused);
+        quenlor::ReadGrowthSettings(lines, "", settings, &refused);
         for (const quenlor::GrowthRead& r : refused)
             NameRefusedLine(file, r.line + 1,
                             r.refusal == quenlor::GrowthRefusal::TimeStep
                                 ? "the time step must be greater than 0 minutes."
                                 : "the growth runner does not take this value.");
+    }
+    // A run log holds the inputs file it ran, whose first line is no setting.
+    std::vector<std::string> passOver;
+    if (kind >= 4)
+        passOver = {HeaderTexts[0], HeaderTexts[1], HeaderTexts[2], HeaderTexts[3]};
+    const std::string first = quenlor::text::Trim(lines[0]);
+    for (const quenlor::RefusedSetting& refused : quenlor::RefusedSettings(lines, first, passOver)) {
+        if (refused.detail.empty()) {
+            NameRefusedLine(file, refused.index + 1, quenlor::ErrorText(refused.code));
+            continue;
+        }
+        // A line without a colon, with the runners' own words; a block above it that counts fewer lines
+        // than it holds is named at its count.
+        const size_t at = PieceOfLine(file, refused.index + 1);
+        if (at < file.Lines().size())
+            file.NameUnread(at, "the runners refuse the file: " + refused.detail + "; the line is not used.");
+        if (refused.countLine != std::string::npos) {
+            const size_t count = PieceOfLine(file, refused.countLine + 1);
+            if (count < file.Lines().size())
+                file.NameUnreadValue(count, "counts fewer lines than follow it: the runners take line " +
+                                                std::to_string(refused.index + 1) +
+                                                " for a line of its own and refuse the file.");
+        }
     }
     // The travel-time and treatment settings by their runners' reader, every refused value.
     if ((kind == 1 || kind == 5 || kind == 6 || kind == 7) && !file.Path().empty()) {
@@ -935,8 +961,12 @@ void NameRefusedSettings(const ImportFileLines& file, const std::string& text, i
 } // namespace
 
 std::vector<std::string> ImportFileNotes(const ImportFileLines& file, const std::string& text, int kind) {
-    // A fire-effects log is read by its own engine, whose refusals ImportFileWarnings names.
-    if (kind >= 0 && kind != 9)
+    // A fire-effects log is read by its own engine: the lines it does not read ImportFileWarnings
+    // names, the values it refuses its reader.
+    if (kind == 9)
+        for (const auto& [line, why] : CSpatialZelom::RefusedSettings(text))
+            NameRefusedLine(file, line + 1, why);
+    else if (kind >= 0)
         NameRefusedSettings(file, text, kind);
     std::vector<std::string> notes = ImportFileWarnings(text, kind);
     const std::vector<std::string> unread = file.UnreadLines();

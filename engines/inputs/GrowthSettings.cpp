@@ -87,6 +87,10 @@ GrowthRead ReadGrowthSettings(std::vector<std::string>& lines, const std::string
             if (!text::SettingInt(value, n) || n < 0) {
                 if (stops(GrowthRefusal::Value, i, place))
                     return read;
+                // The lines it counts are no lines of their own: passed over up to the next setting.
+                while (i + 1 < lines.size() && lines[i + 1].find(':') == std::string::npos &&
+                       (text::Trim(lines[i + 1]).empty() || text::BeginsLikeNumber(text::Trim(lines[i + 1]))))
+                    lines[++i].clear();
                 continue;
             }
             s.periods.clear();
@@ -94,8 +98,9 @@ GrowthRead ReadGrowthSettings(std::vector<std::string>& lines, const std::string
                 size_t j = i + 1;
                 while (j < lines.size() && text::Trim(lines[j]).empty())
                     ++j;
-                // With every refused value asked for, the block's other lines are passed over as lines
-                // without a colon; its caller names a period line itself.
+                // With every refused value asked for, its caller names a period line itself; the block's
+                // lines are passed over all the same, so that only a line beyond its count is one
+                // without a colon.
                 if (j >= lines.size() && every)
                     break;
                 if (j >= lines.size())
@@ -103,8 +108,13 @@ GrowthRead ReadGrowthSettings(std::vector<std::string>& lines, const std::string
                                   "Expected " + std::to_string(n) + " burn periods.");
                 GrowthSettings::PeriodLine bp{};
                 const bool period = ReadBurnPeriodLine(lines[j], bp.month, bp.day, bp.startHhmm, bp.endHhmm);
-                if (!period && every)
-                    break;
+                if (!period && every && lines[j].find(':') != std::string::npos)
+                    break; // a count beyond the block's lines: the setting below it is read as such
+                if (!period && every) {
+                    lines[j].clear();
+                    i = j;
+                    continue;
+                }
                 if (!period)
                     return refuse(GrowthRefusal::BurnPeriod, j,
                                   text::LinePlace(path, j) + ": \"" + text::Trim(lines[j]) + "\"");

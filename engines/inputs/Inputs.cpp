@@ -6,6 +6,7 @@
 #include "engines/inputs/Keywords.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 
@@ -40,6 +41,8 @@ struct Parser {
     static constexpr size_t None = static_cast<size_t>(-1);
     size_t refusedSetting = None, refusedBlock = None;
     std::vector<RefusedSetting> refusals = {}; // in settingsOnly, read on past each
+    std::vector<std::string> passOver = {};    // lines without a colon that settingsOnly takes as read
+    int blockCount = -1;                       // of the block being read, once its count reads
 
     // A refused value where it stands in the file.
     std::string Place(const std::string& key, const std::string& value) {
@@ -66,6 +69,37 @@ struct Parser {
     int Fail(int code, const std::string& why) {
         detail = why;
         return code;
+    }
+
+    // The count line of the counted block (moistures, weather records, burn periods) whose lines run up
+    // to lines[index], a line that begins with a number: the block counts fewer lines than it has.
+    size_t ShortCountLine(size_t index) const {
+        const std::vector<std::string> words = Tokens(lines[index]);
+        if (words.empty() || !text::BeginsLikeNumber(words[0]))
+            return None;
+        for (size_t j = index; j-- > 0;) {
+            const std::string line = Trim(lines[j]);
+            std::string key, value;
+            if (text::KeywordLine(line, key, value))
+                return key == "FUEL_MOISTURES_DATA" || key == "RAWS" || key == "VANTREL_BURN_PERIODS" ? j
+                                                                                                      : None;
+            if (!line.empty() && !text::BeginsLikeNumber(Tokens(line)[0]))
+                return None;
+        }
+        return None;
+    }
+
+    // In settingsOnly, the rest of a block whose count or a line was refused: its caller names those
+    // lines, and they are not lines without a colon of their own.
+    void PassOverBlock(const std::string& key) {
+        if (blockCount < 0) {
+            std::string line;
+            while (NextNumericLine(line)) {
+            }
+            return;
+        }
+        for (const DataBlockLine& entry : ReadDataBlockLines(lines, keyIndex, key, blockCount))
+            next = std::max(next, entry.index + 1);
     }
 
     int MoistureBlock(int count) {
@@ -231,6 +265,7 @@ struct Parser {
         if (key == "FUEL_MOISTURES_DATA") {
             if (int rc = wantCount(count, ErrMoistureBlock); rc != Success)
                 return rc;
+            blockCount = count;
             return MoistureBlock(count);
         }
         if (key == "CUSTOM_FUELS_FILE") {
@@ -258,11 +293,13 @@ struct Parser {
         if (key == "RAWS") {
             if (int rc = wantCount(count, ErrRawsBlock); rc != Success)
                 return rc;
+            blockCount = count;
             return RawsBlock(count);
         }
         if (key == "WEATHER_DATA") {
             if (wantInt(count, ErrWeatherBlock) != Success)
                 return ErrWeatherBlock;
+            blockCount = count;
             return WeatherBlock();
         }
         if (key == "WEATHER_DATA_UNITS") {
@@ -272,26 +309,31 @@ struct Parser {
         if (key == "WIND_DATA") {
             if (wantInt(count, ErrWindBlock) != Success)
                 return ErrWindBlock;
+            blockCount = count;
             return WindBlock();
         }
         if (key == "WIND_DATA_UNITS") {
             in.windMetric = Lower(value).rfind("metric", 0) == 0;
             return Success;
         }
+        // Speeds and directions are whole, in the ranges the run sheet takes them in: a value the sheet
+        // would refuse is no run either.
         if (key == "WIND_SPEED") {
-            if (wantDouble(in.windSpeed, ErrWindSpeed) != Success || in.windSpeed < 0)
+            int speed = 0;
+            if (wantInt(speed, ErrWindSpeed) != Success || speed < MinWindSpeed || speed > MaxWindSpeed)
                 return Fail(ErrWindSpeed, Place(key, value));
+            in.windSpeed = speed;
             return Success;
         }
         if (key == "WIND_DIRECTION") {
             if (wantInt(in.windDirection, ErrWindDirection) != Success || in.windDirection < -2 ||
-                in.windDirection > 360)
+                in.windDirection > MaxAzimuth)
                 return Fail(ErrWindDirection, Place(key, value));
             return Success;
         }
         if (key == "DEFAULT_UPHILL_DOWNHILL_DIRECTION") {
             if (wantInt(in.defaultUpDownDirection, ErrWindDirection) != Success ||
-                in.defaultUpDownDirection < 0 || in.defaultUpDownDirection > 360)
+                in.defaultUpDownDirection < 0 || in.defaultUpDownDirection > MaxAzimuth)
                 return Fail(ErrWindDirection, Place(key, value));
             return Success;
         }
@@ -378,9 +420,10 @@ struct Parser {
             return Success;
         }
         if (key == "SPREAD_DIRECTION_FROM_NORTH") {
-            if (wantDouble(in.spreadDirectionFromNorth, ErrSpreadDirection) != Success ||
-                in.spreadDirectionFromNorth < 0 || in.spreadDirectionFromNorth > 360)
+            int degrees = 0;
+            if (wantInt(degrees, ErrSpreadDirection) != Success || degrees < 0 || degrees > MaxAzimuth)
                 return Fail(ErrSpreadDirection, Place(key, value));
+            in.spreadDirectionFromNorth = degrees;
             in.fixedSpreadDirection = true;
             return Success;
         }
@@ -411,10 +454,11 @@ struct Parser {
     }
 
     int Run() {
-        size_t first = 0;
-        while (first < lines.size() && Trim(lines[first]).empty())
-            ++first;
-        if (first >= lines.size() || Trim(lines[first]) != version)
+        // The version is the file's first line as it stands, as the run import finds its kind: a line
+        // before it, or blanks ahead of it, make a file of no kind.
+        const size_t first = 0;
+        if (lines.empty() || Trim(lines[first]) != version || lines[first].empty() ||
+            std::isspace(static_cast<unsigned char>(lines[first][0])))
             return Fail(ErrInputsVersion, "");
         next = first + 1;
         // Said whether or not the file then loads: a failure may come of a line named here.
@@ -448,22 +492,27 @@ struct Parser {
             }
             std::string key, value;
             const bool keyed = text::KeywordLine(line, key, value);
-            if (!keyed && settingsOnly)
+            if (!keyed) {
+                const std::string why = "Unexpected line " + std::to_string(next) + ": \"" + line + "\"";
+                if (!settingsOnly)
+                    return Fail(ErrKeywordValue, why);
+                if (std::find(passOver.begin(), passOver.end(), line) == passOver.end())
+                    refusals.push_back({next - 1, ErrKeywordValue, why, ShortCountLine(next - 1)});
                 continue;
-            if (!keyed)
-                return Fail(ErrKeywordValue,
-                            "Unexpected line " + std::to_string(next) + ": \"" + line + "\"");
+            }
             // A misspelt output would otherwise be left out of the run without a word.
             if (inOutputs && OutputSlot(key) < 0)
                 return Fail(ErrKeywordValue, "Line " + std::to_string(next) + ": \"" + line +
                                                  "\" names no output of the run.");
             keyIndex = next - 1;
+            blockCount = -1;
             if (int rc = Keyword(key, value); rc != Success) {
                 if (!settingsOnly)
                     return rc;
-                // The rest of a block whose line is refused is passed over as lines without a colon.
                 if (refusedBlock == None && refusedSetting != None)
-                    refusals.push_back({refusedSetting, rc});
+                    refusals.push_back({refusedSetting, rc, {}, std::string::npos});
+                if (keywords::IsDataBlock(key))
+                    PassOverBlock(key);
                 refusedSetting = refusedBlock = None;
             }
         }
@@ -588,11 +637,13 @@ std::vector<DataBlockLine> ReadDataBlockLines(const std::vector<std::string>& li
     return block;
 }
 
-std::vector<RefusedSetting> RefusedSettings(std::vector<std::string> lines, const std::string& versionLine) {
+std::vector<RefusedSetting> RefusedSettings(std::vector<std::string> lines, const std::string& versionLine,
+                                            const std::vector<std::string>& passOver) {
     Inputs scratch;
     std::string detail;
     Parser parser{std::move(lines), 0, scratch, detail, versionLine.c_str(), ""};
     parser.settingsOnly = true;
+    parser.passOver = passOver;
     parser.Run();
     return parser.refusals;
 }

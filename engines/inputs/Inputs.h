@@ -9,6 +9,11 @@ namespace quenlor {
 
 constexpr int OutputSlotCount = 24;
 
+// The run sheet's ranges of the wind and spread-direction settings, which every reader of the file
+// keeps to: a whole wind speed of 0 to 180 and whole azimuths of 0 to 359.
+constexpr int MinWindSpeed = 0, MaxWindSpeed = 180;
+constexpr int MaxAzimuth = 359;
+
 // Moistures in percent; -1 where the line gives none.
 struct MoistureLine {
     int model = 0;
@@ -110,15 +115,21 @@ int ReadInputsFile(const std::string& path, Inputs& inputs, std::string& detail)
 // know are left to the caller. file names the text in a refusal.
 int ParseInputsText(const std::string& text, const std::string& folder, const char* versionLine,
                     Inputs& inputs, std::string& detail, const std::string& file = {});
-// The setting lines of an inputs text that the basic reader (and so every runner of the shared
-// file) refuses, each with the code it refuses it by, in the order of the lines; all of them, not the
-// first alone. The first line is versionLine. Blocks given twice and lines without a colon are left to
-// the caller, and so are block lines: a block with a line refused is passed over whole.
+// The lines of an inputs text that the basic reader (and so every runner of the shared file) refuses,
+// each with the code it refuses it by, in the order of the lines; all of them, not the first alone.
+// The first line is versionLine. A line without a colon is refused as the runners refuse it ("Unexpected
+// line 5: ..."), unless it is one of passOver (a run log holds the inputs file's own first line); when
+// it follows a counted block's last line, countLine names that block's count line, which counts fewer
+// lines than follow it. Blocks given twice are left to the caller, and so are block lines: a block with
+// a line refused is passed over whole.
 struct RefusedSetting {
     size_t index = 0; // into lines
     int code = 0;
+    std::string detail;                   // the runners' words, for a line without a colon
+    size_t countLine = std::string::npos; // into lines
 };
-std::vector<RefusedSetting> RefusedSettings(std::vector<std::string> lines, const std::string& versionLine);
+std::vector<RefusedSetting> RefusedSettings(std::vector<std::string> lines, const std::string& versionLine,
+                                            const std::vector<std::string>& passOver = {});
 // Lines of a text, accepting LF, CRLF and lone CR.
 std::vector<std::string> SplitInputLines(const std::string& text);
 

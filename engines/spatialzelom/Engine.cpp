@@ -194,6 +194,17 @@ const char* Engine::ErrorText(int code) {
     return errorText.c_str();
 }
 
+std::vector<std::pair<size_t, std::string>> RefusedZelomSettings(const std::string& text) {
+    ZelomInputs scratch;
+    std::string detail;
+    std::vector<ZelomRefusal> every;
+    ParseZelomInputs(text, "", scratch, detail, "", &every);
+    std::vector<std::pair<size_t, std::string>> refused;
+    for (const ZelomRefusal& r : every)
+        refused.emplace_back(r.line, std::string(BaseText(r.code)) + ".");
+    return refused;
+}
+
 int Engine::Load(const std::string& path) {
     loaded = ran = false;
     warnings.clear();

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace spatialzelom {
@@ -37,10 +38,21 @@ struct ZelomInputs {
     std::vector<int> outputs; // selected codes in code order, each once
 };
 
+// A setting line refused for its value: its index among the text's lines and the error number.
+struct ZelomRefusal {
+    size_t line = 0;
+    int code = 0;
+};
+
 // Reads the inputs text; SPATIALZELOM_OK or an error number with a detail text, which names the
-// file as origin.
+// file as origin. With every given, each value refused is put there and the reading goes on (the
+// first line, the file's structure and its outputs are then not judged, as in a run log).
 int ParseZelomInputs(const std::string& text, const std::string& folder, ZelomInputs& inputs,
-                     std::string& detail, const std::string& origin = {});
+                     std::string& detail, const std::string& origin = {},
+                     std::vector<ZelomRefusal>* every = nullptr);
+
+// Every setting line of a text that the engine refuses for its value, with the engine's words for it.
+std::vector<std::pair<size_t, std::string>> RefusedZelomSettings(const std::string& text);
 
 // A polygon set for the cell test: rings of map coordinates, inside by the even-odd rule.
 struct Polygons {

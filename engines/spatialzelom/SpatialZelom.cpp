@@ -39,6 +39,13 @@ int CSpatialZelom::RunSpatialZelomInStrips(const std::function<bool(int, int, in
         return SZ_ERR_INTERNAL;
     }
 }
+std::vector<std::pair<size_t, std::string>> CSpatialZelom::RefusedSettings(const std::string& text) {
+    try {
+        return spatialzelom::RefusedZelomSettings(text);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
 const char* CSpatialZelom::GetErrorMessage(int code) {
     return engine->ErrorText(code);
 }

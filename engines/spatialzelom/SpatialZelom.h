@@ -50,8 +50,12 @@
 
 #define SPATIALZELOM_API __attribute__((visibility("default")))
 
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace spatialzelom {
 class Engine;
@@ -131,6 +135,9 @@ public:
     int RunSpatialZelomInStrips(const std::function<bool(int, int, int, const float*)>& write, int stripRows);
     static const char* GetOutputKeyword(int code); // inputs-file keyword without its colon, or null
     static const char* GetOutputUnits(int code);   // unit of the code's grid (lb/ac, t/ac, percent, in)
+    // Every setting line of an inputs text or run log that a load refuses for its value, each as its
+    // line (from 0) and why; a load stops at the first. For the program's import of runs.
+    static std::vector<std::pair<size_t, std::string>> RefusedSettings(const std::string& text);
 
 private:
     std::unique_ptr<spatialzelom::Engine> engine;

@@ -7,6 +7,7 @@
 #include "engines/spatialzelom/Engine.h"
 #include "engines/spatialzelom/SpatialZelom.h"
 
+#include <cctype>
 #include <cstdio>
 
 namespace spatialzelom {
@@ -37,14 +38,15 @@ struct Lines {
 } // namespace
 
 int ParseZelomInputs(const std::string& text, const std::string& folder, ZelomInputs& in, std::string& detail,
-                     const std::string& origin) {
+                     const std::string& origin, std::vector<ZelomRefusal>* every) {
     in = ZelomInputs();
     detail.clear();
     Lines file{quenlor::SplitInputLines(text)};
-    size_t first = 0;
-    while (first < file.lines.size() && Trim(file.lines[first]).empty())
-        ++first;
-    if (first == file.lines.size() || Trim(file.lines[first]) != "#SpatialZelom-Inputs-File-Version-1") {
+    // The version is the first line as it stands, blanks after it allowed, as every runner reads its own.
+    // Every refused value asked for (the run import of a run log): the settings alone, where they stand.
+    const size_t first = 0;
+    if (!every && (file.lines.empty() || Trim(file.lines[first]) != "#SpatialZelom-Inputs-File-Version-1" ||
+                   std::isspace(static_cast<unsigned char>(file.lines[first][0])))) {
         detail = "the first line is not \"#SpatialZelom-Inputs-File-Version-1\"";
         return SZ_ERR_INPUTS_VERSION;
     }
@@ -60,7 +62,7 @@ int ParseZelomInputs(const std::string& text, const std::string& folder, ZelomIn
         return false;
     };
     if (const auto faults = quenlor::keywords::EffectsInputsFaults(file.lines, first + 1, isOutput);
-        !faults.empty()) {
+        !faults.empty() && !every) {
         detail = origin.empty() ? faults.front() : origin + ": " + faults.front();
         return SZ_ERR_VALUE;
     }
@@ -69,9 +71,17 @@ int ParseZelomInputs(const std::string& text, const std::string& folder, ZelomIn
     size_t at = 0; // the line of the value last found
     // A value where it stands: the file, the line, the key and the value.
     auto place = [&](const char* key) { return quenlor::text::ValuePlace(origin, at, key, value); };
-    auto badValue = [&](const char* key) {
-        detail = place(key);
-        return SZ_ERR_VALUE;
+    // A refused value: the end of the reading, or with every one asked for, one more and read on. True
+    // when the reading ends.
+    int refused = SPATIALZELOM_OK;
+    auto refuse = [&](int code, const std::string& why) {
+        if (every)
+            every->push_back({at, code});
+        if (refused == SPATIALZELOM_OK) {
+            refused = code;
+            detail = why;
+        }
+        return !every;
     };
     auto readInt = [&](const char* key, int& target) {
         if (!file.Find(key, value, &at))
@@ -94,36 +104,36 @@ int ParseZelomInputs(const std::string& text, const std::string& folder, ZelomIn
         return name.empty() ? name : quenlor::ResolveInputPath(folder, name);
     };
 
-    if (!file.Find("FCCS_Layer_File", value)) {
+    if (!file.Find("FCCS_Layer_File", value, &at) && !every) {
         detail = origin + " has no FCCS_Layer_File line";
         return SZ_ERR_FUELBED_FILE;
     }
-    if (value.empty()) {
+    if (value.empty() && !every) {
         detail = "FCCS_Layer_File names no raster";
         return SZ_ERR_FUELBED_FILE;
     }
     in.fuelbedFile = path(value);
-    if (!readInt("FCCS_Layer_Number", in.fuelbedBand))
-        return badValue("FCCS_Layer_Number");
-    if (in.fuelbedBand < 1) {
-        detail = "FCCS_Layer_Number " + std::to_string(in.fuelbedBand);
-        return SZ_ERR_FUELBED_BAND;
+    // A run log without the line is not refused for a value: only the run's own load needs the band.
+    if (!every || file.Find("FCCS_Layer_Number", value)) {
+        if (!readInt("FCCS_Layer_Number", in.fuelbedBand)) {
+            if (refuse(SZ_ERR_VALUE, place("FCCS_Layer_Number")))
+                return refused;
+        } else if (in.fuelbedBand < 1 &&
+                   refuse(SZ_ERR_FUELBED_BAND, "FCCS_Layer_Number " + std::to_string(in.fuelbedBand))) {
+            return refused;
+        }
     }
     if (file.Find("ZELOM_Fuelbeds_File", value))
         in.fuelbedsTableFile = path(value);
-    if (file.Find("ZELOM_Region", value)) {
+    if (file.Find("ZELOM_Region", value, &at)) {
         in.region = RegionFromText(value.c_str());
-        if (in.region < 0) {
-            detail = "\"" + value + "\"";
-            return SZ_ERR_REGION;
-        }
+        if (in.region < 0 && refuse(SZ_ERR_REGION, "\"" + value + "\""))
+            return refused;
     }
-    if (file.Find("ZELOM_Season", value)) {
+    if (file.Find("ZELOM_Season", value, &at)) {
         in.season = SeasonFromText(value.c_str());
-        if (in.season < 0) {
-            detail = "\"" + value + "\"";
-            return SZ_ERR_SEASON;
-        }
+        if (in.season < 0 && refuse(SZ_ERR_SEASON, "\"" + value + "\""))
+            return refused;
     }
     const struct {
         const char* key;
@@ -132,18 +142,20 @@ int ParseZelomInputs(const std::string& text, const std::string& folder, ZelomIn
                      {"ZELOM_1000_Hour_FM", &in.thousandHourPct},
                      {"ZELOM_Duff_FM", &in.duffPct}};
     for (const auto& m : moistures) {
-        if (!readDouble(m.key, *m.target))
-            return badValue(m.key);
-        if (*m.target < 0) {
-            detail = place(m.key) + " is below 0";
-            return SZ_ERR_MOISTURE;
+        if (!readDouble(m.key, *m.target)) {
+            if (refuse(SZ_ERR_VALUE, place(m.key)))
+                return refused;
+        } else if (*m.target < 0 && refuse(SZ_ERR_MOISTURE, place(m.key) + " is below 0")) {
+            return refused;
         }
     }
-    if (!readInt("ZELOM_Percent_Foliage_Branch_Consumed", in.percentFoliageBranch))
-        return badValue("ZELOM_Percent_Foliage_Branch_Consumed");
-    if (in.percentFoliageBranch < 0 || in.percentFoliageBranch > 100) {
-        detail = place("ZELOM_Percent_Foliage_Branch_Consumed") + " is outside 0 to 100";
-        return SZ_ERR_MOISTURE;
+    if (!readInt("ZELOM_Percent_Foliage_Branch_Consumed", in.percentFoliageBranch)) {
+        if (refuse(SZ_ERR_VALUE, place("ZELOM_Percent_Foliage_Branch_Consumed")))
+            return refused;
+    } else if ((in.percentFoliageBranch < 0 || in.percentFoliageBranch > 100) &&
+               refuse(SZ_ERR_MOISTURE,
+                      place("ZELOM_Percent_Foliage_Branch_Consumed") + " is outside 0 to 100")) {
+        return refused;
     }
     const struct {
         const char* key;
@@ -153,13 +165,12 @@ int ParseZelomInputs(const std::string& text, const std::string& folder, ZelomIn
                  {"ZELOM_Duff_1000_Hour_x_3", &in.duffFromThousandHour},
                  {"ZELOM_10_Percent_Duff_Moisture", &in.duffTenPercentMinimum}};
     for (const auto& f : flags)
-        if (!readFlag(f.key, *f.target))
-            return badValue(f.key);
+        if (!readFlag(f.key, *f.target) && refuse(SZ_ERR_VALUE, place(f.key)))
+            return refused;
     if (file.Find("ZELOM_Moisture_Precision", value, &at)) {
-        if (!quenlor::text::SettingInt(value, in.precision) || in.precision < 0 || in.precision > 9) {
-            detail = place("ZELOM_Moisture_Precision");
-            return SZ_ERR_PRECISION;
-        }
+        if ((!quenlor::text::SettingInt(value, in.precision) || in.precision < 0 || in.precision > 9) &&
+            refuse(SZ_ERR_PRECISION, place("ZELOM_Moisture_Precision")))
+            return refused;
     }
     const struct {
         const char* fileKey;
@@ -171,16 +182,20 @@ int ParseZelomInputs(const std::string& text, const std::string& folder, ZelomIn
         {"ZELOM_1000_Hour_File", "ZELOM_1000_Hour_Layer_Number", &in.thousandHourFile, &in.thousandHourBand},
         {"ZELOM_Duff_File", "ZELOM_Duff_Layer_Number", &in.duffFile, &in.duffBand}};
     for (const auto& g : grids) {
-        if (!file.Find(g.fileKey, value) || value.empty())
+        if (!file.Find(g.fileKey, value, &at) || value.empty())
             continue;
         *g.file = path(value);
-        if (!readInt(g.bandKey, *g.band))
-            return badValue(g.bandKey);
-        if (*g.band < 1) {
-            detail = std::string(g.bandKey) + " " + std::to_string(*g.band) + " for " + *g.file;
-            return SZ_ERR_MOISTURE_BAND;
+        if (!readInt(g.bandKey, *g.band)) {
+            if (refuse(SZ_ERR_VALUE, place(g.bandKey)))
+                return refused;
+        } else if (*g.band < 1 &&
+                   refuse(SZ_ERR_MOISTURE_BAND,
+                          std::string(g.bandKey) + " " + std::to_string(*g.band) + " for " + *g.file)) {
+            return refused;
         }
     }
+    if (refused != SPATIALZELOM_OK)
+        return refused;
     if (file.Find("ZELOM_Limiting_Shapefile", value))
         in.limitingShapefile = path(value);
 
@@ -188,7 +203,7 @@ int ParseZelomInputs(const std::string& text, const std::string& folder, ZelomIn
     for (int code = 0; code < CodeCount; ++code)
         if (file.Find(OutputKeyword(code).c_str(), value))
             in.outputs.push_back(code);
-    if (in.outputs.empty()) {
+    if (in.outputs.empty() && !every) {
         detail.clear();
         return SZ_ERR_NO_OUTPUTS;
     }

@@ -9,6 +9,7 @@
 #include "engines/inputs/Keywords.h"
 #include "engines/vantrel/Growth.h"
 
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -67,29 +68,26 @@ int Engine::LoadInputs(const std::string& path) {
         return Fail(quenlor::ErrInputsOpen, why);
     const std::string folder = std::filesystem::path(path).parent_path().string();
     std::vector<std::string> lines = quenlor::SplitInputLines(text);
+    // The version is the first line as it stands, as the shared reader and the run import take it;
+    // nothing of a file of another kind is read.
+    if (lines.empty() || lines[0].empty() || std::isspace(static_cast<unsigned char>(lines[0][0])) ||
+        Trim(lines[0]) != "Vantrel-Inputs-File-Version-1")
+        return Fail(quenlor::ErrInputsVersion, "");
     {
         // Said whether or not the file then loads: a refusal may come of a line named here.
-        size_t first = 0;
-        while (first < lines.size() && Trim(lines[first]).empty())
-            ++first;
-        if (first < lines.size() && Trim(lines[first]) == "Vantrel-Inputs-File-Version-1") {
-            {
-                std::lock_guard lock(textMutex);
-                for (const std::string& warning : quenlor::keywords::SharedInputsWarnings(lines, first + 1))
-                    inputWarnings += warning + "\n";
-            }
-            // Two blocks of one kind make two different runs, whichever were read: neither is.
-            std::string key;
-            if (std::string twice = quenlor::keywords::RepeatedBlock(lines, first + 1, path, key);
-                !twice.empty())
-                return Fail(key == "VANTREL_BURN_PERIODS"  ? static_cast<int>(ErrBurnPeriodLine)
-                            : key == "FUEL_MOISTURES_DATA" ? static_cast<int>(quenlor::ErrMoistureBlock)
-                            : key == "RAWS"                ? static_cast<int>(quenlor::ErrRawsBlock)
-                            : key == "WEATHER_DATA"        ? static_cast<int>(quenlor::ErrWeatherBlock)
-                                                           : static_cast<int>(quenlor::ErrWindBlock),
-                            twice);
-        }
+        std::lock_guard lock(textMutex);
+        for (const std::string& warning : quenlor::keywords::SharedInputsWarnings(lines, 1))
+            inputWarnings += warning + "\n";
     }
+    // Two blocks of one kind make two different runs, whichever were read: neither is.
+    std::string blockKey;
+    if (std::string twice = quenlor::keywords::RepeatedBlock(lines, 1, path, blockKey); !twice.empty())
+        return Fail(blockKey == "VANTREL_BURN_PERIODS"  ? static_cast<int>(ErrBurnPeriodLine)
+                    : blockKey == "FUEL_MOISTURES_DATA" ? static_cast<int>(quenlor::ErrMoistureBlock)
+                    : blockKey == "RAWS"                ? static_cast<int>(quenlor::ErrRawsBlock)
+                    : blockKey == "WEATHER_DATA"        ? static_cast<int>(quenlor::ErrWeatherBlock)
+                                                        : static_cast<int>(quenlor::ErrWindBlock),
+                    twice);
     quenlor::GrowthSettings g;
     const quenlor::GrowthRead growth = quenlor::ReadGrowthSettings(lines, path, g);
     switch (growth.refusal) {

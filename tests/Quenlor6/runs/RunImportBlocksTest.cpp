@@ -6,6 +6,8 @@
 #include "engines/inputs/Errors.h"
 #include "engines/inputs/Inputs.h"
 #include "engines/inputs/KeywordText.h"
+#include "engines/quenlor/Quenlor.h"
+#include "engines/spatialzelom/SpatialZelom.h"
 #include "engines/vantrel/Vantrel.h"
 #include "platform/core/TextLines.h"
 #include "platform/core/Ui.h"
@@ -82,6 +84,16 @@ protected:
             fs::copy_file(shipped / name, folder / name, fs::copy_options::overwrite_existing);
         GDALAllRegister();
         EXPECT_TRUE(sample::WriteSamples(folder, 1, error)) << error;
+        return text;
+    }
+
+    // A shipped sample's text.
+    static std::string Sample(const char* name) {
+        const char* source = std::getenv("QUENLOR_SOURCE_DIR");
+        std::string text;
+        EXPECT_TRUE(source && quenlor::text::ReadTextFile(
+                                  (fs::path(source) / "data" / "samples" / name).string(), text))
+            << name;
         return text;
     }
 
@@ -384,6 +396,137 @@ TEST_F(RunImportBlocks, ABurnPeriodIsNamedWhereTheRunnerRefusesIt) {
         const bool runnerReads = engine.LoadVantrelInputs(folder.File("periods.input").c_str()) == VANTREL_OK;
         EXPECT_EQ(notes.empty(), runnerReads) << (notes.empty() ? "" : notes[0]);
         EXPECT_EQ(run.vantrel.burnPeriods.size(), runnerReads ? 2u : 1u);
+    }
+}
+
+// Every line the runner refuses the file for is named by the import, where it stands and with the
+// runner's words: a setting without its colon, a stray word, a line beyond a block's count (whose count
+// is named too), a wind speed the run sheet would refuse. Never a default in its place without a word.
+TEST_F(RunImportBlocks, EveryLineTheRunnerRefusesIsNamedWithTheRunnersWords) {
+    const std::string growth = GrowthSample(), basic = Sample("basic.input");
+    ASSERT_FALSE(growth.empty());
+    ASSERT_FALSE(basic.empty());
+    const struct {
+        const std::string& sample;
+        std::string from, to;
+        size_t line;          // named, from 1
+        std::string runner;   // the runner's words, named by the import too
+        size_t countLine = 0; // a block's count named as short of its lines
+    } cases[] = {
+        {basic, "WIND_SPEED: 15", "WIND_SPEED 25", 5, "Unexpected line 5: \"WIND_SPEED 25\""},
+        {basic, "WIND_SPEED: 15", "WIND_SPEED: 15\nwindy", 6, "Unexpected line 6: \"windy\""},
+        {basic, "0 6 7 8 60 90 10", "0 6 7 8 60 90 10\n1 6 7 8 60 90 10", 4,
+         "Unexpected line 4: \"1 6 7 8 60 90 10\"", 2},
+        {basic, "WIND_SPEED: 15", "WIND_SPEED: 15.5", 5, ""},
+        {basic, "WIND_SPEED: 15", "WIND_SPEED: 15.0", 5, ""},
+        {basic, "WIND_SPEED: 15", "WIND_SPEED: 3e1", 5, ""},
+        {basic, "WIND_SPEED: 15", "WIND_SPEED: 181", 5, ""},
+        {basic, "WIND_SPEED: 15", "WIND_SPEED: 2147483648", 5, ""},
+        {basic, "WIND_DIRECTION: 225", "WIND_DIRECTION: 360", 6, ""},
+        {growth, "VANTREL_SPOT_PROBABILITY: 0.000", "VANTREL_SPOT_PROBABILITY 0.5", 9,
+         "Unexpected line 9: \"VANTREL_SPOT_PROBABILITY 0.5\""},
+        // The runner misses the time step before it comes to the line.
+        {growth, "VANTREL_TIMESTEP: 30", "VANTREL_TIMESTEP 60", 5, ""},
+        {growth, "VANTREL_BURN_PERIODS: 2", "VANTREL_BURN_PERIODS: 1", 16,
+         "Unexpected line 16: \"8 13 1000 1959\"", 14},
+        {growth, "RAWS: 72", "RAWS: 71", 98, "Unexpected line 98", 26},
+        {growth, "0 6 7 8 60 90 10", "0 6 7 8 60 90 10\n1 6 7 8 60 90 10", 4, "Unexpected line 4", 2},
+    };
+    const auto runnerRefusal = [&](const std::string& path, bool isGrowth) {
+        if (isGrowth) {
+            CVantrel engine;
+            EXPECT_NE(engine.SetLandscapeFile(folder.File("sample.lcp").c_str()), 0);
+            const int rc = engine.LoadVantrelInputs(path.c_str());
+            return rc == VANTREL_OK ? std::string() : std::string(engine.CommandFileError(rc));
+        }
+        CQuenlor engine;
+        EXPECT_EQ(engine.SetLandscapeFile(folder.File("sample.lcp").c_str()), QUENLOR_OK);
+        const int rc = engine.CommandFileLoad(path.c_str());
+        return rc == QUENLOR_OK ? std::string() : std::string(engine.CommandFileError(rc));
+    };
+    for (const std::string* sample : {&basic, &growth}) {
+        CRun run;
+        ASSERT_GE(Import("as-shipped.input", *sample, run), 0);
+        EXPECT_EQ(notes, std::vector<std::string>());
+        EXPECT_EQ(runnerRefusal(folder.File("as-shipped.input"), sample == &growth), "");
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        std::string text = c.sample;
+        ASSERT_NE(text.find(c.from), std::string::npos);
+        text.replace(text.find(c.from), c.from.size(), c.to);
+        CRun run;
+        ASSERT_GE(Import("refused.input", text, run), 0);
+        const std::string refusal = runnerRefusal(folder.File("refused.input"), &c.sample == &growth);
+        EXPECT_NE(refusal, "");
+        EXPECT_NE(refusal.find(c.runner), std::string::npos) << refusal;
+        const std::string at = "Line " + std::to_string(c.line) + ": ";
+        const auto named = std::find_if(notes.begin(), notes.end(),
+                                        [&](const std::string& n) { return n.rfind(at, 0) == 0; });
+        ASSERT_NE(named, notes.end()) << ::testing::PrintToString(notes);
+        EXPECT_NE(named->find(c.runner), std::string::npos) << *named;
+        if (c.countLine) {
+            const std::string count = "Line " + std::to_string(c.countLine) + ": ";
+            EXPECT_TRUE(std::any_of(notes.begin(), notes.end(), [&](const std::string& n) {
+                return n.rfind(count, 0) == 0 &&
+                       n.find("counts fewer lines than follow it") != std::string::npos;
+            })) << ::testing::PrintToString(notes);
+        }
+    }
+    // A version line that is not the first line as it stands: a file of no kind for the import, and
+    // refused by the runner alike.
+    for (const std::string lead : {" ", "\t", "\n"}) {
+        SCOPED_TRACE(::testing::PrintToString(lead));
+        CRun run;
+        EXPECT_EQ(Import("indented.input", lead + basic, run), -1);
+        EXPECT_NE(runnerRefusal(folder.File("indented.input"), false), "");
+        EXPECT_EQ(Import("indented.input", lead + growth, run), -1);
+        EXPECT_NE(runnerRefusal(folder.File("indented.input"), true), "");
+    }
+}
+
+// Every value of a fire-effects run log that the runner refuses for its range or its word is named
+// where it stands, with the runner's reason.
+TEST_F(RunImportBlocks, EveryFireEffectsValueTheRunnerRefusesIsNamed) {
+    const std::string sample = Sample("fire-effects.input");
+    ASSERT_EQ(sample.rfind("#SpatialZelom-Inputs-File-Version-1\n", 0), 0u);
+    const std::string body = sample.substr(sample.find('\n') + 1);
+    const struct {
+        std::string from, to;
+        size_t line;
+    } cases[] = {
+        {"FCCS_Layer_Number: 1", "FCCS_Layer_Number: 0", 3},
+        {"ZELOM_Region: InteriorWest", "ZELOM_Region: Mars", 5},
+        {"ZELOM_Season: Summer", "ZELOM_Season: Monsoon", 6},
+        {"ZELOM_10_Hour_FM: 8.00", "ZELOM_10_Hour_FM: -1", 7},
+        {"ZELOM_1000_Hour_FM: 15.00", "ZELOM_1000_Hour_FM: -0.5", 8},
+        {"ZELOM_Duff_FM: 40.00", "ZELOM_Duff_FM: -5", 9},
+        {"ZELOM_Percent_Foliage_Branch_Consumed: 50", "ZELOM_Percent_Foliage_Branch_Consumed: 101", 10},
+        {"ZELOM_Moisture_Precision: 1", "ZELOM_Moisture_Precision: 10", 15},
+        {"ZELOM_Moisture_Precision: 1",
+         "ZELOM_Moisture_Precision: 1\nZELOM_Duff_File: duff.tif\n"
+         "ZELOM_Duff_Layer_Number: 0",
+         17},
+    };
+    // Without a refused value the runner comes as far as the fuelbed raster, which is not there.
+    const auto load = [&](const std::string& text) {
+        CSpatialZelom engine;
+        return engine.LoadInputsFile(folder.Write("effects.input", text).c_str());
+    };
+    ASSERT_EQ(load(sample), SZ_ERR_FUELBED_FILE);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        std::string text = body;
+        ASSERT_NE(text.find(c.from), std::string::npos);
+        text.replace(text.find(c.from), c.from.size(), c.to);
+        const int rc = load("#SpatialZelom-Inputs-File-Version-1\n" + text);
+        EXPECT_NE(rc, SZ_ERR_FUELBED_FILE);
+        EXPECT_NE(rc, SPATIALZELOM_OK);
+        CRun run;
+        ASSERT_EQ(Import("effects-log.txt", "#Run Log for SpatialZelom run: z\n" + text, run), 9);
+        ASSERT_EQ(notes.size(), 1u) << ::testing::PrintToString(notes);
+        EXPECT_EQ(notes[0].rfind("Line " + std::to_string(c.line) + ": ", 0), 0u) << notes[0];
+        EXPECT_NE(notes[0].find("is refused by the runners"), std::string::npos) << notes[0];
     }
 }
 

@@ -211,6 +211,63 @@ TEST_F(InputsLinesTest, ANumberIsReadAloneADateWholeAndABlockOnce) {
     }
 }
 
+// A setting has the kind and range of its field on the run sheet: a wind speed whole from 0 to 180,
+// azimuths whole from 0 to 359; a line without a colon, one beyond a block's count and a version line
+// that is not the file's first line as it stands are refused.
+TEST_F(InputsLinesTest, ASettingTakesTheKindAndRangeOfItsSheetField) {
+    const std::string file = P("in.txt");
+    const struct {
+        const char* name;
+        std::string inputs;
+        std::string refusal; // empty: the file loads
+    } cases[] = {
+        {"a whole speed", Basic("WIND_SPEED: 15", "WIND_SPEED: 180"), ""},
+        {"no wind", Basic("WIND_SPEED: 15", "WIND_SPEED: 0"), ""},
+        {"a speed with decimals", Basic("WIND_SPEED: 15", "WIND_SPEED: 15.5"),
+         file + ", line 5: WIND_SPEED: \"15.5\""},
+        {"a whole speed written with a point", Basic("WIND_SPEED: 15", "WIND_SPEED: 15.0"),
+         file + ", line 5: WIND_SPEED: \"15.0\""},
+        {"a speed with an exponent", Basic("WIND_SPEED: 15", "WIND_SPEED: 3e1"),
+         file + ", line 5: WIND_SPEED: \"3e1\""},
+        {"a speed beyond the sheet's", Basic("WIND_SPEED: 15", "WIND_SPEED: 181"),
+         file + ", line 5: WIND_SPEED: \"181\""},
+        {"a speed beyond any int", Basic("WIND_SPEED: 15", "WIND_SPEED: 2147483648"),
+         file + ", line 5: WIND_SPEED: \"2147483648\""},
+        {"north written as 360", Basic("WIND_DIRECTION: 225", "WIND_DIRECTION: 360"),
+         file + ", line 6: WIND_DIRECTION: \"360\""},
+        {"the last azimuth", Basic("WIND_DIRECTION: 225", "WIND_DIRECTION: 359"), ""},
+        {"a spread direction with decimals",
+         Basic("NUMBER_PROCESSORS", "SPREAD_DIRECTION_FROM_NORTH: 45.5\r\nNUMBER_PROCESSORS"),
+         file + ", line 8: SPREAD_DIRECTION_FROM_NORTH: \"45.5\""},
+        {"a spread direction of 360",
+         Basic("NUMBER_PROCESSORS", "SPREAD_DIRECTION_FROM_NORTH: 360\r\nNUMBER_PROCESSORS"),
+         file + ", line 8: SPREAD_DIRECTION_FROM_NORTH: \"360\""},
+        {"a setting without its colon", Basic("WIND_SPEED: 15", "WIND_SPEED 25"),
+         "Unexpected line 5: \"WIND_SPEED 25\""},
+        {"a moisture line beyond the count",
+         Basic("0 6 7 8 60 90 10", "0 6 7 8 60 90 10\r\n1 6 7 8 60 90 10"),
+         "Unexpected line 4: \"1 6 7 8 60 90 10\""},
+        {"an indented version line", "  " + Basic("WIND_SPEED: 15", "WIND_SPEED: 15"),
+         "does not start with Quenlor-Inputs-File-Version-1"},
+        {"a blank line before the version", "\r\n" + Basic("WIND_SPEED: 15", "WIND_SPEED: 15"),
+         "does not start with Quenlor-Inputs-File-Version-1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteText(file, c.inputs));
+        CQuenlor q;
+        ASSERT_EQ(QUENLOR_OK, q.SetLandscapeFile(P("land.lcp").c_str()));
+        const int rc = q.CommandFileLoad(file.c_str());
+        if (c.refusal.empty()) {
+            EXPECT_EQ(QUENLOR_OK, rc) << q.CommandFileError(rc);
+            continue;
+        }
+        EXPECT_NE(QUENLOR_OK, rc);
+        EXPECT_NE(std::string(q.CommandFileError(rc)).find(c.refusal), std::string::npos)
+            << q.CommandFileError(rc);
+    }
+}
+
 // A weather-stream record is its ten values, each read whole; after them a word is a note, but a
 // number is a column the record does not have and is refused with its file, line and value.
 TEST_F(InputsLinesTest, AWeatherRecordIsTenWholeValuesAndANoteAfterThem) {

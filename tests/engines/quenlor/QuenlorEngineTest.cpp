@@ -265,7 +265,8 @@ TEST_F(QuenlorEngineTest, FlatFuelModel1MatchesScienceAndUnselectedSlotsHaveNoGr
     land.Set(3, 1, 1, 99); // non-burnable
     ASSERT_TRUE(land.WriteLcp(P("flat.lcp")));
     const double waf = fsci::UnshelteredWaf(1.0); // fuel model 1 is 1 ft deep
-    const double wind20 = 5.0 / waf;
+    const double wind20 = 14;                     // whole, as the run sheet takes it
+    const double midflame = wind20 * waf;
     ASSERT_TRUE(WriteText(P("in.txt"), Inputs(Moistures({"0 -1 -1 -1 -1 -1 -1", "1 8 8 8 100 100 8"}),
                                               Wind(wind20, 0) + "CROWN_FIRE_METHOD: ScottReinhardt\n",
                                               "FLAMELENGTH:\nSPREADRATE:\nINTENSITY:\nHEATAREA:\nMIDFLAME:\n"
@@ -278,8 +279,8 @@ TEST_F(QuenlorEngineTest, FlatFuelModel1MatchesScienceAndUnselectedSlotsHaveNoGr
     fsci::CellInputs in;
     in.wind20ftMiPerH = wind20;
     const fsci::CellFire ref = Reference(1, 8, 100, 100, in);
-    EXPECT_NEAR(5.0, ref.midflameWindMiPerH, 1e-9);
-    ExpectNear(5.0, q.GetOutputLayer(QUENLOR_MIDFLAME)[0], "midflame");
+    EXPECT_NEAR(midflame, ref.midflameWindMiPerH, 1e-9);
+    ExpectNear(midflame, q.GetOutputLayer(QUENLOR_MIDFLAME)[0], "midflame");
     ExpectNear(ref.crown.rosFtPerMin * 0.3048, q.GetOutputLayer(QUENLOR_SPREADRATE)[0], "spread rate");
     ExpectNear(ref.crown.firelineIntensityBtuPerFtPerS * 3.46141, q.GetOutputLayer(QUENLOR_INTENSITY)[0],
                "intensity");
