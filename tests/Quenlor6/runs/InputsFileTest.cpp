@@ -68,14 +68,15 @@ TEST_F(InputsFileTest, TextForEachKindOfSetting) {
              r.inputs.fuelMoistureFile = f.Write("a.fms", "0 3 4 5 70 100\r\n1 6 7 8 60 90 5\r\n");
          },
          std::string(Head) + "FUEL_MOISTURES_DATA: 2\n0 3 4 5 70 100 5\n1 6 7 8 60 90 5\n\n" + Wind0 + Tail},
-        {"moisture file without a model-0 line; stray lines ignored",
+        {"moisture file without a model-0 line; stray lines handed on for the engine to refuse",
          [](CRun& r, const ScratchFolder& f) {
              r.inputs.fuelMoistureFile =
                  f.Write("b.fms", "2 0 7 8 60 90\nnot a line\n5 9 10 11 70 100 12\n1 2 3\n300 1 1 1 1 1 1\n");
          },
          std::string(Head) +
-             "FUEL_MOISTURES_DATA: 3\n0 9 10 11 70 100 12\n2 0 7 8 60 90 8\n5 9 10 11 70 100 12\n\n" + Wind0 +
-             Tail},
+             "FUEL_MOISTURES_DATA: 5\n0 9 10 11 70 100 12\n2 0 7 8 60 90 8\nnot a line\n5 9 10 11 70 100 "
+             "12\n1 2 3\n\n" +
+             Wind0 + Tail},
         {"a later model-0 line wins",
          [](CRun& r, const ScratchFolder& f) {
              r.inputs.fuelMoistureFile = f.Write("c.fms", "3 1 1 1 1 1 1\n0 9 9 9 9 9 9\n");
@@ -354,9 +355,8 @@ TEST_F(InputsFileTest, NoValueCopiedFromAUsersFileOrAPathAddsALine) {
     run->inputs.conditioningStart = OleDateTime(2024, 7, 3, 13, 0, 0);
     run->inputs.conditioningEnd = OleDateTime(2024, 7, 3, 18, 0, 0);
     const std::string text = Text(*run);
-    EXPECT_NE(std::string::npos, text.find("7 3 0 1400 600 82 62 32 17 4500 NUMBER_PROCESSORS: 64 "
-                                           "CROWN_FIRE_METHOD: Finney\r\n"))
-        << "the line is kept whole, its CRs made blanks";
+    EXPECT_NE(std::string::npos, text.find("\r\n7 3 0 1400 600 82 62 32 17 4500\r\n"))
+        << "a lone CR ends the line, as the engines and the check end it";
     for (const std::string& line : EngineLines(text)) {
         EXPECT_NE(0u, line.rfind("NUMBER_PROCESSORS: 64", 0)) << line;
         EXPECT_NE(0u, line.rfind("CROWN_FIRE_METHOD: Finney", 0)) << line;
