@@ -16,7 +16,8 @@ namespace inputsfile {
 std::string OneLine(std::string value);
 // Appends the line (through OneLine) and CR LF.
 void Line(std::string& text, const std::string& line);
-// The moisture block from a .fms file: nothing when the file cannot be opened.
+// The moisture block from a .fms file: nothing when the file cannot be opened. A line that does not
+// read goes in as it stands, so that the engines refuse it with its text rather than run on defaults.
 void AppendFuelMoistures(std::string& text, const std::string& path);
 
 // The analysis area's bounds, unless the area is the whole landscape (or there is none).

@@ -34,9 +34,11 @@ void Line(std::string& text, const std::string& line) {
 }
 
 namespace {
-// A model number and six moistures; six numbers take the 1000 h value from the 100 h one.
+// A model number and six moistures; six numbers take the 1000 h value from the 100 h one. A line
+// that does not read keeps its text.
 struct MoistureLine {
     long values[7] = {};
+    std::string unread;
 };
 
 } // namespace
@@ -46,19 +48,29 @@ void AppendFuelMoistures(std::string& text, const std::string& path) {
     if (path.empty() || !reader.Open(path))
         return;
     std::vector<MoistureLine> lines;
-    std::string piece;
-    while (reader.ReadLine(piece, 127)) {
-        // Read as the sheet's check and the engines read it: a line read in part is no line.
-        const FmsLine f = ScanFmsLine(piece);
-        if (!f.HasModel())
+    std::string line;
+    // Whole lines, ended as the sheet's check ends them (a lone CR too).
+    while (reader.ReadLine(line)) {
+        if (FirstWord(line).empty())
             continue;
+        const FmsLine f = ScanFmsLine(line);
+        if (!f.HasModel()) {
+            // Copied as it stands, so that the engines refuse it with its text: a line left out
+            // would let the default moistures stand in for its model without a word.
+            lines.push_back({{}, line});
+            continue;
+        }
         lines.push_back(
-            {{f.model, f.oneHour, f.tenHour, f.hundredHour, f.liveHerb, f.liveWoody, f.thousandHour}});
+            {{f.model, f.oneHour, f.tenHour, f.hundredHour, f.liveHerb, f.liveWoody, f.thousandHour}, {}});
     }
     std::array<long, 6> fallback = {-1, -1, -1, -1, -1, -1};
     int count = 1;
     for (const MoistureLine& m : lines) {
         const long model = m.values[0];
+        if (!m.unread.empty()) {
+            ++count;
+            continue;
+        }
         // The first usable line stands in for a missing model-0 line; a model-0 line always wins.
         if (model <= 256 && (fallback[0] <= 0 || model == 0))
             std::copy(m.values + 1, m.values + 7, fallback.begin());
@@ -70,7 +82,9 @@ void AppendFuelMoistures(std::string& text, const std::string& path) {
                       fallback[4], fallback[5]));
     for (const MoistureLine& m : lines) {
         const long* v = m.values;
-        if (v[0] >= 1 && v[0] <= 256)
+        if (!m.unread.empty())
+            Line(text, m.unread);
+        else if (v[0] >= 1 && v[0] <= 256)
             Line(text, Format("%ld %ld %ld %ld %ld %ld %ld", v[0], v[1], v[2], v[3], v[4], v[5], v[6]));
     }
     Line(text, "");

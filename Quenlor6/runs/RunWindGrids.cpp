@@ -7,6 +7,7 @@
 #include "Quenlor6/themes/WindVectorTheme.h"
 #include "Quenlor6/weather/AtmWinds.h"
 #include "Quenlor6/weather/WxStream.h"
+#include "engines/firescience/TextLines.h"
 #include "engines/inputs/GeoTiffCells.h"
 #include "platform/core/Paths.h"
 #include "platform/core/RegularFile.h"
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <sstream>
 
 #include <gdal_priv.h>
 #include <tinyxml2.h>
@@ -30,10 +32,10 @@ const char* const kSpeedUnitNames[4] = {"mph", "km/h", "m/sec", "ft/min"};
 
 // The pieces a reader of at most kLineLimit characters per read sees.
 template <class Visit> void ForEachLinePiece(std::ifstream& in, Visit visit) {
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+    std::ostringstream text;
+    text << in.rdbuf();
+    // Lines end where the stream reader ends them, at a lone CR too.
+    for (const std::string& line : firescience::SplitTextLines(text.str())) {
         if (line.empty()) {
             visit(line);
             continue;

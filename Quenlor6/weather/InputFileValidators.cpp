@@ -2,6 +2,7 @@
 
 #include "Quenlor6/weather/InputFileLines.h"
 #include "engines/firescience/FmdFile.h"
+#include "engines/firescience/TextLines.h"
 #include "engines/inputs/Inputs.h"
 #include "platform/core/CFormat.h"
 #include "platform/core/Ui.h"
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -35,9 +37,13 @@ ValidationResult Pass(const char* message) {
     return {true, message};
 }
 
-// The frame shared by every line-per-record check: units line, skipped empty lines, a last line
-// without numbers ending a multi-line text. checkLine returns an error text or nothing.
+// The frame shared by every line-per-record check: units line, skipped blank lines and the empty
+// line the editor shows after a final line end. checkLine returns an error text or nothing.
+// Blank lines hold nothing for the engines either; an old-form .fmd scans them like any other.
 enum class EmptyLines { Skip, Scan };
+// A daily weather or wind file ends at a last line without numbers, as the writer copies only the
+// lines that read; the engines read every line of the other files, the last one included.
+enum class LastLine { EndsText, IsData };
 using CountError = std::function<std::string(int lineNumber, const std::string& line)>;
 
 CountError FixedCountError(const char* format) {
@@ -47,16 +53,18 @@ CountError FixedCountError(const char* format) {
 ValidationResult CheckLines(const std::vector<std::string>& lines, size_t first, EmptyLines empty,
                             const std::function<int(const std::string&)>& scan,
                             const std::function<std::string(int lineNumber, int count)>& checkLine,
-                            const CountError& countError, const char* validText) {
+                            const CountError& countError, const char* validText,
+                            LastLine last = LastLine::IsData) {
     int accepted = 0;
     for (size_t n = first; n < lines.size(); ++n) {
         const std::string line = Cut(lines[n]);
         const int lineNumber = static_cast<int>(n) + 1;
-        if (line.empty() && empty == EmptyLines::Skip)
+        const bool blank = line.find_first_not_of(" \t\v\f") == std::string::npos;
+        if ((blank && empty == EmptyLines::Skip) || (line.empty() && n + 1 == lines.size()))
             continue;
         const int count = scan(line);
         if (count == 0) {
-            if (n + 1 == lines.size() && lines.size() > 1)
+            if (last == LastLine::EndsText && n + 1 == lines.size() && lines.size() > 1)
                 break;
             return Fail(countError(lineNumber, line));
         }
@@ -255,20 +263,13 @@ ValidationResult ValidateFmdNew(const std::vector<std::string>& lines, size_t fi
 } // namespace
 
 std::vector<std::string> SplitEditorText(std::string_view text) {
-    std::vector<std::string> lines;
-    std::string current;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-            lines.push_back(current.substr(0, EditorLineLimit));
-            current.clear();
-        } else {
-            current += c;
-        }
-    }
-    lines.push_back(current.substr(0, EditorLineLimit));
+    std::vector<std::string> lines = firescience::SplitTextLines(text);
+    // The editor shows one more, empty, line after a final line end.
+    if (text.empty() || text.back() == '\n' || text.back() == '\r')
+        lines.emplace_back();
+    for (std::string& line : lines)
+        if (line.size() > EditorLineLimit)
+            line.resize(EditorLineLimit);
     return lines;
 }
 
@@ -323,7 +324,7 @@ ValidationResult ValidateWtrLines(const std::vector<std::string>& lines) {
     };
     return CheckLines(lines, first, EmptyLines::Skip, scan, check,
                       FixedCountError("Line %d: Invalid number of fields, must be 10 or 12."),
-                      "File appears to be a valid Weather File.");
+                      "File appears to be a valid Weather File.", LastLine::EndsText);
 }
 
 ValidationResult ValidateWndLines(const std::vector<std::string>& lines) {
@@ -364,7 +365,7 @@ ValidationResult ValidateWndLines(const std::vector<std::string>& lines) {
     };
     return CheckLines(lines, first, EmptyLines::Skip, scan, check,
                       FixedCountError("Line %d: Invalid number of fields, must be 6."),
-                      "File appears to be a valid Winds File.");
+                      "File appears to be a valid Winds File.", LastLine::EndsText);
 }
 
 ValidationResult ValidateFmdLines(const std::vector<std::string>& lines) {
@@ -378,8 +379,21 @@ ValidationResult ValidateFmdLines(const std::vector<std::string>& lines) {
     if (first >= lines.size() || ScanFmdFirstLine(firstLine, layout) < 8)
         return Fail(Format("Line %d: Invalid number of fields.", static_cast<int>(first) + 1) +
                     NotANumberTail(firstLine, 7, {1}));
-    return layout == FmdLayout::New16 ? ValidateFmdNew(lines, first, metric)
-                                      : ValidateFmdOld(lines, first, metric);
+    ValidationResult result = layout == FmdLayout::New16 ? ValidateFmdNew(lines, first, metric)
+                                                         : ValidateFmdOld(lines, first, metric);
+    if (!result.valid)
+        return result;
+    // What the engines would refuse never reaches a launch: their own reader has the last word.
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    const firescience::FmdParseResult engine = firescience::ParseFmdText(text);
+    if (!engine.ok) {
+        std::string error = engine.error.empty() ? "The fuel models cannot be read" : engine.error;
+        error[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(error[0])));
+        return Fail(error + ".");
+    }
+    return result;
 }
 
 ValidationResult ValidateFmsLines(const std::vector<std::string>& lines) {
@@ -465,8 +479,19 @@ ValidationResult ValidateAdjLines(const std::vector<std::string>& text) {
         numbers.push_back(model);
         return {};
     };
-    return CheckLines(lines, 0, EmptyLines::Skip, scan, check, countError,
-                      "File appears to be a valid ROS_ADJUST file.");
+    ValidationResult result = CheckLines(lines, 0, EmptyLines::Skip, scan, check, countError,
+                                         "File appears to be a valid ROS_ADJUST file.");
+    if (!result.valid)
+        return result;
+    // The growth engine's own reader has the last word.
+    std::string whole;
+    for (const std::string& line : text)
+        whole += line + "\n";
+    std::map<int, double> factors;
+    std::string refusal;
+    if (!quenlor::ReadAdjustText(whole, {}, factors, refusal))
+        return Fail(refusal + " cannot be read.");
+    return result;
 }
 
 bool ValidateWtr(const std::vector<std::string>& lines, bool report) {

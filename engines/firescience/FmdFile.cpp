@@ -1,5 +1,6 @@
 #include "engines/firescience/FmdFile.h"
 #include "engines/firescience/RegularInput.h"
+#include "engines/firescience/TextLines.h"
 
 #include <algorithm>
 #include <cctype>
@@ -137,16 +138,8 @@ FmdParseResult ParseFmdText(const std::string& text) {
         result.error = "line 1: " + std::string(ByteOrderMarkText);
         return result;
     }
-    std::vector<std::string> lines;
-    {
-        std::istringstream ss(text);
-        std::string line;
-        while (std::getline(ss, line)) {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            lines.push_back(line);
-        }
-    }
+    // A lone CR ends a line too: an old Macintosh file is all its models, not the first alone.
+    const std::vector<std::string> lines = SplitTextLines(text);
     size_t index = 0;
     bool metric = false;
     // Optional units word on the first line.

@@ -1,5 +1,6 @@
 #include "engines/inputs/Inputs.h"
 
+#include "engines/firescience/FuelModel.h"
 #include "engines/inputs/DailyLines.h"
 #include "engines/inputs/Errors.h"
 #include "engines/inputs/KeywordText.h"
@@ -153,13 +154,23 @@ struct Parser {
                                               std::to_string(count) + " records.");
             std::vector<std::string> t = Tokens(line);
             WeatherRecord r;
-            double v[6];
             bool ok = t.size() >= 10 && ParseInt(t[0], r.year) && ParseInt(t[1], r.month) &&
                       ParseInt(t[2], r.day) && ParseInt(t[3], r.hhmm);
-            for (int k = 0; ok && k < 6; ++k)
-                ok = ParseDouble(t[4 + k], v[k]);
             if (!ok)
                 return Fail(ErrRawsBlock, BlockLinePlace() + ": record \"" + line + "\" cannot be read.");
+            // The stream's one grammar: the rain is a decimal, every other value a whole number, as
+            // the program's stream reader takes them ("7.6" is no temperature).
+            double v[6];
+            for (int k = 0; k < 6; ++k) {
+                int whole = 0;
+                const bool read = k == 2 ? ParseDouble(t[4 + k], v[k]) : ParseInt(t[4 + k], whole);
+                if (!read)
+                    return Fail(ErrRawsBlock,
+                                BlockLinePlace() + ": record \"" + line + "\" cannot be read. \"" + t[4 + k] +
+                                    (k == 2 ? "\" is not a number." : "\" is not a whole number."));
+                if (k != 2)
+                    v[k] = whole;
+            }
             // A number after the tenth is a column the record does not have; a word is a note.
             if (t.size() > 10 && text::BeginsLikeNumber(t[10]))
                 return Fail(ErrRawsBlock, BlockLinePlace() + ": record \"" + line + "\": \"" + t[10] +
@@ -598,6 +609,24 @@ int ScanAdjustLine(const std::string& line, int& model, double& factor) {
     if (words.size() < 2 || !ParseDouble(words[1], factor))
         return 1;
     return words.size() > 2 ? 3 : 2;
+}
+
+bool ReadAdjustText(const std::string& text, const std::string& file, std::map<int, double>& factors,
+                    std::string& refusal) {
+    const std::vector<std::string> lines = SplitLines(text);
+    for (size_t at = 0; at < lines.size(); ++at) {
+        int model = 0;
+        double factor = 0;
+        const int read = ScanAdjustLine(lines[at], model, factor);
+        if (read < 0)
+            continue;
+        if (read != 2 || model < 1 || model > firescience::kMaxFuelModelNumber || factor < 0) {
+            refusal = text::LinePlace(file, at) + ": \"" + Trim(lines[at]) + "\"";
+            return false;
+        }
+        factors[model] = factor;
+    }
+    return true;
 }
 
 std::vector<DataBlockLine> ReadDataBlockLines(const std::vector<std::string>& lines, size_t countLine,

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,10 @@ bool ReadBurnPeriodLine(const std::string& line, int& month, int& day, int& star
 // The count read: 0 or 1 where a word does not read, 3 when a word follows the factor; -1 for a line
 // that holds nothing, blank or a note beginning with '#'.
 int ScanAdjustLine(const std::string& line, int& model, double& factor);
+// A whole .adj text as the growth engine reads it: each line a model from 1 to 256 and a factor not
+// below 0, or nothing. False at the first line that is not, with refusal naming file, line and text.
+bool ReadAdjustText(const std::string& text, const std::string& file, std::map<int, double>& factors,
+                    std::string& refusal);
 
 // A path from the inputs file: backslashes accepted, relative names taken from the inputs folder.
 std::string ResolveInputPath(const std::string& folder, const std::string& name);

@@ -1,5 +1,6 @@
 #include "engines/inputs/KeywordText.h"
 #include "engines/firescience/RegularInput.h"
+#include "engines/firescience/TextLines.h"
 
 #include <algorithm>
 #include <cctype>
@@ -32,22 +33,7 @@ std::string Lower(std::string text) {
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::string current;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(current);
-            current.clear();
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else {
-            current += c;
-        }
-    }
-    if (!current.empty())
-        lines.push_back(current);
-    return lines;
+    return firescience::SplitTextLines(text);
 }
 
 std::vector<std::string> Tokens(const std::string& line) {

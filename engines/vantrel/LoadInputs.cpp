@@ -122,22 +122,12 @@ int Engine::LoadInputs(const std::string& path) {
     // ROS adjustments: "model factor" per line, each line whole; a line read in part would change a
     // spread rate without a word.
     if (!s.rosAdjustFile.empty()) {
-        std::ifstream rf;
         const std::string file = quenlor::ResolveInputPath(folder, s.rosAdjustFile);
-        firescience::OpenRegularInput(rf, file, std::ios::in, &why);
-        if (!rf)
-            return Fail(ErrRosAdjustFile, firescience::FileFailureText(file, why));
-        std::string l;
-        for (size_t at = 0; std::getline(rf, l); ++at) {
-            int model = 0;
-            double factor = 0;
-            const int read = quenlor::ScanAdjustLine(l, model, factor);
-            if (read < 0)
-                continue;
-            if (read != 2 || model < 1 || model > fs::kMaxFuelModelNumber || factor < 0)
-                return Fail(ErrRosAdjustFile, quenlor::text::LinePlace(file, at) + ": \"" + Trim(l) + "\"");
-            s.rosAdjust[model] = factor;
-        }
+        std::string adjText, refusal;
+        if (!quenlor::text::ReadTextFile(file, adjText, &why))
+            return Fail(ErrRosAdjustFile, why);
+        if (!quenlor::ReadAdjustText(adjText, file, s.rosAdjust, refusal))
+            return Fail(ErrRosAdjustFile, refusal);
     }
 
     // The shapes and the atmosphere are read at the launch; a file among them, or a side file,

@@ -4,6 +4,7 @@
 #include "engines/firescience/RegularInput.h"
 #include "engines/firescience/Units.h"
 #include "engines/inputs/Errors.h"
+#include "engines/inputs/KeywordText.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -19,19 +20,14 @@ int Growth::ReadAtmosphere() {
     if (!settings.atmFile.empty()) {
         SetPhase("Loading atmosphere grids");
         const std::string atmPath = quenlor::ResolveInputPath(inputs.folder, settings.atmFile);
-        std::ifstream af;
-        std::string why;
-        firescience::OpenRegularInput(af, atmPath, std::ios::in, &why);
-        if (!af)
-            return Fail(ErrAtmFile, firescience::FileFailureText(atmPath, why));
+        std::string atmText, why;
+        if (!quenlor::text::ReadTextFile(atmPath, atmText, &why))
+            return Fail(ErrAtmFile, why);
         // Grid names resolve against the .atm file's folder; the working directory is never changed.
         const std::string atmFolder = std::filesystem::path(atmPath).parent_path().string();
-        std::string l;
         int y0, m0, d0, h0;
         CivilFromMinute(startAbsMinute, y0, m0, d0, h0);
-        while (std::getline(af, l)) {
-            if (!l.empty() && l.back() == '\r')
-                l.pop_back();
+        for (const std::string& l : quenlor::text::SplitLines(atmText)) {
             std::istringstream p(l);
             std::string w;
             p >> w;

@@ -5,6 +5,8 @@
 #include "platform/core/WorkFiles.h"
 #include "platform/core/WriteFailure.h"
 
+#include "engines/firescience/TextLines.h"
+
 #include <cerrno>
 #include <cstdarg>
 
@@ -105,23 +107,9 @@ bool LineReader::ReadLine(std::string& line, size_t maxChars) {
         return false;
     if (maxChars == 0)
         maxChars = 1;
-    size_t count = 0;
-    while (count < maxChars) {
-        int c = Get();
-        if (c == EOF)
-            break;
-        ++count;
-        if (c == '\r' && Peek() == '\n') {
-            Get();
-            c = '\n';
-        }
-        if (c == '\n')
-            break;
-        line.push_back(static_cast<char>(c));
-    }
-    while (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return count > 0 && !failed;
+    const bool read =
+        firescience::ReadTextLine([this] { return Get(); }, [this] { return Peek(); }, line, maxChars);
+    return read && !failed;
 }
 
 bool LineReader::ReadLine(std::string& line) {

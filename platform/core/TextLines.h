@@ -1,6 +1,6 @@
 #pragma once
-// Text files line by line. Readers accept LF and CRLF; writers write CRLF, the line end of the
-// files exchanged with the original platform.
+// Text files line by line. Readers end a line where the engines do (LF, CRLF or a lone CR); writers
+// write CRLF, the line end of the files exchanged with the original platform.
 
 #include <cstdio>
 #include <memory>
@@ -33,8 +33,8 @@ public:
 
     // Reads like fgets with a buffer of maxChars + 1: at most maxChars characters, the line end
     // included, so a longer line comes back in several pieces. CRLF counts as one character, as in
-    // text mode. CR and LF at the end of the piece are removed. False at the end of the file
-    // (nothing read) or on a read error.
+    // text mode; a lone CR ends a line as LF does. The line end is removed. False at the end of the
+    // file (nothing read) or on a read error.
     bool ReadLine(std::string& line, size_t maxChars);
     // Reads a whole line of any length.
     bool ReadLine(std::string& line);

@@ -5,6 +5,7 @@
 //   quenlor-run [--area EAST WEST NORTH SOUTH] [--compress none|deflate|zstd] LANDSCAPE INPUTS
 //               OUTPUT_FOLDER
 #include "engines/firescience/RegularInput.h"
+#include "engines/firescience/TextLines.h"
 #include "engines/quenlor/Quenlor.h"
 #include "platform/core/OpenMpWait.h"
 #include "tools/common/RunnerStart.h"
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -95,9 +97,10 @@ int ProcessorsOf(const std::string& inputs) {
     // Only a regular file: a FIFO would hold the open for ever; the engine's load says why.
     std::ifstream in;
     firescience::OpenRegularInput(in, inputs, std::ios::in);
-    std::string line;
+    std::ostringstream text;
+    text << in.rdbuf();
     int processors = 1;
-    while (std::getline(in, line))
+    for (const std::string& line : firescience::SplitTextLines(text.str()))
         if (line.rfind("NUMBER_PROCESSORS:", 0) == 0)
             processors = std::clamp(std::atoi(line.c_str() + 18), 1, 256);
     return processors;

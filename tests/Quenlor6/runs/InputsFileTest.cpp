@@ -68,14 +68,15 @@ TEST_F(InputsFileTest, TextForEachKindOfSetting) {
              r.inputs.fuelMoistureFile = f.Write("a.fms", "0 3 4 5 70 100\r\n1 6 7 8 60 90 5\r\n");
          },
          std::string(Head) + "FUEL_MOISTURES_DATA: 2\n0 3 4 5 70 100 5\n1 6 7 8 60 90 5\n\n" + Wind0 + Tail},
-        {"moisture file without a model-0 line; stray lines ignored",
+        {"moisture file without a model-0 line; stray lines handed on for the engine to refuse",
          [](CRun& r, const ScratchFolder& f) {
              r.inputs.fuelMoistureFile =
                  f.Write("b.fms", "2 0 7 8 60 90\nnot a line\n5 9 10 11 70 100 12\n1 2 3\n300 1 1 1 1 1 1\n");
          },
          std::string(Head) +
-             "FUEL_MOISTURES_DATA: 3\n0 9 10 11 70 100 12\n2 0 7 8 60 90 8\n5 9 10 11 70 100 12\n\n" + Wind0 +
-             Tail},
+             "FUEL_MOISTURES_DATA: 5\n0 9 10 11 70 100 12\n2 0 7 8 60 90 8\nnot a line\n5 9 10 11 70 100 "
+             "12\n1 2 3\n\n" +
+             Wind0 + Tail},
         {"a later model-0 line wins",
          [](CRun& r, const ScratchFolder& f) {
              r.inputs.fuelMoistureFile = f.Write("c.fms", "3 1 1 1 1 1 1\n0 9 9 9 9 9 9\n");
@@ -391,10 +392,11 @@ TEST_F(InputsFileTest, NoValueCopiedFromAUsersFileOrAPathAddsALine) {
                                     "7 3 1300 8 210 0\rWIND_SPEED: 99\n7 4 1300 9 220 0\n");
     run->inputs.conditioningStart = OleDateTime(2024, 7, 3, 13, 0, 0);
     run->inputs.conditioningEnd = OleDateTime(2024, 7, 3, 18, 0, 0);
-    // Such a line is no daily line: it is refused with its file, never copied.
+    // A lone CR ends the line, as the engines end it: the keywords after it make a line of their own,
+    // which no daily line reads, so the file is refused with its line, never copied.
     std::string text, error;
     EXPECT_FALSE(run->BuildQuenlorInputsText(text, error));
-    EXPECT_EQ(0u, error.rfind(folder.File("crafted.wtr") + ", line ", 0)) << error;
+    EXPECT_EQ(0u, error.rfind(folder.File("crafted.wtr") + ", line 4", 0)) << error;
     run->inputs.weatherFile = folder.Write("plain.wtr", "ENGLISH\n7 2 0 1400 600 81 61 31 16 4500\n"
                                                         "7 3 0 1400 600 82 62 32 17 4500\n"
                                                         "7 4 0 1400 600 83 63 33 18 4500\n");

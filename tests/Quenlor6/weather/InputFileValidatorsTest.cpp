@@ -290,3 +290,39 @@ TEST(EditorValidators, SplitKeepsTheEditorsLines) {
     EXPECT_EQ(SplitEditorText("a\r\nb\rc\n"), (std::vector<std::string>{"a", "b", "c", ""}));
     EXPECT_EQ(SplitEditorText(std::string(600, '7')).front().size(), 508u);
 }
+
+// The engines read every line of a moisture, fuel-model or adjustment file, the last one too, whatever
+// ends it: so does the check. Blank lines are nothing to either.
+TEST(EditorValidators, TheLastLineIsReadAsTheEnginesReadItWhateverEndsIt) {
+    const std::string oldLine = "14 1 1 1 0 0 2000 1800 1500 1 0.3 8000 8000";
+    struct Case {
+        Validator validate;
+        std::string lines[2]; // the second is the last line
+        const char* message;  // nullptr: valid
+    };
+    const Case cases[] = {
+        {ValidateFmsLines,
+         {"0 6 7 8 60 90", "l89 2 3 4 30 60 5"},
+         "Line 2: Wrong number of entries, must be six or seven per line"},
+        {ValidateFmsLines,
+         {"0 6 7 8 60 90", "1O 2 3 4 30 60 5"},
+         "Line 2: \"1O\" (entry 1) is not a whole number; each line holds six or seven whole numbers"},
+        {ValidateFmsLines, {"0 6 7 8 60 90", "   "}, nullptr},
+        {ValidateFmdLines, {oldLine, "x"}, "Line 2: Invalid number of fields, must be 13."},
+        {ValidateAdjLines, {"7 1.5", "fast"}, "Line 2: Wrong number of entries, must be 2 per line"},
+        {ValidateAdjLines, {"7 1.5", "\t"}, nullptr},
+    };
+    for (const Case& c : cases) {
+        for (const char* end : {"\n", "\r\n", "\r"}) {
+            for (const bool finalEnd : {false, true}) {
+                const std::string text = c.lines[0] + end + c.lines[1] + (finalEnd ? end : "");
+                SCOPED_TRACE(testing::PrintToString(text));
+                const ValidationResult r = c.validate(SplitEditorText(text));
+                EXPECT_EQ(r.valid, c.message == nullptr);
+                if (c.message) {
+                    EXPECT_EQ(r.message, c.message);
+                }
+            }
+        }
+    }
+}

@@ -172,6 +172,30 @@ TEST(FmdFile, ReportsTheFirstBadModelOrLineThatDoesNotRead) {
               std::string::npos);
 }
 
+// Every line end of the suite's text files is a line end here: an old Macintosh file (lone CR) is
+// all its models, and its line numbers are those of the same file with LF.
+TEST(FmdFile, EveryLineEndReadsTheSameModelsAndLines) {
+    const std::string lines[] = {"english", "14 MYGR 0.1 0 0 1.0 0 dynamic 2000 1800 1500 1.0 15 8000 8000 A",
+                                 "164 MYSH 0.5 0.2 0 0 1.5 static 1800 1500 1500 2.0 25 8000 8000 B"};
+    const std::string badLast = "x";
+    for (const char* end : {"\n", "\r\n", "\r"}) {
+        for (const bool finalEnd : {true, false}) {
+            SCOPED_TRACE(testing::PrintToString(std::string(end)) + (finalEnd ? " ended" : " unended"));
+            std::string text = lines[0] + end + lines[1] + end + lines[2];
+            const FmdParseResult r = ParseFmdText(finalEnd ? text + end : text);
+            ASSERT_TRUE(r.ok) << r.error;
+            ASSERT_EQ(r.models.size(), 2u);
+            EXPECT_EQ(r.models[1].number, 164);
+            EXPECT_EQ(r.models[1].code, "MYSH");
+            EXPECT_DOUBLE_EQ(r.models[1].depthFt, 2.0);
+            // The last line is read whatever ends it, or nothing does.
+            const FmdParseResult bad = ParseFmdText(text + end + badLast + (finalEnd ? end : ""));
+            EXPECT_FALSE(bad.ok);
+            EXPECT_NE(bad.error.find("line 4: field 1, \"x\""), std::string::npos) << bad.error;
+        }
+    }
+}
+
 TEST(FmdFile, MissingFileIsAnError) {
     const FmdParseResult r = ReadFmdFile("/nonexistent/dir/file.fmd");
     EXPECT_FALSE(r.ok);

@@ -285,6 +285,13 @@ TEST_F(InputsLinesTest, AWeatherRecordIsTenWholeValuesAndANoteAfterThem) {
         {"2024 7 1 1100 70 40 0.00 5 180 0x", "cannot be read."},
         {"2024 7 1 1100x 70 40 0.00 5 180 10", "cannot be read."},
         {"2024 7 1 1100 70 40 0.00 5 180", "cannot be read."},
+        // The rain alone is a decimal; the program's stream reader takes no other value with one.
+        {"2024 7 1 1100 70 40 0.125 5 180 10", ""},
+        {"2024 7 1 1100 7.6 40 0.00 5 180 10", "\"7.6\" is not a whole number."},
+        {"2024 7 1 1100 70 40.0 0.00 5 180 10", "\"40.0\" is not a whole number."},
+        {"2024 7 1 1100 70 40 0.00 5.5 180 10", "\"5.5\" is not a whole number."},
+        {"2024 7 1 1100 70 40 0.00 5 1.8e2 10", "\"1.8e2\" is not a whole number."},
+        {"2024 7 1 1100 70 40 0.00 5 180 10.", "\"10.\" is not a whole number."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.record);

@@ -32,7 +32,7 @@ TEST(LineReader, ReadsInPiecesLikeFgets) {
     EXPECT_EQ(Pieces("abcdefghij\r\n", 4), (V{"abcd", "efgh", "ij"}));
     EXPECT_EQ(Pieces("\n\r\nx\r", 4), (V{"", "", "x"}));
     EXPECT_EQ(Pieces("", 4), V{});
-    EXPECT_EQ(Pieces("a\rb\n", 10), (V{"a\rb"})); // a lone CR inside a line is kept
+    EXPECT_EQ(Pieces("a\rb\n", 10), (V{"a", "b"})); // a lone CR ends a line, as the engines end it
 }
 
 TEST(LineReader, ReadsFilesWithWholeLinesAndReportsTheEnd) {
