@@ -63,21 +63,39 @@ std::string RandomHex(size_t bytes) {
     return text;
 }
 
-bool ReadWhole(int fd, std::string& text, size_t limit) {
-    text.clear();
+FileRead ReadWhole(int fd, std::string& text, size_t limit, int& error) {
     char buffer[4096];
     off_t at = 0;
     for (;;) {
         const ssize_t got = ::pread(fd, buffer, sizeof buffer, at);
-        if (got < 0)
-            return false;
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            error = errno;
+            return FileRead::Failed;
+        }
         if (got == 0)
-            return true;
+            return FileRead::Whole;
         text.append(buffer, static_cast<size_t>(got));
         at += got;
         if (text.size() > limit)
-            return false;
+            return FileRead::Foreign;
     }
+}
+
+// The version a note's first line gives; 0 when it is no note's header (a number with anything
+// after it is no number). A number too large to count is a later version all the same.
+unsigned long long NoteVersion(const std::string& text) {
+    const std::string line = text.substr(0, text.find('\n')), start = "quenlor6 work set ";
+    if (line.size() <= start.size() || line.compare(0, start.size(), start) != 0)
+        return 0;
+    unsigned long long version = 0;
+    for (size_t at = start.size(); at < line.size(); ++at) {
+        if (line[at] < '0' || line[at] > '9')
+            return 0;
+        version = std::min(version * 10 + static_cast<unsigned>(line[at] - '0'), ~0ull / 10);
+    }
+    return version;
 }
 
 struct RecordSettings {
@@ -106,11 +124,6 @@ std::string KindText(mode_t mode) {
     if (S_ISCHR(mode) || S_ISBLK(mode))
         return "a device";
     return "not a folder";
-}
-
-bool ReadEntry(const std::string& path, RecordEntry& entry) {
-    std::string text;
-    return ReadSmallFile(path, text) && entry.Parse(text);
 }
 
 } // namespace
@@ -164,15 +177,36 @@ std::vector<std::string> RecordFiles(const std::string& records, const char* ext
     return files;
 }
 
-bool ReadSmallFile(const std::string& path, std::string& text, size_t limit) {
+FileRead ReadOwnFile(const std::string& path, std::string& text, size_t limit, int& error) {
+    text.clear();
     // Never waits: a FIFO put in a set's place is refused, not read.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0)
-        return false;
+    if (fd < 0) {
+        error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            return FileRead::Missing;
+        // A link (refused by O_NOFOLLOW), a socket, a device without its driver.
+        if (error == ELOOP || error == ENXIO || error == ENODEV)
+            return FileRead::Foreign;
+        return FileRead::Failed;
+    }
     struct stat info {};
-    const bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ReadWhole(fd, text, limit);
+    FileRead read = FileRead::Whole;
+    if (::fstat(fd, &info) != 0) {
+        error = errno;
+        read = FileRead::Failed;
+    } else if (!S_ISREG(info.st_mode) || static_cast<unsigned long long>(info.st_size) > limit) {
+        read = FileRead::Foreign;
+    } else {
+        read = ReadWhole(fd, text, limit, error);
+    }
     ::close(fd);
-    return ok;
+    return read;
+}
+
+bool ReadSmallFile(const std::string& path, std::string& text, size_t limit) {
+    int error = 0;
+    return ReadOwnFile(path, text, limit, error) == FileRead::Whole;
 }
 
 bool WriteAll(int fd, const std::string& text) {
@@ -276,14 +310,35 @@ void DropNote(const std::string& note) {
     ::close(fd);
 }
 
-std::vector<Noted> ReadNotes(const std::string& records, std::vector<std::string>* unreadable) {
+std::vector<Noted> ReadNotes(const std::string& records, std::vector<UnreadNote>* unread) {
     std::vector<Noted> notes;
     for (std::string& note : RecordFiles(records, ".set")) {
+        std::string text;
+        int error = 0;
         RecordEntry entry;
-        if (ReadEntry(note, entry))
-            notes.push_back({std::move(note), std::move(entry)});
-        else if (unreadable)
-            unreadable->push_back(std::move(note));
+        switch (ReadOwnFile(note, text, 1 << 20, error)) {
+        case FileRead::Missing:
+            continue; // used up meanwhile
+        case FileRead::Failed:
+            if (unread)
+                unread->push_back({UnreadNote::Kind::Unreadable, std::move(note), SystemErrorText(error)});
+            continue;
+        case FileRead::Foreign:
+            break;
+        case FileRead::Whole:
+            if (entry.Parse(text)) {
+                notes.push_back({std::move(note), std::move(entry)});
+                continue;
+            }
+            if (NoteVersion(text) > NoteVersion(EntryHeader)) {
+                if (unread)
+                    unread->push_back({UnreadNote::Kind::Later, std::move(note), {}});
+                continue;
+            }
+            break;
+        }
+        if (unread)
+            unread->push_back({UnreadNote::Kind::Damaged, std::move(note), {}});
     }
     return notes;
 }

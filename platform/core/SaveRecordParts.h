@@ -26,13 +26,28 @@ std::string RecordFolder(std::string* problem = nullptr);
 // ones (.new), the folders' lock files (.lock).
 std::vector<std::string> RecordFiles(const std::string& records, const char* extension);
 
+// What reading one of the small files the clean-ups decide by found: the file read whole, nothing
+// under that name, what this program cannot have written there (a link, a FIFO or anything else
+// but a regular file, a file beyond limit), or a file that cannot be read now (an I/O error, a
+// permission: error gets errno).
+enum class FileRead { Whole, Missing, Foreign, Failed };
+FileRead ReadOwnFile(const std::string& path, std::string& text, size_t limit, int& error);
+
 // A note as read from the record.
 struct Noted {
     std::string path;
     RecordEntry entry;
 };
-// The notes of the record that can be read; unreadable (when given) gets the others.
-std::vector<Noted> ReadNotes(const std::string& records, std::vector<std::string>* unreadable = nullptr);
+// A note that names no set to settle now: one of a later version of the program, left for that
+// version; one that cannot be read now (why says so), kept; one damaged, of no use to anyone.
+struct UnreadNote {
+    enum class Kind { Later, Unreadable, Damaged };
+    Kind kind;
+    std::string path;
+    std::string why;
+};
+// The notes of the record that can be read; unread (when given) gets the others.
+std::vector<Noted> ReadNotes(const std::string& records, std::vector<UnreadNote>* unread = nullptr);
 // The note, opened and locked, when no running save holds it; -1 otherwise.
 int LockNote(const std::string& note);
 void DropNote(const std::string& note);
@@ -41,10 +56,15 @@ void DropNote(const std::string& note);
 // its birth time where the file system keeps one. Empty when it cannot be had.
 std::string FolderIdentity(const std::string& folder);
 
+// Whose a set folder is by its owner file: the note's (its secret read whole there); another's (a
+// file read whole with another secret, none, or anything but a file); or not known now, the file
+// cannot be read (why, when given, says so).
+enum class SetOwner { Ours, Other, Unknown };
+SetOwner OwnerOfSet(const RecordEntry& entry, std::string* why = nullptr);
 // The set folder holds the owner file with the recorded secret.
 bool OwnedSet(const RecordEntry& entry);
-// Whether the set of a note stands in folder where, its secret in it.
-bool SetStandsIn(const RecordEntry& recorded, const std::string& where);
+// Whose the set of a note's name in folder where is.
+SetOwner SetStandsIn(const RecordEntry& recorded, const std::string& where, std::string* why = nullptr);
 // Whether a folder is the one a save was cut in, by the identity its note recorded.
 bool IsFolderOfNote(const RecordEntry& entry, const std::string& folder);
 // Says once that a note stays because its work could not be done in folder, and why.

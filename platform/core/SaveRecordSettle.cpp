@@ -22,45 +22,81 @@ void KeptBecause(const std::string& key, const std::string& folder, const std::s
     RecordLogOnce("kept " + key, "Kept for later: a save in " + folder + " that was cut short (" + why + ")");
 }
 
-bool OwnedSet(const RecordEntry& entry) {
+SetOwner OwnerOfSet(const RecordEntry& entry, std::string* why) {
     std::string token;
-    return ReadSmallFile(JoinPath(entry.SetPath(), OwnerName), token) && token == entry.token;
+    int error = 0;
+    switch (ReadOwnFile(JoinPath(entry.SetPath(), OwnerName), token, 4096, error)) {
+    case FileRead::Whole:
+        return token == entry.token ? SetOwner::Ours : SetOwner::Other;
+    case FileRead::Missing:
+    case FileRead::Foreign:
+        return SetOwner::Other;
+    case FileRead::Failed:
+        break;
+    }
+    if (why)
+        *why = "the owner file of its temporary folder " + entry.SetPath() +
+               " cannot be read: " + SystemErrorText(error);
+    return SetOwner::Unknown;
+}
+
+bool OwnedSet(const RecordEntry& entry) {
+    return OwnerOfSet(entry) == SetOwner::Ours;
 }
 
 namespace {
 
 // A set folder as a kill leaves it between its making and its secret written whole: nothing in
 // it but the owner file holding the start of the recorded secret (or nothing at all). Removing
-// such a folder loses nothing, whoever made it.
-bool CutBeforeOwned(const RecordEntry& entry) {
+// such a folder loses nothing, whoever made it. Unknown while what it holds cannot be read (why).
+enum class Cut { Before, Not, Unknown };
+Cut CutBeforeOwned(const RecordEntry& entry, std::string& why) {
+    const std::string set = entry.SetPath();
+    const auto unknown = [&](const std::string& what, int error) {
+        why = what + " cannot be read: " + SystemErrorText(error);
+        return Cut::Unknown;
+    };
     std::error_code ec;
-    for (std::filesystem::directory_iterator it(entry.SetPath(), ec), end; it != end; it.increment(ec)) {
-        if (ec || it->path().filename() != OwnerName)
-            return false;
-    }
+    for (std::filesystem::directory_iterator it(set, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename() != OwnerName)
+            return Cut::Not;
     if (ec)
-        return false;
+        return unknown("its temporary folder " + set, ec.value());
     std::string start;
-    const std::string owner = JoinPath(entry.SetPath(), OwnerName);
-    struct stat info {};
-    if (::lstat(owner.c_str(), &info) != 0)
-        return errno == ENOENT;
-    return ReadSmallFile(owner, start, entry.token.size()) &&
-           entry.token.compare(0, start.size(), start) == 0;
+    int error = 0;
+    switch (ReadOwnFile(JoinPath(set, OwnerName), start, entry.token.size(), error)) {
+    case FileRead::Missing:
+        return Cut::Before;
+    case FileRead::Foreign:
+        return Cut::Not;
+    case FileRead::Failed:
+        return unknown("the owner file of its temporary folder " + set, error);
+    case FileRead::Whole:
+        break;
+    }
+    return entry.token.compare(0, start.size(), start) == 0 ? Cut::Before : Cut::Not;
 }
 
 // What a kill left of a recorded set in its folder (reachable, and its turn taken): finished or
-// removed when it is still the set this program made. False while the set cannot be judged now, or
-// its moves, removal or sync failed (said once in the log: the note stays for a later try).
+// removed when it is still the set this program made. False while the set cannot be judged now (a
+// file of it cannot be read), or its moves, removal or sync failed (said once in the log: the note
+// stays for a later try). Only what was read whole and is not this program's is left as it is.
 // removeLater: the set's moves are made without a sync and the set is left to the caller to remove
 // once they are on disk (SpentNotes); otherwise all is done and synced here.
 bool SettleSet(const RecordEntry& entry, std::vector<std::string>* removeLater = nullptr) {
     const std::string set = entry.SetPath();
+    const auto unknown = [&](const std::string& why) {
+        KeptBecause(set, entry.folder, why);
+        return false;
+    };
     struct stat info {};
     if (::lstat(set.c_str(), &info) != 0) {
+        const int error = errno;
+        if (error != ENOENT)
+            return unknown("its temporary folder " + set + " cannot be looked at: " + SystemErrorText(error));
         // The folder is there and the set is not: nothing is left to finish.
         struct stat folder {};
-        return errno == ENOENT && ::stat(entry.folder.c_str(), &folder) == 0;
+        return ::stat(entry.folder.c_str(), &folder) == 0;
     }
     if (!S_ISDIR(info.st_mode)) {
         RecordLogOnce(set, "Left as it is: " + set + " (not the folder this program made there)");
@@ -84,15 +120,31 @@ bool SettleSet(const RecordEntry& entry, std::vector<std::string>* removeLater =
         }
         return true;
     };
-    std::error_code ec;
-    if (!OwnedSet(entry)) {
+    std::string why;
+    switch (OwnerOfSet(entry, &why)) {
+    case SetOwner::Unknown:
+        return unknown(why);
+    case SetOwner::Other:
         // Made, then killed before its secret was written whole; a folder with more is not ours.
-        if (CutBeforeOwned(entry))
+        switch (CutBeforeOwned(entry, why)) {
+        case Cut::Before:
             return remove();
+        case Cut::Unknown:
+            return unknown(why);
+        case Cut::Not:
+            break;
+        }
         RecordLogOnce(set, "Left as it is: " + set + " (not the folder this program made there)");
         return true;
+    case SetOwner::Ours:
+        break;
     }
-    if (std::filesystem::exists(std::filesystem::symlink_status(JoinPath(set, JournalName), ec))) {
+    const std::string journal = JoinPath(set, JournalName);
+    const bool listed = ::lstat(journal.c_str(), &info) == 0;
+    const int error = listed ? 0 : errno;
+    if (!listed && error != ENOENT)
+        return unknown("its list of moves cannot be looked at: " + SystemErrorText(error));
+    if (listed) {
         std::string failure;
         switch (RollForward(entry, removeLater == nullptr, &failure)) {
         case Rolled::Kept:
@@ -161,10 +213,10 @@ bool SettleNoteAt(const std::string& note, const RecordEntry& recorded, const st
     return settled;
 }
 
-bool SetStandsIn(const RecordEntry& recorded, const std::string& where) {
+SetOwner SetStandsIn(const RecordEntry& recorded, const std::string& where, std::string* why) {
     RecordEntry entry = recorded;
     entry.folder = where;
-    return OwnedSet(entry);
+    return OwnerOfSet(entry, why);
 }
 
 // A set whose folder is elsewhere (this is a copy of it) is finished here too, and its note waits
@@ -193,7 +245,8 @@ void SettleFolder(const std::string& where, const std::string& records, bool tur
             const RecordEntry& entry = noted.entry;
             const bool here = lookalikes.count(entry.setName) != 0;
             const bool atRecorded = entry.folder == real;
-            if (!atRecorded && !(here && SetStandsIn(entry, at)))
+            // A set of its name whose owner file cannot be read is kept, said, when settled below.
+            if (!atRecorded && !(here && SetStandsIn(entry, at) != SetOwner::Other))
                 continue;
             names.insert(entry.setName);
             if (!settle)

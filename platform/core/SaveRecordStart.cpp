@@ -175,11 +175,24 @@ public:
     explicit RecordedSaves(std::string recordFolder) : records(std::move(recordFolder)), spent(records) {}
 
     void Run() {
-        std::vector<std::string> unreadable;
-        notes = ReadNotes(records, &unreadable);
-        // A note that cannot be read names nothing that can be settled.
-        for (const std::string& note : unreadable)
-            DropNote(note);
+        std::vector<UnreadNote> unread;
+        notes = ReadNotes(records, &unread);
+        for (const UnreadNote& note : unread)
+            switch (note.kind) {
+            case UnreadNote::Kind::Later:
+                // Its set is that version's to finish, as an earlier version leaves this one's.
+                RecordLogOnce(note.path, "Kept for later: a save cut short whose note " + note.path +
+                                             " is of a later version of this program, which finishes it");
+                break;
+            case UnreadNote::Kind::Unreadable:
+                RecordLogOnce(note.path, "Kept for later: a save cut short whose note " + note.path +
+                                             " cannot be read: " + note.why);
+                break;
+            case UnreadNote::Kind::Damaged:
+                // Read whole, it names nothing that can be settled.
+                DropNote(note.path);
+                break;
+            }
         FindNesting();
         for (size_t i = 0; i < notes.size(); ++i)
             if (!nested[i])
@@ -231,14 +244,23 @@ private:
             return;
         }
         struct stat folder {};
-        if (::stat(entry.folder.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode)) {
+        const bool folderHere = ::stat(entry.folder.c_str(), &folder) == 0;
+        // A folder that cannot be looked at may hold the set: nothing is judged by it now.
+        if (const int error = folderHere ? 0 : errno; error != 0 && error != ENOENT && error != ENOTDIR) {
+            Keep(i, "the folder cannot be looked at: " + SystemErrorText(error));
+            return;
+        }
+        if (folderHere && S_ISDIR(folder.st_mode)) {
             struct stat set {};
             const bool setHere = ::lstat(entry.SetPath().c_str(), &set) == 0;
-            if (!setHere && errno != ENOENT)
-                return; // cannot be judged now
+            if (const int error = setHere ? 0 : errno; error != 0 && error != ENOENT) {
+                Keep(i, "its temporary folder " + entry.SetPath() +
+                            " cannot be looked at: " + SystemErrorText(error));
+                return;
+            }
             if (OtherDrive(entry.drive, entry.folder)) {
                 // Another drive in its place: a copy of the set there is finished, the note waits.
-                if (setHere && SetStandsIn(entry, entry.folder))
+                if (setHere && SetStandsIn(entry, entry.folder) == SetOwner::Ours)
                     SettleAt(i, entry.folder, false);
                 Keep(i, "another drive is mounted in its place now");
             } else if (IsFolderOfNote(entry, entry.folder)) {
@@ -319,6 +341,12 @@ private:
             --entriesLeft;
             return false;
         };
+        // A folder beside that is gone, no folder, a link or not this user's to enter holds no set
+        // of theirs; one that fails otherwise (an I/O error) may.
+        const auto unread = [&](int error) {
+            if (error != ENOENT && error != ENOTDIR && error != ELOOP && error != EACCES && error != EPERM)
+                complete = false;
+        };
         const int parentFd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         // A parent that is gone holds nothing; one that cannot be read may.
         if (parentFd < 0 && errno != ENOENT && errno != ENOTDIR)
@@ -346,13 +374,16 @@ private:
                 continue;
             const int siblingFd =
                 ::openat(::dirfd(dir), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (siblingFd < 0)
+            if (siblingFd < 0) {
+                unread(errno);
                 continue;
+            }
             if (byName.size() <= NamesAskedEach) {
                 for (const auto& [setName, ks] : byName) {
                     struct stat info {};
-                    if (::fstatat(siblingFd, setName.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-                        S_ISDIR(info.st_mode))
+                    if (::fstatat(siblingFd, setName.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+                        unread(errno);
+                    else if (S_ISDIR(info.st_mode))
                         for (const size_t k : ks)
                             found[k].push_back(sibling);
                 }
@@ -361,10 +392,17 @@ private:
             }
             DIR* inner = ::fdopendir(siblingFd);
             if (!inner) {
+                complete = false;
                 ::close(siblingFd);
                 continue;
             }
-            while (dirent* entry = ::readdir(inner)) {
+            for (;;) {
+                errno = 0;
+                const dirent* entry = ::readdir(inner);
+                if (!entry) {
+                    unread(errno == 0 ? ENOENT : errno);
+                    break;
+                }
                 if (exhausted())
                     break;
                 const auto ks = byName.find(entry->d_name);
@@ -387,10 +425,17 @@ private:
     void Resolve(const Search& search, const std::vector<std::string>& found, bool complete) {
         const size_t i = search.note;
         const RecordEntry& entry = notes[i].entry;
-        std::string own;
+        std::string own, unread;
         std::vector<std::string> copies;
         for (const std::string& folder : found) {
-            if (folder == entry.folder || !SetStandsIn(entry, folder))
+            if (folder == entry.folder)
+                continue;
+            std::string why;
+            const SetOwner owner = SetStandsIn(entry, folder, &why);
+            // A set of its name that cannot be read may be the one: the note waits for it.
+            if (owner == SetOwner::Unknown && unread.empty())
+                unread = why;
+            if (owner != SetOwner::Ours)
                 continue;
             if (own.empty() && IsFolderOfNote(entry, folder))
                 own = folder;
@@ -409,12 +454,12 @@ private:
                 RecordLogOnce("finished " + notes[i].path,
                               "Finished: a save in " + entry.folder + " that was cut short, in " + own +
                                   " (the folder of the old name is another now)");
-        } else if (!complete) {
-            // The folder itself may be among those not searched: a copy at the old path is
-            // finished, and the note waits.
+        } else if (!complete || !unread.empty()) {
+            // The folder itself may be among those not searched or not read: a copy at the old
+            // path is finished, and the note waits.
             if (search.copyAtPath)
                 SettleAt(i, entry.folder, false);
-            Keep(i, "the folders beside it were not all searched");
+            Keep(i, unread.empty() ? "the folders beside it were not all searched" : unread);
         } else if (search.copyAtPath) {
             // Found nowhere else, the set at the recorded path is its own (the folder replaced by
             // a copy of it, or a drive that numbers its folders anew).

@@ -4,6 +4,7 @@
 #include "platform/core/Paths.h"
 #include "platform/core/RegularFile.h"
 
+#include "KilledSaves.h"
 #include "TempDir.h"
 #include "tests/support/HeldSave.h"
 #include "tests/support/PermissionsObeyed.h"
@@ -28,6 +29,7 @@
 #include <vector>
 
 using namespace platform;
+using namespace killedsaves;
 using testing_core::TempDir;
 
 TEST(ReserveNumberedFile, TakesFirstFreeNumberSkippingFilesAndFolders) {
@@ -135,12 +137,6 @@ TEST(FileReplacement, WithoutCommitTheOldFileStays) {
 
 namespace {
 
-int killAtStep = -1;
-void KillAt(int step) {
-    if (step == killAtStep)
-        ::raise(SIGKILL);
-}
-
 // Writes a set of three files (a, b and c) holding tag, in a child killed at the given commit step
 // (-1: not killed). True when the child was killed.
 bool WriteSetKilledAt(const std::string& folder, const std::string& tag, int step) {
@@ -184,58 +180,6 @@ TEST(FileSetReplacement, AKillAtAnyStepLeavesTheOldSetOrTheNewOne) {
         EXPECT_EQ(dir.Count(), 3) << step;
     }
 }
-
-namespace {
-
-// Every file, folder and link under a folder, by its path there: bytes, "/" or "-> target".
-std::map<std::string, std::string> Tree(const std::string& folder) {
-    namespace fs = std::filesystem;
-    std::map<std::string, std::string> tree;
-    for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it) {
-        const std::string name = fs::relative(it->path(), folder).string();
-        if (it->is_symlink())
-            tree[name] = "-> " + fs::read_symlink(it->path()).string();
-        else if (it->is_directory())
-            tree[name] = "/";
-        else
-            tree[name] = testing_core::ReadBytes(it->path().string());
-    }
-    return tree;
-}
-
-std::vector<std::string> logLines;
-void Collect(const std::string& line) {
-    logLines.push_back(line);
-}
-
-// Runs work in a child that kills itself (or is killed by the commit hook).
-template <typename Work> void KilledAfter(Work work) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        work();
-        ::raise(SIGKILL);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
-}
-
-int Notes() {
-    int notes = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(WorkRecordFolder()))
-        notes += entry.path().extension() == ".set";
-    return notes;
-}
-
-// The set folder a killed save left in the folder.
-std::string SetFolderIn(const std::string& folder) {
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        if (entry.path().filename().string().rfind(".save~tmp", 0) == 0)
-            return entry.path().string();
-    return {};
-}
-
-} // namespace
 
 // What kills left of the program's own temporaries goes, and a running save keeps its own; a
 // folder's other files stay whatever their names: a list of moves the program did not write,
@@ -487,20 +431,6 @@ void WriteMountTable(const std::string& path, const std::vector<std::string>& po
         text += std::to_string(id++) + " 22 8:17 / " + escaped + " rw,nosuid - vfat /dev/sdb1 rw,uid=1000\n";
     }
     testing_core::WriteBytes(path, text);
-}
-
-// A set of a.lcp and a.prj saved whole ("old"), then again ("new") by a process killed before the
-// given step of its commit.
-void SaveOldThenKilledNew(const std::string& folder, int step) {
-    for (int at : {-1, step})
-        KilledAfter([&] {
-            killAtStep = at;
-            CommitStepHook = KillAt;
-            FileSetReplacement set(folder);
-            for (const char* name : {"a.lcp", "a.prj"})
-                testing_core::WriteBytes(set.TempPathFor(folder + "/" + name), at < 0 ? "old" : "new");
-            set.Commit();
-        });
 }
 
 } // namespace
@@ -1070,14 +1000,6 @@ std::string Text(const std::map<std::string, std::string>& tree) {
     for (const auto& [name, bytes] : tree)
         text += name + "=" + bytes + " ";
     return text;
-}
-
-// The lines of logLines holding every one of the parts given.
-size_t LinesWith(const std::vector<std::string>& parts) {
-    return static_cast<size_t>(std::count_if(logLines.begin(), logLines.end(), [&](const std::string& line) {
-        return std::all_of(parts.begin(), parts.end(),
-                           [&](const std::string& part) { return line.find(part) != std::string::npos; });
-    }));
 }
 
 // Output of a shell command, its last line ending dropped; empty when it failed.
