@@ -727,3 +727,38 @@ TEST(FinishRecordedSaves, ANoteOfALaterVersionIsLeftForIt) {
         SetWorkRecordFolder({});
     }
 }
+
+// A folder renamed while the program was not running, whose set's owner file cannot be read, may be
+// the one the save was cut in: the start keeps the note, said once, and finishes the save in the
+// renamed folder once the file reads.
+TEST(FinishRecordedSaves, ARenamedFolderWhoseSetCannotBeReadKeepsItsNote) {
+    namespace fs = std::filesystem;
+    TempDir state, top;
+    SetWorkRecordFolder(state / "record");
+    const std::string fire = top / "fire", renamed = top / "fire-v2";
+    fs::create_directory(fire);
+    SaveOldThenKilledNew(fire, 2);
+    fs::rename(fire, renamed);
+    const std::string set = SetFolderIn(renamed);
+    fs::permissions(set + "/owner", fs::perms::none);
+    const auto before = Tree(renamed);
+    logLines.clear();
+    SetWorkFilesLog(Collect);
+    {
+        const testsupport::PermissionsObeyed obeyed;
+        ASSERT_TRUE(obeyed.Obeyed());
+        for (int again = 0; again < 2; ++again)
+            FinishRecordedSaves();
+    }
+    SetWorkFilesLog(nullptr);
+    fs::permissions(set + "/owner", fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(Notes(), 1);
+    EXPECT_EQ(Tree(renamed), before);
+    EXPECT_EQ(logLines.size(), 1u) << LogText();
+    EXPECT_EQ(LinesWith({"Kept for later: a save in " + fire + " ", set, "Permission denied"}), 1u)
+        << LogText();
+    FinishRecordedSaves();
+    EXPECT_EQ(Tree(renamed), savedWhole);
+    EXPECT_EQ(Notes(), 0);
+    SetWorkRecordFolder({});
+}
