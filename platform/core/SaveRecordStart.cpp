@@ -334,34 +334,43 @@ private:
         for (size_t k = 0; k < searches.size(); ++k)
             byName[notes[searches[k].note].entry.setName].push_back(k);
         std::vector<std::vector<std::string>> found(searches.size());
-        bool complete = true;
+        // Why the look may have missed a folder: its bound reached, or a folder it could not read.
+        std::string incomplete;
+        bool bounded = false;
         const auto exhausted = [&] {
-            if (entriesLeft == 0 || std::chrono::steady_clock::now() >= deadline)
-                return complete = false, true;
+            if (entriesLeft == 0 || std::chrono::steady_clock::now() >= deadline) {
+                if (incomplete.empty())
+                    incomplete = "the folders beside it were not all searched";
+                return bounded = true;
+            }
             --entriesLeft;
             return false;
         };
+        const auto unread = [&](const std::string& what, int error) {
+            if (incomplete.empty())
+                incomplete = what + " cannot be read: " + SystemErrorText(error);
+        };
         // A folder beside that is gone, no folder, a link or not this user's to enter holds no set
         // of theirs; one that fails otherwise (an I/O error) may.
-        const auto unread = [&](int error) {
+        const auto unreadBeside = [&](const std::string& sibling, int error) {
             if (error != ENOENT && error != ENOTDIR && error != ELOOP && error != EACCES && error != EPERM)
-                complete = false;
+                unread("the folder " + sibling + " beside it", error);
         };
         const int parentFd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         // A parent that is gone holds nothing; one that cannot be read may.
-        if (parentFd < 0 && errno != ENOENT && errno != ENOTDIR)
-            complete = false;
+        if (const int error = parentFd < 0 ? errno : 0; error != 0 && error != ENOENT && error != ENOTDIR)
+            unread("the folder " + parent + " above it", error);
         DIR* dir = parentFd < 0 ? nullptr : ::fdopendir(parentFd);
         if (!dir && parentFd >= 0) {
+            unread("the folder " + parent + " above it", errno);
             ::close(parentFd);
-            complete = false;
         }
         for (;;) {
             errno = 0;
             dirent* item = dir ? ::readdir(dir) : nullptr;
             if (!item) {
                 if (dir && errno != 0)
-                    complete = false;
+                    unread("the folder " + parent + " above it", errno);
                 break;
             }
             if (exhausted())
@@ -375,14 +384,14 @@ private:
             const int siblingFd =
                 ::openat(::dirfd(dir), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (siblingFd < 0) {
-                unread(errno);
+                unreadBeside(sibling, errno);
                 continue;
             }
             if (byName.size() <= NamesAskedEach) {
                 for (const auto& [setName, ks] : byName) {
                     struct stat info {};
                     if (::fstatat(siblingFd, setName.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-                        unread(errno);
+                        unreadBeside(sibling, errno);
                     else if (S_ISDIR(info.st_mode))
                         for (const size_t k : ks)
                             found[k].push_back(sibling);
@@ -392,7 +401,7 @@ private:
             }
             DIR* inner = ::fdopendir(siblingFd);
             if (!inner) {
-                complete = false;
+                unread("the folder " + sibling + " beside it", errno);
                 ::close(siblingFd);
                 continue;
             }
@@ -400,7 +409,8 @@ private:
                 errno = 0;
                 const dirent* entry = ::readdir(inner);
                 if (!entry) {
-                    unread(errno == 0 ? ENOENT : errno);
+                    if (errno != 0)
+                        unreadBeside(sibling, errno);
                     break;
                 }
                 if (exhausted())
@@ -411,18 +421,19 @@ private:
                         found[k].push_back(sibling);
             }
             ::closedir(inner);
-            if (!complete)
+            if (bounded)
                 break;
         }
         if (dir)
             ::closedir(dir);
         for (size_t k = 0; k < searches.size(); ++k)
-            Resolve(searches[k], found[k], complete);
+            Resolve(searches[k], found[k], incomplete);
     }
 
     // Settles a note by what was found beside its old name: its own folder (the one it was made
     // in) spends the note; copies of it are finished as well and leave the note to that folder.
-    void Resolve(const Search& search, const std::vector<std::string>& found, bool complete) {
+    // incomplete: why the look may have missed a folder, empty when it did not.
+    void Resolve(const Search& search, const std::vector<std::string>& found, const std::string& incomplete) {
         const size_t i = search.note;
         const RecordEntry& entry = notes[i].entry;
         std::string own, unread;
@@ -454,12 +465,12 @@ private:
                 RecordLogOnce("finished " + notes[i].path,
                               "Finished: a save in " + entry.folder + " that was cut short, in " + own +
                                   " (the folder of the old name is another now)");
-        } else if (!complete || !unread.empty()) {
+        } else if (!incomplete.empty() || !unread.empty()) {
             // The folder itself may be among those not searched or not read: a copy at the old
             // path is finished, and the note waits.
             if (search.copyAtPath)
                 SettleAt(i, entry.folder, false);
-            Keep(i, unread.empty() ? "the folders beside it were not all searched" : unread);
+            Keep(i, unread.empty() ? incomplete : unread);
         } else if (search.copyAtPath) {
             // Found nowhere else, the set at the recorded path is its own (the folder replaced by
             // a copy of it, or a drive that numbers its folders anew).
