@@ -1,9 +1,9 @@
 #pragma once
 // The record of saves: the note of each private set folder a save or an extraction makes beside
-// the user's files, the turns the commits in one folder take, and the clean-up that finishes or
-// removes what kills left (FinishInterruptedSaves and FinishRecordedSaves in WorkFiles.h), in
-// SaveRecord.cpp; the list of moves and the folders' turns in SaveJournal.cpp. The file
-// replacements of WorkFiles.h are built on it.
+// the user's files (SaveRecord.cpp), the turns the commits in one folder take and the list of moves
+// (SaveJournal.cpp), and the clean-up that finishes or removes what kills left: in one folder
+// (FinishInterruptedSaves, SaveRecordSettle.cpp) and of every note at the start
+// (FinishRecordedSaves, SaveRecordStart.cpp). The file replacements of WorkFiles.h are built on it.
 
 #include <cerrno>
 #include <cstddef>
