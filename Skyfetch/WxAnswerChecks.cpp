@@ -257,10 +257,13 @@ int WxRequest::WriteCheckedWxs(const std::vector<WxObservation>& list) {
     std::vector<AnswerPlace> places;
     // The hours given twice, by the answer that gave them.
     std::vector<std::pair<bool, std::string>> repeated;
+    std::string across;
     for (const WxObservation& record : list)
         if (!(record.time.IsValid() && startTime.IsValid() && record.time < startTime)) {
             places.push_back({record.answerLine, record.fromForecast, record.utcOffsetMinutes});
-            if (record.repeatedHour) {
+            if (record.repeatedAcrossAnswers)
+                across = TimeText(record.time);
+            else if (record.repeatedHour) {
                 if (repeated.empty() || repeated.back().first != record.fromForecast)
                     repeated.emplace_back(record.fromForecast, TimeText(record.time));
                 else
@@ -278,6 +281,13 @@ int WxRequest::WriteCheckedWxs(const std::vector<WxObservation>& list) {
                 " twice, as the clock repeats an hour when daylight time ends: the stream keeps the later "
                 "reading (on standard time) with the precipitation of both, one record an hour.";
         }
+    if (written == 1 && !across.empty() && source)
+        repeatedHours +=
+            (repeatedHours.empty() ? "" : " ") + std::string("The ") + SourceLabel(source->sourceid) +
+            "'s answer ends at " + across + " on daylight time, and " + "the " +
+            SourceLabel(WxSourceForecastDwml) + "'s answer gives that hour again on " +
+            "standard time, as the clock repeats an hour when daylight time ends: the stream keeps " +
+            "the forecast's reading with the precipitation of both, one record an hour.";
     return written;
 }
 

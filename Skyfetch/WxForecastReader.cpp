@@ -167,8 +167,9 @@ std::vector<WxObservation> WxRequest::ConvertForecastDwml(const std::string& ans
             continue;
         list.push_back(record);
     }
-    KeepOneRecordPerClockHour(list);
+    // Appended to observations, its repeated hour is merged as it is appended.
     if (primary) {
+        KeepOneRecordPerClockHour(list);
         forecastFirstHour = ParseIsoTime(starts[0]->GetText());
         // The forecast's times carry the point's offset from UTC: its present is judged by it.
         const std::optional<int> offset = wxzone::IsoTimeOffsetMinutes(starts[0]->GetText());

@@ -74,6 +74,8 @@ public:
     std::string streamProblem;
     // Why the forecast to append was not appended; empty when it was, or was not asked for.
     std::string forecastProblem;
+    // What of the forecast appended the stream left out, said on success.
+    std::string forecastNote;
     // The row or line of a damaged answer, which is refused whole.
     std::string answerProblem;
     // The same in parts: where and what ("Line 8 of the ...'s answer has ..."), and the line shown.

@@ -558,3 +558,50 @@ TEST_F(SkyfetchStub, NovemberNightsOfAStationWithoutAZoneAreWrittenHourForHour) 
         }
     }
 }
+
+// A forecast appended over the November night: observations that end at the first 01:00 (on
+// daylight time) and a forecast that gives 01:00 again on standard time, with 0.20 inch. The
+// forecast's hour is the hour after: merged into the stream's 01:00 with the observation's rain, as
+// the observations' own repeated hour is. Where the observations' clock is not known it cannot be
+// told from theirs, and what the stream leaves out is said.
+TEST_F(SkyfetchStub, AForecastAppendedOverTheRepeatedHourKeepsItsRain) {
+    source.sourceid = WxSourceObservationArchive;
+    source.submiturl = "/made?kind=archive&from=2026103000&to=2026110101&clock=America/New_York"
+                       "&miss=2026110101&missfold=1&stn=%s&start=%s&end=%s";
+    request.appendForecast = true;
+    request.forecastHost = Stub().Host();
+    request.longitude = 189; // the stub's forecast from 01:00 on standard time
+    request.startTime = OleDateTime(2026, 10, 31, 0, 0, 0);
+    request.endTime = OleDateTime(2026, 11, 2, 23, 59, 59);
+    request.presentUtc = OleDateTime(2026, 11, 1, 6, 30, 0);
+    const struct {
+        const char* zone;
+        double rainAtOne; // the observation's 0.10 inch, and the forecast's 0.20
+        std::string message;
+    } cases[] = {
+        {"America/New_York", 0.30,
+         "The station archive's answer ends at 2026-11-01 01:00 on daylight time, and the forecast service's "
+         "answer gives that hour again on standard time, as the clock repeats an hour when daylight time "
+         "ends: the stream keeps the forecast's reading with the precipitation of both, one record an hour."},
+        {"", 0.10,
+         "The forecast service's answer gives 2026-11-01 01:00, the hour the observations end with, an hour "
+         "the clock repeats when daylight time ends; the observations' clock is not known, so it cannot be "
+         "told whether the forecast's reading is of the same hour or of the hour after, and the stream keeps "
+         "the observation's alone, without the forecast's 0.20 in of precipitation."},
+    };
+    for (const auto& c : cases) {
+        request.stationTimeZone = c.zone;
+        WriteText(request.outputPath, "earlier");
+        ASSERT_EQ(request.Download(), 1) << c.zone << ": " << request.message;
+        EXPECT_EQ(request.message, c.message) << c.zone;
+        const WxStream stream = ReadBack();
+        ASSERT_EQ(stream.records.size(), 72u) << c.zone;
+        double total = 0;
+        for (const WxRecord& record : stream.records)
+            total += record.precipitation;
+        EXPECT_EQ(stream.records[25].time, OleDateTime(2026, 11, 1, 1, 0, 0)) << c.zone;
+        EXPECT_NEAR(stream.records[25].precipitation, c.rainAtOne, 1e-6) << c.zone;
+        EXPECT_NEAR(total, c.rainAtOne, 1e-6) << c.zone;
+        EXPECT_EQ(stream.records[26].time, OleDateTime(2026, 11, 1, 2, 0, 0)) << c.zone;
+    }
+}
