@@ -605,3 +605,67 @@ TEST_F(SkyfetchStub, AForecastAppendedOverTheRepeatedHourKeepsItsRain) {
         EXPECT_EQ(stream.records[26].time, OleDateTime(2026, 11, 1, 2, 0, 0)) << c.zone;
     }
 }
+
+// The hours a message names are those of the answer's clock as its own offsets show it, where the
+// station's zone is not known: on the March night no 02:00, and the present hour on the clock of
+// its moment.
+TEST_F(SkyfetchStub, MessagesNameTheHoursOfTheAnswersClock) {
+    const OleDateTime march(2026, 3, 7, 0, 0, 0), marchEnd(2026, 3, 8, 23, 59, 59);
+    const struct {
+        const char* name;
+        int sourceid;
+        const char* query;
+        OleDateTime start, presentUtc;
+        double longitude; // beyond 180: the stub's forecast to append
+        bool written;
+        std::string message;
+    } rows[] = {
+        // 09:10 UTC is 05:10 on daylight time.
+        {"the station-data service, four hours that passed", 2,
+         "kind=csv&from=2026030600&to=2026030800&clock=America/New_York", march,
+         OleDateTime(2026, 3, 8, 9, 10, 0), -114.25, false,
+         "The station-data service's answer ends at 2026-03-08 00:00, but the period asked for runs to "
+         "2026-03-08 23:00: the hour 2026-03-08 01:00 and the hours from 2026-03-08 03:00 to 2026-03-08 "
+         "05:00 "
+         "are missing, so nothing was written. A station's last 3 hours before the request may still be "
+         "unreported; earlier hours may not."},
+        {"the station-data service, two hours that passed", 2,
+         "kind=csv&from=2026030600&to=2026030801&clock=America/New_York", march,
+         OleDateTime(2026, 3, 8, 8, 10, 0), -114.25, true,
+         "The station-data service's answer ends at 2026-03-08 01:00: the hours from 2026-03-08 03:00 to "
+         "2026-03-08 04:00 may not be reported yet, and the stream ends without them."},
+        // The forecast from 04:00 on daylight time, appended to observations up to 01:00.
+        {"the archive's gap before an appended forecast", 1,
+         "kind=archive&from=2026030600&to=2026030801&clock=America/New_York", march,
+         OleDateTime(2026, 3, 8, 6, 0, 0), 187, true,
+         "The station archive's answer holds no weather for these hours, and the stream goes on without "
+         "them: "
+         "2026-03-08 03:00."},
+        // 06:30 UTC is 01:30 on standard time, before the clock goes on.
+        {"a forecast counted from the present hour", 3,
+         "kind=dwml&from=2026030804&to=2026030823&clock=America/New_York", OleDateTime(2026, 3, 8, 0, 0, 0),
+         OleDateTime(2026, 3, 8, 6, 30, 0), -114.25, true,
+         "The forecast service's answer begins at 2026-03-08 04:00: the hour 2026-03-08 01:00 and the hour "
+         "2026-03-08 03:00 of the period asked for are missing, and the stream begins without them."},
+    };
+    const char* const arguments[] = {"", "&stn=%s&start=%s&end=%s", "&stn=%s&start=%s&end=%s&token=%s",
+                                     "&lat=%f&lon=%f"};
+    request.stationTimeZone = "";
+    request.forecastHost = Stub().Host();
+    request.endTime = marchEnd;
+    for (const auto& row : rows) {
+        WriteText(request.outputPath, "earlier");
+        source.sourceid = row.sourceid;
+        source.submiturl = std::string("/made?") + row.query + arguments[row.sourceid];
+        request.startTime = row.start;
+        request.presentUtc = row.presentUtc;
+        request.longitude = row.longitude;
+        request.appendForecast = row.longitude > 180;
+        EXPECT_EQ(request.Download(), row.written ? 1 : 0) << row.name;
+        EXPECT_EQ(request.message, row.message) << row.name;
+        if (row.written)
+            ReadBack();
+        else
+            EXPECT_EQ(ReadText(request.outputPath), "earlier") << row.name;
+    }
+}
