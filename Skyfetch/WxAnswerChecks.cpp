@@ -257,10 +257,13 @@ int WxRequest::WriteCheckedWxs(const std::vector<WxObservation>& list) {
     std::vector<AnswerPlace> places;
     // The hours given twice, by the answer that gave them.
     std::vector<std::pair<bool, std::string>> repeated;
+    std::string across;
     for (const WxObservation& record : list)
         if (!(record.time.IsValid() && startTime.IsValid() && record.time < startTime)) {
             places.push_back({record.answerLine, record.fromForecast, record.utcOffsetMinutes});
-            if (record.repeatedHour) {
+            if (record.repeatedAcrossAnswers)
+                across = TimeText(record.time);
+            else if (record.repeatedHour) {
                 if (repeated.empty() || repeated.back().first != record.fromForecast)
                     repeated.emplace_back(record.fromForecast, TimeText(record.time));
                 else
@@ -278,6 +281,13 @@ int WxRequest::WriteCheckedWxs(const std::vector<WxObservation>& list) {
                 " twice, as the clock repeats an hour when daylight time ends: the stream keeps the later "
                 "reading (on standard time) with the precipitation of both, one record an hour.";
         }
+    if (written == 1 && !across.empty() && source)
+        repeatedHours +=
+            (repeatedHours.empty() ? "" : " ") + std::string("The ") + SourceLabel(source->sourceid) +
+            "'s answer ends at " + across + " on daylight time, and " + "the " +
+            SourceLabel(WxSourceForecastDwml) + "'s answer gives that hour again on " +
+            "standard time, as the clock repeats an hour when daylight time ends: the stream keeps " +
+            "the forecast's reading with the precipitation of both, one record an hour.";
     return written;
 }
 
@@ -365,6 +375,31 @@ int WxRequest::WriteCheckedText(const std::string& text, const std::vector<Answe
                 changesSomewhere.emplace(times.front(), times.back());
             if (changesSomewhere->Skips(from)) {
                 clockSkipped += (clockSkipped.empty() ? "" : ", ") + TimeText(from);
+                continue;
+            }
+        }
+        if (clockZone.empty() && (beforeOffset || afterOffset)) {
+            // Where one side carries its offset, the clock is taken to change as most zones of that
+            // offset change: an hour it skipped is not named.
+            const OleDateTime after = AddHours(times[i], -1);
+            from = AddHours(times[i - 1], 1);
+            const long span = WholeHoursFrom(from, after);
+            if (span >= 0 && span <= 24 * 366) {
+                const wxzone::ClockChangeHours changes(from, after, true, beforeOffset, afterOffset);
+                std::optional<OleDateTime> runStart;
+                for (long h = 0; h <= span + 1; ++h) {
+                    const OleDateTime hour = AddHours(from, static_cast<double>(h));
+                    const bool shown = h <= span && !changes.Skips(hour);
+                    if (shown && !runStart)
+                        runStart = hour;
+                    if (!shown && runStart) {
+                        const OleDateTime runEnd = AddHours(hour, -1);
+                        skipped += (skipped.empty() ? "" : ", ") + TimeText(*runStart) +
+                                   (WholeHoursFrom(*runStart, runEnd) > 0 ? " to " + TimeText(runEnd)
+                                                                          : std::string());
+                        runStart.reset();
+                    }
+                }
                 continue;
             }
         }
@@ -558,9 +593,14 @@ long WxRequest::HoursPassed(const OleDateTime& from, const std::optional<int>& f
                             const OleDateTime& to, const std::optional<int>& toOffset,
                             std::optional<wxzone::ClockChangeHours>& changes) const {
     const long clockHours = WholeHoursFrom(from, to);
-    if (fromOffset && toOffset && clockHours > 0)
+    if (fromOffset && toOffset && clockHours > 0) {
+        // The instants count them; a clock whose zone is not known names them as most zones of
+        // its offsets change.
+        if (clockZone.empty() && clockHours <= 24 * 366)
+            changes.emplace(from, to, true, fromOffset, toOffset);
         return WholeHoursFrom(from - OleDateTimeSpan(*fromOffset / 1440.0),
                               to - OleDateTimeSpan(*toOffset / 1440.0));
+    }
     // A year's hours at most are read one by one: past that, an hour more or less decides nothing.
     if (clockHours <= 0 || clockHours > 24 * 366)
         return clockHours;
@@ -666,10 +706,16 @@ bool WxRequest::CheckObservationEnd(const std::vector<OleDateTime>& times,
                                 ? WholeHoursFrom(back - OleDateTimeSpan(*backOffset / 1440.0),
                                                  earliest - OleDateTimeSpan(clockOffsetMinutes / 1440.0))
                                 : WholeHoursFrom(back, earliest);
+    // Without the station's zone, the answer's last offset names them, the clock changing as most
+    // zones of that offset change.
+    std::optional<wxzone::ClockChangeHours> changes;
+    if (clockZone.empty() && known && backOffset && WholeHoursFrom(firstMissing, reach) <= 24 * 366)
+        changes.emplace(firstMissing, reach, true, backOffset);
+    const wxzone::ClockChangeHours* clockChanges = changes ? &*changes : nullptr;
     if (unreported > UnreportedHours) {
         const OleDateTime passed = earliest < last ? earliest : last;
         bool several = false;
-        const std::string hours = ClockHoursText(firstMissing, known ? reach : passed, several);
+        const std::string hours = ClockHoursText(firstMissing, known ? reach : passed, several, clockChanges);
         streamProblem = "The " + label + "'s answer ends at " + TimeText(back) +
                         ", but the period asked for runs to " + TimeText(last) + ": " + hours +
                         (several ? " are missing" : " is missing") + ", so nothing was written.";
@@ -684,7 +730,7 @@ bool WxRequest::CheckObservationEnd(const std::vector<OleDateTime>& times,
         return false;
     }
     bool several = false;
-    const std::string unreportedHours = ClockHoursText(firstMissing, reach, several);
+    const std::string unreportedHours = ClockHoursText(firstMissing, reach, several, clockChanges);
     if (known)
         periodNote = "The " + label + "'s answer ends at " + TimeText(back) + ": " + unreportedHours +
                      " may not be reported yet, and the stream ends without " + (several ? "them." : "it.");

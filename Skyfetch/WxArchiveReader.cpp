@@ -159,8 +159,6 @@ int WxRequest::ConvertObservationXml(const std::string& answer, const std::strin
         return -1;
     // The archive's clock readings carry no zone: the station list's zone places them.
     PlaceArchiveReadings(list);
-    if (!RepeatedHoursPlaced(list))
-        return StreamNotWhole;
     // Without a starting observation every hour is written dry, and the user is told so; hours
     // before a starting observation lie before the period and are not written.
     if (ComputeHourlyPrecip(list) != 0)
@@ -169,6 +167,9 @@ int WxRequest::ConvertObservationXml(const std::string& answer, const std::strin
     if (!RainAgreesWherePlaced(list))
         return StreamNotWhole;
     KeepOneRecordPerClockHour(list);
+    if (relativeOffsets)
+        for (WxObservation& record : list)
+            record.utcOffsetMinutes.reset();
     FillMissingPrecipitation(list);
     ComputeCloudCover(list);
     AppendForecast(list, forecastAnswer);

@@ -25,6 +25,7 @@ OleDateTime InstantOf(const OleDateTime& reading, int offsetMinutes) {
 void WxRequest::PlaceArchiveReadings(std::vector<WxObservation>& list) {
     clockZone.clear();
     openPlacement = {};
+    relativeOffsets = false;
     UseStationZone();
     const wxzone::Zone* zone = ZoneNamed(stationTimeZone);
     if (clockFrom != ClockFrom::StationZone || !zone)
@@ -119,17 +120,26 @@ void WxRequest::PlaceArchiveReadings(std::vector<WxObservation>& list) {
 void WxRequest::OpenUnknownClock(const std::vector<WxObservation>& list) {
     // Readings without a zone are taken as a clock's of fixed offset. An answer that goes on past
     // an hour the clock of some zone skips when daylight time begins may be a daylight clock's
-    // that skipped it: the readings after it then lie an hour nearer those before.
+    // that skipped it: the readings after it then lie an hour nearer those before. One that goes
+    // on over an hour some clock repeats when daylight time ends may be a daylight clock's that
+    // went back: the readings after the change lie an hour further on. Given twice in order, the
+    // hour shows the change, the second reading an hour after the first.
     std::optional<wxzone::ClockChangeHours> changes;
     auto clockChanges = [&]() -> const wxzone::ClockChangeHours& {
         if (!changes)
             changes.emplace(list.front().time, list.back().time);
         return *changes;
     };
-    std::vector<std::optional<int32_t>> onDaylight(list.size());
+    const size_t n = list.size();
+    auto givenTwice = [&](size_t i) {
+        return i > 0 && list[i - 1].time == list[i].time && !(i > 1 && list[i - 2].time == list[i].time) &&
+               clockChanges().Repeats(list[i].time);
+    };
+    std::vector<std::optional<int32_t>> onDaylight(n);
+    std::vector<OleDateTime> twice;
     int32_t shift = 0;
     size_t skippedAt = 0;
-    for (size_t i = 0; i < list.size(); ++i) {
+    for (size_t i = 0; i < n; ++i) {
         if (i > 0) {
             // Across a gap of more than a day no reading's rolling total reaches back over it.
             const long gap = WholeHoursFrom(list[i - 1].time, list[i].time);
@@ -140,30 +150,89 @@ void WxRequest::OpenUnknownClock(const std::vector<WxObservation>& list) {
                         skippedAt = i;
                     break;
                 }
-            // An hour given twice, as a clock repeats it, goes the other way.
-            if (gap == 0 && list[i - 1].time == list[i].time && clockChanges().Repeats(list[i].time))
+            if (givenTwice(i)) {
                 shift -= 60;
+                twice.push_back(list[i].time);
+            }
         }
         onDaylight[i] = shift;
     }
-    if (skippedAt == 0)
+    // Where the clock went back over an hour not given twice: between the readings before and
+    // after it, or on either side of its one reading. A clock goes back once a year: near an hour
+    // given twice no other hour is its change.
+    std::vector<size_t> wentBack;
+    for (size_t i = 1; i < n; ++i) {
+        const long gap = WholeHoursFrom(list[i - 1].time, list[i].time);
+        if (gap < 1 || gap > 25 || std::any_of(twice.begin(), twice.end(), [&](const OleDateTime& t) {
+                return std::fabs((t - list[i].time).GetSpan()) < 180;
+            }))
+            continue;
+        for (long h = 0; h <= gap; ++h)
+            if (clockChanges().Repeats(AddHours(list[i - 1].time, static_cast<double>(h)))) {
+                wentBack.push_back(i);
+                break;
+            }
+    }
+    if (skippedAt == 0 && twice.empty() && wentBack.empty())
         return;
-    const WxObservation& before = list[skippedAt - 1];
-    const WxObservation& after = list[skippedAt];
     // Its offsets place the readings relative to the first only: its rain is all that is taken.
-    openPlacement.ways.push_back({onDaylight, false, std::nullopt});
-    openPlacement.why =
-        platform::Format(
-            "Lines %d and %d of the %s's answer go on from %s to %s. That looks like the hour "
-            "the clock skips when daylight time begins, but the station's time zone is not known (",
-            before.answerLine, after.answerLine, SourceLabel(WxSourceObservationArchive).c_str(),
-            TimeText(before.time).c_str(), TimeText(after.time).c_str()) +
-        UnknownZoneText() +
-        "), so it cannot be told whether the station's clock skipped the hour or the station "
-        "did not report it";
+    openPlacement.fixedClockIsAWay = twice.empty();
+    if (skippedAt != 0 || !twice.empty())
+        openPlacement.ways.push_back({onDaylight, false, std::nullopt});
+    for (size_t at : wentBack) {
+        std::vector<std::optional<int32_t>> offsets = onDaylight;
+        for (size_t i = at; i < n; ++i)
+            *offsets[i] -= 60;
+        openPlacement.ways.push_back({offsets, false, std::nullopt});
+    }
+    const std::string label = SourceLabel(WxSourceObservationArchive);
+    const std::string unknown = "the station's time zone is not known (" + UnknownZoneText() + ")";
     openPlacement.advice = " To place the readings, give the station's zone in the TimeZone column of "
                            "WxStations.csv (a name of the zone database such as America/New_York) and fetch "
                            "again.";
+    if (skippedAt != 0 && (wentBack.empty() || skippedAt <= wentBack.front())) {
+        const WxObservation& before = list[skippedAt - 1];
+        const WxObservation& after = list[skippedAt];
+        openPlacement.why =
+            platform::Format("Lines %d and %d of the %s's answer go on from %s to %s. That looks like the "
+                             "hour the clock skips when daylight time begins, but ",
+                             before.answerLine, after.answerLine, label.c_str(),
+                             TimeText(before.time).c_str(), TimeText(after.time).c_str()) +
+            unknown +
+            ", so it cannot be told whether the station's clock skipped the hour or the station did not "
+            "report it";
+        openPlacement.lines = {before.answerLine, after.answerLine};
+        return;
+    }
+    if (wentBack.empty())
+        return;
+    // The hour some clock repeats: given once (its reading lies on either side of the change), or
+    // not at all.
+    const size_t at = wentBack.front();
+    const bool onceAfter = clockChanges().Repeats(list[at].time);
+    const bool onceBefore = !onceAfter && clockChanges().Repeats(list[at - 1].time);
+    if (onceAfter || onceBefore) {
+        const WxObservation& once = list[onceAfter ? at : at - 1];
+        openPlacement.why =
+            platform::Format("Line %d of the %s's answer gives %s once. That looks like the hour the clock "
+                             "repeats when daylight time ends, but ",
+                             once.answerLine, label.c_str(), TimeText(once.time).c_str()) +
+            unknown +
+            ", so it cannot be told whether the station's clock repeated the hour and the station missed one "
+            "of its two reports, or the clock keeps one offset all year";
+        openPlacement.lines = {once.answerLine};
+        return;
+    }
+    const WxObservation& before = list[at - 1];
+    const WxObservation& after = list[at];
+    openPlacement.why =
+        platform::Format("Lines %d and %d of the %s's answer go on from %s to %s. That looks like the "
+                         "hour the clock repeats when daylight time ends, but ",
+                         before.answerLine, after.answerLine, label.c_str(), TimeText(before.time).c_str(),
+                         TimeText(after.time).c_str()) +
+        unknown +
+        ", so it cannot be told whether the station's clock repeated the hour or keeps one offset all "
+        "year, the station missing its reports of it";
     openPlacement.lines = {before.answerLine, after.answerLine};
 }
 
@@ -177,7 +246,9 @@ bool WxRequest::RainAgreesWherePlaced(std::vector<WxObservation>& list) {
     std::vector<size_t> borneOut;
     double shortfall = 0;
     ComputeHourlyPrecip(rains.front(), shortfall);
-    if (shortfall <= Rounding)
+    // Readings on a clock of one offset are a way, unless the answer shows its clock change.
+    const size_t firstWay = openPlacement.fixedClockIsAWay ? 0 : 1;
+    if (shortfall <= Rounding && firstWay == 0)
         borneOut.push_back(0);
     for (const OtherWay& way : openPlacement.ways) {
         std::vector<WxObservation> other = list;
@@ -191,7 +262,7 @@ bool WxRequest::RainAgreesWherePlaced(std::vector<WxObservation>& list) {
         rains.push_back(std::move(other));
     }
     if (borneOut.empty())
-        for (size_t k = 0; k < rains.size(); ++k)
+        for (size_t k = firstWay; k < rains.size(); ++k)
             borneOut.push_back(k);
     auto rain = [](const WxObservation& record) { return std::max(record.hourlyPrecip, 0.0); };
     for (size_t i = 0; i < list.size(); ++i) {
@@ -228,45 +299,13 @@ bool WxRequest::RainAgreesWherePlaced(std::vector<WxObservation>& list) {
     const OtherWay& way = openPlacement.ways[taken - 1];
     for (size_t i = 0; i < list.size(); ++i) {
         list[i].hourlyPrecip = rains[taken][i].hourlyPrecip;
-        if (way.placesReadings)
-            list[i].utcOffsetMinutes = way.offsets[i];
+        list[i].utcOffsetMinutes = way.offsets[i];
     }
+    // Offsets relative to the first reading place an hour given twice; they are no offsets from UTC.
+    relativeOffsets = !way.placesReadings;
     if (way.standardPresent) {
         clockZone.clear();
         clockOffsetMinutes = *way.standardPresent;
-    }
-    return true;
-}
-
-bool WxRequest::RepeatedHoursPlaced(const std::vector<WxObservation>& list) {
-    std::optional<wxzone::ClockChangeHours> changes;
-    for (size_t i = 1; i < list.size(); ++i) {
-        const WxObservation& earlier = list[i - 1];
-        const WxObservation& later = list[i];
-        if (!(later.time == earlier.time) || (earlier.utcOffsetMinutes && later.utcOffsetMinutes) ||
-            (startTime.IsValid() && later.time < startTime))
-            continue;
-        // An hour no clock repeats is the main program's check's to refuse.
-        if (!changes)
-            changes.emplace(list.front().time, list.back().time);
-        if (!changes->Repeats(later.time))
-            continue;
-        const std::string label = SourceLabel(WxSourceObservationArchive);
-        streamProblem =
-            platform::Format("Lines %d and %d of the %s's answer both give %s. That looks like the hour "
-                             "the clock repeats when daylight time ends, but the station's time zone is "
-                             "not known (",
-                             earlier.answerLine, later.answerLine, label.c_str(),
-                             TimeText(later.time).c_str()) +
-            UnknownZoneText() +
-            "), so the two readings cannot be placed in time, and nothing was written. To place them, "
-            "give the station's zone in the TimeZone column of WxStations.csv (a name of the zone "
-            "database such as America/New_York) and fetch again.";
-        if (answerText)
-            streamProblem += "\n\n" +
-                             ShownLine(AnswerLine(*answerText, static_cast<size_t>(earlier.answerLine))) +
-                             "\n" + ShownLine(AnswerLine(*answerText, static_cast<size_t>(later.answerLine)));
-        return false;
     }
     return true;
 }

@@ -11,6 +11,7 @@
 #include <tinyxml2.h>
 
 using platform::OleDateTime;
+using platform::OleDateTimeSpan;
 using namespace wxanswer;
 
 namespace {
@@ -167,13 +168,23 @@ std::vector<WxObservation> WxRequest::ConvertForecastDwml(const std::string& ans
             continue;
         list.push_back(record);
     }
-    KeepOneRecordPerClockHour(list);
+    // Appended to observations, its repeated hour is merged as it is appended.
     if (primary) {
+        KeepOneRecordPerClockHour(list);
         forecastFirstHour = ParseIsoTime(starts[0]->GetText());
         // The forecast's times carry the point's offset from UTC: its present is judged by it.
         const std::optional<int> offset = wxzone::IsoTimeOffsetMinutes(starts[0]->GetText());
         clockFrom = offset ? ClockFrom::AnswerTimes : ClockFrom::Unknown;
         clockOffsetMinutes = offset.value_or(0);
+        // A present before its first hour may lie before a clock change: on the clock of most zones
+        // of that hour's offset.
+        const OleDateTime present = presentUtc ? *presentUtc : wxzone::UtcNow();
+        const OleDateTime firstUtc = *forecastFirstHour - OleDateTimeSpan(clockOffsetMinutes / 1440.0);
+        if (offset && forecastFirstHour->IsValid() && present < firstUtc &&
+            (firstUtc - present).GetSpan() < 366)
+            clockOffsetMinutes = wxzone::ClockChangeHours(present + OleDateTimeSpan(*offset / 1440.0),
+                                                          *forecastFirstHour, true, std::nullopt, *offset)
+                                     .OffsetAt(firstUtc, *offset, present);
     }
     return list;
 }

@@ -34,6 +34,8 @@ struct WxObservation {
     // The record stands for a clock hour the service gave twice, as clocks repeat an hour when
     // daylight time ends.
     bool repeatedHour = false;
+    // The service gave the hour at its end, and the forecast appended to it gave it again.
+    bool repeatedAcrossAnswers = false;
 };
 
 // The moment written in text in one of eight ISO 8601 forms (extended or basic, "Z" or an offset,

@@ -5,6 +5,7 @@
 
 #include "Skyfetch/WxAnswer.h"
 #include "Skyfetch/WxStations.h"
+#include "Skyfetch/WxTimeZone.h"
 #include "platform/core/CFormat.h"
 
 #include <algorithm>
@@ -259,6 +260,7 @@ int WxRequest::DownloadUnguarded() {
     forecastGapHours = 0;
     streamProblem.clear();
     forecastProblem.clear();
+    forecastNote.clear();
     answerProblem.clear();
     missingHours.clear();
     periodNote.clear();
@@ -363,6 +365,8 @@ int WxRequest::DownloadUnguarded() {
                 std::string("The 7 day forecast could not be appended; the stream holds the observations "
                             "only:\n\n") +
                 forecastProblem;
+        if (!forecastNote.empty())
+            message += (message.empty() ? "" : "\n\n") + forecastNote;
         if (!periodNote.empty())
             message += (message.empty() ? "" : "\n\n") + periodNote;
         return 1;
@@ -416,9 +420,33 @@ void WxRequest::AppendForecast(std::vector<WxObservation>& list, const std::stri
     if (forecast.empty())
         forecastProblem = "The forecast service's answer held no forecast hours (it was not a forecast "
                           "document, or an empty one).";
+    bool added = false;
+    // The forecast's readings of the observations' last clock hour that cannot be told from it.
+    std::vector<const WxObservation*> untold;
     for (const WxObservation& record : forecast) {
         if (!record.time.IsValid())
             continue;
+        if (!list.empty() && list.back().time.IsValid() && record.time == list.back().time) {
+            WxObservation& back = list.back();
+            if (record.utcOffsetMinutes && back.utcOffsetMinutes) {
+                // The clock went back: the hour given again on standard time is the hour after,
+                // merged as the observations' own repeated hour is.
+                if (*record.utcOffsetMinutes < *back.utcOffsetMinutes) {
+                    WxObservation merged = record;
+                    if (merged.hourlyPrecip == WxMissingValue)
+                        merged.hourlyPrecip = back.hourlyPrecip;
+                    else if (back.hourlyPrecip != WxMissingValue)
+                        merged.hourlyPrecip += back.hourlyPrecip;
+                    merged.repeatedHour = true;
+                    merged.repeatedAcrossAnswers = back.repeatedAcrossAnswers || !back.fromForecast;
+                    back = merged;
+                    added = true;
+                }
+            } else if (!back.fromForecast) {
+                untold.push_back(&record);
+            }
+            continue;
+        }
         if (list.empty() || (list.back().time.IsValid() && record.time > list.back().time)) {
             // A forecast after a past period leaves a gap the stream may not have.
             if (list.size() == observations && !list.empty()) {
@@ -434,10 +462,27 @@ void WxRequest::AppendForecast(std::vector<WxObservation>& list, const std::stri
                 }
             }
             list.push_back(record);
+            added = true;
         }
     }
+    // A forecast hour of the clock hour the observations end with is the same hour, unless the
+    // clock went back between them: where the observations' clock is not known, that is said.
+    if (!untold.empty() &&
+        wxzone::ClockChangeHours(lastObservation, lastObservation).Repeats(lastObservation)) {
+        double rain = 0;
+        for (const WxObservation* record : untold)
+            rain += std::max(record->hourlyPrecip, 0.0);
+        forecastNote =
+            "The forecast service's answer gives " + TimeText(lastObservation) +
+            ", the hour the observations end with, an hour the clock repeats when daylight time "
+            "ends; the observations' clock is not known, so it cannot be told whether the "
+            "forecast's reading is of the same hour or of the hour after, and the stream keeps the "
+            "observation's alone" +
+            (rain > 0 ? platform::Format(", without the forecast's %.2f in of precipitation.", rain)
+                      : std::string("."));
+    }
     // A forecast that ends before the observations do adds nothing, and the user is told so.
-    if (!forecast.empty() && list.size() == observations && observations > 0)
+    if (!forecast.empty() && !added && observations > 0)
         forecastProblem = "The forecast added no hour after the observations: its last hour, " +
                           TimeText(forecast.back().time) + ", is not after the last observation, " +
                           TimeText(lastObservation) + ".";

@@ -74,6 +74,8 @@ public:
     std::string streamProblem;
     // Why the forecast to append was not appended; empty when it was, or was not asked for.
     std::string forecastProblem;
+    // What of the forecast appended the stream left out, said on success.
+    std::string forecastNote;
     // The row or line of a damaged answer, which is refused whole.
     std::string answerProblem;
     // The same in parts: where and what ("Line 8 of the ...'s answer has ..."), and the line shown.
@@ -194,19 +196,21 @@ private:
     };
     struct OpenPlacement {
         std::vector<OtherWay> ways;
+        // Whether the readings as they stand, on a clock of one offset, are a way too.
+        bool fixedClockIsAWay = true;
         std::string why, advice;
         std::vector<int> lines;
     };
     OpenPlacement openPlacement;
-    // Of readings whose zone is not known: the other way when the answer goes on past an hour
-    // some zone's clock skips (or gives one twice).
+    // The archive's readings carry offsets relative to the first reading (a clock whose zone is not
+    // known), which place an hour given twice but are no offsets from UTC.
+    bool relativeOffsets = false;
+    // Of readings whose zone is not known: the ways a daylight clock allows where the answer goes
+    // on past an hour some zone's clock skips or repeats.
     void OpenUnknownClock(const std::vector<WxObservation>& list);
     // The way the rolling totals bear out, or any when they all give the period the same hourly
     // rain; false with streamProblem set when the ways they leave open give it different rain.
     bool RainAgreesWherePlaced(std::vector<WxObservation>& list);
-    // False with streamProblem set when the archive gives a clock hour twice in the period and
-    // the station's zone, which would place the two readings, is not known.
-    bool RepeatedHoursPlaced(const std::vector<WxObservation>& list);
     // Why the station's zone is not known: its list gives none, or one the database lacks.
     std::string UnknownZoneText() const;
     // The stream has one record per hour of its clock: of an hour given twice (daylight time

@@ -177,6 +177,14 @@ int WxRequest::ConvertSynopticCsv(const std::string& answer, const std::string& 
                 : std::nullopt;
         clockFrom = ClockFrom::AnswerTimes;
         clockOffsetMinutes = zoneNow ? *zoneNow : *periodOffset;
+        // Else the clock changes since that row as the clocks of most zones of its offset change.
+        const OleDateTime rowUtc = periodTime - OleDateTimeSpan(*periodOffset / 1440.0);
+        const OleDateTime present = presentUtc ? *presentUtc : wxzone::UtcNow();
+        if (!zoneNow && rowUtc < present && (present - rowUtc).GetSpan() < 366)
+            clockOffsetMinutes =
+                wxzone::ClockChangeHours(periodTime, present + OleDateTimeSpan(*periodOffset / 1440.0), true,
+                                         *periodOffset)
+                    .OffsetAt(rowUtc, *periodOffset, present);
         // A zone that agrees with the rows names the hours by its clock: none it skipped.
         if (zoneNow)
             clockZone = stationTimeZone;

@@ -311,6 +311,32 @@ bool ClockChangeHours::Repeats(const OleDateTime& local) const {
     return Within(repeated, local);
 }
 
+int ClockChangeHours::OffsetAt(const OleDateTime& knownUtc, int knownOffset, const OleDateTime& utc) const {
+    if (!knownUtc.IsValid() || !utc.IsValid())
+        return knownOffset;
+    // Each change as the clock's jump: the reading it leaves and the one it goes on from.
+    std::vector<std::pair<long long, long long>> jumps;
+    for (const auto& [before, after] : skipped)
+        jumps.emplace_back(before, after);
+    for (const auto& [after, before] : repeated)
+        jumps.emplace_back(before, after);
+    const long long from = SecondsOf(knownUtc).count(), to = SecondsOf(utc).count();
+    long long offset = knownOffset * 60LL;
+    if (to >= from) {
+        std::sort(jumps.begin(), jumps.end());
+        for (const auto& [leaves, goesOn] : jumps)
+            if (const long long at = leaves - offset; from < at && at <= to)
+                offset += goesOn - leaves;
+    } else {
+        std::sort(jumps.begin(), jumps.end(),
+                  [](const auto& a, const auto& b) { return a.second > b.second; });
+        for (const auto& [leaves, goesOn] : jumps)
+            if (const long long at = goesOn - offset; to < at && at <= from)
+                offset -= goesOn - leaves;
+    }
+    return static_cast<int>(offset / 60);
+}
+
 std::optional<int> ZoneOffsetMinutes(const std::string& zone, const OleDateTime& utc) {
     if (!utc.IsValid())
         return std::nullopt;

@@ -69,6 +69,10 @@ public:
                      std::optional<int> offsetAfter = std::nullopt);
     bool Skips(const platform::OleDateTime& local) const;
     bool Repeats(const platform::OleDateTime& local) const;
+    // The offset from UTC, minutes east, of a clock that changes as these say at a moment on a UTC
+    // clock, when it had knownOffset at the moment known.
+    int OffsetAt(const platform::OleDateTime& knownUtc, int knownOffset,
+                 const platform::OleDateTime& utc) const;
 
 private:
     // Seconds of the clock, from and to (not included).

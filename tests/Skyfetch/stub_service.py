@@ -10,7 +10,8 @@ that never ends). Each request's User-Agent goes to LOG.agents as "PATH AGENT". 
 lon=181 "status500", lon=182 "page.html", lon=183 "endless", lon=184 an empty answer, and
 lon=185 "forecast-stale.dwml" (hours that all lie before the observations end) and lon=186
 "primary-cut.dwml" (a forecast cut short); lon=187 and lon=188 a made forecast (see below) of New
-York's clock from 04:00 of 8 March 2026 and from 03:00 of 1 November 2026.
+York's clock from 04:00 of 8 March 2026 and from 03:00 of 1 November 2026, and lon=189 one from
+the second 01:00 of 1 November 2026 (on standard time), with 0.20 inch in that hour.
 "point-dated" answers a point-forecast stream of every hour from its query's s=Y-M-D up to its
 e=Y-M-D, as the service does for the days a fetch asks for.
 "made" answers as the source kind= (point, archive, csv, dwml) does, one record a hour from
@@ -29,8 +30,8 @@ rain is 0.20 inch at the reading of that clock hour (its second reading when the
 and fold=1), and with after=N another 0.20 inch at the reading N hours after it; the archive's
 pp_amt is the station's rolling total of the 24 hours up to each reading, counted by instants
 (hours without clock= are those of a fixed offset). With miss=YYYYMMDDHH the reading of that
-clock hour is left out (its second one when the hour comes twice and missfold=1), as a station
-that missed a report.
+clock hour is left out (its second one when the hour comes twice and missfold=1, both with
+missfold=2), as a station that missed a report.
 """
 import datetime
 import http.server
@@ -79,7 +80,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             name = failures.get(lon.group(1) if lon else "", "forecast.dwml")
             # Forecasts that begin on the night of a clock change.
             changeNights = {"187": "kind=dwml&from=2026030804&to=2026030923&clock=America/New_York",
-                            "188": "kind=dwml&from=2026110103&to=2026110223&clock=America/New_York"}
+                            "188": "kind=dwml&from=2026110103&to=2026110223&clock=America/New_York",
+                            "189": "kind=dwml&from=2026110101&to=2026110223&clock=America/New_York"
+                                   "&miss=2026110101&rain=2026110101&fold=1"}
             if lon and lon.group(1) in changeNights:
                 self.answer(made(dict(re.findall(r"(\w+)=([^&;]*)", changeNights[lon.group(1)]))))
                 return
@@ -190,11 +193,11 @@ def made(query):
         # The station missed this report (its second when the hour comes twice and missfold=1);
         # its gauge went on, so the totals after it are the same.
         at = [i for i, h in enumerate(hours) if h == hour_of(query["miss"])]
-        if at:
-            gone = at[-1] if query.get("missfold") == "1" else at[0]
+        gone = at if query.get("missfold") == "2" else at[-1:] if query.get("missfold") == "1" else at[:1]
+        for i in reversed(gone):
             for column in (hours, offsets, totals, amounts, temps):
                 if column:
-                    del column[gone]
+                    del column[i]
     middle = len(hours) // 2
     if damage == "big":
         temps[middle] = "9" * 300
