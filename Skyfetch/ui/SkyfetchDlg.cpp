@@ -75,7 +75,11 @@ CSkyfetchDlg::CSkyfetchDlg(wxWindow* parent, SkyfetchSetup toolSetup)
     FitMapArea();
 }
 
-CSkyfetchDlg::~CSkyfetchDlg() = default;
+CSkyfetchDlg::~CSkyfetchDlg() {
+    // The map goes first, while everything its callbacks reach is whole.
+    if (browser)
+        browser->Destroy();
+}
 
 wxPoint CSkyfetchDlg::Dlu(int x, int y) const {
     return ConvertDialogToPixels(wxPoint(x, y));

@@ -175,6 +175,9 @@ CTerrafetchDlg::CTerrafetchDlg(wxWindow* parent, TerrafetchFolders tfFolders)
 
 CTerrafetchDlg::~CTerrafetchDlg() {
     drawTimer.Stop();
+    // The map goes first, while everything its callbacks reach is whole.
+    if (browser)
+        browser->Destroy();
 }
 
 std::string CTerrafetchDlg::HistoryPath() const {

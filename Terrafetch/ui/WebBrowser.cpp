@@ -8,12 +8,53 @@
 #include <wx/app.h>
 #include <wx/filename.h>
 #include <wx/filesys.h>
-#include <wx/frame.h>
 #include <wx/sizer.h>
-#include <wx/timer.h>
+#include <wx/weakref.h>
 #include <wx/webview.h>
 
 namespace {
+
+// The calls of WebKit and GLib the host makes itself, looked up in the process (the web view has
+// loaded WebKit) so that no WebKit or GLib headers are needed. Scripts and page messages go to
+// WebKit directly: wx's script call leaves WebKit a pointer to the wx view to answer through, which
+// takes the program down when the view has gone first, and its message-handler registration waits
+// for a script in a nested event loop, in which a close of the window frees the host under it.
+struct WebKitCalls {
+    using Notify = void (*)(void* data, void* closure);
+    using Ready = void (*)(void* source, void* result, void* data);
+    unsigned long (*connect)(void*, const char*, void*, void*, Notify, int) = nullptr;
+    void* (*contentManager)(void* view) = nullptr;
+    int (*registerHandler)(void* manager, const char* name) = nullptr;
+    void (*runJavascript)(void* view, const char* script, void* cancellable, Ready ready,
+                          void* data) = nullptr;
+    void* (*resultValue)(void* result) = nullptr;
+    char* (*valueJson)(void* value, unsigned indent) = nullptr;
+    void (*free)(void* memory) = nullptr;
+
+    bool Complete() const {
+        return connect && contentManager && registerHandler && runJavascript && resultValue && valueJson &&
+               free;
+    }
+};
+
+template <typename Function> void LookUp(Function& function, const char* name) {
+    function = reinterpret_cast<Function>(dlsym(RTLD_DEFAULT, name));
+}
+
+const WebKitCalls& WebKit() {
+    static const WebKitCalls calls = [] {
+        WebKitCalls found;
+        LookUp(found.connect, "g_signal_connect_data");
+        LookUp(found.contentManager, "webkit_web_view_get_user_content_manager");
+        LookUp(found.registerHandler, "webkit_user_content_manager_register_script_message_handler");
+        LookUp(found.runJavascript, "webkit_web_view_run_javascript");
+        LookUp(found.resultValue, "webkit_javascript_result_get_js_value");
+        LookUp(found.valueJson, "jsc_value_to_json");
+        LookUp(found.free, "g_free");
+        return found;
+    }();
+    return calls;
+}
 
 // WebKit's "script-dialog" signal: returning TRUE answers the dialog without showing it (a
 // confirm then reads as "cancel", a prompt as no text).
@@ -21,12 +62,14 @@ int SwallowScriptDialog(void*, void*, void*) {
     return 1;
 }
 
-// GObject's signal connection, looked up in the process (GTK has loaded it) so that no GLib
-// headers are needed.
-bool ConnectSignal(void* instance, const char* signal, void* handler) {
-    using Connect = unsigned long (*)(void*, const char*, void*, void*, void*, int);
-    static const auto connect = reinterpret_cast<Connect>(dlsym(RTLD_DEFAULT, "g_signal_connect_data"));
-    return connect && connect(instance, signal, handler, nullptr, nullptr, 0) != 0;
+// A script's answer is not wanted, and reaches nothing of the host, which may have gone by then.
+void IgnoreScriptResult(void*, void*, void*) {}
+
+// The host as the page's messages find it: empty once the host has gone.
+using HostRef = wxWeakRef<CWebBrowser>;
+
+void FreeHostRef(void* data, void*) {
+    delete static_cast<HostRef*>(data);
 }
 
 bool reportedFailure = false;
@@ -38,51 +81,42 @@ CWebBrowser::CWebBrowser() {
     callbacks[NavigationCompleted] = {};
 }
 
-CWebBrowser::~CWebBrowser() {
-    // A script still running holds the view: WebKit answers it later through the view, so a view
-    // deleted before then takes the program down. Such a view moves to a hidden window of its own,
-    // deleted once its last script has answered (or after ten seconds).
-    if (!webView || *scriptsRunning == 0)
-        return;
-    auto* keeper = new wxFrame(nullptr, wxID_ANY, wxEmptyString);
-    webView->Reparent(keeper);
-    auto running = scriptsRunning;
-    auto timer = std::make_shared<wxTimer>();
-    webView->Bind(wxEVT_WEBVIEW_SCRIPT_RESULT, [keeper, running](wxWebViewEvent& event) {
-        event.Skip();
-        if (*running == 0 && !wxTheApp->IsScheduledForDestruction(keeper))
-            keeper->Destroy();
-    });
-    timer->Bind(wxEVT_TIMER, [keeper, timer](wxTimerEvent&) {
-        if (!wxTheApp->IsScheduledForDestruction(keeper))
-            keeper->Destroy();
-    });
-    keeper->Bind(wxEVT_DESTROY, [timer](wxWindowDestroyEvent& event) {
-        timer->Stop();
-        event.Skip();
-    });
-    timer->StartOnce(10000);
-}
+// The view goes with the panel; what WebKit still has to answer (a script, a message, a load)
+// finds nothing of it.
+CWebBrowser::~CWebBrowser() = default;
 
 bool CWebBrowser::CreateAsync(long style, const wxRect& rect, wxWindow* parent, int id, Callback onCreated) {
     if (!Create(parent, id, rect.GetPosition(), rect.GetSize(), style))
         return false;
     callbacks[CreationCompleted] = std::move(onCreated);
-    // Created after the caller's initialisation has returned, as the callback expects.
+    // Created after the caller's initialisation has returned, as the callback expects; a pending
+    // call goes with the panel.
     CallAfter([this] { InitializeWebView(); });
     return true;
 }
 
-void CWebBrowser::InitializeWebView() {
-    // A window closed before its view was made (Destroy only schedules a top-level window's
-    // deletion) gets no view: one made under a window on its way out is unusable.
+bool CWebBrowser::Closing() {
+    // Destroy only schedules a top-level window's deletion.
     wxWindow* top = wxGetTopLevelParent(this);
-    if (webView || IsBeingDeleted() || (top && wxTheApp && wxTheApp->IsScheduledForDestruction(top)))
+    return IsBeingDeleted() || (top && wxTheApp && wxTheApp->IsScheduledForDestruction(top));
+}
+
+void CWebBrowser::InitializeWebView() {
+    // A window closed before its view was made gets no view: one made under a window on its way
+    // out is unusable. Nothing below may run the event loop: a close handled there would free
+    // this panel under us.
+    if (webView || Closing())
         return;
-    if (wxWebView::IsBackendAvailable(wxWebViewBackendDefault))
+    const WebKitCalls& webKit = WebKit();
+    if (webKit.Complete() && wxWebView::IsBackendAvailable(wxWebViewBackendDefault))
         webView = wxWebView::New(this, wxID_ANY, wxWebViewDefaultURLStr, wxDefaultPosition, GetClientSize(),
                                  wxWebViewBackendDefault, wxBORDER_NONE);
-    if (!webView) {
+    void* native = webView ? webView->GetNativeBackend() : nullptr;
+    void* manager = native ? webKit.contentManager(native) : nullptr;
+    if (!manager) {
+        if (webView)
+            webView->Destroy();
+        webView = nullptr;
         // One report per process; the tool works on without its map.
         if (!reportedFailure) {
             reportedFailure = true;
@@ -93,18 +127,15 @@ void CWebBrowser::InitializeWebView() {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(webView, 1, wxEXPAND);
     SetSizer(sizer);
-    webView->AddScriptMessageHandler(MessageHandlerName);
+    const std::string signal = std::string("script-message-received::") + MessageHandlerName;
+    webKit.connect(manager, signal.c_str(), reinterpret_cast<void*>(&CWebBrowser::OnWebMessageReceived),
+                   new HostRef(this), &FreeHostRef, 0);
+    webKit.registerHandler(manager, MessageHandlerName);
     webView->Bind(wxEVT_WEBVIEW_NAVIGATING, &CWebBrowser::OnNavigationStarting, this);
     webView->Bind(wxEVT_WEBVIEW_LOADED, &CWebBrowser::OnNavigationCompleted, this);
     webView->Bind(wxEVT_WEBVIEW_ERROR, &CWebBrowser::OnNavigationError, this);
     webView->Bind(wxEVT_WEBVIEW_TITLE_CHANGED, &CWebBrowser::OnDocumentTitleChanged, this);
-    webView->Bind(wxEVT_WEBVIEW_SCRIPT_MESSAGE_RECEIVED, &CWebBrowser::OnWebMessageReceived, this);
     webView->Bind(wxEVT_WEBVIEW_NEWWINDOW, &CWebBrowser::OnNewWindow, this);
-    webView->Bind(wxEVT_WEBVIEW_SCRIPT_RESULT, [running = scriptsRunning](wxWebViewEvent& event) {
-        if (*running > 0)
-            --*running;
-        event.Skip();
-    });
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();
         ResizeToClientArea();
@@ -116,8 +147,12 @@ void CWebBrowser::InitializeWebView() {
 }
 
 void CWebBrowser::RunAsync(const Callback& callback) {
+    // A pending call goes with the panel; one that comes while the window closes is dropped.
     if (callback)
-        CallAfter([callback] { callback(); });
+        CallAfter([this, callback] {
+            if (!Closing())
+                callback();
+        });
 }
 
 void CWebBrowser::Navigate(const std::string& url, Callback onCompleted) {
@@ -129,12 +164,12 @@ void CWebBrowser::Navigate(const std::string& url, Callback onCompleted) {
 }
 
 void CWebBrowser::ExecuteScript(const std::string& script) {
-    // The script's value is not wanted: evaluating to undefined keeps wx from serialising (and
-    // warning about) objects such as a Leaflet layer.
+    // The script's value is not wanted: evaluating to undefined spares WebKit sending back objects
+    // such as a Leaflet layer.
     if (!webView)
         return;
-    ++*scriptsRunning;
-    webView->RunScriptAsync(wxString::FromUTF8(script) + "\n;void 0;");
+    const std::string text = script + "\n;void 0;";
+    WebKit().runJavascript(webView->GetNativeBackend(), text.c_str(), nullptr, &IgnoreScriptResult, nullptr);
 }
 
 void CWebBrowser::DisableScriptDialogs() {
@@ -142,7 +177,8 @@ void CWebBrowser::DisableScriptDialogs() {
     if (!webView)
         return;
     if (void* native = webView->GetNativeBackend())
-        ConnectSignal(native, "script-dialog", reinterpret_cast<void*>(&SwallowScriptDialog));
+        WebKit().connect(native, "script-dialog", reinterpret_cast<void*>(&SwallowScriptDialog), nullptr,
+                         nullptr, 0);
 }
 
 std::string CWebBrowser::NormalizeUrl(const std::string& url) {
@@ -210,9 +246,20 @@ void CWebBrowser::OnDocumentTitleChanged(wxWebViewEvent& event) {
         RunAsync(found->second);
 }
 
-void CWebBrowser::OnWebMessageReceived(wxWebViewEvent& event) {
-    if (messageReceiver)
-        messageReceiver(MessageJson(std::string(event.GetString().utf8_str())));
+void CWebBrowser::OnWebMessageReceived(void*, void* result, void* data) {
+    // A message that comes after the host has gone is dropped.
+    CWebBrowser* host = *static_cast<HostRef*>(data);
+    if (!host || !host->messageReceiver)
+        return;
+    const WebKitCalls& webKit = WebKit();
+    std::string posted;
+    if (void* value = webKit.resultValue(result)) {
+        if (char* json = webKit.valueJson(value, 0)) {
+            posted = json;
+            webKit.free(json);
+        }
+    }
+    host->messageReceiver(MessageJson(posted));
 }
 
 void CWebBrowser::ResizeToClientArea() {

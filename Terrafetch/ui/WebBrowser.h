@@ -3,11 +3,11 @@
 // the view, tells its owner by a deferred callback, navigates to a local page as a file URL, runs
 // map scripts (dropped until the view exists), keeps the page's script dialogs off and hands each
 // message the page posts to its receiver as JSON text. A view that cannot be created is reported
-// once; the tool goes on without a map.
+// once; the tool goes on without a map. The host may go at any moment, its view half made or its
+// page loading: nothing WebKit answers later reaches it once it has gone.
 
 #include <functional>
 #include <map>
-#include <memory>
 #include <string>
 
 #include <wx/panel.h>
@@ -55,19 +55,20 @@ public:
 
 private:
     void InitializeWebView();
+    // Whether the window holding the host is on its way out: it starts nothing new.
+    bool Closing();
     void RunAsync(const Callback& callback);
     void OnNavigationStarting(wxWebViewEvent& event);
     void OnNavigationCompleted(wxWebViewEvent& event);
     void OnNavigationError(wxWebViewEvent& event);
     void OnDocumentTitleChanged(wxWebViewEvent& event);
-    void OnWebMessageReceived(wxWebViewEvent& event);
+    // WebKit's "script-message-received" signal; data is the host's weak reference.
+    static void OnWebMessageReceived(void* manager, void* result, void* data);
     void OnNewWindow(wxWebViewEvent& event);
     void OpenOutside(const std::string& url);
     void ResizeToClientArea();
 
     wxWebView* webView = nullptr;
-    // Scripts sent and not yet answered; shared with the view, which may outlive the panel.
-    std::shared_ptr<int> scriptsRunning = std::make_shared<int>(0);
     std::map<int, Callback> callbacks;
     MessageReceiver messageReceiver;
     bool navigating = false;

@@ -1,8 +1,10 @@
 // Skyfetch as its user starts it, ended by a termination request (a log-out) with the main window
 // only, start-up's message box open (the station list could not be refreshed), and start-up's
 // station-list request running against the local HTTPS stub: the tool exits by itself with 0, and
-// nothing of the request is left in its folder.
+// nothing of the request is left in its folder. Closed by its user at any moment of its start, its
+// map still being made or loading, it ends with 0 as well.
 
+#include "tests/Terrafetch/ui/CloseAtStart.h"
 #include "tests/support/HttpsStub.h"
 #include "tests/support/ToolProcess.h"
 
@@ -72,4 +74,14 @@ TEST(SkyfetchProcess, ATerminationRequestWithAnyWindowOpenEndsTheToolAsItsUserWo
         EXPECT_EQ(left, std::vector<std::string>{});
         fs::remove_all(root);
     }
+}
+
+TEST(SkyfetchProcess, ClosedByItsUserWhileItsMapIsMadeOrLoadsTheToolEndsWithZero) {
+    // The installed sources (no station list asked for at start) and the user's own stations, which
+    // go to the map as it loads.
+    closeatstart::CloseAtMomentsOfTheStart("Skyfetch", "skyfetch", [](const std::string& userFolder) {
+        std::ofstream(userFolder + "/WxStations.csv") << "StationID,Name,LatDegrees,LonDegrees,Elevation\r\n"
+                                                      << "KMSO,Missoula,46.9163,-114.0906,3205\r\n"
+                                                      << "KGPI,Kalispell,48.3105,-114.2560,2972\r\n";
+    });
 }

@@ -1,8 +1,10 @@
 // Terrafetch as its user starts it, ended by a termination request (a log-out) with the main
 // window only, a message box open, and a download running against the local HTTPS stub: the tool
 // exits by itself with 0, and a download is cancelled as its Cancel does: nothing is left beside the
-// destination and the earlier destination file is kept byte for byte.
+// destination and the earlier destination file is kept byte for byte. Closed by its user at any
+// moment of its start, its map still being made or loading, it ends with 0 as well.
 
+#include "tests/Terrafetch/ui/CloseAtStart.h"
 #include "tests/support/HttpsStub.h"
 #include "tests/support/ToolProcess.h"
 
@@ -115,4 +117,14 @@ TEST(TerrafetchProcess, ATerminationRequestWithAnyWindowOpenEndsTheToolAsItsUser
         EXPECT_EQ(httpsstub::ReadText(destination), earlier);
         fs::remove_all(root);
     }
+}
+
+TEST(TerrafetchProcess, ClosedByItsUserWhileItsMapIsMadeOrLoadsTheToolEndsWithZero) {
+    closeatstart::CloseAtMomentsOfTheStart("Terrafetch", "terrafetch", [](const std::string& userFolder) {
+        std::ofstream(userFolder + "/TerrafetchHistory.xml")
+            << "<?xml version=\"1.0\"?>\n<terrafetch><jobs><job Jobdate=\"2026-01-01T10:00:00\" "
+            << "TessavalVersion=\"Version 2022\" Resolution=\"30\" Destination=\"/tmp/a.zip\" "
+            << "North=\"47.0000\" South=\"46.0000\" East=\"-113.5000\" West=\"-114.5000\" "
+            << "IncludeFCCS=\"0\"/></jobs></terrafetch>";
+    });
 }
