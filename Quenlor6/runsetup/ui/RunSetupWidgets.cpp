@@ -235,14 +235,23 @@ void SetRanges(std::span<const SpinField> fields) {
 }
 
 void PutInts(std::span<const SpinField> fields) {
-    for (const SpinField& field : fields)
-        PutInt(*field.spin, *field.value);
+    for (const SpinField& field : fields) {
+        if (!field.number) {
+            PutInt(*field.spin, *field.value);
+            continue;
+        }
+        field.spin->SetText(platform::ExactDecimal(*field.number));
+    }
 }
 
 bool ReadInts(std::span<const SpinField> fields) {
-    for (const SpinField& field : fields)
-        if (!ExchangeInt(field.spin->edit, *field.value, field.minimum, field.maximum))
+    for (const SpinField& field : fields) {
+        const bool read = field.number
+                              ? ExchangeDouble(field.spin->edit, *field.number, field.minimum, field.maximum)
+                              : ExchangeInt(field.spin->edit, *field.value, field.minimum, field.maximum);
+        if (!read)
             return false;
+    }
     return true;
 }
 
