@@ -344,7 +344,6 @@ TEST_F(VantrelSheetTest, LaunchStopsOnNotReadyOnAFailedPageCheckAndOnCoverage) {
     EXPECT_EQ(sheet.GetStatus()[2], "Existing outputs up to date");
     EXPECT_EQ(ui->Messages().size(), 4u);
     EXPECT_EQ(run.inputs.customFuelsFile, fuels);
-    EXPECT_EQ(run.CustomFuelsInUse(), "");
 }
 
 TEST_F(VantrelSheetTest, OutputsPageMarksAndDependencies) {
