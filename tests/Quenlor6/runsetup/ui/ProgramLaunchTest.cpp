@@ -960,6 +960,9 @@ TEST_F(ProgramLaunchTest, AnUntickedCustomFuelsFileReachesNoRunOfEitherSheet) {
             Send(&sheet, wxEVT_BUTTON, RunSheetLaunchId);
             growthWatcher.Stop();
             Send(&sheet, wxEVT_BUTTON, wxID_OK);
+            // A page that refuses its values keeps the sheet open: the test goes on.
+            if (sheet.IsModal())
+                sheet.EndModal(wxID_CANCEL);
         });
     });
     Send(child, wxEVT_MENU, WxId(doccmd::NewVantrelRun));
