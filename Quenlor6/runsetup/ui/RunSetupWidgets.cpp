@@ -217,6 +217,16 @@ void SetUpSpotProbability(CNumSpinCtrl& spinner, wxTextCtrl* edit, double value)
     spinner.SetValue(value);
 }
 
+void PutSpotProbability(CNumSpinCtrl& spinner, double value) {
+    spinner.SetValue(value);
+    wxTextCtrl* edit = spinner.GetBuddy();
+    const std::string exact = platform::FormatExact("%.3f", value);
+    if (edit && edit->GetValue().utf8_string() != exact) {
+        edit->ChangeValue(wxString::FromUTF8(exact));
+        spinner.SyncArrows();
+    }
+}
+
 void BindChoice(wxChoice* list, int& selection, std::function<void()> edited) {
     list->Bind(wxEVT_CHOICE, [list, &selection, edited = std::move(edited)](wxCommandEvent&) {
         selection = list->GetSelection();

@@ -164,3 +164,6 @@ void BindChoice(wxChoice* list, int& selection, std::function<void()> edited);
 
 // The spot probability edit's arrows: 0 to 1 in steps of 0.001, three decimals shown.
 void SetUpSpotProbability(CNumSpinCtrl& spinner, wxTextCtrl* edit, double value);
+// The spot probability shown with three decimals, or with every one it holds beyond them (an
+// imported 0.0125 is not shown, and then stored, as 0.013).
+void PutSpotProbability(CNumSpinCtrl& spinner, double value);

@@ -430,7 +430,7 @@ void CVantrelPage::ExchangeOut() {
     ShowShortenedPath(barrierPath, rules.barrierFile);
     ShowShortenedPath(rosPath, rules.rosAdjustFile);
     PutInts(fields);
-    spotSpinner->SetValue(rules.spotProbability);
+    PutSpotProbability(*spotSpinner, rules.spotProbability);
     fillBarriers->SetValue(rules.fillBarriers != 0);
     acceleration->SetValue(rules.acceleration != 0);
     crownMethod->SetSelection(rules.crownFireMethod == 0 || rules.crownFireMethod == 1 ? rules.crownFireMethod

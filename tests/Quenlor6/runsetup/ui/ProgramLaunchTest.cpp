@@ -7,6 +7,7 @@
 #include "Quenlor6/app/ui/MainFrame.h"
 #include "Quenlor6/app/ui/QNL4App.h"
 #include "Quenlor6/commands/DocCommands.h"
+#include "Quenlor6/commands/RunCommands.h"
 #include "Quenlor6/commands/ui/CommandIds.h"
 #include "Quenlor6/commands/ui/DocCommandHandler.h"
 #include "Quenlor6/document/DocDialogHooks.h"
@@ -979,4 +980,28 @@ TEST_F(ProgramLaunchTest, AnUntickedCustomFuelsFileReachesNoRunOfEitherSheet) {
     EXPECT_EQ(log.find("CUSTOM_FUELS_FILE"), std::string::npos);
     for (const std::string& message : ui.Messages())
         EXPECT_EQ(message.find("FMD"), std::string::npos) << message;
+
+    // The run's sheet again: the page shows what the run holds, and OK stores it unchanged.
+    growth->vantrel.spotProbability = 0.0125;
+    std::string timeStepShown, spotShown;
+    bool boxShown = true;
+    SetVantrelRunSheetShownHandler([&](CVantrelRunSheet& sheet) {
+        sheet.CallAfter([&] {
+            boxShown = sheet.inputsPage->customFuelsCheck->GetValue();
+            ASSERT_TRUE(sheet.SelectPage(VantrelSheetPage::ModelSettings));
+            timeStepShown = sheet.modelPage->timeStep->GetText();
+            spotShown = sheet.modelPage->spotProbability->GetValue().utf8_string();
+            Send(&sheet, wxEVT_BUTTON, wxID_OK);
+            if (sheet.IsModal())
+                sheet.EndModal(wxID_CANCEL);
+        });
+    });
+    OnRunProperties(*growth);
+    Pump();
+    SetVantrelRunSheetShownHandler(nullptr);
+    EXPECT_FALSE(boxShown);
+    EXPECT_EQ(timeStepShown, "30.5");
+    EXPECT_EQ(spotShown, "0.0125");
+    EXPECT_EQ(growth->vantrel.timeStep, 30.5);
+    EXPECT_EQ(growth->vantrel.spotProbability, 0.0125);
 }
