@@ -152,9 +152,11 @@ void ProjectWriter::WriteVantrel(CRun& run) {
              v.outIntensity, v.outFlameLength, v.outHeatPerUnitArea, v.outIgnitionGrid, v.outRos,
              v.outReactionIntensity, v.outSpotList, v.outSpotLocations, v.outSpreadDirection,
              run.isVantrelRun ? 1 : 0, v.outWindVectors, v.outSpreadVectors));
-    W(Format("%d %d %lf %lf %lf %lf %d %lf %lf", v.accelerationOn, v.fillBarriers, v.distanceResolution,
-             v.perimeterResolution, v.timeStep, v.spotProbability, v.spotIgnitionDelay, v.minimumSpotDistance,
-             v.spotGridResolution));
+    // The settings the growth engine takes with decimals: six as a rule, every one a value holds.
+    const auto exact = [](double value) { return " " + platform::FormatExact("%lf", value); };
+    W(Format("%d %d", v.accelerationOn, v.fillBarriers) + exact(v.distanceResolution) +
+      exact(v.perimeterResolution) + exact(v.timeStep) + exact(v.spotProbability) +
+      Format(" %d", v.spotIgnitionDelay) + exact(v.minimumSpotDistance) + exact(v.spotGridResolution));
     W(v.ignitionFile);
     WriteStyle(run.vantrelIgnitionsTheme.get());
     W(v.barrierFile);

@@ -335,8 +335,8 @@ void AppendWind(std::string& text, const CRunInputs& in) {
         return;
     const OleDateTime& t = in.diurnalDateTime;
     Line(text, "GRIDDED_WINDS_DIURNAL: Yes");
-    Line(text, Format("GRIDDED_WINDS_DIURNAL_AIRTEMP: %f", in.diurnalAirTemperature));
-    Line(text, Format("GRIDDED_WINDS_DIURNAL_CLOUDCOVER: %f", in.diurnalCloudCover));
+    Line(text, "GRIDDED_WINDS_DIURNAL_AIRTEMP: " + platform::FormatExact("%f", in.diurnalAirTemperature));
+    Line(text, "GRIDDED_WINDS_DIURNAL_CLOUDCOVER: " + platform::FormatExact("%f", in.diurnalCloudCover));
     Line(text, Format("GRIDDED_WINDS_DIURNAL_DATE:  %02d %02d 2000", t.GetMonth(), t.GetDay()));
     Line(text,
          Format("GRIDDED_WINDS_DIURNAL_TIME:  %d %02d %02d", t.GetSecond(), t.GetMinute(), t.GetHour()));
@@ -390,9 +390,9 @@ bool CRun::BuildQuenlorInputsText(std::string& text, std::string& error) const {
     error.clear();
     Line(text, "Quenlor-Inputs-File-Version-1");
     AppendFuelMoistures(text, inputs.fuelMoistureFile);
-    if (!inputs.customFuelsFile.empty()) {
+    if (const std::string fuels = CustomFuelsInUse(); !fuels.empty()) {
         Line(text, "");
-        Line(text, "CUSTOM_FUELS_FILE: " + inputs.customFuelsFile);
+        Line(text, "CUSTOM_FUELS_FILE: " + fuels);
     }
     if (!inputs.noConditioning) {
         Line(text, PeriodLine("CONDITIONING_PERIOD_START", inputs.conditioningStart));
@@ -403,7 +403,7 @@ bool CRun::BuildQuenlorInputsText(std::string& text, std::string& error) const {
             return false;
     }
     AppendWind(text, inputs);
-    Line(text, Format("FOLIAR_MOISTURE_CONTENT: %f", inputs.foliarMoisture));
+    Line(text, "FOLIAR_MOISTURE_CONTENT: " + platform::FormatExact("%f", inputs.foliarMoisture));
     Line(text,
          outputs.crownFireMethod == 0 ? "CROWN_FIRE_METHOD: Finney" : "CROWN_FIRE_METHOD: ScottReinhardt");
     if (outputs.fixedSpreadDirection)

@@ -302,12 +302,13 @@ bool CRun::CheckFuelMoistureCoverage() const {
 }
 
 bool CRun::CheckCustomFuelsFile() const {
-    if (inputs.customFuelsFile.empty())
+    const std::string fuels = CustomFuelsInUse();
+    if (fuels.empty())
         return true;
-    const FileCheckResult check = CheckFmdFile(inputs.customFuelsFile);
+    const FileCheckResult check = CheckFmdFile(fuels);
     if (!check)
         platform::GetUi().Message(Format("The file:\n%s is not a valid FMD file.\nFirst Error:\n%s",
-                                         inputs.customFuelsFile.c_str(), check.message.c_str()));
+                                         fuels.c_str(), check.message.c_str()));
     return check.passed;
 }
 
@@ -318,15 +319,17 @@ bool CRun::CheckCustomFuelCoverage() const {
             custom.push_back(model);
     if (custom.empty())
         return true;
-    if (inputs.customFuelsFile.empty()) {
+    // A file switched off defines nothing for the engines.
+    const std::string fuels = CustomFuelsInUse();
+    if (fuels.empty()) {
         platform::GetUi().Message("Error! Custom fuels found in landscape, need custom fuels definition "
                                   "file.\nCustom fuels found: " +
                                   JoinNumbers(custom, ", "));
         return false;
     }
     platform::LineReader reader;
-    if (!reader.Open(inputs.customFuelsFile)) {
-        platform::GetUi().Message(Format("Error opening %s", inputs.customFuelsFile.c_str()));
+    if (!reader.Open(fuels)) {
+        platform::GetUi().Message(Format("Error opening %s", fuels.c_str()));
         return false;
     }
     std::string line;

@@ -316,9 +316,15 @@ public:
     void UpdateConditioningPeriod();
     bool CheckFuelMoistureCoverage() const;
     bool CheckCustomFuelCoverage() const;
-    // The engines read the whole custom fuels file whenever one is set: a file the editor was closed
-    // on "anyway" is named (the sheet's check and its first error), whichever model does not read.
+    // The engines read the whole custom fuels file whenever one is in use: a file the editor was
+    // closed on "anyway" is named (the sheet's check and its first error), whichever model does not
+    // read. A file switched off is not looked at.
     bool CheckCustomFuelsFile() const;
+    // The custom fuels file the engines are given: none while "Use Custom Fuels" is off, although
+    // the sheet keeps its name for the box ticked again.
+    std::string CustomFuelsInUse() const {
+        return inputs.useCustomFuels ? inputs.customFuelsFile : std::string();
+    }
     // False after a message when both are valid and the start is later.
     bool CheckStartBeforeEnd(const platform::OleDateTime& start, const platform::OleDateTime& end) const;
 

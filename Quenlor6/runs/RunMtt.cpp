@@ -20,6 +20,7 @@
 #include <vector>
 
 using platform::Format;
+using platform::FormatExact;
 
 namespace {
 
@@ -68,10 +69,10 @@ void CRun::NewMinTravelTime() {
 // Paths go through OneLine like every line of the inputs file: no value adds a line.
 std::string CRun::BuildMttInputsBlock() const {
     std::string text = "\r\n";
-    text += Format("MTT_RESOLUTION: %f\r\n", mtt.resolution);
-    text += Format("MTT_SIM_TIME: %f\r\n", mtt.simulationTime);
-    text += Format("MTT_TRAVEL_PATH_INTERVAL: %f\r\n", mtt.travelPathInterval);
-    text += Format("MTT_SPOT_PROBABILITY: %f\r\n", mtt.spotProbability);
+    text += "MTT_RESOLUTION: " + FormatExact("%f", mtt.resolution) + "\r\n";
+    text += "MTT_SIM_TIME: " + FormatExact("%f", mtt.simulationTime) + "\r\n";
+    text += "MTT_TRAVEL_PATH_INTERVAL: " + FormatExact("%f", mtt.travelPathInterval) + "\r\n";
+    text += "MTT_SPOT_PROBABILITY: " + FormatExact("%f", mtt.spotProbability) + "\r\n";
     text += Format("MTT_SPOT_DELAY: %d\r\n", mtt.spotDelay);
     text += Format("MTT_IGNITION_FILE: %s\r\n", inputsfile::OneLine(mtt.ignitionFile).c_str());
     if (!mtt.barrierFile.empty()) {
@@ -85,17 +86,17 @@ std::string CRun::BuildMttInputsBlock() const {
 
 std::string CRun::BuildTomInputsBlock() const {
     std::string text = "\r\n";
-    text += Format("MTT_RESOLUTION: %f\r\n", treat.resolution);
+    text += "MTT_RESOLUTION: " + FormatExact("%f", treat.resolution) + "\r\n";
     text += "MTT_SIM_TIME: 0\r\n";
-    text += Format("MTT_TRAVEL_PATH_INTERVAL: %f\r\n", mtt.travelPathInterval);
-    text += Format("MTT_SPOT_PROBABILITY: %f\r\n", mtt.spotProbability);
+    text += "MTT_TRAVEL_PATH_INTERVAL: " + FormatExact("%f", mtt.travelPathInterval) + "\r\n";
+    text += "MTT_SPOT_PROBABILITY: " + FormatExact("%f", mtt.spotProbability) + "\r\n";
     text += Format("MTT_SPOT_DELAY: %d\r\n", mtt.spotDelay);
-    text += Format("TREAT_RESOLUTION: %f\r\n", treat.resolution);
+    text += "TREAT_RESOLUTION: " + FormatExact("%f", treat.resolution) + "\r\n";
     text += Format("TREAT_IDEAL_LANDSCAPE: %s\r\n", inputsfile::OneLine(treat.idealLandscapeFile).c_str());
     text += Format("TREAT_IGNITION: %s\r\n", inputsfile::OneLine(treat.ignitionFile).c_str());
     text += Format("TREAT_ITERATIONS: %d\r\n", treat.iterations);
-    text += Format("TREAT_DIMENSION: %f\r\n", treat.treatmentDimension);
-    text += Format("TREAT_FRACTION: %f\r\n", treat.treatmentFraction);
+    text += "TREAT_DIMENSION: " + FormatExact("%f", treat.treatmentDimension) + "\r\n";
+    text += "TREAT_FRACTION: " + FormatExact("%f", treat.treatmentFraction) + "\r\n";
     text += Format("TREAT_OPPORTUNITES_ONLY: %d\r\n", treat.outOpportunities && !treat.outTreatment ? 1 : 0);
     return text;
 }

@@ -27,6 +27,7 @@
 #include <memory>
 
 using platform::Format;
+using platform::FormatExact;
 
 namespace {
 
@@ -424,10 +425,10 @@ int CRun::LaunchMttRandom() {
     text += WarningLogLines(shared->GetRunWarnings());
     if (mtt.ignitionSource == 3)
         text += Format("#FireListFile: %s\r\n", mtt.fireListFile.c_str());
-    text += Format("MTT_RESOLUTION: %f\r\n", mtt.resolution);
-    text += Format("MTT_SIM_TIME: %f\r\n", mtt.simulationTime);
-    text += Format("MTT_TRAVEL_PATH_INTERVAL: %f\r\n", mtt.travelPathInterval);
-    text += Format("MTT_SPOT_PROBABILITY: %f\r\n", mtt.spotProbability);
+    text += "MTT_RESOLUTION: " + FormatExact("%f", mtt.resolution) + "\r\n";
+    text += "MTT_SIM_TIME: " + FormatExact("%f", mtt.simulationTime) + "\r\n";
+    text += "MTT_TRAVEL_PATH_INTERVAL: " + FormatExact("%f", mtt.travelPathInterval) + "\r\n";
+    text += "MTT_SPOT_PROBABILITY: " + FormatExact("%f", mtt.spotProbability) + "\r\n";
     text += Format("MTT_SPOT_DELAY: %d\r\n", mtt.spotDelay);
     text += Format("TrevasseNumLat: %d\r\n", mtt.numLat);
     text += Format("TrevasseNumVert: %d\r\n", mtt.numVert);

@@ -117,7 +117,10 @@ std::string SpatialZelomInputs::InputsFileText() const {
         t += Format("%s: %s\r\n", key, value.c_str());
     };
     auto number = [&](const char* key, int value) { t += Format("%s: %d\r\n", key, value); };
-    auto moisture = [&](const char* key, double value) { t += Format("%s: %.2lf\r\n", key, value); };
+    // Hundredths as a rule, every decimal a value holds beyond them.
+    auto moisture = [&](const char* key, double value) {
+        t += std::string(key) + ": " + platform::FormatExact("%.2lf", value) + "\r\n";
+    };
     text("FCCS_Layer_File", fuelbedFile);
     number("FCCS_Layer_Number", fuelbedBand >= 0 ? fuelbedBand + 1 : 0);
     if (!fuelbedDefinitionFile.empty())

@@ -12,6 +12,7 @@
 
 using inputsfile::Line;
 using platform::Format;
+using platform::FormatExact;
 using platform::OleDateTime;
 
 namespace {
@@ -128,17 +129,18 @@ bool CRun::BuildVantrelInputsText(std::string& text, std::string& error) const {
     }
     Line(text, "Vantrel-Inputs-File-Version-1");
     inputsfile::AppendFuelMoistures(text, inputs.fuelMoistureFile);
-    if (!inputs.customFuelsFile.empty()) {
+    if (const std::string fuels = CustomFuelsInUse(); !fuels.empty()) {
         Line(text, "");
-        Line(text, "CUSTOM_FUELS_FILE: " + inputs.customFuelsFile);
+        Line(text, "CUSTOM_FUELS_FILE: " + fuels);
     }
-    Line(text, Format("VANTREL_TIMESTEP: %.0f", v.timeStep));
-    Line(text, Format("VANTREL_DISTANCE_RES: %.0f", v.distanceResolution));
-    Line(text, Format("VANTREL_PERIMETER_RES: %.0f", v.perimeterResolution));
-    Line(text, Format("VANTREL_SPOT_GRID_RESOLUTION: %.0f", v.spotGridResolution));
-    Line(text, Format("VANTREL_SPOT_PROBABILITY: %.3f", v.spotProbability));
+    // The engine reads these with their decimals: a time step of 30.5 is not 30.
+    Line(text, "VANTREL_TIMESTEP: " + FormatExact("%.0f", v.timeStep));
+    Line(text, "VANTREL_DISTANCE_RES: " + FormatExact("%.0f", v.distanceResolution));
+    Line(text, "VANTREL_PERIMETER_RES: " + FormatExact("%.0f", v.perimeterResolution));
+    Line(text, "VANTREL_SPOT_GRID_RESOLUTION: " + FormatExact("%.0f", v.spotGridResolution));
+    Line(text, "VANTREL_SPOT_PROBABILITY: " + FormatExact("%.3f", v.spotProbability));
     Line(text, Format("VANTREL_SPOT_IGNITION_DELAY: %d", v.spotIgnitionDelay));
-    Line(text, Format("VANTREL_MINIMUM_SPOT_DISTANCE: %.0f", v.minimumSpotDistance));
+    Line(text, "VANTREL_MINIMUM_SPOT_DISTANCE: " + FormatExact("%.0f", v.minimumSpotDistance));
     Line(text, Format("VANTREL_ACCELERATION_ON: %d", v.accelerationOn));
     Line(text, Format("VANTREL_FILL_BARRIERS: %d", v.fillBarriers));
     Line(text, Format("VANTREL_BURN_PERIODS: %d", v.GetBurnPeriodCount()));
@@ -150,7 +152,7 @@ bool CRun::BuildVantrelInputsText(std::string& text, std::string& error) const {
     const BurnPeriod& last = v.burnPeriods.back();
     Line(text, Format("VANTREL_START_TIME: %d %d %d", first.month, first.day, first.startHour * 100));
     Line(text, Format("VANTREL_END_TIME: %d %d %d", last.month, last.day, last.endHour * 100 - 41));
-    Line(text, Format("FOLIAR_MOISTURE_CONTENT: %f", inputs.foliarMoisture));
+    Line(text, "FOLIAR_MOISTURE_CONTENT: " + FormatExact("%f", inputs.foliarMoisture));
     Line(text,
          outputs.crownFireMethod == 0 ? "CROWN_FIRE_METHOD: Finney" : "CROWN_FIRE_METHOD: ScottReinhardt");
     Line(text, "VANTREL_IGNITION_FILE: " + v.ignitionFile);

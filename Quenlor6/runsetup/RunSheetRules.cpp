@@ -140,7 +140,9 @@ std::string RunSheetRules::StatusPart0() {
     const RunInputsPageRules& page = inputsPage;
     if (!CheckFmsFile(page.fuelMoistureFile).passed)
         return "Need Fuel Moisture File";
-    if (run->analysisArea && run->analysisArea->NeedsCustomFuels && page.customFuelsFile.empty())
+    // A file switched off is no file for the run.
+    if (run->analysisArea && run->analysisArea->NeedsCustomFuels &&
+        (!page.useCustomFuels || page.customFuelsFile.empty()))
         return "Need FMD File";
     if (page.crownFireMethodSelection < 0)
         return "Set Crown Fire Method";

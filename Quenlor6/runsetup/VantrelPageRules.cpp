@@ -1,6 +1,5 @@
 #include "Quenlor6/runsetup/VantrelPageRules.h"
 
-#include "Quenlor6/common/CheckedNumbers.h"
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/runsetup/RunInputsPageRules.h"
@@ -423,17 +422,17 @@ void VantrelPageRules::LoadValues() {
     rosAdjustFile = v.rosAdjustFile;
     fillBarriers = v.fillBarriers ? 1 : 0;
     acceleration = v.accelerationOn ? 1 : 0;
-    distanceResolution = static_cast<int>(v.distanceResolution);
-    perimeterResolution = static_cast<int>(v.perimeterResolution);
-    minimumSpotDistance = static_cast<int>(v.minimumSpotDistance);
+    distanceResolution = v.distanceResolution;
+    perimeterResolution = v.perimeterResolution;
+    minimumSpotDistance = v.minimumSpotDistance;
     spotDelay = v.spotIgnitionDelay;
-    spotGridResolution = static_cast<int>(v.spotGridResolution);
+    spotGridResolution = v.spotGridResolution;
     // A step under five minutes (imported or from an older project) is never handed on.
-    timeStep = std::max(ranges.timeStepMin, static_cast<int>(v.timeStep));
+    timeStep = std::max<double>(ranges.timeStepMin, v.timeStep);
     spotProbability = v.spotProbability;
     const int method = run->outputs.crownFireMethod;
     crownFireMethod = (method == 0 || method == 1) ? method : -1;
-    foliarMoisture = ClampToInt32(run->inputs.foliarMoisture); // from project and run files
+    foliarMoisture = run->inputs.foliarMoisture;
 }
 
 void VantrelPageRules::OnSetActive() {
@@ -459,7 +458,7 @@ void VantrelPageRules::StoreToRun() {
     v.spotIgnitionDelay = spotDelay;
     v.spotProbability = spotProbability;
     v.spotGridResolution = spotGridResolution;
-    v.timeStep = std::max(ranges.timeStepMin, timeStep);
+    v.timeStep = std::max<double>(ranges.timeStepMin, timeStep);
     v.accelerationOn = acceleration ? 1 : 0;
     v.rosAdjustFile = rosAdjustFile;
     run->outputs.crownFireMethod = crownFireMethod;

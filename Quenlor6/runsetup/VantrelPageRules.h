@@ -160,12 +160,14 @@ class VantrelPageRules : public VantrelSheetPageRules {
 public:
     int fillBarriers = 1;
     std::string ignitionFile, barrierFile, rosAdjustFile;
-    int perimeterResolution = 30, distanceResolution = 30, timeStep = 30;
+    // The engine takes these with decimals: they are held, shown and stored as given, never cut
+    // to the arrows' whole steps.
+    double perimeterResolution = 30, distanceResolution = 30, timeStep = 30;
     double spotProbability = 0;
-    int spotDelay = 0;
-    int minimumSpotDistance = 30, spotGridResolution = 15;
+    int spotDelay = 0; // whole minutes
+    double minimumSpotDistance = 30, spotGridResolution = 15;
     int acceleration = 1;
-    int foliarMoisture = 100;
+    double foliarMoisture = 100;
     int crownFireMethod = -1; // the list's selection, -1 none
     VantrelSpinRanges ranges = VantrelSpinRanges::ForCellSize(1.0);
 

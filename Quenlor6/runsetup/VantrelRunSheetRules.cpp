@@ -182,7 +182,9 @@ std::string VantrelRunSheetRules::StatusPart0() {
     const VantrelSheetPageRules& stream = Page(VantrelSheetPage::WeatherStream);
     if (!inputs || !CheckFmsFile(inputs->fuelMoistureFile).passed)
         return "Need Fuel Moisture File";
-    if (run->analysisArea && run->analysisArea->NeedsCustomFuels && inputs->customFuelsFile.empty())
+    // A file switched off is no file for the run.
+    if (run->analysisArea && run->analysisArea->NeedsCustomFuels &&
+        (!inputs->useCustomFuels || inputs->customFuelsFile.empty()))
         return "Need FMD File";
     const std::string streamFile = stream.GetWeatherStreamFile();
     if (streamFile.empty())

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <locale.h>
@@ -103,6 +104,23 @@ int CScan(const char* text, const char* fmt, ...) {
     int result = CScanV(text, fmt, args);
     va_end(args);
     return result;
+}
+
+std::string ExactDecimal(double value) {
+    // The longest fixed form of a double (about 330 characters) fits.
+    char text[400];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    if (error != std::errc())
+        return Format("%.17g", value);
+    return std::string(text, end);
+}
+
+std::string FormatExact(const char* fmt, double value) {
+    const std::string text = Format(fmt, value);
+    double back = 0;
+    if (!std::isfinite(value) || (ToDouble(text, back) && back == value))
+        return text;
+    return ExactDecimal(value);
 }
 
 bool ToDouble(std::string_view text, double& value) {

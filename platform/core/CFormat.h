@@ -12,6 +12,13 @@ namespace platform {
 std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string FormatV(const char* fmt, va_list args) __attribute__((format(printf, 1, 0)));
 
+// A number with as many digits as read back to the same value, never in exponent form: "30.5",
+// "30", "0.0000001".
+std::string ExactDecimal(double value);
+// The number by fmt (one double conversion, such as "%.0f") when that reads back to the same value,
+// else ExactDecimal: a file keeps its usual look and never a value rounded on the way.
+std::string FormatExact(const char* fmt, double value);
+
 // sscanf in the C locale; returns the number of fields assigned (EOF when the text ended first).
 int CScan(const std::string& text, const char* fmt, ...) __attribute__((format(scanf, 2, 3)));
 int CScan(const char* text, const char* fmt, ...) __attribute__((format(scanf, 2, 3)));

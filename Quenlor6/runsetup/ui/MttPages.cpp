@@ -158,7 +158,7 @@ void CTrevassePage::ExchangeOut() {
     ShowShortenedPath(barrierPath, rules.barrierFile);
     ShowShortenedPath(fireListPath, rules.fireListFile);
     PutInts(SpinFields());
-    spotSpinner->SetValue(rules.spotProbability);
+    PutSpotProbability(*spotSpinner, rules.spotProbability);
     fillBarriers->SetValue(rules.fillBarriers != 0);
     const auto& e = rules.enabling;
     ignitionButton->Enable(e.ignitionMenu);

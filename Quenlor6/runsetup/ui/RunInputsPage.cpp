@@ -260,7 +260,8 @@ void CRunInputsPage::ExchangeOut() {
         ShowPathEnd(wxsPath, rules.weatherStreamFile);
         PutInt(*windSpeed, rules.windSpeed);
         PutInt(*azimuth, rules.azimuth);
-        foliarMoisture->SetText(platform::Format("%g", rules.foliarMoisture));
+        // Every digit the run holds: "%g" would cut an imported value to six.
+        foliarMoisture->SetText(platform::ExactDecimal(rules.foliarMoisture));
         speedUnits->SetSelection(rules.windSpeedUnitsSelection);
         crownFireMethod->SetSelection(rules.crownFireMethodSelection);
     }

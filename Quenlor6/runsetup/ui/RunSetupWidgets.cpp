@@ -217,6 +217,16 @@ void SetUpSpotProbability(CNumSpinCtrl& spinner, wxTextCtrl* edit, double value)
     spinner.SetValue(value);
 }
 
+void PutSpotProbability(CNumSpinCtrl& spinner, double value) {
+    spinner.SetValue(value);
+    wxTextCtrl* edit = spinner.GetBuddy();
+    const std::string exact = platform::FormatExact("%.3f", value);
+    if (edit && edit->GetValue().utf8_string() != exact) {
+        edit->ChangeValue(wxString::FromUTF8(exact));
+        spinner.SyncArrows();
+    }
+}
+
 void BindChoice(wxChoice* list, int& selection, std::function<void()> edited) {
     list->Bind(wxEVT_CHOICE, [list, &selection, edited = std::move(edited)](wxCommandEvent&) {
         selection = list->GetSelection();
@@ -235,14 +245,23 @@ void SetRanges(std::span<const SpinField> fields) {
 }
 
 void PutInts(std::span<const SpinField> fields) {
-    for (const SpinField& field : fields)
-        PutInt(*field.spin, *field.value);
+    for (const SpinField& field : fields) {
+        if (!field.number) {
+            PutInt(*field.spin, *field.value);
+            continue;
+        }
+        field.spin->SetText(platform::ExactDecimal(*field.number));
+    }
 }
 
 bool ReadInts(std::span<const SpinField> fields) {
-    for (const SpinField& field : fields)
-        if (!ExchangeInt(field.spin->edit, *field.value, field.minimum, field.maximum))
+    for (const SpinField& field : fields) {
+        const bool read = field.number
+                              ? ExchangeDouble(field.spin->edit, *field.number, field.minimum, field.maximum)
+                              : ExchangeInt(field.spin->edit, *field.value, field.minimum, field.maximum);
+        if (!read)
             return false;
+    }
     return true;
 }
 

@@ -53,13 +53,15 @@ bool ExchangeDouble(wxTextCtrl* edit, double& value, double minimum, double maxi
 // A spin edit's text and arrows at a whole number.
 void PutInt(SpinEdit& spin, int value);
 
-// A whole-number spin edit of a page, its value and its range: a row of the page's table, from
-// which the arrows' ranges are set, the edits filled and read back.
+// A spin edit of a page, its value and its range: a row of the page's table, from which the
+// arrows' ranges are set, the edits filled and read back. A whole-number field has value; a field
+// the engine takes with decimals has number instead, shown and read with every digit it holds.
 struct SpinField {
     SpinEdit* spin;
     int* value;
     int minimum;
     int maximum;
+    double* number = nullptr;
 };
 void SetRanges(std::span<const SpinField> fields);
 void PutInts(std::span<const SpinField> fields);
@@ -162,3 +164,6 @@ void BindChoice(wxChoice* list, int& selection, std::function<void()> edited);
 
 // The spot probability edit's arrows: 0 to 1 in steps of 0.001, three decimals shown.
 void SetUpSpotProbability(CNumSpinCtrl& spinner, wxTextCtrl* edit, double value);
+// The spot probability shown with three decimals, or with every one it holds beyond them (an
+// imported 0.0125 is not shown, and then stored, as 0.013).
+void PutSpotProbability(CNumSpinCtrl& spinner, double value);

@@ -393,13 +393,15 @@ void CVantrelPage::Build() {
 
 std::vector<SpinField> CVantrelPage::SpinFields() {
     const VantrelSpinRanges& r = rules.ranges;
-    return {{perimeterResolution.get(), &rules.perimeterResolution, r.resolutionMin, r.resolutionMax},
-            {distanceResolution.get(), &rules.distanceResolution, r.resolutionMin, r.resolutionMax},
-            {timeStep.get(), &rules.timeStep, r.timeStepMin, r.timeStepMax},
-            {spotDelay.get(), &rules.spotDelay, r.spotDelayMin, r.spotDelayMax},
-            {spotDistance.get(), &rules.minimumSpotDistance, r.spotDistanceMin, r.spotDistanceMax},
-            {spotGrid.get(), &rules.spotGridResolution, r.spotGridMin, r.spotGridMax},
-            {foliarMoisture.get(), &rules.foliarMoisture, r.foliarMin, r.foliarMax}};
+    // Only the spot delay is whole to the engine.
+    return {
+        {perimeterResolution.get(), nullptr, r.resolutionMin, r.resolutionMax, &rules.perimeterResolution},
+        {distanceResolution.get(), nullptr, r.resolutionMin, r.resolutionMax, &rules.distanceResolution},
+        {timeStep.get(), nullptr, r.timeStepMin, r.timeStepMax, &rules.timeStep},
+        {spotDelay.get(), &rules.spotDelay, r.spotDelayMin, r.spotDelayMax},
+        {spotDistance.get(), nullptr, r.spotDistanceMin, r.spotDistanceMax, &rules.minimumSpotDistance},
+        {spotGrid.get(), nullptr, r.spotGridMin, r.spotGridMax, &rules.spotGridResolution},
+        {foliarMoisture.get(), nullptr, r.foliarMin, r.foliarMax, &rules.foliarMoisture}};
 }
 
 bool CVantrelPage::ExchangeIn() {
@@ -428,7 +430,7 @@ void CVantrelPage::ExchangeOut() {
     ShowShortenedPath(barrierPath, rules.barrierFile);
     ShowShortenedPath(rosPath, rules.rosAdjustFile);
     PutInts(fields);
-    spotSpinner->SetValue(rules.spotProbability);
+    PutSpotProbability(*spotSpinner, rules.spotProbability);
     fillBarriers->SetValue(rules.fillBarriers != 0);
     acceleration->SetValue(rules.acceleration != 0);
     crownMethod->SetSelection(rules.crownFireMethod == 0 || rules.crownFireMethod == 1 ? rules.crownFireMethod

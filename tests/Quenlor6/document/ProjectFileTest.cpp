@@ -225,6 +225,9 @@ protected:
         kinds->treat.iterations = 3;
         kinds->treat.outOpportunities = 1;
         kinds->vantrel.timeStep = 15;
+        // Finer than the file's usual six decimals: kept, not rounded.
+        kinds->vantrel.distanceResolution = 12.34567891;
+        kinds->vantrel.spotProbability = 0.0000125;
         kinds->vantrel.atmFile = folder.File("winds.atm");
         kinds->vantrel.burnPeriods = {{7, 1, 1000, 1800}, {7, 2, 900, 2000}};
         kinds->vantrel.outSpreadVectors = 1;
@@ -321,6 +324,9 @@ TEST_F(ProjectFile, RoundTripRestoresEverythingAndSavesTheSameBytes) {
     EXPECT_EQ(kinds.treat.iterations, 3);
     EXPECT_EQ(kinds.vantrel.burnPeriods.size(), 2u);
     EXPECT_EQ(kinds.vantrel.atmFile, folder.File("winds.atm"));
+    EXPECT_EQ(kinds.vantrel.timeStep, 15.0);
+    EXPECT_EQ(kinds.vantrel.distanceResolution, 12.34567891);
+    EXPECT_EQ(kinds.vantrel.spotProbability, 0.0000125);
     EXPECT_TRUE(kinds.isVantrelRun);
     EXPECT_TRUE(kinds.isSpatialZelomRun);
     EXPECT_EQ(kinds.zelom.selectedOutputs, (std::vector<int>{3, 17, 42}));

@@ -117,6 +117,7 @@ TEST_F(LaunchChecks, CustomFuelCoverage) {
     CRun run;
     run.analysisArea = FakeChecksArea();
     EXPECT_FALSE(run.CheckCustomFuelCoverage());
+    run.inputs.useCustomFuels = true;
     run.inputs.customFuelsFile = (folder / "missing.fmd").string();
     EXPECT_FALSE(run.CheckCustomFuelCoverage());
     run.inputs.customFuelsFile =
@@ -124,13 +125,18 @@ TEST_F(LaunchChecks, CustomFuelCoverage) {
     EXPECT_FALSE(run.CheckCustomFuelCoverage());
     run.inputs.customFuelsFile = Write("14 C14 1\r\nnote\n15 C15 1\n", "b.fmd");
     EXPECT_TRUE(run.CheckCustomFuelCoverage());
-    EXPECT_EQ(
-        ui->Messages(),
-        (std::vector<std::string>{
-            "Error! Custom fuels found in landscape, need custom fuels definition file.\nCustom fuels found: "
-            "14, 15",
-            Wrap("Error opening ", (folder / "missing.fmd").string()),
-            "Error, custom fuels found in landscape missing from custom fuels file.\nMissing fuels: 15"}));
+    // "Use Custom Fuels" unticked: the file kept on the sheet defines nothing for the run.
+    run.inputs.useCustomFuels = false;
+    EXPECT_FALSE(run.CheckCustomFuelCoverage());
+    const std::string needFile =
+        "Error! Custom fuels found in landscape, need custom fuels definition file.\nCustom fuels found: "
+        "14, 15";
+    EXPECT_EQ(ui->Messages(),
+              (std::vector<std::string>{
+                  needFile, Wrap("Error opening ", (folder / "missing.fmd").string()),
+                  "Error, custom fuels found in landscape missing from custom fuels file.\nMissing fuels: 15",
+                  needFile}));
+    run.inputs.useCustomFuels = true;
 
     AreaLink standardOnly({1, 91, 99, 102});
     ui->Clear();
@@ -138,18 +144,24 @@ TEST_F(LaunchChecks, CustomFuelCoverage) {
     EXPECT_TRUE(ui->Messages().empty());
 }
 
-// The engines read the whole custom fuels file whenever one is set: a file that does not pass the
+// The engines read the whole custom fuels file whenever one is in use: a file that does not pass the
 // sheet's check is named at the launch, whichever model holds the damage.
 TEST_F(LaunchChecks, CustomFuelsFileReadsWhole) {
     const std::string model = "14 C14 1 1 1 0 0 static 2000 1800 1500 1 0.3 8000 8000\n";
     platform::ScopedRecordingUi ui;
     CRun run;
     EXPECT_TRUE(run.CheckCustomFuelsFile());
+    run.inputs.useCustomFuels = true;
     run.inputs.customFuelsFile = Write(model, "good.fmd");
     EXPECT_TRUE(run.CheckCustomFuelsFile());
     EXPECT_TRUE(ui->Messages().empty());
     run.inputs.customFuelsFile =
         Write(model + "15 C15 1 1 1 0 0 static 2000 0.2x5 1500 1 0.3 8000 8000\n", "c.fmd");
+    // A damaged file the user switched off reaches no engine and stops no launch.
+    run.inputs.useCustomFuels = false;
+    EXPECT_TRUE(run.CheckCustomFuelsFile());
+    EXPECT_TRUE(ui->Messages().empty());
+    run.inputs.useCustomFuels = true;
     EXPECT_FALSE(run.CheckCustomFuelsFile());
     EXPECT_EQ(ui->Messages(),
               (std::vector<std::string>{

@@ -86,8 +86,12 @@ TEST_F(InputsFileTest, TextForEachKindOfSetting) {
          [](CRun& r, const ScratchFolder& f) {
              r.inputs.fuelMoistureFile = f.File("missing.fms");
              r.inputs.customFuelsFile = "/data/custom.fmd";
+             r.inputs.useCustomFuels = true;
          },
          std::string(Head) + "\nCUSTOM_FUELS_FILE: /data/custom.fmd\n" + Wind0 + Tail},
+        {"custom fuels file kept on the sheet with \"Use Custom Fuels\" unticked",
+         [](CRun& r, const ScratchFolder&) { r.inputs.customFuelsFile = "/data/custom.fmd"; },
+         std::string(Head) + Wind0 + Tail},
         {"custom fuels flag without a file name",
          [](CRun& r, const ScratchFolder&) { r.inputs.useCustomFuels = true; },
          std::string(Head) + Wind0 + Tail},
@@ -146,6 +150,21 @@ TEST_F(InputsFileTest, TextForEachKindOfSetting) {
              "FOLIAR_MOISTURE_CONTENT: 87.250000\nCROWN_FIRE_METHOD: Finney\nSPREAD_DIRECTION_FROM_NORTH: "
              "90\n"
              "NUMBER_PROCESSORS: 4\n#SELECTED QUENLOR OUTPUTS\n#END SELECTED QUENLOR OUTPUTS\n"},
+        {"decimals beyond the usual six are written, not rounded",
+         [](CRun& r, const ScratchFolder&) {
+             r.inputs.foliarMoisture = 87.1234567;
+             r.inputs.windMode = 4;
+             r.inputs.diurnal = true;
+             r.inputs.diurnalDateTime = OleDateTime(2024, 7, 5, 14, 0, 0);
+             r.inputs.diurnalAirTemperature = 80.0000005;
+             r.inputs.diurnalCloudCover = 12.5;
+         },
+         std::string(Head) + Wind0 +
+             "GRIDDED_WINDS_GENERATE: Yes\nGRIDDED_WINDS_RESOLUTION: 90\nGRIDDED_WINDS_DIURNAL: Yes\n"
+             "GRIDDED_WINDS_DIURNAL_AIRTEMP: 80.0000005\nGRIDDED_WINDS_DIURNAL_CLOUDCOVER: 12.500000\n"
+             "GRIDDED_WINDS_DIURNAL_DATE:  07 05 2000\nGRIDDED_WINDS_DIURNAL_TIME:  0 00 14\n"
+             "FOLIAR_MOISTURE_CONTENT: 87.1234567\nCROWN_FIRE_METHOD: ScottReinhardt\nNUMBER_PROCESSORS: 4\n"
+             "#SELECTED QUENLOR OUTPUTS\nWINDDIRGRID:\nWINDSPEEDGRID:\n#END SELECTED QUENLOR OUTPUTS\n"},
         {"every output",
          [](CRun& r, const ScratchFolder&) {
              CRunOutputs& o = r.outputs;

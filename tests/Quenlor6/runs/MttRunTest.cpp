@@ -22,6 +22,7 @@
 
 #include <gdal_priv.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -85,6 +86,27 @@ TEST(MttInputsFile, BlockLinesWithAndWithoutBarriers) {
     EXPECT_EQ(std::vector<std::string>(), quenlor::keywords::SharedInputsWarnings(
                                               quenlor::SplitInputLines(std::string(file.GetText())), 1));
     SetThemeTempFolder(before);
+}
+
+// The engine reads these settings with their decimals: a value finer than the usual six decimals
+// is written with every digit it holds, never rounded; the others keep their usual look.
+TEST(MttInputsFile, DecimalsBeyondTheUsualSixAreWrittenNotRounded) {
+    CRun run;
+    run.mtt.resolution = 30.1234567;
+    run.mtt.simulationTime = 120.0000001;
+    run.mtt.travelPathInterval = 500;
+    run.mtt.spotProbability = 0.0000125;
+    run.treat.resolution = 45.00000025;
+    run.treat.treatmentDimension = 300;
+    run.treat.treatmentFraction = 0.1234567;
+    const std::vector<std::string> mtt = Lines(run.BuildMttInputsBlock());
+    const std::vector<std::string> tom = Lines(run.BuildTomInputsBlock());
+    for (const char* line : {"MTT_RESOLUTION: 30.1234567", "MTT_SIM_TIME: 120.0000001",
+                             "MTT_TRAVEL_PATH_INTERVAL: 500.000000", "MTT_SPOT_PROBABILITY: 0.0000125"})
+        EXPECT_NE(std::find(mtt.begin(), mtt.end(), line), mtt.end()) << line;
+    for (const char* line : {"MTT_RESOLUTION: 45.00000025", "TREAT_RESOLUTION: 45.00000025",
+                             "TREAT_DIMENSION: 300.000000", "TREAT_FRACTION: 0.1234567"})
+        EXPECT_NE(std::find(tom.begin(), tom.end(), line), tom.end()) << line;
 }
 
 TEST(MttInputsFile, TreatmentLinesAndTheOpportunitiesOnlyCases) {

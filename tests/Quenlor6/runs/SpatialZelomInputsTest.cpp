@@ -35,6 +35,12 @@ TEST_F(SpatialZelomInputsTest, FreshRecordWritesItsDefaultsAndIsNotComplete) {
                                        "ZELOM_10_Percent_Duff_Moisture: 1\n"
                                        "ZELOM_Moisture_Precision: 0\n"));
     EXPECT_FALSE(z.IsComplete());
+    // The engine reads moistures with their decimals: a thousandth is written, not rounded.
+    z.tenHourMoisture = 6.125;
+    z.duffMoisture = 30.5;
+    const std::string text = z.InputsFileText();
+    EXPECT_NE(text.find("ZELOM_10_Hour_FM: 6.125\r\nZELOM_1000_Hour_FM: 10.00\r\nZELOM_Duff_FM: 30.50\r\n"),
+              std::string::npos);
 }
 
 TEST_F(SpatialZelomInputsTest, OptionalLinesBandsAndCompleteness) {

@@ -7,6 +7,7 @@
 #include "Quenlor6/themes/VectorTheme.h"
 #include "Quenlor6/themes/WindVectorTheme.h"
 #include "engines/inputs/Errors.h"
+#include "engines/inputs/GrowthSettings.h"
 #include "engines/inputs/Inputs.h"
 #include "engines/inputs/Keywords.h"
 #include "engines/vantrel/Vantrel.h"
@@ -199,6 +200,44 @@ TEST_F(VantrelRunTest, InputsFileOfBurnPeriodsMoisturesAndOptionalLines) {
 }
 
 // The growth engine gets a converted stream's thousandths of rain, not hundredths.
+// What the run holds reaches the engine as it is: the engine reads these settings with their
+// decimals, so none is cut to the usual whole look; a whole value keeps it. A custom fuels file the
+// user switched off stays out of the file.
+TEST_F(VantrelRunTest, SettingsReachTheEngineWithTheirDecimalsAndOnlyACustomFuelsFileInUse) {
+    run.inputs.weatherStreamFile = Stream(24);
+    run.inputs.conditioningStart = OleDateTime(2021, 7, 14, 5, 0, 0);
+    run.inputs.conditioningEnd = OleDateTime(2021, 7, 14, 6, 0, 0);
+    VantrelInputs& v = run.vantrel;
+    v.timeStep = 30.5;
+    v.distanceResolution = 12.25;
+    v.perimeterResolution = 7.75;
+    v.spotGridResolution = 15.5;
+    v.spotProbability = 0.0125;
+    v.minimumSpotDistance = 30.5;
+    run.inputs.foliarMoisture = 95.1234567;
+    const std::string text = Text();
+    for (const char* line :
+         {"VANTREL_TIMESTEP: 30.5\r\nVANTREL_DISTANCE_RES: 12.25\r\nVANTREL_PERIMETER_RES: 7.75\r\n"
+          "VANTREL_SPOT_GRID_RESOLUTION: 15.5\r\nVANTREL_SPOT_PROBABILITY: 0.0125\r\n",
+          "VANTREL_MINIMUM_SPOT_DISTANCE: 30.5\r\n", "FOLIAR_MOISTURE_CONTENT: 95.1234567\r\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    std::vector<std::string> lines = quenlor::SplitInputLines(text);
+    quenlor::GrowthSettings read;
+    ASSERT_EQ(quenlor::GrowthRefusal::None, quenlor::ReadGrowthSettings(lines, "inputs", read).refusal);
+    EXPECT_EQ(v.timeStep, read.timeStep);
+    EXPECT_EQ(v.distanceResolution, read.distanceRes);
+    EXPECT_EQ(v.perimeterResolution, read.perimeterRes);
+    EXPECT_EQ(v.spotGridResolution, read.spotGridRes);
+    EXPECT_EQ(v.spotProbability, read.spotProbability);
+    EXPECT_EQ(v.minimumSpotDistance, read.minSpotDistance);
+
+    // Ticked off on the sheet, the file's name is kept for the box ticked again.
+    run.inputs.customFuelsFile = "/f/custom.fmd";
+    EXPECT_EQ(Text().find("CUSTOM_FUELS_FILE"), std::string::npos);
+    run.inputs.useCustomFuels = true;
+    EXPECT_NE(Text().find("\r\nCUSTOM_FUELS_FILE: /f/custom.fmd\r\n"), std::string::npos);
+}
+
 TEST_F(VantrelRunTest, AStreamsThousandthsOfRainReachTheEngine) {
     run.inputs.weatherStreamFile =
         folder.Write("t.wxs", "RAWS_ELEVATION: 5250\nRAWS_UNITS: english\nRAWS: 3\n"

@@ -131,6 +131,15 @@ TEST_F(RunSheetTest, StatusTextsFollowTheRunState) {
     sheet.SetRun(&withArea);
     sheet.InitSheet();
     EXPECT_EQ(sheet.GetStatus()[0], "Need FMD File");
+    // A file kept with "Use Custom Fuels" unticked is none for the run; ticked again, it is.
+    withArea.inputs.customFuelsFile = "/f/custom.fmd";
+    sheet.SetRun(&withArea);
+    sheet.InitSheet();
+    EXPECT_EQ(sheet.GetStatus()[0], "Need FMD File");
+    withArea.inputs.useCustomFuels = true;
+    sheet.SetRun(&withArea);
+    sheet.InitSheet();
+    EXPECT_EQ(sheet.GetStatus()[0], "Inputs OK");
     withArea.analysisArea = nullptr;
 }
 

@@ -372,6 +372,30 @@ TEST_F(VantrelPageTest, SpinRangesFollowTheCellSize) {
     EXPECT_EQ(120.0, run.inputs.foliarMoisture);
 }
 
+// The engine takes these settings with decimals: the page holds and stores them as the run (an
+// imported file, a project) had them, never cut to whole numbers.
+TEST_F(VantrelPageTest, DecimalSettingsGoBackToTheRunUncut) {
+    VantrelInputs& v = run.vantrel;
+    v.timeStep = 30.5;
+    v.distanceResolution = 12.25;
+    v.perimeterResolution = 7.75;
+    v.minimumSpotDistance = 30.5;
+    v.spotGridResolution = 15.5;
+    run.inputs.foliarMoisture = 95.125;
+    model->LoadFromRun();
+    EXPECT_EQ(30.5, model->timeStep);
+    EXPECT_EQ(95.125, model->foliarMoisture);
+    v = VantrelInputs();
+    run.inputs.foliarMoisture = 100;
+    model->StoreToRun();
+    EXPECT_EQ(30.5, v.timeStep);
+    EXPECT_EQ(12.25, v.distanceResolution);
+    EXPECT_EQ(7.75, v.perimeterResolution);
+    EXPECT_EQ(30.5, v.minimumSpotDistance);
+    EXPECT_EQ(15.5, v.spotGridResolution);
+    EXPECT_EQ(95.125, run.inputs.foliarMoisture);
+}
+
 TEST_F(VantrelPageTest, LightAndFullMarks) {
     model->LoadFromRun();
     model->OnLightChange();

@@ -138,7 +138,9 @@ TEST_F(VantrelSheetTest, PaneZeroNamesTheFirstMissingInputInOrder) {
     const Step steps[] = {
         {[] {}, "Need Fuel Moisture File"},
         {[&] { inputs->fuelMoistureFile = fms; }, "Need FMD File"},
-        {[&] { inputs->customFuelsFile = PathOf("c.fmd"); }, "Need a Weather Stream file"},
+        // A file kept with "Use Custom Fuels" unticked is none for the run.
+        {[&] { inputs->customFuelsFile = PathOf("c.fmd"); }, "Need FMD File"},
+        {[&] { inputs->useCustomFuels = 1; }, "Need a Weather Stream file"},
         {[&] { streamPage->streamFile = empty; }, "Weather Stream file invalid or empty"},
         {[&] { streamPage->streamFile = invalid; }, "Weather Stream file invalid"},
         {[&] { streamPage->streamFile = stream; }, "Set FM Conditioning Period"},
@@ -322,6 +324,7 @@ TEST_F(VantrelSheetTest, LaunchStopsOnNotReadyOnAFailedPageCheckAndOnCoverage) {
         Write("anyway.fmd", "14 C14 1 1 1 0 0 static 2000 1800 1500 1 0.3 8000 8000\n"
                             "15 C15 1 1 1 0 0 static 2000 1800 1500 1 0.3 8000 8000x\n");
     inputs->customFuelsFile = fuels;
+    inputs->useCustomFuels = 1;
     EXPECT_FALSE(sheet.OnLaunch(launch));
     EXPECT_TRUE(launch.calls.empty());
     ASSERT_EQ(ui->Messages().size(), 4u);
@@ -329,7 +332,8 @@ TEST_F(VantrelSheetTest, LaunchStopsOnNotReadyOnAFailedPageCheckAndOnCoverage) {
               "The file:\n" + fuels +
                   " is not a valid FMD file.\nFirst Error:\n\nModel Data Error Line => "
                   "2\nToo few fields. Field 15, \"8000x\", is not a number.");
-    inputs->customFuelsFile.clear();
+    // Unticked, the damaged file stays on the page and stops nothing.
+    inputs->useCustomFuels = 0;
 
     // Covered: the whole sequence; outputs up to date afterwards.
     streamPage->Edit();
@@ -338,6 +342,8 @@ TEST_F(VantrelSheetTest, LaunchStopsOnNotReadyOnAFailedPageCheckAndOnCoverage) {
     EXPECT_EQ(launch.calls, (std::vector<std::string>{"BeginLaunch", "RunLaunch", "EndLaunch"}));
     EXPECT_EQ(sheet.IsOutputsOutOfDate(), 0);
     EXPECT_EQ(sheet.GetStatus()[2], "Existing outputs up to date");
+    EXPECT_EQ(ui->Messages().size(), 4u);
+    EXPECT_EQ(run.inputs.customFuelsFile, fuels);
 }
 
 TEST_F(VantrelSheetTest, OutputsPageMarksAndDependencies) {

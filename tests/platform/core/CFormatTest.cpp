@@ -126,6 +126,37 @@ TEST(CFormat, WholeTextConversions) {
     EXPECT_EQ(big, 2147483648LL);
 }
 
+// A value keeps the file's usual look when that reads back to it, else every digit it needs,
+// never an exponent; reading the text gives the value back exactly.
+TEST(CFormat, ExactNumbersReadBackToTheSameValue) {
+    struct Case {
+        const char* format;
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"%.0f", 30, "30"},        {"%.0f", 30.5, "30.5"},
+        {"%.3f", 0.5, "0.500"},    {"%.3f", 0.0125, "0.0125"},
+        {"%f", 100, "100.000000"}, {"%f", 87.1234567, "87.1234567"},
+        {"%.2lf", 6.125, "6.125"}, {"%f", 1e-7, "0.0000001"},
+        {"%.0f", -2.5, "-2.5"},    {"%f", 1e22, "10000000000000000000000.000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string text = FormatExact(c.format, c.value);
+        EXPECT_EQ(text, c.text);
+        double back = 0;
+        EXPECT_TRUE(ToDouble(text, back));
+        EXPECT_EQ(back, c.value);
+    }
+    EXPECT_EQ(ExactDecimal(30.5), "30.5");
+    EXPECT_EQ(ExactDecimal(12), "12");
+    EXPECT_EQ(ExactDecimal(0.1), "0.1");
+    double tiny = 0;
+    EXPECT_TRUE(ToDouble(ExactDecimal(5e-324), tiny));
+    EXPECT_EQ(tiny, 5e-324);
+}
+
 TEST(CFormat, ScanDoublesStopsAtFirstNonNumber) {
     double v[4] = {};
     EXPECT_EQ(ScanDoubles("1 2.5\t-3e2", v, 4), 3);

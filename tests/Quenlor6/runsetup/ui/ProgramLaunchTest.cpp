@@ -7,6 +7,7 @@
 #include "Quenlor6/app/ui/MainFrame.h"
 #include "Quenlor6/app/ui/QNL4App.h"
 #include "Quenlor6/commands/DocCommands.h"
+#include "Quenlor6/commands/RunCommands.h"
 #include "Quenlor6/commands/ui/CommandIds.h"
 #include "Quenlor6/commands/ui/DocCommandHandler.h"
 #include "Quenlor6/document/DocDialogHooks.h"
@@ -52,6 +53,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <vector>
@@ -881,4 +883,125 @@ TEST_F(ProgramLaunchTest, AnImportedGrowthFileFindsItsShapesBesideIt) {
     };
     EXPECT_TRUE(drawn(imported->vantrelIgnitionsTheme.get()));
     EXPECT_TRUE(drawn(imported->vantrelBarriersTheme.get()));
+}
+
+// "Use Custom Fuels" ticked, a fuel model file opened, the file damaged afterwards and the box
+// unticked: the launch of either sheet runs without it, the file's name stays on the sheet for the
+// box ticked again, and the run log has no CUSTOM_FUELS_FILE. The growth sheet's time step typed
+// as 30.5 reaches the engine as 30.5.
+TEST_F(ProgramLaunchTest, AnUntickedCustomFuelsFileReachesNoRunOfEitherSheet) {
+    const std::string fuels = root + "/switched-off.fmd";
+    // Ticked, opened (its editor closed unchanged), damaged on the disk, unticked.
+    const auto openThenUntick = [&](FuelFileRows& rows, wxWindow* page) {
+        wxtest::ClickOn(rows.customFuelsCheck);
+        EXPECT_TRUE(rows.customFuelsCheck->GetValue());
+        std::ofstream(fuels) << "14 C14 1 1 1 0 0 static 2000 1800 1500 1 0.3 8000 8000\n";
+        ui.paths.push_back(fuels);
+        Send(page, wxEVT_MENU, ID_OPEN_FMD);
+        std::ofstream(fuels) << "14 C14 1 1 1 0 0 static 2000 1800 1500 1 0.3 8000 8000x\n";
+        wxtest::ClickOn(rows.customFuelsCheck);
+        EXPECT_FALSE(rows.customFuelsCheck->GetValue());
+    };
+    const auto logText = [](const CRun& run) {
+        for (const auto& log : run.runLogs)
+            if (log->GetFilePath() == "Run Log")
+                return std::string(log->GetText());
+        return std::string();
+    };
+    ui.Clear();
+
+    ProgressWatcher basicWatcher;
+    LaunchNewRun(basicWatcher, [&](CRunSheet& sheet) {
+        sheet.Raise();
+        Pump(20);
+        openThenUntick(*sheet.inputsPage, sheet.inputsPage);
+        ASSERT_TRUE(sheet.SelectPage(RunSheetPage::Outputs));
+        Check(sheet.outputsPage->boxes[OutFlameLength]);
+    });
+    CRun* basic = doc->ActiveArea->Runs.back();
+    EXPECT_TRUE(basicWatcher.sawOk) << "last progress text: " << basicWatcher.lastStatus;
+    EXPECT_EQ(basic->inputs.customFuelsFile, fuels);
+    EXPECT_FALSE(basic->inputs.useCustomFuels);
+    EXPECT_NE(logText(*basic).find("Quenlor-Inputs-File-Version-1"), std::string::npos);
+    EXPECT_EQ(logText(*basic).find("CUSTOM_FUELS_FILE"), std::string::npos);
+
+    const sample::Landscape land = sample::BuildLandscape(3);
+    const std::string ignition = sheettest::WritePoint(
+        root + "/unticked-ignition.shp", land.west + land.columns * 15.0, land.north - land.rows * 15.0);
+    ProgressWatcher growthWatcher;
+    EditorCloser closer;
+    closer.Start(50);
+    SetVantrelRunSheetShownHandler([&](CVantrelRunSheet& sheet) {
+        sheet.CallAfter([&] {
+            sheet.Raise();
+            Pump(20);
+            CVantrelFbInputsPage* page = sheet.inputsPage;
+            ui.paths.push_back(root + "/samples/sample.fms");
+            Send(page, wxEVT_MENU, ID_OPEN_FMS);
+            openThenUntick(*page, page);
+            ASSERT_TRUE(sheet.SelectPage(VantrelSheetPage::WeatherStream));
+            CVantrelWxBpPage* stream = sheet.streamPage;
+            ui.paths.push_back(root + "/samples/sample.wxs");
+            Send(stream, wxEVT_MENU, CmdOpenWxs);
+            Send(stream->addButton, wxEVT_BUTTON, stream->addButton->GetId());
+            ASSERT_EQ(stream->grid->GetNumberRows(), 1);
+            wxtest::TypeIntoCell(stream->grid, 0, BpColStart, "13");
+            wxtest::TypeIntoCell(stream->grid, 0, BpColEnd, "16");
+            ASSERT_TRUE(sheet.SelectPage(VantrelSheetPage::ModelSettings));
+            CVantrelPage* model = sheet.modelPage;
+            ui.paths.push_back(ignition);
+            Send(model, wxEVT_MENU, CmdOpenIgnitionFile);
+            model->crownMethod->SetSelection(0);
+            Send(model->crownMethod, wxEVT_CHOICE, model->crownMethod->GetId());
+            wxtest::TypeOver(model->timeStep->edit, "30.5");
+            ASSERT_TRUE(sheet.SelectPage(VantrelSheetPage::Outputs));
+            Pump(20);
+            wxtest::ClickOn(sheet.outputsPage->boxes[VOutArrival]);
+            growthWatcher.Start(200);
+            Send(&sheet, wxEVT_BUTTON, RunSheetLaunchId);
+            growthWatcher.Stop();
+            Send(&sheet, wxEVT_BUTTON, wxID_OK);
+            // A page that refuses its values keeps the sheet open: the test goes on.
+            if (sheet.IsModal())
+                sheet.EndModal(wxID_CANCEL);
+        });
+    });
+    Send(child, wxEVT_MENU, WxId(doccmd::NewVantrelRun));
+    Pump();
+    closer.Stop();
+    SetVantrelRunSheetShownHandler(nullptr);
+    CRun* growth = doc->ActiveArea->Runs.back();
+    ASSERT_TRUE(growth->isVantrelRun);
+    EXPECT_TRUE(growthWatcher.sawOk) << "last progress text: " << growthWatcher.lastStatus;
+    EXPECT_EQ(growth->inputs.customFuelsFile, fuels);
+    EXPECT_EQ(growth->vantrel.timeStep, 30.5);
+    const std::string log = logText(*growth);
+    EXPECT_NE(log.find("\r\nVANTREL_TIMESTEP: 30.5\r\n"), std::string::npos);
+    EXPECT_EQ(log.find("CUSTOM_FUELS_FILE"), std::string::npos);
+    for (const std::string& message : ui.Messages())
+        EXPECT_EQ(message.find("FMD"), std::string::npos) << message;
+
+    // The run's sheet again: the page shows what the run holds, and OK stores it unchanged.
+    growth->vantrel.spotProbability = 0.0125;
+    std::string timeStepShown, spotShown;
+    bool boxShown = true;
+    SetVantrelRunSheetShownHandler([&](CVantrelRunSheet& sheet) {
+        sheet.CallAfter([&] {
+            boxShown = sheet.inputsPage->customFuelsCheck->GetValue();
+            ASSERT_TRUE(sheet.SelectPage(VantrelSheetPage::ModelSettings));
+            timeStepShown = sheet.modelPage->timeStep->GetText();
+            spotShown = sheet.modelPage->spotProbability->GetValue().utf8_string();
+            Send(&sheet, wxEVT_BUTTON, wxID_OK);
+            if (sheet.IsModal())
+                sheet.EndModal(wxID_CANCEL);
+        });
+    });
+    OnRunProperties(*growth);
+    Pump();
+    SetVantrelRunSheetShownHandler(nullptr);
+    EXPECT_FALSE(boxShown);
+    EXPECT_EQ(timeStepShown, "30.5");
+    EXPECT_EQ(spotShown, "0.0125");
+    EXPECT_EQ(growth->vantrel.timeStep, 30.5);
+    EXPECT_EQ(growth->vantrel.spotProbability, 0.0125);
 }

@@ -136,6 +136,17 @@ TEST_F(RunSheetWindowTest, ARefusedValueKeepsThePage) {
     EXPECT_EQ(run.name, "Ridge");
 }
 
+// A foliar moisture with more digits than "%g" shows (an imported run) is shown and applied as the
+// run holds it, not cut to six digits.
+TEST_F(RunSheetWindowTest, TheFoliarMoistureIsShownAndAppliedWithEveryDigit) {
+    run.inputs.foliarMoisture = 87.1234567;
+    CRunSheet sheet("Run : New Run", nullptr);
+    sheet.SetRun(&run);
+    EXPECT_EQ(sheet.inputsPage->foliarMoisture->GetText(), "87.1234567");
+    sheet.OnApply();
+    EXPECT_EQ(run.inputs.foliarMoisture, 87.1234567);
+}
+
 TEST_F(RunSheetWindowTest, ApplyFollowsEdits) {
     CRunSheet sheet("Run : New Run", nullptr);
     sheet.SetRun(&run);
