@@ -275,11 +275,7 @@ int WxRequest::WriteCheckedWxs(const std::vector<WxObservation>& list) {
     if (written == 1)
         for (const auto& [forecast, hours] : repeated) {
             const int sourceid = forecast ? WxSourceForecastDwml : (source ? source->sourceid : -1);
-            repeatedHours +=
-                (repeatedHours.empty() ? "" : " ") + std::string("The ") +
-                (source ? SourceLabel(sourceid) : std::string("service")) + "'s answer gives " + hours +
-                " twice, as the clock repeats an hour when daylight time ends: the stream keeps the later "
-                "reading (on standard time) with the precipitation of both, one record an hour.";
+            repeatedHours += (repeatedHours.empty() ? "" : " ") + RepeatedHoursText(sourceid, hours);
         }
     if (written == 1 && !across.empty() && source)
         repeatedHours +=
@@ -289,6 +285,12 @@ int WxRequest::WriteCheckedWxs(const std::vector<WxObservation>& list) {
             "standard time, as the clock repeats an hour when daylight time ends: the stream keeps " +
             "the forecast's reading with the precipitation of both, one record an hour.";
     return written;
+}
+
+std::string WxRequest::RepeatedHoursText(int sourceid, const std::string& hours) const {
+    return "The " + (source ? SourceLabel(sourceid) : std::string("service")) + "'s answer gives " + hours +
+           " twice, as the clock repeats an hour when daylight time ends: the stream keeps the later "
+           "reading (on standard time) with the precipitation of both, one record an hour.";
 }
 
 std::string WxRequest::RecordPlaceText(int record, const std::vector<AnswerPlace>& places) const {
@@ -326,8 +328,15 @@ int WxRequest::WriteCheckedText(const std::string& text, const std::vector<Answe
     // Only a stream that the main program's reader takes is written.
     WxStream stream;
     stream.ReadLines(lines);
-    if (!OneRecordPerHour(stream, lines))
-        return StreamNotWhole;
+    // The main program holds one record an hour: a point-forecast stream's hour given twice is
+    // written once. Its other lines are saved as they came.
+    std::vector<bool> keptLines;
+    const std::vector<OleDateTime> merged = MergePointHoursGivenTwice(stream, lines, keptLines);
+    std::string saved;
+    if (!merged.empty())
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (keptLines[i])
+                saved += lines[i] + "\r\n";
     const int refused = stream.Validate(streamProblem);
     if (refused != -1) {
         streamProblem += RecordPlaceText(refused, places);
@@ -356,8 +365,14 @@ int WxRequest::WriteCheckedText(const std::string& text, const std::vector<Answe
         places.size() == times.size() && !places.empty() ? places.front().offsetMinutes : std::nullopt;
     if (!CheckStreamPeriod(times, frontOffset, backOffset))
         return StreamNotWhole;
-    if (!SaveText(outputPath, text, saveProblem))
+    if (!SaveText(outputPath, merged.empty() ? text : saved, saveProblem))
         return SaveFailed;
+    if (!merged.empty()) {
+        std::string hours;
+        for (const OleDateTime& hour : merged)
+            hours += (hours.empty() ? "" : ", ") + TimeText(hour);
+        repeatedHours = RepeatedHoursText(WxSourcePointForecast, hours);
+    }
     // The hours a station did not report are skipped, and said; an hour its clock skipped is none.
     // Of a clock not known, an hour that clocks skip when daylight time begins is said as such.
     std::string skipped, clockSkipped;
@@ -417,38 +432,6 @@ int WxRequest::WriteCheckedText(const std::string& text, const std::vector<Answe
                         ", as a clock does that skips the hour when daylight time begins; its times carry no "
                         "zone to tell whether the hour was skipped or not reported.";
     return 1;
-}
-
-bool WxRequest::OneRecordPerHour(const WxStream& stream, const std::vector<std::string>& lines) {
-    // The converters place the hours they are given twice; the point-forecast service's stream
-    // gives no offsets from UTC to place them by.
-    if (!source || source->sourceid != WxSourcePointForecast)
-        return true;
-    std::optional<wxzone::ClockChangeHours> changes;
-    for (size_t i = 1; i < stream.records.size() && i < recordLines.size(); ++i) {
-        const OleDateTime& time = stream.records[i].time;
-        if (!time.IsValid() || !(time == stream.records[i - 1].time))
-            continue;
-        // An hour no clock repeats is the main program's check's to refuse.
-        if (!changes)
-            changes.emplace(stream.records.front().time, stream.records.back().time);
-        if (!changes->Repeats(time))
-            continue;
-        const int earlier = recordLines[i - 1], later = recordLines[i];
-        streamProblem = platform::Format(
-            "Lines %d and %d of the %s's answer both give %s. That looks like the hour the clock "
-            "repeats when daylight time ends, but the service's stream carries no offsets from "
-            "UTC to place the two readings by, and a weather stream holds one record an hour, so "
-            "nothing was written. Ask for days without that hour, or fetch the point's forecast "
-            "from the forecast service, whose times carry their offsets.",
-            earlier, later, SourceLabel(WxSourcePointForecast).c_str(), TimeText(time).c_str());
-        for (int number : {earlier, later})
-            if (number > 0 && static_cast<size_t>(number) <= lines.size())
-                streamProblem +=
-                    (number == earlier ? "\n\n" : "\n") + ShownLine(lines[static_cast<size_t>(number) - 1]);
-        return false;
-    }
-    return true;
 }
 
 bool WxRequest::CheckStreamLines(const std::string& text) {

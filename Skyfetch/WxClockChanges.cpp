@@ -2,6 +2,7 @@
 // skips one when it begins. Readings are placed as instants; the stream keeps one record per hour
 // of its own clock, and neither change is taken for damage or a gap.
 
+#include "Quenlor6/weather/WxStream.h"
 #include "Skyfetch/WxAnswer.h"
 #include "Skyfetch/WxRequest.h"
 #include "Skyfetch/WxTimeZone.h"
@@ -9,6 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 using platform::OleDateTime;
 using platform::OleDateTimeSpan;
@@ -18,6 +22,84 @@ namespace {
 
 OleDateTime InstantOf(const OleDateTime& reading, int offsetMinutes) {
     return reading - OleDateTimeSpan(offsetMinutes / 1440.0);
+}
+
+// The clock changes of some zone between an answer's first and last reading, found once and only
+// when asked for.
+const wxzone::ClockChangeHours& ChangesOf(const std::vector<WxObservation>& list,
+                                          std::optional<wxzone::ClockChangeHours>& changes) {
+    if (!changes)
+        changes.emplace(list.front().time, list.back().time);
+    return *changes;
+}
+
+// Readings whose zone is not known, taken as a daylight clock's: each reading's offset relative to
+// the first. Past an hour the clock of some zone skips when daylight time begins, the readings lie
+// an hour nearer those before; an hour some clock repeats when it ends, given twice in order,
+// shows the clock going back: the second reading is the hour after the first.
+struct DaylightOrder {
+    std::vector<std::optional<int32_t>> offsets;
+    // The hours given twice, and the first reading past a skipped hour (0: none).
+    std::vector<OleDateTime> twice;
+    size_t skippedAt = 0;
+};
+
+DaylightOrder PlaceByOrder(const std::vector<WxObservation>& list,
+                           std::optional<wxzone::ClockChangeHours>& changes) {
+    const size_t n = list.size();
+    auto givenTwice = [&](size_t i) {
+        return i > 0 && list[i - 1].time == list[i].time && !(i > 1 && list[i - 2].time == list[i].time) &&
+               ChangesOf(list, changes).Repeats(list[i].time);
+    };
+    DaylightOrder order;
+    order.offsets.resize(n);
+    int32_t shift = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (i > 0) {
+            // Across a gap of more than a day no reading's rolling total reaches back over it.
+            const long gap = WholeHoursFrom(list[i - 1].time, list[i].time);
+            for (long h = 1; h < gap && gap <= 25; ++h)
+                if (ChangesOf(list, changes).Skips(AddHours(list[i - 1].time, static_cast<double>(h)))) {
+                    shift += 60;
+                    if (order.skippedAt == 0)
+                        order.skippedAt = i;
+                    break;
+                }
+            if (givenTwice(i)) {
+                shift -= 60;
+                order.twice.push_back(list[i].time);
+            }
+        }
+        order.offsets[i] = shift;
+    }
+    return order;
+}
+
+// The line with its word number `at` (from 0) replaced, right-aligned in the room the old word and
+// the blanks before it had, so the columns stay where the service put them.
+std::string WithWord(const std::string& line, size_t at, const std::string& word) {
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    size_t begin = 0, end = 0;
+    for (size_t n = 0;; ++n) {
+        begin = end;
+        while (begin < line.size() && blank(line[begin]))
+            ++begin;
+        if (begin == line.size())
+            return line;
+        end = begin;
+        while (end < line.size() && !blank(line[end]))
+            ++end;
+        if (n == at)
+            break;
+    }
+    // One blank at least stays between two words.
+    size_t room = end - begin, from = begin;
+    while (room < word.size() && from > 1 && line[from - 1] == ' ' && blank(line[from - 2])) {
+        --from;
+        ++room;
+    }
+    return line.substr(0, from) + std::string(room > word.size() ? room - word.size() : 0, ' ') + word +
+           line.substr(end);
 }
 
 } // namespace
@@ -125,38 +207,12 @@ void WxRequest::OpenUnknownClock(const std::vector<WxObservation>& list) {
     // went back: the readings after the change lie an hour further on. Given twice in order, the
     // hour shows the change, the second reading an hour after the first.
     std::optional<wxzone::ClockChangeHours> changes;
-    auto clockChanges = [&]() -> const wxzone::ClockChangeHours& {
-        if (!changes)
-            changes.emplace(list.front().time, list.back().time);
-        return *changes;
-    };
+    auto clockChanges = [&]() -> const wxzone::ClockChangeHours& { return ChangesOf(list, changes); };
     const size_t n = list.size();
-    auto givenTwice = [&](size_t i) {
-        return i > 0 && list[i - 1].time == list[i].time && !(i > 1 && list[i - 2].time == list[i].time) &&
-               clockChanges().Repeats(list[i].time);
-    };
-    std::vector<std::optional<int32_t>> onDaylight(n);
-    std::vector<OleDateTime> twice;
-    int32_t shift = 0;
-    size_t skippedAt = 0;
-    for (size_t i = 0; i < n; ++i) {
-        if (i > 0) {
-            // Across a gap of more than a day no reading's rolling total reaches back over it.
-            const long gap = WholeHoursFrom(list[i - 1].time, list[i].time);
-            for (long h = 1; h < gap && gap <= 25; ++h)
-                if (clockChanges().Skips(AddHours(list[i - 1].time, static_cast<double>(h)))) {
-                    shift += 60;
-                    if (skippedAt == 0)
-                        skippedAt = i;
-                    break;
-                }
-            if (givenTwice(i)) {
-                shift -= 60;
-                twice.push_back(list[i].time);
-            }
-        }
-        onDaylight[i] = shift;
-    }
+    const DaylightOrder order = PlaceByOrder(list, changes);
+    const std::vector<std::optional<int32_t>>& onDaylight = order.offsets;
+    const std::vector<OleDateTime>& twice = order.twice;
+    const size_t skippedAt = order.skippedAt;
     // Where the clock went back over an hour not given twice: between the readings before and
     // after it, or on either side of its one reading. A clock goes back once a year: near an hour
     // given twice no other hour is its change.
@@ -365,4 +421,64 @@ bool WxRequest::MissingBetween(const OleDateTime& before, const std::optional<in
             first = AddHours(last, -static_cast<double>(passed - 1));
     }
     return true;
+}
+
+std::vector<OleDateTime> WxRequest::MergePointHoursGivenTwice(WxStream& stream,
+                                                              std::vector<std::string>& lines,
+                                                              std::vector<bool>& keptLines) {
+    keptLines.assign(lines.size(), true);
+    std::vector<OleDateTime> merged;
+    std::vector<WxRecord>& records = stream.records;
+    if (!source || source->sourceid != WxSourcePointForecast || records.size() < 2 ||
+        recordLines.size() != records.size() ||
+        std::any_of(records.begin(), records.end(), [](const WxRecord& r) { return !r.time.IsValid(); }))
+        return merged;
+    // The stream's readings placed as a clock's whose zone is not known; merged as the converters'
+    // readings of an hour given twice are.
+    std::vector<WxObservation> list(records.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+        list[i].time = records[i].time;
+        list[i].answerLine = recordLines[i];
+    }
+    std::optional<wxzone::ClockChangeHours> changes;
+    const DaylightOrder order = PlaceByOrder(list, changes);
+    if (order.twice.empty())
+        return merged;
+    for (size_t i = 0; i < list.size(); ++i)
+        list[i].utcOffsetMinutes = order.offsets[i];
+    KeepOneRecordPerClockHour(list);
+    std::vector<WxRecord> keptRecords;
+    std::vector<int> keptRecordLines;
+    size_t k = 0;
+    for (size_t i = 0; i < records.size(); ++i) {
+        // Each record has a line of its own: the kept ones are found by their lines.
+        if (k >= list.size() || list[k].answerLine != recordLines[i]) {
+            keptLines[static_cast<size_t>(recordLines[i]) - 1] = false;
+            continue;
+        }
+        WxRecord record = records[i];
+        int line = recordLines[i];
+        if (list[k].repeatedHour && i > 0) {
+            // The later reading with the rain of both, written with as many decimals as they have.
+            const double earlier = records[i - 1].precipitation, later = record.precipitation;
+            if (earlier < 0 || later < 0) {
+                // No amount: the main program's check refuses it, naming the line that gives it.
+                record.precipitation = earlier < 0 ? earlier : later;
+                line = earlier < 0 ? recordLines[i - 1] : line;
+            } else {
+                const int decimals = std::max(PrecipitationDecimals(earlier), PrecipitationDecimals(later));
+                const std::string sum = platform::Format("%.*f", decimals, earlier + later);
+                record.precipitation = std::strtod(sum.c_str(), nullptr);
+                std::string& text = lines[static_cast<size_t>(line) - 1];
+                text = WithWord(text, 6, sum);
+            }
+            merged.push_back(record.time);
+        }
+        keptRecords.push_back(record);
+        keptRecordLines.push_back(line);
+        ++k;
+    }
+    records = std::move(keptRecords);
+    recordLines = std::move(keptRecordLines);
+    return merged;
 }

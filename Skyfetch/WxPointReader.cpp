@@ -1,5 +1,6 @@
 // The point-forecast service's answer: a weather stream as it comes, saved only when every line
-// of it is one the main program reads whole and its hours cover the period.
+// of it is one the main program reads whole and its hours cover the period. An hour its clock
+// gives twice when daylight time ends is saved as one record, the stream's clock holding one.
 
 #include "Quenlor6/weather/WxStream.h"
 #include "Skyfetch/WxAnswer.h"

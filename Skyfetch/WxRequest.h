@@ -168,9 +168,16 @@ private:
     // False with streamProblem set when a line of the text is not one the main program reads
     // whole.
     bool CheckStreamLines(const std::string& text);
-    // False with streamProblem set when the point-forecast service's stream gives a clock hour
-    // twice, which it has no offsets to place by.
-    bool OneRecordPerHour(const WxStream& stream, const std::vector<std::string>& lines);
+    // The point-forecast service's stream carries no offsets: an hour some clock repeats when
+    // daylight time ends, given twice in order, is placed by its order as the readings of a clock
+    // whose zone is not known are, and its two records become one, the later reading with the
+    // precipitation of both. The records, their lines and the answer's lines follow (keptLines
+    // false for a line left out); returns the hours merged.
+    std::vector<platform::OleDateTime> MergePointHoursGivenTwice(WxStream& stream,
+                                                                 std::vector<std::string>& lines,
+                                                                 std::vector<bool>& keptLines);
+    // What the user is told of the hours an answer gave twice and the stream keeps once.
+    std::string RepeatedHoursText(int sourceid, const std::string& hours) const;
     // False with answerProblem set when the answer holds a control byte or, for line text, ends
     // without a line end (cut short).
     bool AnswerIsWhole(const std::string& answer, bool lineText, const std::string& label);

@@ -342,16 +342,13 @@ TEST_F(SkyfetchStub, ChangeNightsCountTheHoursThatPassed) {
         {"March, an archive station whose zone is not known", 1, "",
          "kind=archive&from=2026030600&to=2026030823&clock=America/New_York", march, marchEnd,
          OleDateTime(2026, 3, 20, 12, 0, 0), true, "The station archive's answer" + clockSkips},
+        // The two readings in order: the clock went back, the second is the hour after the first.
         {"November, the point-forecast service's stream gives 01:00 twice", 0, "",
          "kind=point&from=2026103100&to=2026110123&clock=America/New_York", november, novemberEnd,
-         OleDateTime(2026, 10, 20, 12, 0, 0), false,
-         "Lines 31 and 32 of the point-forecast service's answer both give 2026-11-01 01:00. That looks like "
-         "the hour the clock repeats when daylight time ends, but the service's stream carries no offsets "
-         "from UTC to place the two readings by, and a weather stream holds one record an hour, so nothing "
-         "was written. Ask for days without that hour, or fetch the point's forecast from the forecast "
-         "service, whose times carry their offsets.\n\n"
-         "2026   11    1   0100      46     65       0.00        4     190    20\n"
-         "2026   11    1   0100      47     65       0.00        4     190    20"},
+         OleDateTime(2026, 10, 20, 12, 0, 0), true,
+         "The point-forecast service's answer gives 2026-11-01 01:00 twice, as the clock repeats an hour "
+         "when daylight time ends: the stream keeps the later reading (on standard time) with the "
+         "precipitation of both, one record an hour."},
         // Where the rolling totals cannot tell how the readings lie in time, the rain is not guessed.
         {"March, a daylight clock whose zone is not known, rain a day before its last reading", 1, "",
          "kind=archive&from=2026030600&to=2026030803&clock=America/New_York&rain=2026030703", march, marchEnd,
@@ -668,4 +665,85 @@ TEST_F(SkyfetchStub, MessagesNameTheHoursOfTheAnswersClock) {
         else
             EXPECT_EQ(ReadText(request.outputPath), "earlier") << row.name;
     }
+}
+
+// The point-forecast service's November week for a point on a clock that changes, as the shipped
+// station list gives no zone: its stream gives 01:00 twice, in order, which shows the clock going
+// back, the second reading the hour after the first. The main program holds one record an hour:
+// the later reading, with the rain of both in the answer's own decimals; the service's other lines
+// are saved as they came. A reading of the two that gives no amount is refused naming its line.
+TEST_F(SkyfetchStub, PointForecastNovemberWeeksKeepEachHoursRain) {
+    auto hours = [](double n) { return platform::OleDateTimeSpan(n / 24.0); };
+    const OleDateTime start(2026, 10, 29, 0, 0, 0), repeatedHour(2026, 11, 1, 1, 0, 0);
+    const std::string line = "2026   11    1   0100      47     65   %8s        4     190    20";
+    const struct {
+        const char* name;
+        const char* rain; // the stub's drops: 0.20 in (or drop=) at rain=, and after= hours later
+        std::vector<std::pair<OleDateTime, double>> drops;
+        const char* atOne; // the stream's 01:00 precipitation as written
+    } cases[] = {
+        {"a drop in each 01:00", "&rain=2026110101&after=1", {{repeatedHour, 0.40}}, "0.40"},
+        {"a drop in the first 01:00", "&rain=2026110101", {{repeatedHour, 0.20}}, "0.20"},
+        {"a drop in the second 01:00", "&rain=2026110101&fold=1", {{repeatedHour, 0.20}}, "0.20"},
+        {"thousandths in each 01:00",
+         "&rain=2026110101&after=1&drop=0.123",
+         {{repeatedHour, 0.246}},
+         "0.246"},
+        {"drops at 00:00 and at 02:00, three hours later",
+         "&rain=2026110100&after=3",
+         {{repeatedHour - hours(1), 0.20}, {repeatedHour + hours(1), 0.20}},
+         "0.00"},
+    };
+    const std::string repeated =
+        "The point-forecast service's answer gives 2026-11-01 01:00 twice, as the clock "
+        "repeats an hour when daylight time ends: the stream keeps the later reading "
+        "(on standard time) with the precipitation of both, one record an hour.";
+    const std::string arguments = "&lon=%f&lat=%f&m=%s&s=%d-%d-%d&e=%d-%d-%d";
+    source.sourceid = WxSourcePointForecast;
+    request.stationTimeZone = "";
+    request.startTime = start;
+    request.endTime = OleDateTime(2026, 11, 4, 23, 59, 59);
+    request.presentUtc = OleDateTime(2026, 10, 28, 12, 0, 0);
+    for (const std::string zone : {"America/New_York", "America/Denver", "America/Anchorage"}) {
+        const std::string answer = "/made?kind=point&from=2026102900&to=2026110423&clock=" + zone;
+        for (const auto& c : cases) {
+            const std::string name = zone + ", " + c.name;
+            WriteText(request.outputPath, "earlier");
+            source.submiturl = answer + c.rain + arguments;
+            ASSERT_EQ(request.Download(), 1) << name << ": " << request.message;
+            EXPECT_EQ(request.message, repeated) << name;
+            const WxStream stream = ReadBack();
+            ASSERT_EQ(stream.records.size(), 7u * 24u) << name;
+            double total = 0, expected = 0;
+            for (size_t i = 0; i < stream.records.size(); ++i) {
+                const WxRecord& record = stream.records[i];
+                EXPECT_EQ(record.time, start + hours(static_cast<double>(i))) << name;
+                total += record.precipitation;
+                const auto drop = std::find_if(c.drops.begin(), c.drops.end(),
+                                               [&](const auto& d) { return d.first == record.time; });
+                EXPECT_NEAR(record.precipitation, drop == c.drops.end() ? 0.0 : drop->second, 1e-9)
+                    << name << ": " << record.time.Format();
+            }
+            for (const auto& drop : c.drops)
+                expected += drop.second;
+            EXPECT_NEAR(total, expected, 1e-9) << name;
+            // The later reading of 01:00 alone, in the service's columns.
+            const std::string written = ReadText(request.outputPath);
+            EXPECT_NE(written.find(platform::Format(line.c_str(), c.atOne) + "\r\n"), std::string::npos)
+                << name << "\n"
+                << written;
+            EXPECT_EQ(written.find("0100      46"), std::string::npos) << name;
+        }
+    }
+    // The first 01:00 gives the missing marker: its rain is not taken for none.
+    WriteText(request.outputPath, "earlier");
+    source.submiturl =
+        "/made?kind=point&from=2026102900&to=2026110423&clock=America/New_York&damage=norain" + arguments;
+    EXPECT_EQ(request.Download(), 0);
+    EXPECT_EQ(request.message,
+              "The weather stream would not open in Quenlor6, so nothing was written:\n\nError, record 74, "
+              "Precipiation -999.000 is invalid, valid range is 0 - 20\n\nRecord 74 is line 79 of the "
+              "point-forecast service's answer:\n\n"
+              "2026   11    1   0100      46     65    -999.00        4     190    20");
+    EXPECT_EQ(ReadText(request.outputPath), "earlier");
 }

@@ -21,13 +21,15 @@ its line end), big (a 300-digit temperature), nul (a record ending in NUL bytes)
 record of month 13), short (a record missing a field), sign (a temperature "+-5"), tworecords (an
 archive row holding the elements of the next one too), header (a point stream's column header
 with an extra name), notemp (a point record without its temperature), rh0 (a record of humidity
-0) or none. The csv and dwml times carry the offset tz=+HHMM or -HHMM (default: Z for
+0), norain (a point record, the first of an hour given twice, whose rain is the missing marker
+-999.00) or none. The csv and dwml times carry the offset tz=+HHMM or -HHMM (default: Z for
 csv, -07:00 for dwml). With clock=ZONE (archive, csv, dwml) the hours are those of the zone's own
 clock from from through to, its daylight time included: an hour repeated when daylight time ends
 comes twice (first temperature 46 and 0.10 inch, then 47 and 0.15 more), an hour skipped when it
-begins not at all, and the times carry the zone's offset of each. With rain=YYYYMMDDHH the only
-rain is 0.20 inch at the reading of that clock hour (its second reading when the hour comes twice
-and fold=1), and with after=N another 0.20 inch at the reading N hours after it; the archive's
+begins not at all, and the times carry the zone's offset of each (a point stream gives the
+hours alone). With rain=YYYYMMDDHH the only rain is 0.20 inch (or drop=, written with as many
+decimals) at the reading of that clock hour (its second reading when the hour comes twice and
+fold=1), and with after=N another such drop at the reading N hours after it; the archive's
 pp_amt is the station's rolling total of the 24 hours up to each reading, counted by instants
 (hours without clock= are those of a fixed offset). With miss=YYYYMMDDHH the reading of that
 clock hour is left out (its second one when the hour comes twice and missfold=1, both with
@@ -175,20 +177,21 @@ def made(query):
     if "rain" in query:
         instants = instants if "clock" in query else hours
         wet = [i for i, h in enumerate(hours) if h == hour_of(query["rain"])]
-        drops = [0.0] * len(hours)
+        drops, drop = [0.0] * len(hours), float(query.get("drop", "0.20"))
         if wet:
             first = wet[-1] if query.get("fold") == "1" else wet[0]
-            drops[first] = 0.20
+            drops[first] = drop
             if "after" in query:
                 later = instants[first] + datetime.timedelta(hours=int(query["after"]))
                 for i, at in enumerate(instants):
                     if at == later:
-                        drops[i] = 0.20
+                        drops[i] = drop
         day = datetime.timedelta(hours=24)
         totals = ["%.2f" % sum(d for i, d in zip(instants, drops) if at - day < i <= at) for at in instants]
         if kind == "csv":
             totals = ["%.2f" % sum(drops[:j + 1]) for j in range(len(hours))]
-        amounts = ["%.2f" % d for d in drops]
+        places = max(2, len(query.get("drop", "0.20").split(".")[-1]))
+        amounts = ["%.*f" % (places, d) for d in drops]
     if "miss" in query:
         # The station missed this report (its second when the hour comes twice and missfold=1);
         # its gauge went on, so the totals after it are the same.
@@ -210,9 +213,9 @@ def made(query):
         lines = ["RAWS_ELEVATION: 3200", "RAWS_WINDS: Ave", "RAWS_UNITS: English", "",
                  "Year  Mth  Day   Time    Temp     RH    HrlyPcp   WindSpd  WindDir CloudCov"]
         head = len(lines)
-        for h, t in zip(hours, temps):
-            lines.append("%4d   %2d   %2d   %02d00    %4s     65       0.00        4     190    20"
-                         % (h.year, h.month, h.day, h.hour, t))
+        for h, t, a in zip(hours, temps, amounts):
+            lines.append("%4d   %2d   %2d   %02d00    %4s     65   %8s        4     190    20"
+                         % (h.year, h.month, h.day, h.hour, t, a))
         if damage == "month13":
             lines[head + middle] = lines[head + middle].replace("%4d   %2d" % (hours[middle].year, hours[middle].month),
                                                                 "%4d   13" % hours[middle].year, 1)
@@ -224,6 +227,10 @@ def made(query):
             lines[head + middle] = lines[head + middle].replace("      48     65", "            65", 1)
         if damage == "rh0":
             lines[head + middle] = lines[head + middle].replace("     65  ", "      0  ", 1)
+        if damage == "norain":
+            twice = [i for i in range(1, len(hours)) if hours[i] == hours[i - 1]]
+            at = head + (twice[0] - 1 if twice else middle)
+            lines[at] = lines[at].replace("     65   %8s" % amounts[at - head], "     65    -999.00", 1)
     elif kind == "archive":
         lines = ['<?xml version="1.0"?>', "<data>"]
         head = len(lines)
