@@ -88,25 +88,29 @@ void ProjectWriter::WriteRun(CRun& run, int areaIndex, int runIndex) {
              run.tomOutputsCurrent ? 1 : 0));
     W(Format("%d %d %d", PositionOf(run, run.maxSpotTheme), PositionOf(run, run.windDirectionGridTheme),
              PositionOf(run, run.windSpeedGridTheme)));
-    // Minimum travel time.
+    // Minimum travel time. Its engine takes the reals with decimals: six as a rule, every one a
+    // value holds.
+    const auto exact = [](double value) { return " " + platform::FormatExact("%f", value); };
     const MttInputs& m = run.mtt;
-    W(Format("%d %d %d %f %f %f %f %d %d %d %d %d %d %d", m.mttApplied, m.ignitionSource,
-             m.randomIgnitionCount, m.windDirectionCopy, m.resolution, m.simulationTime, m.travelPathInterval,
-             m.outRos, m.outInfluence, m.outArrival, m.outIntensity, m.outFlowPaths, m.outMajorPaths,
-             m.outContour));
+    W(Format("%d %d %d", m.mttApplied, m.ignitionSource, m.randomIgnitionCount) + exact(m.windDirectionCopy) +
+      exact(m.resolution) + exact(m.simulationTime) + exact(m.travelPathInterval) +
+      Format(" %d %d %d %d %d %d %d", m.outRos, m.outInfluence, m.outArrival, m.outIntensity, m.outFlowPaths,
+             m.outMajorPaths, m.outContour));
     W(m.ignitionFile);
     WriteStyle(run.mttIgnitionsTheme.get());
     W(m.barrierFile);
     WriteStyle(run.mttBarriersTheme.get());
-    W(Format("%d %d %f %d", m.outIgnitions, m.fillBarriers, m.spotProbability, m.spotDelay));
+    W(Format("%d %d", m.outIgnitions, m.fillBarriers) + exact(m.spotProbability) +
+      Format(" %d", m.spotDelay));
     W(Format("%d %d %d %d %d %d %d %d %d", m.numLat, m.numVert, m.outBurnProbabilities, m.outPerimeters,
              m.outFlpEnglish, m.outFlpMetric, m.outFireSizeList, m.outEmberLocations, m.outEmberList));
     W(m.fireListFile);
     // Treatment.
     const TreatInputs& t = run.treat;
-    W(Format("%f %f %d %f %f %d %d %d %d %d %d %d %d %d", t.windDirectionCopy, t.resolution, t.iterations,
-             t.treatmentDimension, t.treatmentFraction, t.outOpportunities, t.outTreatment, t.outRos,
-             t.outInfluence, t.outArrival, t.outIntensity, t.outFlowPaths, t.outMajorPaths, t.outContour));
+    W(exact(t.windDirectionCopy).substr(1) + exact(t.resolution) + Format(" %d", t.iterations) +
+      exact(t.treatmentDimension) + exact(t.treatmentFraction) +
+      Format(" %d %d %d %d %d %d %d %d %d", t.outOpportunities, t.outTreatment, t.outRos, t.outInfluence,
+             t.outArrival, t.outIntensity, t.outFlowPaths, t.outMajorPaths, t.outContour));
     W(t.ignitionFile);
     WriteStyle(run.treatIgnitionsTheme.get());
     W(t.idealLandscapeFile);

@@ -136,9 +136,9 @@ void TrevassePageRules::LoadFromRun() {
     barrierFile = m.barrierFile;
     fireListFile = m.fireListFile;
     randomIgnitions = m.randomIgnitionCount;
-    resolution = static_cast<int>(m.resolution);
-    simulationTime = static_cast<int>(m.simulationTime);
-    travelPathInterval = static_cast<int>(m.travelPathInterval);
+    resolution = m.resolution;
+    simulationTime = m.simulationTime;
+    travelPathInterval = m.travelPathInterval;
     spotProbability = m.spotProbability;
     spotDelay = m.spotDelay;
     numLat = m.numLat;
@@ -328,8 +328,8 @@ void TreatPageRules::LoadFromRun() {
     const TreatInputs& t = run->treat;
     ignitionFile = t.ignitionFile;
     idealLandscape = t.idealLandscapeFile;
-    resolution = static_cast<int>(t.resolution);
-    treatmentDimension = static_cast<int>(t.treatmentDimension);
+    resolution = t.resolution;
+    treatmentDimension = t.treatmentDimension;
     iterations = t.iterations;
     treatmentFraction = t.treatmentFraction;
     TreatInputs copy = t;

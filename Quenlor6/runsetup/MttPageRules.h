@@ -102,11 +102,13 @@ public:
     int ignitionSource = 0; // 0 from file, 2 random, 3 fire list
     std::string ignitionFile, barrierFile, fireListFile;
     int randomIgnitions = 1;
-    int resolution = 30;
-    int simulationTime = 0;
-    int travelPathInterval = 500;
+    // The engine takes these with decimals: held, shown and stored as given, never cut to the
+    // arrows' whole steps.
+    double resolution = 30;
+    double simulationTime = 0; // minutes
+    double travelPathInterval = 500;
     double spotProbability = 0.01;
-    int spotDelay = 0;
+    int spotDelay = 0; // whole minutes, as are the search depths
     int numLat = 6, numVert = 4;
     int fillBarriers = 1;
     int boxes[MttOutputBoxCount] = {};
@@ -141,8 +143,9 @@ class TreatPageRules : public MttPageBase {
 public:
     TreatPageRules();
     std::string ignitionFile, idealLandscape;
-    int resolution = 30;
-    int treatmentDimension = 300;
+    // Decimals the engine takes, as on the travel-time page; the iterations are whole.
+    double resolution = 30;
+    double treatmentDimension = 300; // m
     int iterations = 1;
     double treatmentFraction = 0.5;
     int boxes[TreatOutputBoxCount] = {};

@@ -126,10 +126,11 @@ void CTrevassePage::Build() {
 }
 
 std::vector<SpinField> CTrevassePage::SpinFields() {
+    // The resolution, simulation time and path interval are decimals to the engine.
     return {{randomCount.get(), &rules.randomIgnitions, 1, 1000000},
-            {resolution.get(), &rules.resolution, rules.minimumResolution, 10000},
-            {simulationTime.get(), &rules.simulationTime, 0, 10000},
-            {travelInterval.get(), &rules.travelPathInterval, 1, 10000},
+            {resolution.get(), nullptr, rules.minimumResolution, 10000, &rules.resolution},
+            {simulationTime.get(), nullptr, 0, 10000, &rules.simulationTime},
+            {travelInterval.get(), nullptr, 1, 10000, &rules.travelPathInterval},
             {spotDelay.get(), &rules.spotDelay, 0, 120},
             {numLat.get(), &rules.numLat, 0, 10},
             {numVert.get(), &rules.numVert, 0, 10}};
@@ -256,8 +257,8 @@ void CTreatPage::Build() {
 }
 
 std::vector<SpinField> CTreatPage::SpinFields() {
-    return {{resolution.get(), &rules.resolution, 1, 10000},
-            {dimension.get(), &rules.treatmentDimension, 1, 10000},
+    return {{resolution.get(), nullptr, 1, 10000, &rules.resolution},
+            {dimension.get(), nullptr, 1, 10000, &rules.treatmentDimension},
             {iterations.get(), &rules.iterations, 1, 5}};
 }
 
@@ -285,7 +286,7 @@ void CTreatPage::ExchangeOut() {
     ShowShortenedPath(ignitionPath, rules.ignitionFile);
     ShowShortenedPath(idealPath, rules.idealLandscape);
     PutInts(SpinFields());
-    fractionSpinner->SetValue(rules.treatmentFraction);
+    PutExactDecimals(*fractionSpinner, rules.treatmentFraction, "%.2f");
     for (int box = 0; box < TreatOutputBoxCount; ++box)
         boxes[box]->SetValue(rules.boxes[box] != 0);
 }

@@ -51,7 +51,7 @@ protected:
     void Build() override;
 
 private:
-    // The page's whole-number edits with their values and ranges.
+    // The page's spin edits with their values and ranges.
     std::vector<SpinField> SpinFields();
 };
 
@@ -76,6 +76,6 @@ protected:
     void Build() override;
 
 private:
-    // The page's whole-number edits with their values and ranges.
+    // The page's spin edits with their values and ranges.
     std::vector<SpinField> SpinFields();
 };

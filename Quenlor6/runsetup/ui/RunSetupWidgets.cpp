@@ -218,9 +218,13 @@ void SetUpSpotProbability(CNumSpinCtrl& spinner, wxTextCtrl* edit, double value)
 }
 
 void PutSpotProbability(CNumSpinCtrl& spinner, double value) {
+    PutExactDecimals(spinner, value, "%.3f");
+}
+
+void PutExactDecimals(CNumSpinCtrl& spinner, double value, const char* fmt) {
     spinner.SetValue(value);
     wxTextCtrl* edit = spinner.GetBuddy();
-    const std::string exact = platform::FormatExact("%.3f", value);
+    const std::string exact = platform::FormatExact(fmt, value);
     if (edit && edit->GetValue().utf8_string() != exact) {
         edit->ChangeValue(wxString::FromUTF8(exact));
         spinner.SyncArrows();

@@ -167,3 +167,6 @@ void SetUpSpotProbability(CNumSpinCtrl& spinner, wxTextCtrl* edit, double value)
 // The spot probability shown with three decimals, or with every one it holds beyond them (an
 // imported 0.0125 is not shown, and then stored, as 0.013).
 void PutSpotProbability(CNumSpinCtrl& spinner, double value);
+// A decimal spinner's value shown by fmt (its usual decimals), or with every digit it holds beyond
+// them.
+void PutExactDecimals(CNumSpinCtrl& spinner, double value, const char* fmt);

@@ -224,6 +224,13 @@ protected:
         kinds->mtt.fireListFile = folder.File("fires.txt");
         kinds->treat.iterations = 3;
         kinds->treat.outOpportunities = 1;
+        // The travel-time engine takes these with decimals, finer than six too.
+        kinds->mtt.simulationTime = 90.0000001;
+        kinds->mtt.travelPathInterval = 250.1234567;
+        kinds->mtt.spotProbability = 0.0000125;
+        kinds->treat.resolution = 45.00000025;
+        kinds->treat.treatmentDimension = 150.1234567;
+        kinds->treat.treatmentFraction = 0.1234567;
         kinds->vantrel.timeStep = 15;
         // Finer than the file's usual six decimals: kept, not rounded.
         kinds->vantrel.distanceResolution = 12.34567891;
@@ -322,6 +329,13 @@ TEST_F(ProjectFile, RoundTripRestoresEverythingAndSavesTheSameBytes) {
     EXPECT_EQ(kinds.mtt.numLat, 8);
     EXPECT_EQ(kinds.mtt.spotDelay, 7);
     EXPECT_EQ(kinds.treat.iterations, 3);
+    EXPECT_EQ(kinds.mtt.resolution, 60.0);
+    EXPECT_EQ(kinds.mtt.simulationTime, 90.0000001);
+    EXPECT_EQ(kinds.mtt.travelPathInterval, 250.1234567);
+    EXPECT_EQ(kinds.mtt.spotProbability, 0.0000125);
+    EXPECT_EQ(kinds.treat.resolution, 45.00000025);
+    EXPECT_EQ(kinds.treat.treatmentDimension, 150.1234567);
+    EXPECT_EQ(kinds.treat.treatmentFraction, 0.1234567);
     EXPECT_EQ(kinds.vantrel.burnPeriods.size(), 2u);
     EXPECT_EQ(kinds.vantrel.atmFile, folder.File("winds.atm"));
     EXPECT_EQ(kinds.vantrel.timeStep, 15.0);

@@ -7,6 +7,7 @@
 #include "Quenlor6/runsetup/RunSheetRules.h"
 #include "Quenlor6/themes/VectorTheme.h"
 #include "RunSetupTestSupport.h"
+#include "engines/trevasse/MttInputs.h"
 #include "tests/Quenlor6/runsetup/PointShapefile.h"
 
 #include <gtest/gtest.h>
@@ -247,6 +248,59 @@ TEST_F(MttPageTest, TreatmentPageIdealLandscapeComparedExactly) {
     EXPECT_EQ(1, page.boxes[TreatRos]);
     page.OnBoxClicked(TreatRos, false);
     EXPECT_EQ(0, page.boxes[TreatIntensity]);
+}
+
+// The engine takes these settings with decimals: an imported 30.5 stays 30.5 through the pages
+// (an edit on them included) and reaches the engine's own reader as it was, never cut to 30.
+TEST_F(MttPageTest, DecimalSettingsReachTheEngineUncut) {
+    run.mtt.resolution = 30.5;
+    run.mtt.simulationTime = 90.25;
+    run.mtt.travelPathInterval = 250.125;
+    run.mtt.spotProbability = 0.0125;
+    run.treat.resolution = 45.5;
+    run.treat.treatmentDimension = 150.75;
+    run.treat.treatmentFraction = 0.125;
+    sheet.SetRun(&run);
+    TrevassePageRules& page = sheet.mttPage;
+    TreatPageRules& treat = sheet.treatPage;
+    page.AttachWindow(&window);
+    treat.AttachWindow(&window);
+    page.InitPage();
+    treat.InitPage();
+    EXPECT_EQ(30.5, page.resolution);
+    EXPECT_EQ(90.25, page.simulationTime);
+    EXPECT_EQ(250.125, page.travelPathInterval);
+    EXPECT_EQ(45.5, treat.resolution);
+    EXPECT_EQ(150.75, treat.treatmentDimension);
+    // An edit elsewhere on each page writes the whole page back.
+    page.OnBoxClicked(MttArrival, true);
+    treat.OnBoxClicked(TreatArrival, true);
+    run.mtt = MttInputs();
+    run.treat = TreatInputs();
+    page.SaveToRun();
+    treat.SaveToRun();
+    EXPECT_EQ(30.5, run.mtt.resolution);
+    EXPECT_EQ(90.25, run.mtt.simulationTime);
+    EXPECT_EQ(250.125, run.mtt.travelPathInterval);
+    EXPECT_EQ(45.5, run.treat.resolution);
+    EXPECT_EQ(150.75, run.treat.treatmentDimension);
+    EXPECT_EQ(0.125, run.treat.treatmentFraction);
+
+    trevasse::MttSettings mtt, tom;
+    std::string detail;
+    ASSERT_EQ(1, trevasse::ReadMttSettings(Write("mtt.txt", run.BuildMttInputsBlock()), mtt, detail))
+        << detail;
+    ASSERT_EQ(1, trevasse::ReadMttSettings(Write("tom.txt", run.BuildTomInputsBlock()), tom, detail))
+        << detail;
+    EXPECT_EQ(30.5, mtt.resolution);
+    EXPECT_EQ(90.25, mtt.simTime);
+    EXPECT_EQ(250.125, mtt.travelPathInterval);
+    EXPECT_EQ(0.0125, mtt.spotProbability);
+    EXPECT_EQ(45.5, tom.resolution);
+    EXPECT_EQ(45.5, tom.treatResolution);
+    EXPECT_EQ(150.75, tom.treatDimension);
+    EXPECT_EQ(0.125, tom.treatFraction);
+    EXPECT_EQ(250.125, tom.travelPathInterval);
 }
 
 TEST_F(MttPageTest, LaunchBranchesApplyValidateAndRaiseTheWindResolution) {

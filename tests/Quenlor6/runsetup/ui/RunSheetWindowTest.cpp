@@ -1,6 +1,7 @@
 // The run sheet, its pages and dialogs on real wx windows.
 
 #include "Quenlor6/runsetup/ui/FuelMoisturesDialog.h"
+#include "Quenlor6/runsetup/ui/MttPages.h"
 #include "Quenlor6/runsetup/ui/RunInputsPage.h"
 #include "Quenlor6/runsetup/ui/RunOutputsPage.h"
 #include "Quenlor6/runsetup/ui/RunSheet.h"
@@ -145,6 +146,48 @@ TEST_F(RunSheetWindowTest, TheFoliarMoistureIsShownAndAppliedWithEveryDigit) {
     EXPECT_EQ(sheet.inputsPage->foliarMoisture->GetText(), "87.1234567");
     sheet.OnApply();
     EXPECT_EQ(run.inputs.foliarMoisture, 87.1234567);
+}
+
+// The travel-time and treatment settings the engine takes with decimals are shown and applied as
+// the run holds them (an imported 30.5 is not 30); one it takes only whole is refused as such.
+TEST_F(RunSheetWindowTest, TravelTimeDecimalsAreShownAndAppliedWholeOnesRefused) {
+    run.mtt.resolution = 30.5;
+    run.mtt.simulationTime = 90.25;
+    run.mtt.travelPathInterval = 250.125;
+    run.treat.resolution = 45.5;
+    run.treat.treatmentDimension = 150.75;
+    run.treat.treatmentFraction = 0.125;
+    CRunSheet sheet("Run : New Run", nullptr);
+    sheet.SetRun(&run);
+    ASSERT_TRUE(sheet.SelectPage(RunSheetPage::Mtt));
+    CTrevassePage* mtt = sheet.mttPage;
+    EXPECT_EQ(mtt->resolution->GetText(), "30.5");
+    EXPECT_EQ(mtt->simulationTime->GetText(), "90.25");
+    EXPECT_EQ(mtt->travelInterval->GetText(), "250.125");
+    mtt->spotDelay->edit->SetValue("5.5");
+    sheet.OnApply();
+    EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Please enter an integer."});
+    EXPECT_EQ(run.mtt.spotDelay, 0);
+    mtt->spotDelay->edit->SetValue("5");
+    mtt->travelInterval->edit->SetValue("250.0625");
+    ASSERT_TRUE(sheet.SelectPage(RunSheetPage::Treatment));
+    CTreatPage* treat = sheet.treatPage;
+    EXPECT_EQ(treat->resolution->GetText(), "45.5");
+    EXPECT_EQ(treat->dimension->GetText(), "150.75");
+    EXPECT_EQ(treat->fraction->GetValue().utf8_string(), "0.125");
+    treat->iterations->edit->SetValue("2.0");
+    sheet.OnApply();
+    EXPECT_EQ(ui->Messages().back(), "Please enter an integer.");
+    treat->iterations->edit->SetValue("2");
+    sheet.OnApply();
+    EXPECT_EQ(run.mtt.resolution, 30.5);
+    EXPECT_EQ(run.mtt.simulationTime, 90.25);
+    EXPECT_EQ(run.mtt.travelPathInterval, 250.0625);
+    EXPECT_EQ(run.mtt.spotDelay, 5);
+    EXPECT_EQ(run.treat.resolution, 45.5);
+    EXPECT_EQ(run.treat.treatmentDimension, 150.75);
+    EXPECT_EQ(run.treat.treatmentFraction, 0.125);
+    EXPECT_EQ(run.treat.iterations, 2);
 }
 
 TEST_F(RunSheetWindowTest, ApplyFollowsEdits) {
