@@ -205,7 +205,9 @@ void ProjectReader::ReadRun(CRun& run, CQuenlor2WorkArea* area) {
         in.noConditioning = noConditioning != 0;
         in.windDirection = direction;
         in.windSpeed = speed;
-        in.useCustomFuels = custom != 0;
+        // A line without the value is from a build that used the named custom fuels file whenever
+        // there was one: the run goes on using it.
+        in.useCustomFuels = got < 9 ? !in.customFuelsFile.empty() : custom != 0;
         in.windSpeedUnits = got < 10 ? 0 : units;
         in.projectValue1 = r1 < 1 || r1 > 100 ? 35.0 : r1;
         in.projectValue3 = r3 < 0 || r3 > 0.4 ? 0.2 : r3;

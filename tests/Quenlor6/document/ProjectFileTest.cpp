@@ -739,6 +739,50 @@ TEST_F(ProjectFile, OlderVersions) {
     }
 }
 
+// A run line without the use-custom-fuels value (an older file) is from a build that used the
+// custom fuels file whenever one was named: the run keeps using it. A value given is kept.
+TEST_F(ProjectFile, AnOlderRunWithoutTheCustomFuelsValueKeepsUsingItsFile) {
+    const std::string layout = "1.200000 1 0 0 800 600 150 0 0 0 0 0 0 0 0 0 0\n";
+    const std::string area =
+        "Entire Landscape (Default)\n1300.000000 9000.000000 1000.000000 8760.000000\n0\n";
+    const std::string shp = folder.File("roads.shp");
+    {
+        CVectorTheme roads;
+        ASSERT_EQ(roads.CreateFromPaths("roads", 1300, 1000, 8760, 9000, {{{1010, 8990}, {1200, 8800}}}), 1);
+        ASSERT_EQ(roads.SaveShapefile(shp, ""), 1);
+    }
+    const std::string fmd = folder.File("custom.fmd");
+    struct Case {
+        std::string fuels, basicTail;
+        bool used;
+    };
+    const Case cases[] = {
+        {fmd, "", true},    // the value missing: the file was in use
+        {"", "", false},    // missing, with no file to use
+        {fmd, " 0", false}, // unticked by its user
+        {fmd, " 1", true},
+    };
+    std::string runs = std::to_string(std::size(cases)) + "\n";
+    int n = 0;
+    for (const Case& c : cases)
+        runs += "Run " + std::to_string(n++) + "\n\n" + c.fuels + "\n\n\n\n\n0 1 90 10 35.0 5.0 0.2 100.0" +
+                c.basicTail + "\n0 0 0 0 0 0 1 0 0 0 0 0 0 0 0 1 4\n0\n";
+    const std::string path = folder.File("v1.qnl");
+    WriteFile(path, "Quenlor2 Project File Version 1\n" + landscape + "\n" + layout + "0\n1\n" + shp +
+                        "\nRoads\n1 255 0 2 0 0 3 0 0 1\n0\n1\nV 0\n1\n" + area + runs);
+    WriteEmptyZip(ProjectZipPath(path));
+    CQNL4Doc doc;
+    ASSERT_TRUE(LoadProject(doc, path, nullptr));
+    ASSERT_EQ(doc.AnalysisAreas.size(), 1u);
+    ASSERT_EQ(doc.AnalysisAreas[0]->Runs.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const CRun& run = *doc.AnalysisAreas[0]->Runs[i];
+        EXPECT_EQ(run.inputs.customFuelsFile, cases[i].fuels) << i;
+        EXPECT_EQ(run.inputs.useCustomFuels, cases[i].used) << i;
+        EXPECT_EQ(run.CustomFuelsInUse(), cases[i].used ? fmd : std::string()) << i;
+    }
+}
+
 // Fire-growth perimeters keep their times; files of version 15 and older did not keep the growth
 // report, so it is made again from the perimeters.
 TEST_F(ProjectFile, FireGrowthPerimetersAndTheReportOfOlderFiles) {
