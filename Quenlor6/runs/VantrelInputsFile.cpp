@@ -78,12 +78,13 @@ void AppendWindow(std::string& text, const char* keyword, const std::vector<inpu
     Line(text, Format("%s_UNITS: %s", keyword, metric ? "Metric" : "English"));
 }
 
-// A day either side of the conditioning period from the daily weather and wind files.
-bool AppendDaily(std::string& text, const CRunInputs& inputs) {
+// A day either side of the conditioning period from the daily weather and wind files; false with
+// the file (and the line) that does not read.
+bool AppendDaily(std::string& text, const CRunInputs& inputs, std::string& error) {
     std::vector<inputsfile::DailyLine> weather, wind;
     bool weatherMetric = false, windMetric = false;
-    if (!inputsfile::ReadDailyFile(inputs.weatherFile, true, weather, weatherMetric) ||
-        !inputsfile::ReadDailyFile(inputs.windFile, false, wind, windMetric))
+    if (!inputsfile::ReadDailyFile(inputs.weatherFile, true, weather, weatherMetric, &error) ||
+        !inputsfile::ReadDailyFile(inputs.windFile, false, wind, windMetric, &error))
         return false;
     const OleDateTime& start = inputs.conditioningStart;
     const OleDateTime& end = inputs.conditioningEnd;
@@ -160,10 +161,8 @@ bool CRun::BuildVantrelInputsText(std::string& text, std::string& error) const {
         Line(text, "VANTREL_BARRIER_FILE: " + v.barrierFile);
     if (inputs.useWeatherStream)
         AppendStream(text, inputs);
-    else if (!AppendDaily(text, inputs)) {
-        error = "The weather or wind file cannot be opened.";
+    else if (!AppendDaily(text, inputs, error))
         return false;
-    }
     if (inputs.windMode == 4) {
         Line(text, "GRIDDED_WINDS_GENERATE: Yes");
         Line(text, Format("GRIDDED_WINDS_RESOLUTION: %d", inputs.griddedWindResolution));

@@ -4,44 +4,30 @@
 // tables here.
 #include "Quenlor6/runs/FileCheckers.h"
 #include "Quenlor6/runs/InputsFileBlocks.h"
+#include "Quenlor6/runs/Run.h"
 #include "Quenlor6/runs/RunImportReader.h"
 #include "Quenlor6/weather/InputFileValidators.h"
 #include "Quenlor6/weather/TextEditorRules.h"
+#include "Quenlor6/weather/WtrWndConversion.h"
 #include "Quenlor6/weather/WxStream.h"
 #include "engines/firescience/FmdFile.h"
 #include "engines/inputs/Errors.h"
 #include "engines/inputs/Inputs.h"
 #include "tests/Quenlor6/runs/LaunchTestSupport.h"
+#include "tests/Quenlor6/runs/LineEndVariants.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
 using launchtest::ScratchFolder;
+using lineends::Join;
+using lineends::LineEnds;
+using lineends::Variants;
 
 namespace {
 
 const char* Version = "Quenlor-Inputs-File-Version-1";
-
-// The lines of a file joined by one kind of line end, with or without one after the last line.
-struct LineEnds {
-    const char* name;
-    const char* end;
-    bool afterLast;
-};
-const LineEnds Variants[] = {{"LF", "\n", true},
-                             {"CRLF", "\r\n", true},
-                             {"CR", "\r", true},
-                             {"LF, last unended", "\n", false},
-                             {"CRLF, last unended", "\r\n", false},
-                             {"CR, last unended", "\r", false}};
-
-std::string Join(const std::vector<std::string>& lines, const LineEnds& v) {
-    std::string text;
-    for (size_t i = 0; i < lines.size(); ++i)
-        text += lines[i] + (i + 1 < lines.size() || v.afterLast ? v.end : "");
-    return text;
-}
 
 // A moisture file as a run gets it: the writer's block, read back by the engines' reader. The models
 // and their six moistures, or the engines' refusal.
@@ -69,6 +55,53 @@ std::string AdjustAsRun(const std::string& path, std::map<int, double>& factors)
     std::string text, refusal;
     EXPECT_TRUE(quenlor::text::ReadTextFile(path, text));
     return quenlor::ReadAdjustText(text, "", factors, refusal) ? std::string() : refusal;
+}
+
+// A daily weather and a daily wind file, each under its units word.
+const std::vector<std::string> Wtr = {"ENGLISH", "7 1 0 600 1500 50 90 80 20 1500",
+                                      "7 2 25 600 1500 52 91 81 21 1500 1300 1500",
+                                      "7 3 0 600 1500 54 92 82 22 1500"};
+const std::vector<std::string> Wnd = {"METRIC", "7 1 0 5 270 10", "7 2 1300 9 90 20", "7 3 1200 12 180 0"};
+
+// Every value a run takes from the daily lines: the weather lines', then the wind lines'.
+using DailyValues = std::vector<std::vector<double>>;
+DailyValues Values(const quenlor::Inputs& in) {
+    DailyValues values;
+    for (const quenlor::DailyWeather& d : in.dailyWeather)
+        values.push_back({1.0 * d.month, 1.0 * d.day, d.precipitation, 1.0 * d.minTimeHhmm,
+                          1.0 * d.maxTimeHhmm, d.minTemperature, d.maxTemperature, d.maxHumidity,
+                          d.minHumidity, 1.0 * d.elevation, 1.0 * d.rainStart, 1.0 * d.rainEnd});
+    for (const quenlor::DailyWind& w : in.dailyWinds)
+        values.push_back({1.0 * w.month, 1.0 * w.day, 1.0 * w.hhmm, w.speed, w.direction, w.cloudCover});
+    return values;
+}
+
+// The engines' daily blocks holding the data lines of both files, joined by v: their values, or the
+// engines' refusal.
+std::string DailyBlocksAsRun(const std::vector<std::string>& wtr, const std::vector<std::string>& wnd,
+                             const LineEnds& v, DailyValues& values) {
+    std::vector<std::string> lines = {Version, "WEATHER_DATA_UNITS: English", "WIND_DATA_UNITS: Metric",
+                                      "WEATHER_DATA: " + std::to_string(wtr.size() - 1)};
+    lines.insert(lines.end(), wtr.begin() + 1, wtr.end());
+    lines.push_back("WIND_DATA: " + std::to_string(wnd.size() - 1));
+    lines.insert(lines.end(), wnd.begin() + 1, wnd.end());
+    quenlor::Inputs in;
+    std::string detail;
+    if (quenlor::ParseInputsText(Join(lines, v), "", Version, in, detail) != quenlor::Success)
+        return detail.empty() ? "refused" : detail;
+    values = Values(in);
+    return {};
+}
+
+// A basic or a growth run conditioned from the daily files over 2 July.
+void SetDailyFiles(CRun& run, const std::string& wtr, const std::string& wnd) {
+    run.inputs.noConditioning = false;
+    run.inputs.useWeatherStream = false;
+    run.inputs.weatherFile = wtr;
+    run.inputs.windFile = wnd;
+    run.inputs.conditioningStart = platform::OleDateTime(2024, 7, 2, 13, 0, 0);
+    run.inputs.conditioningEnd = platform::OleDateTime(2024, 7, 2, 18, 0, 0);
+    run.vantrel.burnPeriods = {{7, 2, 13, 18}};
 }
 
 class OneReading : public ::testing::Test {
@@ -242,5 +275,142 @@ TEST(OneReadingStream, TheProgramAndTheEnginesReadARecordAlike) {
         EXPECT_EQ(p.windSpeed, e.windSpeed);
         EXPECT_EQ(p.windDirection, e.windDirection);
         EXPECT_EQ(p.cloudCover, e.cloudCover);
+    }
+}
+
+// A daily weather and a wind file with LF, CRLF or a lone CR, with or without an end after the last
+// line: the run's checks, the editor's, the writers of both runs' files, the engines' daily blocks and
+// the conversion to a stream read the same lines, the last included, and the same values.
+TEST_F(OneReading, EveryLineEndGivesEveryDailyReaderTheSameLines) {
+    using platform::OleDateTime;
+    std::string streamOfLf;
+    for (const LineEnds& v : Variants) {
+        SCOPED_TRACE(v.name);
+        const std::string wtr = folder.Write("d.wtr", Join(Wtr, v)),
+                          wnd = folder.Write("d.wnd", Join(Wnd, v));
+        OleDateTime start, end;
+        const FileCheckResult wtrCheck = CheckWtrFile(wtr, start, end, 2024);
+        EXPECT_TRUE(wtrCheck.passed) << wtrCheck.message;
+        EXPECT_EQ(start, OleDateTime(2011, 7, 1, 13, 0, 0));
+        EXPECT_EQ(end, OleDateTime(2011, 7, 3, 13, 0, 0));
+        const FileCheckResult wndCheck = CheckWndFile(wnd, start, end, 2024);
+        EXPECT_TRUE(wndCheck.passed) << wndCheck.message;
+        EXPECT_EQ(start, OleDateTime(2024, 7, 1, 0, 0, 0));
+        EXPECT_EQ(end, OleDateTime(2024, 7, 3, 12, 0, 0));
+        for (const ValidationResult& editor : {ValidateWtrLines(SplitEditorText(Join(Wtr, v))),
+                                               ValidateWndLines(SplitEditorText(Join(Wnd, v)))}) {
+            EXPECT_TRUE(editor.valid) << editor.message;
+            EXPECT_EQ(editor.dataLines, 3);
+        }
+
+        // The lines the writers copy, and the run the engines read from the basic run's file.
+        for (const auto& [path, lines, metric] : {std::tuple{wtr, Wtr, false}, std::tuple{wnd, Wnd, true}}) {
+            std::vector<inputsfile::DailyLine> copied;
+            bool isMetric = !metric;
+            ASSERT_TRUE(inputsfile::ReadDailyFile(path, path == wtr, copied, isMetric));
+            EXPECT_EQ(isMetric, metric);
+            ASSERT_EQ(copied.size(), 3u);
+            for (size_t i = 0; i < copied.size(); ++i)
+                EXPECT_EQ(copied[i].text, lines[i + 1]);
+        }
+        CRun basic, growth;
+        SetDailyFiles(basic, wtr, wnd);
+        SetDailyFiles(growth, wtr, wnd);
+        std::string basicText, growthText, error;
+        ASSERT_TRUE(basic.BuildQuenlorInputsText(basicText, error)) << error;
+        ASSERT_TRUE(growth.BuildVantrelInputsText(growthText, error)) << error;
+        const size_t blocks = basicText.find("\r\nWEATHER_DATA: ");
+        const size_t blocksEnd = basicText.find("WIND_DATA_UNITS: Metric\r\n");
+        ASSERT_LT(blocks, blocksEnd);
+        EXPECT_NE(growthText.find(basicText.substr(blocks, blocksEnd - blocks)), std::string::npos)
+            << growthText;
+        quenlor::Inputs asRun;
+        ASSERT_EQ(quenlor::ParseInputsText(basicText, "", Version, asRun, error), quenlor::Success) << error;
+        const DailyValues written = Values(asRun);
+        ASSERT_EQ(written.size(), 6u);
+        EXPECT_EQ(written[1], (std::vector<double>{7, 2, 25, 600, 1500, 52, 91, 81, 21, 1500, 1300, 1500}));
+        EXPECT_EQ(written[5], (std::vector<double>{7, 3, 1200, 12, 180, 0}));
+        DailyValues blocksRead;
+        EXPECT_EQ(DailyBlocksAsRun(Wtr, Wnd, v, blocksRead), "");
+        EXPECT_EQ(blocksRead, written);
+
+        // The conversion: 13:00 of the first day to 12:00 of the last, the stream of the LF files.
+        const std::string stream = folder.File("d.wxs");
+        EXPECT_EQ(ConvertWtrWndToWxs(wtr, wnd, stream, 2021), 48) << WtrWndFileFailure();
+        std::string streamText;
+        ASSERT_TRUE(quenlor::text::ReadTextFile(stream, streamText));
+        if (streamOfLf.empty())
+            streamOfLf = streamText;
+        EXPECT_EQ(streamText, streamOfLf);
+    }
+}
+
+// A daily line one reader refuses, every reader refuses, the last line as any other and whatever ends
+// it: the checks, the writers and the conversion name its number, the engines' blocks its text.
+TEST_F(OneReading, ADailyLineOneReaderRefusesEveryReaderRefuses) {
+    const struct {
+        const char* name;
+        bool wind;
+        size_t bad; // the line every reader refuses, from 0 (the units line)
+        std::string line;
+    } cases[] = {
+        {"a tail after a number", false, 2, "7 2 25 600 1500x 52 91 81 21 1500 1300 1500"},
+        {"a decimal where a whole number goes, last line", false, 3,
+         "7 3 25 600 1500 54 92 82 22 1500 1300 15.5"},
+        {"a number too many", false, 1, "7 1 0 600 1500 50 90 80 20 1500 1300"},
+        {"a number too few, last line", false, 3, "7 3 0 600 1500 54 92 82 22"},
+        {"a decimal where a whole number goes", true, 2, "7 2 1300 5.5 90 20"},
+        {"a tail after a number, last line", true, 3, "7 3 1200x 12 180 0"},
+        {"a number too many", true, 1, "7 1 0 5 270 10 4"},
+        {"a number too few, last line", true, 3, "7 3 1200 12 180"},
+    };
+    for (const LineEnds& v : Variants) {
+        SCOPED_TRACE(v.name);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.wind ? "wind: " : "weather: ") + c.name);
+            std::vector<std::string> wtrLines = Wtr, wndLines = Wnd;
+            (c.wind ? wndLines : wtrLines)[c.bad] = c.line;
+            const std::string wtr = folder.Write("d.wtr", Join(wtrLines, v));
+            const std::string wnd = folder.Write("d.wnd", Join(wndLines, v));
+            const std::string path = c.wind ? wnd : wtr, n = std::to_string(c.bad + 1);
+
+            platform::OleDateTime start, end;
+            const FileCheckResult check =
+                c.wind ? CheckWndFile(wnd, start, end, 2024) : CheckWtrFile(wtr, start, end, 2024);
+            EXPECT_FALSE(check.passed);
+            EXPECT_TRUE(check.message.rfind("Line " + n + ":", 0) == 0 ||
+                        check.message == "\nWrong Number of Fields, Line -> " + n)
+                << check.message;
+            const ValidationResult editor = c.wind ? ValidateWndLines(SplitEditorText(Join(wndLines, v)))
+                                                   : ValidateWtrLines(SplitEditorText(Join(wtrLines, v)));
+            EXPECT_FALSE(editor.valid);
+            EXPECT_EQ(editor.message.rfind("Line " + n + ":", 0), 0u) << editor.message;
+
+            // The writers of both runs' files name the line as the reader of the daily files does.
+            std::vector<inputsfile::DailyLine> copied;
+            bool metric = false;
+            std::string error;
+            EXPECT_FALSE(inputsfile::ReadDailyFile(path, !c.wind, copied, metric, &error));
+            EXPECT_EQ(error.rfind(path + ", line " + n + ": \"" + c.line + "\"", 0), 0u) << error;
+            CRun basic, growth;
+            SetDailyFiles(basic, wtr, wnd);
+            SetDailyFiles(growth, wtr, wnd);
+            std::string text, basicError, growthError;
+            EXPECT_FALSE(basic.BuildQuenlorInputsText(text, basicError));
+            EXPECT_EQ(basicError, error);
+            EXPECT_FALSE(growth.BuildVantrelInputsText(text, growthError));
+            EXPECT_EQ(growthError, error);
+
+            DailyValues values;
+            const std::string refusal = DailyBlocksAsRun(wtrLines, wndLines, v, values);
+            EXPECT_NE(refusal.find("\"" + c.line + "\""), std::string::npos) << refusal;
+
+            ClearWtrWndFileFailure();
+            EXPECT_EQ(ConvertWtrWndToWxs(wtr, wnd, folder.File("d.wxs"), 2021), 0);
+            const std::string failure = WtrWndFileFailure();
+            EXPECT_EQ(failure.rfind(path + ", ", 0), 0u) << failure;
+            EXPECT_NE(failure.find(c.wind ? "(line " + n + "): " : ", line " + n + ": "), std::string::npos)
+                << failure;
+        }
     }
 }
