@@ -210,3 +210,27 @@ TEST_F(SettingRanges, ThePageTheRunnersAndTheImportTakeAndRefuseAlike) {
                 << notes[0];
         }
 }
+
+// No runner reads a random-ignition run log's count of fires (trevasse-run takes it as --random N, in
+// the same range): the import takes it within the page's range and names it beyond, never cut unsaid.
+TEST_F(SettingRanges, ARandomIgnitionCountBeyondThePagesRangeIsNamed) {
+    const TrevasseSpinRanges r;
+    const std::string header = "#Run Log for MTT Random Ignitions run: r\n";
+    for (const int fires : {r.randomMin - 1, r.randomMin, r.randomMax, r.randomMax + 1}) {
+        SCOPED_TRACE(fires);
+        const std::string text = header + "#NumFires: " + std::to_string(fires) + "\n";
+        const std::string path = folder.Write("random.txt", text);
+        ImportFileLines lines;
+        ASSERT_TRUE(lines.Read(path));
+        CRun run;
+        ASSERT_EQ(ReadImportSettings(lines, path, run), 6);
+        const bool taken = fires >= r.randomMin && fires <= r.randomMax;
+        EXPECT_EQ(run.mtt.randomIgnitionCount, taken ? fires : CRun().mtt.randomIgnitionCount);
+        EXPECT_EQ(
+            ImportFileNotes(lines, text, 6),
+            taken ? std::vector<std::string>()
+                  : std::vector<std::string>{"Line 2: #NumFires: \"" + std::to_string(fires) +
+                                             "\" is not a number of random ignitions the run sheet takes (1 "
+                                             "to 1000000); the line is not used."});
+    }
+}
