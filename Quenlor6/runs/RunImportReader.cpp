@@ -713,7 +713,19 @@ void ReadMttImportSettings(const ImportFileLines& file, int kind, CRun& run) {
     }
     if (kind == 6) {
         mtt.ignitionSource = file.ReadPath("#FireListFile:", mtt.fireListFile) ? 3 : 2;
-        file.ReadInt("#NumFires:", mtt.randomIgnitionCount);
+        // No runner reads the count from a file: the sheet's range of random ignitions is named here,
+        // never cut to it unsaid (a fire list's count is the list's).
+        if (int fires = 0; file.ReadInt("#NumFires:", fires)) {
+            std::string line;
+            if (mtt.ignitionSource == 3 ||
+                (fires >= trevasse::MinRandomIgnitions && fires <= trevasse::MaxRandomIgnitions))
+                mtt.randomIgnitionCount = fires;
+            else if (const int at = file.FindKeywordLine("#NumFires:", line); at >= 0)
+                file.NameUnreadValue(static_cast<size_t>(at),
+                                     "is not a number of random ignitions the run sheet takes (1 to " +
+                                         std::to_string(trevasse::MaxRandomIgnitions) +
+                                         "); the line is not used.");
+        }
         static int MttInputs::*const flags[5] = {&MttInputs::outBurnProbabilities, &MttInputs::outPerimeters,
                                                  &MttInputs::outFlpEnglish, &MttInputs::outFlpMetric,
                                                  &MttInputs::outFireSizeList};

@@ -154,12 +154,13 @@ void TrevassePageRules::InitPage() {
     if (run && run->document)
         run->document->FindLandscapeCellSize(cellX, cellY);
     minimumResolution = std::max(1, static_cast<int>(cellX));
+    ranges.resolutionMin = std::max(trevasse::MinResolution, minimumResolution);
     if (run) {
         // The calculation resolution is never finer than the landscape.
         if (run->mtt.resolution < cellX)
             run->mtt.resolution = cellX;
         LoadFromRun();
-        randomIgnitions = std::clamp(randomIgnitions, 1, 1000000);
+        randomIgnitions = std::clamp(randomIgnitions, ranges.randomMin, ranges.randomMax);
     }
     UpdateControls();
     UpdateMenus();

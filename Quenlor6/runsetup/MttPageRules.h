@@ -6,6 +6,7 @@
 #include "Quenlor6/runs/RunRecords.h"
 #include "Quenlor6/runsetup/PageKit.h"
 #include "Quenlor6/runsetup/PageWindow.h"
+#include "engines/trevasse/MttInputs.h"
 
 #include <string>
 
@@ -96,6 +97,24 @@ private:
     const char* launchText;
 };
 
+// The pages' spin ranges: the runners' own, so that what a page refuses no runner takes. A typed value
+// outside them is refused with the standard message; the least travel-time resolution follows the
+// landscape (the page raises a finer stored one to the cell size).
+struct TrevasseSpinRanges {
+    int resolutionMin = trevasse::MinResolution, resolutionMax = trevasse::MaxResolution;
+    int simTimeMin = trevasse::MinSimTime, simTimeMax = trevasse::MaxSimTime;
+    int intervalMin = trevasse::MinTravelPathInterval, intervalMax = trevasse::MaxTravelPathInterval;
+    int spotDelayMin = trevasse::MinSpotDelay, spotDelayMax = trevasse::MaxSpotDelay;
+    int depthMin = trevasse::MinSearchDepth, depthMax = trevasse::MaxSearchDepth;
+    int randomMin = trevasse::MinRandomIgnitions, randomMax = trevasse::MaxRandomIgnitions;
+};
+
+struct TreatSpinRanges {
+    int resolutionMin = trevasse::MinResolution, resolutionMax = trevasse::MaxResolution;
+    int dimensionMin = trevasse::MinTreatDimension, dimensionMax = trevasse::MaxTreatDimension;
+    int iterationsMin = trevasse::MinTreatIterations, iterationsMax = trevasse::MaxTreatIterations;
+};
+
 class TrevassePageRules : public MttPageBase {
 public:
     TrevassePageRules();
@@ -113,6 +132,7 @@ public:
     int fillBarriers = 1;
     int boxes[MttOutputBoxCount] = {};
     int minimumResolution = 1; // the whole part of the landscape's cell size
+    TrevasseSpinRanges ranges;
 
     // Enabling that UpdateControls and the menus decide.
     struct Enabling {
@@ -149,6 +169,7 @@ public:
     int iterations = 1;
     double treatmentFraction = 0.5;
     int boxes[TreatOutputBoxCount] = {};
+    TreatSpinRanges ranges;
 
     struct Enabling {
         bool loadCurrentShape = false, clearIgnition = false, clearIdealLandscape = false;

@@ -4,6 +4,8 @@
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/runsetup/RunInputsPageRules.h"
 #include "Quenlor6/weather/WxStream.h"
+#include "engines/inputs/GrowthSettings.h"
+#include "engines/inputs/Inputs.h"
 #include "platform/core/CFormat.h"
 #include "platform/core/Ui.h"
 
@@ -399,9 +401,21 @@ void VantrelWxBpPageRules::CreateWxs() {
 VantrelSpinRanges VantrelSpinRanges::ForCellSize(double cellSize) {
     const double c = cellSize > 0 ? cellSize : 1.0;
     // Limits are whole numbers; a resolution is never below one metre.
-    const int tenth = std::max(1, static_cast<int>(c / 10.0));
+    const int tenth = std::max(quenlor::MinGrowthResolution, static_cast<int>(c / 10.0));
     const int tenfold = std::max(tenth, static_cast<int>(c * 10.0));
-    return {tenth, 10000, 5, 120, 0, 120, 0, tenfold, tenth, tenfold, 20, 200};
+    // The ends that do not follow the landscape are the runner's own.
+    return {tenth,
+            quenlor::MaxGrowthResolution,
+            quenlor::MinGrowthTimeStep,
+            quenlor::MaxGrowthTimeStep,
+            quenlor::MinGrowthSpotDelay,
+            quenlor::MaxGrowthSpotDelay,
+            quenlor::MinGrowthSpotDistance,
+            tenfold,
+            std::max(quenlor::MinSpotGridResolution, tenth),
+            tenfold,
+            quenlor::MinFoliarMoisture,
+            quenlor::MaxFoliarMoisture};
 }
 
 void VantrelPageRules::LoadFromRun() {

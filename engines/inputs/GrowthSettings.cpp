@@ -49,7 +49,10 @@ GrowthRead ReadGrowthSettings(std::vector<std::string>& lines, const std::string
             return true;
         };
         const auto any = [](double) { return true; };
-        const auto positive = [](double x) { return x > 0; };
+        const auto within = [](int minimum, int maximum) {
+            return [minimum, maximum](double x) { return x >= minimum && x <= maximum; };
+        };
+        const auto atLeast = [](int minimum) { return [minimum](double x) { return x >= minimum; }; };
         bool ok = true;
         int flag = 0;
         if (key == "VANTREL_TIMESTEP") {
@@ -63,18 +66,19 @@ GrowthRead ReadGrowthSettings(std::vector<std::string>& lines, const std::string
                     return read;
                 continue;
             }
+            ok = within(MinGrowthTimeStep, MaxGrowthTimeStep)(s.timeStep);
         } else if (key == "VANTREL_DISTANCE_RES")
-            ok = number(s.distanceRes, positive);
+            ok = number(s.distanceRes, within(MinGrowthResolution, MaxGrowthResolution));
         else if (key == "VANTREL_PERIMETER_RES")
-            ok = number(s.perimeterRes, positive);
+            ok = number(s.perimeterRes, within(MinGrowthResolution, MaxGrowthResolution));
         else if (key == "VANTREL_SPOT_GRID_RESOLUTION")
-            ok = number(s.spotGridRes, any);
+            ok = number(s.spotGridRes, atLeast(MinSpotGridResolution));
         else if (key == "VANTREL_SPOT_PROBABILITY")
             ok = number(s.spotProbability, [](double x) { return x >= 0 && x <= 1; });
         else if (key == "VANTREL_SPOT_IGNITION_DELAY")
-            ok = whole(s.spotDelay);
+            ok = whole(s.spotDelay) && s.spotDelay >= MinGrowthSpotDelay && s.spotDelay <= MaxGrowthSpotDelay;
         else if (key == "VANTREL_MINIMUM_SPOT_DISTANCE")
-            ok = number(s.minSpotDistance, any);
+            ok = number(s.minSpotDistance, atLeast(MinGrowthSpotDistance));
         else if (key == "VANTREL_ACCELERATION_ON") {
             ok = whole(flag);
             s.acceleration = flag != 0;

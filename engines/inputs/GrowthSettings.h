@@ -7,6 +7,16 @@
 
 namespace quenlor {
 
+// The ranges of the growth run's Model Settings page that do not follow the landscape, which every
+// reader of the file keeps to: a time step of 5 to 120 minutes and a spot delay of 0 to 120 (whole)
+// minutes; resolutions of 1 to 10000 m, a spotting grid resolution of 1 or more and a minimum spot
+// distance of 0 or more (the page's further ends, a tenth and ten times the landscape's cell size, are
+// the page's own: the settings are read before the landscape).
+inline constexpr int MinGrowthTimeStep = 5, MaxGrowthTimeStep = 120;       // minutes
+inline constexpr int MinGrowthResolution = 1, MaxGrowthResolution = 10000; // m
+inline constexpr int MinGrowthSpotDelay = 0, MaxGrowthSpotDelay = 120;     // minutes
+inline constexpr int MinSpotGridResolution = 1, MinGrowthSpotDistance = 0; // m
+
 struct GrowthSettings {
     double timeStep = 60, distanceRes = 30, perimeterRes = 60, spotGridRes = 30;
     double spotProbability = 0, minSpotDistance = 0;

@@ -415,8 +415,8 @@ struct Parser {
             return Success;
         }
         if (key == "FOLIAR_MOISTURE_CONTENT") {
-            if (wantDouble(in.foliarMoisture, ErrFoliarMoisture) != Success || in.foliarMoisture <= 0 ||
-                in.foliarMoisture > 400)
+            if (wantDouble(in.foliarMoisture, ErrFoliarMoisture) != Success ||
+                !(in.foliarMoisture >= MinFoliarMoisture && in.foliarMoisture <= MaxFoliarMoisture))
                 return Fail(ErrFoliarMoisture, Place(key, value));
             return Success;
         }

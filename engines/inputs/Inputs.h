@@ -14,6 +14,8 @@ constexpr int OutputSlotCount = 24;
 // keeps to: a whole wind speed of 0 to 180 and whole azimuths of 0 to 359.
 constexpr int MinWindSpeed = 0, MaxWindSpeed = 180;
 constexpr int MaxAzimuth = 359;
+// Both run sheets' foliar moisture, in percent, decimals taken.
+constexpr int MinFoliarMoisture = 20, MaxFoliarMoisture = 200;
 
 // Moistures in percent; -1 where the line gives none.
 struct MoistureLine {

@@ -30,20 +30,22 @@ int ReadMttSettings(const std::string& path, MttSettings& s, std::string& detail
     while (first < lines.size() && quenlor::text::Trim(lines[first]).empty())
         ++first;
     s.lineWarnings = quenlor::keywords::SharedInputsWarnings(lines, first + 1);
+    // The sheet's range, its ends included.
+    const auto within = [](double x, int minimum, int maximum) { return x >= minimum && x <= maximum; };
     // One setting line into s; false where its value is refused, s then unchanged.
-    const auto read = [&s](const std::string& key, const std::string& value) {
+    const auto read = [&s, &within](const std::string& key, const std::string& value) {
         double d = 0;
         int i = 0;
         if (key == "MTT_RESOLUTION") {
-            if (!SettingDouble(value, d) || d <= 0)
+            if (!SettingDouble(value, d) || !within(d, MinResolution, MaxResolution))
                 return false;
             s.resolution = d;
         } else if (key == "MTT_SIM_TIME") {
-            if (!SettingDouble(value, d) || d < 0)
+            if (!SettingDouble(value, d) || !within(d, MinSimTime, MaxSimTime))
                 return false;
             s.simTime = d;
         } else if (key == "MTT_TRAVEL_PATH_INTERVAL") {
-            if (!SettingDouble(value, d) || d < 0)
+            if (!SettingDouble(value, d) || !within(d, MinTravelPathInterval, MaxTravelPathInterval))
                 return false;
             s.travelPathInterval = d;
         } else if (key == "MTT_SPOT_PROBABILITY") {
@@ -51,7 +53,7 @@ int ReadMttSettings(const std::string& path, MttSettings& s, std::string& detail
                 return false;
             s.spotProbability = d;
         } else if (key == "MTT_SPOT_DELAY") {
-            if (!SettingInt(value, i) || i < 0 || i > 10000000)
+            if (!SettingInt(value, i) || !within(i, MinSpotDelay, MaxSpotDelay))
                 return false;
             s.spotDelay = i;
         } else if (key == "MTT_IGNITION_FILE") {
@@ -63,7 +65,7 @@ int ReadMttSettings(const std::string& path, MttSettings& s, std::string& detail
                 return false;
             s.fillBarriers = i != 0;
         } else if (key == "TREVASSENUMLAT" || key == "TREVASSENUMVERT") {
-            if (!SettingInt(value, i) || i < 0 || i > 30)
+            if (!SettingInt(value, i) || !within(i, MinSearchDepth, MaxSearchDepth))
                 return false;
             (key == "TREVASSENUMLAT" ? s.numLat : s.numVert) = i;
         } else if (key == "NUMBER_PROCESSORS") {
@@ -80,7 +82,7 @@ int ReadMttSettings(const std::string& path, MttSettings& s, std::string& detail
              : key == "ANALYSIS_AREA_NORTH" ? s.areaNorth
                                             : s.areaSouth) = d;
         } else if (key == "TREAT_RESOLUTION") {
-            if (!SettingDouble(value, d) || d <= 0)
+            if (!SettingDouble(value, d) || !within(d, MinResolution, MaxResolution))
                 return false;
             s.treatResolution = d;
         } else if (key == "TREAT_IDEAL_LANDSCAPE") {
@@ -88,11 +90,11 @@ int ReadMttSettings(const std::string& path, MttSettings& s, std::string& detail
         } else if (key == "TREAT_IGNITION") {
             s.treatIgnition = value;
         } else if (key == "TREAT_ITERATIONS") {
-            if (!SettingInt(value, i) || i < 1 || i > 100)
+            if (!SettingInt(value, i) || !within(i, MinTreatIterations, MaxTreatIterations))
                 return false;
             s.treatIterations = i;
         } else if (key == "TREAT_DIMENSION") {
-            if (!SettingDouble(value, d) || d <= 0)
+            if (!SettingDouble(value, d) || !within(d, MinTreatDimension, MaxTreatDimension))
                 return false;
             s.treatDimension = d;
         } else if (key == "TREAT_FRACTION") {

@@ -7,12 +7,25 @@
 
 namespace trevasse {
 
+// The ranges of the run sheet's travel-time and treatment pages, which every reader of the file keeps
+// to: a value the sheet refuses is refused by the runners and named by Import Run. The resolutions,
+// simulation time, path interval and treatment dimension take decimals; the delay, depths and
+// iterations are whole.
+inline constexpr int MinResolution = 1, MaxResolution = 10000; // map units, travel time and treatment
+inline constexpr int MinSimTime = 0, MaxSimTime = 10000;       // minutes, 0 = unlimited
+inline constexpr int MinTravelPathInterval = 1, MaxTravelPathInterval = 10000; // map units
+inline constexpr int MinSpotDelay = 0, MaxSpotDelay = 120;                     // minutes
+inline constexpr int MinSearchDepth = 0, MaxSearchDepth = 10;
+inline constexpr int MinTreatDimension = 1, MaxTreatDimension = 10000; // m
+inline constexpr int MinTreatIterations = 1, MaxTreatIterations = 5;
+inline constexpr int MinRandomIgnitions = 1, MaxRandomIgnitions = 1000000;
+
 struct MttSettings {
     std::string folder; // of the inputs file, for relative paths
 
     double resolution = 0;         // map units; 0 = not given
     double simTime = 0;            // minutes, 0 = unlimited
-    double travelPathInterval = 0; // map units, 0 = no flow paths
+    double travelPathInterval = 0; // map units; 0 (not given) traces no flow paths
     double spotProbability = 0;
     int spotDelay = 0; // minutes
     std::string ignitionFile;

@@ -119,6 +119,7 @@ shared -e 's/^WIND_SPEED: 15/  WIND_SPEED: 40/' "$samples/basic.input" >speed-in
 cases=(
   "trevasse-run|--random 10abc $land $mtt out|2|--random must be a whole number"
   "trevasse-run|--random 0 $land $mtt out|2|--random must be a whole number from 1"
+  "trevasse-run|--random 1000001 $land $mtt out|2|--random must be a whole number from 1 to 1000000"
   "trevasse-run|--seed abc $land $mtt out|2|--seed must be a whole number"
   "trevasse-run|--random 5 --threads x $land $mtt out|2|--threads must be a whole number"
   "trevasse-run|--random 5 --fires fires.txt $land $mtt out|2|--random and --fires exclude one another"

@@ -686,7 +686,9 @@ int main(int argc, char** argv) {
                                " is for random mode (--random N or --fires FILE); a single run uses "
                                "NUMBER_PROCESSORS and writes its one perimeter");
     long randomCount = 0, threads = 0, seed = 1;
-    if (line.Has("--random") && !line.WholeNumber("--random", 1, 100000000, randomCount))
+    // The run sheet's count of random ignitions.
+    if (line.Has("--random") && !line.WholeNumber("--random", trevasse::MinRandomIgnitions,
+                                                  trevasse::MaxRandomIgnitions, randomCount))
         return runner::ExitUsage;
     if (line.Has("--threads") && !line.WholeNumber("--threads", 1, 1024, threads))
         return runner::ExitUsage;

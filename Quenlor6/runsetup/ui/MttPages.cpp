@@ -121,19 +121,20 @@ void CTrevassePage::Build() {
     SetRanges(SpinFields());
     rules.InitPage();
     // The least resolution follows the landscape, known once the page has its run.
-    resolution->SetRange(rules.minimumResolution, 10000);
+    resolution->SetRange(rules.ranges.resolutionMin, rules.ranges.resolutionMax);
     filling = false;
 }
 
 std::vector<SpinField> CTrevassePage::SpinFields() {
     // The resolution, simulation time and path interval are decimals to the engine.
-    return {{randomCount.get(), &rules.randomIgnitions, 1, 1000000},
-            {resolution.get(), nullptr, rules.minimumResolution, 10000, &rules.resolution},
-            {simulationTime.get(), nullptr, 0, 10000, &rules.simulationTime},
-            {travelInterval.get(), nullptr, 1, 10000, &rules.travelPathInterval},
-            {spotDelay.get(), &rules.spotDelay, 0, 120},
-            {numLat.get(), &rules.numLat, 0, 10},
-            {numVert.get(), &rules.numVert, 0, 10}};
+    const TrevasseSpinRanges& r = rules.ranges;
+    return {{randomCount.get(), &rules.randomIgnitions, r.randomMin, r.randomMax},
+            {resolution.get(), nullptr, r.resolutionMin, r.resolutionMax, &rules.resolution},
+            {simulationTime.get(), nullptr, r.simTimeMin, r.simTimeMax, &rules.simulationTime},
+            {travelInterval.get(), nullptr, r.intervalMin, r.intervalMax, &rules.travelPathInterval},
+            {spotDelay.get(), &rules.spotDelay, r.spotDelayMin, r.spotDelayMax},
+            {numLat.get(), &rules.numLat, r.depthMin, r.depthMax},
+            {numVert.get(), &rules.numVert, r.depthMin, r.depthMax}};
 }
 
 bool CTrevassePage::ExchangeIn() {
@@ -257,9 +258,10 @@ void CTreatPage::Build() {
 }
 
 std::vector<SpinField> CTreatPage::SpinFields() {
-    return {{resolution.get(), nullptr, 1, 10000, &rules.resolution},
-            {dimension.get(), nullptr, 1, 10000, &rules.treatmentDimension},
-            {iterations.get(), &rules.iterations, 1, 5}};
+    const TreatSpinRanges& r = rules.ranges;
+    return {{resolution.get(), nullptr, r.resolutionMin, r.resolutionMax, &rules.resolution},
+            {dimension.get(), nullptr, r.dimensionMin, r.dimensionMax, &rules.treatmentDimension},
+            {iterations.get(), &rules.iterations, r.iterationsMin, r.iterationsMax}};
 }
 
 bool CTreatPage::ExchangeIn() {

@@ -5,6 +5,7 @@
 #include "Quenlor6/runsetup/RunSetupHooks.h"
 #include "Quenlor6/runsetup/ui/FuelMoisturesDialog.h"
 #include "Quenlor6/runsetup/ui/ZephyrionDialog.h"
+#include "engines/inputs/Inputs.h"
 #include "platform/core/CFormat.h"
 
 #include <wx/checkbox.h>
@@ -167,9 +168,9 @@ void CRunInputsPage::Build() {
     };
     rules.AttachWindow(this, this);
     // Spin ranges before the values are shown.
-    azimuth->SetRange(0, 359);
-    windSpeed->SetRange(0, 180);
-    foliarMoisture->SetRange(20, 200);
+    azimuth->SetRange(0, quenlor::MaxAzimuth);
+    windSpeed->SetRange(quenlor::MinWindSpeed, quenlor::MaxWindSpeed);
+    foliarMoisture->SetRange(quenlor::MinFoliarMoisture, quenlor::MaxFoliarMoisture);
     rules.InitPage();
     SyncStates();
     filling = false;
@@ -243,9 +244,10 @@ bool CRunInputsPage::ExchangeIn() {
     rules.useCustomFuels = customFuelsCheck->GetValue() ? 1 : 0;
     rules.windSpeedUnitsSelection = speedUnits->GetSelection();
     rules.crownFireMethodSelection = crownFireMethod->GetSelection();
-    return ExchangeInt(windSpeed->edit, rules.windSpeed, 0, 180) &&
-           ExchangeInt(azimuth->edit, rules.azimuth, 0, 359) &&
-           ExchangeDouble(foliarMoisture->edit, rules.foliarMoisture, 20, 200);
+    return ExchangeInt(windSpeed->edit, rules.windSpeed, quenlor::MinWindSpeed, quenlor::MaxWindSpeed) &&
+           ExchangeInt(azimuth->edit, rules.azimuth, 0, quenlor::MaxAzimuth) &&
+           ExchangeDouble(foliarMoisture->edit, rules.foliarMoisture, quenlor::MinFoliarMoisture,
+                          quenlor::MaxFoliarMoisture);
 }
 
 void CRunInputsPage::ExchangeOut() {

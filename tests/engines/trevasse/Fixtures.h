@@ -33,9 +33,10 @@ inline std::string BasicInputs(int windSpeed, int windDirection, int processors,
 inline std::string MttBlock(double resolution, double simTime, double interval, const std::string& ignition,
                             const std::string& barrier = "", int fill = 0, int numLat = 6, int numVert = 4,
                             double spotProbability = 0, int spotDelay = 0) {
+    // An interval of 0 leaves its line out: no flow paths are traced.
     std::string s =
         "\nMTT_RESOLUTION: " + std::to_string(resolution) + "\nMTT_SIM_TIME: " + std::to_string(simTime) +
-        "\nMTT_TRAVEL_PATH_INTERVAL: " + std::to_string(interval) +
+        (interval > 0 ? "\nMTT_TRAVEL_PATH_INTERVAL: " + std::to_string(interval) : std::string()) +
         "\nMTT_SPOT_PROBABILITY: " + std::to_string(spotProbability) +
         "\nMTT_SPOT_DELAY: " + std::to_string(spotDelay) + "\nMTT_IGNITION_FILE: " + ignition + "\n";
     if (!barrier.empty())
