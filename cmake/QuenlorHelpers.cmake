@@ -151,12 +151,13 @@ function(quenlor_test_environment test)
     set_tests_properties(${test} PROPERTIES ENVIRONMENT "${environment}")
 endfunction()
 
-# A test's own code is compiled with less optimisation than the code it tests (-O1 after the build
-# type's -O2): GoogleTest's macros make large functions that -O2 spends a quarter more time on, and
-# the programs, engines and libraries under test keep the build's flags. The sanitizer build gives
-# -O0: instrumented, a test's large functions cost three times as long at -O1 as at -O0, and every
-# check stays on (the copies of inline product code the tests compile are instrumented too).
-set(QUENLOR_TEST_CODE_FLAGS "-O1" CACHE STRING "Flags of the tests' own code, after the build type's")
+# A test's own code is compiled with less optimisation than the code it tests (-Og after the build
+# type's -O2): GoogleTest's macros make large functions that -O2 spends far more time on, -Og takes
+# a third less time than -O1 and still warns of values that may be used unset, and the programs,
+# engines and libraries under test keep the build's flags. The sanitizer build gives -O0:
+# instrumented, a test's large functions cost three times as long at -O1 as at -O0, and every check
+# stays on (the copies of inline product code the tests compile are instrumented too).
+set(QUENLOR_TEST_CODE_FLAGS "-Og" CACHE STRING "Flags of the tests' own code, after the build type's")
 function(quenlor_test_code target)
     separate_arguments(flags UNIX_COMMAND "${QUENLOR_TEST_CODE_FLAGS}")
     target_compile_options(${target} PRIVATE ${flags})
