@@ -152,9 +152,9 @@ function(quenlor_test_environment test)
 endfunction()
 
 # A test's own code is compiled with less optimisation than the code it tests (-Og after the build
-# type's -O2): GoogleTest's macros make large functions that -O2 spends far more time on, -Og takes
-# a third less time than -O1 and still warns of values that may be used unset, and the programs,
-# engines and libraries under test keep the build's flags. The sanitizer build gives -O0:
+# type's -O2): GoogleTest's macros make large functions that -O2 spends far more time on, -Og a
+# third less than -O1 and still warns of values that may be used unset, and the programs, engines
+# and libraries under test keep the build's flags. The sanitizer build gives -O0:
 # instrumented, a test's large functions cost three times as long at -O1 as at -O0, and every check
 # stays on (the copies of inline product code the tests compile are instrumented too).
 set(QUENLOR_TEST_CODE_FLAGS "-Og" CACHE STRING "Flags of the tests' own code, after the build type's")
