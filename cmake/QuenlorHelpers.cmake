@@ -151,11 +151,16 @@ function(quenlor_test_environment test)
     set_tests_properties(${test} PROPERTIES ENVIRONMENT "${environment}")
 endfunction()
 
-# A test's own code is compiled with less optimisation than the code it tests (-O1 after the build
-# type's -O2): GoogleTest's macros make large functions that -O2 spends a quarter more time on, and
-# the programs, engines and libraries under test keep the build's flags.
+# A test's own code is compiled with less optimisation than the code it tests (-Og after the build
+# type's -O2): GoogleTest's macros make large functions that -O2 spends far more time on, -Og a
+# third less than -O1 and still warns of values that may be used unset, and the programs, engines
+# and libraries under test keep the build's flags. The sanitizer build gives -O0:
+# instrumented, a test's large functions cost three times as long at -O1 as at -O0, and every check
+# stays on (the copies of inline product code the tests compile are instrumented too).
+set(QUENLOR_TEST_CODE_FLAGS "-Og" CACHE STRING "Flags of the tests' own code, after the build type's")
 function(quenlor_test_code target)
-    target_compile_options(${target} PRIVATE -O1)
+    separate_arguments(flags UNIX_COMMAND "${QUENLOR_TEST_CODE_FLAGS}")
+    target_compile_options(${target} PRIVATE ${flags})
 endfunction()
 
 # A window test's command starts it on an X server of its own, so window tests can run side by side:
@@ -175,11 +180,14 @@ function(quenlor_register_test executable test window)
     quenlor_test_environment(${test})
 endfunction()
 
-# One test executable per module: quenlor_add_test(name SOURCES ... LIBS ... [WINDOW] [PARTS filter ...])
+# One test executable per module:
+# quenlor_add_test(name SOURCES ... LIBS ... [WINDOW] [PARTS filter ...] [COST seconds])
 # WINDOW tests need a display and run on an Xvfb of their own. PARTS runs the executable once per
 # GoogleTest filter, as tests name_1, name_2 ..., so that a long window test's parts run side by side.
+# COST, the seconds a long test (each part) takes: ctest starts the costliest first, which in a fresh
+# build folder, with no timings of its own, it otherwise does only by chance, ending on a long tail.
 function(quenlor_add_test name)
-    cmake_parse_arguments(T "WINDOW" "" "SOURCES;LIBS;PARTS" ${ARGN})
+    cmake_parse_arguments(T "WINDOW" "COST" "SOURCES;LIBS;PARTS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     quenlor_target(${name})
     quenlor_test_code(${name})
@@ -187,12 +195,18 @@ function(quenlor_add_test name)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     if(T_PARTS)
         set(index 0)
+        set(tests "")
         foreach(filter ${T_PARTS})
             math(EXPR index "${index} + 1")
             quenlor_register_test(${name} ${name}_${index} "${T_WINDOW}" --gtest_filter=${filter})
+            list(APPEND tests ${name}_${index})
         endforeach()
     else()
         quenlor_register_test(${name} ${name} "${T_WINDOW}")
+        set(tests ${name})
+    endif()
+    if(T_COST)
+        set_tests_properties(${tests} PROPERTIES COST ${T_COST})
     endif()
     if(T_WINDOW)
         if(NOT QUENLOR_WINDOW_TESTS)
