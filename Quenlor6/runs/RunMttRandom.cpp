@@ -15,7 +15,7 @@
 #include "engines/trevasse/Trevasse.h"
 #include "platform/core/CFormat.h"
 #include "platform/core/Paths.h"
-#include "platform/core/RegularFile.h"
+#include "platform/core/TextLines.h"
 #include "platform/core/Ui.h"
 
 #include <omp.h>
@@ -90,20 +90,19 @@ float FlameLength(double rate, float ellipseB, float ellipseC, float headIntensi
 bool ReadFireList(const std::string& path, double east, double west, double north, double south,
                   FireListPoints& points) {
     points = FireListPoints();
-    std::FILE* file = platform::OpenRegularFile(path, "rb");
-    if (!file)
+    platform::LineReader reader;
+    if (!reader.Open(path))
         return false;
-    char line[1023];
-    while (std::fgets(line, sizeof line, file)) {
+    std::string line;
+    while (reader.ReadLine(line)) {
         double x = 0, y = 0;
-        if (!ParseFireLine(line, x, y))
+        if (!ParseFireLine(line.c_str(), x, y))
             continue;
         if (x >= west && x <= east && y >= south && y <= north) {
             points.x.push_back(x);
             points.y.push_back(y);
         }
     }
-    std::fclose(file);
     return true;
 }
 

@@ -430,6 +430,25 @@ TEST(FireListFile, BlanksCommasHeadersAndTheAreaBounds) {
     EXPECT_FALSE(ReadFireList(folder.File("missing.txt"), 500, 100, 500, 200, points));
 }
 
+// A fire list saved with any line end, or without one after its last fire, holds the same fires.
+TEST(FireListFile, EveryLineEndAndAnUnendedLastLineGiveTheSameFires) {
+    ScratchFolder folder("firelist-ends");
+    const std::vector<std::pair<const char*, std::string>> variants = {
+        {"LF", "FIRE X Y\n1 100 200\n2, 150.5, 250.5,\n3 300 400\n"},
+        {"CRLF", "FIRE X Y\r\n1 100 200\r\n2, 150.5, 250.5,\r\n3 300 400\r\n"},
+        {"CR", "FIRE X Y\r1 100 200\r2, 150.5, 250.5,\r3 300 400\r"},
+        {"last line unended", "FIRE X Y\n1 100 200\n2, 150.5, 250.5,\n3 300 400"},
+        {"CR, last line unended", "FIRE X Y\r1 100 200\r2, 150.5, 250.5,\r3 300 400"},
+    };
+    for (const auto& [name, text] : variants) {
+        SCOPED_TRACE(name);
+        FireListPoints points;
+        ASSERT_TRUE(ReadFireList(folder.Write("fires.txt", text), 500, 100, 500, 200, points));
+        EXPECT_EQ((std::vector<double>{100, 150.5, 300}), points.x);
+        EXPECT_EQ((std::vector<double>{200, 250.5, 400}), points.y);
+    }
+}
+
 // Random points come from the program's generator, x then y, and a refused point uses up its two draws.
 TEST(RandomIgnitionDraws, FollowTheProgramsGeneratorAndDrawAgainWhereRefused) {
     RandomNumberGenerator generator, hand;
