@@ -19,6 +19,7 @@
 // a cell's burns by the fires run, every one counted (one on a cell that cannot burn burned nothing,
 // size 0); listed points on no cell of the area are skipped, not counted.
 #include "engines/firescience/RegularInput.h"
+#include "engines/firescience/TextLines.h"
 #include "engines/quenlor/Quenlor.h"
 #include "engines/trevasse/Errors.h"
 #include "engines/trevasse/MttInputs.h"
@@ -329,29 +330,33 @@ bool ReadFireList(const std::string& path, FireList& list) {
         return false;
     }
     // A fire's line is short: a longer one is no fire, and the rest of it is passed over.
-    char text[1024];
+    constexpr size_t LongestLine = 1023;
+    const auto get = [in]() -> int { return std::fgetc(in); };
+    const auto peek = [in]() -> int {
+        const int c = std::fgetc(in);
+        return c == EOF ? EOF : std::ungetc(c, in);
+    };
+    std::string text, rest;
     long line = 0;
     std::string firstText;
-    while (std::fgets(text, sizeof text, in)) {
+    while (firescience::ReadTextLine(get, peek, text, LongestLine)) {
         ++line;
-        const size_t length = std::strlen(text);
         bool whole = true;
-        if (length + 1 == sizeof text && text[length - 1] != '\n') {
-            int c;
-            while ((c = std::fgetc(in)) != EOF && c != '\n')
-                whole = false;
-        }
+        for (size_t piece = text.size();
+             piece == LongestLine && firescience::ReadTextLine(get, peek, rest, LongestLine);
+             piece = rest.size())
+            whole = whole && rest.empty();
         double x, y;
-        if (whole && (std::sscanf(text, "%*d %lf %lf", &x, &y) == 2 ||
-                      std::sscanf(text, "%*d, %lf, %lf,", &x, &y) == 2)) {
+        if (whole && (std::sscanf(text.c_str(), "%*d %lf %lf", &x, &y) == 2 ||
+                      std::sscanf(text.c_str(), "%*d, %lf, %lf,", &x, &y) == 2)) {
             list.fires.push_back({x, y, line - 1, line});
             continue;
         }
-        if (std::all_of(text, text + length,
+        if (std::all_of(text.begin(), text.end(),
                         [](char c) { return std::isspace(static_cast<unsigned char>(c)); }))
             continue;
         if (list.notFires++ == 0) {
-            firstText.assign(text, std::min<size_t>(std::strcspn(text, "\r\n"), 60));
+            firstText = text.substr(0, 60);
             list.firstNotFire = line;
         }
     }

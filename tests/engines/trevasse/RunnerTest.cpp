@@ -268,6 +268,45 @@ TEST_F(RunnerTest, AFireOnACellThatCannotBurnCountsAndAFireOutsideDoesNot) {
     EXPECT_EQ("1, 501350.000000, 3999550.000000, 0.000000, 0.000000\r", rock);
 }
 
+// A fire list read with LF, CRLF or lone-CR line ends, or without an end after its last line, runs the
+// same fires and names the same lines.
+TEST_F(RunnerTest, AFireListReadsAlikeWhateverItsLineEnds) {
+    WriteText(P("in.txt"), BasicInputs(10, 270, 2) + MttBlock(30, 60, 0, ""));
+    const std::vector<std::string> lines = {
+        "FIRE X Y", "1 " + std::to_string(West + 615) + " " + std::to_string(North - 915),
+        "2, " + std::to_string(West + 1215) + ", " + std::to_string(North - 1215) + ",",
+        "3 " + std::to_string(West - 500) + " " + std::to_string(North)};
+    const auto joined = [&](const std::string& end, bool lastEnded) {
+        std::string text;
+        for (size_t i = 0; i < lines.size(); ++i)
+            text += lines[i] + (i + 1 < lines.size() || lastEnded ? end : "");
+        return text;
+    };
+    const std::vector<std::pair<std::string, std::string>> variants = {{"lf", joined("\n", true)},
+                                                                       {"crlf", joined("\r\n", true)},
+                                                                       {"cr", joined("\r", true)},
+                                                                       {"unended", joined("\n", false)},
+                                                                       {"crunended", joined("\r", false)}};
+    std::vector<float> first;
+    for (const auto& [name, text] : variants) {
+        SCOPED_TRACE(name);
+        WriteText(P(name + ".txt"), text);
+        ASSERT_EQ(0, Run("--fires " + P(name + ".txt") + " --threads 2 " + P("land.lcp") + " " + P("in.txt") +
+                         " " + P(name)))
+            << last;
+        EXPECT_NE(last.find("2 fires, 2 completed"), std::string::npos) << last;
+        EXPECT_NE(last.find("1 line that is not a fire skipped (the first is line 1)"), std::string::npos)
+            << last;
+        EXPECT_NE(last.find("(the first on line 4)"), std::string::npos) << last;
+        int rows = 0, cols = 0;
+        const std::vector<float> bp = ReadGrid(P(name + "/burnprobability.tif"), rows, cols);
+        ASSERT_EQ(3600u, bp.size());
+        if (first.empty())
+            first = bp;
+        EXPECT_TRUE(bp == first);
+    }
+}
+
 // The fire on line L of a list spots with the seed S + L - 1: a line before the fires shifts every
 // seed by one, which --seed S - 1 takes back. Embers fly from the torching timber of a checkerboard.
 TEST_F(RunnerTest, AListedFireSpotsWithTheSeedOfItsLine) {
