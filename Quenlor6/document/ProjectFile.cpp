@@ -15,6 +15,7 @@
 #include "Quenlor6/themes/VectorTheme.h"
 #include "Quenlor6/themes/WVLegendData.h"
 #include "Quenlor6/themes/WindVectorTheme.h"
+#include "engines/firescience/TextLines.h"
 #include "platform/core/CFormat.h"
 #include "platform/core/Paths.h"
 #include "platform/core/RegularFile.h"
@@ -224,9 +225,15 @@ bool LoadProject(CQNL4Doc& document, const std::string& path, platform::ZipActio
         std::fclose(file);
     }
     {
-        std::string header = text.substr(0, text.find('\n'));
-        if (!header.empty() && header.back() == '\r')
-            header.pop_back();
+        size_t at = 0;
+        const auto get = [&]() -> int {
+            return at < text.size() ? static_cast<unsigned char>(text[at++]) : -1;
+        };
+        const auto peek = [&]() -> int {
+            return at < text.size() ? static_cast<unsigned char>(text[at]) : -1;
+        };
+        std::string header;
+        firescience::ReadTextLine(get, peek, header);
         if (ProjectFileVersionOf(header) == 0) {
             // The file is named, and a later version's header said for what it is.
             // (Built step by step: g++ 12 wrongly warns of bounds on the chained temporaries here.)

@@ -1,5 +1,6 @@
 #include "Quenlor6/document/ProjectFile.h"
 
+#include "engines/firescience/TextLines.h"
 #include "platform/core/CFormat.h"
 
 #include <algorithm>
@@ -20,20 +21,17 @@ bool ProjectArchive::SplitLines(std::string_view text, std::vector<std::string>&
                                 const std::function<bool()>& stopAsked) {
     // A project can hold millions of lines: a stop is asked for every so many.
     constexpr size_t StopAskedEvery = 1024;
-    size_t start = 0;
-    while (start < text.size()) {
+    size_t at = 0;
+    const auto get = [&]() -> int { return at < text.size() ? static_cast<unsigned char>(text[at++]) : -1; };
+    const auto peek = [&]() -> int { return at < text.size() ? static_cast<unsigned char>(text[at]) : -1; };
+    std::string line;
+    while (true) {
         if (stopAsked && lines.size() % StopAskedEvery == 0 && stopAsked())
             return false;
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        lines.emplace_back(line);
-        start = end + 1;
+        if (!firescience::ReadTextLine(get, peek, line))
+            return true;
+        lines.push_back(std::move(line));
     }
-    return true;
 }
 
 ProjectArchive ProjectArchive::ForLoading(std::string projectPath, std::string_view text) {
@@ -71,15 +69,19 @@ std::string ProjectArchive::ReadLine() {
 }
 
 std::string ProjectPairStamp(std::string_view projectText) {
-    // FNV-1a over the bytes but CRs, so the same lines with CRLF ends still belong to their zip.
+    // FNV-1a over the lines, each ended by LF, so the same lines with CRLF or CR ends, or without an
+    // end after the last, still belong to their zip.
     uint64_t hash = 14695981039346656037ULL;
     size_t size = 0;
-    for (const char c : projectText) {
-        if (c == '\r')
-            continue;
-        hash ^= static_cast<unsigned char>(c);
+    const auto add = [&](unsigned char c) {
+        hash ^= c;
         hash *= 1099511628211ULL;
         ++size;
+    };
+    for (const std::string& line : firescience::SplitTextLines(projectText)) {
+        for (const char c : line)
+            add(static_cast<unsigned char>(c));
+        add('\n');
     }
     return Format("Quenlor6 project %016llx %zu", static_cast<unsigned long long>(hash), size);
 }

@@ -481,16 +481,30 @@ TEST_F(ProjectFile, BadAndShortFiles) {
         EXPECT_FALSE(bad.LoadingProject);
     }
 
-    // CRLF reads like LF.
-    std::string crlf;
-    for (char c : text)
-        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    WriteFile(folder.File("crlf.qnl"), crlf);
-    fs::copy_file(ProjectZipPath(project), folder.File("crlf.qzp"));
-    CQNL4Doc fromCrlf;
-    ASSERT_TRUE(LoadProject(fromCrlf, folder.File("crlf.qnl"), nullptr));
-    ASSERT_TRUE(SaveProject(fromCrlf, folder.File("crlf2.qnl"), nullptr));
-    EXPECT_EQ(ReadFile(folder.File("crlf2.qnl")), text);
+    // CRLF, a lone CR and a last line without an end read like LF, and the pair still belongs together.
+    const auto ended = [&](const std::string& end) {
+        std::string out;
+        for (char c : text)
+            out += c == '\n' ? end : std::string(1, c);
+        return out;
+    };
+    const std::vector<std::pair<std::string, std::string>> variants = {
+        {"crlf", ended("\r\n")},
+        {"cr", ended("\r")},
+        {"unended", text.substr(0, text.size() - 1)},
+        {"crunended", ended("\r").substr(0, text.size() - 1)},
+    };
+    for (const auto& [name, variant] : variants) {
+        SCOPED_TRACE(name);
+        WriteFile(folder.File(name + ".qnl"), variant);
+        fs::copy_file(ProjectZipPath(project), folder.File(name + ".qzp"));
+        ui->Clear();
+        CQNL4Doc fromVariant;
+        ASSERT_TRUE(LoadProject(fromVariant, folder.File(name + ".qnl"), nullptr));
+        EXPECT_TRUE(ui->Messages().empty()) << ui->Messages()[0];
+        ASSERT_TRUE(SaveProject(fromVariant, folder.File(name + "2.qnl"), nullptr));
+        EXPECT_EQ(ReadFile(folder.File(name + "2.qnl")), text);
+    }
 
     // Cut after every line: opens without a crash.
     size_t cut = 0;
