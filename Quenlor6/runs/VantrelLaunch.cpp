@@ -285,10 +285,29 @@ int CRun::CollectVantrelOutputs(VantrelEngine* engine) {
         text += inputsText;
     if (inputs.windMode == 5 && !vantrel.atmFile.empty()) {
         text += Format("#Contents of VANTREL_ATM_FILE: %s\r\n", vantrel.atmFile.c_str());
+        // Each line with its own end, at most 511 characters a piece; a lone CR ends a line too, so
+        // no line of the file reaches the log uncommented.
         if (std::FILE* atm = platform::OpenRegularFile(vantrel.atmFile, "rb")) {
-            char line[512];
-            while (std::fgets(line, sizeof line, atm))
-                text += std::string("#") + line + "\r\n";
+            std::string piece;
+            const auto put = [&] {
+                text += "#" + piece + "\r\n";
+                piece.clear();
+            };
+            for (int c; (c = std::getc(atm)) != EOF;) {
+                piece += static_cast<char>(c);
+                if (c == '\r') {
+                    const int after = std::getc(atm);
+                    if (after == '\n')
+                        piece += '\n';
+                    else if (after != EOF)
+                        std::ungetc(after, atm);
+                    put();
+                } else if (c == '\n' || piece.size() == 511) {
+                    put();
+                }
+            }
+            if (!piece.empty())
+                put();
             std::fclose(atm);
         }
         text += Format("#End Contents of VANTREL_ATM_FILE: %s\r\n\r\n", vantrel.atmFile.c_str());

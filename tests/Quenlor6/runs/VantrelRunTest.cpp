@@ -433,6 +433,16 @@ TEST_F(VantrelRunTest, AtmosphereFileLinesInTheLog) {
     ASSERT_NE(to, std::string::npos);
     EXPECT_EQ(log.substr(log.find('\n', from) + 1, to - log.find('\n', from) - 1),
               "#WINDS_AND_CLOUDS\n\r\n#ENGLISH\n\r\n#7 15 1000 s.asc d.asc\n\r\n");
+
+    // Lines ended by a lone CR, by CRLF or by nothing are each commented too: none of them can stand in
+    // the log as a setting of its own.
+    run.ClearOutputs();
+    run.vantrel.atmFile = folder.Write("cr.atm", "WINDS_AND_CLOUDS\rWIND_SPEED: 99\r\n7 15 1000 s.asc d.asc");
+    EXPECT_EQ(1, run.CollectVantrelOutputs(&engine));
+    const std::string crLog(Log("Run Log")->GetText());
+    const size_t crFrom = crLog.find('\n', crLog.find("#Contents of VANTREL_ATM_FILE: ")) + 1;
+    EXPECT_EQ(crLog.substr(crFrom, crLog.find("#End Contents of VANTREL_ATM_FILE: ") - crFrom),
+              "#WINDS_AND_CLOUDS\r\r\n#WIND_SPEED: 99\r\n\r\n#7 15 1000 s.asc d.asc\r\n");
 }
 
 TEST_F(VantrelRunTest, LaunchFailuresAndSuccessReportTheirEnd) {
