@@ -54,15 +54,6 @@ OleDateTime MakeDate(int year, int month, int day, int hour, int minute) {
     return OleDateTime(year, month, day, hour, minute, 0);
 }
 
-// The units word opens the first line when it is there; the rest of that line holds no data.
-UnitsWord TakeUnitsLine(std::string& firstLine) {
-    const std::string word = FirstWord(firstLine);
-    const UnitsWord units = ParseUnitsWord(word);
-    if (units != UnitsWord::None)
-        firstLine.erase(0, firstLine.find(word) + word.size());
-    return units;
-}
-
 // The fuel files are checked by their editor's own check, on the text the editor would show, so
 // that the page takes exactly the files its editor calls valid.
 FileCheckResult CheckWithEditorCheck(const std::string& path, const char* kind,
@@ -132,12 +123,12 @@ FileCheckResult CheckWtrFile(const std::string& path, OleDateTime& start, OleDat
 
     std::string line;
     long lineNumber = 0;
+    DailyUnitsWord units;
     // Whole lines, each read whole as the runners read it: a piece of a line or a number's prefix
     // ("1500x") would pass what they refuse.
     while (!failed && reader.ReadLine(line)) {
         ++lineNumber;
-        if (lineNumber == 1)
-            TakeUnitsLine(line); // the units change none of these tests
+        units.Take(line); // the units change none of these tests
         const DailyFileLine read = ScanDailyLine(line);
         if (!read.data)
             continue;
@@ -222,23 +213,24 @@ FileCheckResult CheckWndFile(const std::string& path, OleDateTime& start, OleDat
         return result;
 
     std::string line;
-    bool haveLine = reader.ReadLine(line);
+    DailyUnitsWord units;
     bool metric = false;
     long counter = 0;
-    if (haveLine) {
-        const UnitsWord units = TakeUnitsLine(line);
-        metric = units == UnitsWord::Metric;
-        counter = units == UnitsWord::None ? 0 : 1;
-    }
     int runningYear = firstYear;
     int previousMonth = 0;
     int records = 0;
     long lineNumber = 0;
     // One record a line, read whole as the runners and the writer of the run's file read it; a
     // line without a number (blank, a note) holds none, and the records after it are read too.
-    for (; haveLine; haveLine = reader.ReadLine(line)) {
+    while (reader.ReadLine(line)) {
         ++lineNumber;
+        const bool unitsLine = units.Take(line);
         const DailyFileLine read = ScanDailyLine(line);
+        // The counter counts the units word's line as the first, once.
+        if (unitsLine) {
+            metric = units.Metric();
+            counter = read.data ? 0 : 1;
+        }
         if (!read.data)
             continue;
         if (!read.Whole())

@@ -32,6 +32,7 @@ struct DailyLine {
     std::string text;
     long month = 0;
     long day = 0;
+    std::vector<int> values;
 };
 // The data lines and the units word, each line read whole as the engines read it; false when the
 // file cannot be opened or read, or a line does not read (error, when given, names the file and

@@ -156,27 +156,25 @@ bool ReadDailyFile(const std::string& path, bool weather, std::vector<DailyLine>
     }
     std::string line;
     long lineNumber = 0;
-    metric = false;
+    DailyUnitsWord units;
     while (reader.ReadLine(line)) {
-        // The units word heads the first line, which then holds no data.
-        if (++lineNumber == 1) {
-            const UnitsWord units = ParseUnitsWord(FirstWord(line));
-            metric = units == UnitsWord::Metric;
-            if (units != UnitsWord::None)
-                continue;
-        }
+        ++lineNumber;
+        // A day after the units word is copied without the word, as the engines' blocks take it.
+        const std::string whole = line;
+        units.Take(line);
         const DailyFileLine read = ScanDailyLine(line);
         if (!read.data)
             continue;
         const std::string fault = quenlor::DailyLineFault(
-            line, read, weather ? quenlor::DailyFile::Weather : quenlor::DailyFile::Wind);
+            whole, read, weather ? quenlor::DailyFile::Weather : quenlor::DailyFile::Wind);
         if (!fault.empty()) {
             if (error)
                 *error = Format("%s, line %ld: %s", path.c_str(), lineNumber, fault.c_str());
             return false;
         }
-        lines.push_back({line, read.values[0], read.values[1]});
+        lines.push_back({line, read.values[0], read.values[1], read.values});
     }
+    metric = units.Metric();
     if (reader.Failed()) {
         if (error)
             *error = (weather ? "The weather file " : "The wind file ") + path + " cannot be read.";

@@ -3,6 +3,7 @@
 #include "Quenlor6/common/CheckedNumbers.h"
 #include "Quenlor6/document/QNL4Doc.h"
 #include "Quenlor6/document/WorkArea.h"
+#include "Quenlor6/runs/InputsFileBlocks.h"
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/runsetup/FuelMoisturesRules.h"
 #include "Quenlor6/weather/WxStream.h"
@@ -16,7 +17,6 @@
 #include <cstdint>
 #include <limits>
 #include <numbers>
-#include <sstream>
 #include <vector>
 
 using platform::OleDateTime;
@@ -27,20 +27,6 @@ int CelsiusToFahrenheit(int celsius) {
     // Temperatures come from files unchecked; int64 keeps the product defined.
     const int64_t f = static_cast<int64_t>(celsius) * 9 / 5 + 32;
     return static_cast<int>(std::clamp<int64_t>(f, INT32_MIN, INT32_MAX));
-}
-
-// The whole numbers of a line; false when any token is not one.
-bool ReadWholeNumbers(const std::string& line, std::vector<int>& numbers) {
-    numbers.clear();
-    std::istringstream tokens(line);
-    std::string token;
-    while (tokens >> token) {
-        int value = 0;
-        if (!ParseTypedInteger(token, value))
-            return false;
-        numbers.push_back(value);
-    }
-    return true;
 }
 
 int64_t CeilDivide(double length, int resolution) {
@@ -177,8 +163,17 @@ void ZephyrionRules::UseConditioningPeriodEnd() {
         return;
     }
     if (!in.noConditioning && !in.useWeatherStream && dailyFiles) {
-        airTemperature = TemperatureAt(in.weatherFile, in.conditioningEnd);
-        cloudCover = CloudCoverAt(in.windFile, in.conditioningEnd);
+        // A line the run would refuse gives no value: it is named, and the values stay as typed.
+        std::string refused;
+        const int temperature = TemperatureAt(in.weatherFile, in.conditioningEnd, &refused);
+        const int cloud = refused.empty() ? CloudCoverAt(in.windFile, in.conditioningEnd, &refused) : 0;
+        if (!refused.empty()) {
+            ExchangeOut();
+            platform::GetUi().Message(refused);
+            return;
+        }
+        airTemperature = temperature;
+        cloudCover = cloud;
     }
     ExchangeOut();
 }
@@ -193,32 +188,36 @@ void ZephyrionRules::ExchangeOut() {
         window->ExchangeOut();
 }
 
-int TemperatureAt(const std::string& weatherFile, const OleDateTime& when) {
-    platform::LineReader reader;
-    if (!reader.Open(weatherFile))
+namespace {
+
+// The data lines of a daily file as the engines and the run's writer read them; false without
+// them: refused names the line they refuse, and stays empty for a file that does not open.
+bool ReadDailyLines(const std::string& path, bool weather, std::vector<inputsfile::DailyLine>& lines,
+                    bool& metric, std::string* refused) {
+    if (!platform::LineReader().Open(path))
+        return false;
+    std::string error;
+    if (inputsfile::ReadDailyFile(path, weather, lines, metric, &error))
+        return true;
+    if (refused)
+        *refused = error;
+    return false;
+}
+
+} // namespace
+
+int TemperatureAt(const std::string& weatherFile, const OleDateTime& when, std::string* refused) {
+    std::vector<inputsfile::DailyLine> lines;
+    bool metric = false;
+    if (!ReadDailyLines(weatherFile, true, lines, metric, refused))
         return 0;
     const int year = when.GetYear();
     const OleDateTime whenDay(year, when.GetMonth(), when.GetDay(), 0, 0, 0);
     const OleDateTime yesterday = whenDay - platform::OleDateTimeSpan(1.0);
     const OleDateTime tomorrow = whenDay + platform::OleDateTimeSpan(1.0);
     DayWeather days[3]; // yesterday, today, tomorrow
-    bool metric = false;
-    bool firstToken = true;
-    std::string line;
-    std::vector<int> numbers;
-    while (reader.ReadLine(line)) {
-        if (firstToken) {
-            std::istringstream tokens(line);
-            std::string word;
-            if (tokens >> word) {
-                std::transform(word.begin(), word.end(), word.begin(),
-                               [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-                metric = word == "metric";
-                firstToken = false;
-            }
-        }
-        if (!ReadWholeNumbers(line, numbers) || (numbers.size() != 10 && numbers.size() != 12))
-            continue;
+    for (const inputsfile::DailyLine& line : lines) {
+        const std::vector<int>& numbers = line.values;
         const int month = numbers[0];
         const int dayOfMonth = numbers[1];
         int slot = -1;
@@ -286,17 +285,15 @@ int TemperatureAt(const std::string& weatherFile, const OleDateTime& when) {
     return std::clamp(result, LowestAirTemperatureF, HighestAirTemperatureF);
 }
 
-int CloudCoverAt(const std::string& windFile, const OleDateTime& when) {
-    platform::LineReader reader;
-    if (!reader.Open(windFile))
+int CloudCoverAt(const std::string& windFile, const OleDateTime& when, std::string* refused) {
+    std::vector<inputsfile::DailyLine> lines;
+    bool metric = false;
+    if (!ReadDailyLines(windFile, false, lines, metric, refused))
         return 1;
     const int year = when.GetYear();
     int cloud = 0;
-    std::string line;
-    std::vector<int> numbers;
-    while (reader.ReadLine(line)) {
-        if (!ReadWholeNumbers(line, numbers) || numbers.size() != 6)
-            continue;
+    for (const inputsfile::DailyLine& line : lines) {
+        const std::vector<int>& numbers = line.values;
         const OleDateTime time(year, numbers[0], numbers[1], numbers[2] / 100, numbers[2] % 100, 0);
         if (!time.IsValid() || time > when)
             break;

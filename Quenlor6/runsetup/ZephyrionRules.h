@@ -65,7 +65,10 @@ bool TakeWindGridResolution(const std::string& text, int minimum, int& resolutio
 // Whether the run's landscape has a projection (diurnal winds need the sun's position).
 bool RunLandscapeHasProjection(const CRun* run);
 
-// Air temperature (whole deg F) at a date-time from a daily weather file (.wtr).
-int TemperatureAt(const std::string& weatherFile, const platform::OleDateTime& when);
-// Cloud cover (percent) at a date-time from a daily wind file (.wnd).
-int CloudCoverAt(const std::string& windFile, const platform::OleDateTime& when);
+// Air temperature (whole deg F) at a date-time from a daily weather file (.wtr), read as the run
+// reads it: a line the run refuses gives 0 and is named in refused (when given).
+int TemperatureAt(const std::string& weatherFile, const platform::OleDateTime& when,
+                  std::string* refused = nullptr);
+// Cloud cover (percent) at a date-time from a daily wind file (.wnd), read as TemperatureAt reads.
+int CloudCoverAt(const std::string& windFile, const platform::OleDateTime& when,
+                 std::string* refused = nullptr);

@@ -39,6 +39,22 @@ std::string FirstWord(std::string_view line) {
     return std::string(line.substr(begin, end - begin));
 }
 
+bool DailyUnitsWord::Take(std::string& line) {
+    if (firstWordSeen)
+        return false;
+    const std::string word = FirstWord(line);
+    if (word.empty())
+        return false;
+    firstWordSeen = true;
+    units = ParseUnitsWord(word);
+    if (units == UnitsWord::None)
+        return false;
+    const size_t rest = line.find(word) + word.size();
+    const size_t data = line.find_first_not_of(" \t\v\f", rest);
+    line.erase(0, data == std::string::npos ? line.size() : data);
+    return true;
+}
+
 FmsLine ScanFmsLine(const std::string& line) {
     FmsLine result;
     std::vector<int> v;

@@ -14,6 +14,19 @@ UnitsWord ParseUnitsWord(std::string_view word);
 // The first white-space delimited word of a line (empty when there is none).
 std::string FirstWord(std::string_view line);
 
+// The units word of a .wtr or .wnd file is the file's first word; what follows it on its line is
+// read as any other line, so a day written there is a day of the file. Given each line in turn,
+// Take cuts the word off the line that holds it.
+struct DailyUnitsWord {
+    UnitsWord units = UnitsWord::None;
+    bool Metric() const { return units == UnitsWord::Metric; }
+    // True when this line held the units word.
+    bool Take(std::string& line);
+
+private:
+    bool firstWordSeen = false;
+};
+
 // A fuel moisture line: model, 1 h, 10 h, 100 h, live herbaceous, live woody and an optional
 // 1000 h moisture, each word a whole number as the engines read it ("1O" and "10x" are none). One
 // number more is counted so that a line that is too long shows in count.

@@ -158,6 +158,18 @@ UnitsWord UnitsLine(const std::vector<std::string>& lines) {
     return lines.empty() ? UnitsWord::None : ParseUnitsWord(Cut(lines[0]));
 }
 
+// The lines of a daily file with its units word cut off: a day after the word is read where it
+// stands, as every other reader of the file reads it.
+std::vector<std::string> DailyLinesWithoutUnits(const std::vector<std::string>& lines, bool& metric) {
+    std::vector<std::string> result = lines;
+    DailyUnitsWord units;
+    for (std::string& line : result)
+        if (units.Take(line))
+            break;
+    metric = units.Metric();
+    return result;
+}
+
 bool Seen(std::vector<long>& numbers, long number) {
     return std::find(numbers.begin(), numbers.end(), number) != numbers.end();
 }
@@ -273,8 +285,9 @@ std::vector<std::string> SplitEditorText(std::string_view text) {
     return lines;
 }
 
-ValidationResult ValidateWtrLines(const std::vector<std::string>& lines) {
-    const size_t first = UnitsLine(lines) == UnitsWord::None ? 0 : 1;
+ValidationResult ValidateWtrLines(const std::vector<std::string>& fileLines) {
+    bool metric = false;
+    const std::vector<std::string> lines = DailyLinesWithoutUnits(fileLines, metric);
     // Read whole as the runners read a daily weather line: "1500x" or "15.5" is no number.
     DailyFileLine line;
     auto scan = [&](const std::string& text) {
@@ -322,15 +335,14 @@ ValidationResult ValidateWtrLines(const std::vector<std::string>& lines) {
                           n);
         return {};
     };
-    return CheckLines(lines, first, EmptyLines::Skip, scan, check,
+    return CheckLines(lines, 0, EmptyLines::Skip, scan, check,
                       FixedCountError("Line %d: Invalid number of fields, must be 10 or 12."),
                       "File appears to be a valid Weather File.", LastLine::EndsText);
 }
 
-ValidationResult ValidateWndLines(const std::vector<std::string>& lines) {
-    const UnitsWord units = UnitsLine(lines);
-    const size_t first = units == UnitsWord::None ? 0 : 1;
-    const bool metric = units == UnitsWord::Metric;
+ValidationResult ValidateWndLines(const std::vector<std::string>& fileLines) {
+    bool metric = false;
+    const std::vector<std::string> lines = DailyLinesWithoutUnits(fileLines, metric);
     // Whole numbers, as the runners and the writer of the run's file read a wind line: a speed of
     // 5.5 would be refused there.
     DailyFileLine line;
@@ -363,7 +375,7 @@ ValidationResult ValidateWndLines(const std::vector<std::string>& lines) {
             return Format("Line %d: Invalid Cloud Cover (Field 6), must be from 0 to 100.", n);
         return {};
     };
-    return CheckLines(lines, first, EmptyLines::Skip, scan, check,
+    return CheckLines(lines, 0, EmptyLines::Skip, scan, check,
                       FixedCountError("Line %d: Invalid number of fields, must be 6."),
                       "File appears to be a valid Winds File.", LastLine::EndsText);
 }

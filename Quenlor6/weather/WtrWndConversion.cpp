@@ -124,18 +124,11 @@ FileLines SplitFileLines(const std::string& text) {
     reader.OpenText(text);
     std::string line;
     int number = 0;
-    bool unitsRead = false;
+    DailyUnitsWord units;
     while (reader.ReadLine(line)) {
         ++number;
-        if (!unitsRead && !FirstWord(line).empty()) {
-            unitsRead = true;
-            const std::string word = FirstWord(line);
-            const UnitsWord units = ParseUnitsWord(word);
-            if (units != UnitsWord::None) {
-                result.units = units == UnitsWord::Metric ? 1 : 0;
-                line.erase(0, line.find(word) + word.size());
-            }
-        }
+        if (units.Take(line))
+            result.units = units.Metric() ? 1 : 0;
         result.lines.emplace_back(number, line);
     }
     return result;

@@ -2,6 +2,9 @@
 
 #include "engines/inputs/KeywordText.h"
 
+#include <map>
+#include <tuple>
+
 namespace quenlor {
 
 DailyLineRead ReadDailyLine(const std::string& line) {
@@ -33,6 +36,20 @@ std::string DailyLineFault(const std::string& line, const DailyLineRead& read, D
     if (file == DailyFile::Weather)
         return date ? std::string() : quoted + " has an invalid date.";
     return date && v[2] >= 0 && v[2] <= 2400 ? std::string() : quoted + " has an invalid date or time.";
+}
+
+std::optional<std::pair<size_t, size_t>> DayGivenTwice(const std::vector<std::pair<int, int>>& monthDays) {
+    std::map<std::tuple<int, int, int>, size_t> seen;
+    int year = 0;
+    for (size_t i = 0; i < monthDays.size(); ++i) {
+        if (i > 0 && monthDays[i].first < monthDays[i - 1].first)
+            ++year;
+        const auto [found, added] =
+            seen.emplace(std::tuple{year, monthDays[i].first, monthDays[i].second}, i);
+        if (!added)
+            return std::pair{found->second, i};
+    }
+    return std::nullopt;
 }
 
 } // namespace quenlor

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quenlor {
@@ -34,5 +36,10 @@ bool IsDailyFieldCount(DailyFile file, size_t count);
 // a word that is no whole number, a count other than the file's, a month or day out of range, or
 // a wind time outside 0000 to 2400.
 std::string DailyLineFault(const std::string& line, const DailyLineRead& read, DailyFile file);
+
+// The first day that two daily weather lines both give, as indices into the (month, day) of the
+// lines in file order; the year turns where the month goes back, as the engines date the lines.
+// Two lines of one day would add up that day's rain.
+std::optional<std::pair<size_t, size_t>> DayGivenTwice(const std::vector<std::pair<int, int>>& monthDays);
 
 } // namespace quenlor

@@ -203,10 +203,15 @@ struct Parser {
         in.hasDaily = true;
         in.dailyWeather.clear();
         std::string line;
+        std::vector<std::pair<int, int>> days;
+        std::vector<size_t> lineIndices;
         while (NextNumericLine(line)) {
             const DailyLineRead read = ReadDailyLine(line);
             if (std::string why = DailyLineFault(line, read, DailyFile::Weather); !why.empty())
                 return Fail(ErrWeatherBlock, BlockLinePlace() + ": " + why);
+            days.emplace_back(read.values[0], read.values[1]);
+            lineIndices.push_back(next - 1);
+
             const std::vector<int>& v = read.values;
             DailyWeather d;
             d.month = v[0];
@@ -224,6 +229,16 @@ struct Parser {
                 d.rainEnd = v[11];
             }
             in.dailyWeather.push_back(d);
+        }
+        // Two lines of one day would add up its rain; the conversion to a stream refuses them too.
+        if (const auto twice = DayGivenTwice(days)) {
+            refusedBlock = keyIndex;
+            const std::pair<int, int>& day = days[twice->second];
+            return Fail(ErrWeatherBlock, text::LinePlace(file, lineIndices[twice->second]) + ": lines " +
+                                             std::to_string(lineIndices[twice->first] + 1) + " and " +
+                                             std::to_string(lineIndices[twice->second] + 1) +
+                                             " both give the weather of " + std::to_string(day.first) + "/" +
+                                             std::to_string(day.second) + "; a day has one line.");
         }
         return Success;
     }

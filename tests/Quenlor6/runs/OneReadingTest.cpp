@@ -414,3 +414,77 @@ TEST_F(OneReading, ADailyLineOneReaderRefusesEveryReaderRefuses) {
         }
     }
 }
+
+// A day written after the units word ("ENGLISH 6 30 ...") is a day of the file to every reader: the
+// checks, the editor's, the writers (without the word) and the conversion.
+TEST_F(OneReading, ADayAfterTheUnitsWordIsADayToEveryDailyReader) {
+    using platform::OleDateTime;
+    std::vector<std::string> wtrLines = Wtr, wndLines = Wnd;
+    wtrLines[0] = "ENGLISH 6 30 0 600 1500 48 89 79 19 1500";
+    wndLines[0] = "METRIC\t6 30 1300 4 90 5";
+    for (const LineEnds& v : Variants) {
+        SCOPED_TRACE(v.name);
+        const std::string wtr = folder.Write("d.wtr", Join(wtrLines, v)),
+                          wnd = folder.Write("d.wnd", Join(wndLines, v));
+        OleDateTime start, end;
+        const FileCheckResult wtrCheck = CheckWtrFile(wtr, start, end, 2024);
+        EXPECT_TRUE(wtrCheck.passed) << wtrCheck.message;
+        EXPECT_EQ(start, OleDateTime(2011, 6, 30, 13, 0, 0));
+        const FileCheckResult wndCheck = CheckWndFile(wnd, start, end, 2024);
+        EXPECT_TRUE(wndCheck.passed) << wndCheck.message;
+        EXPECT_EQ(start, OleDateTime(2024, 6, 30, 13, 0, 0));
+        for (const ValidationResult& editor : {ValidateWtrLines(SplitEditorText(Join(wtrLines, v))),
+                                               ValidateWndLines(SplitEditorText(Join(wndLines, v)))}) {
+            EXPECT_TRUE(editor.valid) << editor.message;
+            EXPECT_EQ(editor.dataLines, 4);
+        }
+        for (const auto& [path, day, metric] : {std::tuple{wtr, "6 30 0 600 1500 48 89 79 19 1500", false},
+                                                std::tuple{wnd, "6 30 1300 4 90 5", true}}) {
+            std::vector<inputsfile::DailyLine> copied;
+            bool isMetric = !metric;
+            ASSERT_TRUE(inputsfile::ReadDailyFile(path, path == wtr, copied, isMetric));
+            EXPECT_EQ(isMetric, metric);
+            ASSERT_EQ(copied.size(), 4u);
+            EXPECT_EQ(copied[0].text, day);
+        }
+        CRun basic;
+        SetDailyFiles(basic, wtr, wnd);
+        basic.inputs.conditioningStart = OleDateTime(2024, 7, 1, 13, 0, 0);
+        std::string text, error;
+        ASSERT_TRUE(basic.BuildQuenlorInputsText(text, error)) << error;
+        quenlor::Inputs asRun;
+        ASSERT_EQ(quenlor::ParseInputsText(text, "", Version, asRun, error), quenlor::Success) << error;
+        const DailyValues written = Values(asRun);
+        ASSERT_EQ(written.size(), 8u);
+        EXPECT_EQ(written[0], (std::vector<double>{6, 30, 0, 600, 1500, 48, 89, 79, 19, 1500, 0, 0}));
+        EXPECT_EQ(written[4], (std::vector<double>{6, 30, 1300, 4, 90, 5}));
+
+        // 13:00 of 30 June to 12:00 of 3 July.
+        EXPECT_EQ(ConvertWtrWndToWxs(wtr, wnd, folder.File("d.wxs"), 2021), 72) << WtrWndFileFailure();
+    }
+}
+
+// A day given twice would add up its rain in the engines and keep one line's in the conversion:
+// both refuse it naming the two lines.
+TEST_F(OneReading, ADayGivenTwiceIsRefusedNamingBothLines) {
+    std::vector<std::string> wtrLines = Wtr;
+    wtrLines[3] = "7 2 50 600 1500 54 92 82 22 1500 1300 1500";
+    for (const LineEnds& v : Variants) {
+        SCOPED_TRACE(v.name);
+        DailyValues values;
+        EXPECT_EQ(DailyBlocksAsRun(wtrLines, Wnd, v, values),
+                  "Line 7: lines 6 and 7 both give the weather of 7/2; a day has one line.");
+        const std::string wtr = folder.Write("d.wtr", Join(wtrLines, v)),
+                          wnd = folder.Write("d.wnd", Join(Wnd, v));
+        ClearWtrWndFileFailure();
+        EXPECT_EQ(ConvertWtrWndToWxs(wtr, wnd, folder.File("d.wxs"), 2021), 0);
+        EXPECT_NE(WtrWndFileFailure().find("lines 3 and 4 both give the weather of 7/2"), std::string::npos)
+            << WtrWndFileFailure();
+    }
+    // A day of the next year is no day given twice: the month going back turns the year.
+    std::vector<std::string> nextYear = Wtr;
+    nextYear[2] = "1 1 0 600 1500 52 91 81 21 1500";
+    nextYear[3] = "7 1 0 600 1500 54 92 82 22 1500";
+    DailyValues values;
+    EXPECT_EQ(DailyBlocksAsRun(nextYear, Wnd, Variants[0], values), "");
+}

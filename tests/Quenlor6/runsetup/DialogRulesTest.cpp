@@ -158,6 +158,54 @@ TEST_F(DialogRulesTest, ConditioningPeriodEnd) {
     EXPECT_EQ(dialog.day, run.inputs.conditioningEnd);
 }
 
+// The daily files read as the run reads them: a day after the units word is a day, and a line the
+// run would refuse is named, leaving the typed values as they were.
+TEST_F(DialogRulesTest, DailyFilesReadAsTheRunReadsThem) {
+    const std::string unitsDay = Write("unitsday.wtr", "English 6 5 0 600 1500 40 80 80 20 1000\n"
+                                                       "6 6 0 600 1500 40 80 80 20 1000\n");
+    EXPECT_EQ(TemperatureAt(unitsDay, OleDateTime(2024, 6, 5, 15, 0, 0)), 80);
+    const std::string unitsWind = Write("unitsday.wnd", "METRIC 6 5 900 5 180 40\n6 5 1500 5 180 70\n");
+    EXPECT_EQ(CloudCoverAt(unitsWind, OleDateTime(2024, 6, 5, 12, 0, 0)), 40);
+
+    const struct {
+        const char* name;
+        std::string wtr, wnd, refusedLine;
+    } cases[] = {
+        {"a tail after a weather number", "6 5 0 600 1500x 40 80 80 20 1000\n", "6 5 900 5 180 40\n",
+         "\"6 5 0 600 1500x 40 80 80 20 1000\""},
+        {"a weather number too few", "English\n6 5 0 600 1500 40 80 80 20\n", "6 5 900 5 180 40\n",
+         "line 2: \"6 5 0 600 1500 40 80 80 20\""},
+        {"a decimal wind speed, last line", "6 5 0 600 1500 40 80 80 20 1000\n",
+         "6 5 900 5 180 40\n6 5 1000 5.5 9 0", "line 2: \"6 5 1000 5.5 9 0\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui->Clear();
+        const std::string wtr = Write("bad.wtr", c.wtr), wnd = Write("bad.wnd", c.wnd);
+        std::string refused;
+        const bool windRefused = c.refusedLine.find("5.5") != std::string::npos;
+        if (windRefused)
+            CloudCoverAt(wnd, OleDateTime(2024, 6, 5, 12, 0, 0), &refused);
+        else
+            TemperatureAt(wtr, OleDateTime(2024, 6, 5, 15, 0, 0), &refused);
+        EXPECT_EQ(refused.rfind(windRefused ? wnd : wtr, 0), 0u) << refused;
+        EXPECT_NE(refused.find(c.refusedLine), std::string::npos) << refused;
+
+        ZephyrionRules dialog(&run);
+        dialog.airTemperature = 77;
+        dialog.cloudCover = 33;
+        run.inputs.noConditioning = false;
+        run.inputs.useWeatherStream = false;
+        run.inputs.weatherFile = wtr;
+        run.inputs.windFile = wnd;
+        run.inputs.conditioningEnd = OleDateTime(2024, 6, 5, 15, 0, 0);
+        dialog.UseConditioningPeriodEnd();
+        EXPECT_EQ(ui->Messages(), std::vector<std::string>{refused});
+        EXPECT_EQ(dialog.airTemperature, 77);
+        EXPECT_EQ(dialog.cloudCover, 33);
+    }
+}
+
 TEST_F(DialogRulesTest, GridExtent) {
     document.GridThemes.push_back(MakeTheme(3, 30.0));
     // Edges less than half a cell inside the area pass; one edge further inside is refused.
