@@ -9,6 +9,7 @@
 #include "engines/vantrel/Vantrel.h"
 #include "platform/core/Ui.h"
 #include "tests/Quenlor6/runs/LineEndVariants.h"
+#include "tests/Quenlor6/runs/RunnerRefusal.h"
 #include "tests/support/TestDir.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
@@ -49,16 +50,7 @@ protected:
 
     // The runner's refusal of the file at path, empty when it loads.
     std::string RunnerRefusal(const std::string& path, bool isGrowth) {
-        if (isGrowth) {
-            CVantrel engine;
-            EXPECT_NE(engine.SetLandscapeFile(folder.File("sample.lcp").c_str()), 0);
-            const int rc = engine.LoadVantrelInputs(path.c_str());
-            return rc == VANTREL_OK ? std::string() : std::string(engine.CommandFileError(rc));
-        }
-        CQuenlor engine;
-        EXPECT_EQ(engine.SetLandscapeFile(folder.File("sample.lcp").c_str()), QUENLOR_OK);
-        const int rc = engine.CommandFileLoad(path.c_str());
-        return rc == QUENLOR_OK ? std::string() : std::string(engine.CommandFileError(rc));
+        return launchtest::RunnerRefusal(folder.File("sample.lcp"), path, isGrowth);
     }
 
     // What Import Run names of the file at path before the run's sheet opens.

@@ -11,6 +11,7 @@
 #include "engines/vantrel/Vantrel.h"
 #include "platform/core/TextLines.h"
 #include "platform/core/Ui.h"
+#include "tests/Quenlor6/runs/RunnerRefusal.h"
 #include "tests/support/TestDir.h"
 #include "tools/make-sample-landscape/SampleLandscape.h"
 
@@ -433,16 +434,7 @@ TEST_F(RunImportBlocks, EveryLineTheRunnerRefusesIsNamedWithTheRunnersWords) {
         {growth, "0 6 7 8 60 90 10", "0 6 7 8 60 90 10\n1 6 7 8 60 90 10", 4, "Unexpected line 4", 2},
     };
     const auto runnerRefusal = [&](const std::string& path, bool isGrowth) {
-        if (isGrowth) {
-            CVantrel engine;
-            EXPECT_NE(engine.SetLandscapeFile(folder.File("sample.lcp").c_str()), 0);
-            const int rc = engine.LoadVantrelInputs(path.c_str());
-            return rc == VANTREL_OK ? std::string() : std::string(engine.CommandFileError(rc));
-        }
-        CQuenlor engine;
-        EXPECT_EQ(engine.SetLandscapeFile(folder.File("sample.lcp").c_str()), QUENLOR_OK);
-        const int rc = engine.CommandFileLoad(path.c_str());
-        return rc == QUENLOR_OK ? std::string() : std::string(engine.CommandFileError(rc));
+        return launchtest::RunnerRefusal(folder.File("sample.lcp"), path, isGrowth);
     };
     for (const std::string* sample : {&basic, &growth}) {
         CRun run;
