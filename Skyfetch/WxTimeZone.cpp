@@ -4,7 +4,7 @@
 
 #include "Skyfetch/WxTimeZone.h"
 
-#include "engines/inputs/Dates.h"
+#include "base/CivilDays.h"
 #include "platform/core/RegularFile.h"
 
 #include <date/tz.h>
@@ -141,7 +141,7 @@ std::optional<int> RealOffset(std::chrono::seconds offset) {
 }
 
 std::chrono::seconds SecondsOf(const OleDateTime& time) {
-    return std::chrono::seconds(quenlor::DaysFromCivil(time.GetYear(), time.GetMonth(), time.GetDay()) *
+    return std::chrono::seconds(base::DaysFromCivil(time.GetYear(), time.GetMonth(), time.GetDay()) *
                                     SecondsPerDay +
                                 time.GetHour() * 3600 + time.GetMinute() * 60 + time.GetSecond());
 }

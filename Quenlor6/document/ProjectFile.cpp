@@ -15,7 +15,7 @@
 #include "Quenlor6/themes/VectorTheme.h"
 #include "Quenlor6/themes/WVLegendData.h"
 #include "Quenlor6/themes/WindVectorTheme.h"
-#include "engines/firescience/TextLines.h"
+#include "base/TextLines.h"
 #include "platform/core/CFormat.h"
 #include "platform/core/Paths.h"
 #include "platform/core/RegularFile.h"
@@ -233,7 +233,7 @@ bool LoadProject(CQNL4Doc& document, const std::string& path, platform::ZipActio
             return at < text.size() ? static_cast<unsigned char>(text[at]) : -1;
         };
         std::string header;
-        firescience::ReadTextLine(get, peek, header);
+        base::ReadTextLine(get, peek, header);
         if (ProjectFileVersionOf(header) == 0) {
             // The file is named, and a later version's header said for what it is.
             // (Built step by step: g++ 12 wrongly warns of bounds on the chained temporaries here.)

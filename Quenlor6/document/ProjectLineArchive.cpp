@@ -1,6 +1,6 @@
 #include "Quenlor6/document/ProjectFile.h"
 
-#include "engines/firescience/TextLines.h"
+#include "base/TextLines.h"
 #include "platform/core/CFormat.h"
 
 #include <algorithm>
@@ -28,7 +28,7 @@ bool ProjectArchive::SplitLines(std::string_view text, std::vector<std::string>&
     while (true) {
         if (stopAsked && lines.size() % StopAskedEvery == 0 && stopAsked())
             return false;
-        if (!firescience::ReadTextLine(get, peek, line))
+        if (!base::ReadTextLine(get, peek, line))
             return true;
         lines.push_back(std::move(line));
     }
@@ -78,7 +78,7 @@ std::string ProjectPairStamp(std::string_view projectText) {
         hash *= 1099511628211ULL;
         ++size;
     };
-    for (const std::string& line : firescience::SplitTextLines(projectText)) {
+    for (const std::string& line : base::SplitTextLines(projectText)) {
         for (const char c : line)
             add(static_cast<unsigned char>(c));
         add('\n');

@@ -7,7 +7,7 @@
 #include "Quenlor6/themes/WindVectorTheme.h"
 #include "Quenlor6/weather/AtmWinds.h"
 #include "Quenlor6/weather/WxStream.h"
-#include "engines/firescience/TextLines.h"
+#include "base/TextLines.h"
 #include "engines/inputs/GeoTiffCells.h"
 #include "platform/core/Paths.h"
 #include "platform/core/RegularFile.h"
@@ -35,7 +35,7 @@ template <class Visit> void ForEachLinePiece(std::ifstream& in, Visit visit) {
     std::ostringstream text;
     text << in.rdbuf();
     // Lines end where the stream reader ends them, at a lone CR too.
-    for (const std::string& line : firescience::SplitTextLines(text.str())) {
+    for (const std::string& line : base::SplitTextLines(text.str())) {
         if (line.empty()) {
             visit(line);
             continue;

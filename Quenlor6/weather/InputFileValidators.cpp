@@ -2,7 +2,7 @@
 
 #include "Quenlor6/weather/InputFileLines.h"
 #include "engines/firescience/FmdFile.h"
-#include "engines/firescience/TextLines.h"
+#include "base/TextLines.h"
 #include "engines/inputs/Inputs.h"
 #include "platform/core/CFormat.h"
 #include "platform/core/Ui.h"
@@ -275,7 +275,7 @@ ValidationResult ValidateFmdNew(const std::vector<std::string>& lines, size_t fi
 } // namespace
 
 std::vector<std::string> SplitEditorText(std::string_view text) {
-    std::vector<std::string> lines = firescience::SplitTextLines(text);
+    std::vector<std::string> lines = base::SplitTextLines(text);
     // The editor shows one more, empty, line after a final line end.
     if (text.empty() || text.back() == '\n' || text.back() == '\r')
         lines.emplace_back();

@@ -1,6 +1,6 @@
 #include "engines/firescience/FmdFile.h"
 #include "engines/firescience/RegularInput.h"
-#include "engines/firescience/TextLines.h"
+#include "base/TextLines.h"
 
 #include <algorithm>
 #include <cctype>
@@ -139,7 +139,7 @@ FmdParseResult ParseFmdText(const std::string& text) {
         return result;
     }
     // A lone CR ends a line too: an old Macintosh file is all its models, not the first alone.
-    const std::vector<std::string> lines = SplitTextLines(text);
+    const std::vector<std::string> lines = base::SplitTextLines(text);
     size_t index = 0;
     bool metric = false;
     // Optional units word on the first line.

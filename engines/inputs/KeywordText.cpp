@@ -1,6 +1,6 @@
 #include "engines/inputs/KeywordText.h"
 #include "engines/firescience/RegularInput.h"
-#include "engines/firescience/TextLines.h"
+#include "base/TextLines.h"
 
 #include <algorithm>
 #include <cctype>
@@ -33,7 +33,7 @@ std::string Lower(std::string text) {
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {
-    return firescience::SplitTextLines(text);
+    return base::SplitTextLines(text);
 }
 
 std::vector<std::string> Tokens(const std::string& line) {

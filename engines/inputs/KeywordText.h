@@ -11,7 +11,7 @@ std::string Trim(const std::string& text);
 std::string Upper(std::string text);
 std::string Lower(std::string text);
 
-// Lines of a text by the suite's one rule (firescience/TextLines.h): LF, CRLF and a lone CR.
+// Lines of a text by the suite's one rule (base/TextLines.h): LF, CRLF and a lone CR.
 std::vector<std::string> SplitLines(const std::string& text);
 // Words of a line, split at white space.
 std::vector<std::string> Tokens(const std::string& line);

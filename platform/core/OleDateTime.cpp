@@ -1,6 +1,6 @@
 #include "platform/core/OleDateTime.h"
 
-#include "engines/inputs/Dates.h"
+#include "base/CivilDays.h"
 #include "platform/core/CFormat.h"
 
 #include <cmath>
@@ -14,8 +14,8 @@ constexpr double SecondsPerDay = 86400.0;
 constexpr double HalfSecond = OleDateTime::HalfSecond;
 
 // Days from 1 January 1970 in the proleptic Gregorian calendar.
-using quenlor::CivilFromDays;
-using quenlor::DaysFromCivil;
+using base::CivilFromDays;
+using base::DaysFromCivil;
 
 const long OleEpoch = DaysFromCivil(1899, 12, 30);
 

@@ -5,7 +5,7 @@
 #include "platform/core/WorkFiles.h"
 #include "platform/core/WriteFailure.h"
 
-#include "engines/firescience/TextLines.h"
+#include "base/TextLines.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -108,7 +108,7 @@ bool LineReader::ReadLine(std::string& line, size_t maxChars) {
     if (maxChars == 0)
         maxChars = 1;
     const bool read =
-        firescience::ReadTextLine([this] { return Get(); }, [this] { return Peek(); }, line, maxChars);
+        base::ReadTextLine([this] { return Get(); }, [this] { return Peek(); }, line, maxChars);
     return read && !failed;
 }
 

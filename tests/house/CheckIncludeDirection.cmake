@@ -1,6 +1,8 @@
 # Fails when an include points up or sideways: a part of the main program includes a header of a
 # part of the same or a higher rank, code outside ui/ folders includes a ui/ header, an engine
 # includes a program header, or anything but the shell and main.cpp includes a header of the shell.
+# platform and the engines never include each other: what both need (the line splitter, civil-day
+# counts) lives in base/, header only, which includes nothing of ours but base/.
 # The main program's parts from the top down (a part uses only parts of a lower rank; its ui/
 # stands at its rank too).
 set(rank_app 9)
@@ -31,6 +33,7 @@ function(part_of path out_part out_rank)
 endfunction()
 
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}
+     ${SOURCE_DIR}/base/*.h ${SOURCE_DIR}/base/*.cpp
      ${SOURCE_DIR}/platform/*.h ${SOURCE_DIR}/platform/*.cpp
      ${SOURCE_DIR}/engines/*.h ${SOURCE_DIR}/engines/*.cpp
      ${SOURCE_DIR}/Quenlor6/*.h ${SOURCE_DIR}/Quenlor6/*.cpp
@@ -45,6 +48,9 @@ foreach(f IN LISTS sources)
     if(f MATCHES "(^|/)ui/" OR f MATCHES "^platform/wx/" OR f MATCHES "(^|/)main\\.cpp$")
         set(in_ui TRUE)
     endif()
+    if(f MATCHES "^base/.*\\.cpp$")
+        string(APPEND bad "  ${f}: base/ is header only\n")
+    endif()
     part_of("${f}" own_part own_rank)
     if(own_part AND NOT own_rank)
         string(APPEND bad "  ${f}: a folder of the main program without a rank here\n")
@@ -56,6 +62,15 @@ foreach(f IN LISTS sources)
         endif()
         if(f MATCHES "^engines/" AND header MATCHES "^(Quenlor6|Terrafetch|Skyfetch)/")
             string(APPEND bad "  ${f}: ${header} (a program header in an engine)\n")
+        endif()
+        if(f MATCHES "^platform/" AND header MATCHES "^engines/")
+            string(APPEND bad "  ${f}: ${header} (an engine header in platform)\n")
+        endif()
+        if(f MATCHES "^engines/" AND header MATCHES "^platform/")
+            string(APPEND bad "  ${f}: ${header} (a platform header in an engine)\n")
+        endif()
+        if(f MATCHES "^base/" AND NOT header MATCHES "^base/")
+            string(APPEND bad "  ${f}: ${header} (base/ includes only base/)\n")
         endif()
         if(header MATCHES "^Quenlor6/app/" AND NOT f MATCHES "^Quenlor6/app/" AND NOT f STREQUAL "Quenlor6/main.cpp")
             string(APPEND bad "  ${f}: ${header} (the shell's header outside the shell)\n")

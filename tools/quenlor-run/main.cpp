@@ -5,7 +5,7 @@
 //   quenlor-run [--area EAST WEST NORTH SOUTH] [--compress none|deflate|zstd] LANDSCAPE INPUTS
 //               OUTPUT_FOLDER
 #include "engines/firescience/RegularInput.h"
-#include "engines/firescience/TextLines.h"
+#include "base/TextLines.h"
 #include "engines/quenlor/Quenlor.h"
 #include "platform/core/OpenMpWait.h"
 #include "tools/common/RunnerStart.h"
@@ -100,7 +100,7 @@ int ProcessorsOf(const std::string& inputs) {
     std::ostringstream text;
     text << in.rdbuf();
     int processors = 1;
-    for (const std::string& line : firescience::SplitTextLines(text.str()))
+    for (const std::string& line : base::SplitTextLines(text.str()))
         if (line.rfind("NUMBER_PROCESSORS:", 0) == 0)
             processors = std::clamp(std::atoi(line.c_str() + 18), 1, 256);
     return processors;

@@ -19,7 +19,7 @@
 // a cell's burns by the fires run, every one counted (one on a cell that cannot burn burned nothing,
 // size 0); listed points on no cell of the area are skipped, not counted.
 #include "engines/firescience/RegularInput.h"
-#include "engines/firescience/TextLines.h"
+#include "base/TextLines.h"
 #include "engines/quenlor/Quenlor.h"
 #include "engines/trevasse/Errors.h"
 #include "engines/trevasse/MttInputs.h"
@@ -339,11 +339,11 @@ bool ReadFireList(const std::string& path, FireList& list) {
     std::string text, rest;
     long line = 0;
     std::string firstText;
-    while (firescience::ReadTextLine(get, peek, text, LongestLine)) {
+    while (base::ReadTextLine(get, peek, text, LongestLine)) {
         ++line;
         bool whole = true;
         for (size_t piece = text.size();
-             piece == LongestLine && firescience::ReadTextLine(get, peek, rest, LongestLine);
+             piece == LongestLine && base::ReadTextLine(get, peek, rest, LongestLine);
              piece = rest.size())
             whole = whole && rest.empty();
         double x, y;

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace firescience {
+namespace base {
 
 // The next line, taken through get (the next character, negative at the end of the text) and peek
 // (the character get gives next, without taking it). At most maxChars characters are taken, the
@@ -48,4 +48,4 @@ inline std::vector<std::string> SplitTextLines(std::string_view text) {
     return lines;
 }
 
-} // namespace firescience
+} // namespace base
