@@ -1,8 +1,8 @@
 #include "Quenlor6/weather/InputFileValidators.h"
 
 #include "Quenlor6/weather/InputFileLines.h"
-#include "engines/firescience/FmdFile.h"
 #include "base/TextLines.h"
+#include "engines/firescience/FmdFile.h"
 #include "engines/inputs/Inputs.h"
 #include "platform/core/CFormat.h"
 #include "platform/core/Ui.h"

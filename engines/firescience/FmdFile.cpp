@@ -1,6 +1,6 @@
 #include "engines/firescience/FmdFile.h"
-#include "engines/firescience/RegularInput.h"
 #include "base/TextLines.h"
+#include "engines/firescience/RegularInput.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 #include "engines/inputs/KeywordText.h"
-#include "engines/firescience/RegularInput.h"
 #include "base/TextLines.h"
+#include "engines/firescience/RegularInput.h"
 
 #include <algorithm>
 #include <cctype>

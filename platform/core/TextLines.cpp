@@ -107,8 +107,7 @@ bool LineReader::ReadLine(std::string& line, size_t maxChars) {
         return false;
     if (maxChars == 0)
         maxChars = 1;
-    const bool read =
-        base::ReadTextLine([this] { return Get(); }, [this] { return Peek(); }, line, maxChars);
+    const bool read = base::ReadTextLine([this] { return Get(); }, [this] { return Peek(); }, line, maxChars);
     return read && !failed;
 }
 

@@ -4,8 +4,8 @@
 //
 //   quenlor-run [--area EAST WEST NORTH SOUTH] [--compress none|deflate|zstd] LANDSCAPE INPUTS
 //               OUTPUT_FOLDER
-#include "engines/firescience/RegularInput.h"
 #include "base/TextLines.h"
+#include "engines/firescience/RegularInput.h"
 #include "engines/quenlor/Quenlor.h"
 #include "platform/core/OpenMpWait.h"
 #include "tools/common/RunnerStart.h"

@@ -18,8 +18,8 @@
 // perimeters.shp; it prints the time and the nodes settled per second. Its burn probability divides
 // a cell's burns by the fires run, every one counted (one on a cell that cannot burn burned nothing,
 // size 0); listed points on no cell of the area are skipped, not counted.
-#include "engines/firescience/RegularInput.h"
 #include "base/TextLines.h"
+#include "engines/firescience/RegularInput.h"
 #include "engines/quenlor/Quenlor.h"
 #include "engines/trevasse/Errors.h"
 #include "engines/trevasse/MttInputs.h"
@@ -343,8 +343,7 @@ bool ReadFireList(const std::string& path, FireList& list) {
         ++line;
         bool whole = true;
         for (size_t piece = text.size();
-             piece == LongestLine && base::ReadTextLine(get, peek, rest, LongestLine);
-             piece = rest.size())
+             piece == LongestLine && base::ReadTextLine(get, peek, rest, LongestLine); piece = rest.size())
             whole = whole && rest.empty();
         double x, y;
         if (whole && (std::sscanf(text.c_str(), "%*d %lf %lf", &x, &y) == 2 ||
