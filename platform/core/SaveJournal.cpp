@@ -294,38 +294,47 @@ std::string WaitText(const std::string& folder, const std::string& file, bool sa
            " waits until it has finished.";
 }
 
-bool FolderLock::Take(const std::string& records, const std::string& folder, const std::string& waitText) {
+bool FolderLock::Take(const std::string& records, const std::string& folder, const std::string& waitText,
+                      std::string* failure) {
     Release();
+    const auto fail = [&](const std::string& what) {
+        const KeepErrno keep;
+        if (failure)
+            *failure = what + ": " + SystemErrorText(keep.saved);
+        Release();
+        return false;
+    };
     if (records.empty()) {
         errno = EACCES;
         return false;
     }
     folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     struct stat info {};
-    if (folderFd < 0 || ::fstat(folderFd, &info) != 0) {
-        const KeepErrno keep;
-        Release();
-        return false;
-    }
+    if (folderFd < 0 || ::fstat(folderFd, &info) != 0)
+        return fail("the folder cannot be read");
     const std::string name =
         JoinPath(records, std::to_string(info.st_dev) + "-" + std::to_string(info.st_ino) + ".lock");
     for (int attempt = 0; attempt < 1000; ++attempt) {
         const int held = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (held < 0) {
-            const KeepErrno keep;
-            Release();
-            return false;
-        }
+        if (held < 0)
+            return fail("the lock file " + name + " cannot be made");
         int locked = ::flock(held, LOCK_EX | LOCK_NB);
         if (locked != 0 && errno == EWOULDBLOCK)
             locked = waitText.empty() || !Await(held, waitText) ? -1 : 0;
         struct stat mine {};
         struct stat named {};
         if (locked != 0 || ::fstat(held, &mine) != 0) {
-            const KeepErrno keep;
-            ::close(held);
-            Release();
-            return false;
+            {
+                const KeepErrno keep;
+                ::close(held);
+            }
+            // Another holding the turn, or the user giving the wait up, is no failure to say.
+            if (errno == EWOULDBLOCK || errno == ECANCELED) {
+                const KeepErrno keep;
+                Release();
+                return false;
+            }
+            return fail("the lock file " + name + " cannot be locked");
         }
         if (::lstat(name.c_str(), &named) == 0 && named.st_dev == mine.st_dev &&
             named.st_ino == mine.st_ino) {

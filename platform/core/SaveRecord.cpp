@@ -343,6 +343,22 @@ std::vector<Noted> ReadNotes(const std::string& records, std::vector<UnreadNote>
     return notes;
 }
 
+void SayUnreadNote(const UnreadNote& note) {
+    switch (note.kind) {
+    case UnreadNote::Kind::Later:
+        // Its set is that version's to finish, as an earlier version leaves this one's.
+        RecordLogOnce(note.path, "Kept for later: a save cut short whose note " + note.path +
+                                     " is of a later version of this program, which finishes it");
+        break;
+    case UnreadNote::Kind::Unreadable:
+        RecordLogOnce(note.path, "Kept for later: a save cut short whose note " + note.path +
+                                     " cannot be read: " + note.why);
+        break;
+    case UnreadNote::Kind::Damaged:
+        break;
+    }
+}
+
 std::string FolderIdentity(const std::string& folder) {
     struct statx info {};
     if (::statx(AT_FDCWD, folder.c_str(), 0, STATX_INO | STATX_BTIME, &info) != 0)

@@ -81,8 +81,10 @@ public:
 
     // Waits for the folder's turn, showing waitText once the wait lasts; without a text gives up at
     // once when another holds it (errno EWOULDBLOCK). False when the turn cannot be had; errno
-    // ECANCELED when the user gave the wait up.
-    bool Take(const std::string& records, const std::string& folder, const std::string& waitText);
+    // ECANCELED when the user gave the wait up; failure (when given) says why when it is neither
+    // that nor another holding it (the folder cannot be read, its lock file made or locked).
+    bool Take(const std::string& records, const std::string& folder, const std::string& waitText,
+              std::string* failure = nullptr);
     void Release();
 
 private:

@@ -48,6 +48,9 @@ struct UnreadNote {
 };
 // The notes of the record that can be read; unread (when given) gets the others.
 std::vector<Noted> ReadNotes(const std::string& records, std::vector<UnreadNote>* unread = nullptr);
+// Says once in a run that the save of a note of a later version, or of one that cannot be read now,
+// is kept for later, and why (a damaged note is not said).
+void SayUnreadNote(const UnreadNote& note);
 // The note, opened and locked, when no running save holds it; -1 otherwise.
 int LockNote(const std::string& note);
 void DropNote(const std::string& note);
@@ -67,8 +70,9 @@ bool OwnedSet(const RecordEntry& entry);
 SetOwner SetStandsIn(const RecordEntry& recorded, const std::string& where, std::string* why = nullptr);
 // Whether a folder is the one a save was cut in, by the identity its note recorded.
 bool IsFolderOfNote(const RecordEntry& entry, const std::string& folder);
-// Says once that a note stays because its work could not be done in folder, and why.
-void KeptBecause(const std::string& key, const std::string& folder, const std::string& why);
+// Says once in a run that a note (or, for a copy's set, which has none of its own, that set) stays
+// because its work could not be done in folder, and why: the start and the opens say it alike.
+void KeptBecause(const std::string& note, const std::string& folder, const std::string& why);
 // The notes of sets made inside a set folder now gone (a project save's data zip is saved in the
 // project save's set): nothing of them can be left.
 void DropNestedNotes(const std::vector<Noted>& notes, const std::string& setFolder);

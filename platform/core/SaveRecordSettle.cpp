@@ -18,8 +18,9 @@
 
 namespace platform {
 
-void KeptBecause(const std::string& key, const std::string& folder, const std::string& why) {
-    RecordLogOnce("kept " + key, "Kept for later: a save in " + folder + " that was cut short (" + why + ")");
+void KeptBecause(const std::string& note, const std::string& folder, const std::string& why) {
+    RecordLogOnce("kept " + note + "\n" + folder,
+                  "Kept for later: a save in " + folder + " that was cut short (" + why + ")");
 }
 
 SetOwner OwnerOfSet(const RecordEntry& entry, std::string* why) {
@@ -82,11 +83,12 @@ Cut CutBeforeOwned(const RecordEntry& entry, std::string& why) {
 // file of it cannot be read), or its moves, removal or sync failed (said once in the log: the note
 // stays for a later try). Only what was read whole and is not this program's is left as it is.
 // removeLater: the set's moves are made without a sync and the set is left to the caller to remove
-// once they are on disk (SpentNotes); otherwise all is done and synced here.
-bool SettleSet(const RecordEntry& entry, std::vector<std::string>* removeLater = nullptr) {
+// once they are on disk (SpentNotes); otherwise all is done and synced here. note: the set's, by
+// which a set kept is said once.
+bool SettleSet(const std::string& note, const RecordEntry& entry, std::vector<std::string>* removeLater) {
     const std::string set = entry.SetPath();
     const auto unknown = [&](const std::string& why) {
-        KeptBecause(set, entry.folder, why);
+        KeptBecause(note, entry.folder, why);
         return false;
     };
     struct stat info {};
@@ -109,15 +111,11 @@ bool SettleSet(const RecordEntry& entry, std::vector<std::string>* removeLater =
         }
         std::error_code ec;
         std::filesystem::remove_all(set, ec);
-        if (ec) {
-            KeptBecause(set, entry.folder,
-                        "its temporary folder " + set + " cannot be removed: " + SystemErrorText(ec.value()));
-            return false;
-        }
-        if (!SyncFolder(entry.folder)) {
-            KeptBecause(set, entry.folder, "the folder cannot be synced: " + SystemErrorText(errno));
-            return false;
-        }
+        if (ec)
+            return unknown("its temporary folder " + set +
+                           " cannot be removed: " + SystemErrorText(ec.value()));
+        if (!SyncFolder(entry.folder))
+            return unknown("the folder cannot be synced: " + SystemErrorText(errno));
         return true;
     };
     std::string why;
@@ -148,8 +146,7 @@ bool SettleSet(const RecordEntry& entry, std::vector<std::string>* removeLater =
         std::string failure;
         switch (RollForward(entry, removeLater == nullptr, &failure)) {
         case Rolled::Kept:
-            KeptBecause(set, entry.folder, failure);
-            return false;
+            return unknown(failure);
         case Rolled::NotOurs:
             return true; // the set stays where it is, as the log says; nothing else can be done
         case Rolled::Done:
@@ -195,14 +192,20 @@ bool SettleNoteAt(const std::string& note, const RecordEntry& recorded, const st
                   std::vector<std::string>* removeLater) {
     // The folder's turn before the note's lock: the note's holder may be committing there.
     FolderLock turn;
-    if (!turnHeld && !turn.Take(records, at, {}))
+    std::string failure;
+    if (!turnHeld && !turn.Take(records, at, {}, &failure)) {
+        // Unless another holds the turn (and settles the folder's sets itself), the folder cannot
+        // be used now: the note stays, said (a folder that can be entered but not listed).
+        if (!failure.empty())
+            KeptBecause(note, at, failure);
         return false;
+    }
     const int fd = LockNote(note);
     if (fd < 0)
         return false;
     RecordEntry entry = recorded;
     entry.folder = at;
-    const bool settled = SettleSet(entry, removeLater);
+    const bool settled = SettleSet(note, entry, removeLater);
     if (settled && spend && !removeLater)
         ::unlink(note.c_str());
     ::close(fd);
@@ -236,11 +239,11 @@ void SettleFolder(const std::string& where, const std::string& records, bool tur
         if (name.rfind(SetFolderPrefix, 0) == 0)
             lookalikes.insert(std::move(name));
     }
-    const auto recordedSets = [&](bool settle) {
+    const auto recordedSets = [&](bool settle, std::vector<UnreadNote>* unread = nullptr) {
         std::set<std::string> names;
         if (records.empty())
             return names;
-        const std::vector<Noted> notes = ReadNotes(records);
+        const std::vector<Noted> notes = ReadNotes(records, unread);
         for (const Noted& noted : notes) {
             const RecordEntry& entry = noted.entry;
             const bool here = lookalikes.count(entry.setName) != 0;
@@ -271,14 +274,25 @@ void SettleFolder(const std::string& where, const std::string& records, bool tur
     if (unknown.empty())
         return;
     // What only looks like a set is someone else's: it stays, and the log says so once. (A set
-    // another save made meanwhile is in the record by now.)
-    const std::set<std::string> now = recordedSets(false);
+    // another save made meanwhile is in the record by now.) While a note cannot be read, or is of a
+    // later version, it may be that note's save, kept for later: said as the start says it.
+    std::vector<UnreadNote> unread;
+    const std::set<std::string> now = recordedSets(false, &unread);
+    unread.erase(
+        std::remove_if(unread.begin(), unread.end(),
+                       [](const UnreadNote& note) { return note.kind == UnreadNote::Kind::Damaged; }),
+        unread.end());
     for (const std::filesystem::path& path : unknown) {
         if (now.count(path.filename().string()))
             continue;
         std::error_code kind;
         if (!std::filesystem::exists(std::filesystem::symlink_status(path, kind)))
             continue;
+        if (!unread.empty()) {
+            for (const UnreadNote& note : unread)
+                SayUnreadNote(note);
+            continue;
+        }
         const bool journal = std::filesystem::is_directory(std::filesystem::symlink_status(path, kind)) &&
                              std::filesystem::exists(path / JournalName, kind);
         RecordLogOnce(path.string(), "Left as it is: " + path.string() +

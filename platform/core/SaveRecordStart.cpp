@@ -104,7 +104,7 @@ public:
                 std::error_code ec;
                 std::filesystem::remove_all(set, ec);
                 if (ec) {
-                    KeptBecause(set, item.folder,
+                    KeptBecause(item.note.empty() ? set : item.note, item.folder,
                                 "its temporary folder " + set +
                                     " cannot be removed: " + SystemErrorText(ec.value()));
                     item.kept = true;
@@ -178,21 +178,10 @@ public:
         std::vector<UnreadNote> unread;
         notes = ReadNotes(records, &unread);
         for (const UnreadNote& note : unread)
-            switch (note.kind) {
-            case UnreadNote::Kind::Later:
-                // Its set is that version's to finish, as an earlier version leaves this one's.
-                RecordLogOnce(note.path, "Kept for later: a save cut short whose note " + note.path +
-                                             " is of a later version of this program, which finishes it");
-                break;
-            case UnreadNote::Kind::Unreadable:
-                RecordLogOnce(note.path, "Kept for later: a save cut short whose note " + note.path +
-                                             " cannot be read: " + note.why);
-                break;
-            case UnreadNote::Kind::Damaged:
-                // Read whole, it names nothing that can be settled.
-                DropNote(note.path);
-                break;
-            }
+            if (note.kind == UnreadNote::Kind::Damaged)
+                DropNote(note.path); // read whole, it names nothing that can be settled
+            else
+                SayUnreadNote(note);
         FindNesting();
         for (size_t i = 0; i < notes.size(); ++i)
             if (!nested[i])
@@ -322,10 +311,7 @@ private:
         Settled(i);
     }
 
-    void Keep(size_t i, const std::string& why) {
-        RecordLogOnce(notes[i].path, "Kept for later: a save in " + notes[i].entry.folder +
-                                         " that was cut short (" + why + ")");
-    }
+    void Keep(size_t i, const std::string& why) { KeptBecause(notes[i].path, notes[i].entry.folder, why); }
 
     // Looks for the notes' sets in the folders of parent, each read once, bounded in entries and
     // time; another drive's folder is never entered (a hung share must not hang the start).
@@ -350,11 +336,20 @@ private:
             if (incomplete.empty())
                 incomplete = what + " cannot be read: " + SystemErrorText(error);
         };
-        // A folder beside that is gone, no folder, a link or not this user's to enter holds no set
-        // of theirs; one that fails otherwise (an I/O error) may.
-        const auto unreadBeside = [&](const std::string& sibling, int error) {
-            if (error != ENOENT && error != ENOTDIR && error != ELOOP && error != EACCES && error != EPERM)
-                unread("the folder " + sibling + " beside it", error);
+        // A folder beside that is gone, no folder, a link or another user's that this user may not
+        // enter holds no set of theirs; one of their own that they may not enter or list (its
+        // permissions taken away for a while) may, and so may one failing otherwise (an I/O error).
+        const auto unreadBeside = [&](DIR* in, const std::string& name, int error) {
+            if (error == ENOENT || error == ENOTDIR || error == ELOOP)
+                return;
+            if (error == EACCES || error == EPERM) {
+                struct stat info {};
+                if (::fstatat(::dirfd(in), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0
+                        ? info.st_uid != ::geteuid()
+                        : errno == ENOENT)
+                    return;
+            }
+            unread("the folder " + JoinPath(parent, name) + " beside it", error);
         };
         const int parentFd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         // A parent that is gone holds nothing; one that cannot be read may.
@@ -384,14 +379,14 @@ private:
             const int siblingFd =
                 ::openat(::dirfd(dir), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (siblingFd < 0) {
-                unreadBeside(sibling, errno);
+                unreadBeside(dir, name, errno);
                 continue;
             }
             if (byName.size() <= NamesAskedEach) {
                 for (const auto& [setName, ks] : byName) {
                     struct stat info {};
                     if (::fstatat(siblingFd, setName.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-                        unreadBeside(sibling, errno);
+                        unreadBeside(dir, name, errno);
                     else if (S_ISDIR(info.st_mode))
                         for (const size_t k : ks)
                             found[k].push_back(sibling);
@@ -410,7 +405,7 @@ private:
                 const dirent* entry = ::readdir(inner);
                 if (!entry) {
                     if (errno != 0)
-                        unreadBeside(sibling, errno);
+                        unreadBeside(dir, name, errno);
                     break;
                 }
                 if (exhausted())

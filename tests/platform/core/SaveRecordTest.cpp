@@ -19,6 +19,8 @@
 #include <string>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 // The start-up clean-up of the record of saves (and the open's) where drives come and go and what
@@ -761,4 +763,194 @@ TEST(FinishRecordedSaves, ARenamedFolderWhoseSetCannotBeReadKeepsItsNote) {
     EXPECT_EQ(Tree(renamed), savedWhole);
     EXPECT_EQ(Notes(), 0);
     SetWorkRecordFolder({});
+}
+
+// A folder renamed after a save was cut short in it, whose owner then takes their own permission to
+// enter or list it away for a while, may be the one the save was cut in: every start keeps the note,
+// said once with the folder and the reason, and the save is finished there once it reads again.
+// Another user's folder beside the old name that this user may not enter holds none of their
+// saves: with the folder itself gone, the note is forgotten as before.
+TEST(FinishRecordedSaves, AFolderOfTheUsersOwnThatCannotBeEnteredKeepsItsNote) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        fs::perms mode; // of the folder beside the old name
+        bool another;   // it is another user's, and the renamed folder is gone
+    };
+    const std::vector<Case> cases = {
+        {"neither entered nor listed (mode 000)", fs::perms::none, false},
+        {"listed, not entered (mode 400)", fs::perms::owner_read, false},
+        {"entered, not listed (mode 100)", fs::perms::owner_exec, false},
+        {"another user's, neither entered nor listed", fs::perms::none, true},
+    };
+    std::string skipped;
+    for (const Case& c : cases) {
+        if (c.another && ::geteuid() != 0) {
+            skipped += std::string(c.what) + ": no other user's folder can be made here; ";
+            continue;
+        }
+        TempDir state, top;
+        SetWorkRecordFolder(state / "record");
+        const std::string fire = top / "fire", beside = top / "fire-v2";
+        fs::create_directory(fire);
+        SaveOldThenKilledNew(fire, 2);
+        if (c.another) {
+            fs::remove_all(fire);
+            fs::create_directory(beside);
+            ASSERT_EQ(::chown(beside.c_str(), 65534, 65534), 0) << c.what;
+        } else {
+            fs::rename(fire, beside);
+        }
+        const auto before = Tree(beside);
+        fs::permissions(beside, c.mode);
+        logLines.clear();
+        SetWorkFilesLog(Collect);
+        {
+            const testsupport::PermissionsObeyed obeyed;
+            ASSERT_TRUE(obeyed.Obeyed());
+            for (int again = 0; again < 2; ++again)
+                FinishRecordedSaves();
+        }
+        SetWorkFilesLog(nullptr);
+        fs::permissions(beside, fs::perms::owner_all);
+        EXPECT_EQ(Tree(beside), before) << c.what;
+        EXPECT_EQ(logLines.size(), 1u) << c.what << ": " << LogText();
+        if (c.another) {
+            EXPECT_EQ(Notes(), 0) << c.what;
+            EXPECT_EQ(LinesWith({"Forgotten: a save in " + fire + " ", "the folder is no longer there"}), 1u)
+                << c.what << ": " << LogText();
+            SetWorkRecordFolder({});
+            continue;
+        }
+        EXPECT_EQ(Notes(), 1) << c.what;
+        EXPECT_EQ(LinesWith({"Kept for later: a save in " + fire + " ", beside, "Permission denied"}), 1u)
+            << c.what << ": " << LogText();
+        FinishRecordedSaves();
+        EXPECT_EQ(Tree(beside), savedWhole) << c.what;
+        EXPECT_EQ(Notes(), 0) << c.what;
+        SetWorkRecordFolder({});
+    }
+    if (!skipped.empty())
+        GTEST_SKIP() << skipped;
+}
+
+// A save cut short in a folder its owner may list but not enter, or enter but not list: its note is
+// kept and said once per run with the reason, whether the start, an open there or both meet it, and
+// the save is finished once the folder can be used again.
+TEST(FinishRecordedSaves, AFolderThatCannotBeUsedNowIsSaidOncePerRun) {
+    namespace fs = std::filesystem;
+    const std::vector<std::pair<fs::perms, const char*>> modes = {
+        {fs::perms::owner_read | fs::perms::owner_write, "listed, not entered (mode 600)"},
+        {fs::perms::owner_write | fs::perms::owner_exec, "entered, not listed (mode 300)"},
+    };
+    const std::vector<std::pair<std::vector<bool>, const char*>> orders = {
+        {{true, true}, "two starts"},
+        {{false, false}, "two opens"},
+        {{true, false}, "a start, then an open"},
+        {{false, true}, "an open, then a start"},
+    };
+    for (const auto& [mode, how] : modes)
+        for (const auto& [byStart, order] : orders) {
+            const std::string what = std::string(how) + ", " + order;
+            TempDir state, top;
+            SetWorkRecordFolder(state / "record");
+            const std::string fire = top / "fire";
+            fs::create_directory(fire);
+            SaveOldThenKilledNew(fire, 2);
+            const auto before = Tree(fire);
+            ASSERT_EQ(before.at("a.lcp") + before.at("a.prj"), "newold") << what;
+            fs::permissions(fire, mode);
+            logLines.clear();
+            SetWorkFilesLog(Collect);
+            {
+                const testsupport::PermissionsObeyed obeyed;
+                ASSERT_TRUE(obeyed.Obeyed());
+                for (const bool start : byStart)
+                    if (start)
+                        FinishRecordedSaves();
+                    else
+                        FinishInterruptedSaves(fire);
+            }
+            SetWorkFilesLog(nullptr);
+            fs::permissions(fire, fs::perms::owner_all);
+            EXPECT_EQ(Tree(fire), before) << what;
+            EXPECT_EQ(Notes(), 1) << what;
+            EXPECT_EQ(logLines.size(), 1u) << what << ": " << LogText();
+            EXPECT_EQ(LinesWith({"Kept for later: a save in " + fire + " ", "Permission denied"}), 1u)
+                << what << ": " << LogText();
+            FinishInterruptedSaves(fire);
+            EXPECT_EQ(Tree(fire), savedWhole) << what;
+            EXPECT_EQ(Notes(), 0) << what;
+            SetWorkRecordFolder({});
+        }
+}
+
+// An open of a folder holding the set of a save whose note cannot be read now, or is of a later
+// version, says what the start says of it (kept for later, and why), never that the set is a list
+// of moves this program did not make; once per run, whether the start, the open or both meet it.
+// The set stays, and the save is finished once its note reads.
+TEST(FinishInterruptedSaves, ASetWhoseNoteCannotBeReadIsSaidAsTheStartSaysIt) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& note)> change;
+        const char* said;
+    };
+    const std::vector<Case> cases = {
+        {"its note unreadable by mode",
+         [](const std::string& note) { fs::permissions(note, fs::perms::none); },
+         "cannot be read: Permission denied"},
+        {"its note of a later version",
+         [](const std::string& note) {
+             std::string text = testing_core::ReadBytes(note);
+             text.replace(0, text.find('\n'), "quenlor6 work set 6");
+             testing_core::WriteBytes(note, text + "\nmore");
+         },
+         "is of a later version of this program"},
+    };
+    const std::vector<std::pair<std::vector<bool>, const char*>> orders = {
+        {{false, false}, "two opens"},
+        {{true, false}, "a start, then an open"},
+        {{false, true}, "an open, then a start"},
+    };
+    for (const Case& c : cases)
+        for (const auto& [byStart, order] : orders) {
+            const std::string what = std::string(c.what) + ", " + order;
+            TempDir state, top;
+            SetWorkRecordFolder(state / "record");
+            const std::string fire = top / "fire";
+            fs::create_directory(fire);
+            SaveOldThenKilledNew(fire, 2);
+            ASSERT_EQ(Notes(), 1) << what;
+            std::string note;
+            for (const auto& entry : fs::directory_iterator(state / "record"))
+                if (entry.path().extension() == ".set")
+                    note = entry.path().string();
+            const std::string whole = testing_core::ReadBytes(note);
+            c.change(note);
+            const auto before = Tree(fire);
+            logLines.clear();
+            SetWorkFilesLog(Collect);
+            {
+                const testsupport::PermissionsObeyed obeyed;
+                ASSERT_TRUE(obeyed.Obeyed());
+                for (const bool start : byStart)
+                    if (start)
+                        FinishRecordedSaves();
+                    else
+                        FinishInterruptedSaves(fire);
+            }
+            SetWorkFilesLog(nullptr);
+            EXPECT_EQ(Tree(fire), before) << what;
+            EXPECT_EQ(Notes(), 1) << what;
+            EXPECT_EQ(logLines.size(), 1u) << what << ": " << LogText();
+            EXPECT_EQ(LinesWith({"Kept for later: a save cut short whose note " + note, c.said}), 1u)
+                << what << ": " << LogText();
+            fs::permissions(note, fs::perms::owner_read | fs::perms::owner_write);
+            testing_core::WriteBytes(note, whole);
+            FinishInterruptedSaves(fire);
+            EXPECT_EQ(Tree(fire), savedWhole) << what;
+            EXPECT_EQ(Notes(), 0) << what;
+            SetWorkRecordFolder({});
+        }
 }
