@@ -39,8 +39,7 @@ ValidationResult Pass(const char* message) {
 
 // The frame shared by every line-per-record check: units line, skipped blank lines and the empty
 // line the editor shows after a final line end. checkLine returns an error text or nothing.
-// Blank lines hold nothing for the engines either; an old-form .fmd scans them like any other.
-enum class EmptyLines { Skip, Scan };
+// Blank lines hold nothing for the engines either.
 // A daily weather or wind file ends at a last line without numbers, as the writer copies only the
 // lines that read; the engines read every line of the other files, the last one included.
 enum class LastLine { EndsText, IsData };
@@ -50,7 +49,7 @@ CountError FixedCountError(const char* format) {
     return [format](int lineNumber, const std::string&) { return Format(format, lineNumber); };
 }
 
-ValidationResult CheckLines(const std::vector<std::string>& lines, size_t first, EmptyLines empty,
+ValidationResult CheckLines(const std::vector<std::string>& lines, size_t first,
                             const std::function<int(const std::string&)>& scan,
                             const std::function<std::string(int lineNumber, int count)>& checkLine,
                             const CountError& countError, const char* validText,
@@ -60,7 +59,7 @@ ValidationResult CheckLines(const std::vector<std::string>& lines, size_t first,
         const std::string line = Cut(lines[n]);
         const int lineNumber = static_cast<int>(n) + 1;
         const bool blank = line.find_first_not_of(" \t\v\f") == std::string::npos;
-        if ((blank && empty == EmptyLines::Skip) || (line.empty() && n + 1 == lines.size()))
+        if (blank)
             continue;
         const int count = scan(line);
         if (count == 0) {
@@ -154,10 +153,6 @@ ValidationResult ByteOrderMarkFailure() {
     return Fail("Line 1: " + text + ".");
 }
 
-UnitsWord UnitsLine(const std::vector<std::string>& lines) {
-    return lines.empty() ? UnitsWord::None : ParseUnitsWord(Cut(lines[0]));
-}
-
 // The lines of a daily file with its units word cut off: a day after the word is read where it
 // stands, as every other reader of the file reads it.
 std::vector<std::string> DailyLinesWithoutUnits(const std::vector<std::string>& lines, bool& metric) {
@@ -242,14 +237,15 @@ ValidationResult ValidateFmdOld(const std::vector<std::string>& lines, size_t fi
         current = line;
         return ScanFmdOldLine(line, m);
     };
-    return CheckLines(lines, first, EmptyLines::Scan, scan, check, countError,
+    return CheckLines(lines, first, scan, check, countError,
                       "File appears to be a valid Custom Fuel Model File.");
 }
 
 ValidationResult ValidateFmdNew(const std::vector<std::string>& lines, size_t first, bool metric) {
     int accepted = 0;
     for (size_t n = first; n < lines.size(); ++n) {
-        const std::string line = Cut(lines[n]);
+        // The caller has emptied every blank line.
+        const std::string& line = lines[n];
         const long lineNumber = static_cast<long>(n) + 1;
         if (line.empty())
             continue;
@@ -272,6 +268,37 @@ ValidationResult ValidateFmdNew(const std::vector<std::string>& lines, size_t fi
     return result;
 }
 
+// The body of the daily weather and wind checks: the units word cut off, each line read whole as
+// the runners and the writer of the run's file read it ("1500x", "15.5" and a speed of 5.5 are no
+// whole numbers), its count, then month and day, then the kind's own tests.
+using DailyValuesCheck =
+    std::function<std::string(int lineNumber, const std::vector<int>& values, bool metric)>;
+
+ValidationResult CheckDailyLines(const std::vector<std::string>& fileLines, std::initializer_list<int> counts,
+                                 const char* countError, const DailyValuesCheck& checkValues,
+                                 const char* validText) {
+    bool metric = false;
+    const std::vector<std::string> lines = DailyLinesWithoutUnits(fileLines, metric);
+    DailyFileLine line;
+    auto scan = [&](const std::string& text) {
+        line = ScanDailyLine(text);
+        return line.ScanCount();
+    };
+    auto check = [&](int n, int count) -> std::string {
+        if (!line.Whole())
+            return NotWholeNumberText(n, line);
+        if (std::find(counts.begin(), counts.end(), count) == counts.end())
+            return Format(countError, n);
+        const std::vector<int>& v = line.values;
+        if (v[0] < 1 || v[0] > 12)
+            return Format("Line %d: Invalid month (Field 1), must be from 1 to 12.", n);
+        if (v[1] < 1 || v[1] > 31)
+            return Format("Line %d: Invalid day (Field 2), must be from 1 to 31.", n);
+        return checkValues(n, v, metric);
+    };
+    return CheckLines(lines, 0, scan, check, FixedCountError(countError), validText, LastLine::EndsText);
+}
+
 } // namespace
 
 std::vector<std::string> SplitEditorText(std::string_view text) {
@@ -286,24 +313,7 @@ std::vector<std::string> SplitEditorText(std::string_view text) {
 }
 
 ValidationResult ValidateWtrLines(const std::vector<std::string>& fileLines) {
-    bool metric = false;
-    const std::vector<std::string> lines = DailyLinesWithoutUnits(fileLines, metric);
-    // Read whole as the runners read a daily weather line: "1500x" or "15.5" is no number.
-    DailyFileLine line;
-    auto scan = [&](const std::string& text) {
-        line = ScanDailyLine(text);
-        return line.ScanCount();
-    };
-    auto check = [&](int n, int count) -> std::string {
-        if (!line.Whole())
-            return NotWholeNumberText(n, line);
-        if (count != 10 && count != 12)
-            return Format("Line %d: Invalid number of fields, must be 10 or 12.", n);
-        const std::vector<int>& v = line.values;
-        if (v[0] < 1 || v[0] > 12)
-            return Format("Line %d: Invalid month (Field 1), must be from 1 to 12.", n);
-        if (v[1] < 1 || v[1] > 31)
-            return Format("Line %d: Invalid day (Field 2), must be from 1 to 31.", n);
+    auto check = [](int n, const std::vector<int>& v, bool) -> std::string {
         if (v[2] < 0)
             return Format("Line %d: Invalid Precip Amount (Field 3), must be greater than or equal to zero.",
                           n);
@@ -321,7 +331,7 @@ ValidationResult ValidateWtrLines(const std::vector<std::string>& fileLines) {
             return Format("Line %d: Min Humidity greater than Max Humidity (Fields 8 and 9).", n);
         if (v[9] < 0)
             return Format("Line %d: Invalid Elevation (Field 10), must be greater than or equal to zero.", n);
-        if (count == 10)
+        if (v.size() == 10)
             return {};
         if (v[10] < 0 || v[10] > 2400)
             return Format("Line %d: Precip. Start Time (Field 11), must be from 0 to 2400.", n);
@@ -335,31 +345,12 @@ ValidationResult ValidateWtrLines(const std::vector<std::string>& fileLines) {
                           n);
         return {};
     };
-    return CheckLines(lines, 0, EmptyLines::Skip, scan, check,
-                      FixedCountError("Line %d: Invalid number of fields, must be 10 or 12."),
-                      "File appears to be a valid Weather File.", LastLine::EndsText);
+    return CheckDailyLines(fileLines, {10, 12}, "Line %d: Invalid number of fields, must be 10 or 12.", check,
+                           "File appears to be a valid Weather File.");
 }
 
 ValidationResult ValidateWndLines(const std::vector<std::string>& fileLines) {
-    bool metric = false;
-    const std::vector<std::string> lines = DailyLinesWithoutUnits(fileLines, metric);
-    // Whole numbers, as the runners and the writer of the run's file read a wind line: a speed of
-    // 5.5 would be refused there.
-    DailyFileLine line;
-    auto scan = [&](const std::string& text) {
-        line = ScanDailyLine(text);
-        return line.ScanCount();
-    };
-    auto check = [&](int n, int count) -> std::string {
-        if (!line.Whole())
-            return NotWholeNumberText(n, line);
-        if (count != 6)
-            return Format("Line %d: Invalid number of fields, must be 6.", n);
-        const std::vector<int>& v = line.values;
-        if (v[0] < 1 || v[0] > 12)
-            return Format("Line %d: Invalid month (Field 1), must be from 1 to 12.", n);
-        if (v[1] < 1 || v[1] > 31)
-            return Format("Line %d: Invalid day (Field 2), must be from 1 to 31.", n);
+    auto check = [](int n, const std::vector<int>& v, bool metric) -> std::string {
         if (v[2] < 0 || v[2] > 2359)
             return Format("Line %d: Invalid Time (Field 3), must be from 0 to 2359.", n);
         if (v[3] < 0)
@@ -375,22 +366,29 @@ ValidationResult ValidateWndLines(const std::vector<std::string>& fileLines) {
             return Format("Line %d: Invalid Cloud Cover (Field 6), must be from 0 to 100.", n);
         return {};
     };
-    return CheckLines(lines, 0, EmptyLines::Skip, scan, check,
-                      FixedCountError("Line %d: Invalid number of fields, must be 6."),
-                      "File appears to be a valid Winds File.", LastLine::EndsText);
+    return CheckDailyLines(fileLines, {6}, "Line %d: Invalid number of fields, must be 6.", check,
+                           "File appears to be a valid Winds File.");
 }
 
-ValidationResult ValidateFmdLines(const std::vector<std::string>& lines) {
-    if (BeginsWithByteOrderMark(lines))
+ValidationResult ValidateFmdLines(const std::vector<std::string>& editorLines) {
+    if (BeginsWithByteOrderMark(editorLines))
         return ByteOrderMarkFailure();
-    const UnitsWord units = UnitsLine(lines);
-    const size_t first = units == UnitsWord::None ? 0 : 1;
-    const bool metric = units == UnitsWord::Metric;
+    // Blank lines and the units line by the engines' own rules: a line of blanks or tabs holds
+    // nothing wherever it stands, and the units word is the first word of the first line with one.
+    std::vector<std::string> lines;
+    for (const std::string& line : editorLines)
+        lines.push_back(firescience::FmdLineIsBlank(Cut(line)) ? std::string() : Cut(line));
+    const firescience::FmdUnitsLine units = firescience::FindFmdUnitsLine(lines);
+    const bool metric = units.metric;
+    size_t first = units.ModelsFrom();
+    while (first < lines.size() && lines[first].empty())
+        ++first;
     FmdLayout layout = FmdLayout::Old13;
-    const std::string firstLine = first < lines.size() ? Cut(lines[first]) : std::string();
-    if (first >= lines.size() || ScanFmdFirstLine(firstLine, layout) < 8)
+    if (first >= lines.size())
+        return Fail(Format("Line %d: Invalid number of fields.", static_cast<int>(units.ModelsFrom()) + 1));
+    if (ScanFmdFirstLine(lines[first], layout) < 8)
         return Fail(Format("Line %d: Invalid number of fields.", static_cast<int>(first) + 1) +
-                    NotANumberTail(firstLine, 7, {1}));
+                    NotANumberTail(lines[first], 7, {1}));
     ValidationResult result = layout == FmdLayout::New16 ? ValidateFmdNew(lines, first, metric)
                                                          : ValidateFmdOld(lines, first, metric);
     if (!result.valid)
@@ -451,8 +449,7 @@ ValidationResult ValidateFmsLines(const std::vector<std::string>& lines) {
         numbers.push_back(f.model);
         return {};
     };
-    return CheckLines(lines, 0, EmptyLines::Skip, scan, check, countError,
-                      "File appears to be a valid FMS file.");
+    return CheckLines(lines, 0, scan, check, countError, "File appears to be a valid FMS file.");
 }
 
 ValidationResult ValidateAdjLines(const std::vector<std::string>& text) {
@@ -491,8 +488,8 @@ ValidationResult ValidateAdjLines(const std::vector<std::string>& text) {
         numbers.push_back(model);
         return {};
     };
-    ValidationResult result = CheckLines(lines, 0, EmptyLines::Skip, scan, check, countError,
-                                         "File appears to be a valid ROS_ADJUST file.");
+    ValidationResult result =
+        CheckLines(lines, 0, scan, check, countError, "File appears to be a valid ROS_ADJUST file.");
     if (!result.valid)
         return result;
     // The growth engine's own reader has the last word.

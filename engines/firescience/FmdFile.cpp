@@ -131,6 +131,26 @@ std::string FmdStopText(const FmdLineFields& f) {
            (f.count == 0 ? "a whole number" : "a number");
 }
 
+bool FmdLineIsBlank(const std::string& line) {
+    return Words(line).empty();
+}
+
+FmdUnitsLine FindFmdUnitsLine(const std::vector<std::string>& lines) {
+    FmdUnitsLine units;
+    size_t index = 0;
+    while (index < lines.size() && FmdLineIsBlank(lines[index]))
+        ++index;
+    if (index == lines.size())
+        return units;
+    const std::string first = Lower(Words(lines[index])[0]);
+    if (first == "metric" || first == "english") {
+        units.found = true;
+        units.metric = first == "metric";
+        units.index = index;
+    }
+    return units;
+}
+
 FmdParseResult ParseFmdText(const std::string& text) {
     FmdParseResult result;
     // Named as such: read as text, the mark would stand before the first word.
@@ -140,22 +160,12 @@ FmdParseResult ParseFmdText(const std::string& text) {
     }
     // A lone CR ends a line too: an old Macintosh file is all its models, not the first alone.
     const std::vector<std::string> lines = base::SplitTextLines(text);
-    size_t index = 0;
-    bool metric = false;
-    // Optional units word on the first line.
-    while (index < lines.size() && Words(lines[index]).empty())
-        ++index;
-    if (index < lines.size()) {
-        const std::string first = Lower(Words(lines[index])[0]);
-        if (first == "metric" || first == "english") {
-            metric = first == "metric";
-            ++index;
-        }
-    }
+    const FmdUnitsLine units = FindFmdUnitsLine(lines);
+    const bool metric = units.metric;
     int layout = 0; // 16 or 13 fields, chosen from the first data line
-    for (; index < lines.size(); ++index) {
+    for (size_t index = units.ModelsFrom(); index < lines.size(); ++index) {
         const std::string& line = lines[index];
-        if (Words(line).empty())
+        if (FmdLineIsBlank(line))
             continue;
         const std::string where = "line " + std::to_string(index + 1) + ": ";
         if (layout == 0) {

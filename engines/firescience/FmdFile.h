@@ -20,6 +20,19 @@ struct FmdParseResult {
 
 FmdParseResult ParseFmdText(const std::string& text);
 
+// The line rules every reader of these files shares, the program's check included. A line without
+// a word (empty, blanks or tabs only) holds nothing and is passed over wherever it stands.
+bool FmdLineIsBlank(const std::string& line);
+// The units line is the first line that holds a word, when that word, lower-cased, is "metric" or
+// "english"; the models start after it, or at the first line when there is none.
+struct FmdUnitsLine {
+    bool found = false;
+    bool metric = false;
+    size_t index = 0; // of the units line, when found
+    size_t ModelsFrom() const { return found ? index + 1 : 0; }
+};
+FmdUnitsLine FindFmdUnitsLine(const std::vector<std::string>& lines);
+
 // Fuel-model and fuel-moisture files are plain text; one that begins with a UTF-8 byte-order mark
 // is refused with this text, by the engines and the program's checks alike.
 inline constexpr const char* Utf8ByteOrderMark = "\xEF\xBB\xBF";

@@ -302,7 +302,8 @@ TEST_F(FileCheckers, Fmd) {
         // Text after the models no longer ends the list unseen.
         {good16 + "a note about the models\n257 C 1 1 1 0 0 static 2000 1800 1500 1 0.3 8000 8000\n", false,
          "\nModel Data Error Line => 2\nToo few fields."},
-        {"english\n\n" + good16, false, "Line 2: Invalid number of fields."},
+        // An empty line before the first model is nothing, as to the engines.
+        {"english\n\n" + good16, true, nullptr},
         {"english\n" + good16 + "\n300 C 1 1 1 0 0 static 2000 1800 1500 1 0.3 8000 8000\n", false,
          "\nModel Data Error Line => 4\nFuel Model Number >256 or <14"},
         {"14 C 1 1 1 0 0 static 2000 1800 1500 1 0 8000 8000\n", false,

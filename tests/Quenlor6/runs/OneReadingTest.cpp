@@ -13,6 +13,7 @@
 #include "engines/firescience/FmdFile.h"
 #include "engines/inputs/Errors.h"
 #include "engines/inputs/Inputs.h"
+#include "platform/core/Ui.h"
 #include "tests/Quenlor6/runs/LaunchTestSupport.h"
 #include "tests/Quenlor6/runs/LineEndVariants.h"
 
@@ -195,6 +196,12 @@ TEST_F(OneReading, ALineOneReaderRefusesEveryReaderRefuses) {
          {"14.0 MYGR 0.1 0 0 1.0 0 dynamic 2000 1800 1500 1 15 8000 8000"},
          0},
         {"a field missing", {m15, "16 1 0 0 0 0 2000 1800 1500 1 15 8000"}, 1},
+        // Blank lines and a blank after the units word change no line's number.
+        {"a field missing after an empty line", {m15, "", "16 1 0 0 0 0 2000 1800 1500 1 15 8000"}, 2},
+        {"a tail after a number after a line of blanks and a tab",
+         {m14, " \t ", "20 MYGR 0.1 0 0 1.0 0 dynamic 2000 1800 1500 1.0 15 8000 8000x A"},
+         2},
+        {"a word for the last line, under a units word with a blank after it", {"ENGLISH ", m15, "x"}, 2},
     };
     const Case adjCases[] = {
         {"a tail after a number", {"7 1.5x", "8 1"}, 0},
@@ -236,6 +243,55 @@ TEST_F(OneReading, ALineOneReaderRefusesEveryReaderRefuses) {
             EXPECT_EQ(check.message.rfind(lineTag(c.bad), 0), 0u) << check.message;
             std::map<int, double> factors;
             EXPECT_EQ(AdjustAsRun(path, factors).rfind(lineTag(c.bad), 0), 0u);
+        }
+    }
+}
+
+// A custom fuel-model file the runners take, every check takes: the editor's, the sheets' and the
+// launch's. Lines without a word are nothing to any of them, wherever they stand, and the units word
+// is the first word of the first line that holds one.
+TEST_F(OneReading, AFuelModelFileTheRunnersTakeEveryCheckTakes) {
+    const std::string m13a = "14 1 1 1 0 0 2000 1800 1500 1 0.3 8000 8000",
+                      m13b = "15 1 0 0 0 0 2000 1800 1500 1 15 8000 8000",
+                      m15a = "14 C14 1 1 1 0 0 static 2000 1800 1500 1 0.3 8000 8000",
+                      m15b = "15 C15 0.5 0.2 0 0 1.5 dynamic 1800 1500 1500 2.0 25 8000 8000";
+    const struct {
+        const char* name;
+        std::vector<std::string> lines;
+        size_t models;
+    } cases[] = {
+        {"13 fields, an empty line between two models", {m13a, "", m13b}, 2},
+        {"13 fields, an empty line after the last model", {m13a, m13b, ""}, 2},
+        {"15 fields, a line of blanks and one of a tab between models", {m15a, "   ", "\t", m15b}, 2},
+        {"15 fields, a line of blanks after the last model", {m15a, m15b, "  "}, 2},
+        {"13 fields, a blank after the units word", {"ENGLISH ", m13a, m13b}, 2},
+        {"13 fields, the units word after an empty line, a tab before it, an empty line after it",
+         {"", "\tmetric", "", "14 2 2 2 0 0 65 65 65 30 0.3 9300 14000"},
+         1},
+    };
+    platform::ScopedRecordingUi ui;
+    for (const LineEnds& v : Variants) {
+        SCOPED_TRACE(v.name);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            const std::string path = folder.Write("c.fmd", Join(c.lines, v));
+            const firescience::FmdParseResult engine = firescience::ReadFmdFile(path);
+            EXPECT_TRUE(engine.ok) << engine.error;
+            EXPECT_EQ(engine.models.size(), c.models);
+
+            std::string text;
+            ASSERT_TRUE(ReadEditorFile(path, text));
+            const ValidationResult editor = ValidateFmdLines(SplitEditorText(text));
+            EXPECT_TRUE(editor.valid) << editor.message;
+            EXPECT_EQ(static_cast<size_t>(editor.dataLines), c.models);
+            const FileCheckResult sheets = CheckFmdFile(path);
+            EXPECT_TRUE(sheets.passed) << sheets.message;
+            CRun run;
+            run.inputs.useCustomFuels = true;
+            run.inputs.customFuelsFile = path;
+            ui->Clear();
+            EXPECT_TRUE(run.CheckCustomFuelsFile());
+            EXPECT_TRUE(ui->Messages().empty());
         }
     }
 }
