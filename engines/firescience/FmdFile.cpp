@@ -161,6 +161,15 @@ FmdParseResult ParseFmdText(const std::string& text) {
     // A lone CR ends a line too: an old Macintosh file is all its models, not the first alone.
     const std::vector<std::string> lines = base::SplitTextLines(text);
     const FmdUnitsLine units = FindFmdUnitsLine(lines);
+    // A model on the units line would otherwise be lost without a word.
+    if (units.found) {
+        const std::vector<std::string> words = Words(lines[units.index]);
+        if (words.size() > 1) {
+            result.error = "line " + std::to_string(units.index + 1) + ": more than the units word: \"" +
+                           words[1] + "\"";
+            return result;
+        }
+    }
     const bool metric = units.metric;
     int layout = 0; // 16 or 13 fields, chosen from the first data line
     for (size_t index = units.ModelsFrom(); index < lines.size(); ++index) {

@@ -202,6 +202,8 @@ TEST_F(OneReading, ALineOneReaderRefusesEveryReaderRefuses) {
          {m14, " \t ", "20 MYGR 0.1 0 0 1.0 0 dynamic 2000 1800 1500 1.0 15 8000 8000x A"},
          2},
         {"a word for the last line, under a units word with a blank after it", {"ENGLISH ", m15, "x"}, 2},
+        // A model on the units line is no model: it would be lost without a word.
+        {"a model after the units word on its line", {"ENGLISH " + m15, m14}, 0},
     };
     const Case adjCases[] = {
         {"a tail after a number", {"7 1.5x", "8 1"}, 0},
