@@ -377,49 +377,23 @@ int WxRequest::WriteCheckedText(const std::string& text, const std::vector<Answe
     // Of a clock not known, an hour that clocks skip when daylight time begins is said as such.
     std::string skipped, clockSkipped;
     std::optional<wxzone::ClockChangeHours> changesSomewhere;
+    auto changesOfTheAnswer = [&]() -> const wxzone::ClockChangeHours& {
+        // The zones' skipped hours of the answer's days are found once.
+        if (!changesSomewhere)
+            changesSomewhere.emplace(times.front(), times.back());
+        return *changesSomewhere;
+    };
     for (size_t i = 1; i < times.size(); ++i) {
         const bool placed = i < places.size();
         const std::optional<int> beforeOffset = placed ? places[i - 1].offsetMinutes : std::nullopt;
         const std::optional<int> afterOffset = placed ? places[i].offsetMinutes : std::nullopt;
-        OleDateTime from, to;
-        if (!MissingBetween(times[i - 1], beforeOffset, times[i], afterOffset, from, to))
-            continue;
-        if (clockZone.empty() && !beforeOffset && !afterOffset && from == to) {
-            // The zones' skipped hours of the answer's days are found once.
-            if (!changesSomewhere)
-                changesSomewhere.emplace(times.front(), times.back());
-            if (changesSomewhere->Skips(from)) {
-                clockSkipped += (clockSkipped.empty() ? "" : ", ") + TimeText(from);
-                continue;
-            }
-        }
-        if (clockZone.empty() && (beforeOffset || afterOffset)) {
-            // Where one side carries its offset, the clock is taken to change as most zones of that
-            // offset change: an hour it skipped is not named.
-            const OleDateTime after = AddHours(times[i], -1);
-            from = AddHours(times[i - 1], 1);
-            const long span = WholeHoursFrom(from, after);
-            if (span >= 0 && span <= 24 * 366) {
-                const wxzone::ClockChangeHours changes(from, after, true, beforeOffset, afterOffset);
-                std::optional<OleDateTime> runStart;
-                for (long h = 0; h <= span + 1; ++h) {
-                    const OleDateTime hour = AddHours(from, static_cast<double>(h));
-                    const bool shown = h <= span && !changes.Skips(hour);
-                    if (shown && !runStart)
-                        runStart = hour;
-                    if (!shown && runStart) {
-                        const OleDateTime runEnd = AddHours(hour, -1);
-                        skipped += (skipped.empty() ? "" : ", ") + TimeText(*runStart) +
-                                   (WholeHoursFrom(*runStart, runEnd) > 0 ? " to " + TimeText(runEnd)
-                                                                          : std::string());
-                        runStart.reset();
-                    }
-                }
-                continue;
-            }
-        }
-        skipped += (skipped.empty() ? "" : ", ") + TimeText(from) +
-                   (WholeHoursFrom(from, to) > 0 ? " to " + TimeText(to) : std::string());
+        const MissingHours missing =
+            MissingBetween(times[i - 1], beforeOffset, times[i], afterOffset, changesOfTheAnswer);
+        for (const auto& [from, to] : missing.runs)
+            skipped += (skipped.empty() ? "" : ", ") + TimeText(from) +
+                       (WholeHoursFrom(from, to) > 0 ? " to " + TimeText(to) : std::string());
+        for (const OleDateTime& hour : missing.mayBeSkipped)
+            clockSkipped += (clockSkipped.empty() ? "" : ", ") + TimeText(hour);
     }
     const std::string answer =
         "The " + (source ? SourceLabel(source->sourceid) : std::string("service")) + "'s answer";

@@ -388,39 +388,56 @@ void WxRequest::KeepOneRecordPerClockHour(std::vector<WxObservation>& list) {
     }
 }
 
-bool WxRequest::MissingBetween(const OleDateTime& before, const std::optional<int>& beforeOffset,
-                               const OleDateTime& after, const std::optional<int>& afterOffset,
-                               OleDateTime& first, OleDateTime& last) const {
-    const long clockHours = WholeHoursFrom(before, after) - 1;
-    if (clockHours <= 0)
-        return false;
-    first = AddHours(before, 1);
-    last = AddHours(after, -1);
-    if (const wxzone::Zone* zone = clockZone.empty() ? nullptr : ZoneNamed(clockZone)) {
-        // Readings of the zone's own clock: an hour it skipped never was.
-        bool any = false;
-        for (long h = 0; h < clockHours; ++h) {
-            const OleDateTime hour = AddHours(before, static_cast<double>(h + 1));
+WxRequest::MissingHours
+WxRequest::MissingBetween(const OleDateTime& before, const std::optional<int>& beforeOffset,
+                          const OleDateTime& after, const std::optional<int>& afterOffset,
+                          const std::function<const wxzone::ClockChangeHours&()>& changesSomewhere) const {
+    MissingHours missing;
+    const OleDateTime first = AddHours(before, 1), last = AddHours(after, -1);
+    const long span = WholeHoursFrom(first, last);
+    if (span < 0)
+        return missing;
+    const wxzone::Zone* zone = clockZone.empty() ? nullptr : ZoneNamed(clockZone);
+    // Readings that carry their offset: the instants tell whether any hour passed between them.
+    if (!zone && beforeOffset && afterOffset &&
+        WholeHoursFrom(InstantOf(before, *beforeOffset), InstantOf(after, *afterOffset)) <= 1)
+        return missing;
+    // A year's hours at most are read one by one: past that, an hour more or less decides nothing.
+    if (span > 24 * 366) {
+        missing.runs.emplace_back(first, last);
+        return missing;
+    }
+    // Where one side carries its offset, the clock is taken to change as most zones of that offset
+    // change.
+    std::optional<wxzone::ClockChangeHours> oneClock;
+    if (!zone && (beforeOffset || afterOffset))
+        oneClock.emplace(first, last, true, beforeOffset, afterOffset);
+    bool gap = true;
+    for (long h = 0; h <= span; ++h) {
+        const OleDateTime hour = AddHours(first, static_cast<double>(h));
+        bool skipped = false;
+        if (zone) {
             const std::optional<wxzone::ClockReading> reading = zone->ReadClock(hour);
-            if (reading && reading->kind == wxzone::ClockReading::Kind::Skipped)
-                continue;
-            if (!any)
-                first = hour;
-            last = hour;
-            any = true;
+            skipped = reading && reading->kind == wxzone::ClockReading::Kind::Skipped;
+        } else if (oneClock) {
+            skipped = oneClock->Skips(hour);
+        } else if (changesSomewhere().Skips(hour)) {
+            // Missing if the clock keeps one offset, never shown if it skipped the hour: the
+            // answer cannot tell which.
+            missing.mayBeSkipped.push_back(hour);
+            skipped = true;
         }
-        return any;
+        if (skipped) {
+            gap = true;
+            continue;
+        }
+        if (gap)
+            missing.runs.emplace_back(hour, hour);
+        else
+            missing.runs.back().second = hour;
+        gap = false;
     }
-    if (beforeOffset && afterOffset) {
-        // Readings that carry their offset: the instants tell how many hours passed.
-        const long passed =
-            WholeHoursFrom(InstantOf(before, *beforeOffset), InstantOf(after, *afterOffset)) - 1;
-        if (passed <= 0)
-            return false;
-        if (passed < clockHours)
-            first = AddHours(last, -static_cast<double>(passed - 1));
-    }
-    return true;
+    return missing;
 }
 
 std::vector<OleDateTime> WxRequest::MergePointHoursGivenTwice(WxStream& stream,

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -223,11 +224,18 @@ private:
     // The stream has one record per hour of its clock: of an hour given twice (daylight time
     // ending) the later reading is kept, with the precipitation of both.
     static void KeepOneRecordPerClockHour(std::vector<WxObservation>& list);
-    // The hours between two records of a stream that are missing from it, by its clock: hours
-    // the clock skipped are none. False when none is missing.
-    bool MissingBetween(const platform::OleDateTime& before, const std::optional<int>& beforeOffset,
-                        const platform::OleDateTime& after, const std::optional<int>& afterOffset,
-                        platform::OleDateTime& first, platform::OleDateTime& last) const;
+    // The hours between two records of a stream that are missing from it, as runs of the hours its
+    // clock had: an hour the clock skipped is none. Of a clock neither whose zone nor whose offsets
+    // are known, an hour the clock of some zone skips (changesSomewhere, asked only then) may have
+    // been skipped or missed: it is no run, but one of mayBeSkipped.
+    struct MissingHours {
+        std::vector<std::pair<platform::OleDateTime, platform::OleDateTime>> runs;
+        std::vector<platform::OleDateTime> mayBeSkipped;
+    };
+    MissingHours
+    MissingBetween(const platform::OleDateTime& before, const std::optional<int>& beforeOffset,
+                   const platform::OleDateTime& after, const std::optional<int>& afterOffset,
+                   const std::function<const wxzone::ClockChangeHours&()>& changesSomewhere) const;
     // False with streamProblem set when the records leave hours of the period uncovered that the
     // source has to have; periodNote names the ones it may lack.
     // frontOffset, backOffset: the first and the last record's offsets from UTC, when known.

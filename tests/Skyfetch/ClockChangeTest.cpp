@@ -747,3 +747,93 @@ TEST_F(SkyfetchStub, PointForecastNovemberWeeksKeepEachHoursRain) {
               "2026   11    1   0100      46     65    -999.00        4     190    20");
     EXPECT_EQ(ReadText(request.outputPath), "earlier");
 }
+
+// A report missed inside an answer whose clock is not known (the shipped station list gives no
+// zone, and neither the archive's nor the point-forecast service's times carry an offset): on the
+// March night the message names as missing only the hours missing however the clock ran, and 02:00,
+// which a daylight clock skipped, in the words of the doubt; on the November night the hour is
+// named as on any other; away from a change night it is named as ever.
+TEST_F(SkyfetchStub, MissedReportsOnChangeNightsNameOnlyTheClocksHours) {
+    const std::string noWeather =
+        "'s answer holds no weather for these hours, and the stream goes on without "
+        "them: ";
+    const std::string mayBeSkipped =
+        "'s answer goes on without 2026-03-08 02:00, as a clock does that skips the hour when daylight time "
+        "begins; its times carry no zone to tell whether the hour was skipped or not reported.";
+    const std::string repeated =
+        "'s answer gives 2026-11-01 01:00 twice, as the clock repeats an hour when daylight time ends: the "
+        "stream keeps the later reading (on standard time) with the precipitation of both, one record an "
+        "hour.";
+    const OleDateTime march(2026, 3, 7, 0, 0, 0), marchEnd(2026, 3, 8, 23, 59, 59);
+    const OleDateTime november(2026, 10, 31, 0, 0, 0), novemberEnd(2026, 11, 1, 23, 59, 59);
+    const char* const archive = "The station archive";
+    const char* const point = "The point-forecast service";
+    const struct {
+        const char* name;
+        int sourceid;
+        const char* zone;
+        const char* query; // the stub's answer, with the report it leaves out
+        OleDateTime start, end;
+        std::string message;
+    } rows[] = {
+        {"March, the archive without 01:00", 1, "",
+         "kind=archive&from=2026030600&to=2026030823&clock=America/New_York&miss=2026030801", march, marchEnd,
+         archive + noWeather + "2026-03-08 01:00. " + archive + mayBeSkipped},
+        {"March, the archive without 03:00", 1, "",
+         "kind=archive&from=2026030600&to=2026030823&clock=America/New_York&miss=2026030803", march, marchEnd,
+         archive + noWeather + "2026-03-08 03:00. " + archive + mayBeSkipped},
+        {"March, the point-forecast stream without 01:00", 0, "",
+         "kind=point&from=2026030700&to=2026030823&clock=America/New_York&miss=2026030801", march, marchEnd,
+         point + noWeather + "2026-03-08 01:00. " + point + mayBeSkipped},
+        {"March, the point-forecast stream without 03:00", 0, "",
+         "kind=point&from=2026030700&to=2026030823&clock=America/New_York&miss=2026030803", march, marchEnd,
+         point + noWeather + "2026-03-08 03:00. " + point + mayBeSkipped},
+        // The station's zone tells that its clock skipped 02:00.
+        {"March, the archive of a station in New York without 01:00", 1, "America/New_York",
+         "kind=archive&from=2026030600&to=2026030823&clock=America/New_York&miss=2026030801", march, marchEnd,
+         archive + noWeather + "2026-03-08 01:00."},
+        // Away from the night, the hour is named as ever; the clock's own 02:00 stays in doubt.
+        {"March, the archive without 05:00 the day before", 1, "",
+         "kind=archive&from=2026030600&to=2026030823&clock=America/New_York&miss=2026030705", march, marchEnd,
+         archive + noWeather + "2026-03-07 05:00. " + archive + mayBeSkipped},
+        {"March, the point-forecast stream without 05:00 the day before", 0, "",
+         "kind=point&from=2026030700&to=2026030823&clock=America/New_York&miss=2026030705", march, marchEnd,
+         point + noWeather + "2026-03-07 05:00. " + point + mayBeSkipped},
+        // A clock of one offset shows 02:00.
+        {"March, the archive without 05:00 and 06:00 the day before", 1, "",
+         "kind=archive&from=2026030600&to=2026030823&skip=2026030705&n=2", march, marchEnd,
+         archive + noWeather + "2026-03-07 05:00 to 2026-03-07 06:00."},
+        {"March, the point-forecast stream without 05:00 and 06:00 the day before", 0, "",
+         "kind=point&from=2026030700&to=2026030823&skip=2026030705&n=2", march, marchEnd,
+         point + noWeather + "2026-03-07 05:00 to 2026-03-07 06:00."},
+        // November: the hours about the repeated one, and both of its readings, are missing
+        // whichever way the clock ran.
+        {"November, the archive without either 01:00", 1, "",
+         "kind=archive&from=2026103000&to=2026110123&clock=America/New_York&miss=2026110101&missfold=2",
+         november, novemberEnd, archive + noWeather + "2026-11-01 01:00."},
+        {"November, the point-forecast stream without either 01:00", 0, "",
+         "kind=point&from=2026103100&to=2026110123&clock=America/New_York&miss=2026110101&missfold=2",
+         november, novemberEnd, point + noWeather + "2026-11-01 01:00."},
+        {"November, the archive without 02:00", 1, "",
+         "kind=archive&from=2026103000&to=2026110123&clock=America/New_York&miss=2026110102", november,
+         novemberEnd, archive + noWeather + "2026-11-01 02:00.\n\n" + archive + repeated},
+        {"November, the point-forecast stream without 00:00", 0, "",
+         "kind=point&from=2026103100&to=2026110123&clock=America/New_York&miss=2026110100", november,
+         novemberEnd, point + noWeather + "2026-11-01 00:00.\n\n" + point + repeated},
+    };
+    const char* const arguments[] = {"&lon=%f&lat=%f&m=%s&s=%d-%d-%d&e=%d-%d-%d", "&stn=%s&start=%s&end=%s"};
+    for (const auto& row : rows) {
+        WriteText(request.outputPath, "earlier");
+        source.sourceid = row.sourceid;
+        source.submiturl = std::string("/made?") + row.query + arguments[row.sourceid];
+        request.stationTimeZone = row.zone;
+        request.startTime = row.start;
+        request.endTime = row.end;
+        // The archive's period has ended; the point forecast's lies ahead.
+        request.presentUtc = row.sourceid == 1 ? row.end + platform::OleDateTimeSpan(10.0)
+                                               : row.start - platform::OleDateTimeSpan(5.0);
+        ASSERT_EQ(request.Download(), 1) << row.name << ": " << request.message;
+        EXPECT_EQ(request.message, row.message) << row.name;
+        ReadBack();
+    }
+}
