@@ -1,6 +1,6 @@
 #include "engines/inputs/KeywordText.h"
-#include "engines/firescience/RegularInput.h"
 #include "base/TextLines.h"
+#include "engines/firescience/RegularInput.h"
 
 #include <algorithm>
 #include <cctype>
@@ -123,6 +123,10 @@ bool WholeNumbers(const std::string& line, std::vector<int>& values, std::string
         values.push_back(v);
     }
     return true;
+}
+
+bool IsVersionLine(const std::string& line, const std::string& version) {
+    return !line.empty() && !std::isspace(static_cast<unsigned char>(line[0])) && Trim(line) == version;
 }
 
 bool KeywordLine(const std::string& line, std::string& key, std::string& value) {
