@@ -71,7 +71,7 @@ CRun* ImportRunFromFile(CQNL4Doc& document, const std::string& path) {
         platform::GetUi().Message(platform::Format("Error opening %s as input", path.c_str()));
         return nullptr;
     }
-    if (file.Lines().empty() || ImportFileKind(file.Lines().front()) < 0) {
+    if (ImportFileKind(file.FirstLine()) < 0) {
         platform::GetUi().Message(
             platform::Format("Error: Unrecognized header line in import file:\n%s", path.c_str()));
         return nullptr;

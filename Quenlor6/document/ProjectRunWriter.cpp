@@ -45,9 +45,12 @@ void ProjectWriter::WriteRun(CRun& run, int areaIndex, int runIndex) {
     W(in.weatherFile);
     W(DateText(in.conditioningStart));
     W(DateText(in.conditioningEnd));
-    W(Format("%d %d %d %d %f %f %f %f %d %d", in.windMode, in.noConditioning ? 1 : 0, in.windDirection,
-             in.windSpeed, in.projectValue1, in.projectValue2, in.projectValue3, in.foliarMoisture,
-             in.useCustomFuels ? 1 : 0, in.windSpeedUnits));
+    // Decimals with six digits as a rule, every one a value holds (an imported foliar moisture):
+    // "%f" alone would round 95.1234567.
+    const auto exact = [](double value) { return " " + platform::FormatExact("%f", value); };
+    W(Format("%d %d %d %d", in.windMode, in.noConditioning ? 1 : 0, in.windDirection, in.windSpeed) +
+      exact(in.projectValue1) + exact(in.projectValue2) + exact(in.projectValue3) + exact(in.foliarMoisture) +
+      Format(" %d %d", in.useCustomFuels ? 1 : 0, in.windSpeedUnits));
     W(in.weatherStreamFile);
     W(Format("%d", in.useWeatherStream ? 1 : 0));
     if (in.windMode == 2) {
@@ -61,7 +64,7 @@ void ProjectWriter::WriteRun(CRun& run, int areaIndex, int runIndex) {
         W("");
     }
     W(Format("%d", in.griddedWindResolution));
-    W(Format("%d %f %f", in.diurnal ? 1 : 0, in.diurnalAirTemperature, in.diurnalCloudCover));
+    W(Format("%d", in.diurnal ? 1 : 0) + exact(in.diurnalAirTemperature) + exact(in.diurnalCloudCover));
     W(DateText(in.diurnalDateTime));
     WriteWindBlock(run.windVectorTheme.get());
     W(Format("%d %d %d %d %d %d %d %d %d %d %d %d %d %d %d %d %d %d %d %d", out.fixedSpreadDirection ? 1 : 0,
@@ -88,9 +91,7 @@ void ProjectWriter::WriteRun(CRun& run, int areaIndex, int runIndex) {
              run.tomOutputsCurrent ? 1 : 0));
     W(Format("%d %d %d", PositionOf(run, run.maxSpotTheme), PositionOf(run, run.windDirectionGridTheme),
              PositionOf(run, run.windSpeedGridTheme)));
-    // Minimum travel time. Its engine takes the reals with decimals: six as a rule, every one a
-    // value holds.
-    const auto exact = [](double value) { return " " + platform::FormatExact("%f", value); };
+    // Minimum travel time. Its engine takes the reals with decimals, written as above.
     const MttInputs& m = run.mtt;
     W(Format("%d %d %d", m.mttApplied, m.ignitionSource, m.randomIgnitionCount) + exact(m.windDirectionCopy) +
       exact(m.resolution) + exact(m.simulationTime) + exact(m.travelPathInterval) +
@@ -224,9 +225,10 @@ void ProjectWriter::WriteZelom(CRun& run) {
     W(Format("%d", z.thousandHourBand));
     W(z.duffFile);
     W(Format("%d", z.duffBand));
-    W(Format("%lf %lf %lf %d %d %d %d %d %d %d %d", z.tenHourMoisture, z.thousandHourMoisture, z.duffMoisture,
-             z.moisturePrecision, z.percentFoliageBranchConsumed, z.useLegacyEmissions ? 1 : 0,
-             z.useConsumptionEquations ? 1 : 0, z.duffFromThousandHour ? 1 : 0,
+    const auto exact = [](double value) { return platform::FormatExact("%lf", value) + " "; };
+    W(exact(z.tenHourMoisture) + exact(z.thousandHourMoisture) + exact(z.duffMoisture) +
+      Format("%d %d %d %d %d %d %d %d", z.moisturePrecision, z.percentFoliageBranchConsumed,
+             z.useLegacyEmissions ? 1 : 0, z.useConsumptionEquations ? 1 : 0, z.duffFromThousandHour ? 1 : 0,
              z.duffTenPercentMinimum ? 1 : 0, z.writeStatisticsCsv ? 1 : 0, z.writeWarningsLog ? 1 : 0));
     W(Format("%d", static_cast<int>(z.selectedOutputs.size())));
     for (int code : z.selectedOutputs)

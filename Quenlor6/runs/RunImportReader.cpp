@@ -375,10 +375,21 @@ void ReadVantrelConditioning(const ImportFileLines& file, CRun& run) {
 } // namespace
 
 int ImportFileKind(const std::string& firstLine) {
+    // An inputs file's version is its whole line, as the runners read it; a run log's header is
+    // followed by the run's name.
+    constexpr int InputsFileKinds = 4;
     for (int kind = 0; kind < static_cast<int>(std::size(HeaderTexts)); ++kind)
-        if (firstLine.rfind(HeaderTexts[kind], 0) == 0)
+        if (kind < InputsFileKinds ? quenlor::text::IsVersionLine(firstLine, HeaderTexts[kind])
+                                   : firstLine.rfind(HeaderTexts[kind], 0) == 0)
             return kind;
     return -1;
+}
+
+std::string ImportFileLines::FirstLine() const {
+    std::string line;
+    for (size_t i = 0; i < lines.size() && lineNumbers[i] == 1; ++i)
+        line += lines[i];
+    return line;
 }
 
 // A line in pieces of at most LinePiece characters with its line end, as fgets hands them out: a line
@@ -405,7 +416,7 @@ bool ImportFileLines::Read(const std::string& path) {
     std::string line;
     while (reader.ReadLine(line))
         Split(line);
-    effectsKeys = !lines.empty() && ImportFileKind(lines.front()) == 9;
+    effectsKeys = ImportFileKind(FirstLine()) == 9;
     return !reader.Failed();
 }
 
@@ -419,7 +430,7 @@ void ImportFileLines::SetText(const std::string& text) {
     std::string line;
     while (reader.ReadLine(line))
         Split(line);
-    effectsKeys = !lines.empty() && ImportFileKind(lines.front()) == 9;
+    effectsKeys = ImportFileKind(FirstLine()) == 9;
 }
 
 size_t ImportFileLines::LineNumber(size_t index) const {
@@ -514,7 +525,7 @@ bool ImportFileLines::ReadNumber(const std::string& keyword, double& value) cons
         NameUnreadValue(static_cast<size_t>(at), "is not a number; the line is not used.");
         return false;
     }
-    value = static_cast<float>(parsed); // read in single precision, kept as a double
+    value = parsed;
     return true;
 }
 
@@ -622,6 +633,10 @@ void ReadBasicImportSettings(const ImportFileLines& file, const std::string& imp
     }
 
     in.windMode = in.windDirection == -1 ? 1 : (in.windDirection == -2 ? 3 : 0);
+    // An uphill or downhill wind without its line turns flat cells from the engines' default direction,
+    // which the sheet then shows; never -1 or -2 as an azimuth.
+    if (in.windMode != 0)
+        in.windDirection = quenlor::DefaultUpDownDirection;
     file.ReadInt("DEFAULT_UPHILL_DOWNHILL_DIRECTION:", in.windDirection);
     if (file.ReadPath("GRIDDED_WIND_SPEED_FILE:", in.windSpeedGridFile))
         in.windMode = 2;
@@ -991,7 +1006,7 @@ std::vector<std::string> ImportFileNotes(const ImportFileLines& file, const std:
 }
 
 int ReadImportSettings(const ImportFileLines& file, const std::string& importPath, CRun& run) {
-    const int kind = file.Lines().empty() ? -1 : ImportFileKind(file.Lines().front());
+    const int kind = ImportFileKind(file.FirstLine());
     switch (kind) {
     case 0:
     case 4:

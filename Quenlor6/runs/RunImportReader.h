@@ -9,7 +9,9 @@
 
 class CRun;
 
-// Kinds of import file by their first line; -1 when none matches.
+// Kinds of import file by their whole first line; -1 when none matches. An inputs file's version line
+// is read as the runners read it (blanks after it allowed, nothing else), a run log's header begins its
+// line.
 int ImportFileKind(const std::string& firstLine);
 
 // The file's lines as the import reads them: pieces of at most 510 characters, LF or CRLF.
@@ -18,6 +20,8 @@ public:
     bool Read(const std::string& path);
     void SetText(const std::string& text);
     const std::vector<std::string>& Lines() const { return lines; }
+    // The file's first line whole, however many pieces it was read in.
+    std::string FirstLine() const;
 
     // The line of a keyword ("WIND_SPEED:", or a marker such as "#SPREAD_VECTORS") as the engines
     // find it: any indentation, blanks before the colon, any letter case (a fire-effects file keeps
@@ -27,8 +31,8 @@ public:
 
     // The four value forms of a keyword line, read after its colon; false (value unchanged) when the
     // keyword is absent, a word is longer than its limit or the value does not parse (a number is
-    // alone after the colon, as the engines read it). A number that does not parse is named (see
-    // UnreadLines).
+    // alone after the colon, as the engines read it, and keeps every digit). A number that does not
+    // parse is named (see UnreadLines).
     bool ReadInt(const std::string& keyword, int& value) const;
     bool ReadNumber(const std::string& keyword, double& value) const;
     // Exactly count whole numbers ("month day hhmm"), else named.

@@ -483,8 +483,7 @@ struct Parser {
         // The version is the file's first line as it stands, as the run import finds its kind: a line
         // before it, or blanks ahead of it, make a file of no kind.
         const size_t first = 0;
-        if (lines.empty() || Trim(lines[first]) != version || lines[first].empty() ||
-            std::isspace(static_cast<unsigned char>(lines[first][0])))
+        if (lines.empty() || !text::IsVersionLine(lines[first], version))
             return Fail(ErrInputsVersion, "");
         next = first + 1;
         // Said whether or not the file then loads: a failure may come of a line named here.

@@ -14,6 +14,8 @@ constexpr int OutputSlotCount = 24;
 // keeps to: a whole wind speed of 0 to 180 and whole azimuths of 0 to 359.
 constexpr int MinWindSpeed = 0, MaxWindSpeed = 180;
 constexpr int MaxAzimuth = 359;
+// Flat cells of an uphill or downhill wind turn from this direction when the file gives none.
+constexpr int DefaultUpDownDirection = 0;
 // Both run sheets' foliar moisture, in percent, decimals taken.
 constexpr int MinFoliarMoisture = 20, MaxFoliarMoisture = 200;
 
@@ -73,7 +75,7 @@ struct Inputs {
 
     double windSpeed = 0;  // in windSpeedUnits
     int windDirection = 0; // degrees from; -1 uphill, -2 downhill
-    int defaultUpDownDirection = 0;
+    int defaultUpDownDirection = DefaultUpDownDirection;
     int windSpeedUnits = 0; // 0 mi/h at 20 ft, 1 km/h at 10 m, 2 m/s at 10 m, 3 ft/min at 20 ft
     std::string windSpeedGridFile;
     std::string windDirectionGridFile;

@@ -125,6 +125,10 @@ bool WholeNumbers(const std::string& line, std::vector<int>& values, std::string
     return true;
 }
 
+bool IsVersionLine(const std::string& line, const std::string& version) {
+    return !line.empty() && !std::isspace(static_cast<unsigned char>(line[0])) && Trim(line) == version;
+}
+
 bool KeywordLine(const std::string& line, std::string& key, std::string& value) {
     const size_t colon = line.find(':');
     if (colon == std::string::npos)

@@ -41,6 +41,11 @@ bool WholeNumbers(const std::string& line, std::vector<int>& values, std::string
 // many, where any other word is a note.
 bool BeginsLikeNumber(const std::string& word);
 
+// The first line of an inputs file names its kind as it stands: the version text from the line's first
+// character, blanks after it allowed and nothing else ("...-Version-1x" is another kind). Every runner and
+// the run import read it so.
+bool IsVersionLine(const std::string& line, const std::string& version);
+
 // A "KEYWORD: value" line as its upper-case keyword and trimmed value; false when it has no colon.
 bool KeywordLine(const std::string& line, std::string& key, std::string& value);
 

@@ -7,7 +7,6 @@
 #include "engines/spatialzelom/Engine.h"
 #include "engines/spatialzelom/SpatialZelom.h"
 
-#include <cctype>
 #include <cstdio>
 
 namespace spatialzelom {
@@ -45,8 +44,8 @@ int ParseZelomInputs(const std::string& text, const std::string& folder, ZelomIn
     // The version is the first line as it stands, blanks after it allowed, as every runner reads its own.
     // Every refused value asked for (the run import of a run log): the settings alone, where they stand.
     const size_t first = 0;
-    if (!every && (file.lines.empty() || Trim(file.lines[first]) != "#SpatialZelom-Inputs-File-Version-1" ||
-                   std::isspace(static_cast<unsigned char>(file.lines[first][0])))) {
+    if (!every && (file.lines.empty() ||
+                   !quenlor::text::IsVersionLine(file.lines[first], "#SpatialZelom-Inputs-File-Version-1"))) {
         detail = "the first line is not \"#SpatialZelom-Inputs-File-Version-1\"";
         return SZ_ERR_INPUTS_VERSION;
     }

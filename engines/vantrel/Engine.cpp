@@ -28,6 +28,9 @@ const char* ErrorText(int code) {
     switch (code) {
     case Success:
         return "Vantrel completed successfully.";
+    // The shared reader's words name the basic file's first line; this runner reads its own.
+    case quenlor::ErrInputsVersion:
+        return "The inputs file does not start with Vantrel-Inputs-File-Version-1.";
     case ErrTimeStep:
         return "VANTREL_TIMESTEP must be greater than 0 minutes.";
     case ErrNoBurnPeriods:

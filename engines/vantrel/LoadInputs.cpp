@@ -9,7 +9,6 @@
 #include "engines/inputs/Keywords.h"
 #include "engines/vantrel/Growth.h"
 
-#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -22,7 +21,6 @@ namespace vantrel {
 
 using quenlor::CivilFromMinute;
 using quenlor::MinuteOf;
-using quenlor::text::Trim;
 
 namespace {
 
@@ -70,8 +68,7 @@ int Engine::LoadInputs(const std::string& path) {
     std::vector<std::string> lines = quenlor::SplitInputLines(text);
     // The version is the first line as it stands, as the shared reader and the run import take it;
     // nothing of a file of another kind is read.
-    if (lines.empty() || lines[0].empty() || std::isspace(static_cast<unsigned char>(lines[0][0])) ||
-        Trim(lines[0]) != "Vantrel-Inputs-File-Version-1")
+    if (lines.empty() || !quenlor::text::IsVersionLine(lines[0], "Vantrel-Inputs-File-Version-1"))
         return Fail(quenlor::ErrInputsVersion, "");
     {
         // Said whether or not the file then loads: a refusal may come of a line named here.

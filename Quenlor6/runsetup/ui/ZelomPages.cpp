@@ -322,10 +322,11 @@ void CZELOMInputsPage::ExchangeOut() {
     // An edit that already holds the value keeps the text being typed.
     if (WholeNumberIn(foliageSpin->edit, 0, 100, -1) != rules.percentFoliageBranchConsumed)
         foliageSpin->SetText(std::to_string(std::clamp(rules.percentFoliageBranchConsumed, 0, 100)));
+    // Two decimals as a rule, every digit of an imported 8.125 beyond them.
     const double values[3] = {rules.tenHourMoisture, rules.thousandHourMoisture, rules.duffMoisture};
     for (int i = 0; i < 3; ++i)
         if (moistureSpins[i]->GetValue() != values[i] || moistures[i]->IsEmpty())
-            moistureSpins[i]->SetValue(values[i]);
+            PutExactDecimals(*moistureSpins[i], values[i], "%.2f");
     equationsCheck->SetValue(rules.useConsumptionEquations);
     equationsCheck->Enable(rules.consumptionEquationsEnabled);
     legacyCheck->SetValue(rules.useLegacyEmissions);

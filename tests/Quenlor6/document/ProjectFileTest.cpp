@@ -186,6 +186,8 @@ protected:
         basic->inputs.fuelMoistureFile = folder.File("moist.fms");
         basic->inputs.windSpeed = 12;
         basic->inputs.windDirection = 225;
+        // An imported foliar moisture, finer than the file's usual six decimals: kept, not rounded.
+        basic->inputs.foliarMoisture = 95.1234567;
         basic->inputs.conditioningStart.SetDateTime(2024, 3, 15, 14, 30, 0);
         basic->outputs.flameLength = true;
         basic->outputs.spreadRate = true;
@@ -216,6 +218,8 @@ protected:
         kinds->inputs.weatherStreamFile = folder.File("w.wxs");
         kinds->inputs.diurnal = true;
         kinds->inputs.diurnalDateTime.SetDateTime(2023, 7, 1, 13, 0, 0);
+        kinds->inputs.diurnalAirTemperature = 75.1234567;
+        kinds->inputs.diurnalCloudCover = 0.0000125;
         kinds->mtt.ignitionFile = folder.File("ign.shp");
         kinds->mtt.resolution = 60;
         kinds->mtt.numLat = 8;
@@ -243,6 +247,8 @@ protected:
         kinds->zelom.season = "Summer";
         kinds->zelom.region = "Western";
         kinds->zelom.tenHourMoisture = 8.5;
+        kinds->zelom.thousandHourMoisture = 12.1234567;
+        kinds->zelom.duffMoisture = 0.0000125;
         kinds->zelom.selectedOutputs = {3, 17, 42};
         kinds->zelom.duffFromThousandHour = true;
         kinds->zelom.writeWarningsLog = true;
@@ -314,6 +320,7 @@ TEST_F(ProjectFile, RoundTripRestoresEverythingAndSavesTheSameBytes) {
     const CRun& basic = *back.AnalysisAreas[0]->Runs[0];
     EXPECT_EQ(basic.name, "Basic run");
     EXPECT_EQ(basic.inputs.windDirection, 225);
+    EXPECT_EQ(basic.inputs.foliarMoisture, 95.1234567);
     EXPECT_EQ(basic.inputs.conditioningStart.Format(), "3/15/2024 2:30:00 PM");
     EXPECT_TRUE(basic.inputs.conditioningEnd.GetStatus() == platform::OleDateTime::Null);
     ASSERT_EQ(basic.themes.size(), 3u);
@@ -327,6 +334,11 @@ TEST_F(ProjectFile, RoundTripRestoresEverythingAndSavesTheSameBytes) {
     EXPECT_EQ(basic.runLogs[1]->GetText(), "line one\r\nline two\n");
     const CRun& kinds = *back.AnalysisAreas[0]->Runs[1];
     EXPECT_EQ(kinds.mtt.numLat, 8);
+    EXPECT_EQ(kinds.inputs.diurnalAirTemperature, 75.1234567);
+    EXPECT_EQ(kinds.inputs.diurnalCloudCover, 0.0000125);
+    EXPECT_EQ(kinds.zelom.tenHourMoisture, 8.5);
+    EXPECT_EQ(kinds.zelom.thousandHourMoisture, 12.1234567);
+    EXPECT_EQ(kinds.zelom.duffMoisture, 0.0000125);
     EXPECT_EQ(kinds.mtt.spotDelay, 7);
     EXPECT_EQ(kinds.treat.iterations, 3);
     EXPECT_EQ(kinds.mtt.resolution, 60.0);

@@ -3,6 +3,8 @@
 // stands, with the text they quote.
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/runs/RunImportReader.h"
+#include "engines/inputs/Errors.h"
+#include "engines/inputs/GrowthSettings.h"
 #include "engines/inputs/Inputs.h"
 #include "engines/inputs/KeywordText.h"
 #include "engines/quenlor/Quenlor.h"
@@ -182,5 +184,93 @@ TEST_F(OneReadingImport, EveryLineTheRunnerRefusesTheImportNames) {
                 EXPECT_NE(named->find("\" counts "), std::string::npos) << *named;
             }
         }
+    }
+}
+
+// A value of a file the runner loads is handed on as the runner reads it: a decimal a float cannot hold
+// (95.7, 30.1, 0.1, 1e-3) with every digit, an uphill or downhill wind without its default direction
+// from the engine's default, never an azimuth of -1 the sheet refuses. The import names nothing, the run
+// holds the value, and the inputs file the run writes loads in the runner, which reads it as it reads the
+// file imported.
+TEST_F(OneReadingImport, EveryValueTheRunnerLoadsIsHandedOnAsTheRunnerReadsIt) {
+    const struct {
+        bool isGrowth;
+        std::string from, to;
+        std::vector<std::string> written; // lines of the inputs file the run writes
+    } cases[] = {
+        {false,
+         "FOLIAR_MOISTURE_CONTENT: 100.000000",
+         "FOLIAR_MOISTURE_CONTENT: 95.7",
+         {"FOLIAR_MOISTURE_CONTENT: 95.700000"}},
+        {false,
+         "FOLIAR_MOISTURE_CONTENT: 100.000000",
+         "FOLIAR_MOISTURE_CONTENT: 87.3",
+         {"FOLIAR_MOISTURE_CONTENT: 87.300000"}},
+        {false,
+         "WIND_DIRECTION: 225",
+         "WIND_DIRECTION: -1",
+         {"WIND_DIRECTION: -1", "DEFAULT_UPHILL_DOWNHILL_DIRECTION: 0"}},
+        {false,
+         "WIND_DIRECTION: 225",
+         "WIND_DIRECTION: -2",
+         {"WIND_DIRECTION: -2", "DEFAULT_UPHILL_DOWNHILL_DIRECTION: 0"}},
+        {false,
+         "WIND_DIRECTION: 225",
+         "WIND_DIRECTION: -2\nDEFAULT_UPHILL_DOWNHILL_DIRECTION: 45",
+         {"WIND_DIRECTION: -2", "DEFAULT_UPHILL_DOWNHILL_DIRECTION: 45"}},
+        {true, "VANTREL_TIMESTEP: 30", "VANTREL_TIMESTEP: 30.1", {"VANTREL_TIMESTEP: 30.1"}},
+        {true,
+         "FOLIAR_MOISTURE_CONTENT: 100.000000",
+         "FOLIAR_MOISTURE_CONTENT: 95.7",
+         {"FOLIAR_MOISTURE_CONTENT: 95.700000"}},
+        {true,
+         "VANTREL_SPOT_PROBABILITY: 0.000",
+         "VANTREL_SPOT_PROBABILITY: 0.1",
+         {"VANTREL_SPOT_PROBABILITY: 0.100"}},
+        {true,
+         "VANTREL_SPOT_PROBABILITY: 0.000",
+         "VANTREL_SPOT_PROBABILITY: 1e-3",
+         {"VANTREL_SPOT_PROBABILITY: 0.001"}},
+    };
+    // What the runners read of a file: the shared settings, and the growth runner's own.
+    const auto runnersRead = [](const std::string& text, bool isGrowth) {
+        std::vector<std::string> lines = quenlor::SplitInputLines(text);
+        std::vector<double> read;
+        if (isGrowth) {
+            quenlor::GrowthSettings g;
+            EXPECT_EQ(quenlor::ReadGrowthSettings(lines, "", g).refusal, quenlor::GrowthRefusal::None);
+            read = {g.timeStep, g.spotProbability, g.distanceRes, g.perimeterRes};
+        }
+        std::string rebuilt, detail;
+        for (const std::string& line : lines)
+            rebuilt += line + "\n";
+        quenlor::Inputs in;
+        EXPECT_EQ(quenlor::ParseInputsText(rebuilt, "", lines[0].c_str(), in, detail), quenlor::Success)
+            << detail;
+        read.insert(read.end(), {in.foliarMoisture, in.windSpeed, static_cast<double>(in.windDirection),
+                                 static_cast<double>(in.defaultUpDownDirection)});
+        return read;
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        const std::string text = Variant(c.isGrowth ? growth : basic, c.from, c.to, Variants[0]);
+        // A file of its own, so that the files the import writes beside it are new.
+        const std::string path = folder.Write("given-" + std::to_string(++number) + ".input", text);
+        ASSERT_EQ(RunnerRefusal(path, c.isGrowth), "");
+        CRun run;
+        EXPECT_EQ(ImportNotes(path, text, run), std::vector<std::string>());
+        // The sheet's azimuth range.
+        EXPECT_GE(run.inputs.windDirection, 0);
+        EXPECT_LE(run.inputs.windDirection, quenlor::MaxAzimuth);
+        std::string written, error;
+        ASSERT_TRUE(c.isGrowth ? run.BuildVantrelInputsText(written, error)
+                               : run.BuildQuenlorInputsText(written, error))
+            << error;
+        for (const std::string& line : c.written)
+            EXPECT_NE(written.find("\r\n" + line + "\r\n"), std::string::npos) << line << "\n" << written;
+        const std::string launched = folder.Write("written.input", written);
+        EXPECT_EQ(RunnerRefusal(launched, c.isGrowth), "");
+        EXPECT_EQ(runnersRead(written, c.isGrowth), runnersRead(text, c.isGrowth));
     }
 }

@@ -98,6 +98,12 @@ protected:
         return text;
     }
 
+    // The growth sample (its text given) imported as written and with blank lines in its blocks, under
+    // the two names: both make the same run, which writes the inputs file of both and burns as the runner
+    // burns the file imported.
+    void GrowthSampleImportsAsTheRunnerReadsIt(const std::string& sample, const std::string& asWritten,
+                                               const std::string& blankedFile);
+
     testfiles::TestDir folder{"import_blocks_"};
     platform::ScopedRecordingUi ui;
     std::vector<std::string> notes;
@@ -105,25 +111,48 @@ protected:
 
 // The shipped growth sample with a blank line inside each of its blocks (moistures, burn periods,
 // weather stream) imports to the run of the sample as written, and that run's own inputs file runs
-// in the growth engine as the runner runs the file imported.
+// in the growth engine as the runner runs the file imported, cell for cell: as shipped, and with a
+// time step or a foliar moisture a float cannot hold (30.1, 95.7).
 TEST_F(RunImportBlocks, TheGrowthSampleWithBlankLinesInItsBlocksImportsAsTheRunnerReadsIt) {
-    const std::string sample = GrowthSample();
-    ASSERT_FALSE(sample.empty());
+    const std::string shipped = GrowthSample();
+    ASSERT_FALSE(shipped.empty());
+    const struct {
+        std::string from, to, name;
+    } settings[] = {{"", "", "shipped"},
+                    {"VANTREL_TIMESTEP: 30\n", "VANTREL_TIMESTEP: 30.1\n", "step"},
+                    {"FOLIAR_MOISTURE_CONTENT: 100.000000\n", "FOLIAR_MOISTURE_CONTENT: 95.7\n", "foliar"}};
+    for (const auto& setting : settings) {
+        SCOPED_TRACE(setting.name);
+        std::string sample = shipped;
+        if (!setting.from.empty()) {
+            ASSERT_NE(sample.find(setting.from), std::string::npos) << setting.from;
+            sample.replace(sample.find(setting.from), setting.from.size(), setting.to);
+        }
+        // Files of their own, so that the files the import writes beside them are new.
+        const std::string asWritten = setting.name + "-as-written.input",
+                          blankedFile = setting.name + ".input";
+        GrowthSampleImportsAsTheRunnerReadsIt(sample, asWritten, blankedFile);
+    }
+}
+
+void RunImportBlocks::GrowthSampleImportsAsTheRunnerReadsIt(const std::string& sample,
+                                                            const std::string& asWritten,
+                                                            const std::string& blankedFile) {
     const std::string blanked = WithBlankLines(
         sample, {{"FUEL_MOISTURES_DATA:", 0}, {"VANTREL_BURN_PERIODS:", 1}, {"RAWS:", 1}, {"RAWS:", 40}});
     ASSERT_EQ(Split(blanked).size(), Split(sample).size() + 4);
 
     CRun asShipped, imported;
-    ASSERT_EQ(Import("shipped.input", sample, asShipped), 3);
-    ASSERT_EQ(Import("blanked.input", blanked, imported), 3);
+    ASSERT_EQ(Import(asWritten, sample, asShipped), 3);
+    ASSERT_EQ(Import(blankedFile, blanked, imported), 3);
     EXPECT_EQ(notes, std::vector<std::string>());
     EXPECT_EQ(imported.vantrel.burnPeriods, (std::vector<BurnPeriod>{{8, 12, 10, 20}, {8, 13, 10, 20}}));
     EXPECT_EQ(imported.vantrel.burnPeriods, asShipped.vantrel.burnPeriods);
     EXPECT_EQ(imported.inputs.conditioningStart, asShipped.inputs.conditioningStart);
     EXPECT_EQ(imported.inputs.conditioningEnd, asShipped.inputs.conditioningEnd);
-    EXPECT_EQ(Written("blanked.input.fms"), Written("shipped.input.fms"));
-    const std::vector<std::string> stream = Written("blanked.input.wxs");
-    EXPECT_EQ(stream, Written("shipped.input.wxs"));
+    EXPECT_EQ(Written(blankedFile + ".fms"), Written(asWritten + ".fms"));
+    const std::vector<std::string> stream = Written(blankedFile + ".wxs");
+    EXPECT_EQ(stream, Written(asWritten + ".wxs"));
     ASSERT_EQ(stream.size(), 75u);
     EXPECT_EQ(stream[2], "RAWS: 72");
 
@@ -158,7 +187,7 @@ TEST_F(RunImportBlocks, TheGrowthSampleWithBlankLinesInItsBlocksImportsAsTheRunn
             << "record " << i;
     }
 
-    // The imported run's inputs file is the one the sample as shipped gives, and it burns as the runner
+    // The imported run's inputs file is the one the sample as written gives, and it burns as the runner
     // burns the file imported.
     std::string written, writtenShipped, error;
     ASSERT_TRUE(imported.BuildVantrelInputsText(written, error)) << error;
@@ -176,7 +205,7 @@ TEST_F(RunImportBlocks, TheGrowthSampleWithBlankLinesInItsBlocksImportsAsTheRunn
         arrival.assign(grid, grid + static_cast<size_t>(engine.GetNumRows()) * engine.GetNumCols());
     };
     std::vector<double> byRunner, byImport;
-    burn(folder.File("blanked.input"), byRunner);
+    burn(folder.File(blankedFile), byRunner);
     burn(folder.Write("written.input", written), byImport);
     EXPECT_GT(std::count_if(byRunner.begin(), byRunner.end(), [](double t) { return t >= 0; }), 1000);
     EXPECT_TRUE(byImport == byRunner);
@@ -474,6 +503,34 @@ TEST_F(RunImportBlocks, EveryLineTheRunnerRefusesIsNamedWithTheRunnersWords) {
         EXPECT_NE(runnerRefusal(folder.File("indented.input"), false), "");
         EXPECT_EQ(Import("indented.input", lead + growth, run), -1);
         EXPECT_NE(runnerRefusal(folder.File("indented.input"), true), "");
+    }
+    // A version line with a tail is another first line: a file of no kind for the import, refused by each
+    // runner with its own first line. Blanks after it are no tail, for either; a tail beyond the first 510
+    // characters of the line is one.
+    const auto tailed = [](std::string text, const std::string& tail) {
+        return text.insert(text.find_first_of("\r\n"), tail);
+    };
+    int number = 0;
+    const std::vector<std::string> tails = {
+        "x", "1", " x", ".0", "\tVersion-2", std::string(490, ' ') + "x", " ", " \t", std::string(600, ' ')};
+    for (const std::string& tail : tails) {
+        SCOPED_TRACE(::testing::PrintToString(tail.substr(0, 12)) + " of " + std::to_string(tail.size()));
+        const bool blanks = tail.find_first_not_of(" \t") == std::string::npos;
+        for (const std::string* sample : {&basic, &growth}) {
+            const bool isGrowth = sample == &growth;
+            // A file of its own, so that the files the import writes beside it are new.
+            const std::string name = "tailed-" + std::to_string(++number) + ".input";
+            CRun run;
+            EXPECT_EQ(Import(name, tailed(*sample, tail), run), blanks ? (isGrowth ? 3 : 0) : -1);
+            const std::string refusal = runnerRefusal(folder.File(name), isGrowth);
+            if (blanks)
+                EXPECT_EQ(refusal, "");
+            else
+                EXPECT_NE(refusal.find(isGrowth ? "does not start with Vantrel-Inputs-File-Version-1."
+                                                : "does not start with Quenlor-Inputs-File-Version-1."),
+                          std::string::npos)
+                    << refusal;
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // Each setting of the travel-time, treatment and growth pages has one range for the page, the runners'
 // reader and Import Run: a value at either end is taken by all three, one just beyond is refused by the
-// page, refused by the runners and named by the import.
+// page, refused by the runners and named by the import. A decimal taken is held and written for the
+// engine with every digit the runners read, one a float cannot hold (30.1, 0.1, 1e-3) too.
 
 #include "Quenlor6/runs/Run.h"
 #include "Quenlor6/runs/RunImportReader.h"
@@ -8,6 +9,7 @@
 #include "Quenlor6/runsetup/VantrelPageRules.h"
 #include "engines/inputs/GrowthSettings.h"
 #include "engines/inputs/Inputs.h"
+#include "engines/inputs/KeywordText.h"
 #include "engines/trevasse/MttInputs.h"
 #include "platform/core/Ui.h"
 #include "tests/support/TestDir.h"
@@ -62,14 +64,64 @@ protected:
         return true;
     }
 
-    // What Import Run's box names of the file.
-    std::vector<std::string> ImportNotes(const std::string& path, const std::string& text) {
+    // What Import Run's box names of the file; the run it makes in run.
+    std::vector<std::string> ImportNotes(const std::string& path, const std::string& text, CRun& run) {
         ImportFileLines lines;
         EXPECT_TRUE(lines.Read(path));
-        CRun run;
         const int kind = ReadImportSettings(lines, path, run);
         EXPECT_GE(kind, 0);
         return ImportFileNotes(lines, text, kind);
+    }
+
+    // A decimal setting as the imported run holds it.
+    static double Held(const CRun& run, Reader reader, const std::string& key) {
+        const MttInputs& m = run.mtt;
+        const TreatInputs& t = run.treat;
+        const VantrelInputs& v = run.vantrel;
+        const std::pair<const char*, double> held[] = {
+            {"FOLIAR_MOISTURE_CONTENT", run.inputs.foliarMoisture},
+            {"MTT_RESOLUTION", reader == Reader::Treatment ? t.resolution : m.resolution},
+            {"MTT_SIM_TIME", m.simulationTime},
+            {"MTT_TRAVEL_PATH_INTERVAL", m.travelPathInterval},
+            {"MTT_SPOT_PROBABILITY", m.spotProbability},
+            {"TREAT_RESOLUTION", t.resolution},
+            {"TREAT_DIMENSION", t.treatmentDimension},
+            {"TREAT_FRACTION", t.treatmentFraction},
+            {"VANTREL_TIMESTEP", v.timeStep},
+            {"VANTREL_DISTANCE_RES", v.distanceResolution},
+            {"VANTREL_PERIMETER_RES", v.perimeterResolution},
+            {"VANTREL_SPOT_GRID_RESOLUTION", v.spotGridResolution},
+            {"VANTREL_SPOT_PROBABILITY", v.spotProbability},
+            {"VANTREL_MINIMUM_SPOT_DISTANCE", v.minimumSpotDistance}};
+        for (const auto& [name, value] : held)
+            if (key == name)
+                return value;
+        ADD_FAILURE() << key << " is held nowhere";
+        return NAN;
+    }
+
+    // The runners' number of key in the inputs text the run writes for its engine; NaN without one.
+    static double Written(CRun& run, Reader reader, const std::string& key) {
+        std::string text, error;
+        if (reader == Reader::Travel)
+            text = run.BuildMttInputsBlock();
+        else if (reader == Reader::Treatment)
+            text = run.BuildTomInputsBlock();
+        else if (reader == Reader::Basic)
+            EXPECT_TRUE(run.BuildQuenlorInputsText(text, error)) << error;
+        else {
+            // The growth file is written only with a burn period and weather.
+            run.vantrel.burnPeriods = {{8, 12, 10, 20}};
+            run.inputs.useWeatherStream = true;
+            EXPECT_TRUE(run.BuildVantrelInputsText(text, error)) << error;
+        }
+        for (const std::string& line : quenlor::SplitInputLines(text)) {
+            std::string name, value;
+            double number = 0;
+            if (quenlor::text::KeywordLine(line, name, value) && name == key)
+                return quenlor::text::SettingDouble(value, number) ? number : NAN;
+        }
+        return NAN;
     }
 
     testfiles::TestDir folder{"setting_ranges_"};
@@ -97,19 +149,19 @@ TEST_F(SettingRanges, ThePageTheRunnersAndTheImportTakeAndRefuseAlike) {
          m.resolutionMin,
          m.resolutionMax,
          false,
-         {"0.999", "1", "10000", "10000.001", "0"}},
+         {"0.999", "1", "30.1", "10000", "10000.001", "0"}},
         {Reader::Travel,
          "MTT_SIM_TIME",
          m.simTimeMin,
          m.simTimeMax,
          false,
-         {"-0.001", "0", "10000", "10000.5"}},
+         {"-0.001", "0", "95.7", "10000", "10000.5"}},
         {Reader::Travel,
          "MTT_TRAVEL_PATH_INTERVAL",
          m.intervalMin,
          m.intervalMax,
          false,
-         {"0", "0.5", "1", "10000", "10001"}},
+         {"0", "0.5", "1", "500.1", "10000", "10001"}},
         {Reader::Travel,
          "MTT_SPOT_DELAY",
          m.spotDelayMin,
@@ -123,13 +175,16 @@ TEST_F(SettingRanges, ThePageTheRunnersAndTheImportTakeAndRefuseAlike) {
          t.resolutionMin,
          t.resolutionMax,
          false,
-         {"0.5", "1", "10000", "10000.25"}},
+         {"0.5", "1", "30.1", "10000", "10000.25"}},
         {Reader::Treatment,
          "TREAT_DIMENSION",
          t.dimensionMin,
          t.dimensionMax,
          false,
-         {"0.999", "1", "10000", "10001"}},
+         {"0.999", "1", "300.1", "10000", "10001"}},
+        {Reader::Travel, "MTT_SPOT_PROBABILITY", 0, 1, false, {"-0.001", "0.1", "1e-3", "1", "1.001"}},
+        {Reader::Treatment, "TREAT_FRACTION", 0, 1, false, {"-0.1", "0.1", "1e-3", "1", "1.5"}},
+        {Reader::Growth, "VANTREL_SPOT_PROBABILITY", 0, 1, false, {"-0.1", "0.1", "1e-3", "1", "1.001"}},
         {Reader::Treatment,
          "TREAT_ITERATIONS",
          t.iterationsMin,
@@ -141,19 +196,19 @@ TEST_F(SettingRanges, ThePageTheRunnersAndTheImportTakeAndRefuseAlike) {
          g.timeStepMin,
          g.timeStepMax,
          false,
-         {"4.999", "5", "120", "120.5", "1000"}},
+         {"4.999", "5", "30.1", "120", "120.5", "1000"}},
         {Reader::Growth,
          "VANTREL_DISTANCE_RES",
          g.resolutionMin,
          g.resolutionMax,
          false,
-         {"0.5", "1", "10000", "10000.5"}},
+         {"0.5", "1", "60.1", "10000", "10000.5"}},
         {Reader::Growth,
          "VANTREL_PERIMETER_RES",
          g.resolutionMin,
          g.resolutionMax,
          false,
-         {"0.5", "1", "10000", "20000"}},
+         {"0.5", "1", "60.3", "10000", "20000"}},
         {Reader::Growth,
          "VANTREL_SPOT_IGNITION_DELAY",
          g.spotDelayMin,
@@ -165,25 +220,25 @@ TEST_F(SettingRanges, ThePageTheRunnersAndTheImportTakeAndRefuseAlike) {
          g.spotGridMin,
          g.spotGridMax,
          false,
-         {"-30", "0.5", "1"}},
+         {"-30", "0.5", "1", "5.1"}},
         {Reader::Growth,
          "VANTREL_MINIMUM_SPOT_DISTANCE",
          g.spotDistanceMin,
          g.spotDistanceMax,
          false,
-         {"-0.5", "0"}},
+         {"-0.5", "0", "3.7"}},
         {Reader::Growth,
          "FOLIAR_MOISTURE_CONTENT",
          g.foliarMin,
          g.foliarMax,
          false,
-         {"19.999", "20", "200", "200.001", "400"}},
+         {"19.999", "20", "95.7", "200", "200.001", "400"}},
         {Reader::Basic,
          "FOLIAR_MOISTURE_CONTENT",
          g.foliarMin,
          g.foliarMax,
          false,
-         {"10", "20", "200", "300"}},
+         {"10", "20", "95.7", "87.3", "200", "300"}},
     };
     for (const Setting& s : settings)
         for (const std::string& value : s.values) {
@@ -195,9 +250,17 @@ TEST_F(SettingRanges, ThePageTheRunnersAndTheImportTakeAndRefuseAlike) {
             const std::string text = Header(s.reader) + line + "\n";
             const std::string path = folder.Write("inputs.input", text);
             EXPECT_EQ(pageTakes, RunnerTakes(s.reader, path, text));
-            const std::vector<std::string> notes = ImportNotes(path, text);
+            CRun run;
+            const std::vector<std::string> notes = ImportNotes(path, text, run);
             if (pageTakes) {
                 EXPECT_EQ(notes, std::vector<std::string>());
+                if (s.whole)
+                    continue;
+                // The number as the runners read it, never one a float holds in its place.
+                double runners = 0;
+                ASSERT_TRUE(quenlor::text::SettingDouble(value, runners));
+                EXPECT_EQ(Held(run, s.reader, s.key), runners);
+                EXPECT_EQ(Written(run, s.reader, s.key), runners);
                 continue;
             }
             EXPECT_EQ(notes.size(), 1u);

@@ -7,6 +7,7 @@
 #include "Quenlor6/app/ui/MainFrame.h"
 #include "Quenlor6/app/ui/QNL4App.h"
 #include "Quenlor6/commands/DocCommands.h"
+#include "Quenlor6/commands/RunImport.h"
 #include "Quenlor6/commands/ui/CommandIds.h"
 #include "Quenlor6/document/DocTypes.h"
 #include "Quenlor6/document/QNL4Doc.h"
@@ -281,4 +282,34 @@ TEST_F(ZelomProgramTest, NewRunTakesTheFccsBandLaunchesAndShowsBothThemes) {
                          ".png")
                             .c_str());
     }
+}
+
+// A fire-effects run log with moistures finer than the page's two decimals: the sheet Import Run opens
+// shows each with every digit, and OK keeps them so for the launch.
+TEST_F(ZelomProgramTest, ImportedMoisturesAreShownAndKeptWithEveryDigit) {
+    CQNL4Doc* doc = app->GetActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    const std::string log = root + "/effects-log.txt";
+    std::ofstream(log) << "#Run Log for SpatialZelom run: z\nFCCS_Layer_File: " << landscape
+                       << "\nFCCS_Layer_Number: 11\nZELOM_10_Hour_FM: 8.125\nZELOM_1000_Hour_FM: 15.1234567\n"
+                          "ZELOM_Duff_FM: 40.3\n";
+    std::vector<std::string> shown;
+    SetZelomRunSheetShownHandler([&](CZELOMRunSheet& sheet) {
+        sheet.CallAfter([&] {
+            for (const wxTextCtrl* edit : sheet.inputsPage->moistures)
+                shown.push_back(edit->GetValue().utf8_string());
+            Send(&sheet, wxEVT_BUTTON, wxID_OK);
+            if (sheet.IsModal())
+                sheet.EndModal(wxID_CANCEL);
+        });
+    });
+    CRun* run = ImportRunFromFile(*doc, log);
+    Pump();
+    SetZelomRunSheetShownHandler(nullptr);
+    ASSERT_NE(run, nullptr);
+    ASSERT_TRUE(run->isSpatialZelomRun);
+    EXPECT_EQ(shown, (std::vector<std::string>{"8.125", "15.1234567", "40.30"}));
+    EXPECT_EQ(run->zelom.tenHourMoisture, 8.125);
+    EXPECT_EQ(run->zelom.thousandHourMoisture, 15.1234567);
+    EXPECT_EQ(run->zelom.duffMoisture, 40.3);
 }
