@@ -6,7 +6,8 @@
 //     --tom                          treatment optimisation (LoadTOMInputs / LaunchTOM)
 //     --random N                     N random ignitions over one fire-behaviour solution
 //     --fires FILE                   the fires of a fire list file, one a line ("num x y" or
-//                                    "num, x, y,"); a list with no fire to run is refused
+//                                    "num, x, y,", each value whole); a list with no fire to run is
+//                                    refused
 //     --threads N                    threads of every phase of a random run (default NUMBER_PROCESSORS)
 //     --seed S                       spotting seed (random mode: fire k uses S + k, the fire on line L of
 //                                    a fire list S + L - 1) and point draws
@@ -75,7 +76,8 @@ int Help() {
         "  --tom                         treatment optimisation (TREAT_ keywords)\n"
         "  --random N                    random mode: N fires from random ignitions\n"
         "  --fires FILE                  random mode: the fires of a fire list file (\"num x y\" or\n"
-        "                                \"num, x, y,\")\n"
+        "                                \"num, x, y,\"; a line is a fire when its three values read\n"
+        "                                whole)\n"
         "  --threads N                   random mode: threads of every phase, the landscape and the\n"
         "                                fire behaviour included (default NUMBER_PROCESSORS)\n"
         "  --seed S                      spotting seed (random mode: fire k uses S + k, the fire on\n"
@@ -85,16 +87,16 @@ int Help() {
         "--tom, --random and --fires exclude one another.\n"
         "\n"
         "Inputs keywords: those of a basic run (see quenlor-run --help), then MTT_RESOLUTION,\n"
-        "MTT_SIM_TIME (minutes; 0 until every cell has burned), MTT_TRAVEL_PATH_INTERVAL,\n"
-        "MTT_SPOT_PROBABILITY, MTT_SPOT_DELAY, MTT_IGNITION_FILE and MTT_BARRIER_FILE (any vector file\n"
-        "GDAL reads; relative names are beside the inputs file), MTT_FILL_BARRIERS, TrevasseNumLat and\n"
-        "TrevasseNumVert (search depths). Treatment optimisation (--tom) reads TREAT_IDEAL_LANDSCAPE (the\n"
-        "landscape as it would be treated), TREAT_IGNITION (the ignitions it guards against),\n"
-        "TREAT_RESOLUTION, TREAT_ITERATIONS, TREAT_DIMENSION (the side of a treatment unit),\n"
-        "TREAT_FRACTION (the share of the area treated) and TREAT_OPPORTUNITES_ONLY (1: the\n"
-        "opportunities alone). The samples travel-time.input (an ignition point and a barrier line),\n"
-        "random-ignitions.input and treatment.input beside the sample landscape\n"
-        "(share/quenlor6/samples) are worked examples.\n"
+        "MTT_SIM_TIME (minutes; 0 until every cell has burned; whole minutes in random mode),\n"
+        "MTT_TRAVEL_PATH_INTERVAL, MTT_SPOT_PROBABILITY, MTT_SPOT_DELAY, MTT_IGNITION_FILE and\n"
+        "MTT_BARRIER_FILE (any vector file GDAL reads; relative names are beside the inputs file),\n"
+        "MTT_FILL_BARRIERS, TrevasseNumLat and TrevasseNumVert (search depths). Treatment optimisation\n"
+        "(--tom) reads TREAT_IDEAL_LANDSCAPE (the landscape as it would be treated), TREAT_IGNITION\n"
+        "(the ignitions it guards against), TREAT_RESOLUTION, TREAT_ITERATIONS, TREAT_DIMENSION (the\n"
+        "side of a treatment unit), TREAT_FRACTION (the share of the area treated) and\n"
+        "TREAT_OPPORTUNITES_ONLY (1: the opportunities alone). The samples travel-time.input (an\n"
+        "ignition point and a barrier line), random-ignitions.input and treatment.input beside the\n"
+        "sample landscape (share/quenlor6/samples) are worked examples.\n"
         "\n"
         "Outputs of a single run: arrival.tif, ros.tif, influence.tif, intensity.tif, ignitions.tif\n"
         "(and for --tom treatment.tif and opportunities.tif), flowpaths.shp, majorpaths.shp,\n"
