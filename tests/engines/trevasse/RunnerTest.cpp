@@ -322,7 +322,7 @@ TEST_F(RunnerTest, AFireListLineThatDoesNotReadWholeIsNamedAndNotRun) {
         {"letters O typed for zeros in x", "2 5006OO " + y},
         {"a character after y", "2 " + x + " " + y + "x"},
         {"a NUL byte inside y", "2 " + x + " 39" + std::string(1, '\0') + "99085"},
-        {"a comma list with a letter in x", "2, 5006l5, " + y + ","},
+        {"a character after y in a comma list", "2, " + x + ", " + y + "x,"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
