@@ -5,6 +5,7 @@
 #include "Quenlor6/runs/MttEngine.h"
 #include "Quenlor6/runs/ProgressDialog.h"
 #include "Quenlor6/runs/Run.h"
+#include "Quenlor6/runs/RunImportReader.h"
 #include "Quenlor6/runs/RunThreads.h"
 #include "Quenlor6/themes/ContourTheme.h"
 #include "Quenlor6/themes/ThemeSettings.h"
@@ -707,8 +708,17 @@ TEST_F(RandomIgnitionTest, TheLogNamesFireListLinesThatAreNoFireAndFiresOutsideT
             return m.find("the fire list " + run.mtt.fireListFile + c.named) != std::string::npos;
         }));
     }
-    EXPECT_NE(std::string::npos,
-              Table("Run Log")->GetText().find("skipped, not counted (the first on line 2).\r\n"));
+    const std::string log(Table("Run Log")->GetText());
+    EXPECT_NE(std::string::npos, log.find("skipped, not counted (the first on line 2).\r\n"));
+    // The warning is a comment to Import Run, which reads the log back without naming it.
+    const std::string path = folder.Write("log.txt", log);
+    ImportFileLines lines;
+    ASSERT_TRUE(lines.Read(path));
+    CRun imported;
+    ASSERT_EQ(6, ReadImportSettings(lines, path, imported));
+    EXPECT_EQ(3, imported.mtt.ignitionSource);
+    for (const std::string& note : ImportFileNotes(lines, log, 6))
+        EXPECT_EQ(std::string::npos, note.find("Warning")) << note;
 }
 
 // Each fire of a random-ignition or fire-list run takes whole minutes: a simulation time with a
