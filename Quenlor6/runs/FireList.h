@@ -1,7 +1,8 @@
 #pragma once
-// Fire list files of random-ignition runs: one fire a line, "number x y" with blanks or commas
-// between the values (a trailing comma allowed). Lines that are no fire or lie outside the area
-// are skipped.
+// Fire list files of random-ignition runs, read by the travel-time engine's reader (one for the
+// program and trevasse-run): one fire a line, "number x y" with blanks or commas between the values
+// (a trailing comma allowed), each value whole. Lines that are no fire or lie outside the area are
+// skipped, counted and named.
 
 #include <functional>
 #include <string>
@@ -14,9 +15,11 @@ struct FireListPoints {
     size_t Count() const { return x.size(); }
 };
 
-// False when the file cannot be opened. The area's bounds are included.
+// False when the file cannot be opened or read. The area's bounds are included. skipped, when given,
+// names the fires outside the area and the lines that are no fire ("the fire list PATH: 1 fire outside
+// the analysis area (...) skipped, not counted (the first on line 2)."), empty when there are none.
 bool ReadFireList(const std::string& path, double east, double west, double north, double south,
-                  FireListPoints& points);
+                  FireListPoints& points, std::string* skipped = nullptr);
 
 // Random ignitions: for each of count points, x = west + U (east - west) then y = south + U (north - south),
 // U the generator's next values; a point accept refuses is drawn again. False when drawLimit draws gave

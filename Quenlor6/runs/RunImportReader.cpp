@@ -979,7 +979,10 @@ void NameRefusedSettings(const ImportFileLines& file, const std::string& text, i
         trevasse::MttSettings settings;
         std::string detail;
         std::vector<trevasse::MttRefusal> refused;
-        trevasse::ReadMttSettings(file.Path(), settings, detail, &refused);
+        // A random-ignition log's fires take the simulation time in whole minutes.
+        trevasse::ReadMttSettings(file.Path(), settings, detail, &refused,
+                                  kind == 6 ? trevasse::MttRunKind::ManyFires
+                                            : trevasse::MttRunKind::SingleFire);
         for (const trevasse::MttRefusal& r : refused)
             NameRefusedLine(file, r.line + 1, trevasse::ErrorText(r.code));
     }

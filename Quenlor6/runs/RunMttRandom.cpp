@@ -12,6 +12,9 @@
 #include "Quenlor6/themes/Theme.h"
 #include "Quenlor6/themes/VectorTheme.h"
 #include "engines/quenlor/Quenlor.h"
+#include "engines/trevasse/Errors.h"
+#include "engines/trevasse/FireListLines.h"
+#include "engines/trevasse/MttInputs.h"
 #include "engines/trevasse/Trevasse.h"
 #include "platform/core/CFormat.h"
 #include "platform/core/Paths.h"
@@ -35,13 +38,6 @@ std::atomic<int> randomIgnitionThreads{0};
 
 constexpr double SquareMetresPerAcre = 4046.85642;
 constexpr int DrawsPerFire = 1000; // draws allowed per requested fire before the area counts as unburnable
-
-bool ParseFireLine(const char* line, double& x, double& y) {
-    int number = 0;
-    if (platform::CScan(line, "%d %lf %lf", &number, &x, &y) == 3)
-        return true;
-    return platform::CScan(line, "%d, %lf, %lf,", &number, &x, &y) == 3;
-}
 
 // The fires' starting points as the run's ignition overlay, drawn over the burn probability.
 std::unique_ptr<CVectorTheme> IgnitionPointsTheme(const char* name, const FireListPoints& fires) {
@@ -88,21 +84,22 @@ float FlameLength(double rate, float ellipseB, float ellipseC, float headIntensi
 } // namespace
 
 bool ReadFireList(const std::string& path, double east, double west, double north, double south,
-                  FireListPoints& points) {
+                  FireListPoints& points, std::string* skipped) {
     points = FireListPoints();
-    platform::LineReader reader;
-    if (!reader.Open(path))
+    if (skipped)
+        skipped->clear();
+    trevasse::FireListLines list;
+    if (trevasse::ReadFireListLines(path, list) != trevasse::FireListRead::Read)
         return false;
-    std::string line;
-    while (reader.ReadLine(line)) {
-        double x = 0, y = 0;
-        if (!ParseFireLine(line.c_str(), x, y))
-            continue;
-        if (x >= west && x <= east && y >= south && y <= north) {
-            points.x.push_back(x);
-            points.y.push_back(y);
-        }
+    trevasse::SkippedFireLines passed;
+    const std::vector<trevasse::ListedFire> fires = trevasse::FiresInside(
+        list, [&](double x, double y) { return x >= west && x <= east && y >= south && y <= north; }, passed);
+    for (const trevasse::ListedFire& fire : fires) {
+        points.x.push_back(fire.x);
+        points.y.push_back(fire.y);
     }
+    if (skipped)
+        *skipped = trevasse::SkippedFireLinesText(path, passed, trevasse::AreaText(west, east, south, north));
     return true;
 }
 
@@ -136,6 +133,12 @@ int CRun::LaunchMttRandom() {
             Format("Unknown ignition source %d: choose From File, Random or From Fire List File.",
                    mtt.ignitionSource),
             "Unable to run MTT");
+    // Each fire's engine takes whole minutes: a fraction is refused here as on the page, never cut.
+    if (!trevasse::WholeMinutes(mtt.simulationTime))
+        return FailMttLaunch(Format("Maximum Simulation Time %s minutes: %s",
+                                    platform::ExactDecimal(mtt.simulationTime).c_str(),
+                                    trevasse::ErrorText(trevasse::ErrSimTimeNotWhole)),
+                             "Unable to run MTT");
     const int requested = randomIgnitionThreads.load();
     const int threadCount = requested > 0 ? requested : std::max(1, omp_get_num_procs());
     const double r = mtt.resolution;
@@ -191,6 +194,7 @@ int CRun::LaunchMttRandom() {
 
     // The ignitions.
     FireListPoints fires;
+    std::string fireListSkipped; // the lines of the fire list passed over, said in the log
     if (mtt.ignitionSource == 2) {
         const int count = std::max(0, mtt.randomIgnitionCount);
         // The engine that will run a fire says whether its point can start one: a point on a cell that
@@ -219,11 +223,13 @@ int CRun::LaunchMttRandom() {
     } else {
         const double listEast = boundsKnown ? areaEast : east, listWest = boundsKnown ? areaWest : west;
         const double listNorth = boundsKnown ? areaNorth : north, listSouth = boundsKnown ? areaSouth : south;
-        if (!ReadFireList(mtt.fireListFile, listEast, listWest, listNorth, listSouth, fires))
+        if (!ReadFireList(mtt.fireListFile, listEast, listWest, listNorth, listSouth, fires,
+                          &fireListSkipped))
             return FailMttLaunch(Format("Error opening %s", mtt.fireListFile.c_str()), "Unable to run MTT");
         if (fires.Count() == 0)
             return FailMttLaunch(Format("The fire list file %s holds no fire inside the analysis area.",
-                                        mtt.fireListFile.c_str()),
+                                        mtt.fireListFile.c_str()) +
+                                     (fireListSkipped.empty() ? "" : "\n\nT" + fireListSkipped.substr(1)),
                                  "Unable to run MTT");
     }
 
@@ -421,7 +427,10 @@ int CRun::LaunchMttRandom() {
     text += Format("#NumFires: %d\r\n", fireCount);
     text += Format("#Number Fires Completed %d\r\n", completed.load());
     text += MoistureInputsLogLines(inputs);
-    text += WarningLogLines(shared->GetRunWarnings());
+    std::string warnings = shared->GetRunWarnings();
+    if (!fireListSkipped.empty())
+        warnings += (warnings.empty() || warnings.back() == '\n' ? "" : "\n") + fireListSkipped + "\n";
+    text += WarningLogLines(warnings);
     if (mtt.ignitionSource == 3)
         text += Format("#FireListFile: %s\r\n", mtt.fireListFile.c_str());
     text += "MTT_RESOLUTION: " + FormatExact("%f", mtt.resolution) + "\r\n";

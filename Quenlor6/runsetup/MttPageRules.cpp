@@ -249,6 +249,11 @@ void TrevassePageRules::OnSourceClicked(int source) {
     UpdateControls();
     ExchangeOut();
     MarkChanged();
+    // Each of the many fires takes whole minutes: a time with a fraction is shown and said, never cut;
+    // the page refuses it until it is whole.
+    if (source != 0 && !trevasse::WholeMinutes(simulationTime))
+        platform::GetUi().Message(
+            WholeRangeText(trevasse::WholeMinutesText, ranges.simTimeMin, ranges.simTimeMax));
 }
 
 void TrevassePageRules::OnBoxClicked(int box, bool checked) {

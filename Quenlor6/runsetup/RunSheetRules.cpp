@@ -224,22 +224,29 @@ void RunSheetRules::RefreshAfterChange() {
     }
 }
 
-void RunSheetRules::OnApply() {
+bool RunSheetRules::OnApply() {
     if (!run)
-        return;
-    if (inputsPage.HasWindow() && inputsPage.TakeData())
+        return false;
+    bool taken = true;
+    const auto take = [&taken](auto& page) {
+        const bool read = page.TakeData();
+        taken = taken && read;
+        return read;
+    };
+    if (inputsPage.HasWindow() && take(inputsPage))
         inputsPage.ApplyToRun();
-    if (outputsPage.HasWindow() && outputsPage.TakeData())
+    if (outputsPage.HasWindow() && take(outputsPage))
         outputsPage.ApplyToRun();
-    if (mttPage.HasWindow() && mttPage.IsModified() && mttPage.TakeData())
+    if (mttPage.HasWindow() && mttPage.IsModified() && take(mttPage))
         mttPage.SaveToRun();
-    if (treatPage.HasWindow() && treatPage.IsModified() && treatPage.TakeData())
+    if (treatPage.HasWindow() && treatPage.IsModified() && take(treatPage))
         treatPage.SaveToRun();
     RefreshAfterChange();
     UpdateStatus();
     EnableLaunch(activePage != RunSheetPage::Inputs && ValidatePage(activePage));
     if (run->document && run->document->PointDialog)
         run->document->PointDialog->Rebuild();
+    return taken;
 }
 
 void RunSheetRules::OnOK() {
@@ -276,8 +283,8 @@ bool RunSheetRules::OnLaunch(BasicLaunchSteps& steps) {
             return false;
         OnApply();
     } else {
-        OnApply();
-        if (!ValidatePage(activePage))
+        // A value the page refused is not launched with the run's older one in its place.
+        if (!OnApply() || !ValidatePage(activePage))
             return false;
     }
 

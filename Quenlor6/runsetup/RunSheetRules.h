@@ -81,7 +81,9 @@ public:
     void UpdateStatus();
     const std::array<std::string, 3>& GetStatus() const { return status; }
 
-    void OnApply();
+    // Writes the changed pages into the run; false when a page refused a typed value (its message
+    // shown), that page then unwritten.
+    bool OnApply();
     // Writes the pages into the run; the caller ends the sheet with OK.
     void OnOK();
     // Nothing is written; the caller ends the sheet with Cancel.

@@ -1,5 +1,7 @@
 #include "engines/trevasse/Errors.h"
 
+#include "engines/trevasse/MttInputs.h"
+
 namespace trevasse {
 
 const char* ErrorText(int code) {
@@ -53,6 +55,8 @@ const char* ErrorText(int code) {
         return "There is not enough memory for the minimum travel time run.";
     case ErrInternal:
         return "The minimum travel time engine met an internal error.";
+    case ErrSimTimeNotWhole:
+        return WholeMinutesText;
     case ErrCancelled:
         return "The minimum travel time run was cancelled.";
     default:

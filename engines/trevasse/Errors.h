@@ -28,6 +28,7 @@ enum ErrorCode {
     ErrBusy = 21,
     ErrOutOfMemory = 22,
     ErrInternal = 23,
+    ErrSimTimeNotWhole = 24,
     ErrCancelled = 40,
 };
 

@@ -17,7 +17,7 @@ std::string ResolvePath(const std::string& folder, const std::string& name) {
 }
 
 int ReadMttSettings(const std::string& path, MttSettings& s, std::string& detail,
-                    std::vector<MttRefusal>* every) {
+                    std::vector<MttRefusal>* every, MttRunKind kind) {
     s = MttSettings();
     detail.clear();
     std::string text;
@@ -32,10 +32,13 @@ int ReadMttSettings(const std::string& path, MttSettings& s, std::string& detail
     s.lineWarnings = quenlor::keywords::SharedInputsWarnings(lines, first + 1);
     // The sheet's range, its ends included.
     const auto within = [](double x, int minimum, int maximum) { return x >= minimum && x <= maximum; };
-    // One setting line into s; false where its value is refused, s then unchanged.
-    const auto read = [&s, &within](const std::string& key, const std::string& value) {
+    // One setting line into s; false where its value is refused (with code the reason), s then
+    // unchanged.
+    int code = ErrInputsValue;
+    const auto read = [&s, &within, &code, kind](const std::string& key, const std::string& value) {
         double d = 0;
         int i = 0;
+        code = ErrInputsValue;
         if (key == "MTT_RESOLUTION") {
             if (!SettingDouble(value, d) || !within(d, MinResolution, MaxResolution))
                 return false;
@@ -43,6 +46,10 @@ int ReadMttSettings(const std::string& path, MttSettings& s, std::string& detail
         } else if (key == "MTT_SIM_TIME") {
             if (!SettingDouble(value, d) || !within(d, MinSimTime, MaxSimTime))
                 return false;
+            if (kind == MttRunKind::ManyFires && !WholeMinutes(d)) {
+                code = ErrSimTimeNotWhole;
+                return false;
+            }
             s.simTime = d;
         } else if (key == "MTT_TRAVEL_PATH_INTERVAL") {
             if (!SettingDouble(value, d) || !within(d, MinTravelPathInterval, MaxTravelPathInterval))
@@ -115,9 +122,9 @@ int ReadMttSettings(const std::string& path, MttSettings& s, std::string& detail
             continue;
         const std::string place = quenlor::text::ValuePlace(path, index, key, value);
         if (every)
-            every->push_back({index, ErrInputsValue, place});
+            every->push_back({index, code, place});
         if (refused == Success) {
-            refused = ErrInputsValue;
+            refused = code;
             detail = place;
         }
         if (!every)

@@ -2,6 +2,7 @@
 // CQuenlor's). Shared by the engine and its runner.
 #pragma once
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,15 @@ inline constexpr int MinSearchDepth = 0, MaxSearchDepth = 10;
 inline constexpr int MinTreatDimension = 1, MaxTreatDimension = 10000; // m
 inline constexpr int MinTreatIterations = 1, MaxTreatIterations = 5;
 inline constexpr int MinRandomIgnitions = 1, MaxRandomIgnitions = 1000000;
+
+// A random-ignition or fire-list run gives each fire's engine its simulation time in whole minutes
+// (CMinTravelTime::SetMaxSimTime): there a time with a fraction is refused, never cut, by the
+// travel-time page, the runners and Import Run alike. A single-fire run takes every digit.
+inline bool WholeMinutes(double minutes) {
+    return minutes == std::floor(minutes);
+}
+inline constexpr const char* WholeMinutesText =
+    "A random-ignition or fire-list run takes the simulation time in whole minutes.";
 
 struct MttSettings {
     std::string folder; // of the inputs file, for relative paths
@@ -59,12 +69,17 @@ struct MttRefusal {
     std::string detail; // "FILE, line N: KEY: "VALUE""
 };
 
+// Which run reads the file: one fire (the engine's own launch, a treatment), or many fires over one
+// fire-behaviour solution (random ignitions, a fire list), whose simulation time is whole minutes.
+enum class MttRunKind { SingleFire, ManyFires };
+
 // Reads the keywords of an inputs file. Returns 1 on success, else an ErrorCode with a detail text.
 // A path is the whole rest of its line, with backslashes read as slashes and relative names taken from
 // the inputs file's folder. The first refused value ends the reading; with every given, the reading
-// goes on past each and collects them all, and the first still gives the code and detail.
+// goes on past each and collects them all, and the first still gives the code and detail. For many
+// fires a simulation time with a fraction is refused with ErrSimTimeNotWhole.
 int ReadMttSettings(const std::string& path, MttSettings& settings, std::string& detail,
-                    std::vector<MttRefusal>* every = nullptr);
+                    std::vector<MttRefusal>* every = nullptr, MttRunKind kind = MttRunKind::SingleFire);
 
 std::string ResolvePath(const std::string& folder, const std::string& name);
 

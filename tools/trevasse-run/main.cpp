@@ -6,7 +6,8 @@
 //     --tom                          treatment optimisation (LoadTOMInputs / LaunchTOM)
 //     --random N                     N random ignitions over one fire-behaviour solution
 //     --fires FILE                   the fires of a fire list file, one a line ("num x y" or
-//                                    "num, x, y,"); a list with no fire to run is refused
+//                                    "num, x, y,", each value whole); a list with no fire to run is
+//                                    refused
 //     --threads N                    threads of every phase of a random run (default NUMBER_PROCESSORS)
 //     --seed S                       spotting seed (random mode: fire k uses S + k, the fire on line L of
 //                                    a fire list S + L - 1) and point draws
@@ -22,6 +23,7 @@
 #include "engines/firescience/RegularInput.h"
 #include "engines/quenlor/Quenlor.h"
 #include "engines/trevasse/Errors.h"
+#include "engines/trevasse/FireListLines.h"
 #include "engines/trevasse/MttInputs.h"
 #include "engines/trevasse/Trevasse.h"
 #include "platform/core/OpenMpWait.h"
@@ -74,7 +76,8 @@ int Help() {
         "  --tom                         treatment optimisation (TREAT_ keywords)\n"
         "  --random N                    random mode: N fires from random ignitions\n"
         "  --fires FILE                  random mode: the fires of a fire list file (\"num x y\" or\n"
-        "                                \"num, x, y,\")\n"
+        "                                \"num, x, y,\"; a line is a fire when its three values read\n"
+        "                                whole)\n"
         "  --threads N                   random mode: threads of every phase, the landscape and the\n"
         "                                fire behaviour included (default NUMBER_PROCESSORS)\n"
         "  --seed S                      spotting seed (random mode: fire k uses S + k, the fire on\n"
@@ -84,16 +87,16 @@ int Help() {
         "--tom, --random and --fires exclude one another.\n"
         "\n"
         "Inputs keywords: those of a basic run (see quenlor-run --help), then MTT_RESOLUTION,\n"
-        "MTT_SIM_TIME (minutes; 0 until every cell has burned), MTT_TRAVEL_PATH_INTERVAL,\n"
-        "MTT_SPOT_PROBABILITY, MTT_SPOT_DELAY, MTT_IGNITION_FILE and MTT_BARRIER_FILE (any vector file\n"
-        "GDAL reads; relative names are beside the inputs file), MTT_FILL_BARRIERS, TrevasseNumLat and\n"
-        "TrevasseNumVert (search depths). Treatment optimisation (--tom) reads TREAT_IDEAL_LANDSCAPE (the\n"
-        "landscape as it would be treated), TREAT_IGNITION (the ignitions it guards against),\n"
-        "TREAT_RESOLUTION, TREAT_ITERATIONS, TREAT_DIMENSION (the side of a treatment unit),\n"
-        "TREAT_FRACTION (the share of the area treated) and TREAT_OPPORTUNITES_ONLY (1: the\n"
-        "opportunities alone). The samples travel-time.input (an ignition point and a barrier line),\n"
-        "random-ignitions.input and treatment.input beside the sample landscape\n"
-        "(share/quenlor6/samples) are worked examples.\n"
+        "MTT_SIM_TIME (minutes; 0 until every cell has burned; whole minutes in random mode),\n"
+        "MTT_TRAVEL_PATH_INTERVAL, MTT_SPOT_PROBABILITY, MTT_SPOT_DELAY, MTT_IGNITION_FILE and\n"
+        "MTT_BARRIER_FILE (any vector file GDAL reads; relative names are beside the inputs file),\n"
+        "MTT_FILL_BARRIERS, TrevasseNumLat and TrevasseNumVert (search depths). Treatment optimisation\n"
+        "(--tom) reads TREAT_IDEAL_LANDSCAPE (the landscape as it would be treated), TREAT_IGNITION\n"
+        "(the ignitions it guards against), TREAT_RESOLUTION, TREAT_ITERATIONS, TREAT_DIMENSION (the\n"
+        "side of a treatment unit), TREAT_FRACTION (the share of the area treated) and\n"
+        "TREAT_OPPORTUNITES_ONLY (1: the opportunities alone). The samples travel-time.input (an\n"
+        "ignition point and a barrier line), random-ignitions.input and treatment.input beside the\n"
+        "sample landscape (share/quenlor6/samples) are worked examples.\n"
         "\n"
         "Outputs of a single run: arrival.tif, ros.tif, influence.tif, intensity.tif, ignitions.tif\n"
         "(and for --tom treatment.tif and opportunities.tif), flowpaths.shp, majorpaths.shp,\n"
@@ -306,71 +309,32 @@ struct Fire {
     long line; // in the fire list; 0 for a random fire
 };
 
-// The lines of a fire list that are fires, whether inside the analysis area or not, and what else the
-// list held.
-struct FireList {
-    std::vector<Fire> fires;
-    long notFires = 0, firstNotFire = 0; // lines that are neither blank nor a fire
-};
-
 std::string ListLine(const std::string& path, long line) {
     return "The fire list " + path + ", line " + std::to_string(line);
 }
 
 const char* FireLineForms = "each line is a fire, \"num x y\" or \"num, x, y,\"";
 
-// Reads the fire list: a line is a fire when it reads as "num x y" or, failing that, "num, x, y,"
-// (the number is not used); blank lines are nothing and other lines are skipped. False after saying
-// why there is nothing to run: a file that cannot be read, is empty or holds no fire.
-bool ReadFireList(const std::string& path, FireList& list) {
+// Reads the fire list by the program's own reader (trevasse/FireListLines.h). False after saying why
+// there is nothing to run: a file that cannot be read, is empty or holds no fire.
+bool ReadFireList(const std::string& path, trevasse::FireListLines& list) {
     std::string why;
-    std::FILE* in = firescience::OpenRegularCFile(path, &why);
-    if (!in) {
-        runner::Say("Error opening " + firescience::FileFailureText(path, why));
+    switch (trevasse::ReadFireListLines(path, list, &why)) {
+    case trevasse::FireListRead::CannotOpen:
+        runner::Say("Error opening " + why);
         return false;
-    }
-    // A fire's line is short: a longer one is no fire, and the rest of it is passed over.
-    constexpr size_t LongestLine = 1023;
-    const auto get = [in]() -> int { return std::fgetc(in); };
-    const auto peek = [in]() -> int {
-        const int c = std::fgetc(in);
-        return c == EOF ? EOF : std::ungetc(c, in);
-    };
-    std::string text, rest;
-    long line = 0;
-    std::string firstText;
-    while (base::ReadTextLine(get, peek, text, LongestLine)) {
-        ++line;
-        bool whole = true;
-        for (size_t piece = text.size();
-             piece == LongestLine && base::ReadTextLine(get, peek, rest, LongestLine); piece = rest.size())
-            whole = whole && rest.empty();
-        double x, y;
-        if (whole && (std::sscanf(text.c_str(), "%*d %lf %lf", &x, &y) == 2 ||
-                      std::sscanf(text.c_str(), "%*d, %lf, %lf,", &x, &y) == 2)) {
-            list.fires.push_back({x, y, line - 1, line});
-            continue;
-        }
-        if (std::all_of(text.begin(), text.end(),
-                        [](char c) { return std::isspace(static_cast<unsigned char>(c)); }))
-            continue;
-        if (list.notFires++ == 0) {
-            firstText = text.substr(0, 60);
-            list.firstNotFire = line;
-        }
-    }
-    const bool failed = std::ferror(in) != 0;
-    std::fclose(in);
-    if (failed) {
+    case trevasse::FireListRead::CannotRead:
         runner::Say("Error reading " + path);
         return false;
+    case trevasse::FireListRead::Read:
+        break;
     }
     if (list.fires.empty()) {
         if (list.notFires == 0)
-            runner::Say(ListLine(path, 1) + ": the list is empty" + (line > 0 ? " (blank lines only)" : "") +
-                        ", no fire to run; " + FireLineForms);
+            runner::Say(ListLine(path, 1) + ": the list is empty" +
+                        (list.lines > 0 ? " (blank lines only)" : "") + ", no fire to run; " + FireLineForms);
         else
-            runner::Say(ListLine(path, list.firstNotFire) + ": \"" + firstText +
+            runner::Say(ListLine(path, list.firstNotFire) + ": \"" + list.firstNotFireText +
                         "\" is not a fire and no line is; " + FireLineForms);
         return false;
     }
@@ -379,39 +343,31 @@ bool ReadFireList(const std::string& path, FireList& list) {
 
 // The list's fires on a cell of the grid (the engine's own test of a point); the others are skipped.
 // False when none is left; `message` then says so, else what was skipped, if anything.
-bool FiresInside(const std::string& path, const FireList& list, const Grid& g, std::vector<Fire>& fires,
-                 long& outside, std::string& message) {
-    long firstOutside = 0;
-    outside = 0;
-    for (const Fire& fire : list.fires) {
-        const double c = std::floor((fire.x - g.west) / g.cellSize);
-        const double r = std::floor((g.north - fire.y) / g.cellSize);
-        if (c >= 0 && r >= 0 && c < g.cols && r < g.rows)
-            fires.push_back(fire);
-        else if (outside++ == 0)
-            firstOutside = fire.line;
-    }
-    char area[200];
-    std::snprintf(area, sizeof area, "the analysis area (x %.2f to %.2f, y %.2f to %.2f)", g.west,
-                  g.west + g.cols * g.cellSize, g.north - g.rows * g.cellSize, g.north);
+bool FiresInside(const std::string& path, const trevasse::FireListLines& list, const Grid& g,
+                 std::vector<Fire>& fires, long& outside, std::string& message) {
+    trevasse::SkippedFireLines skipped;
+    const auto onCell = [&g](double x, double y) {
+        const double c = std::floor((x - g.west) / g.cellSize);
+        const double r = std::floor((g.north - y) / g.cellSize);
+        return c >= 0 && r >= 0 && c < g.cols && r < g.rows;
+    };
+    for (const trevasse::ListedFire& fire : trevasse::FiresInside(list, onCell, skipped))
+        fires.push_back({fire.x, fire.y, fire.line - 1, fire.line});
+    outside = skipped.outside;
+    const std::string area =
+        trevasse::AreaText(g.west, g.west + g.cols * g.cellSize, g.north - g.rows * g.cellSize, g.north);
     message.clear();
     if (fires.empty()) {
-        message = ListLine(path, firstOutside) +
-                  (outside == 1 ? ": the list's only fire lies outside " + std::string(area)
-                                : ": the fire lies outside " + std::string(area) + ", as do all the list's " +
+        message = ListLine(path, skipped.firstOutside) +
+                  (outside == 1 ? ": the list's only fire lies outside " + area
+                                : ": the fire lies outside " + area + ", as do all the list's " +
                                       std::to_string(outside) + " fires") +
                   "; no fire to run";
         return false;
     }
-    if (outside > 0)
-        message = std::to_string(outside) + (outside == 1 ? " fire" : " fires") + " outside " + area +
-                  " skipped, not counted (the first on line " + std::to_string(firstOutside) + ")";
-    if (list.notFires > 0)
-        message += (message.empty() ? "" : "; ") + std::to_string(list.notFires) +
-                   (list.notFires == 1 ? " line that is not a fire" : " lines that are not fires") +
-                   " skipped (the first is line " + std::to_string(list.firstNotFire) + ")";
+    message = trevasse::SkippedFireLinesText(path, skipped, area);
     if (!message.empty())
-        message = "Warning: the fire list " + path + ": " + message + ".";
+        message = "Warning: " + message;
     return true;
 }
 
@@ -419,17 +375,23 @@ int RandomRun(const std::string& landscape, const std::string& inputs, runner::O
               const double* area, long randomCount, const std::string& fireList, int threads, int seed,
               bool perimeters) {
     // A list with nothing to run is refused before the landscape is read.
-    FireList list;
+    trevasse::FireListLines list;
     if (!fireList.empty() && !ReadFireList(fireList, list))
         return runner::ExitFailed;
     trevasse::MttSettings settings;
     std::string detail;
-    if (const int rc = trevasse::ReadMttSettings(inputs, settings, detail); rc != 1) {
+    if (const int rc =
+            trevasse::ReadMttSettings(inputs, settings, detail, nullptr, trevasse::MttRunKind::ManyFires);
+        rc != 1) {
         std::string warnings;
         for (const std::string& warning : settings.lineWarnings)
             warnings += warning + "\n";
         // The detail names the file: with the reason it does not open, or the line refused.
-        runner::SayFailure("Cannot read the MTT settings: " + detail, warnings.c_str());
+        runner::SayFailure("Cannot read the MTT settings: " + detail +
+                               (rc == trevasse::ErrSimTimeNotWhole
+                                    ? std::string(": ") + trevasse::ErrorText(rc)
+                                    : std::string()),
+                           warnings.c_str());
         return 1;
     }
     // --threads bounds every phase, the landscape and the fire behaviour too: a cluster task given its

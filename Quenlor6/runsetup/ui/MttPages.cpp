@@ -126,11 +126,13 @@ void CTrevassePage::Build() {
 }
 
 std::vector<SpinField> CTrevassePage::SpinFields() {
-    // The resolution, simulation time and path interval are decimals to the engine.
+    // The resolution, simulation time and path interval are decimals to the engine; random ignitions
+    // and a fire list take the simulation time whole.
     const TrevasseSpinRanges& r = rules.ranges;
     return {{randomCount.get(), &rules.randomIgnitions, r.randomMin, r.randomMax},
             {resolution.get(), nullptr, r.resolutionMin, r.resolutionMax, &rules.resolution},
-            {simulationTime.get(), nullptr, r.simTimeMin, r.simTimeMax, &rules.simulationTime},
+            {simulationTime.get(), nullptr, r.simTimeMin, r.simTimeMax, &rules.simulationTime,
+             rules.ignitionSource != 0 ? trevasse::WholeMinutesText : nullptr},
             {travelInterval.get(), nullptr, r.intervalMin, r.intervalMax, &rules.travelPathInterval},
             {spotDelay.get(), &rules.spotDelay, r.spotDelayMin, r.spotDelayMax},
             {numLat.get(), &rules.numLat, r.depthMin, r.depthMax},

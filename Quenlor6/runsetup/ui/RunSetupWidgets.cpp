@@ -7,6 +7,7 @@
 #include "platform/core/Ui.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <wx/checkbox.h>
 #include <wx/control.h>
@@ -260,11 +261,19 @@ void PutInts(std::span<const SpinField> fields) {
 
 bool ReadInts(std::span<const SpinField> fields) {
     for (const SpinField& field : fields) {
+        double typed = 0;
         const bool read = field.number
-                              ? ExchangeDouble(field.spin->edit, *field.number, field.minimum, field.maximum)
+                              ? ExchangeDouble(field.spin->edit, typed, field.minimum, field.maximum)
                               : ExchangeInt(field.spin->edit, *field.value, field.minimum, field.maximum);
         if (!read)
             return false;
+        if (!field.number)
+            continue;
+        if (field.wholeWhy && typed != std::floor(typed)) {
+            Refuse(field.spin->edit, WholeRangeText(field.wholeWhy, field.minimum, field.maximum));
+            return false;
+        }
+        *field.number = typed;
     }
     return true;
 }

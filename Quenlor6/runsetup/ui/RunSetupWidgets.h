@@ -62,6 +62,8 @@ struct SpinField {
     int minimum;
     int maximum;
     double* number = nullptr;
+    // A decimal field that the run takes whole now: a fraction is refused with this reason.
+    const char* wholeWhy = nullptr;
 };
 void SetRanges(std::span<const SpinField> fields);
 void PutInts(std::span<const SpinField> fields);

@@ -5,6 +5,7 @@
 #include "Quenlor6/runs/MttEngine.h"
 #include "Quenlor6/runs/ProgressDialog.h"
 #include "Quenlor6/runs/Run.h"
+#include "Quenlor6/runs/RunImportReader.h"
 #include "Quenlor6/runs/RunThreads.h"
 #include "Quenlor6/themes/ContourTheme.h"
 #include "Quenlor6/themes/ThemeSettings.h"
@@ -670,6 +671,76 @@ TEST_F(RandomIgnitionTest, ClearMessagesInsteadOfEndlessDrawsOrEmptyLists) {
     run.mtt.fireListFile = folder.File("missing.txt");
     EXPECT_EQ(0, Launch());
     EXPECT_EQ("Error opening " + folder.File("missing.txt"), ui->Messages().back());
+}
+
+// A fire list line is a fire only when its three values read whole. A letter typed for a digit, a
+// character after the last value or a NUL byte makes the line no fire, and a fire outside the area is
+// skipped: the run's log names each with its line and the user is told, none is run at the first
+// digits of its number nor dropped unsaid.
+TEST_F(RandomIgnitionTest, TheLogNamesFireListLinesThatAreNoFireAndFiresOutsideTheArea) {
+    run.mtt.ignitionSource = 3;
+    run.mtt.outFlpEnglish = run.mtt.outFlpMetric = 0;
+    const std::string fire = "1 606000 4885500\n";
+    const std::string notAFire = ": 1 line that is not a fire skipped (the first is line 2).";
+    const struct {
+        const char* name;
+        std::string line;
+        std::string named;
+    } cases[] = {
+        {"a letter O typed for a zero in y", "2 606000 48855O0", notAFire},
+        {"letters O typed for zeros in x", "2 6060OO 4885500", notAFire},
+        {"a character after y", "2 606000 4885500x", notAFire},
+        {"a NUL byte inside y", "2 606000 488" + std::string(1, '\0') + "5500", notAFire},
+        {"a fire outside the area", "2 500000 4885500",
+         ": 1 fire outside the analysis area (x 600000.00 to "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui->Clear();
+        run.mtt.fireListFile = folder.Write("fires.txt", fire + c.line + "\n");
+        ASSERT_EQ(1, Launch()) << (ui->Messages().empty() ? "" : ui->Messages()[0]);
+        const std::string log(Table("Run Log")->GetText());
+        EXPECT_NE(std::string::npos, log.find("#NumFires: 1\r\n")) << log;
+        const std::string warning = "#Warning: the fire list " + run.mtt.fireListFile + c.named;
+        EXPECT_NE(std::string::npos, log.find(warning)) << log;
+        const std::vector<std::string> said = ui->Messages();
+        EXPECT_TRUE(std::any_of(said.begin(), said.end(), [&](const std::string& m) {
+            return m.find("the fire list " + run.mtt.fireListFile + c.named) != std::string::npos;
+        }));
+    }
+    const std::string log(Table("Run Log")->GetText());
+    EXPECT_NE(std::string::npos, log.find("skipped, not counted (the first on line 2).\r\n"));
+    // The warning is a comment to Import Run, which reads the log back without naming it.
+    const std::string path = folder.Write("log.txt", log);
+    ImportFileLines lines;
+    ASSERT_TRUE(lines.Read(path));
+    CRun imported;
+    ASSERT_EQ(6, ReadImportSettings(lines, path, imported));
+    EXPECT_EQ(3, imported.mtt.ignitionSource);
+    for (const std::string& note : ImportFileNotes(lines, log, 6))
+        EXPECT_EQ(std::string::npos, note.find("Warning")) << note;
+}
+
+// Each fire of a random-ignition or fire-list run takes whole minutes: a simulation time with a
+// fraction is refused with the reason, never run as the minutes below it.
+TEST_F(RandomIgnitionTest, ASimulationTimeWithAFractionIsRefusedNotCut) {
+    run.mtt.outFlpEnglish = run.mtt.outFlpMetric = 0;
+    run.mtt.randomIgnitionCount = 2;
+    run.mtt.simulationTime = 239.2;
+    for (int source : {2, 3}) {
+        SCOPED_TRACE(source);
+        ui->Clear();
+        run.mtt.ignitionSource = source;
+        run.mtt.fireListFile = folder.Write("fires.txt", "1 606000 4885500\n");
+        EXPECT_EQ(0, Launch());
+        EXPECT_EQ(std::vector<std::string>{"Maximum Simulation Time 239.2 minutes: A random-ignition or "
+                                           "fire-list run takes the simulation time in whole minutes."},
+                  ui->Messages());
+        EXPECT_TRUE(run.runLogs.empty());
+    }
+    run.mtt.simulationTime = 239;
+    ASSERT_EQ(1, Launch()) << (ui->Messages().empty() ? "" : ui->Messages().back());
+    EXPECT_NE(std::string::npos, Table("Run Log")->GetText().find("MTT_SIM_TIME: 239.000000\r\n"));
 }
 
 // The bar ends full, as every other run's does, even when the fires are done before the monitor's

@@ -333,3 +333,51 @@ TEST_F(MttPageTest, LaunchBranchesApplyValidateAndRaiseTheWindResolution) {
     EXPECT_EQ(90, run.inputs.griddedWindResolution);
     EXPECT_EQ("TOM", steps.calls[2]);
 }
+
+// Random ignitions and a fire list give each fire whole minutes: choosing either while the page holds
+// a time with a fraction says so at once and keeps the time as typed, never cut.
+TEST_F(MttPageTest, ChoosingManyFiresWithAFractionOfAMinuteSaysSo) {
+    run.mtt.simulationTime = 90.25;
+    TrevassePageRules& page = sheet.mttPage;
+    page.AttachWindow(&window);
+    page.InitPage();
+    const std::string refusal = "A random-ignition or fire-list run takes the simulation time in whole "
+                                "minutes. Please enter an integer between 0 and 10000.";
+    for (int source : {2, 0, 3}) {
+        SCOPED_TRACE(source);
+        ui->Clear();
+        page.OnSourceClicked(source);
+        EXPECT_EQ(source == 0 ? std::vector<std::string>() : std::vector<std::string>{refusal},
+                  ui->Messages());
+        EXPECT_EQ(90.25, page.simulationTime);
+    }
+    ui->Clear();
+    page.simulationTime = 90;
+    page.OnSourceClicked(2);
+    EXPECT_EQ(std::vector<std::string>(), ui->Messages());
+}
+
+// A value the travel-time page refuses stops its launch: the run does not go with the value it held
+// before in its place.
+TEST_F(MttPageTest, ALaunchStopsAtAValueThePageRefuses) {
+    run.inputs.fuelMoistureFile = Write("m.fms", "0 6 7 8 60 90 16\n");
+    run.outputs.crownFireMethod = 0;
+    run.mtt.ignitionSource = 2;
+    run.mtt.simulationTime = 60;
+    run.mtt.outBurnProbabilities = 1;
+    sheet.SetRun(&run);
+    CountingWindow refusing;
+    refusing.accept = false;
+    TrevassePageRules& page = sheet.mttPage;
+    page.AttachWindow(&refusing);
+    page.InitPage();
+    page.OnValueChanged();
+    sheet.SetActivePage(RunSheetPage::Mtt);
+    RecordingLaunch steps;
+    EXPECT_FALSE(sheet.OnLaunch(steps));
+    EXPECT_EQ(std::vector<std::string>(), steps.calls);
+    EXPECT_FALSE(run.mttOutputsCurrent);
+    refusing.accept = true;
+    ASSERT_TRUE(sheet.OnLaunch(steps)) << (ui->Messages().empty() ? "" : ui->Messages()[0]);
+    EXPECT_EQ("MTT", steps.calls[2]);
+}

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -295,5 +296,40 @@ TEST_F(SettingRanges, ARandomIgnitionCountBeyondThePagesRangeIsNamed) {
                   : std::vector<std::string>{"Line 2: #NumFires: \"" + std::to_string(fires) +
                                              "\" is not a number of random ignitions the run sheet takes (1 "
                                              "to 1000000); the line is not used."});
+    }
+}
+
+// A random-ignition or fire-list run gives each fire whole minutes: the import names a random-ignition
+// log's simulation time with a fraction as the runners refuse it (the run keeps it as written, so that
+// the page and the launch refuse it too); a single-fire log's takes every digit.
+TEST_F(SettingRanges, ARandomIgnitionSimulationTimeWithAFractionIsNamed) {
+    const struct {
+        const char* header;
+        const char* value;
+        bool named;
+    } cases[] = {
+        {"#Run Log for MTT Random Ignitions run: r\n", "239.2", true},
+        {"#Run Log for MTT Random Ignitions run: r\n", "90.25", true},
+        {"#Run Log for MTT Random Ignitions run: r\n#FireListFile: /f/fires.txt\n", "0.5", true},
+        {"#Run Log for MTT Random Ignitions run: r\n", "239", false},
+        {"#Run Log for MTT Random Ignitions run: r\n", "239.000", false},
+        {"#Run Log for MTT run: r\n", "239.2", false},
+    };
+    for (const auto& c : cases) {
+        const std::string text = std::string(c.header) + "MTT_SIM_TIME: " + c.value + "\n";
+        SCOPED_TRACE(text);
+        const std::string path = folder.Write("log.txt", text);
+        ImportFileLines lines;
+        ASSERT_TRUE(lines.Read(path));
+        CRun run;
+        const int kind = ReadImportSettings(lines, path, run);
+        EXPECT_EQ(run.mtt.simulationTime, static_cast<double>(std::strtof(c.value, nullptr)));
+        const std::string line = std::to_string(std::count(text.begin(), text.end(), '\n'));
+        EXPECT_EQ(ImportFileNotes(lines, text, kind),
+                  c.named ? std::vector<std::string>{"Line " + line + ": MTT_SIM_TIME: \"" + c.value +
+                                                     "\" is refused by the runners: a random-ignition or "
+                                                     "fire-list run takes the simulation time in whole "
+                                                     "minutes."}
+                          : std::vector<std::string>());
     }
 }

@@ -307,6 +307,63 @@ TEST_F(RunnerTest, AFireListReadsAlikeWhateverItsLineEnds) {
     }
 }
 
+// A fire list line is a fire only when its three values read whole: a letter typed for a digit, a
+// character after the last value or a NUL byte makes the line no fire, named as one, never a fire at
+// the first digits of its number (run, or skipped as a fire outside the area).
+TEST_F(RunnerTest, AFireListLineThatDoesNotReadWholeIsNamedAndNotRun) {
+    WriteText(P("in.txt"), BasicInputs(10, 270, 2) + MttBlock(30, 60, 0, ""));
+    const std::string x = std::to_string(static_cast<long>(West + 615));  // 500615
+    const std::string y = std::to_string(static_cast<long>(North - 915)); // 3999085
+    const struct {
+        const char* name;
+        std::string line;
+    } cases[] = {
+        {"a letter O typed for a zero in y", "2 " + x + " 39990O5"},
+        {"letters O typed for zeros in x", "2 5006OO " + y},
+        {"a character after y", "2 " + x + " " + y + "x"},
+        {"a NUL byte inside y", "2 " + x + " 39" + std::string(1, '\0') + "99085"},
+        {"a character after y in a comma list", "2, " + x + ", " + y + "x,"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteText(P("list.txt"), "1 " + x + " " + y + "\n" + c.line + "\n");
+        ASSERT_EQ(0, Run("--fires " + P("list.txt") + " --threads 2 " + P("land.lcp") + " " + P("in.txt") +
+                         " " + P("out")))
+            << last;
+        EXPECT_NE(last.find("1 fires, 1 completed"), std::string::npos) << last;
+        EXPECT_NE(last.find("Warning: the fire list " + P("list.txt") +
+                            ": 1 line that is not a fire skipped (the first is line 2)."),
+                  std::string::npos)
+            << last;
+        EXPECT_EQ(last.find("fire outside"), std::string::npos) << last;
+        std::filesystem::remove_all(P("out"));
+    }
+}
+
+// A random-ignition run gives each fire its simulation time in whole minutes: a time with a fraction
+// is refused with its line and why, not run as the whole minutes below it.
+TEST_F(RunnerTest, RandomModeRefusesASimulationTimeWithAFraction) {
+    WriteText(P("list.txt"), "1 " + std::to_string(West + 615) + " " + std::to_string(North - 915) + "\n");
+    WriteText(P("whole.txt"), BasicInputs(10, 270, 2) + MttBlock(30, 239, 0, ""));
+    ASSERT_EQ(0,
+              Run("--fires " + P("list.txt") + " " + P("land.lcp") + " " + P("whole.txt") + " " + P("whole")))
+        << last;
+    WriteText(P("part.txt"), BasicInputs(10, 270, 2) + MttBlock(30, 239.2, 0, ""));
+    for (const std::string& mode : {"--fires " + P("list.txt"), std::string("--random 3")}) {
+        SCOPED_TRACE(mode);
+        EXPECT_NE(0, Run(mode + " " + P("land.lcp") + " " + P("part.txt") + " " + P("part"))) << last;
+        EXPECT_NE(last.find("MTT_SIM_TIME: \"239.200000\": A random-ignition or fire-list run takes the "
+                            "simulation time in whole minutes."),
+                  std::string::npos)
+            << last;
+        EXPECT_FALSE(std::filesystem::exists(P("part")));
+    }
+    // A single fire takes every digit.
+    ASSERT_TRUE(WriteShapes(P("point.shp"), wkbPoint, {{{West + 615, North - 915}}}));
+    WriteText(P("single.txt"), BasicInputs(10, 270, 2) + MttBlock(30, 239.2, 0, P("point.shp")));
+    EXPECT_EQ(0, Run(P("land.lcp") + " " + P("single.txt") + " " + P("single"))) << last;
+}
+
 // The fire on line L of a list spots with the seed S + L - 1: a line before the fires shifts every
 // seed by one, which --seed S - 1 takes back. Embers fly from the torching timber of a checkerboard.
 TEST_F(RunnerTest, AListedFireSpotsWithTheSeedOfItsLine) {

@@ -190,6 +190,34 @@ TEST_F(RunSheetWindowTest, TravelTimeDecimalsAreShownAndAppliedWholeOnesRefused)
     EXPECT_EQ(run.treat.iterations, 2);
 }
 
+// Random ignitions and a fire list give each fire whole minutes: the page says so when Random is
+// chosen over a time with a fraction and refuses it on Apply; a whole time is taken.
+TEST_F(RunSheetWindowTest, RandomIgnitionsRefuseASimulationTimeWithAFraction) {
+    run.mtt.simulationTime = 90.25;
+    run.mtt.outBurnProbabilities = 1;
+    CRunSheet sheet("Run : New Run", nullptr);
+    sheet.SetRun(&run);
+    ASSERT_TRUE(sheet.SelectPage(RunSheetPage::Mtt));
+    CTrevassePage* mtt = sheet.mttPage;
+    const std::string refusal = "A random-ignition or fire-list run takes the simulation time in whole "
+                                "minutes. Please enter an integer between 0 and 10000.";
+    mtt->randomRadio->SetValue(true);
+    Send(mtt->randomRadio, wxEVT_RADIOBUTTON, 1238);
+    EXPECT_EQ(ui->Messages(), std::vector<std::string>{refusal});
+    EXPECT_EQ(mtt->simulationTime->GetText(), "90.25");
+    ui->Clear();
+    sheet.OnApply();
+    EXPECT_EQ(ui->Messages(), std::vector<std::string>{refusal});
+    EXPECT_EQ(run.mtt.ignitionSource, 0);
+    EXPECT_EQ(run.mtt.simulationTime, 90.25);
+    ui->Clear();
+    mtt->simulationTime->edit->SetValue("90");
+    sheet.OnApply();
+    EXPECT_EQ(ui->Messages(), std::vector<std::string>());
+    EXPECT_EQ(run.mtt.ignitionSource, 2);
+    EXPECT_EQ(run.mtt.simulationTime, 90);
+}
+
 TEST_F(RunSheetWindowTest, ApplyFollowsEdits) {
     CRunSheet sheet("Run : New Run", nullptr);
     sheet.SetRun(&run);
