@@ -323,7 +323,8 @@ TEST_F(SettingRanges, ARandomIgnitionSimulationTimeWithAFractionIsNamed) {
         ASSERT_TRUE(lines.Read(path));
         CRun run;
         const int kind = ReadImportSettings(lines, path, run);
-        EXPECT_EQ(run.mtt.simulationTime, static_cast<double>(std::strtof(c.value, nullptr)));
+        EXPECT_EQ(run.mtt.simulationTime,
+                  std::strtod(c.value, nullptr)); // every digit, as the runners read it
         const std::string line = std::to_string(std::count(text.begin(), text.end(), '\n'));
         EXPECT_EQ(ImportFileNotes(lines, text, kind),
                   c.named ? std::vector<std::string>{"Line " + line + ": MTT_SIM_TIME: \"" + c.value +
