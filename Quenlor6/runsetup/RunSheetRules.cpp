@@ -249,9 +249,14 @@ bool RunSheetRules::OnApply() {
     return taken;
 }
 
-void RunSheetRules::OnOK() {
+bool RunSheetRules::OnOK() {
     if (!run)
-        return;
+        return true;
+    // What the user typed on any page is taken; a value a page refuses keeps the sheet open with
+    // its message, the run untouched, rather than closing it without the value.
+    if (!inputsPage.TakeData() || !outputsPage.TakeData() || (mttPage.IsModified() && !mttPage.TakeData()) ||
+        (treatPage.IsModified() && !treatPage.TakeData()))
+        return false;
     ValidatePage(activePage);
     if (inputsPage.HasWindow())
         inputsPage.ApplyToRun();
@@ -264,6 +269,7 @@ void RunSheetRules::OnOK() {
     RefreshAfterChange();
     if (run->document && run->document->PointDialog)
         run->document->PointDialog->Rebuild();
+    return true;
 }
 
 void RunSheetRules::RaiseWindResolution(CRun& run, double resolution) {

@@ -84,8 +84,9 @@ public:
     // Writes the changed pages into the run; false when a page refused a typed value (its message
     // shown), that page then unwritten.
     bool OnApply();
-    // Writes the pages into the run; the caller ends the sheet with OK.
-    void OnOK();
+    // Takes what every shown page holds and writes it into the run; the caller then ends the sheet
+    // with OK. False, nothing written, when a page refused a typed value (its message shown).
+    bool OnOK();
     // Nothing is written; the caller ends the sheet with Cancel.
     void OnCancel() {}
     // True when a launch ran.

@@ -67,10 +67,8 @@ void CRunSheet::OnPageActivated(int index) {
 
 void CRunSheet::OnOK() {
     // A typed value out of its range keeps the sheet open, as on every other dialog.
-    if (rules.GetActivePage() == RunSheetPage::Inputs && inputsPage->IsCreated() &&
-        !rules.inputsPage.TakeData())
+    if (!rules.OnOK())
         return;
-    rules.OnOK();
     EndModal(wxID_OK);
 }
 

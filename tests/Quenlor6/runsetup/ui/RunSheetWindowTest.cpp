@@ -18,6 +18,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -379,6 +380,71 @@ TEST_F(RunSheetWindowTest, OkKeepsTheSheetOnARefusedValue) {
     EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Please enter an integer between 0 and 359."});
     EXPECT_EQ(run.inputs.windDirection, 270);
     EXPECT_EQ(run.mtt.windDirectionCopy, 270.0); // the azimuth reaches the copies in fixed-direction mode
+}
+
+// A value typed on the travel-time or treatment page and OK pressed at once, with no Apply or page
+// change, is the run's when the sheet opens again. One out of its range keeps the sheet open with its
+// message and the run as it was.
+TEST_F(RunSheetWindowTest, OkTakesWhatWasTypedOnTheTravelTimeAndTreatmentPages) {
+    struct Row {
+        RunSheetPage page;
+        SpinEdit* (*box)(CRunSheet& sheet);
+        double (*stored)(const CRun& run);
+        const char* typed;
+        double taken;
+        const char* refused;
+        const char* message;
+    };
+    const Row rows[] = {
+        {RunSheetPage::Mtt, [](CRunSheet& s) { return s.mttPage->simulationTime.get(); },
+         [](const CRun& r) { return r.mtt.simulationTime; }, "120", 120, "10001",
+         "Please enter a number between 0 and 10000."},
+        {RunSheetPage::Mtt, [](CRunSheet& s) { return s.mttPage->resolution.get(); },
+         [](const CRun& r) { return r.mtt.resolution; }, "45.5", 45.5, "0",
+         "Please enter a number between 1 and 10000."},
+        {RunSheetPage::Treatment, [](CRunSheet& s) { return s.treatPage->dimension.get(); },
+         [](const CRun& r) { return r.treat.treatmentDimension; }, "250", 250, "10001",
+         "Please enter a number between 1 and 10000."},
+        {RunSheetPage::Treatment, [](CRunSheet& s) { return s.treatPage->iterations.get(); },
+         [](const CRun& r) { return static_cast<double>(r.treat.iterations); }, "3", 3, "6",
+         "Please enter an integer between 1 and 5."},
+    };
+    const auto pressOn = [](CRunSheet& sheet, int button, std::function<void()> before) {
+        sheet.CallAfter([&sheet, button, before] {
+            before();
+            wxCommandEvent press(wxEVT_BUTTON, button);
+            sheet.ProcessWindowEvent(press);
+        });
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.typed);
+        ui->Clear();
+        {
+            CRunSheet sheet("Run : New Run", nullptr);
+            sheet.SetRun(&run);
+            ASSERT_TRUE(sheet.SelectPage(row.page));
+            pressOn(sheet, wxID_OK, [&] { row.box(sheet)->edit->SetValue(row.typed); });
+            ASSERT_EQ(sheet.ShowModal(), wxID_OK);
+        }
+        EXPECT_EQ(row.stored(run), row.taken);
+        EXPECT_EQ(ui->Messages(), std::vector<std::string>());
+
+        CRunSheet sheet("Run : New Run", nullptr);
+        sheet.SetRun(&run);
+        ASSERT_TRUE(sheet.SelectPage(row.page));
+        EXPECT_EQ(row.box(sheet)->GetText(), row.typed);
+        bool keptOpen = false;
+        pressOn(sheet, wxID_OK, [&] { row.box(sheet)->edit->SetValue(row.refused); });
+        sheet.CallAfter([&] {
+            keptOpen = sheet.IsModal();
+            wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL);
+            sheet.ProcessWindowEvent(cancel);
+        });
+        EXPECT_EQ(sheet.ShowModal(), wxID_CANCEL);
+        EXPECT_TRUE(keptOpen);
+        EXPECT_EQ(ui->Messages(), std::vector<std::string>{row.message});
+        EXPECT_EQ(row.stored(run), row.taken);
+    }
 }
 
 TEST_F(RunSheetWindowTest, VantrelSheetPagesButtonsAndOk) {
