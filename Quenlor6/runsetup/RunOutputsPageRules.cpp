@@ -62,9 +62,9 @@ bool& Flag(CRunOutputs& outputs, int box) {
     }
 }
 
-// Leading digits as an integer, 0 without them, like the C library's atoi.
-int LeadingInteger(const std::string& text) {
-    return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
+// A typed whole number: "12abc", "abc" and an empty box are none (the box takes any key).
+bool TypedWhole(const std::string& text, int& value) {
+    return platform::ToInt(text, value);
 }
 
 } // namespace
@@ -204,11 +204,33 @@ void RunOutputsPageRules::RemoveAll() {
     MarkChanged();
 }
 
+bool RunOutputsPageRules::DegreesRead(const std::string& text, int& value) const {
+    if (TypedWhole(text, value) && value >= 0 && value <= 359)
+        return true;
+    platform::GetUi().Message(DegreeRangeText);
+    return false;
+}
+
+bool RunOutputsPageRules::ProcessorsRead(const std::string& text, int& value) const {
+    if (TypedWhole(text, value) && value >= 1 && value <= machineProcessors)
+        return true;
+    platform::GetUi().Message(platform::Format(ProcessorRangeFormat, machineProcessors));
+    return false;
+}
+
+bool RunOutputsPageRules::TakeTyped(const std::string& degreesText, const std::string& processorsText) {
+    int typedDegrees = degrees, typedProcessors = processors;
+    if (!DegreesRead(degreesText, typedDegrees) || !ProcessorsRead(processorsText, typedProcessors))
+        return false;
+    degrees = typedDegrees;
+    processors = typedProcessors;
+    return true;
+}
+
 bool RunOutputsPageRules::OnDegreesKillFocus(const std::string& text, std::string& shown) {
-    const int value = LeadingInteger(text);
+    int value = 0;
     bool accepted = true;
-    if (value < 0 || value > 359) {
-        platform::GetUi().Message(DegreeRangeText);
+    if (!DegreesRead(text, value)) {
         shown = platform::Format("%d", degrees);
         accepted = false;
     }
@@ -218,10 +240,9 @@ bool RunOutputsPageRules::OnDegreesKillFocus(const std::string& text, std::strin
 }
 
 bool RunOutputsPageRules::OnProcessorsKillFocus(const std::string& text, std::string& shown) {
-    const int value = LeadingInteger(text);
+    int value = 0;
     bool accepted = true;
-    if (value < 1 || value > machineProcessors) {
-        platform::GetUi().Message(platform::Format(ProcessorRangeFormat, machineProcessors));
+    if (!ProcessorsRead(text, value)) {
         shown = platform::Format("%d", processors);
         accepted = false;
     }

@@ -77,7 +77,12 @@ public:
     // Leaving the edits: false after the range message; the value to show is then written back.
     bool OnDegreesKillFocus(const std::string& text, std::string& shown);
     bool OnProcessorsKillFocus(const std::string& text, std::string& shown);
+    // The two edits' texts into degrees and processors, each a whole number in its range; false
+    // after the range message, nothing taken.
+    bool TakeTyped(const std::string& degreesText, const std::string& processorsText);
 
 private:
+    bool DegreesRead(const std::string& text, int& value) const;
+    bool ProcessorsRead(const std::string& text, int& value) const;
     void MarkChanged();
 };

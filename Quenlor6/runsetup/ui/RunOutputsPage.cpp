@@ -122,9 +122,7 @@ bool CRunOutputsPage::ExchangeIn() {
         return true;
     for (int box = 0; box < RunOutputBoxCount; ++box)
         rules.boxes[box] = boxes[box]->GetValue() ? 1 : 0;
-    rules.degrees = std::atoi(degrees->GetText().c_str());
-    rules.processors = std::atoi(processors->GetText().c_str());
-    return true;
+    return rules.TakeTyped(degrees->GetText(), processors->GetText());
 }
 
 void CRunOutputsPage::ExchangeOut() {

@@ -59,8 +59,9 @@ TEST_F(OutputsPageTest, EditsOutsideTheirRangesAreRefused) {
         const char* text;
         bool accepted;
     };
-    for (const Case& c : {Case{"360", false}, Case{"-1", false}, Case{"0", true}, Case{"359", true},
-                          Case{"12abc", true}, Case{"abc", true}}) {
+    for (const Case& c :
+         {Case{"360", false}, Case{"-1", false}, Case{"0", true}, Case{"359", true}, Case{" 12 ", true},
+          Case{"12abc", false}, Case{"abc", false}, Case{"", false}, Case{"4.5", false}}) {
         SCOPED_TRACE(c.text);
         ui->Clear();
         std::string shown;
@@ -73,7 +74,8 @@ TEST_F(OutputsPageTest, EditsOutsideTheirRangesAreRefused) {
             EXPECT_EQ(shown, "45");
         }
     }
-    for (const Case& c : {Case{"9", false}, Case{"0", false}, Case{"1", true}, Case{"8", true}}) {
+    for (const Case& c : {Case{"9", false}, Case{"0", false}, Case{"1", true}, Case{"8", true},
+                          Case{"2x", false}, Case{"", false}}) {
         SCOPED_TRACE(c.text);
         ui->Clear();
         std::string shown;
@@ -83,6 +85,33 @@ TEST_F(OutputsPageTest, EditsOutsideTheirRangesAreRefused) {
                       std::vector<std::string>{"Error: Number of processors must be from 1 through 8"});
             EXPECT_EQ(shown, "4");
         }
+    }
+}
+
+// What Apply and OK take of the two edits: whole numbers in range, or nothing with the range message.
+TEST_F(OutputsPageTest, TypedValuesAreTakenWholeOrNotAtAll) {
+    run.outputs.spreadDirectionFromNorth = 45;
+    run.outputs.processors = 4;
+    Open();
+    struct Case {
+        const char* degrees;
+        const char* processors;
+        bool taken;
+        const char* message;
+    };
+    for (const Case& c :
+         {Case{"90", "2", true, ""},
+          Case{"90x", "2", false, "Error: Valid degree range is from 0 through 359."},
+          Case{"90", "2 cores", false, "Error: Number of processors must be from 1 through 8"},
+          Case{"360", "2", false, "Error: Valid degree range is from 0 through 359."}}) {
+        SCOPED_TRACE(std::string(c.degrees) + " / " + c.processors);
+        ui->Clear();
+        page.degrees = 45;
+        page.processors = 4;
+        EXPECT_EQ(page.TakeTyped(c.degrees, c.processors), c.taken);
+        EXPECT_EQ(page.degrees, c.taken ? 90 : 45);
+        EXPECT_EQ(page.processors, c.taken ? 2 : 4);
+        EXPECT_EQ(ui->Messages(), c.taken ? std::vector<std::string>() : std::vector<std::string>{c.message});
     }
 }
 
