@@ -127,8 +127,11 @@ void ZephyrionRules::ApplyToRun() {
     CRunInputs& in = run->inputs;
     in.diurnal = diurnal != 0;
     in.griddedWindResolution = resolution;
-    in.diurnalAirTemperature = airTemperature;
-    in.diurnalCloudCover = cloudCover;
+    // The boxes show whole numbers: an imported 75.5 shown as 75 and left alone keeps its digits.
+    if (airTemperature != ClampToInt32(in.diurnalAirTemperature))
+        in.diurnalAirTemperature = airTemperature;
+    if (cloudCover != ClampToInt32(in.diurnalCloudCover))
+        in.diurnalCloudCover = cloudCover;
     in.diurnalDateTime = OleDateTime(day.GetYear(), day.GetMonth(), day.GetDay(), time.GetHour(),
                                      time.GetMinute(), time.GetSecond());
 }

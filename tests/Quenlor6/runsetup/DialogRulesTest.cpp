@@ -85,6 +85,24 @@ TEST_F(DialogRulesTest, DiurnalControls) {
     EXPECT_TRUE(dialog.useEndEnabled);
 }
 
+// An imported decimal the whole-number boxes cannot show reaches the run unchanged unless the user
+// changes its box.
+TEST_F(DialogRulesTest, DiurnalDecimalsKeptUnlessChanged) {
+    run.inputs.diurnalAirTemperature = 75.5;
+    run.inputs.diurnalCloudCover = 12.25;
+    ZephyrionRules dialog(&run);
+    dialog.Init();
+    EXPECT_EQ(dialog.airTemperature, 75);
+    EXPECT_EQ(dialog.cloudCover, 12);
+    dialog.ApplyToRun();
+    EXPECT_EQ(run.inputs.diurnalAirTemperature, 75.5);
+    EXPECT_EQ(run.inputs.diurnalCloudCover, 12.25);
+    dialog.airTemperature = 80;
+    dialog.ApplyToRun();
+    EXPECT_EQ(run.inputs.diurnalAirTemperature, 80.0);
+    EXPECT_EQ(run.inputs.diurnalCloudCover, 12.25);
+}
+
 TEST_F(DialogRulesTest, ResolutionRange) {
     ZephyrionRules dialog(&run);
     EXPECT_EQ(dialog.MinimumResolution(), 1); // no elevation theme in this document
