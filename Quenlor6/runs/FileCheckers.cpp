@@ -89,7 +89,16 @@ FileCheckResult CheckWithEditorCheck(const std::string& path, const char* kind,
 } // namespace
 
 FileCheckResult CheckFmdFile(const std::string& path) {
-    return CheckWithEditorCheck(path, "FMD", ValidateFmdLines, "No fuel model lines in the file.");
+    FileCheckResult result =
+        CheckWithEditorCheck(path, "FMD", ValidateFmdLines, "No fuel model lines in the file.");
+    if (!result.passed)
+        return result;
+    // The editor's lines stop at 508 characters; the runners read a line whole, the rest included.
+    std::string text;
+    if (!ReadEditorFile(path, text))
+        return Failed(Format("Can't open %s\n", path.c_str()));
+    const ValidationResult whole = ValidateFmdAsTheEngines(text);
+    return whole.valid ? result : Failed(whole.message);
 }
 
 FileCheckResult CheckFmsFile(const std::string& path) {

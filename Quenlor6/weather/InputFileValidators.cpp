@@ -397,13 +397,17 @@ ValidationResult ValidateFmdLines(const std::vector<std::string>& editorLines) {
     std::string text;
     for (const std::string& line : lines)
         text += line + "\n";
+    const ValidationResult engine = ValidateFmdAsTheEngines(text);
+    return engine.valid ? result : engine;
+}
+
+ValidationResult ValidateFmdAsTheEngines(const std::string& text) {
     const firescience::FmdParseResult engine = firescience::ParseFmdText(text);
-    if (!engine.ok) {
-        std::string error = engine.error.empty() ? "The fuel models cannot be read" : engine.error;
-        error[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(error[0])));
-        return Fail(error + ".");
-    }
-    return result;
+    if (engine.ok)
+        return {};
+    std::string error = engine.error.empty() ? "The fuel models cannot be read" : engine.error;
+    error[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(error[0])));
+    return Fail(error + ".");
 }
 
 ValidationResult ValidateFmsLines(const std::vector<std::string>& lines) {

@@ -20,6 +20,8 @@ std::vector<std::string> SplitEditorText(std::string_view text);
 ValidationResult ValidateWtrLines(const std::vector<std::string>& lines);
 ValidationResult ValidateWndLines(const std::vector<std::string>& lines);
 ValidationResult ValidateFmdLines(const std::vector<std::string>& lines);
+// A custom fuel-model file's whole text as the engines read it, lines of any length.
+ValidationResult ValidateFmdAsTheEngines(const std::string& text);
 ValidationResult ValidateFmsLines(const std::vector<std::string>& lines);
 ValidationResult ValidateAdjLines(const std::vector<std::string>& lines);
 

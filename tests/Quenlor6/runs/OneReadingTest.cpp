@@ -204,6 +204,10 @@ TEST_F(OneReading, ALineOneReaderRefusesEveryReaderRefuses) {
         {"a word for the last line, under a units word with a blank after it", {"ENGLISH ", m15, "x"}, 2},
         // A model on the units line is no model: it would be lost without a word.
         {"a model after the units word on its line", {"ENGLISH " + m15, m14}, 0},
+        // The editor shows 508 characters of a line; the runners read it whole.
+        {"a word past the editor's 508 characters",
+         {m15, "16" + m15.substr(2) + std::string(600, ' ') + "x"},
+         1},
     };
     const Case adjCases[] = {
         {"a tail after a number", {"7 1.5x", "8 1"}, 0},
